@@ -1,0 +1,28 @@
+# quorvane_add_test(<name> SOURCES <files...> [GUI] [LABELS <labels...>] [FIXTURES <fixtures...>])
+# One QtTest program per area. Core tests link only the widget-free library; GUI tests run offscreen.
+# Every test gets a HOME and XDG_CONFIG_HOME of its own, so the program's folders land in the build tree.
+function(quorvane_add_test name)
+  cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LABELS;FIXTURES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  if(T_GUI)
+    target_link_libraries(${name} PRIVATE quorvane_gui quorvane_core Qt6::Test ${T_LIBS})
+  else()
+    target_link_libraries(${name} PRIVATE quorvane_core Qt6::Test ${T_LIBS})
+  endif()
+  target_compile_definitions(${name} PRIVATE QUORVANE_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  add_test(NAME ${name} COMMAND ${name})
+  set(home ${CMAKE_BINARY_DIR}/testhome/${name})
+  set(timeout 120)
+  if(T_TIMEOUT)
+    set(timeout ${T_TIMEOUT})
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/.config;QUORVANE_TEST_HOME=${home}"
+    TIMEOUT ${timeout})
+  if(T_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+  if(T_FIXTURES)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "${T_FIXTURES}")
+  endif()
+endfunction()

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+// The small text rules that the whole program shares. Positions are 1-based; searching, splitting and
+// replacing ignore case unless a function says otherwise.
+namespace TextUtil {
+
+// Field n (1-based) of text split at separator; "" when n is below 1 or past the last field.
+QString field(const QString &text, const QString &separator, qsizetype n);
+// Number of fields: 0 for an empty text, else the count of separators plus one.
+qsizetype countFields(const QString &text, const QString &separator);
+
+// 1-based position of find in text from position start, ignoring case; 0 when absent or find is empty.
+qsizetype inStr(const QString &text, const QString &find, qsizetype start = 1);
+
+// Replaces the first occurrence of find, ignoring case.
+QString replaceFirst(const QString &text, const QString &find, const QString &replacement);
+
+// The number that the leading characters spell (optional blanks, sign, digits, decimal part);
+// 0 when the text does not begin with a number.
+double value(const QString &text);
+// value() truncated toward zero and clamped into [minimum, maximum].
+qint64 valueInRange(const QString &text, qint64 minimum, qint64 maximum);
+
+// Digits grouped by thousands with commas ("1,250"), the "###,###,###" format.
+QString groupedNumber(qint64 n);
+
+// Replaces control characters (below U+0020) by blanks, so that outside text cannot add lines or
+// fields to a row, a log or a stored record.
+QString blankControls(const QString &text);
+
+// Case-insensitive equality.
+bool equalsNoCase(const QString &a, const QString &b);
+
+} // namespace TextUtil

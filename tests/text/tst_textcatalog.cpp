@@ -1,0 +1,90 @@
+#include "text/CatalogKeys.h"
+#include "text/TextCatalog.h"
+
+#include <QTest>
+
+class TstTextCatalog : public QObject {
+    Q_OBJECT
+private slots:
+    void moduleCounts_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<int>("count");
+        const std::pair<const char *, int> rows[] = {
+            {"GenericErrors", 13}, {"kisnotequalto", 4}, {"GenericStrings", 29}, {"StandardMenus", 27},
+            {"GenericMenus", 8},   {"GenericStatus", 4}, {"kStandardButtons", 33}, {"GenericLabels", 2},
+            {"kGenericAlerts", 4}, {"Dates", 4},        {"kCheckForUpdates", 16}, {"Multilingua", 68},
+            {"Version", 3},        {"kMenus", 2},       {"kErrors", 6},           {"kStatus", 26},
+            {"kAlerts", 6},        {"kHelp", 1},        {"kErrors_ESMTP_Short", 97},
+        };
+        for (const auto &[module, count] : rows)
+            QTest::newRow(module) << QString::fromLatin1(module) << count;
+    }
+    void moduleCounts()
+    {
+        QFETCH(QString, module);
+        QFETCH(int, count);
+        QCOMPARE(TextCatalog::moduleCount(module), count);
+    }
+
+    void totals()
+    {
+        QCOMPARE(TextCatalog::keys().size(), 256 + 97);
+        QCOMPARE(QSet<QString>(TextCatalog::keys().cbegin(), TextCatalog::keys().cend()).size(), 256 + 97);
+        for (const QString &k : TextCatalog::keys())
+            QVERIFY2(!TextCatalog::text(k).isEmpty(), qPrintable(k));
+    }
+
+    void exactTexts()
+    {
+        QCOMPARE(GenericStrings::kWriteReview(), QStringLiteral("Write a Review\n"));
+        QCOMPARE(kGenericAlerts::kAlert_SaveChangesBeforeClosing_Explanation(),
+                 QString::fromUtf8("If you don\u2019t save, your changes will be lost."));
+        QVERIFY(kStatus::kStatusGettingMessageNumFromTotal().contains(QStringLiteral("of  %2")));
+        QCOMPARE(GenericStrings::kUntitled(), QStringLiteral("untitled"));
+        QCOMPARE(Version::kLanguageCode(), QStringLiteral("US"));
+        QCOMPARE(GenericStatus::kStatus_LoadingCustom(), QStringLiteral("Loading \"%1\"..."));
+        QCOMPARE(kErrors_ESMTP_Short::kError_ESMTP_Short_511(), QStringLiteral("Bad destination mailbox address"));
+        QCOMPARE(kErrors_ESMTP_Short::kError_ESMTP_Short_535(), QStringLiteral("System config error"));
+        QVERIFY(!TextCatalog::contains(QStringLiteral("kErrors_ESMTP_Short.kError_ESMTP_Short_435")));
+        // The notice has two lines joined by a lone carriage return.
+        const QString copyright = Version::kAppCopyright();
+        QCOMPARE(copyright.count(QLatin1Char('\r')), 1);
+        QVERIFY(!copyright.contains(QLatin1Char('\n')));
+        QCOMPARE(GenericMenus::kConnectMenu(), GenericMenus::kConnectionMenu());
+    }
+
+    void translations()
+    {
+        TextCatalog::installTranslation(QStringLiteral("FR"),
+                                        {{QStringLiteral("GenericMenus.kConnectMenu"), QStringLiteral("Connecter")}});
+        QCOMPARE(GenericMenus::kConnectMenu(QStringLiteral("FR")), QStringLiteral("Connecter"));
+        QCOMPARE(GenericMenus::kConnectionMenu(QStringLiteral("FR")), QStringLiteral("Connect"));
+        QCOMPARE(GenericMenus::kConnectMenu(QStringLiteral("DE")), QStringLiteral("Connect"));
+        QCOMPARE(GenericMenus::kConnectMenu(), QStringLiteral("Connect"));
+    }
+
+    void fill_data()
+    {
+        QTest::addColumn<QString>("templ");
+        QTest::addColumn<QString>("v1");
+        QTest::addColumn<QString>("v2");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("both") << "Getting message %1 of  %2..." << "7" << "1,250" << "Getting message 7 of  1,250...";
+        QTest::newRow("no placeholder") << "Idle..." << "x" << "y" << "Idle...";
+        QTest::newRow("value holds %2") << "Applying rules to %1 (%2)" << "a %2 b" << "z" << "Applying rules to a %2 b (z)";
+        QTest::newRow("first only") << "%1 and %1" << "a" << "" << "a and %1";
+        QTest::newRow("reversed") << "%2 then %1" << "one" << "two" << "two then one";
+    }
+    void fill()
+    {
+        QFETCH(QString, templ);
+        QFETCH(QString, v1);
+        QFETCH(QString, v2);
+        QFETCH(QString, expected);
+        QCOMPARE(TextCatalog::fill(templ, v1, v2), expected);
+    }
+};
+
+QTEST_APPLESS_MAIN(TstTextCatalog)
+#include "tst_textcatalog.moc"

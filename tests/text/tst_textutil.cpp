@@ -1,0 +1,90 @@
+#include "text/TextUtil.h"
+
+#include <QTest>
+
+class TstTextUtil : public QObject {
+    Q_OBJECT
+private slots:
+    void field_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("sep");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("first") << "a\tb\tc" << "\t" << 1 << "a";
+        QTest::newRow("last") << "a\tb\tc" << "\t" << 3 << "c";
+        QTest::newRow("past last") << "a\tb\tc" << "\t" << 4 << "";
+        QTest::newRow("zero") << "a\tb" << "\t" << 0 << "";
+        QTest::newRow("empty field") << "a\t\tc" << "\t" << 2 << "";
+        QTest::newRow("case-insensitive separator") << "oneXtwoxthree" << "x" << 3 << "three";
+        QTest::newRow("multi-char") << "k: v: w" << ": " << 2 << "v";
+    }
+    void field()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, sep);
+        QFETCH(int, n);
+        QFETCH(QString, expected);
+        QCOMPARE(TextUtil::field(text, sep, n), expected);
+    }
+
+    void countFields()
+    {
+        QCOMPARE(TextUtil::countFields(QString(), QStringLiteral("\t")), 0);
+        QCOMPARE(TextUtil::countFields(QStringLiteral("a"), QStringLiteral("\t")), 1);
+        QCOMPARE(TextUtil::countFields(QStringLiteral("a\t\t"), QStringLiteral("\t")), 3);
+    }
+
+    void inStrAndReplace()
+    {
+        QCOMPARE(TextUtil::inStr(QStringLiteral("Hello World"), QStringLiteral("world")), 7);
+        QCOMPARE(TextUtil::inStr(QStringLiteral("abcabc"), QStringLiteral("B"), 3), 5);
+        QCOMPARE(TextUtil::inStr(QStringLiteral("abc"), QString()), 0);
+        QCOMPARE(TextUtil::inStr(QStringLiteral("abc"), QStringLiteral("x")), 0);
+        QCOMPARE(TextUtil::replaceFirst(QStringLiteral("A-a-A"), QStringLiteral("a"), QStringLiteral("x")),
+                 QStringLiteral("x-a-A"));
+    }
+
+    void value_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("digits") << "42abc" << 42.0;
+        QTest::newRow("sign and decimal") << "-3.5x" << -3.5;
+        QTest::newRow("leading blank") << "  7" << 7.0;
+        QTest::newRow("no number") << "abc" << 0.0;
+        QTest::newRow("empty") << "" << 0.0;
+        QTest::newRow("lone sign") << "-" << 0.0;
+    }
+    void value()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, expected);
+        QCOMPARE(TextUtil::value(text), expected);
+    }
+
+    void valueInRange()
+    {
+        QCOMPARE(TextUtil::valueInRange(QStringLiteral("99999999999999999999999"), 0, 100), 100);
+        QCOMPARE(TextUtil::valueInRange(QStringLiteral("-5"), 0, 100), 0);
+        QCOMPARE(TextUtil::valueInRange(QStringLiteral("7.9"), 0, 100), 7);
+        QCOMPARE(TextUtil::valueInRange(QStringLiteral("-7.9"), -100, 100), -7);
+    }
+
+    void groupedNumber()
+    {
+        QCOMPARE(TextUtil::groupedNumber(0), QStringLiteral("0"));
+        QCOMPARE(TextUtil::groupedNumber(999), QStringLiteral("999"));
+        QCOMPARE(TextUtil::groupedNumber(1250), QStringLiteral("1,250"));
+        QCOMPARE(TextUtil::groupedNumber(123456789), QStringLiteral("123,456,789"));
+        QCOMPARE(TextUtil::groupedNumber(-1000), QStringLiteral("-1,000"));
+    }
+
+    void blankControls()
+    {
+        QCOMPARE(TextUtil::blankControls(QStringLiteral("a\r\nb\tc\x01")), QStringLiteral("a  b c "));
+    }
+};
+
+QTEST_APPLESS_MAIN(TstTextUtil)
+#include "tst_textutil.moc"
