@@ -1,0 +1,35 @@
+#include "DailyBounceLog.h"
+
+#include <QDir>
+
+#include "app/AppFolders.h"
+#include "app/Clock.h"
+#include "app/ErrorLog.h"
+#include "app/SafeFile.h"
+#include "engine/BounceStatus.h"
+
+namespace DailyBounceLog {
+
+QString line(const QString &kind, const QString &address, const QString &reason, const QDateTime &date,
+             qint64 count)
+{
+    const QLatin1Char tab('\t');
+    return (BounceStatus::isHardWord(kind) ? QStringLiteral("1") : QStringLiteral("0")) + tab + address + tab
+        + reason + tab + date.date().toString(QStringLiteral("yyyy-MM-dd")) + tab + QString::number(count);
+}
+
+QString filePath(const QDate &day)
+{
+    return QDir(AppFolders::bounceLists()).filePath(AppFolders::dayStamp(day) + QStringLiteral(".list"));
+}
+
+bool Bounce_Log(const QString &text)
+{
+    QString error;
+    if (SafeFile::append(filePath(Clock::now().date()), text.toUtf8() + "\r\n", &error))
+        return true;
+    ErrorLog::log(QStringLiteral("[Dlg_Main] Bounce_Log (method)"), QStringLiteral("Daily bounce log not written: ") + error);
+    return false;
+}
+
+} // namespace DailyBounceLog
