@@ -5,7 +5,7 @@
 
 namespace {
 
-// Each conversion is of a complete piece of text, so converters start fresh and flush at its end.
+// Each conversion is of a complete piece of text, so every one starts with a fresh converter.
 constexpr auto kFlags = QStringConverter::Flag::Stateless;
 
 int hexDigit(char c)
@@ -28,18 +28,24 @@ TextEncoding::TextEncoding(std::optional<QStringConverter::Encoding> builtin, co
 
 TextEncoding TextEncoding::fromInternetName(const QString &name)
 {
-    const QByteArray n = name.toLatin1();
-    // Qt's own pseudo-names stand for this machine's settings, not for a charset a mail can name.
-    if (n.isEmpty() || name.size() != QString::fromLatin1(n).size()
-        || n.compare("Locale", Qt::CaseInsensitive) == 0 || n.compare("System", Qt::CaseInsensitive) == 0)
+    // Charset names are printable ASCII without blanks. Qt's own pseudo-names stand for this machine's
+    // settings, not for a charset that a mail can name.
+    if (name.isEmpty() || name.compare(QLatin1String("Locale"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("System"), Qt::CaseInsensitive) == 0)
         return {};
+    for (const QChar c : name)
+        if (c.unicode() <= 0x20 || c.unicode() >= 0x7F)
+            return {};
+    const QByteArray n = name.toLatin1();
     if (const auto builtin = QStringConverter::encodingForName(n.constData()))
         return TextEncoding(*builtin, QByteArray());
-    QStringDecoder decoder(n.constData(), kFlags);
-    if (!decoder.isValid())
+    const QStringDecoder decoder(n.constData(), kFlags);
+    if (!decoder.isValid() || !QStringEncoder(n.constData(), kFlags).isValid())
         return {};
     const char *canonical = decoder.name();
-    return TextEncoding(std::nullopt, canonical && *canonical ? QByteArray(canonical) : n);
+    TextEncoding encoding(std::nullopt, n);
+    encoding.m_canonicalName = canonical && *canonical ? QByteArray(canonical) : n;
+    return encoding;
 }
 
 TextEncoding TextEncoding::systemDefault()
@@ -51,15 +57,13 @@ QString TextEncoding::name() const
 {
     if (m_builtin)
         return QString::fromLatin1(QStringConverter::nameForEncoding(*m_builtin));
-    return QString::fromLatin1(m_name);
+    return QString::fromLatin1(m_canonicalName);
 }
 
 bool TextEncoding::hasConverter() const
 {
-    if (m_builtin)
-        return true;
-    return !m_name.isEmpty() && QStringDecoder(m_name.constData(), kFlags).isValid()
-        && QStringEncoder(m_name.constData(), kFlags).isValid();
+    // Only names with both converters are ever kept.
+    return !isNone();
 }
 
 QString TextEncoding::decode(const QByteArray &bytes) const
@@ -95,7 +99,7 @@ bool TextEncoding::operator==(const TextEncoding &other) const
         return isNone() && other.isNone();
     if (m_builtin || other.m_builtin)
         return m_builtin == other.m_builtin;
-    return m_name.compare(other.m_name, Qt::CaseInsensitive) == 0;
+    return m_canonicalName.compare(other.m_canonicalName, Qt::CaseInsensitive) == 0;
 }
 
 QByteArray TextEncoding::decodeQuotedPrintable(const QByteArray &data)

@@ -43,5 +43,6 @@ private:
     TextEncoding(std::optional<QStringConverter::Encoding> builtin, const QByteArray &name);
 
     std::optional<QStringConverter::Encoding> m_builtin;
-    QByteArray m_name; // used when there is no built-in converter
+    QByteArray m_name;          // the name the converters are opened by, when none is built in
+    QByteArray m_canonicalName; // the converters' own name of it
 };

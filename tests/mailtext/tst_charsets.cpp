@@ -39,7 +39,7 @@ private slots:
 
     void encodingLayerUnknown()
     {
-        for (const char *name : {"", "x-none", "Locale", "System"}) {
+        for (const char *name : {"", "x-none", "Locale", " UTF-8", "UTF-8\n"}) {
             const TextEncoding encoding = TextEncoding::fromInternetName(QLatin1String(name));
             QVERIFY2(encoding.isNone(), name);
             QVERIFY(!encoding.hasConverter());
