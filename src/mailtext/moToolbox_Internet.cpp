@@ -48,11 +48,9 @@ std::optional<QString> decodeWord(const QString &charset, const QString &letter,
 {
     const TextEncoding encoding = TextEncoding::fromInternetName(charset);
     // Our own UTF-7 reader stands in when the converters lack one.
-    const bool ownUtf7 = !encoding.hasConverter()
+    const bool ownUtf7 = encoding.isNone()
         && TextUtil::equalsNoCase(charset, QStringLiteral("unicode-1-1-utf-7"));
-    if (encoding.isNone() && !ownUtf7)
-        return std::nullopt;
-    if (letter.size() != 1)
+    if ((encoding.isNone() && !ownUtf7) || letter.size() != 1)
         return std::nullopt;
 
     QByteArray raw = wordBytes(data);
@@ -64,10 +62,8 @@ std::optional<QString> decodeWord(const QString &charset, const QString &letter,
         bytes = TextEncoding::decodeQuotedPrintable(raw);
     } else if (kind == QLatin1Char('B')) {
         bytes = TextEncoding::decodeBase64(raw);
-    } else if (encoding.hasConverter()) {
-        return std::nullopt;
     } else {
-        bytes = TextEncoding::decodeQuotedPrintable(raw);
+        return std::nullopt;
     }
     if (ownUtf7)
         return Internal_DecodeUTF7(QString::fromLatin1(bytes));
