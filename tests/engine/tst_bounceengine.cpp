@@ -210,6 +210,52 @@ private slots:
             QCOMPARE(window.statusLines.last(), QStringLiteral("No bounce found."));
     }
 
+    void dispatch_data()
+    {
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<bool>("notification");
+        const QByteArray record = "Action: failed\r\nFinal-Recipient: rfc822; x@example.com\r\nStatus: 5.1.1\r\n";
+        QTest::newRow("type line without blank: found through the body text")
+            << QByteArray("Subject: s\r\nContent-type:multipart/report; report-type=delivery-status;\r\n boundary=\"AB\"\r\n\r\n"
+                          "--AB\r\nContent-Type: message/delivery-status; x=1\r\n\r\n" + record + "\r\n--AB--\r\n")
+            << true;
+        QTest::newRow("report without a delivery-status part goes to free text")
+            << QByteArray("Subject: s\r\nContent-Type: multipart/report; report-type=delivery-status; boundary=AB\r\n\r\n"
+                          "--AB\r\nContent-Type: text/plain\r\n\r\n" + record + "\r\n--AB\r\nContent-Type: text/rfc822-headers\r\n\r\nTo: x@example.com\r\n--AB--\r\n")
+            << false;
+        QTest::newRow("part type line alone does not make a notification")
+            << QByteArray("Subject: s\r\nContent-Type: multipart/mixed; boundary=AB\r\n\r\n"
+                          "--AB\r\nContent-Type: message/delivery-status\r\n\r\n" + record + "\r\n--AB--\r\n")
+            << false;
+        QTest::newRow("x-delivery-status part after a text part")
+            << QByteArray("Subject: s\r\nContent-Type: multipart/report; report-type=\"delivery-status\"; boundary=AB\r\n\r\n"
+                          "--AB\r\nContent-Type: text/plain\r\n\r\nsorry\r\n--AB\r\nContent-Type: message/x-delivery-status\r\n\r\n" + record + "\r\n--AB--\r\n")
+            << true;
+    }
+    void dispatch()
+    {
+        QFETCH(QByteArray, message);
+        QFETCH(bool, notification);
+        EngineTestWindow window;
+        window.skip = true;
+        BounceListModel list;
+        BounceEngine engine(window, list);
+        QVERIFY(engine.POP3_GetMessage(message));
+        QCOMPARE(window.logLines.value(1).startsWith(QStringLiteral("[x] Extracting address from DSN record")), notification);
+        QVERIFY(list.containsAddress(QStringLiteral("x@example.com")));
+    }
+
+    void controlCharactersFromDecodedSubject()
+    {
+        EngineTestWindow window;
+        window.skip = true;
+        BounceListModel list;
+        BounceEngine engine(window, list);
+        QVERIFY(engine.POP3_GetMessage("Subject: =?UTF-8?Q?Hi=0D=0Athere=09?=\r\n\r\nnothing here for a@b.org\r\n"));
+        QCOMPARE(window.logLines.first(), QStringLiteral(" ~ Mail Subject: 'Hi  there'"));
+        QCOMPARE(list.row(0).reason, QStringLiteral("Other / Undefined \"Hi  there\""));
+    }
+
     void repeatsAcrossMessages()
     {
         EngineTestWindow window;
