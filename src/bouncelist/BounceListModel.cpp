@@ -244,8 +244,22 @@ QString BounceListModel::entriesLabel() const
     return TextCatalog::fill(Multilingua::kEntriesCustom(), TextUtil::groupedNumber(n));
 }
 
+QString BounceListModel::hardBadgeText() const
+{
+    return TextUtil::groupedNumber(m_hardCount);
+}
+
+QString BounceListModel::softBadgeText() const
+{
+    return TextUtil::groupedNumber(m_softCount);
+}
+
+QString BounceListModel::repeatingBadgeText() const
+{
+    return TextUtil::groupedNumber(repeatingCount());
+}
+
 void BounceListModel::Interface_UpdateBounceCount()
 {
-    emit totalsChanged(entriesLabel(), TextUtil::groupedNumber(m_hardCount), TextUtil::groupedNumber(m_softCount),
-                       TextUtil::groupedNumber(repeatingCount()));
+    emit totalsChanged();
 }

@@ -82,13 +82,16 @@ public:
     qint64 repeatingCount() const { return m_hardCount + m_softCount - m_rows.size(); }
     // "List empty", "1 entry" or "%1 entries".
     QString entriesLabel() const;
+    // The three badge figures, thousands grouped.
+    QString hardBadgeText() const;
+    QString softBadgeText() const;
+    QString repeatingBadgeText() const;
 
-    // Announces the totals (label text and the three badge figures).
+    // Announces that the totals changed; the window then reads the label and badge texts.
     void Interface_UpdateBounceCount();
 
 signals:
-    void totalsChanged(const QString &entriesLabel, const QString &hard, const QString &soft,
-                       const QString &repeating);
+    void totalsChanged();
     // A listing made this row the one to select; the export button is enabled from now on.
     void rowListed(int row);
 

@@ -36,7 +36,9 @@ private slots:
         QCOMPARE(m.hardBounceCount(), 3);
         QCOMPARE(m.softBounceCount(), 0);
         QCOMPARE(m.repeatingCount(), 2);
-        QCOMPARE(totals.last(), (QList<QVariant>{"1 entry", "3", "0", "2"}));
+        QVERIFY(!totals.isEmpty());
+        QCOMPARE((QStringList{m.entriesLabel(), m.hardBadgeText(), m.softBadgeText(), m.repeatingBadgeText()}),
+                 (QStringList{"1 entry", "3", "0", "2"}));
         QVERIFY(m.containsAddress(QStringLiteral("ANN@example.COM")));
         QCOMPARE(m.data(m.index(0, 3), BounceListModel::DateTagRole).toString(), QStringLiteral("2026-03-14 09:26:53"));
     }
@@ -177,7 +179,9 @@ private slots:
         QCOMPARE(m.rowCount(), 0);
         QCOMPARE(m.hardBounceCount(), 0);
         QCOMPARE(m.softBounceCount(), 0);
-        QCOMPARE(totals.last(), (QList<QVariant>{"List empty", "0", "0", "0"}));
+        QCOMPARE(totals.size(), 7);
+        QCOMPARE((QStringList{m.entriesLabel(), m.hardBadgeText(), m.softBadgeText(), m.repeatingBadgeText()}),
+                 (QStringList{"List empty", "0", "0", "0"}));
     }
 
     void entriesLabel()
