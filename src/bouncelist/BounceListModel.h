@@ -69,11 +69,11 @@ public:
     // Marks the rows again after the limit changed: rows at or above it are marked with the stop picture,
     // rows below it that are not Hard lose their mark and get the alert picture, Hard rows below it keep
     // theirs. Visits at most maxRows rows from firstRow, so a window can run it in slices; returns the row
-    // after the last one visited (rowCount() when done).
+    // after the last one visited (rowCount() when done). The window marks the document changed.
     int Interface_SetThreshold(qint64 limit, int firstRow = 0, int maxRows = -1);
 
     // Removes the rows of exactly these addresses (taken from the selection before the user was asked)
-    // and takes their counts off the counters.
+    // and takes their counts off the counters. The window asks first and marks the document changed.
     void Bounce_Remove(const QStringList &addresses);
 
     qint64 hardBounceCount() const { return m_hardCount; }
