@@ -4,6 +4,7 @@
 #include "app/ExceptionGuard.h"
 #include "app/Migration.h"
 #include "app/VersionInfo.h"
+#include "rules/BuiltInRules.h"
 #include "text/CatalogKeys.h"
 #include "text/TextUtil.h"
 
@@ -225,8 +226,7 @@ QStringList Main::recentDocumentsToStore() const
 
 void Main::SetDefaultRules()
 {
-    // The built-in rule lines join here.
-    Default_Rules_Temp = QStringList{QString()};
+    Default_Rules_Temp = QStringList{QString()} + BuiltInRules::lines();
 }
 
 // ---- Pictures -----------------------------------------------------------------------------------
