@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QStringConverter>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace {
 
@@ -94,12 +95,11 @@ namespace Migration {
 QByteArray toUtf8(const QByteArray &legacyText)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString asUtf8 = utf8.decode(legacyText);
+    [[maybe_unused]] const QString decoded = utf8.decode(legacyText); // decoding sets hasError()
     if (!utf8.hasError())
         return legacyText;
-    QStringDecoder system(QStringDecoder::System);
-    const bool systemIsUtf8 = !system.isValid()
-        || QByteArray(system.name()).compare("UTF-8", Qt::CaseInsensitive) == 0;
+    QStringEncoder system(QStringEncoder::System);
+    const bool systemIsUtf8 = !system.isValid() || QByteArray(system.encode(QStringLiteral("\u00e9"))) == "\xc3\xa9";
     QStringDecoder legacy = systemIsUtf8 ? QStringDecoder("windows-1252") : QStringDecoder(QStringDecoder::System);
     if (!legacy.isValid())
         return legacyText; // no converter: the text is written as read
