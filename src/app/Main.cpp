@@ -256,9 +256,17 @@ void Main::Document_Create(const QString &file, bool isNew, const QString &bookm
 
 void Main::Interface_UpdateRecentItemMenu(const QString &file)
 {
-    // Keeps the entry so that it is stored again, until the Open Recent menu takes this over.
+    // Keeps the entries so that they are stored again, until the Open Recent menu takes this over.
     if (file.isEmpty() || !QFileInfo::exists(file))
         return;
+    const QString identity = QFileInfo(file).canonicalFilePath();
+    // An older entry of the same file stays, hidden, so that it is not stored twice.
+    for (QAction *older : std::as_const(RecentMenuItem)) {
+        if (older && older->isVisible() && QFileInfo(older->data().toString()).canonicalFilePath() == identity) {
+            older->setVisible(false);
+            break;
+        }
+    }
     auto *item = new QAction(QFileInfo(file).fileName(), this);
     item->setData(file);
     RecentMenuItem.prepend(item);

@@ -124,6 +124,16 @@ private slots:
         QCOMPARE(app->RecentMenuItem.at(1)->data().toString(), older);
     }
 
+    void secondLoadKeepsRecentDocumentsOnce()
+    {
+        // The export window reloads the file; the entries read again must not be stored twice.
+        App()->Prefs_Load();
+        QVERIFY(App()->Prefs_Save());
+        QFile prefs(AppFolders::prefs() + QStringLiteral("/Preferences.ini"));
+        QVERIFY(prefs.open(QIODevice::ReadOnly));
+        QCOMPARE(prefs.readAll().count("/Recent_Document="), 2);
+    }
+
     void throwingSlotIsLoggedOnceAndTheProgramRunsOn()
     {
         QFile::remove(todaysLog());
