@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "app/AppFolders.h"
+#include "mailtext/TextEncoding.h"
 #include "prefs/PrefsStore.h"
 #include "prefs/StoredSettings.h"
 
@@ -97,7 +98,7 @@ public:
     QString ExportationOrder;
     QString ExportType;
     QString Prefs_ExportDelimiter;
-    QString Exportation_Encoding;     // charset name of the export file; "" none
+    TextEncoding Exportation_Encoding; // the export file's encoding; none until chosen
     bool Exportation_Headers = false;
     QString Prefs_CurrentAddressExportPreset;
     qint64 Prefs_CurrentAddressExportPresetIndex = -1;

@@ -2,13 +2,12 @@
 
 #include "ExceptionGuard.h"
 #include "SafeFile.h"
+#include "mailtext/TextEncoding.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringConverter>
 #include <QStringDecoder>
-#include <QStringEncoder>
 
 namespace {
 
@@ -98,12 +97,14 @@ QByteArray toUtf8(const QByteArray &legacyText)
     [[maybe_unused]] const QString decoded = utf8.decode(legacyText); // decoding sets hasError()
     if (!utf8.hasError())
         return legacyText;
-    QStringEncoder system(QStringEncoder::System);
-    const bool systemIsUtf8 = !system.isValid() || QByteArray(system.encode(QStringLiteral("\u00e9"))) == "\xc3\xa9";
-    QStringDecoder legacy = systemIsUtf8 ? QStringDecoder("windows-1252") : QStringDecoder(QStringDecoder::System);
-    if (!legacy.isValid())
+    // Older releases wrote in the system's code page; where the system now says UTF-8, that was the
+    // Western one.
+    const TextEncoding system = TextEncoding::systemDefault();
+    const bool systemIsUtf8 = system.encode(QStringLiteral("\u00e9")) == "\xc3\xa9";
+    const TextEncoding legacy = systemIsUtf8 ? TextEncoding::fromInternetName(QStringLiteral("windows-1252")) : system;
+    if (!legacy.hasConverter())
         return legacyText; // no converter: the text is written as read
-    return QString(legacy.decode(legacyText)).toUtf8();
+    return legacy.decode(legacyText).toUtf8();
 }
 
 QString freeName(const QString &folder, const QString &name)
