@@ -3,6 +3,9 @@
 #include "text/CatalogKeys.h"
 #include "text/TextUtil.h"
 
+#include <QFileInfo>
+#include <QMimeDatabase>
+
 namespace DredgeText {
 
 Command commandFor(const QString &text)
@@ -23,6 +26,20 @@ bool isSingleMessageName(const QString &fileName)
 {
     return fileName.endsWith(QStringLiteral(".eml"), Qt::CaseInsensitive)
         || fileName.endsWith(QStringLiteral(".emlx"), Qt::CaseInsensitive);
+}
+
+bool acceptsDrop(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return true;
+    if (!info.isFile())
+        return false;
+    const QString name = info.fileName();
+    if (isDailyLogName(name) || isSingleMessageName(name) || name.endsWith(QStringLiteral(".mbox"), Qt::CaseInsensitive))
+        return true;
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
+    return type.inherits(QStringLiteral("text/plain")) || type.inherits(QStringLiteral("application/mbox"));
 }
 
 QByteArray messageFromText(const QString &text)

@@ -19,6 +19,10 @@ bool isDailyLogName(const QString &fileName);
 // A name ending in ".eml" or ".emlx", in any case: a file of exactly one message.
 bool isSingleMessageName(const QString &fileName);
 
+// Whether a dropped item can be dredged: a folder, a daily log (".list"), a mail file (".eml", ".emlx"),
+// a mailbox file, or any text file.
+bool acceptsDrop(const QString &path);
+
 // Text of the clipboard or of a drop as one raw message: every CR, LF and CR LF becomes CR LF, and the
 // text stays Unicode (UTF-8 bytes).
 QByteArray messageFromText(const QString &text);

@@ -1,5 +1,6 @@
 #include "app/AppFolders.h"
 #include "app/Clock.h"
+#include "app/ExceptionGuard.h"
 #include "bouncelist/DredgeJob.h"
 #include "bouncelist/DredgeSink.h"
 #include "bouncelist/DredgeText.h"
@@ -26,12 +27,13 @@ public:
     bool POP3_GetMessage(const QByteArray &rawMessage) override
     {
         messages << rawMessage;
-        recoveryDuringMessages = recoveryDuringMessages || recovery;
         return false;
     }
     void Bounce_Add(const QString &address, const QString &status, const QDateTime &date,
                     const QString &token) override
     {
+        if (address == failOn)
+            throw NilObjectException(QStringLiteral("no list"));
         bounces.append({address, status, date, token, recovery});
     }
     QString Bounce_StatusGuess(const QString &text) override
@@ -49,7 +51,7 @@ public:
     QList<Bounce> bounces;
     QStringList guessed;
     bool recovery = false;
-    bool recoveryDuringMessages = false;
+    QString failOn;
 };
 
 const QDateTime kMoment(QDate(2026, 12, 14), QTime(10, 11, 12));
@@ -111,6 +113,34 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, expected);
         QCOMPARE(int(DredgeText::commandFor(text)), expected);
+    }
+
+    // Drops take folders, daily logs, mail and mailbox files and text files, and refuse other files.
+    void acceptsDrop_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("daily log") << "2026-12-01.list" << QByteArray("1\ta@b.c\tr\t2026-12-01\t1\n") << true;
+        QTest::newRow("daily log in capitals") << "OLD.LIST" << QByteArray("\x01\x02") << true;
+        QTest::newRow("eml") << "m.eml" << QByteArray("From: a\n") << true;
+        QTest::newRow("emlx") << "1.emlx" << QByteArray("12\nFrom: a\n") << true;
+        QTest::newRow("mbox by name") << "inbox.mbox" << QByteArray("From a\n") << true;
+        QTest::newRow("mbox by content") << "Inbox" << QByteArray("From a@b Mon Dec 14 10:00:00 2026\nFrom: a\n\nx\n") << true;
+        QTest::newRow("text") << "notes.txt" << QByteArray("hello\n") << true;
+        QTest::newRow("picture") << "logo.png" << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << false;
+        QTest::newRow("missing") << "" << QByteArray() << false;
+    }
+    void acceptsDrop()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, accepted);
+        const QString file = path(QStringLiteral("accept/") + (name.isEmpty() ? QStringLiteral("none") : name));
+        if (!name.isEmpty())
+            writeFile(file, content);
+        QCOMPARE(DredgeText::acceptsDrop(file), accepted);
+        QVERIFY(DredgeText::acceptsDrop(path(QStringLiteral("accept"))));
     }
 
     // Clipboard text and dropped text reach the engine as one message with CR LF line ends, without
@@ -321,6 +351,29 @@ private slots:
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QByteArray text = log.readAll();
         QVERIFY(text.contains("[Main] UnhandledException (event) - Error #"));
+    }
+
+    // An error raised while a daily log is listed ends that request: the recovery flag, which would
+    // otherwise keep every later bounce out of today's log, is cleared, and the next request runs.
+    void errorDuringReimport()
+    {
+        writeFile(path("midway/a.list"), "1\tone@x.com\tr\t2026-12-01\t1\n"
+                                         "1\tbad@x.com\tr\t2026-12-01\t1\n"
+                                         "1\tthree@x.com\tr\t2026-12-01\t1\n");
+        writeFile(path("midway/b.txt"), "From: next");
+        RecordingSink sink;
+        sink.failOn = QStringLiteral("bad@x.com");
+        DredgeJob job(sink);
+        QSignalSpy finished(&job, &DredgeJob::finished);
+        job.add({path("midway/a.list"), path("midway/b.txt")});
+        job.add({path("midway/b.txt")});
+        runToEnd(job);
+        QCOMPARE(sink.bounces.size(), 1);
+        QCOMPARE(sink.bounces[0].address, QStringLiteral("one@x.com"));
+        QVERIFY(!sink.recovery);
+        QCOMPARE(sink.messages, QList<QByteArray>{"From: next"});
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().at(1).toString(), QStringLiteral("no list"));
     }
 
     // On the event loop the job works in slices: other events run between them, and a cancel from the
