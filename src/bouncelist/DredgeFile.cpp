@@ -61,7 +61,7 @@ bool DredgeFile::fail()
     m_failed = true;
     m_finished = true;
     m_errorNumber = int(m_file.error());
-    m_errorString = m_file.errorString();
+    m_errorString = m_path + QStringLiteral(": ") + m_file.errorString();
     m_file.close();
     return false;
 }

@@ -96,6 +96,7 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         Clock::setFixed(kMoment);
+        QFile::remove(QDir(AppFolders::errorLogs()).filePath(AppFolders::dayStamp(kMoment.date()) + ".log"));
     }
 
     void commands_data()
@@ -345,12 +346,13 @@ private slots:
         QCOMPARE(sink.messages, (QList<QByteArray>{"From: first", "From: after"}));
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.first().at(0).toBool(), false);
-        QVERIFY(!finished.first().at(1).toString().isEmpty());
+        QVERIFY(finished.first().at(1).toString().startsWith(path("err/missing.txt") + ": "));
 
         QFile log(QDir(AppFolders::errorLogs()).filePath(AppFolders::dayStamp(kMoment.date()) + ".log"));
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QByteArray text = log.readAll();
         QVERIFY(text.contains("[Main] UnhandledException (event) - Error #"));
+        QVERIFY(text.contains(path("err/missing.txt").toUtf8()));
     }
 
     // An error raised while a daily log is listed ends that request: the recovery flag, which would
