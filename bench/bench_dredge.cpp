@@ -23,10 +23,10 @@ public:
             check += uchar(raw.at(raw.size() / 2));
         return true;
     }
-    void Bounce_Add(const QString &, const QString &, const QDateTime &, const QString &) override {}
-    QString Bounce_StatusGuess(const QString &) override { return {}; }
-    QString ExtractMailFromText(const QString &) override { return {}; }
-    void setStatus_Recovery(bool) override {}
+    void Bounce_Add(const QString &, const QString &, const QDateTime &, const QString &,
+                    BounceListModel::DailyLog) override
+    {
+    }
 
     qint64 messages = 0;
     qint64 bytes = 0;

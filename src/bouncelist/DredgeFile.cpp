@@ -3,6 +3,8 @@
 #include "DredgeSink.h"
 #include "DredgeText.h"
 #include "app/Clock.h"
+#include "engine/BounceEngine.h"
+#include "mailtext/MailParsingLib_v2.h"
 #include "text/CatalogKeys.h"
 #include "text/TextCatalog.h"
 
@@ -165,15 +167,8 @@ bool DredgeFile::logLineStep()
         return false;
     }
     const DredgeText::DailyLogEntry entry = DredgeText::dailyLogEntry(QString::fromUtf8(line), m_moment);
-    if (!entry.valid || entry.address.trimmed().isEmpty())
-        return true;
-    // Only this line's listing goes unlogged; bounces listed between steps are logged as usual.
-    struct Recovery {
-        DredgeSink &sink;
-        explicit Recovery(DredgeSink &s) : sink(s) { sink.setStatus_Recovery(true); }
-        ~Recovery() { sink.setStatus_Recovery(false); }
-    } recovery(m_sink);
-    m_sink.Bounce_Add(entry.address, entry.status, entry.date, QString());
+    if (entry.valid)
+        m_sink.Bounce_Add(entry.address, entry.status, entry.date, QString(), BounceListModel::DailyLog::Skip);
     return true;
 }
 
@@ -191,10 +186,9 @@ bool DredgeFile::quotedLineStep()
     if (!DredgeText::isQuotedAddressLine(line))
         return true;
     const DredgeText::QuotedParts parts = DredgeText::quotedParts(line);
-    const QString address = m_sink.ExtractMailFromText(parts.addressPart);
-    if (address.trimmed().isEmpty())
-        return true;
-    m_sink.Bounce_Add(address, m_sink.Bounce_StatusGuess(parts.reason), m_moment, QString());
+    m_sink.Bounce_Add(MailParsingLib_v2::ExtractMailFromText(parts.addressPart),
+                      BounceEngine::Bounce_StatusGuess(parts.reason), m_moment, QString(),
+                      BounceListModel::DailyLog::Write);
     return true;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "bouncelist/BounceListModel.h"
+#include "engine/BounceEngine.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
 // Where dredged bounces go: the engine entries of the document window that runs the dredge.
-// The window forwards each call to its engine; tests record them.
 class DredgeSink {
 public:
     virtual ~DredgeSink() = default;
@@ -15,17 +17,24 @@ public:
     virtual bool POP3_GetMessage(const QByteArray &rawMessage) = 0;
 
     // One ready-made bounce of a daily log or a quoted address list. Dredging always passes an empty
-    // token, so such a bounce never notifies the list server.
+    // token, so such a bounce never notifies the list server; a re-imported daily-log line passes
+    // DailyLog::Skip, so the same bounce is not written into today's log a second time.
     virtual void Bounce_Add(const QString &address, const QString &status, const QDateTime &date,
-                            const QString &token) = 0;
+                            const QString &token, BounceListModel::DailyLog log) = 0;
+};
 
-    // The status that the phrase table guesses for a reason text.
-    virtual QString Bounce_StatusGuess(const QString &text) = 0;
+// The sink of a window: its engine.
+class EngineDredgeSink final : public DredgeSink {
+public:
+    explicit EngineDredgeSink(BounceEngine &engine) : m_engine(engine) {}
 
-    // The address found in a text, cleaned of punctuation and lower-cased; empty without "@".
-    virtual QString ExtractMailFromText(const QString &text) = 0;
+    bool POP3_GetMessage(const QByteArray &rawMessage) override { return m_engine.POP3_GetMessage(rawMessage); }
+    void Bounce_Add(const QString &address, const QString &status, const QDateTime &date, const QString &token,
+                    BounceListModel::DailyLog log) override
+    {
+        m_engine.Bounce_Add(address, status, date, token, log);
+    }
 
-    // True only while a re-imported daily-log line is being listed, so that the listing does not write
-    // the same bounce into today's log a second time.
-    virtual void setStatus_Recovery(bool on) = 0;
+private:
+    BounceEngine &m_engine;
 };

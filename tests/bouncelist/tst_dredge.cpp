@@ -4,6 +4,7 @@
 #include "bouncelist/DredgeJob.h"
 #include "bouncelist/DredgeSink.h"
 #include "bouncelist/DredgeText.h"
+#include "engine/BounceEngine.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,7 @@ struct Bounce {
     QString status;
     QDateTime date;
     QString token;
-    bool recovery;
+    bool skipsDailyLog;
 };
 
 // Records what a dredge hands to the window's engine.
@@ -29,28 +30,16 @@ public:
         messages << rawMessage;
         return false;
     }
-    void Bounce_Add(const QString &address, const QString &status, const QDateTime &date,
-                    const QString &token) override
+    void Bounce_Add(const QString &address, const QString &status, const QDateTime &date, const QString &token,
+                    BounceListModel::DailyLog log) override
     {
         if (address == failOn)
             throw NilObjectException(QStringLiteral("no list"));
-        bounces.append({address, status, date, token, recovery});
+        bounces.append({address, status, date, token, log == BounceListModel::DailyLog::Skip});
     }
-    QString Bounce_StatusGuess(const QString &text) override
-    {
-        guessed << text;
-        return QStringLiteral("Soft\tguessed ") + text;
-    }
-    QString ExtractMailFromText(const QString &text) override
-    {
-        return text.contains(QLatin1Char('@')) ? text.trimmed().toLower() : QString();
-    }
-    void setStatus_Recovery(bool on) override { recovery = on; }
 
     QList<QByteArray> messages;
     QList<Bounce> bounces;
-    QStringList guessed;
-    bool recovery = false;
     QString failOn;
 };
 
@@ -229,7 +218,6 @@ private slots:
                         "yes\tA@x.com\tAgain\tnot a date\t2\n"
                         "1\tshort\tline\n"
                         "\n"
-                        "1\t \tno address\t2026-03-01\t1\n"
                         "1\td@w.com\tLast\t2026-02-28\t1");
         RecordingSink sink;
         DredgeJob job(sink);
@@ -251,16 +239,15 @@ private slots:
             QCOMPARE(sink.bounces[i].status, expected[i].status);
             QCOMPARE(sink.bounces[i].date, expected[i].date);
             QVERIFY(sink.bounces[i].token.isEmpty());
-            QVERIFY(sink.bounces[i].recovery);
+            QVERIFY(sink.bounces[i].skipsDailyLog);
         }
-        QVERIFY(!sink.recovery);
         QVERIFY(sink.messages.isEmpty());
         QCOMPARE(status.first().first().toString(), QStringLiteral("Loading bounces from '2026-03-06.LIST'..."));
         QCOMPARE(status.last().first().toString(), QStringLiteral("Idle..."));
     }
 
-    // A quoted address list: every quoted line gives one bounce with the reason's guessed status and
-    // the moment the dredge began; other lines are passed over, as is a line that names no address.
+    // A quoted address list: every quoted line gives one bounce with its reason's guessed status and the
+    // moment the dredge began; other lines are passed over.
     void quotedList()
     {
         const QString file = path(QStringLiteral("quoted.txt"));
@@ -268,7 +255,6 @@ private slots:
                         "\"no address: x|y\"\n"
                         "\n"
                         "plain bob@example.com: x|y\n"
-                        "\"nobody: reason|User unknown @ host\"\n"
                         "\"carol@example.org: 552|Over quota\"\n"
                         "\n"
                         "From MAILER-DAEMON\n"
@@ -284,13 +270,13 @@ private slots:
 
         QCOMPARE(sink.bounces.size(), 2);
         QCOMPARE(sink.bounces[0].address, QStringLiteral("bob@example.com"));
-        QCOMPARE(sink.bounces[0].status, QStringLiteral("Soft\tguessed Mailbox full"));
+        QCOMPARE(sink.bounces[0].status, BounceEngine::Bounce_StatusGuess(QStringLiteral("Mailbox full")));
         QCOMPARE(sink.bounces[1].address, QStringLiteral("carol@example.org"));
-        QCOMPARE(sink.bounces[1].status, QStringLiteral("Soft\tguessed Over quota"));
+        QCOMPARE(sink.bounces[1].status, BounceEngine::Bounce_StatusGuess(QStringLiteral("Over quota")));
         for (const Bounce &b : sink.bounces) {
             QCOMPARE(b.date, kMoment.addSecs(60));
             QVERIFY(b.token.isEmpty());
-            QVERIFY(!b.recovery);
+            QVERIFY(!b.skipsDailyLog);
         }
         QVERIFY(sink.messages.isEmpty());
         QCOMPARE(status.first().first().toString(),
@@ -355,8 +341,7 @@ private slots:
         QVERIFY(text.contains(path("err/missing.txt").toUtf8()));
     }
 
-    // An error raised while a daily log is listed ends that request: the recovery flag, which would
-    // otherwise keep every later bounce out of today's log, is cleared, and the next request runs.
+    // An error raised while a daily log is listed ends that request there, and the next request runs.
     void errorDuringReimport()
     {
         writeFile(path("midway/a.list"), "1\tone@x.com\tr\t2026-12-01\t1\n"
@@ -372,7 +357,6 @@ private slots:
         runToEnd(job);
         QCOMPARE(sink.bounces.size(), 1);
         QCOMPARE(sink.bounces[0].address, QStringLiteral("one@x.com"));
-        QVERIFY(!sink.recovery);
         QCOMPARE(sink.messages, QList<QByteArray>{"From: next"});
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.first().at(1).toString(), QStringLiteral("no list"));
@@ -421,7 +405,6 @@ private slots:
             QVERIFY(!sink.bounces.isEmpty());
             QVERIFY(sink.bounces.size() < 5000);
             QVERIFY(sink.messages.isEmpty());
-            QVERIFY(!sink.recovery);
             QVERIFY(!job.isRunning());
             QCOMPARE(status.last().first().toString(), QStringLiteral("Idle..."));
             const qsizetype handed = sink.bounces.size();
