@@ -1,3 +1,4 @@
+#include "app/AppFolders.h"
 #include "app/Clock.h"
 #include "bouncelist/BounceListModel.h"
 #include "bouncelist/DailyBounceLog.h"
@@ -87,6 +88,7 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         Clock::setFixed(kMoment);
+        QVERIFY(AppFolders::ensure());
         QFile::remove(DailyBounceLog::filePath(kMoment.date()));
     }
 
