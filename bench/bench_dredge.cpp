@@ -1,8 +1,16 @@
 // Dredges a generated mailbox file of many bounces (100,000 messages, about 1 GB, unless a count is
 // given) through the sliced dredge job on the event loop, and prints the time and the peak memory.
+// With "--engine" every message goes on through the engine into a bounce list (and the day's bounce
+// log of a throw-away home); without it the messages are only counted, which measures the reading alone.
 // The file is made in a temporary folder at run time and removed afterwards.
+#include "BenchSupport.h"
+
+#include "app/AppFolders.h"
+#include "bouncelist/BounceListModel.h"
 #include "bouncelist/DredgeJob.h"
 #include "bouncelist/DredgeSink.h"
+#include "engine/BounceEngine.h"
+#include "engine/BounceEngineWindow.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,18 +18,31 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
+class QuietWindow : public BounceEngineWindow {
+public:
+    void Interface_UpdateStatus(const QString &, qint64, bool) override {}
+    void POP3_Log(const QString &, qint64) override {}
+    QList<RuleLine> rulesSnapshot() const override { return {}; }
+    bool skipAllRules() const override { return false; }
+    void Document_HasChanged(bool) override {}
+    QStringList emailExclusion() const override { return {}; }
+    QString remoteListManagerAddress() const override { return QString(); }
+};
+
 class CountingSink : public DredgeSink {
 public:
+    explicit CountingSink(DredgeSink *next) : m_next(next) {}
     bool POP3_GetMessage(const QByteArray &raw) override
     {
         ++messages;
         bytes += raw.size();
         if (!raw.isEmpty())
             check += uchar(raw.at(raw.size() / 2));
-        return true;
+        return m_next ? m_next->POP3_GetMessage(raw) : true;
     }
     void Bounce_Add(const QString &, const QString &, const QDateTime &, const QString &,
                     BounceListModel::DailyLog) override
@@ -31,6 +52,9 @@ public:
     qint64 messages = 0;
     qint64 bytes = 0;
     quint64 check = 0;
+
+private:
+    DredgeSink *m_next;
 };
 
 // "VmRSS" or "VmHWM" of this process, in kB.
@@ -86,8 +110,17 @@ bool generate(const QString &path, int count)
 
 int main(int argc, char **argv)
 {
+    std::unique_ptr<QTemporaryDir> home(benchHome());
     QCoreApplication app(argc, argv);
-    const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
+    int count = 100000;
+    bool throughEngine = false;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--engine")
+            throughEngine = true;
+        else
+            count = QByteArray(argv[i]).toInt();
+    }
+    AppFolders::ensure();
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
@@ -100,7 +133,11 @@ int main(int argc, char **argv)
     }
     const qint64 size = QFileInfo(path).size();
 
-    CountingSink sink;
+    QuietWindow window;
+    BounceListModel list;
+    BounceEngine engine(window, list);
+    EngineDredgeSink engineSink(engine);
+    CountingSink sink(throughEngine ? &engineSink : nullptr);
     DredgeJob job(sink);
     QObject::connect(&job, &DredgeJob::finished, &app, &QCoreApplication::quit);
     const qint64 baseKb = memoryKb("VmRSS:");
@@ -112,6 +149,9 @@ int main(int argc, char **argv)
     const double seconds = clock.nsecsElapsed() / 1e9;
     const qint64 peakKb = memoryKb("VmHWM:");
 
+    std::printf("mode:              %s\n", throughEngine ? "through the engine into a bounce list" : "reading only");
+    if (throughEngine)
+        std::printf("list:              %d rows\n", list.rowCount());
     std::printf("file:              %.1f MB, %lld messages handed over (%lld bytes, check %llu)\n",
                 size / 1e6, (long long)sink.messages, (long long)sink.bytes, (unsigned long long)sink.check);
     std::printf("time:              %.2f s, %.1f MB/s, %.2f us per message\n", seconds, size / 1e6 / seconds,
