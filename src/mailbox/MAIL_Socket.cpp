@@ -137,6 +137,8 @@ MAIL_Socket::MAIL_Socket(cInterfaceHandler *handler, const cServerSettings &sett
         m_socket->setProtocol(QSsl::SecureProtocols);
 
     connect(m_socket, &QSslSocket::connected, this, [this] {
+        // One short command at a time: waiting to coalesce small writes only adds latency.
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         if (!m_secure)
             Event_Connected();
     });

@@ -101,6 +101,12 @@ userdb {
   driver = passwd-file
   args = $dir/users
 }
+# Failed logins of the tests earn no growing penalty.
+service anvil {
+  unix_listener anvil-auth-penalty {
+    mode = 0
+  }
+}
 service pop3-login {
   inet_listener pop3 {
     port = $pop3

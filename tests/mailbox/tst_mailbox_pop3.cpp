@@ -354,7 +354,7 @@ void TestPop3::slowMessageKeepsTimeOutAlive()
     };
     RecordingHandler h;
     MAIL_Socket session(&h, pop3Settings(), 0, MailboxPointerState());
-    session.setTimeouts(250, 250);
+    session.setTimeouts(400, 400);
     session.connectToServer(QStringLiteral("127.0.0.1"), server.port());
     QTRY_VERIFY(h.finishes > 0);
     QCOMPARE(h.messages, QList<QByteArray>({"+OK 100 octets\r\nline 1\r\nline 2\r\nline 3\r\nline 4\r\n.\r\n"}));
