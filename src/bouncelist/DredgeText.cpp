@@ -1,10 +1,10 @@
 #include "DredgeText.h"
 
+#include "app/FileTypes.h"
 #include "text/CatalogKeys.h"
 #include "text/TextUtil.h"
 
 #include <QFileInfo>
-#include <QMimeDatabase>
 
 namespace DredgeText {
 
@@ -28,18 +28,32 @@ bool isSingleMessageName(const QString &fileName)
         || fileName.endsWith(QStringLiteral(".emlx"), Qt::CaseInsensitive);
 }
 
+namespace {
+const QString kDropTypes = QStringLiteral("text/plain;mail/emlx;special/folder;mbox");
+const QString kOpenTypes = QStringLiteral("text/plain;mail/emlx");
+} // namespace
+
 bool acceptsDrop(const QString &path)
 {
     const QFileInfo info(path);
-    if (info.isDir())
-        return true;
-    if (!info.isFile())
+    if (!info.exists())
         return false;
-    const QString name = info.fileName();
-    if (isDailyLogName(name) || isSingleMessageName(name) || name.endsWith(QStringLiteral(".mbox"), Qt::CaseInsensitive))
-        return true;
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
-    return type.inherits(QStringLiteral("text/plain")) || type.inherits(QStringLiteral("application/mbox"));
+    return gFileTypes::accepts(kDropTypes, info) || (info.isFile() && isDailyLogName(info.fileName()));
+}
+
+QStringList openDialogNameFilters()
+{
+    QStringList filters = gFileTypes::nameFilters(kOpenTypes);
+    const QString textPrefix = gFileTypes::TextPlain() ? gFileTypes::TextPlain()->name + QStringLiteral(" (")
+                                                       : QString();
+    for (QString &filter : filters) {
+        if (!textPrefix.isEmpty() && filter.startsWith(textPrefix) && filter.endsWith(QLatin1Char(')'))) {
+            filter.insert(filter.size() - 1, QStringLiteral(" *.list"));
+            return filters;
+        }
+    }
+    filters << QStringLiteral("(*.list)");
+    return filters;
 }
 
 QByteArray messageFromText(const QString &text)

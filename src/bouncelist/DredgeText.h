@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 // The small text rules of dredging: which command a menu text names, which files are daily logs or
 // single messages, the quoted address line, the daily-log line, and text handed over as a message.
@@ -19,9 +20,12 @@ bool isDailyLogName(const QString &fileName);
 // A name ending in ".eml" or ".emlx", in any case: a file of exactly one message.
 bool isSingleMessageName(const QString &fileName);
 
-// Whether a dropped item can be dredged: a folder, a daily log (".list"), a mail file (".eml", ".emlx"),
-// a mailbox file, or any text file.
+// Whether a dropped item can be dredged: a folder, or a file of the text, mail or mailbox types, or a
+// daily bounce log (".list").
 bool acceptsDrop(const QString &path);
+// The name filters of the dredge's open-file dialog: text and mail files, daily bounce logs among the
+// text files.
+QStringList openDialogNameFilters();
 
 // Text of the clipboard or of a drop as one raw message: every CR, LF and CR LF becomes CR LF, and the
 // text stays Unicode (UTF-8 bytes).

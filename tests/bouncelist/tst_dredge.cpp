@@ -1,6 +1,7 @@
 #include "app/AppFolders.h"
 #include "app/Clock.h"
 #include "app/ExceptionGuard.h"
+#include "app/FileTypes.h"
 #include "bouncelist/DredgeJob.h"
 #include "bouncelist/DredgeSink.h"
 #include "bouncelist/DredgeText.h"
@@ -85,6 +86,7 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         Clock::setFixed(kMoment);
+        gFileTypes::_Initialize();
         QFile::remove(QDir(AppFolders::errorLogs()).filePath(AppFolders::dayStamp(kMoment.date()) + ".log"));
     }
 
@@ -105,32 +107,40 @@ private slots:
         QCOMPARE(int(DredgeText::commandFor(text)), expected);
     }
 
-    // Drops take folders, daily logs, mail and mailbox files and text files, and refuse other files.
+    // Drops take folders, daily logs, mail and mailbox files and text files, and refuse other files;
+    // the open-file dialog offers daily logs with the text files.
     void acceptsDrop_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("daily log") << "2026-12-01.list" << QByteArray("1\ta@b.c\tr\t2026-12-01\t1\n") << true;
-        QTest::newRow("daily log in capitals") << "OLD.LIST" << QByteArray("\x01\x02") << true;
-        QTest::newRow("eml") << "m.eml" << QByteArray("From: a\n") << true;
-        QTest::newRow("emlx") << "1.emlx" << QByteArray("12\nFrom: a\n") << true;
-        QTest::newRow("mbox by name") << "inbox.mbox" << QByteArray("From a\n") << true;
-        QTest::newRow("mbox by content") << "Inbox" << QByteArray("From a@b Mon Dec 14 10:00:00 2026\nFrom: a\n\nx\n") << true;
-        QTest::newRow("text") << "notes.txt" << QByteArray("hello\n") << true;
-        QTest::newRow("picture") << "logo.png" << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << false;
-        QTest::newRow("missing") << "" << QByteArray() << false;
+        QTest::newRow("daily log") << "2026-12-01.list" << true;
+        QTest::newRow("daily log in capitals") << "OLD.LIST" << true;
+        QTest::newRow("eml") << "m.eml" << true;
+        QTest::newRow("emlx") << "1.EMLX" << true;
+        QTest::newRow("mbox") << "inbox.mbox" << true;
+        QTest::newRow("text") << "notes.txt" << true;
+        QTest::newRow("picture") << "logo.png" << false;
+        QTest::newRow("folder named like a log") << "old.list/" << true;
+        QTest::newRow("missing") << "" << false;
     }
     void acceptsDrop()
     {
         QFETCH(QString, name);
-        QFETCH(QByteArray, content);
         QFETCH(bool, accepted);
-        const QString file = path(QStringLiteral("accept/") + (name.isEmpty() ? QStringLiteral("none") : name));
-        if (!name.isEmpty())
-            writeFile(file, content);
+        QString file = path(QStringLiteral("accept/") + (name.isEmpty() ? QStringLiteral("none") : name));
+        if (name.endsWith(QLatin1Char('/')))
+            QVERIFY(QDir().mkpath(file));
+        else if (!name.isEmpty())
+            writeFile(file, "x");
         QCOMPARE(DredgeText::acceptsDrop(file), accepted);
-        QVERIFY(DredgeText::acceptsDrop(path(QStringLiteral("accept"))));
+    }
+
+    void openDialogFilters()
+    {
+        const QString all = DredgeText::openDialogNameFilters().join(QLatin1Char(';'));
+        for (const char *pattern : {"*.txt", "*.eml", "*.emlx", "*.list"})
+            QVERIFY2(all.contains(QLatin1String(pattern)), qPrintable(all));
+        QVERIFY(!all.contains(QLatin1String("*.qrv")));
     }
 
     // Clipboard text and dropped text reach the engine as one message with CR LF line ends, without
