@@ -1,0 +1,23 @@
+#include "ui/cWindowMenuItem.h"
+
+#include <QWidget>
+
+#include "text/TextUtil.h"
+#include "ui/AppLink.h"
+
+cWindowMenuItem::cWindowMenuItem(const QString &name, QObject *parent) : MenuItem(name, Kind::Window, parent)
+{
+}
+
+bool cWindowMenuItem::Action()
+{
+    const auto number = static_cast<qint64>(TextUtil::value(tag()));
+    const auto &windowByNumber = AppLink::get().windowByNumber;
+    QWidget *window = windowByNumber ? windowByNumber(number) : nullptr;
+    if (window) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+    return false;
+}
