@@ -8,6 +8,26 @@
 
 #include "app/ExceptionGuard.h"
 
+namespace {
+
+// Keeps the buttons that were not asked for out of sight: the message box shows its buttons again
+// when it opens.
+class AlertBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+    QList<QAbstractButton *> hiddenButtons;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        for (QAbstractButton *button : std::as_const(hiddenButtons))
+            button->setVisible(false);
+    }
+};
+
+} // namespace
+
 namespace moToolbox {
 
 AlertSeam &AlertSeam::get()
@@ -21,7 +41,7 @@ qint64 Interface_ShowAlert(qint64 icon, const QString &title, const QString &mes
                            const QString &alternateCaption, bool showCancel, bool showAlternate, QWidget *window,
                            bool beep)
 {
-    QMessageBox box(window);
+    AlertBox box(window);
     switch (icon) {
     case 0: box.setIcon(QMessageBox::Information); break;
     case 1: box.setIcon(QMessageBox::Warning); break;
@@ -41,9 +61,11 @@ qint64 Interface_ShowAlert(qint64 icon, const QString &title, const QString &mes
     // The cancel button always exists, hidden when not asked for, so that Esc and the close box end
     // the box with 0 rather than pressing the only visible button.
     QPushButton *cancel = box.addButton(cancelCaption, QMessageBox::RejectRole);
-    cancel->setVisible(showCancel);
+    if (!showCancel)
+        box.hiddenButtons.append(cancel);
     QPushButton *alternate = box.addButton(alternateCaption, QMessageBox::DestructiveRole);
-    alternate->setVisible(showAlternate);
+    if (!showAlternate)
+        box.hiddenButtons.append(alternate);
     box.setDefaultButton(action);
     box.setEscapeButton(cancel);
     box.setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
