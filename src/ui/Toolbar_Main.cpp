@@ -1,5 +1,6 @@
 #include "ui/Toolbar_Main.h"
 
+#include <QMenu>
 #include <QToolButton>
 
 #include "text/CatalogKeys.h"
@@ -50,15 +51,21 @@ Toolbar_Main::Toolbar_Main(QWidget *parent) : QToolBar(parent)
         button->setPopupMode(QToolButton::InstantPopup);
 
     connect(this, &QToolBar::actionTriggered, this, [this](QAction *action) {
+        // Entries of the drop-down menu are reported through the menu itself (setDredgeMenu).
         auto *item = dynamic_cast<ToolItem *>(action);
-        if (item && items().contains(item)) {
-            if (item->kind() == ToolItem::PushButton)
-                emit ItemPressed(item);
-            return;
-        }
-        // Anything else that the toolbar reports comes from the drop-down button's menu.
-        emit MenuChosen(DredgeButton, action);
+        if (item && items().contains(item) && item->kind() == ToolItem::PushButton)
+            emit ItemPressed(item);
     });
+}
+
+void Toolbar_Main::setDredgeMenu(QMenu *menu)
+{
+    if (m_dredgeMenu)
+        disconnect(m_dredgeMenu, &QMenu::triggered, this, nullptr);
+    m_dredgeMenu = menu;
+    DredgeButton->setMenu(menu);
+    if (menu)
+        connect(menu, &QMenu::triggered, this, [this](QAction *entry) { emit MenuChosen(DredgeButton, entry); });
 }
 
 QList<ToolItem *> Toolbar_Main::items() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QToolBar>
 
 #include "ui/ToolItem.h"
@@ -29,9 +30,15 @@ public:
     // The items in toolbar order.
     QList<ToolItem *> items() const;
 
+    // Attaches the Dredge button's menu; its chosen entries arrive as MenuChosen.
+    void setDredgeMenu(QMenu *menu);
+
 signals:
     // A push button was pressed.
     void ItemPressed(ToolItem *item);
     // An entry of a drop-down button's menu was chosen.
     void MenuChosen(ToolItem *item, QAction *entry);
+
+private:
+    QPointer<QMenu> m_dredgeMenu;
 };
