@@ -7,10 +7,14 @@
 
 cWindowMenuItem::cWindowMenuItem(const QString &name, QObject *parent) : MenuItem(name, Kind::Window, parent)
 {
+    // The front document window's entry carries a check mark.
+    setCheckable(true);
 }
 
 bool cWindowMenuItem::Action()
 {
+    // Choosing the entry toggled its mark; the mark follows the front window, not the choice.
+    setChecked(!isChecked());
     const auto number = static_cast<qint64>(TextUtil::value(tag()));
     const auto &windowByNumber = AppLink::get().windowByNumber;
     QWidget *window = windowByNumber ? windowByNumber(number) : nullptr;

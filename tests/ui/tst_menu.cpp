@@ -350,6 +350,8 @@ void TestMenu::windowEntriesFollowTheTemplate()
     QVERIFY(first->tag().isEmpty());
     QVERIFY(first->isVisible());
     QVERIFY(!first->isChecked());
+    first->setChecked(true);
+    QVERIFY(first->isChecked());
     QVERIFY(!first->autoEnable());
     // The template still answers the lookup by index -1.
     QCOMPARE(WindowMenuUntitled(-1), entries.at(0));
@@ -372,6 +374,7 @@ void TestMenu::windowEntryBringsItsWindowForward()
     QVERIFY(!w0.isVisible());
     entry->trigger();
     QVERIFY(w0.isVisible());
+    QVERIFY(!entry->isChecked());
     QTRY_COMPARE(QApplication::activeWindow(), &w0);
     entry->setTag(QString());
     AppLink::get().windowByNumber = {};
