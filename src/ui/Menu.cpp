@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTextEdit>
 
 #include "app/ExceptionGuard.h"
@@ -344,6 +345,8 @@ void Menu::refresh()
     if (m_refreshing)
         return;
     m_refreshing = true;
+    // An enabler that fails must not leave the refresh switched off for the rest of the run.
+    const auto done = qScopeGuard([this] { m_refreshing = false; });
     const auto items = allItems();
     for (MenuItem *item : items) {
         if (item->kind() == Kind::Separator || item->name().isEmpty())
@@ -356,7 +359,6 @@ void Menu::refresh()
     QWidget *front = frontWindow();
     if (front && m_windows.contains(front) && m_windows.value(front).enabler)
         m_windows.value(front).enabler();
-    m_refreshing = false;
 }
 
 void Menu::refreshEditing()

@@ -292,6 +292,14 @@ void TestMenu::shortcutRefreshesBeforeFiring()
     calls.clear();
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
     QVERIFY(!calls.contains("save"));
+
+    // An enabler that fails leaves the next refresh working.
+    Menu().setApplicationEnabler([] { throw NilObjectException("no item"); });
+    QVERIFY_THROWS_EXCEPTION(NilObjectException, Menu().refresh());
+    Menu().setApplicationEnabler([&] { calls << "main enabler"; });
+    calls.clear();
+    Menu().refresh();
+    QCOMPARE(calls, QStringList({"main enabler", "window enabler"}));
 }
 
 void TestMenu::editingServesFocusedControl()
