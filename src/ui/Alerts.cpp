@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "app/ExceptionGuard.h"
+#include "text/CatalogKeys.h"
 
 namespace {
 
@@ -89,6 +90,22 @@ qint64 Interface_ShowAlert(qint64 icon, const QString &title, const QString &mes
     if (pressed == alternate)
         return 2;
     return 0;
+}
+
+bool Interface_ConfirmWarning(const QString &message, QWidget *window)
+{
+    QMessageBox box(window);
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(GenericStrings::kWarning());
+    box.setTextFormat(Qt::PlainText);
+    box.setText(message);
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    if (AlertSeam::get().beforeShow)
+        AlertSeam::get().beforeShow(&box);
+    box.exec();
+    return box.clickedButton() == box.button(QMessageBox::Ok);
 }
 
 void Interface_InvertButtons(QWidget *first, QWidget *second)

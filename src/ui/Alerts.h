@@ -18,6 +18,10 @@ qint64 Interface_ShowAlert(qint64 icon, const QString &title, const QString &mes
                            const QString &alternateCaption, bool showCancel, bool showAlternate, QWidget *window,
                            bool beep);
 
+// The confirmation of a removal or replacement: a warning box titled "Warning" with OK and Cancel.
+// True only when OK was pressed. Modal to the window when one is given.
+bool Interface_ConfirmWarning(const QString &message, QWidget *window);
+
 // Swaps the left edges of two buttons; everything else stays.
 void Interface_InvertButtons(QWidget *first, QWidget *second);
 // A push button becomes 24 pixels high and moves up by 2; other controls are left alone.

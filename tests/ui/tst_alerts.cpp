@@ -48,6 +48,8 @@ private slots:
     void buttonsAndTexts();
     void modalityFollowsTheWindow();
     void beepComesFirst();
+    void confirmation_data();
+    void confirmation();
     void invertAndHeight();
 
     void progressStartsBlank();
@@ -187,6 +189,45 @@ void TestAlerts::beepComesFirst()
     moToolbox::Interface_ShowAlert(1, "t", "m", "", "OK", "", "", false, false, nullptr, true);
     moToolbox::Interface_ShowAlert(1, "t", "m", "", "OK", "", "", false, false, nullptr, false);
     QCOMPARE(events, QStringList({"beep", "shown", "shown"}));
+}
+
+void TestAlerts::confirmation_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("OK") << "ok" << true;
+    QTest::newRow("Cancel") << "cancel" << false;
+    QTest::newRow("Esc") << "esc" << false;
+    QTest::newRow("close box") << "close" << false;
+}
+
+void TestAlerts::confirmation()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, confirmed);
+    QWidget window;
+    window.show();
+    QString title;
+    int icon = -1, modality = -1;
+    AlertSeam::get().beforeShow = [&](QMessageBox *box) {
+        title = box->windowTitle();
+        icon = box->icon();
+        modality = box->windowModality();
+        QTimer::singleShot(0, box, [box, answer] {
+            if (answer == "ok")
+                box->button(QMessageBox::Ok)->click();
+            else if (answer == "cancel")
+                box->button(QMessageBox::Cancel)->click();
+            else if (answer == "esc")
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->close();
+        });
+    };
+    QCOMPARE(moToolbox::Interface_ConfirmWarning("Remove the selected rules?", &window), confirmed);
+    QCOMPARE(title, QString("Warning"));
+    QCOMPARE(icon, int(QMessageBox::Warning));
+    QCOMPARE(modality, int(Qt::WindowModal));
 }
 
 void TestAlerts::invertAndHeight()
