@@ -8,6 +8,7 @@
 #include "rules/BuiltInRules.h"
 #include "text/CatalogKeys.h"
 #include "text/TextUtil.h"
+#include "ui/Dlg_Progress.h"
 #include "ui/Menu.h"
 #include "ui/MenuAccessors.h"
 #include "ui/Pictures.h"
@@ -18,7 +19,9 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -45,12 +48,34 @@ void logThroughApp(const QString &location, const QString &message)
         app->Log_Exception(location, message);
 }
 
-// Stands in for the shared progress window while the migration runs.
+// The shared progress window while the migration runs; an error that ends the migration closes it too.
 class MigrationProgress : public Migration::Progress {
 public:
-    void show(int) override {}
-    void setValue(int) override {}
-    void close() override {}
+    ~MigrationProgress() override { close(); }
+    void show(int value) override
+    {
+        m_window = Dlg_Progress();
+        m_window->show();
+        m_window->ST_Status()->setText(GenericStatus::kStatus_UpdatingPreferences());
+        m_window->ProgressBar1()->setMaximum(3);
+        m_window->ProgressBar1()->setValue(value);
+    }
+    void setValue(int value) override
+    {
+        if (!m_window)
+            return;
+        m_window->ProgressBar1()->setValue(value);
+        m_window->ProgressBar1()->repaint();
+    }
+    void close() override
+    {
+        if (m_window)
+            m_window->close();
+        m_window = nullptr;
+    }
+
+private:
+    QPointer<class Dlg_Progress> m_window;
 };
 
 } // namespace
