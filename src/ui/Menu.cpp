@@ -193,7 +193,9 @@ void Menu::build()
         item->setAutoEnable(row.autoEnable);
         if (row.kind == Kind::Window)
             item->setIndex(-1);
-        item->setText(row.captionKey ? TextCatalog::text(row.captionKey) : QStringLiteral("-"));
+        // A separator's caption is "-"; Qt would draw that text beside the line, so it is left out.
+        if (row.captionKey)
+            item->setText(TextCatalog::text(row.captionKey));
         item->setVisible(true);
         if (row.shortcut)
             item->setShortcutText(QString::fromLatin1(row.shortcut));
@@ -347,9 +349,10 @@ void Menu::refresh()
     m_refreshing = true;
     // An enabler that fails must not leave the refresh switched off for the rest of the run.
     const auto done = qScopeGuard([this] { m_refreshing = false; });
+    // The top menus stay usable whatever their flag says; separators have nothing to enable.
     const auto items = allItems();
     for (MenuItem *item : items) {
-        if (item->kind() == Kind::Separator || item->name().isEmpty())
+        if (item->kind() == Kind::Separator || m_topMenus.contains(item))
             continue;
         item->setEnabled(item->autoEnable());
     }

@@ -168,7 +168,8 @@ void TestMenu::items()
     MenuItem *item = Menu().find(name);
     QVERIFY(item);
     QCOMPARE(Menu().holderOf(item)->name(), parent);
-    QCOMPARE(item->text(), caption);
+    QCOMPARE(item->isSeparator() ? QString("-") : item->text(), caption);
+    QCOMPARE(item->isSeparator(), caption == "-");
     QCOMPARE(item->shortcutText(), shortcut);
     QCOMPARE(item->shortcut(), QKeySequence::fromString(shortcut));
     QCOMPARE(item->autoEnable(), autoEnable);
@@ -189,9 +190,13 @@ void TestMenu::topMenusAndSubmenus()
     QCOMPARE(namesOf(Menu().topMenus()),
              QStringList({"FileMenu", "EditMenu", "ConnectMenu", "WindowMenu", "HelpMenu"}));
     const QStringList captions{"File", "Edit", GenericMenus::kConnectionMenu(), "Window", "Help"};
+    Menu().refresh();
     for (int i = 0; i < 5; ++i) {
         QCOMPARE(Menu().topMenus().at(i)->text(), captions.at(i));
         QVERIFY(Menu().topMenus().at(i)->shortcut().isEmpty());
+        QVERIFY(!Menu().topMenus().at(i)->autoEnable());
+        // Never enabled by a handler, the top menus still stay usable.
+        QVERIFY(Menu().topMenus().at(i)->isEnabled());
     }
     QCOMPARE(Menu::childrenOf(Menu().find("FileMenu")).size(), 15);
     QCOMPARE(Menu::childrenOf(Menu().find("EditMenu")).size(), 15);
@@ -420,7 +425,7 @@ void TestMenu::recentAdd()
             s << item->text();
         return s;
     }();
-    QCOMPARE(shown, QStringList({"Spring list", "a", "plain name.txt", "None", "-", "Clear Menu"}));
+    QCOMPARE(shown, QStringList({"Spring list", "a", "plain name.txt", "None", "", "Clear Menu"}));
     m_recent.clear();
 }
 
