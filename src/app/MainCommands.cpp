@@ -40,9 +40,8 @@ MenuItem *need(MenuItem *item, const char *name)
 QString chooseDocumentWithDialog()
 {
     const FileType *type = gFileTypes::Document();
-    const QString filter = type ? QStringLiteral("%1 (*%2)").arg(Version::kAppDocTypeDisplayName(), type->extensions)
-                                : Version::kAppDocTypeDisplayName() + QStringLiteral(" (*.qrv)");
-    return QFileDialog::getOpenFileName(nullptr, QString(), QString(), filter);
+    const QStringList filters = type ? gFileTypes::nameFilters(type->name) : QStringList();
+    return QFileDialog::getOpenFileName(nullptr, QString(), QString(), filters.join(QStringLiteral(";;")));
 }
 
 bool pageSetupWithDialog(QString &settings)
