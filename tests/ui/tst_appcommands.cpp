@@ -75,9 +75,13 @@ void TestAppCommands::initTestCase()
     ErrorLog::setSystemLogSink(&quietSystemLog);
     Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(9, 0, 0)));
     MakerServer::set(QStringLiteral("http"), QStringLiteral("127.0.0.1"), 8123);
-    Menu();
-    _ApplicationAddMenuHandlers();
+    // The application object built the menu bar and bound its handlers when it was made.
+    QVERIFY(Menu::existing());
     App()->Event_Open();
+    QCOMPARE(AppleAboutMenu()->text(), QString("About Quorvane..."));
+    QCOMPARE(HelpAppMenu()->text(), QString("Quorvane Help"));
+    QCOMPARE(HelpHomePageMenu()->text(), QString("Tellisk Home Page"));
+    QVERIFY(!WindowMenuUntitled(-1)->isVisible());
 }
 
 void TestAppCommands::cleanup()
