@@ -55,6 +55,12 @@ openssl req -newkey rsa:2048 -nodes -subj "/CN=localhost" \
 printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\nbasicConstraints=CA:FALSE\n' > "$dir/server.ext"
 openssl x509 -req -in "$dir/server.csr" -CA "$dir/ca.pem" -CAkey "$dir/ca.key" -CAcreateserial \
   -days 3650 -extfile "$dir/server.ext" -out "$dir/server.pem" 2>/dev/null
+# A certificate from the same CA for another host name: trusted chain, wrong name.
+openssl req -newkey rsa:2048 -nodes -subj "/CN=other.example" \
+  -keyout "$dir/other.key" -out "$dir/other.csr" 2>/dev/null
+printf 'subjectAltName=DNS:other.example\nbasicConstraints=CA:FALSE\n' > "$dir/other.ext"
+openssl x509 -req -in "$dir/other.csr" -CA "$dir/ca.pem" -CAkey "$dir/ca.key" -CAcreateserial \
+  -days 3650 -extfile "$dir/other.ext" -out "$dir/other.pem" 2>/dev/null
 
 # Users user01 .. user99 with the password "pw-" + name, and a few with awkward passwords.
 : > "$dir/users"
@@ -143,6 +149,8 @@ pop3s=$pop3s
 imap=$imap
 imaps=$imaps
 ca=$dir/ca.pem
+othercert=$dir/other.pem
+otherkey=$dir/other.key
 mail=$dir/mail
 ENV
     exit 0
