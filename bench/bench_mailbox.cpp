@@ -105,8 +105,6 @@ int main(int argc, char **argv)
 {
     // Logs of the run go to a scratch home, never to the user's folders.
     QTemporaryDir home;
-    // The server's mail user must reach the maildirs inside it.
-    QFile::setPermissions(home.path(), QFile::Permissions(0x7755));
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
     QCoreApplication app(argc, argv);

@@ -14,7 +14,9 @@ class cServerCommandTimeout;
 
 // One mailbox session (POP3, APOP or IMAP, plain or TLS) from connection to end. It never touches a
 // window: everything it reports goes through its cInterfaceHandler, whose events run synchronously.
-// A session object serves one connection; every reconnection makes a new one.
+// A session object serves one connection; every reconnection makes a new one. After Finish or
+// Reconnect it sends and reports nothing more; release it with deleteLater(), never inside one of
+// its own events.
 class MAIL_Socket : public QObject
 {
     Q_OBJECT

@@ -9,7 +9,7 @@ set -euo pipefail
 action=${1:?start or stop}
 dir=${2:?folder}
 
-stop_server() {
+stop_dovecot() {
   if [ -f "$dir/dovecot.pid" ]; then
     pid=$(cat "$dir/dovecot.pid")
     if kill "$pid" 2>/dev/null; then
@@ -19,6 +19,14 @@ stop_server() {
       done
     fi
     rm -f "$dir/dovecot.pid"
+  fi
+}
+
+stop_server() {
+  stop_dovecot
+  if [ -f "$dir/mailroot" ]; then
+    rm -rf "$(cat "$dir/mailroot")"
+    rm -f "$dir/mailroot"
   fi
 }
 
@@ -44,8 +52,17 @@ dovecot_bin=$(command -v dovecot || echo /usr/sbin/dovecot)
 
 stop_server
 rm -rf "$dir"
-mkdir -p "$dir/run" "$dir/state" "$dir/mail"
-chmod 0777 "$dir/mail"
+mkdir -p "$dir/run" "$dir/state"
+if [ "$(id -u)" -eq 0 ]; then
+  # The server reads mail as nobody, who may not reach into the build tree (a checkout under /root):
+  # the mail folder lives in the temporary folder and goes with the server.
+  mail=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-mail.XXXXXX")
+  echo "$mail" > "$dir/mailroot"
+else
+  mail=$dir/mail
+  mkdir -p "$mail"
+fi
+chmod 0777 "$mail"
 
 # A test CA and a server certificate it signed, for localhost and 127.0.0.1.
 openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -subj "/CN=Quorvane Test CA" \
@@ -65,9 +82,9 @@ openssl x509 -req -in "$dir/other.csr" -CA "$dir/ca.pem" -CAkey "$dir/ca.key" -C
 # Users user01 .. user99 with the password "pw-" + name, and a few with awkward passwords.
 : > "$dir/users"
 for i in $(seq -w 1 99); do
-  echo "user$i:{PLAIN}pw-user$i::::$dir/mail/user$i::" >> "$dir/users"
+  echo "user$i:{PLAIN}pw-user$i::::$mail/user$i::" >> "$dir/users"
 done
-echo "spaced:{PLAIN}a b\"c\\d::::$dir/mail/spaced::" >> "$dir/users"
+echo "spaced:{PLAIN}a b\"c\\d::::$mail/spaced::" >> "$dir/users"
 chmod 0644 "$dir/users"
 
 if [ "$(id -u)" -eq 0 ]; then
@@ -96,7 +113,7 @@ ssl_key = <$dir/server.key
 disable_plaintext_auth = no
 auth_mechanisms = plain login apop
 auth_failure_delay = 0
-mail_location = maildir:$dir/mail/%u/Maildir
+mail_location = maildir:$mail/%u/Maildir
 mail_max_userip_connections = 100
 $users
 passdb {
@@ -151,12 +168,13 @@ imaps=$imaps
 ca=$dir/ca.pem
 othercert=$dir/other.pem
 otherkey=$dir/other.key
-mail=$dir/mail
+mail=$mail
 ENV
     exit 0
   fi
-  stop_server
+  stop_dovecot
 done
 echo "dovecot did not start; see $dir/dovecot.log and $dir/dovecot.out" >&2
 cat "$dir/dovecot.out" "$dir/dovecot.log" >&2 2>/dev/null || true
+stop_server
 exit 1
