@@ -121,6 +121,7 @@ private:
     bool m_restored = false;
     bool m_ended = false; // Finish, Reconnect or close: nothing more reaches the window or the server
     int m_fruitlessReconnects;
+    QString m_connectionLogs; // the pointer log's folder, looked up once per session
 
     cServerCommandTimeout *ServerCommandTimeout;
     int m_messageTimeoutMs = kMessageTimeoutMs;
