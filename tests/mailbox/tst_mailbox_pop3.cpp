@@ -41,7 +41,7 @@ QStringList pointerLog()
     QFile f(pointerLogPath());
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    QStringList out = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
+    QStringList out = QString::fromUtf8(f.readAll()).split(QString::fromLatin1(Utils::kLineEnd));
     out.removeLast();
     return out;
 }
@@ -94,7 +94,7 @@ void TestPop3::walkHandsOverEveryMessage()
     QCOMPARE(server.wire.value(0), lines("USER bob|PASS secret|STAT|LIST 1|RETR 1|LIST 2|RETR 2|LIST 3|RETR 3|QUIT"));
     QCOMPARE(d.handler.commandLogs(), QStringList({"USER bob", "PASS ******", "STAT", "LIST 1", "RETR 1", "LIST 2", "RETR 2",
                                                   "LIST 3", "RETR 3", "QUIT"}));
-    QVERIFY(d.handler.logEndsWithCrLf);
+    QVERIFY(d.handler.logEndsWithLineEnd);
     // Raw answers: status line, dot-stuffing kept, terminator included.
     QCOMPARE(d.handler.messages.size(), 3);
     QCOMPARE(d.handler.messages[0], QByteArray("+OK 23 octets\r\nSubject: one\r\n\r\nfirst\r\n.\r\n"));
