@@ -52,16 +52,20 @@ dovecot_bin=$(command -v dovecot || echo /usr/sbin/dovecot)
 
 stop_server
 rm -rf "$dir"
-mkdir -p "$dir/run" "$dir/state"
+mkdir -p "$dir/state"
 if [ "$(id -u)" -eq 0 ]; then
-  # The server reads mail as nobody, who may not reach into the build tree (a checkout under /root):
-  # the mail folder lives in the temporary folder and goes with the server.
-  mail=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-mail.XXXXXX")
-  echo "$mail" > "$dir/mailroot"
+  # The server's processes read mail and reach its sockets as nobody, who may not reach into the
+  # build tree (a checkout under /root): mail and sockets live in the temporary folder and go with
+  # the server.
+  root=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-dovecot.XXXXXX")
+  chmod 0755 "$root"
+  echo "$root" > "$dir/mailroot"
 else
-  mail=$dir/mail
-  mkdir -p "$mail"
+  root=$dir
 fi
+mail=$root/mail
+run=$root/run
+mkdir -p "$mail" "$run"
 chmod 0777 "$mail"
 
 # A test CA and a server certificate it signed, for localhost and 127.0.0.1.
@@ -104,7 +108,7 @@ for attempt in 1 2 3 4 5; do
   cat > "$dir/dovecot.conf" <<CONF
 protocols = pop3 imap
 listen = 127.0.0.1
-base_dir = $dir/run
+base_dir = $run
 state_dir = $dir/state
 log_path = $dir/dovecot.log
 ssl = yes
