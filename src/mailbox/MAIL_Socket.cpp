@@ -340,6 +340,7 @@ void MAIL_Socket::sendCommand(const QString &command, const QString &logText)
     const QString shown = logText.isNull() ? command : logText;
     log(QStringLiteral("> ") + shown);
     m_socket->write(command.toUtf8() + "\r\n");
+    m_socket->flush(); // out now rather than on the next pass of the event loop
     ServerCommandTimeout->Start(shown, fetchingMessage() ? m_messageTimeoutMs : m_commandTimeoutMs);
 }
 
