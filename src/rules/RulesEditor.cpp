@@ -97,8 +97,7 @@ void RulesEditor::bindEvents()
     l->onMouseMove = [this](ListBox *, int x, int y) { mouseDrag(x, y); };
     l->onMouseExit = [this](ListBox *) { mouseExit(); };
     l->onMouseUp = [this](ListBox *, int x, int y) { mouseUp(x, y); };
-    l->onDragReorderRows = [this](ListBox *, int from, int &to) { return dragReorderRows(from, to); };
-    l->onRowsReordered = [this](ListBox *, int, int) { markEdited(); };
+    bindReordering();
     l->onCellKeyDown = [](ListBox *, int, int, const QString &) { return false; };
     if (m_kind == RulesList) {
         l->onCellTextPaint = [this](ListBox *, QPainter &g, int r, int c, const QRect &cell) {
@@ -113,6 +112,12 @@ void RulesEditor::bindEvents()
     } else {
         l->onCellAction = [this](ListBox *, int, int) { markEdited(); };
     }
+}
+
+void RulesEditor::bindReordering()
+{
+    m_list->onDragReorderRows = [this](ListBox *, int from, int &to) { return dragReorderRows(from, to); };
+    m_list->onRowsReordered = [this](ListBox *, int, int) { markEdited(); };
 }
 
 void RulesEditor::open()

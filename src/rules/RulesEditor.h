@@ -38,6 +38,8 @@ public:
 
     // Binds the list's events to this editor. The owner may rebind single events afterwards.
     void bindEvents();
+    // Binds only the row dragging, which keeps the add row last and reports the move.
+    void bindReordering();
 
     // Headings, column types, no sortable column, and the add row.
     void open();
