@@ -18,7 +18,7 @@ QString tabDefinition(const QString &language)
 
 const PropertyList kCommon = noArray() + PropertyList{{"Enabled", true}, {"Visible", true}, {"TabStop", true},
                                                       {"AllowAutoDeactivate", true}, {"Transparent", false},
-                                                      {"Tooltip", QString()}, {"Italic", false},
+                                                      {"Italic", false},
                                                       {"Underline", false}, {"FontUnit", 0}};
 
 // A control of the Settings panel: on its first page, locked left and top, system font.

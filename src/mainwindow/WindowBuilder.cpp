@@ -70,14 +70,12 @@ public:
 
 ControlEventFilter *filterOf(QObject *object)
 {
-    QObject *target = object;
-    if (auto *edit = qobject_cast<QTextEdit *>(object))
-        target = edit; // key and focus events of a text area reach the area itself
-    auto *f = object->findChild<ControlEventFilter *>(QString(), Qt::FindDirectChildrenOnly);
-    if (!f) {
-        f = new ControlEventFilter(object);
-        target->installEventFilter(f);
-    }
+    static const QString kName = QStringLiteral("controlEventFilter");
+    if (auto *found = object->findChild<QObject *>(kName, Qt::FindDirectChildrenOnly))
+        return static_cast<ControlEventFilter *>(found);
+    auto *f = new ControlEventFilter(object);
+    f->setObjectName(kName);
+    object->installEventFilter(f);
     return f;
 }
 

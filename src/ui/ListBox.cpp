@@ -460,9 +460,13 @@ QList<int> ListBox::computeColumnWidths(const QString &spec, int count, int tota
 void ListBox::applyColumnWidths()
 {
     const int count = columnCount();
-    const QList<int> widths = computeColumnWidths(m_columnWidths, count, viewport()->width());
+    // Before the first layout the viewport has no size yet; the list's own width stands in.
+    const int total = qMax(viewport()->width(), width() - 2 * frameWidth());
+    const QList<int> widths = computeColumnWidths(m_columnWidths, count, total);
+    const QStringList parts = m_columnWidths.split(QLatin1Char(','));
     for (int i = 0; i < count; ++i) {
-        setColumnHidden(i, widths[i] == 0);
+        // Only a width given as 0 hides its column.
+        setColumnHidden(i, i < parts.size() && parts[i].trimmed() == QLatin1String("0"));
         if (widths[i] > 0)
             setColumnWidth(i, widths[i]);
     }
