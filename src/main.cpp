@@ -1,12 +1,11 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "app/FileTypes.h"
+#include "app/Main.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("untitled"));
-    window.resize(800, 600);
-    window.show();
-    return app.exec();
+    // The file types come first, then the application object; its events run in the event loop.
+    gFileTypes::_Initialize();
+    Main app(argc, argv);
+    app.Start(Main::arguments().mid(1));
+    return Main::exec();
 }

@@ -1,8 +1,11 @@
 #include "AppFolders.h"
 
+#include "ExceptionGuard.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
@@ -45,6 +48,54 @@ bool ensure()
         if (!QDir().mkpath(f))
             ok = false;
     return ok;
+}
+
+namespace {
+// Creates the folder when nothing is there and makes it writable for its owner. The outcome is not
+// tested: a writer that later needs the folder fails on its own.
+void makeSure(const QString &path, bool privateFolder = false)
+{
+    if (!QFileInfo::exists(path))
+        QDir().mkpath(path);
+    if (privateFolder) {
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return;
+    }
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                    | QFileDevice::ExeOwner);
+}
+} // namespace
+
+void makePrefsFolder(FolderProperties &folders, const QString &configBase)
+{
+    if (configBase.isEmpty())
+        throw NilObjectException(QStringLiteral("There is no per-user preferences folder."));
+    folders.Folder_Prefs = join(configBase, QStringLiteral("Tellisk"));
+    makeSure(folders.Folder_Prefs);
+    const QString legacy = join(folders.Folder_Prefs, QStringLiteral("Ostrelin"));
+    const QString current = join(folders.Folder_Prefs, QStringLiteral("Quorvane"));
+    if (QFileInfo::exists(legacy))
+        QDir().rename(legacy, current);
+    folders.Folder_Prefs = current;
+    makeSure(folders.Folder_Prefs, true);
+}
+
+void makeDataFolders(FolderProperties &folders, const QString &documentsBase)
+{
+    if (documentsBase.isEmpty())
+        throw NilObjectException(QStringLiteral("There is no Documents folder."));
+    const QString tellisk = join(documentsBase, QStringLiteral("Tellisk"));
+    makeSure(tellisk);
+    const QString data = join(tellisk, QStringLiteral("Quorvane"));
+    makeSure(data);
+    folders.Folder_ConnectionLogs = join(data, QStringLiteral("Connection Logs"));
+    makeSure(folders.Folder_ConnectionLogs);
+    folders.Folder_BounceLists = join(data, QStringLiteral("Bounce Lists"));
+    makeSure(folders.Folder_BounceLists);
+    folders.Folder_ErrorLogs = join(data, QStringLiteral("Error Logs"));
+    makeSure(folders.Folder_ErrorLogs);
+    folders.Folder_Trash = join(data, QStringLiteral("Old files"));
+    makeSure(folders.Folder_Trash);
 }
 
 QString dayStamp(const QDate &date)

@@ -19,6 +19,24 @@ QString trash();          // "Old files"
 // could not be made.
 bool ensure();
 
+// The five folders that the application object records; empty while unset.
+struct FolderProperties {
+    QString Folder_Prefs;          // preferences folder / "Tellisk" / "Quorvane"
+    QString Folder_ConnectionLogs; // data folder / "Connection Logs"
+    QString Folder_BounceLists;    // data folder / "Bounce Lists"
+    QString Folder_ErrorLogs;      // data folder / "Error Logs"
+    QString Folder_Trash;          // data folder / "Old files"
+};
+
+// Makes sure of "Tellisk" / "Quorvane" under configBase (mode 0700) and records it. An "Ostrelin"
+// folder of an older release there becomes "Quorvane" first. Each property is set before its folder
+// is made, so a failure leaves the earlier ones set. Throws NilObjectException when configBase is
+// empty.
+void makePrefsFolder(FolderProperties &folders, const QString &configBase);
+// Makes sure of the data folder "Tellisk" / "Quorvane" under documentsBase and its four sub-folders,
+// and records the sub-folders. Throws NilObjectException when documentsBase is empty.
+void makeDataFolders(FolderProperties &folders, const QString &documentsBase);
+
 // "yyyy-mm-dd" of a date, as daily file names use.
 QString dayStamp(const QDate &date);
 

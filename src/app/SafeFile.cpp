@@ -17,7 +17,8 @@ bool write(const QString &path, const QByteArray &data, QString *error, int perm
     }
     if (permissions != 0)
         file.setPermissions(QFileDevice::Permissions(permissions));
-    if (file.write(data) != data.size()) {
+    // A short write (disk full) only shows when the buffer is flushed, and commit() does not look.
+    if (file.write(data) != data.size() || !file.flush()) {
         if (error)
             *error = file.errorString();
         file.cancelWriting();
@@ -39,7 +40,7 @@ bool append(const QString &path, const QByteArray &data, QString *error)
             *error = file.errorString();
         return false;
     }
-    if (file.write(data) != data.size()) {
+    if (file.write(data) != data.size() || !file.flush()) {
         if (error)
             *error = file.errorString();
         return false;

@@ -1,0 +1,273 @@
+#include "Main.h"
+
+#include "app/ErrorLog.h"
+#include "app/ExceptionGuard.h"
+#include "app/Migration.h"
+#include "app/VersionInfo.h"
+#include "rules/BuiltInRules.h"
+#include "text/CatalogKeys.h"
+#include "text/TextUtil.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace {
+
+Main::PlainMessageBox g_plainMessageBox = nullptr;
+
+void showPlainMessage(const QString &text) noexcept
+try {
+    if (g_plainMessageBox) {
+        g_plainMessageBox(text);
+        return;
+    }
+    QMessageBox box;
+    box.setText(text);
+    box.exec();
+} catch (...) {
+}
+
+// Caught errors of every part reach Log_Exception once the start-up runs.
+void logThroughApp(const QString &location, const QString &message)
+{
+    if (auto *app = qobject_cast<Main *>(QCoreApplication::instance()))
+        app->Log_Exception(location, message);
+}
+
+// Stands in for the shared progress window while the migration runs.
+class MigrationProgress : public Migration::Progress {
+public:
+    void show(int) override {}
+    void setValue(int) override {}
+    void close() override {}
+};
+
+} // namespace
+
+Main *App()
+{
+    auto *app = qobject_cast<Main *>(QCoreApplication::instance());
+    if (!app)
+        throw NilObjectException(QStringLiteral("There is no application object."));
+    return app;
+}
+
+Main::Main(int &argc, char **argv) : QApplication(argc, argv)
+{
+    const AppVersion v;
+    setApplicationName(QStringLiteral("Quorvane"));
+    setApplicationVersion(QStringLiteral("%1.%2.%3.%4").arg(v.major).arg(v.minor).arg(v.patch).arg(v.nonRelease));
+    // The shared menu bar is taken here, and its handlers bound, once the menu bar exists.
+}
+
+Main::~Main()
+{
+    ErrorLog::setHandler(nullptr);
+}
+
+// ---- Start-up -----------------------------------------------------------------------------------
+
+void Main::Start(const QStringList &files)
+{
+    // Each event runs on its own, so an error in one still lets the next one come.
+    QTimer::singleShot(0, this, [this] { Event_Open(); });
+    if (files.isEmpty()) {
+        QTimer::singleShot(0, this, [this] { Event_NewDocument(); });
+        return;
+    }
+    for (const QString &file : files)
+        QTimer::singleShot(0, this, [this, file] { Event_OpenDocument(file); });
+}
+
+// ---- Application events -------------------------------------------------------------------------
+
+void Main::Event_Open()
+{
+    ErrorLog::setHandler(&logThroughApp);
+
+    Startingup = true;
+    const QString language = Version::kLanguageCode();
+    Status_RTL = TextUtil::equalsNoCase(language, QStringLiteral("AR"))
+        || TextUtil::equalsNoCase(language, QStringLiteral("HE"));
+    Prefs_AppVersion = moToolbox::Application_GetLongVersion();
+    Prefs_CreateFolders();
+    Prefs_CopyOldFiles();
+    Interface_InitIcons();
+    POP_Accounts.clear();
+    Prefs_DefaultCharset = QStringLiteral("ISO-8859-1");
+    Window_Number = -1;
+    // The menu bar's steps come here: hide the Window menu's template item, and fill the About, Help
+    // and Home Page item texts with the product's and the maker's names.
+    Prefs_Load();
+    moReview.LaunchCount += 1;
+}
+
+void Main::Event_NewDocument()
+{
+    Document_Create(QString(), true, QString());
+    // The default account selection and the daily version check follow here.
+}
+
+void Main::Event_OpenDocument(const QString &file)
+{
+    Document_Create(file, false, QString());
+    // The daily version check follows here.
+}
+
+bool Main::Event_UnhandledException(qint64 number, const QString &message)
+{
+    Log_Exception(QStringLiteral("[Main] UnhandledException (event)"),
+                  QStringLiteral("Error #") + QString::number(number) + QStringLiteral(" - ") + message);
+    return true;
+}
+
+bool Main::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const RuntimeError &e) {
+        Event_UnhandledException(e.number(), e.message().isEmpty() ? e.kindName() : e.message());
+    } catch (const std::exception &e) {
+        Event_UnhandledException(0, QString::fromUtf8(e.what()));
+    } catch (...) {
+        Event_UnhandledException(0, QStringLiteral("Unknown error"));
+    }
+    return false;
+}
+
+// ---- Folders and migration ----------------------------------------------------------------------
+
+void Main::Prefs_CreateFolders()
+{
+    ExceptionGuard(QStringLiteral("[Main] Prefs_CreateFolders (method)"), [this] {
+        AppFolders::makePrefsFolder(*this, QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+        AppFolders::makeDataFolders(*this, Prefs_GetAppSupportFolder());
+    });
+}
+
+QString Main::Prefs_GetAppSupportFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+void Main::Prefs_CopyOldFiles()
+{
+    ExceptionGuard(QStringLiteral("[Main] Prefs_CopyOldFiles (method)"), [this] {
+        Migration::Places places;
+        places.userConfigFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        places.programFolder = applicationDirPath();
+        places.prefsFolder = Folder_Prefs;
+        places.connectionLogs = Folder_ConnectionLogs;
+        places.errorLogs = Folder_ErrorLogs;
+        places.trash = Folder_Trash;
+        MigrationProgress progress;
+        Migration::copyOldFiles(places, progress);
+    });
+}
+
+// ---- Error log ----------------------------------------------------------------------------------
+
+void Main::Log_Exception(const QString &location, const QString &message) noexcept
+{
+    try {
+        if (Folder_ErrorLogs.isEmpty())
+            throw NilObjectException(QStringLiteral("The error log folder is not set."));
+        ErrorLog::write(Folder_ErrorLogs, location, message);
+    } catch (const RuntimeError &e) {
+        showPlainMessage(QStringLiteral("[Log_Exception] ") + e.kindName() + QLatin1Char('.'));
+    } catch (...) {
+    }
+}
+
+void Main::setPlainMessageBox(PlainMessageBox box)
+{
+    g_plainMessageBox = box;
+}
+
+// ---- Preferences file ---------------------------------------------------------------------------
+
+void Main::Prefs_Load()
+{
+    ExceptionGuard(QStringLiteral("[Main] Prefs_Load (method)"), [this] {
+        const PrefsStore::LoadResult result = m_prefsStore.load(Folder_Prefs, *this, [this] {
+            SetDefaultRules();
+            return Default_Rules_Temp;
+        });
+        for (const QString &file : result.recentDocuments)
+            Interface_UpdateRecentItemMenu(file);
+        if (result.needsRewrite)
+            Prefs_Save();
+    });
+}
+
+bool Main::Prefs_Save()
+{
+    return ExceptionGuard(QStringLiteral("[Main] Prefs_Save (method)"), false, [this] {
+        return m_prefsStore.save(Folder_Prefs, *this, recentDocumentsToStore()) == PrefsStore::SaveResult::Saved;
+    });
+}
+
+QStringList Main::recentDocumentsToStore() const
+{
+    QStringList out;
+    for (qsizetype i = RecentMenuItem.size() - 1; i >= 0; --i) {
+        const QAction *item = RecentMenuItem.at(i);
+        if (item && item->isVisible() && !item->data().toString().isEmpty())
+            out << item->data().toString();
+    }
+    return out;
+}
+
+// ---- Rules --------------------------------------------------------------------------------------
+
+void Main::SetDefaultRules()
+{
+    Default_Rules_Temp = QStringList{QString()} + BuiltInRules::lines();
+}
+
+// ---- Pictures -----------------------------------------------------------------------------------
+
+void Main::Interface_InitIcons()
+{
+    // Prefs_AppIcon takes the application icon picture once the named pictures exist.
+}
+
+// ---- Document windows ---------------------------------------------------------------------------
+
+void Main::Document_Create(const QString &file, bool isNew, const QString &bookmark)
+{
+    Q_UNUSED(bookmark)
+    if (!isNew && file.isEmpty())
+        return;
+    // The least window until the document window takes its place.
+    auto *window = new QMainWindow;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(GenericStrings::kUntitled());
+    window->resize(620, 650);
+    window->show();
+    Startingup = false;
+}
+
+// ---- Open Recent menu ---------------------------------------------------------------------------
+
+void Main::Interface_UpdateRecentItemMenu(const QString &file)
+{
+    // Keeps the entries so that they are stored again, until the Open Recent menu takes this over.
+    if (file.isEmpty() || !QFileInfo::exists(file))
+        return;
+    const QString identity = QFileInfo(file).canonicalFilePath();
+    // An older entry of the same file stays, hidden, so that it is not stored twice.
+    for (QAction *older : std::as_const(RecentMenuItem)) {
+        if (older && older->isVisible() && QFileInfo(older->data().toString()).canonicalFilePath() == identity) {
+            older->setVisible(false);
+            break;
+        }
+    }
+    auto *item = new QAction(QFileInfo(file).fileName(), this);
+    item->setData(file);
+    RecentMenuItem.prepend(item);
+}

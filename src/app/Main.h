@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QApplication>
+#include <QList>
+#include <QPixmap>
+#include <QString>
+#include <QStringList>
+
+#include "app/AppFolders.h"
+#include "mailtext/TextEncoding.h"
+#include "prefs/PrefsStore.h"
+#include "prefs/StoredSettings.h"
+
+class QAction;
+
+// The single application object. It runs the start-up, answers the application events, holds every
+// setting and collection that more than one window shares, and keeps the books of the folders, the
+// error log and the preferences file. Everything reaches it through App().
+//
+// The stored settings (StoredSettings) and the five folders (FolderProperties) are its own properties,
+// so App()->Prefs_DeleteBounces and App()->Folder_ErrorLogs read as the settings they are.
+class Main : public QApplication, public StoredSettings, public AppFolders::FolderProperties {
+    Q_OBJECT
+
+public:
+    // Creates the object with its version data; App() returns it from here on.
+    Main(int &argc, char **argv);
+    ~Main() override;
+
+    // ---- Start-up -------------------------------------------------------------------------------
+    // Queues the Open event, then one Open Document event per file given, or New Document when none.
+    void Start(const QStringList &files);
+
+    // ---- Application events ---------------------------------------------------------------------
+    void Event_Open();
+    void Event_NewDocument();
+    void Event_OpenDocument(const QString &file);
+    // Logs "Error #", number, " - ", message at "[Main] UnhandledException (event)"; the program runs on.
+    bool Event_UnhandledException(qint64 number, const QString &message);
+    // An error that leaves any event or slot ends up in Event_UnhandledException.
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    // ---- Folders and migration ------------------------------------------------------------------
+    void Prefs_CreateFolders();
+    // The base of the data folder: the user's Documents folder.
+    QString Prefs_GetAppSupportFolder();
+    void Prefs_CopyOldFiles();
+
+    // ---- Error log ------------------------------------------------------------------------------
+    // Appends one line to the day's error log and writes the system log. Never throws; before the
+    // folders exist it shows a plain message box instead.
+    void Log_Exception(const QString &location, const QString &message) noexcept;
+    using PlainMessageBox = void (*)(const QString &text);
+    // Replaces the plain message box (tests); null restores it.
+    static void setPlainMessageBox(PlainMessageBox box);
+
+    // ---- Preferences file -----------------------------------------------------------------------
+    // Resets the settings it owns, writes the first-run file when there is none, and reads the file.
+    void Prefs_Load();
+    // Rewrites the whole file; false when it was not written (the old file is then kept).
+    bool Prefs_Save();
+
+    // ---- Rules ----------------------------------------------------------------------------------
+    // Fills Default_Rules_Temp with the built-in rules from index 1.
+    void SetDefaultRules();
+
+    // ---- Pictures -------------------------------------------------------------------------------
+    void Interface_InitIcons();
+
+    // ---- Document windows -----------------------------------------------------------------------
+    // The only road to a document window: a new untitled one when isNew, else one for file.
+    void Document_Create(const QString &file, bool isNew, const QString &bookmark);
+
+    // ---- Open Recent menu -----------------------------------------------------------------------
+    // Puts file at the top of the Open Recent entries.
+    void Interface_UpdateRecentItemMenu(const QString &file);
+
+    // ---- Properties (the stored settings and folders come from the two bases) -------------------
+    // Start-up and version.
+    bool Startingup = false;          // from the Open event until the first document window is made
+    bool Status_RTL = false;          // the interface language is written right to left
+    QString Prefs_AppVersion;         // the long version text
+    QPixmap Prefs_AppIcon;            // the 128 x 128 application icon
+    QString Prefs_DefaultCharset;     // assumed when header lines are decoded
+
+    // Document windows.
+    qint64 Window_Number = 0;         // number of the last document window made; -1 while none
+    qint64 MainWindowCount = 0;       // open document windows
+
+    // Open Recent entries, newest at index 0; each carries its document's stored reference (the
+    // full path) as its data.
+    QList<QAction *> RecentMenuItem;
+
+    // The built-in rules from index 1 (index 0 is an unused placeholder).
+    QStringList Default_Rules_Temp{QString()};
+
+    // Export: arguments and results of the export window and its dialogs; "" means cancelled.
+    QString ExportationOrder;
+    QString ExportType;
+    QString Prefs_ExportDelimiter;
+    TextEncoding Exportation_Encoding; // the export file's encoding; none until chosen
+    bool Exportation_Headers = false;
+    QString Prefs_CurrentAddressExportPreset;
+    qint64 Prefs_CurrentAddressExportPresetIndex = -1;
+    QString PresetName;
+
+    // Find.
+    QString Find_String;
+
+    // Accounts: arguments and result of the account-name dialog, and the selection.
+    bool Transfer_Bool_Data = false;
+    QString Transfer_Str_Data;
+    QString Transfer_Str_Data2;
+    bool Status_SettingDefaults = false;
+    QString Prefs_LastSelectedAccount;
+
+private:
+    // The stored references of the visible Open Recent entries, oldest first.
+    QStringList recentDocumentsToStore() const;
+
+    PrefsStore m_prefsStore;
+};
+
+// The application object; throws NilObjectException when there is none.
+Main *App();

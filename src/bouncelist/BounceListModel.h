@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The bounce list of a document window: one row per bounced address with its kind, reason, date, repeat
+// count, mark and picture, the hard and soft counters, the bounce limit and the totals. One hash index
+// over the addresses serves both as the window's record of listed addresses and as the row lookup, so
+// listing an address costs the same whether the list holds ten rows or a million.
+class BounceListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // Sixteen columns, of which the first five are used.
+    enum Column { KindColumn = 0, AddressColumn, ReasonColumn, DateColumn, CountColumn, ColumnCount = 16 };
+    enum class Picture { IconStop, IconAlert };
+    enum Role {
+        // Column 3: the date and time as "yyyy-MM-dd hh:mm:ss" (the cell tag).
+        DateTagRole = Qt::UserRole,
+        // Any column: the row picture as its resource name ("IconStop" / "IconAlert").
+        PictureRole = Qt::UserRole + 1,
+        // Any column: the row's date as a QDateTime.
+        DateTimeRole = Qt::UserRole + 2,
+    };
+    // Whether a listing appends its line to the day's bounce log. Opening a document and re-importing
+    // a daily log list without writing.
+    enum class DailyLog { Write, Skip };
+
+    struct Row {
+        QString kind;
+        QString address;
+        QString reason;
+        QDateTime date;
+        qint64 count = 0;
+        bool marked = false;
+        Picture picture = Picture::IconStop;
+    };
+
+    explicit BounceListModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // The mark (check box of column 0) is the only cell the user edits.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+    const Row &row(int r) const { return m_rows.at(r); }
+    // The row of an address (ignoring case), or -1.
+    int rowOf(const QString &address) const;
+    // True when the address has a row: the window's record of addresses already listed.
+    bool containsAddress(const QString &address) const { return rowOf(address) >= 0; }
+
+    // Lists one bounce: adds the address's row, or raises the count of its row. count is used for a new
+    // row only (negative means 1). The mark is set to marked on every call. The row picture follows
+    // the kind and the bounce limit; the counters and totals follow the row.
+    void Bounce_AddToList(const QString &address, const QString &status, const QDateTime &date, qint64 count,
+                          bool marked, DailyLog log = DailyLog::Write);
+
+    // The bounce limit as the settings panel holds it: applied to new bounces only while enabled.
+    void setBounceLimit(bool enabled, qint64 limit);
+    bool bounceLimitEnabled() const { return m_limitEnabled; }
+    qint64 bounceLimit() const { return m_limit; }
+
+    // Marks the rows again after the limit changed: rows at or above it are marked with the stop picture,
+    // rows below it that are not Hard lose their mark and get the alert picture, Hard rows below it keep
+    // theirs. Visits at most maxRows rows from firstRow, so a window can run it in slices; returns the row
+    // after the last one visited (rowCount() when done). The window marks the document changed.
+    int Interface_SetThreshold(qint64 limit, int firstRow = 0, int maxRows = -1);
+
+    // Removes the rows of exactly these addresses (taken from the selection before the user was asked)
+    // and takes their counts off the counters. The window asks first and marks the document changed.
+    void Bounce_Remove(const QStringList &addresses);
+
+    qint64 hardBounceCount() const { return m_hardCount; }
+    qint64 softBounceCount() const { return m_softCount; }
+    // Bounces beyond the first of each address.
+    qint64 repeatingCount() const { return m_hardCount + m_softCount - m_rows.size(); }
+    // "List empty", "1 entry" or "%1 entries".
+    QString entriesLabel() const;
+    // The three badge figures, thousands grouped.
+    QString hardBadgeText() const;
+    QString softBadgeText() const;
+    QString repeatingBadgeText() const;
+
+    // Announces that the totals changed; the window then reads the label and badge texts.
+    void Interface_UpdateBounceCount();
+
+signals:
+    void totalsChanged();
+    // A listing made this row the one to select; the export button is enabled from now on.
+    void rowListed(int row);
+
+private:
+    static QString keyOf(const QString &address);
+    void addToCounter(const QString &kind, qint64 delta);
+    void rebuildIndex();
+
+    QList<Row> m_rows;
+    QHash<QString, int> m_index; // case-folded address -> row
+    qint64 m_hardCount = 0;
+    qint64 m_softCount = 0;
+    bool m_limitEnabled = false;
+    qint64 m_limit = 1;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+// The day's bounce journal in "Bounce Lists": one line per listed bounce, appended to the file named
+// after the day of writing (yyyy-mm-dd.list), UTF-8, lines ended by CR LF.
+namespace DailyBounceLog {
+
+// flag ("1" for the current Hard word, else "0"), address, reason, the bounce's own date (yyyy-mm-dd)
+// and the count after this bounce, joined by TABs.
+QString line(const QString &kind, const QString &address, const QString &reason, const QDateTime &date,
+             qint64 count);
+
+// The file of a day.
+QString filePath(const QDate &day);
+
+// Appends one line to today's file. A line that cannot be written is lost alone: the failure goes to the
+// error log and false is returned; nothing is thrown.
+bool Bounce_Log(const QString &line);
+
+} // namespace DailyBounceLog

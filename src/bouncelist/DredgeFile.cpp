@@ -1,0 +1,214 @@
+#include "DredgeFile.h"
+
+#include "DredgeSink.h"
+#include "DredgeText.h"
+#include "app/Clock.h"
+#include "engine/BounceEngine.h"
+#include "mailtext/MailParsingLib_v2.h"
+#include "text/CatalogKeys.h"
+#include "text/TextCatalog.h"
+
+#include <QFileInfo>
+
+namespace {
+// Lines read per step while the form is tested or one message is gathered.
+constexpr int kLinesPerStep = 1024;
+const QByteArray kCrLf("\r\n");
+} // namespace
+
+DredgeFile::DredgeFile(const QString &path, DredgeSink &sink) : m_path(path), m_sink(sink), m_file(path) {}
+
+QString DredgeFile::fileName() const
+{
+    return QFileInfo(m_path).fileName();
+}
+
+QString DredgeFile::statusText() const
+{
+    const QString templ = DredgeText::isDailyLogName(fileName()) ? kStatus::kStatusLoadingBouncesFromFile()
+                                                                 : kStatus::kStatusExtractingBouncesFromFile();
+    return TextCatalog::fill(templ, fileName());
+}
+
+qint64 DredgeFile::size() const
+{
+    return m_file.isOpen() ? m_file.size() : 0;
+}
+
+qint64 DredgeFile::done() const
+{
+    if (m_mbox)
+        return m_mbox->consumed();
+    if (m_runs)
+        return m_runs->consumed();
+    return m_lines ? m_lines->consumed() : 0;
+}
+
+bool DredgeFile::open()
+{
+    m_moment = Clock::now();
+    if (!m_file.open(QIODevice::ReadOnly))
+        return fail();
+    const QString name = fileName();
+    if (DredgeText::isDailyLogName(name))
+        m_form = Form::DailyLog;
+    else if (DredgeText::isSingleMessageName(name))
+        m_form = Form::OneMessage;
+    m_lines = std::make_unique<DredgeLineReader>(&m_file);
+    return true;
+}
+
+bool DredgeFile::fail()
+{
+    m_failed = true;
+    m_finished = true;
+    m_errorNumber = int(m_file.error());
+    m_errorString = m_path + QStringLiteral(": ") + m_file.errorString();
+    m_file.close();
+    return false;
+}
+
+bool DredgeFile::step()
+{
+    if (m_finished || !m_file.isOpen())
+        return false;
+    switch (m_form) {
+    case Form::Unknown:
+        return detectStep();
+    case Form::DailyLog:
+        return logLineStep();
+    case Form::QuotedList:
+        return quotedLineStep();
+    case Form::OneMessage:
+        return oneMessageStep();
+    case Form::Mailbox: {
+        const bool got = m_mbox->next(m_message);
+        return messageStep(got, m_mbox->failed());
+    }
+    case Form::SeveralMessages: {
+        const bool got = m_runs->next(m_message);
+        return messageStep(got, m_runs->failed());
+    }
+    }
+    return false;
+}
+
+bool DredgeFile::detectStep()
+{
+    QByteArray line;
+    bool ended = false;
+    for (int i = 0; i < kLinesPerStep; ++i) {
+        if (!m_lines->readLine(line, &ended)) {
+            if (m_lines->failed())
+                return fail();
+            m_form = m_fromFields >= 2 ? Form::SeveralMessages : Form::OneMessage;
+            return startReading();
+        }
+        ++m_lineNumber;
+        if (m_lineNumber == 1 && DredgeText::isQuotedAddressLine(QString::fromUtf8(line).trimmed())) {
+            m_form = Form::QuotedList;
+            return startReading();
+        }
+        if (m_previousEmpty && line.startsWith("From ")) {
+            m_form = Form::Mailbox;
+            return startReading();
+        }
+        m_previousEmpty = line.isEmpty();
+        for (qsizetype at = 0; m_fromFields < 2; ++m_fromFields) {
+            at = MessageRunReader::indexOfFromField(line, at);
+            if (at < 0)
+                break;
+            at += 5;
+        }
+    }
+    return true;
+}
+
+bool DredgeFile::startReading()
+{
+    if (!m_file.seek(0))
+        return fail();
+    m_lines.reset();
+    switch (m_form) {
+    case Form::Mailbox:
+        m_mbox = std::make_unique<MboxReader>(&m_file);
+        break;
+    case Form::SeveralMessages:
+        m_runs = std::make_unique<MessageRunReader>(&m_file);
+        break;
+    default:
+        m_lines = std::make_unique<DredgeLineReader>(&m_file);
+        break;
+    }
+    return true;
+}
+
+bool DredgeFile::messageStep(bool got, bool readerFailed)
+{
+    if (!got) {
+        if (readerFailed)
+            return fail();
+        m_finished = true;
+        m_file.close();
+        return false;
+    }
+    m_sink.POP3_GetMessage(m_message);
+    return true;
+}
+
+bool DredgeFile::logLineStep()
+{
+    QByteArray line;
+    if (!m_lines->readLine(line)) {
+        if (m_lines->failed())
+            return fail();
+        m_finished = true;
+        m_file.close();
+        return false;
+    }
+    const DredgeText::DailyLogEntry entry = DredgeText::dailyLogEntry(QString::fromUtf8(line), m_moment);
+    if (entry.valid)
+        m_sink.Bounce_Add(entry.address, entry.status, entry.date, QString(), BounceListModel::DailyLog::Skip);
+    return true;
+}
+
+bool DredgeFile::quotedLineStep()
+{
+    QByteArray bytes;
+    if (!m_lines->readLine(bytes)) {
+        if (m_lines->failed())
+            return fail();
+        m_finished = true;
+        m_file.close();
+        return false;
+    }
+    const QString line = QString::fromUtf8(bytes).trimmed();
+    if (!DredgeText::isQuotedAddressLine(line))
+        return true;
+    const DredgeText::QuotedParts parts = DredgeText::quotedParts(line);
+    m_sink.Bounce_Add(MailParsingLib_v2::ExtractMailFromText(parts.addressPart),
+                      BounceEngine::Bounce_StatusGuess(parts.reason), m_moment, QString(),
+                      BounceListModel::DailyLog::Write);
+    return true;
+}
+
+bool DredgeFile::oneMessageStep()
+{
+    QByteArray line;
+    bool ended = false;
+    for (int i = 0; i < kLinesPerStep; ++i) {
+        if (!m_lines->readLine(line, &ended)) {
+            if (m_lines->failed())
+                return fail();
+            m_finished = true;
+            m_file.close();
+            m_sink.POP3_GetMessage(m_message);
+            m_message.clear();
+            return false;
+        }
+        m_message += line;
+        if (ended)
+            m_message += kCrLf;
+    }
+    return true;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "DredgeLineReader.h"
+#include "MboxReader.h"
+#include "MessageRunReader.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <memory>
+
+class DredgeSink;
+
+// The dredge of one file, in steps small enough for a slice of the event loop. A daily bounce log
+// (".list") is re-imported line by line; a ".eml" or ".emlx" file is one message; any other file is
+// read as a quoted address list, a mailbox file, a text of several messages or one message, whichever
+// applies first. Every form is read as a stream, so that only one message or line is held at a time.
+class DredgeFile {
+public:
+    enum class Form { Unknown, DailyLog, QuotedList, Mailbox, SeveralMessages, OneMessage };
+
+    DredgeFile(const QString &path, DredgeSink &sink);
+
+    // Opens the file and takes the current moment as its date. On failure nothing has been handed on.
+    bool open();
+    // One unit of work: a line of a log or list, one message, or a stretch of reading. False once the
+    // file is done or has failed.
+    bool step();
+
+    bool failed() const { return m_failed; }
+    int errorNumber() const { return m_errorNumber; }
+    QString errorString() const { return m_errorString; }
+
+    // The status line for this file: loading a daily log, or extracting from any other file.
+    QString statusText() const;
+    QString fileName() const;
+    Form form() const { return m_form; }
+    qint64 size() const;
+    qint64 done() const;
+
+private:
+    bool detectStep();
+    bool startReading();
+    bool fail();
+    bool logLineStep();
+    bool quotedLineStep();
+    bool oneMessageStep();
+    bool messageStep(bool got, bool readerFailed);
+
+    QString m_path;
+    DredgeSink &m_sink;
+    QFile m_file;
+    QDateTime m_moment;
+    Form m_form = Form::Unknown;
+    bool m_finished = false;
+    bool m_failed = false;
+    int m_errorNumber = 0;
+    QString m_errorString;
+
+    // The form test: the first line, a separator of a mailbox file, and the count of "From:".
+    std::unique_ptr<DredgeLineReader> m_lines;
+    qint64 m_lineNumber = 0;
+    bool m_previousEmpty = true;
+    int m_fromFields = 0;
+
+    std::unique_ptr<MboxReader> m_mbox;
+    std::unique_ptr<MessageRunReader> m_runs;
+    QByteArray m_message;
+};

@@ -1,0 +1,165 @@
+#include "DredgeJob.h"
+
+#include "DredgeFile.h"
+#include "DredgeSink.h"
+#include "app/ErrorLog.h"
+#include "app/ExceptionGuard.h"
+#include "text/CatalogKeys.h"
+
+#include <QFileInfo>
+
+namespace {
+// A dredge has no guard of its own: its errors are logged as the application logs any uncaught error.
+void logError(int number, const QString &message)
+{
+    ErrorLog::log(QStringLiteral("[Main] UnhandledException (event)"),
+                  QStringLiteral("Error #") + QString::number(number) + QStringLiteral(" - ") + message);
+}
+} // namespace
+
+DredgeJob::DredgeJob(DredgeSink &sink, QObject *parent) : QObject(parent), m_sink(sink)
+{
+    m_timer.setInterval(0);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (!runSlice())
+            m_timer.stop();
+    });
+}
+
+DredgeJob::~DredgeJob() = default;
+
+bool DredgeJob::isRunning() const
+{
+    return m_file || !m_requests.empty();
+}
+
+void DredgeJob::add(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return;
+    if (!isRunning())
+        m_lastError.clear();
+    Request request;
+    request.paths = paths;
+    m_requests.push_back(std::move(request));
+    if (!m_timer.isActive())
+        m_timer.start();
+}
+
+void DredgeJob::cancel()
+{
+    if (!isRunning())
+        return;
+    if (m_inSlice) {
+        m_cancelPending = true;
+        return;
+    }
+    m_timer.stop();
+    m_file.reset();
+    m_requests.clear();
+    finish(true);
+}
+
+bool DredgeJob::runSlice()
+{
+    if (!isRunning())
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    bool more = true;
+    m_inSlice = true;
+    m_cancelPending = false;
+    try {
+        do {
+            more = unit();
+        } while (more && !m_cancelPending && clock.elapsed() < m_sliceMs);
+    } catch (const RuntimeError &e) {
+        logError(e.number(), e.message());
+        endRequest(e.message());
+        more = isRunning();
+    } catch (const std::exception &e) {
+        logError(0, QString::fromLocal8Bit(e.what()));
+        endRequest(QString::fromLocal8Bit(e.what()));
+        more = isRunning();
+    }
+    if (m_file && !m_cancelPending)
+        emit progressChanged(m_file->done(), m_file->size());
+    m_inSlice = false;
+    if (m_cancelPending) {
+        m_cancelPending = false;
+        cancel();
+        return false;
+    }
+    if (!more)
+        finish(false);
+    return more;
+}
+
+// One unit of work: a step of the current file, or the next item of the current request.
+bool DredgeJob::unit()
+{
+    if (m_file) {
+        if (m_file->step())
+            return true;
+        if (m_file->failed()) {
+            logError(m_file->errorNumber(), m_file->errorString());
+            endRequest(m_file->errorString());
+        } else {
+            emit progressChanged(m_file->size(), m_file->size());
+            m_file.reset();
+        }
+        return isRunning();
+    }
+    if (m_requests.empty())
+        return false;
+    Request &request = m_requests.front();
+    if (request.walk) {
+        QString path;
+        switch (request.walk->step(path)) {
+        case DredgeFolderWalk::Step::File:
+            return startFile(path);
+        case DredgeFolderWalk::Step::Folder:
+            return true;
+        case DredgeFolderWalk::Step::Done:
+            request.walk.reset();
+            return true;
+        }
+    }
+    if (request.index >= request.paths.size()) {
+        m_requests.pop_front();
+        return isRunning();
+    }
+    const QString path = request.paths.at(request.index++);
+    if (QFileInfo(path).isDir()) {
+        request.walk = std::make_unique<DredgeFolderWalk>(path);
+        return true;
+    }
+    return startFile(path);
+}
+
+bool DredgeJob::startFile(const QString &path)
+{
+    m_file = std::make_unique<DredgeFile>(path, m_sink);
+    emit statusChanged(m_file->statusText());
+    if (!m_file->open()) {
+        logError(m_file->errorNumber(), m_file->errorString());
+        endRequest(m_file->errorString());
+        return isRunning();
+    }
+    emit progressChanged(0, m_file->size());
+    return true;
+}
+
+void DredgeJob::endRequest(const QString &error)
+{
+    m_lastError = error;
+    m_file.reset();
+    if (!m_requests.empty())
+        m_requests.pop_front();
+}
+
+void DredgeJob::finish(bool cancelled)
+{
+    emit statusChanged(GenericStatus::kStatus_Idle());
+    emit finished(cancelled, m_lastError);
+}

@@ -1,0 +1,73 @@
+#include "DredgeLineReader.h"
+
+#include <QIODevice>
+
+DredgeLineReader::DredgeLineReader(QIODevice *device, qsizetype chunkSize)
+    : m_device(device), m_chunkSize(chunkSize > 0 ? chunkSize : 1)
+{
+}
+
+bool DredgeLineReader::fill()
+{
+    if (m_eof)
+        return false;
+    m_buffer.resize(m_chunkSize);
+    const qint64 got = m_device->read(m_buffer.data(), m_chunkSize);
+    if (got < 0) {
+        m_failed = true;
+        m_error = m_device->errorString();
+    }
+    if (got <= 0) {
+        m_buffer.clear();
+        m_pos = 0;
+        m_eof = true;
+        return false;
+    }
+    m_buffer.resize(got);
+    m_pos = 0;
+    m_consumed += got;
+    return true;
+}
+
+bool DredgeLineReader::readLine(QByteArray &line, bool *ended)
+{
+    line.clear();
+    bool any = false;
+    for (;;) {
+        if (m_pos >= m_buffer.size() && !fill()) {
+            if (ended)
+                *ended = false;
+            return any && !m_failed;
+        }
+        if (m_skipLf) {
+            m_skipLf = false;
+            if (m_buffer.at(m_pos) == '\n') {
+                ++m_pos;
+                continue;
+            }
+        }
+        const char *begin = m_buffer.constData() + m_pos;
+        const char *end = m_buffer.constData() + m_buffer.size();
+        const char *p = begin;
+        while (p < end && *p != '\n' && *p != '\r')
+            ++p;
+        line.append(begin, p - begin);
+        any = true;
+        if (p == end) {
+            m_pos = m_buffer.size();
+            continue;
+        }
+        m_pos = (p - m_buffer.constData()) + 1;
+        if (*p == '\r') {
+            if (m_pos < m_buffer.size()) {
+                if (m_buffer.at(m_pos) == '\n')
+                    ++m_pos;
+            } else {
+                m_skipLf = true;
+            }
+        }
+        if (ended)
+            *ended = true;
+        return true;
+    }
+}

@@ -1,0 +1,94 @@
+#include "DredgeText.h"
+
+#include "text/CatalogKeys.h"
+#include "text/TextUtil.h"
+
+#include <QFileInfo>
+#include <QMimeDatabase>
+
+namespace DredgeText {
+
+Command commandFor(const QString &text)
+{
+    if (TextUtil::equalsNoCase(text, Multilingua::kFromTextFileMenu()))
+        return Command::TextFile;
+    if (TextUtil::equalsNoCase(text, Multilingua::kFromClipboard()))
+        return Command::Clipboard;
+    return Command::None;
+}
+
+bool isDailyLogName(const QString &fileName)
+{
+    return fileName.endsWith(QStringLiteral(".list"), Qt::CaseInsensitive);
+}
+
+bool isSingleMessageName(const QString &fileName)
+{
+    return fileName.endsWith(QStringLiteral(".eml"), Qt::CaseInsensitive)
+        || fileName.endsWith(QStringLiteral(".emlx"), Qt::CaseInsensitive);
+}
+
+bool acceptsDrop(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return true;
+    if (!info.isFile())
+        return false;
+    const QString name = info.fileName();
+    if (isDailyLogName(name) || isSingleMessageName(name) || name.endsWith(QStringLiteral(".mbox"), Qt::CaseInsensitive))
+        return true;
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
+    return type.inherits(QStringLiteral("text/plain")) || type.inherits(QStringLiteral("application/mbox"));
+}
+
+QByteArray messageFromText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 32);
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r')) {
+            if (i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            out += QLatin1String("\r\n");
+        } else if (c == QLatin1Char('\n')) {
+            out += QLatin1String("\r\n");
+        } else {
+            out += c;
+        }
+    }
+    return out.toUtf8();
+}
+
+bool isQuotedAddressLine(const QString &trimmedLine)
+{
+    return trimmedLine.startsWith(QLatin1Char('"')) && trimmedLine.endsWith(QLatin1Char('"'))
+        && trimmedLine.contains(QLatin1Char('|')) && trimmedLine.contains(QLatin1Char(':'))
+        && trimmedLine.contains(QLatin1Char('@'));
+}
+
+QuotedParts quotedParts(const QString &trimmedLine)
+{
+    const QString quoted = TextUtil::field(trimmedLine, QStringLiteral("\""), 2);
+    return {TextUtil::field(quoted, QStringLiteral(":"), 1), TextUtil::field(quoted, QStringLiteral("|"), 2)};
+}
+
+DailyLogEntry dailyLogEntry(const QString &line, const QDateTime &moment)
+{
+    const QString tab = QStringLiteral("\t");
+    DailyLogEntry entry;
+    if (TextUtil::countFields(line, tab) < 4)
+        return entry;
+    entry.valid = true;
+    entry.address = TextUtil::field(line, tab, 2);
+    const QString kind = TextUtil::field(line, tab, 1) == QLatin1String("1") ? Multilingua::kBounce_Hard()
+                                                                             : Multilingua::kBounce_Soft();
+    entry.status = kind + tab + TextUtil::field(line, tab, 3);
+    const QDate day = QDate::fromString(TextUtil::field(line, tab, 4), QStringLiteral("yyyy-MM-dd"));
+    entry.date = day.isValid() ? QDateTime(day, moment.time()) : moment;
+    return entry;
+}
+
+} // namespace DredgeText

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+// The small text rules of dredging: which command a menu text names, which files are daily logs or
+// single messages, the quoted address line, the daily-log line, and text handed over as a message.
+namespace DredgeText {
+
+enum class Command { None, TextFile, Clipboard };
+
+// The dredge command named by a menu text, compared ignoring case with the current language's texts.
+// The Apple Mail, Entourage and PowerMail commands read nothing and give None.
+Command commandFor(const QString &text);
+
+// A name ending in ".list", in any case: one of the program's own daily bounce logs.
+bool isDailyLogName(const QString &fileName);
+// A name ending in ".eml" or ".emlx", in any case: a file of exactly one message.
+bool isSingleMessageName(const QString &fileName);
+
+// Whether a dropped item can be dredged: a folder, a daily log (".list"), a mail file (".eml", ".emlx"),
+// a mailbox file, or any text file.
+bool acceptsDrop(const QString &path);
+
+// Text of the clipboard or of a drop as one raw message: every CR, LF and CR LF becomes CR LF, and the
+// text stays Unicode (UTF-8 bytes).
+QByteArray messageFromText(const QString &text);
+
+// A trimmed line that begins and ends with a double quote and holds "|", ":" and "@".
+bool isQuotedAddressLine(const QString &trimmedLine);
+
+struct QuotedParts {
+    QString addressPart; // the quoted text up to its first ":"
+    QString reason;      // the quoted text between its first and second "|"
+};
+// The parts of a quoted address line; the quoted text is what stands between its first two quotes.
+QuotedParts quotedParts(const QString &trimmedLine);
+
+struct DailyLogEntry {
+    bool valid = false; // false for a line of fewer than four fields, which is skipped
+    QString address;
+    QString status;     // Hard or Soft word, TAB, reason
+    QDateTime date;
+};
+// One daily-log line (flag, address, reason, yyyy-mm-dd, count; TAB-separated). The day comes from the
+// fourth field with the time of moment; a day that cannot be read gives moment itself. The count is
+// not read.
+DailyLogEntry dailyLogEntry(const QString &line, const QDateTime &moment);
+
+} // namespace DredgeText

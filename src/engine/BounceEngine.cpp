@@ -1,0 +1,532 @@
+#include "BounceEngine.h"
+
+#include <QSet>
+#include <QStringList>
+
+#include "app/Clock.h"
+#include "app/ExceptionGuard.h"
+#include "engine/BounceEngineWindow.h"
+#include "engine/BounceStatus.h"
+#include "engine/EnhancedStatusTable.h"
+#include "engine/StatusGuessTable.h"
+#include "mailtext/MailParsingLib_v2.h"
+#include "mailtext/moToolbox_Date.h"
+#include "mailtext/moToolbox_Internet.h"
+#include "text/CatalogKeys.h"
+#include "text/TextCatalog.h"
+#include "text/TextUtil.h"
+
+using TextUtil::equalsNoCase;
+using TextUtil::field;
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kBlankLine = QStringLiteral("\r\n\r\n");
+constexpr Qt::CaseSensitivity kNoCase = Qt::CaseInsensitive;
+
+const char *const kDeliveryStatusTypes[] = {
+    "message/delivery-status",
+    "message/xdelivery-status",
+    "message/x-delivery-status",
+};
+
+const char *const kSkippedLineMarkers[] = {
+    "Delivered-To:", "Message-id:", "Received:", "In-reply-to:", "X-Sender:", "References:", "Errors-to:", "X-Face:",
+    "X-UIDL:", "X-MS-TNEF-Correlator:", "with ESMTPA id <", "with ESMTP id <", "with SMTP id <", "filename=", "+OK ",
+};
+
+const char *const kSystemAddressPrefixes[] = {
+    "Mailer-Daemon@", "postmaster@", "postmaster_no_reply@", "postoffice@", "FETCHMAIL-DAEMON@",
+};
+
+const char *const kDsnRecipientFields[] = {
+    "Original-Recipient: ", "X-Actual-Recipient: ", "Final-Recipient: ", "Remote-Recipient: ",
+};
+
+// The rest of the line after the first occurrence of name in text; null when name is absent.
+QString lineAfter(const QString &text, const QString &name)
+{
+    const qsizetype at = text.indexOf(name, 0, kNoCase);
+    if (at < 0)
+        return QString();
+    const qsizetype start = at + name.size();
+    const qsizetype end = text.indexOf(kCrLf, start);
+    return end < 0 ? text.mid(start) : text.mid(start, end - start);
+}
+
+QString cutAt(const QString &text, const QString &separator)
+{
+    return field(text, separator, 1);
+}
+
+bool isDeliveryStatusType(const QString &type)
+{
+    for (const char *t : kDeliveryStatusTypes)
+        if (equalsNoCase(type, QLatin1String(t)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+BounceEngine::BounceEngine(BounceEngineWindow &window, BounceListModel &list) : m_window(window), m_list(list) {}
+
+void BounceEngine::log(const QString &text)
+{
+    // Mail text never adds lines to the log; the status separator (TAB) stays.
+    QString line = text;
+    for (QChar &c : line)
+        if (c.unicode() < 0x20 && c != QLatin1Char('\t'))
+            c = QLatin1Char(' ');
+    m_window.POP3_Log(line + QLatin1Char('\n'), -1);
+}
+
+bool BounceEngine::POP3_GetMessage(const QByteArray &rawMessage)
+{
+    return ExceptionGuard(QStringLiteral("[Dlg_Main] POP3_GetMessage (method)"), false, [&] {
+        // Bytes map one to one onto characters here; header values are decoded in their charset later.
+        const QString text = QString::fromLatin1(rawMessage);
+        const qsizetype split = text.indexOf(kBlankLine);
+        QString header;
+        QString body;
+        m_noBlankLine = split < 0;
+        if (m_noBlankLine) {
+            // Dredged and pasted texts often have no header: the whole text is header and body alike.
+            header = text;
+            body = text;
+        } else {
+            header = text.left(split);
+            body = text.mid(split + kBlankLine.size());
+        }
+        header.replace(QLatin1Char('\t'), QLatin1Char(' '));
+        return Bounce_Process(header, body);
+    });
+}
+
+QString BounceEngine::Bounce_GetFullHeader(const QString &text, const QString &name, bool trimAndJoin)
+{
+    return ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_GetFullHeader (method)"), QString(), [&] {
+        const QString head = name + QLatin1Char(' ');
+        qsizetype start;
+        if (text.startsWith(head, kNoCase)) {
+            start = head.size();
+        } else {
+            const qsizetype at = text.indexOf(kCrLf + head, 0, kNoCase);
+            if (at < 0)
+                return QString();
+            start = at + 2 + head.size();
+        }
+        qsizetype end = text.indexOf(kCrLf, start);
+        QString value = end < 0 ? text.mid(start) : text.mid(start, end - start);
+        while (end >= 0) {
+            const qsizetype lineStart = end + 2;
+            const qsizetype next = text.indexOf(kCrLf, lineStart);
+            QString line = next < 0 ? text.mid(lineStart) : text.mid(lineStart, next - lineStart);
+            line.replace(QLatin1Char('\t'), QLatin1Char(' '));
+            if (!line.startsWith(QLatin1Char(' ')))
+                break;
+            if (trimAndJoin)
+                value += QLatin1Char(' ') + line.trimmed();
+            else
+                value += line;
+            end = next;
+        }
+        return value;
+    });
+}
+
+bool BounceEngine::Bounce_Process(const QString &header, const QString &body)
+{
+    return ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_Process (method)"), false, [&] {
+        QString contentType = Bounce_GetFullHeader(header, QStringLiteral("Content-type:"), true);
+        contentType.remove(QLatin1Char('"'));
+
+        const QString trackingField = QStringLiteral("X-Bounce-Tracking-Info:");
+        QString trackingValue;
+        if (header.contains(trackingField, kNoCase))
+            trackingValue = Bounce_GetFullHeader(header, trackingField, true);
+        else if (body.contains(trackingField, kNoCase))
+            trackingValue = Bounce_GetFullHeader(body, trackingField, true);
+        const QString token = cutAt(field(trackingValue, QStringLiteral("<"), 2), QStringLiteral(">"));
+
+        const bool reportType =
+            equalsNoCase(cutAt(contentType, QStringLiteral(";")).trimmed(), QStringLiteral("multipart/report"))
+            && equalsNoCase(cutAt(field(contentType, QStringLiteral("report-type="), 2), QStringLiteral(";")).trimmed(),
+                            QStringLiteral("delivery-status"));
+        bool notification = reportType;
+        for (const char *type : kDeliveryStatusTypes)
+            notification = notification
+                || body.contains(QStringLiteral("Content-Type: ") + QLatin1String(type) + QLatin1Char(';'), kNoCase);
+        if (!notification)
+            return Bounce_Process_Default(header, body, token);
+
+        QString boundary;
+        if (contentType.contains(QStringLiteral("boundary="), kNoCase)) {
+            boundary = cutAt(field(contentType, QStringLiteral("boundary="), 2), QStringLiteral(";")).trimmed();
+        } else {
+            const qsizetype typeAt = header.indexOf(QStringLiteral("Content-type:"), 0, kNoCase);
+            const QString rest = typeAt < 0 ? QString() : header.mid(typeAt + 13);
+            const qsizetype at = rest.indexOf(QStringLiteral("boundary="), 0, kNoCase);
+            if (at >= 0) {
+                boundary = cutAt(cutAt(rest.mid(at + 9), kCrLf), QStringLiteral(";")).trimmed();
+                boundary.remove(QLatin1Char('"'));
+            }
+        }
+
+        const QStringList pieces = body.split(QStringLiteral("--") + boundary, Qt::KeepEmptyParts, kNoCase);
+        for (qsizetype i = 1; i < pieces.size(); ++i) {
+            const QString &part = pieces.at(i);
+            QString type = cutAt(cutAt(field(part, QStringLiteral("Content-Type: "), 2), QStringLiteral(";")), kCrLf)
+                               .trimmed();
+            type.remove(QLatin1Char('"'));
+            if (isDeliveryStatusType(type))
+                return Bounce_Process_DSN(header, part, token);
+        }
+        return Bounce_Process_Default(header, body, token);
+    });
+}
+
+QString BounceEngine::decode(const QString &value) const
+{
+    return TextUtil::blankControls(
+        moToolbox::Internet_ISOStringDecode(value.toLatin1(), true, false, m_window.defaultCharset()).trimmed());
+}
+
+QDateTime BounceEngine::bounceDate(const QString &dateText) const
+{
+    const QDateTime now = Clock::now();
+    // A missing or unreadable date gives now.
+    QDateTime date = dateText.isEmpty() ? now : moToolbox::Date_DecodeInternetDate(dateText);
+    if (!date.isValid())
+        date = now;
+    // A bounce is never dated on a later day than today; its time of day stays.
+    if (moToolbox::Date_ConvertToNumber(date) > moToolbox::Date_ConvertToNumber(now))
+        date.setDate(now.date());
+    return date;
+}
+
+bool BounceEngine::Bounce_Process_DSN(const QString &header, const QString &part, const QString &token)
+{
+    return ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_Process_DSN (method)"), false, [&] {
+        const QString subject = decode(lineAfter(header, QStringLiteral("\r\nSubject: ")));
+        const QDateTime date = bounceDate(lineAfter(header, QStringLiteral("Date: ")).trimmed());
+
+        QString partGuess; // the status guessed from the whole part, computed once when needed
+        const QStringList records = part.split(kBlankLine);
+        for (const QString &rawRecord : records) {
+            const QString record = rawRecord.trimmed();
+            if (!record.contains(QStringLiteral("Action: "), kNoCase))
+                continue;
+            const QString action = lineAfter(record, QStringLiteral("Action: ")).trimmed();
+            if (!equalsNoCase(action, QStringLiteral("failed")) && !equalsNoCase(action, QStringLiteral("delayed")))
+                continue;
+
+            QString code;
+            QString status;
+            if (record.contains(QStringLiteral("Diagnostic-Code: "), kNoCase)) {
+                code = StatusGuessTable::findBlankDelimitedCode(lineAfter(record, QStringLiteral("Diagnostic-Code: ")));
+                if (!code.isEmpty())
+                    status = Bounce_StatusLookup(code);
+            }
+            if (code.isEmpty() && record.contains(QStringLiteral("Status: "), kNoCase)) {
+                code = cutAt(lineAfter(record, QStringLiteral("Status: ")), QStringLiteral(" ")).trimmed();
+                status = Bounce_StatusLookup(code);
+            }
+            if (status.trimmed().isEmpty()
+                || equalsNoCase(BounceStatus::reason(status), Multilingua::kBounceReasonOther())) {
+                if (partGuess.isEmpty())
+                    partGuess = Bounce_StatusGuess(part);
+                status = partGuess;
+            }
+
+            m_window.Interface_UpdateStatus(kStatus::kStatusBounceFound(), 0, true);
+            log(QStringLiteral(" ~ Mail Subject: '") + subject + QLatin1Char('\''));
+            log(QStringLiteral("[x] Extracting address from DSN record (#") + code + QLatin1Char(')'));
+
+            QString recipient;
+            for (const char *name : kDsnRecipientFields) {
+                if (!recipient.isEmpty())
+                    break;
+                const QString fieldName = QLatin1String(name);
+                if (!record.contains(fieldName, kNoCase))
+                    continue;
+                const QString value = lineAfter(record, fieldName).trimmed();
+                if (value.contains(QLatin1Char(';')))
+                    recipient = field(value, QStringLiteral(";"), 2).trimmed();
+                else if (value.contains(QLatin1Char('<')) && value.contains(QLatin1Char('>')))
+                    recipient = cutAt(field(value, QStringLiteral("<"), 2), QStringLiteral(">")).trimmed();
+                else
+                    recipient = value;
+            }
+            Mail_Extract(recipient, status, date, token);
+        }
+        return true;
+    });
+}
+
+QString BounceEngine::headerValue(const QString &header, const QString &name) const
+{
+    if (header.startsWith(name, kNoCase))
+        return cutAt(header.mid(name.size()), kCrLf);
+    return lineAfter(header, kCrLf + name);
+}
+
+bool BounceEngine::Bounce_Process_Default(const QString &header, const QString &body, const QString &token)
+{
+    return ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_Process_Default (method)"), false, [&] {
+        const QString subject = decode(headerValue(header, QStringLiteral("Subject: ")));
+        const QString sender = decode(headerValue(header, QStringLiteral("From: ")));
+        const QString recipient = decode(headerValue(header, QStringLiteral("To: ")));
+        const QDateTime date = bounceDate(headerValue(header, QStringLiteral("Date: ")).trimmed());
+
+        log(QStringLiteral(" ~ Mail Subject: '") + subject + QLatin1Char('\''));
+
+        qint64 source = 0;
+        QString ruleReason;
+        if (m_window.skipAllRules()) {
+            log(QStringLiteral("[x] Bounce detected -> Skipping rules"));
+        } else {
+            const QString result = Mail_ApplyRules(subject, sender, body, recipient);
+            if (result.isEmpty()) {
+                source = -1;
+            } else {
+                source = TextUtil::valueInRange(field(result, QStringLiteral("\t"), 1), -1, 1000000);
+                ruleReason = field(result, QStringLiteral("\t"), 2).trimmed();
+                if (equalsNoCase(ruleReason, Multilingua::kBounceReasonUndefined()))
+                    ruleReason.clear();
+            }
+        }
+        if (source < 0)
+            return false;
+
+        m_window.Interface_UpdateStatus(QStringLiteral("Bounce found..."), 0, true);
+
+        QString status;
+        QString beforeMarker;
+        if (!ruleReason.isEmpty()) {
+            status = BounceStatus::make(Multilingua::kBounce_Hard(), ruleReason);
+        } else {
+            const StatusGuessTable::TextScan scan(body);
+            qsizetype markerAt = -1;
+            if (scan.firstMarker(&markerAt) >= 0) {
+                beforeMarker = body.left(markerAt);
+                status = scan.guess(markerAt);
+                source = RuleLines::SourceBeforeReturnedMessage;
+            } else if (Multilingua::kUnsubscribeCommand().contains(QLatin1Char('<') + subject + QLatin1Char('>'), kNoCase)) {
+                status = BounceStatus::make(Multilingua::kBounce_Hard(), subject);
+            } else {
+                status = scan.guess();
+            }
+            if (equalsNoCase(BounceStatus::reason(status), Multilingua::kBounceReasonOther()))
+                status += QStringLiteral(" \"") + subject + QLatin1Char('"');
+        }
+
+        const QString fullMessage = m_noBlankLine ? body : header + kBlankLine + body;
+        QString text;
+        QString where;
+        switch (source) {
+        case RuleLines::SourceSender:
+            text = sender;
+            where = QStringLiteral("Sender");
+            break;
+        case RuleLines::SourceRecipient:
+            text = recipient;
+            where = QStringLiteral("Recipient");
+            break;
+        case RuleLines::SourceHeaders:
+            text = header;
+            where = QStringLiteral("Headers");
+            break;
+        case RuleLines::SourceBody:
+            text = body;
+            where = QStringLiteral("message body");
+            break;
+        case RuleLines::SourceBeforeReturnedMessage:
+            text = beforeMarker;
+            where = QStringLiteral("message body");
+            break;
+        default:
+            text = fullMessage;
+            where = QStringLiteral("full message");
+            break;
+        }
+        const bool result = Mail_Extract(text, status, date, token);
+        log(QStringLiteral("[x] Extracting address from ") + where);
+        return result;
+    });
+}
+
+QString BounceEngine::Mail_ApplyRules(const QString &subject, const QString &sender, const QString &body,
+                                      const QString &recipient)
+{
+    m_window.Interface_UpdateStatus(TextCatalog::fill(kStatus::kStatusApplyingRulesCustom(), subject), 0, true);
+    log(QStringLiteral(" ~ Applying rules to \"") + subject + QLatin1Char('"'));
+    const QList<RuleLine> rules = m_window.rulesSnapshot();
+    for (const RuleLine &rule : rules) {
+        // A blank value would otherwise take every message as a bounce.
+        if (!rule.active || rule.value.trimmed().isEmpty())
+            continue;
+        const QString *text;
+        QLatin1String word;
+        switch (rule.field) {
+        case RuleLines::FieldSubject:
+            text = &subject;
+            word = QLatin1String("Subject");
+            break;
+        case RuleLines::FieldSender:
+            text = &sender;
+            word = QLatin1String("Sender");
+            break;
+        case RuleLines::FieldMessage:
+            text = &body;
+            word = QLatin1String("Body");
+            break;
+        case RuleLines::FieldRecipient:
+            text = &recipient;
+            word = QLatin1String("Recipient");
+            break;
+        default:
+            continue; // an unknown field tests nothing
+        }
+        bool hit = false;
+        QLatin1String words;
+        switch (rule.op) {
+        case RuleLines::OpContains:
+            hit = text->contains(rule.value, kNoCase);
+            words = QLatin1String(" contains ");
+            break;
+        case RuleLines::OpIsEqualTo:
+            hit = equalsNoCase(*text, rule.value);
+            words = QLatin1String(" = ");
+            break;
+        case RuleLines::OpStartsWith:
+            hit = text->startsWith(rule.value, kNoCase);
+            words = QLatin1String(" starts with ");
+            break;
+        case RuleLines::OpEndsWith:
+            hit = text->endsWith(rule.value, kNoCase);
+            words = QLatin1String(" ends with ");
+            break;
+        default:
+            continue;
+        }
+        if (hit) {
+            log(QStringLiteral("[x] Bounce detected -> ") + word + words + rule.value);
+            return QString::number(rule.source) + QLatin1Char('\t') + rule.result;
+        }
+    }
+    m_window.Interface_UpdateStatus(kStatus::kStatusNoBounceFound(), 0, true);
+    log(QStringLiteral(" ~ No bounce found."));
+    return QString();
+}
+
+QString BounceEngine::Bounce_StatusLookup(const QString &code)
+{
+    return EnhancedStatusTable::Bounce_StatusLookup(code);
+}
+
+QString BounceEngine::Bounce_StatusGuess(const QString &text)
+{
+    return ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_StatusGuess (method)"), QString(),
+                          [&] { return StatusGuessTable::Bounce_StatusGuess(text); });
+}
+
+bool BounceEngine::Mail_ValidLine(const QString &line)
+{
+    if (!line.contains(QLatin1Char('@')))
+        return false;
+    for (const char *marker : kSkippedLineMarkers)
+        if (line.contains(QLatin1String(marker), kNoCase))
+            return false;
+    return true;
+}
+
+bool BounceEngine::Mail_Duplicate(const QString &address) const
+{
+    return m_list.containsAddress(address);
+}
+
+bool BounceEngine::Mail_Extract(const QString &text, const QString &status, const QDateTime &date, const QString &token)
+{
+    return ExceptionGuard(QStringLiteral("[Dlg_Main] Mail_Extract (method)"), false, [&] {
+        const QString reason = status.contains(QLatin1Char('\t')) ? field(status, QStringLiteral("\t"), 2) : status;
+        m_window.Interface_UpdateStatus(TextCatalog::fill(kStatus::kStatusExtractingBounceAddress(), reason), 0, true);
+        log(QStringLiteral(" ~ Extracting bounce email addresses from \"") + status + QLatin1Char('"'));
+
+        QSet<QString> handedOn; // case-folded addresses handed on by this call
+        qsizetype lineStart = 0;
+        while (lineStart <= text.size()) {
+            qsizetype lineEnd = text.indexOf(kCrLf, lineStart);
+            if (lineEnd < 0)
+                lineEnd = text.size();
+            const QString line = text.mid(lineStart, lineEnd - lineStart);
+            lineStart = lineEnd + 2;
+            if (!Mail_ValidLine(line))
+                continue;
+            const QStringList pieces = line.split(QLatin1Char('@'));
+            for (qsizetype j = 0; j + 1 < pieces.size(); ++j) {
+                const QString address =
+                    MailParsingLib_v2::ExtractMailFromText(pieces.at(j) + QLatin1Char('@') + pieces.at(j + 1));
+                const QString key = address.toCaseFolded();
+                const bool seen = handedOn.contains(key);
+                if (!seen && MailParsingLib_v2::ValidMailAddress(address)) {
+                    log((Mail_Duplicate(address) ? QStringLiteral(" ~ Duplicate Address: <")
+                                                 : QStringLiteral(" ~ Address found: <"))
+                        + address + QLatin1Char('>'));
+                    Bounce_Add(address, status, date, token);
+                    handedOn.insert(key);
+                } else {
+                    log((seen ? QStringLiteral(" ~ Already processed: <") : QStringLiteral(" ~ Address invalid: <"))
+                        + address + QLatin1Char('>'));
+                }
+            }
+        }
+        return true;
+    });
+}
+
+bool BounceEngine::isExcluded(const QString &address) const
+{
+    const QString tab = QStringLiteral("\t");
+    const QString at = QStringLiteral("@");
+    const QString any = QStringLiteral("*");
+    for (const QString &entry : m_window.emailExclusion()) {
+        const QString flag = field(entry, tab, 2);
+        if (!flag.isEmpty() && flag != QLatin1String("1"))
+            continue;
+        const QString pattern = field(entry, tab, 1);
+        const QString local = field(pattern, at, 1);
+        const QString domain = field(pattern, at, 2);
+        bool match;
+        if (local.isEmpty() || local == any)
+            match = equalsNoCase(field(address, at, 2), domain);
+        else if (domain.isEmpty() || domain == any)
+            match = equalsNoCase(field(address, at, 1), local);
+        else
+            match = equalsNoCase(address, pattern);
+        if (match)
+            return true;
+    }
+    return false;
+}
+
+void BounceEngine::Bounce_Add(const QString &address, const QString &status, const QDateTime &date, const QString &token,
+                              BounceListModel::DailyLog dailyLog)
+{
+    ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_Add (method)"), [&] {
+        const QString trimmed = address.trimmed();
+        if (trimmed.isEmpty() || isExcluded(trimmed))
+            return;
+        for (const char *prefix : kSystemAddressPrefixes)
+            if (trimmed.startsWith(QLatin1String(prefix), kNoCase))
+                return;
+        m_list.Bounce_AddToList(trimmed, status, date, -1, false, dailyLog);
+        m_window.Document_HasChanged(true);
+        const QString server = m_window.remoteListManagerAddress();
+        if (!token.isEmpty() && !server.isEmpty()) {
+            log(QStringLiteral(" ~ Send <") + trimmed + QStringLiteral("> to Harvo"));
+            m_notifier.send(server, token);
+        }
+    });
+}

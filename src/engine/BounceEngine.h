@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include "bouncelist/BounceListModel.h"
+#include "engine/ListServerNotifier.h"
+
+class BounceEngineWindow;
+
+// The road of one raw message to list entries, for one document window: split, delivery status
+// notification or free-text analysis, classification, address extraction, filters, listing and the
+// list-server notification. It keeps nothing from one message to the next and never yields.
+class BounceEngine {
+public:
+    BounceEngine(BounceEngineWindow &window, BounceListModel &list);
+
+    // Entry for one whole message; true when it was taken as a bounce (a mailbox session may then
+    // delete it on the server).
+    bool POP3_GetMessage(const QByteArray &rawMessage);
+    bool Bounce_Process(const QString &header, const QString &body);
+    // The value of a header field (name with its colon) and its continuation lines; found only at the
+    // start of a line and only when a blank follows the colon.
+    static QString Bounce_GetFullHeader(const QString &text, const QString &name, bool trimAndJoin);
+
+    bool Bounce_Process_DSN(const QString &header, const QString &deliveryStatusPart, const QString &token);
+    bool Bounce_Process_Default(const QString &header, const QString &body, const QString &token);
+    // The first active rule that matches: its source code, TAB, its result text; "" when none matches.
+    QString Mail_ApplyRules(const QString &subject, const QString &sender, const QString &body,
+                            const QString &recipient);
+
+    static QString Bounce_StatusLookup(const QString &code);
+    static QString Bounce_StatusGuess(const QString &text);
+
+    // Finds, validates and logs the addresses of text and hands each new one to Bounce_Add.
+    bool Mail_Extract(const QString &text, const QString &status, const QDateTime &date, const QString &token);
+    static bool Mail_ValidLine(const QString &line);
+    // True when the address is already listed in the window.
+    bool Mail_Duplicate(const QString &address) const;
+
+    // Filters one bounced address (empty, excluded, system mailbox) and lists it; notifies the list
+    // server when the bounce carried a token. Re-imported daily logs pass DailyLog::Skip.
+    void Bounce_Add(const QString &address, const QString &status, const QDateTime &date, const QString &token,
+                    BounceListModel::DailyLog log = BounceListModel::DailyLog::Write);
+
+    ListServerNotifier &notifier() { return m_notifier; }
+
+private:
+    void log(const QString &text);
+    QString headerValue(const QString &header, const QString &name) const;
+    QString decode(const QString &value) const;
+    QDateTime bounceDate(const QString &dateText) const;
+    bool isExcluded(const QString &address) const;
+
+    BounceEngineWindow &m_window;
+    BounceListModel &m_list;
+    ListServerNotifier m_notifier;
+    // The message being read had no blank line: its header and body are the same text.
+    bool m_noBlankLine = false;
+};

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "mailbox/MailboxPointerState.h"
+#include "mailbox/cInterfaceHandler.h"
+#include "mailbox/cServerSettings.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QSslError>
+#include <QSslSocket>
+#include <QString>
+
+class cServerCommandTimeout;
+
+// One mailbox session (POP3, APOP or IMAP, plain or TLS) from connection to end. It never touches a
+// window: everything it reports goes through its cInterfaceHandler, whose events run synchronously.
+// A session object serves one connection; every reconnection makes a new one.
+class MAIL_Socket : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Silence allowed while a message arrives, and while any other reply is awaited.
+    static constexpr int kMessageTimeoutMs = 5000;
+    static constexpr int kCommandTimeoutMs = 30000;
+
+    MAIL_Socket(cInterfaceHandler *handler, const cServerSettings &settings, qint64 num,
+                const MailboxPointerState &state, QObject *parent = nullptr);
+    ~MAIL_Socket() override;
+
+    void setTimeouts(int messageMs, int commandMs);
+
+    // Connects to the server; TLS sessions verify the server's chain and host name.
+    void connectToServer(const QString &address, quint16 port);
+
+    // Ends the session: reports the pointer with the deleted count, then Finish.
+    void Finish();
+    // Starts the mailbox walk again at message 1 (also the window's Reset command).
+    void POP3_Pointer_Reset(const QString &logText);
+    // The end-of-session decision: reconnect while messages remain, else finish.
+    void POP3_isFinished();
+    void SendPointerUpdate(bool withDeleted);
+
+    // The window's end of a session (after Finish, or on Cancel): nothing more is sent or reported.
+    void close();
+
+    bool isConnected() const;
+    qint64 stage() const { return POP3_stage; }
+    bool isSecure() const { return m_secure; }
+    // The TLS protocol range asked of the socket (meaningful for secure sessions only).
+    QSsl::SslProtocol requestedProtocol() const;
+
+private:
+    friend class cServerCommandTimeout;
+
+    enum class Protocol { Unknown, Pop3, Apop, Imap };
+
+    void Event_Connected();
+    void Event_DataAvailable();
+    void Event_Error(qint64 code);
+    void onSocketError(QAbstractSocket::SocketError error);
+    void commandTimedOut(const QString &command);
+
+    // Writes one command line, logged first (logText in place of the command when it holds a secret).
+    void sendCommand(const QString &command, const QString &logText = QString());
+    void log(const QString &text);
+    void status(const QString &text, qint64 level);
+    void progress();
+    void endWithError(qint64 code);
+    void raiseReconnect(const MailboxPointerState &state);
+    bool fetchingMessage() const;
+    QString stageText() const;
+
+    // POP3
+    void POP3_ReadParse();
+    void POP3_SendCommand_USER(const QByteArray &greeting);
+    void POP3_SendCommand_STAT();
+    void POP3_SendCommand_QUIT(const QString &statusText);
+    void POP3_SendCommand_LIST();
+    bool POP3_ReceiveMessage(qsizetype lineEnd);
+    void POP3_Pointer_Restore();
+
+    // IMAP
+    void IMAP_ReadParse();
+    bool IMAP_FetchReply();
+    void IMAP_HandleLine(const QByteArray &response);
+    void IMAP_SendCommand_LOGIN();
+    void IMAP_SendCommand_CLOSE(const QString &statusText);
+    void IMAP_SendTagged(const QString &command, const QString &logText = QString());
+    void IMAP_FetchStep();
+    QString IMAP_CreateTag();
+    void IMAP_Pointer_Restore();
+
+    void Pointer_Restore(bool imap);
+    void POP3_Pointer_Save();
+    void POP3_Pointer_Log(const QString &text);
+
+    cInterfaceHandler *InterfaceHandler;
+    cServerSettings ServerSettings;
+    qint64 Num;
+    Protocol m_protocol;
+    QSslSocket *m_socket;
+    bool m_secure = false;
+    QList<QSslError> m_sslErrors;
+
+    QByteArray POP3_ReadBuffer;
+    qsizetype m_scanFrom = 0; // where the search for the end of a reply goes on after the next read
+    qint64 POP3_stage = 0;
+    qint64 POP3_DeletedMsgs;
+    qint64 POP3_MailBoxPointer;
+    qint64 POP3_MsgDownloaded;
+    qint64 POP3_MsgMarkedForDeletion = 0;
+    qint64 POP3_MsgPointer;
+    qint64 POP3_MsgSkipped;
+    qint64 POP3_TotalMsg = 0;
+    QString IMAP_CurrentTag;
+    qint64 IMAP_TagNumber = 0;
+    bool Status_QuitSuccessfull = false;
+    bool m_restored = false;
+    bool m_ended = false; // Finish, Reconnect or close: nothing more reaches the window or the server
+    int m_fruitlessReconnects;
+
+    cServerCommandTimeout *ServerCommandTimeout;
+    int m_messageTimeoutMs = kMessageTimeoutMs;
+    int m_commandTimeoutMs = kCommandTimeoutMs;
+};

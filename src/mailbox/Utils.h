@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace Utils {
+
+// The line end of every log text (the program's files use CR LF).
+inline constexpr char kLineEnd[] = "\r\n";
+
+// The mask repeated once per character of the password; "" for an empty password.
+QString MasqueradePassword(const QString &password, const QString &mask);
+
+// True when a text would add a line or end a string on the wire (CR, LF or NUL).
+bool hasLineBreakOrNul(const QString &text);
+
+// An IMAP argument: the text itself when it is a plain atom, else a quoted string.
+QString imapArgument(const QString &text);
+
+} // namespace Utils

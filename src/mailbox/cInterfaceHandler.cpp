@@ -1,0 +1,3 @@
+#include "cInterfaceHandler.h"
+
+cInterfaceHandler::~cInterfaceHandler() = default;

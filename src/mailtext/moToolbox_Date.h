@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// Dates of mail headers and calendar-day numbers.
+namespace moToolbox {
+
+// The date of a "Date:" header ("Mon, 05 Jan 2020 10:11:12 +0100", "5 Jan 20 10:11:12 EST",
+// "Thu Jan 13 10:11:12 2022") as a local date and time, the zone taken into account. Always a date:
+// a text that names no possible date (empty, unknown month, 31 February) gives the current moment.
+QDateTime Date_DecodeInternetDate(const QString &text);
+
+// The current local offset from GMT in minutes, positive east of Greenwich.
+qint64 Date_GMTDelta();
+
+// year * 10000 + month * 100 + day of the date, by which calendar days compare.
+qint64 Date_ConvertToNumber(const QDateTime &d);
+
+} // namespace moToolbox

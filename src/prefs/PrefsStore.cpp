@@ -1,0 +1,111 @@
+#include "PrefsStore.h"
+
+#include "app/ErrorLog.h"
+#include "app/ExceptionGuard.h"
+#include "app/SafeFile.h"
+#include "prefs/PrefsFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString kLoadLocation = QStringLiteral("[Main] Prefs_Load (method)");
+const QString kSaveLocation = QStringLiteral("[Main] Prefs_Save (method)");
+constexpr int kFileMode = int(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+QString preparedPath(const QString &folder)
+{
+    if (folder.isEmpty())
+        throw NilObjectException(QStringLiteral("The preferences folder is not set."));
+    const QDir dir(folder);
+    const QString legacy = dir.filePath(PrefsStore::legacyFileName());
+    const QString path = dir.filePath(PrefsStore::fileName());
+    if (QFileInfo::exists(legacy))
+        QFile::rename(legacy, path); // fails when the new name is taken; the new file is then used
+    return path;
+}
+
+bool present(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+bool readWhole(const QString &path, QByteArray &bytes, QString &error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+        return false;
+    }
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+PrefsStore::LoadResult PrefsStore::load(const QString &folder, StoredSettings &s,
+                                        const std::function<QStringList()> &builtInRules)
+{
+    const QString path = preparedPath(folder);
+    PrefsFile::setDefaults(s);
+
+    LoadResult result;
+    if (!present(path)) {
+        QString error;
+        if (!SafeFile::write(path, PrefsFile::firstRun(s, builtInRules()), &error, kFileMode))
+            ErrorLog::log(kLoadLocation, QStringLiteral("Preferences.ini could not be written: ") + error);
+    }
+    if (!present(path)) {
+        // Nothing to read and nothing to protect: a save writes the file from the defaults.
+        m_inStep = true;
+        s.Prefs_PrinterSettings.clear();
+        result.needsRewrite = true;
+        return result;
+    }
+
+    m_inStep = false;
+    QByteArray bytes;
+    QString error;
+    if (!readWhole(path, bytes, error)) {
+        ErrorLog::log(kLoadLocation,
+                      QStringLiteral("Preferences.ini could not be read and is left as it is: ") + error);
+        return result;
+    }
+    const PrefsFile::ReadResult read = PrefsFile::read(bytes, s);
+    m_inStep = true;
+    m_refusalLogged = false;
+    result.recentDocuments = read.recentDocuments;
+    if (read.formatVersion < 2) {
+        s.Prefs_PrinterSettings.clear();
+        result.needsRewrite = true;
+    }
+    return result;
+}
+
+PrefsStore::SaveResult PrefsStore::save(const QString &folder, const StoredSettings &s,
+                                        const QStringList &recentDocuments)
+{
+    const QString path = preparedPath(folder);
+    if (!m_inStep && present(path)) {
+        if (!m_refusalLogged) {
+            m_refusalLogged = true;
+            ErrorLog::log(kSaveLocation,
+                          QStringLiteral("Preferences.ini was not read in full; it is not overwritten."));
+        }
+        return SaveResult::Refused;
+    }
+    QString error;
+    if (!SafeFile::write(path, PrefsFile::write(s, recentDocuments), &error, kFileMode)) {
+        ErrorLog::log(kSaveLocation, QStringLiteral("Preferences.ini could not be written: ") + error);
+        return SaveResult::Failed;
+    }
+    m_inStep = true;
+    return SaveResult::Saved;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+
+#include <QString>
+#include <QStringList>
+
+#include "prefs/StoredSettings.h"
+
+// "Preferences.ini" on disk. It never lets a half-read state overwrite the file: an existing file that
+// could not be read in full is left as it is, and saving is refused until a later load reads it.
+class PrefsStore {
+public:
+    static QString fileName() { return QStringLiteral("Preferences.ini"); }
+    // The name an older release gave the same file; it is renamed before each use.
+    static QString legacyFileName() { return QStringLiteral("Quorvane.ini"); }
+
+    struct LoadResult {
+        // The file was of an older format, or there was none to read: the caller saves at once.
+        bool needsRewrite = false;
+        // The stored references of the recent documents, in file order.
+        QStringList recentDocuments;
+    };
+
+    // Resets the settings the load owns, writes the first-run file (with builtInRules(), whose
+    // element 0 is a placeholder) when there is none, and reads the file into s. An existing file that
+    // cannot be read is logged and left as it is. Throws NilObjectException when folder is unset.
+    LoadResult load(const QString &folder, StoredSettings &s, const std::function<QStringList()> &builtInRules);
+
+    enum class SaveResult { Saved, Refused, Failed };
+    // Rewrites the whole file (mode 0600) from s and the recent documents (oldest first). Refused, and
+    // logged once, while an existing file has not been read in full; a failed write is logged and
+    // keeps the old file. Throws NilObjectException when folder is unset.
+    SaveResult save(const QString &folder, const StoredSettings &s, const QStringList &recentDocuments);
+
+    // True when the file on disk holds what the last load or save had in memory.
+    bool inStep() const { return m_inStep; }
+
+private:
+    bool m_inStep = false;
+    bool m_refusalLogged = false;
+};

@@ -1,0 +1,196 @@
+#include <QDir>
+#include <QFile>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <stdexcept>
+
+#include "app/AppFolders.h"
+#include "app/Clock.h"
+#include "app/ErrorLog.h"
+#include "app/ExceptionGuard.h"
+#include "app/Main.h"
+#include "text/TextCatalog.h"
+
+namespace {
+
+QStringList g_boxes;
+void captureBox(const QString &text)
+{
+    g_boxes << text;
+}
+
+void quietSystemLog(const QString &) {}
+
+QString todaysLog()
+{
+    return QDir(AppFolders::errorLogs()).filePath(QStringLiteral("2026-12-14.log"));
+}
+
+QStringList logLines()
+{
+    QFile f(todaysLog());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void touch(const QString &path)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+}
+
+} // namespace
+
+class TstMain : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Main::setPlainMessageBox(&captureBox);
+        ErrorLog::setSystemLogSink(&quietSystemLog);
+        Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(9, 0, 0)));
+    }
+
+    // Runs before the Open event has made the folders.
+    void logBeforeFoldersShowsABox()
+    {
+        App()->Log_Exception(QStringLiteral("[Main] Prefs_CreateFolders (method)"), QStringLiteral("Nil Object Exception"));
+        QCOMPARE(g_boxes, QStringList{QStringLiteral("[Log_Exception] Nil Object Exception.")});
+        QVERIFY(!QFileInfo::exists(todaysLog()));
+    }
+
+    void openEvent()
+    {
+        App()->Event_Open();
+        QVERIFY(App()->Startingup);
+        QVERIFY(!App()->Status_RTL);
+        QCOMPARE(App()->Prefs_AppVersion, QStringLiteral("4.0.1-US (4)"));
+        QCOMPARE(App()->Window_Number, -1);
+        QCOMPARE(App()->Prefs_DefaultCharset, QStringLiteral("ISO-8859-1"));
+        QCOMPARE(App()->Folder_ErrorLogs, AppFolders::errorLogs());
+        QCOMPARE(App()->Folder_Prefs, AppFolders::prefs());
+        QCOMPARE(App()->Default_Rules.size(), 34);
+        QCOMPARE(App()->Default_Rules_Temp.size(), 34);
+        QCOMPARE(App()->moReview.LaunchCount, 1);
+        QVERIFY(App()->RecentMenuItem.isEmpty());
+        QVERIFY(QFileInfo::exists(AppFolders::prefs() + QStringLiteral("/Preferences.ini")));
+        QCOMPARE(logLines(), QStringList());
+    }
+
+    void guardedErrorsReachTheDaysLog()
+    {
+        ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_Add (method)"), [] { throw OutOfBoundsException(QString()); });
+        QCOMPARE(logLines(), QStringList{QStringLiteral("2026-12-14 09:00:00 [Dlg_Main] Bounce_Add (method) - Out of Bounds Exception")});
+        QFile::remove(todaysLog());
+    }
+
+    void restartKeepsEverySetting()
+    {
+        const QString older = QDir(AppFolders::data()).filePath(QStringLiteral("older.qrv"));
+        const QString newer = QDir(AppFolders::data()).filePath(QStringLiteral("newer.qrv"));
+        touch(older);
+        touch(newer);
+        Main *app = App();
+        app->Prefs_DeleteBounces = 0;
+        app->Prefs_Window_Width = 700;
+        app->Prefs_PrinterSettings = QStringLiteral("paper=A4");
+        app->POP_Accounts.set(QStringLiteral("Work"), QStringLiteral("Work\tmail.example.com\tjoe"));
+        app->Email_Exclusion << QStringLiteral("boss@example.com\t1");
+        app->moReview.Review_Title = QStringLiteral("Fine");
+        app->Interface_UpdateRecentItemMenu(older);
+        app->Interface_UpdateRecentItemMenu(newer);
+        QVERIFY(app->Prefs_Save());
+
+        // A second start: the object as constructed, then the Open event.
+        static_cast<StoredSettings &>(*app) = StoredSettings();
+        qDeleteAll(app->RecentMenuItem);
+        app->RecentMenuItem.clear();
+        app->Event_Open();
+        QCOMPARE(app->Prefs_DeleteBounces, 0);
+        QCOMPARE(app->Prefs_Window_Width, 700);
+        QCOMPARE(app->Prefs_PrinterSettings, QStringLiteral("paper=A4"));
+        QCOMPARE(app->POP_Accounts.value(QStringLiteral("Work")), QStringLiteral("Work\tmail.example.com\tjoe"));
+        QCOMPARE(app->Email_Exclusion.value(1), QStringLiteral("boss@example.com\t1"));
+        QCOMPARE(app->moReview.Review_Title, QStringLiteral("Fine"));
+        QCOMPARE(app->moReview.LaunchCount, 2);
+        QCOMPARE(app->Default_Rules.size(), 34);
+        QCOMPARE(app->RecentMenuItem.size(), 2);
+        QCOMPARE(app->RecentMenuItem.at(0)->data().toString(), newer);
+        QCOMPARE(app->RecentMenuItem.at(1)->data().toString(), older);
+    }
+
+    void secondLoadKeepsRecentDocumentsOnce()
+    {
+        // The export window reloads the file; the entries read again must not be stored twice.
+        App()->Prefs_Load();
+        QVERIFY(App()->Prefs_Save());
+        QFile prefs(AppFolders::prefs() + QStringLiteral("/Preferences.ini"));
+        QVERIFY(prefs.open(QIODevice::ReadOnly));
+        QCOMPARE(prefs.readAll().count("/Recent_Document="), 2);
+    }
+
+    void throwingSlotIsLoggedOnceAndTheProgramRunsOn()
+    {
+        QFile::remove(todaysLog());
+        bool ranAfter = false;
+        QTimer::singleShot(0, App(), [] { throw std::runtime_error("boom"); });
+        QTimer::singleShot(0, App(), [] { throw TypeMismatchException(QStringLiteral("wrong kind")); });
+        QTimer::singleShot(0, App(), [&ranAfter] { ranAfter = true; });
+        QTRY_VERIFY(ranAfter);
+        QCOMPARE(logLines(), (QStringList{
+                                 QStringLiteral("2026-12-14 09:00:00 [Main] UnhandledException (event) - Error #0 - boom"),
+                                 QStringLiteral("2026-12-14 09:00:00 [Main] UnhandledException (event) - Error #0 - wrong kind"),
+                             }));
+    }
+
+    void newDocumentOpensAWindow()
+    {
+        App()->Event_NewDocument();
+        QMainWindow *window = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *m = qobject_cast<QMainWindow *>(w); m && m->isVisible())
+                window = m;
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), QStringLiteral("untitled"));
+        QVERIFY(!App()->Startingup);
+        window->close();
+    }
+
+    void rightToLeft_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("rtl");
+        QTest::newRow("he") << "he" << true;
+        QTest::newRow("AR") << "AR" << true;
+        QTest::newRow("US") << "US" << false;
+    }
+
+    void rightToLeft()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, rtl);
+        TextCatalog::installTranslation(QStringLiteral("XX"), {{QStringLiteral("Version.kLanguageCode"), code}});
+        TextCatalog::setCurrentLanguage(QStringLiteral("XX"));
+        App()->Event_Open();
+        TextCatalog::setCurrentLanguage(QString());
+        QCOMPARE(App()->Status_RTL, rtl);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    // Every run starts as a first run on a fresh system.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
+    Main app(argc, argv);
+    TstMain test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_main.moc"

@@ -1,0 +1,179 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/ExceptionGuard.h"
+#include "app/Migration.h"
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Records what the progress window is asked to do.
+class Recorder : public Migration::Progress {
+public:
+    QStringList calls;
+    void show(int value) override { calls << QStringLiteral("show %1").arg(value); }
+    void setValue(int value) override { calls << QStringLiteral("value %1").arg(value); }
+    void close() override { calls << QStringLiteral("close"); }
+};
+
+QStringList tree(const QString &root)
+{
+    QStringList out;
+    QDir dir(root);
+    for (const QFileInfo &i : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
+        out << i.fileName() + (i.isDir() ? QStringLiteral("/") : QString());
+        if (i.isDir())
+            for (const QString &child : tree(i.filePath()))
+                out << i.fileName() + QLatin1Char('/') + child;
+    }
+    return out;
+}
+
+} // namespace
+
+class TstMigration : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    Migration::Places m_places;
+
+private slots:
+    void init()
+    {
+        const QString base = m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()));
+        m_places.userConfigFolder = base + QStringLiteral("/config");
+        m_places.programFolder = base + QStringLiteral("/program");
+        m_places.prefsFolder = base + QStringLiteral("/config/Tellisk/Quorvane");
+        m_places.connectionLogs = base + QStringLiteral("/data/Connection Logs");
+        m_places.errorLogs = base + QStringLiteral("/data/Error Logs");
+        m_places.trash = base + QStringLiteral("/data/Old files");
+        for (const QString &f : {m_places.programFolder, m_places.prefsFolder, m_places.connectionLogs,
+                                 m_places.errorLogs, m_places.trash})
+            QDir().mkpath(f);
+    }
+
+    void toUtf8_data()
+    {
+        QTest::addColumn<QByteArray>("old");
+        QTest::addColumn<QByteArray>("converted");
+        QTest::newRow("ASCII") << QByteArray("DeleteBounces\t1\r\n") << QByteArray("DeleteBounces\t1\r\n");
+        QTest::newRow("Western code page") << QByteArray("caf\xe9 \x80\r") << QByteArray("caf\xc3\xa9 \xe2\x82\xac\r");
+        QTest::newRow("already UTF-8") << QByteArray("caf\xc3\xa9") << QByteArray("caf\xc3\xa9");
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+    }
+
+    void toUtf8()
+    {
+        QFETCH(QByteArray, old);
+        QFETCH(QByteArray, converted);
+        QCOMPARE(Migration::toUtf8(old), converted);
+    }
+
+    void nothingToDo()
+    {
+        writeFile(m_places.programFolder + QStringLiteral("/quorvane"), "program");
+        const QStringList before = tree(m_dir.path());
+        Recorder progress;
+        Migration::copyOldFiles(m_places, progress);
+        QCOMPARE(progress.calls, QStringList());
+        QCOMPARE(tree(m_dir.path()), before);
+    }
+
+    void oldPreferencesFile()
+    {
+        writeFile(m_places.userConfigFolder + QStringLiteral("/Quorvane Prefs"), "DefaultAccount=\tCaf\xe9\r\n");
+        Recorder progress;
+        Migration::copyOldFiles(m_places, progress);
+        QCOMPARE(readFile(m_places.prefsFolder + QStringLiteral("/Preferences.ini")),
+                 QByteArray("DefaultAccount=\tCaf\xc3\xa9\r\n"));
+        QVERIFY(!QFileInfo::exists(m_places.userConfigFolder + QStringLiteral("/Quorvane Prefs")));
+        QCOMPARE(readFile(m_places.trash + QStringLiteral("/Quorvane Prefs")), QByteArray("DefaultAccount=\tCaf\xe9\r\n"));
+        QCOMPARE(progress.calls, (QStringList{QStringLiteral("show 0"), QStringLiteral("value 1"), QStringLiteral("close")}));
+    }
+
+    void existingPreferencesWin()
+    {
+        writeFile(m_places.userConfigFolder + QStringLiteral("/Quorvane Prefs"), "old");
+        writeFile(m_places.prefsFolder + QStringLiteral("/Preferences.ini"), "current");
+        Recorder progress;
+        Migration::copyOldFiles(m_places, progress);
+        QCOMPARE(readFile(m_places.prefsFolder + QStringLiteral("/Preferences.ini")), QByteArray("current"));
+        QCOMPARE(readFile(m_places.userConfigFolder + QStringLiteral("/Quorvane Prefs")), QByteArray("old"));
+        QCOMPARE(progress.calls, QStringList());
+    }
+
+    void logFolders()
+    {
+        const QString old = m_places.programFolder + QStringLiteral("/Connection Logs");
+        writeFile(old + QStringLiteral("/a.log"), "r\xe9sum\xe9\r\n");
+        writeFile(old + QStringLiteral("/b.log"), "old b");
+        writeFile(old + QStringLiteral("/.hidden.log"), "hidden");
+        writeFile(old + QStringLiteral("/sub/c.log"), "nested");
+        writeFile(m_places.connectionLogs + QStringLiteral("/b.log"), "new b");
+
+        Recorder progress;
+        Migration::copyOldFiles(m_places, progress);
+        QCOMPARE(tree(m_places.connectionLogs), (QStringList{QStringLiteral("a.log"), QStringLiteral("b.log")}));
+        QCOMPARE(readFile(m_places.connectionLogs + QStringLiteral("/a.log")), QByteArray("r\xc3\xa9sum\xc3\xa9\r\n"));
+        QCOMPARE(readFile(m_places.connectionLogs + QStringLiteral("/b.log")), QByteArray("new b"));
+        QVERIFY(!QFileInfo::exists(old));
+        QCOMPARE(tree(m_places.trash + QStringLiteral("/Connection Logs")),
+                 (QStringList{QStringLiteral(".hidden.log"), QStringLiteral("a.log"), QStringLiteral("b.log"),
+                              QStringLiteral("sub/"), QStringLiteral("sub/c.log")}));
+        QCOMPARE(progress.calls, (QStringList{QStringLiteral("show 1"), QStringLiteral("value 2"), QStringLiteral("close")}));
+    }
+
+    void onlyErrorLogs()
+    {
+        writeFile(m_places.programFolder + QStringLiteral("/Error Logs/2019-05-01.log"), "x");
+        Recorder progress;
+        Migration::copyOldFiles(m_places, progress);
+        QCOMPARE(readFile(m_places.errorLogs + QStringLiteral("/2019-05-01.log")), QByteArray("x"));
+        QCOMPARE(progress.calls, (QStringList{QStringLiteral("show 2"), QStringLiteral("value 3"), QStringLiteral("close")}));
+    }
+
+    void takenNameInOldFiles()
+    {
+        writeFile(m_places.trash + QStringLiteral("/Error Logs/earlier.log"), "earlier");
+        writeFile(m_places.programFolder + QStringLiteral("/Error Logs/2019-05-01.log"), "x");
+        Recorder progress;
+        Migration::copyOldFiles(m_places, progress);
+        QVERIFY(!QFileInfo::exists(m_places.programFolder + QStringLiteral("/Error Logs")));
+        QCOMPARE(readFile(m_places.trash + QStringLiteral("/Error Logs/earlier.log")), QByteArray("earlier"));
+        QCOMPARE(readFile(m_places.trash + QStringLiteral("/Error Logs 2/2019-05-01.log")), QByteArray("x"));
+        // The next start finds nothing left to do.
+        Recorder again;
+        Migration::copyOldFiles(m_places, again);
+        QCOMPARE(again.calls, QStringList());
+    }
+
+    void unsetFolderClosesTheWindow()
+    {
+        writeFile(m_places.userConfigFolder + QStringLiteral("/Quorvane Prefs"), "x");
+        writeFile(m_places.programFolder + QStringLiteral("/Connection Logs/a.log"), "a");
+        m_places.connectionLogs.clear();
+        Recorder progress;
+        QVERIFY_THROWS_EXCEPTION(NilObjectException, Migration::copyOldFiles(m_places, progress));
+        QCOMPARE(progress.calls, (QStringList{QStringLiteral("show 0"), QStringLiteral("value 1"), QStringLiteral("close")}));
+        // The old folder stays for the next start.
+        QVERIFY(QFileInfo::exists(m_places.programFolder + QStringLiteral("/Connection Logs/a.log")));
+    }
+};
+
+QTEST_APPLESS_MAIN(TstMigration)
+#include "tst_migration.moc"

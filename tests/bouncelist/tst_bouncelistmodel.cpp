@@ -1,0 +1,197 @@
+#include "app/AppFolders.h"
+#include "app/Clock.h"
+#include "bouncelist/BounceListModel.h"
+#include "bouncelist/DailyBounceLog.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+const QDateTime kWhen(QDate(2026, 3, 14), QTime(9, 26, 53));
+QString hard(const char *reason) { return QStringLiteral("Hard\t") + QString::fromLatin1(reason); }
+QString soft(const char *reason) { return QStringLiteral("Soft\t") + QString::fromLatin1(reason); }
+using Picture = BounceListModel::Picture;
+} // namespace
+
+class TstBounceListModel : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(AppFolders::ensure());
+        Clock::setFixed(QDateTime(QDate(2026, 3, 15), QTime(12, 0, 0)));
+    }
+    void init() { QFile::remove(DailyBounceLog::filePath(Clock::now().date())); }
+
+    void repeatsRaiseOneRow()
+    {
+        BounceListModel m;
+        QSignalSpy totals(&m, &BounceListModel::totalsChanged);
+        for (int i = 0; i < 3; ++i)
+            m.Bounce_AddToList(i == 1 ? QStringLiteral("Ann@Example.com") : QStringLiteral("ann@example.com"),
+                               hard("Bad address"), kWhen, -1, false);
+        QCOMPARE(m.rowCount(), 1);
+        QCOMPARE(m.data(m.index(0, 4)).toString(), QStringLiteral("3"));
+        QCOMPARE(m.hardBounceCount(), 3);
+        QCOMPARE(m.softBounceCount(), 0);
+        QCOMPARE(m.repeatingCount(), 2);
+        QVERIFY(!totals.isEmpty());
+        QCOMPARE((QStringList{m.entriesLabel(), m.hardBadgeText(), m.softBadgeText(), m.repeatingBadgeText()}),
+                 (QStringList{"1 entry", "3", "0", "2"}));
+        QVERIFY(m.containsAddress(QStringLiteral("ANN@example.COM")));
+        QCOMPARE(m.data(m.index(0, 3), BounceListModel::DateTagRole).toString(), QStringLiteral("2026-03-14 09:26:53"));
+    }
+
+    void kindChangeMovesCounts()
+    {
+        BounceListModel m;
+        m.Bounce_AddToList(QStringLiteral("a@b.org"), soft("Mailbox is full"), kWhen, -1, false);
+        m.Bounce_AddToList(QStringLiteral("a@b.org"), soft("Mailbox is full"), kWhen, -1, false);
+        QCOMPARE(m.softBounceCount(), 2);
+        QCOMPARE(m.row(0).picture, Picture::IconAlert);
+        const QDateTime later = kWhen.addDays(1);
+        m.Bounce_AddToList(QStringLiteral("a@b.org"), hard("Bad address"), later, -1, false);
+        QCOMPARE(m.softBounceCount(), 0);
+        QCOMPARE(m.hardBounceCount(), 3);
+        QCOMPARE(m.row(0).count, 3);
+        QCOMPARE(m.row(0).picture, Picture::IconStop);
+        QCOMPARE(m.row(0).reason, QStringLiteral("Bad address"));
+        QCOMPARE(m.row(0).date, later);
+    }
+
+    void storedRowsAndBareStatus()
+    {
+        BounceListModel m;
+        m.Bounce_AddToList(QStringLiteral("zero@b.org"), soft("x"), kWhen, 0, true, BounceListModel::DailyLog::Skip);
+        m.Bounce_AddToList(QStringLiteral("seven@b.org"), hard("x"), kWhen, 7, true, BounceListModel::DailyLog::Skip);
+        m.Bounce_AddToList(QStringLiteral("bare@b.org"), QStringLiteral("just a reason"), kWhen, -1, false);
+        QCOMPARE(m.row(0).count, 0);
+        QVERIFY(m.row(0).marked);
+        QCOMPARE(m.row(1).count, 7);
+        QCOMPARE(m.row(2).kind, QString());
+        QCOMPARE(m.row(2).reason, QStringLiteral("just a reason"));
+        QCOMPARE(m.row(2).picture, Picture::IconStop);
+        QCOMPARE(m.hardBounceCount(), 8);
+        // Only the bare status was journalled, with flag 0.
+        QFile f(DailyBounceLog::filePath(Clock::now().date()));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("0\tbare@b.org\tjust a reason\t2026-03-14\t1\r\n"));
+    }
+
+    void repeatClearsHandMark()
+    {
+        BounceListModel m;
+        m.Bounce_AddToList(QStringLiteral("a@b.org"), hard("x"), kWhen, -1, false);
+        QVERIFY(m.setData(m.index(0, 0), Qt::Checked, Qt::CheckStateRole));
+        QVERIFY(m.row(0).marked);
+        m.Bounce_AddToList(QStringLiteral("a@b.org"), hard("x"), kWhen, -1, false);
+        QVERIFY(!m.row(0).marked);
+    }
+
+    void controlCharactersBlanked()
+    {
+        BounceListModel m;
+        m.Bounce_AddToList(QStringLiteral("a@b.org"), QStringLiteral("Hard\tline\r\nbreak\x01"), kWhen, -1, false);
+        QCOMPARE(m.row(0).reason, QStringLiteral("line  break "));
+    }
+
+    void limitOnNewBounces()
+    {
+        BounceListModel m;
+        m.setBounceLimit(true, 3);
+        for (int i = 0; i < 2; ++i)
+            m.Bounce_AddToList(QStringLiteral("s@b.org"), soft("x"), kWhen, -1, false);
+        QCOMPARE(m.row(0).picture, Picture::IconAlert);
+        m.Bounce_AddToList(QStringLiteral("s@b.org"), soft("x"), kWhen, -1, false);
+        QCOMPARE(m.row(0).picture, Picture::IconStop);
+        QVERIFY(!m.row(0).marked);
+        m.setBounceLimit(false, 3);
+        m.Bounce_AddToList(QStringLiteral("s@b.org"), soft("x"), kWhen, -1, false);
+        QCOMPARE(m.row(0).picture, Picture::IconAlert);
+    }
+
+    void remarking_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<bool>("markedBefore");
+        QTest::addColumn<bool>("markedAfter");
+        QTest::addColumn<int>("picture");
+        // Limit 3.
+        QTest::newRow("at limit") << soft("x") << qint64(3) << false << true << int(Picture::IconStop);
+        QTest::newRow("above limit hard") << hard("x") << qint64(9) << false << true << int(Picture::IconStop);
+        QTest::newRow("hard below keeps mark") << hard("x") << qint64(2) << true << true << int(Picture::IconStop);
+        QTest::newRow("soft below loses mark") << soft("x") << qint64(2) << true << false << int(Picture::IconAlert);
+        QTest::newRow("bare below loses mark") << QStringLiteral("x") << qint64(1) << true << false << int(Picture::IconAlert);
+    }
+    void remarking()
+    {
+        QFETCH(QString, status);
+        QFETCH(qint64, count);
+        QFETCH(bool, markedBefore);
+        QFETCH(bool, markedAfter);
+        QFETCH(int, picture);
+        BounceListModel m;
+        m.Bounce_AddToList(QStringLiteral("a@b.org"), status, kWhen, count, markedBefore, BounceListModel::DailyLog::Skip);
+        // The limit applies on change even while its check box is off.
+        QCOMPARE(m.Interface_SetThreshold(3), 1);
+        QCOMPARE(m.row(0).marked, markedAfter);
+        QCOMPARE(int(m.row(0).picture), picture);
+    }
+
+    void remarkingInSlices()
+    {
+        BounceListModel m;
+        for (int i = 0; i < 10; ++i)
+            m.Bounce_AddToList(QStringLiteral("u%1@b.org").arg(i), soft("x"), kWhen, i, false, BounceListModel::DailyLog::Skip);
+        int next = 0;
+        int slices = 0;
+        while (next < m.rowCount()) {
+            next = m.Interface_SetThreshold(5, next, 4);
+            ++slices;
+        }
+        QCOMPARE(slices, 3);
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(m.row(i).marked, i >= 5);
+    }
+
+    void removeExactlyGiven()
+    {
+        BounceListModel m;
+        QSignalSpy totals(&m, &BounceListModel::totalsChanged);
+        m.Bounce_AddToList(QStringLiteral("a@b.org"), hard("x"), kWhen, 2, false, BounceListModel::DailyLog::Skip);
+        m.Bounce_AddToList(QStringLiteral("b@b.org"), soft("x"), kWhen, 3, false, BounceListModel::DailyLog::Skip);
+        m.Bounce_AddToList(QStringLiteral("c@b.org"), hard("x"), kWhen, 4, false, BounceListModel::DailyLog::Skip);
+        m.Bounce_AddToList(QStringLiteral("d@b.org"), soft("x"), kWhen, 5, false, BounceListModel::DailyLog::Skip);
+        m.Bounce_Remove({QStringLiteral("B@b.org"), QStringLiteral("c@b.org"), QStringLiteral("nobody@b.org")});
+        QCOMPARE(m.rowCount(), 2);
+        QCOMPARE(m.row(0).address, QStringLiteral("a@b.org"));
+        QCOMPARE(m.row(1).address, QStringLiteral("d@b.org"));
+        QCOMPARE(m.hardBounceCount(), 2);
+        QCOMPARE(m.softBounceCount(), 5);
+        QCOMPARE(m.rowOf(QStringLiteral("d@b.org")), 1);
+        QVERIFY(!m.containsAddress(QStringLiteral("c@b.org")));
+        // The removed address lists afresh.
+        m.Bounce_AddToList(QStringLiteral("c@b.org"), hard("x"), kWhen, -1, false, BounceListModel::DailyLog::Skip);
+        QCOMPARE(m.row(2).count, 1);
+        m.Bounce_Remove({QStringLiteral("a@b.org"), QStringLiteral("c@b.org"), QStringLiteral("d@b.org")});
+        QCOMPARE(m.rowCount(), 0);
+        QCOMPARE(m.hardBounceCount(), 0);
+        QCOMPARE(m.softBounceCount(), 0);
+        QCOMPARE(totals.size(), 7);
+        QCOMPARE((QStringList{m.entriesLabel(), m.hardBadgeText(), m.softBadgeText(), m.repeatingBadgeText()}),
+                 (QStringList{"List empty", "0", "0", "0"}));
+    }
+
+    void entriesLabel()
+    {
+        BounceListModel m;
+        for (int i = 0; i < 1250; ++i)
+            m.Bounce_AddToList(QStringLiteral("u%1@b.org").arg(i), hard("x"), kWhen, 1, false, BounceListModel::DailyLog::Skip);
+        QCOMPARE(m.entriesLabel(), QStringLiteral("1,250 entries"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstBounceListModel)
+#include "tst_bouncelistmodel.moc"

@@ -1,0 +1,418 @@
+#include "app/AppFolders.h"
+#include "app/Clock.h"
+#include "app/ExceptionGuard.h"
+#include "bouncelist/DredgeJob.h"
+#include "bouncelist/DredgeSink.h"
+#include "bouncelist/DredgeText.h"
+#include "engine/BounceEngine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Bounce {
+    QString address;
+    QString status;
+    QDateTime date;
+    QString token;
+    bool skipsDailyLog;
+};
+
+// Records what a dredge hands to the window's engine.
+class RecordingSink : public DredgeSink {
+public:
+    bool POP3_GetMessage(const QByteArray &rawMessage) override
+    {
+        messages << rawMessage;
+        return false;
+    }
+    void Bounce_Add(const QString &address, const QString &status, const QDateTime &date, const QString &token,
+                    BounceListModel::DailyLog log) override
+    {
+        if (address == failOn)
+            throw NilObjectException(QStringLiteral("no list"));
+        bounces.append({address, status, date, token, log == BounceListModel::DailyLog::Skip});
+    }
+
+    QList<QByteArray> messages;
+    QList<Bounce> bounces;
+    QString failOn;
+};
+
+const QDateTime kMoment(QDate(2026, 12, 14), QTime(10, 11, 12));
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+// Runs a job to its end slice by slice, one unit per slice.
+void runToEnd(DredgeJob &job)
+{
+    job.setSliceMilliseconds(0);
+    int guard = 0;
+    while (job.runSlice())
+        QVERIFY(++guard < 100000);
+}
+
+} // namespace
+
+class TstDredge : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    RecordingSink *dredge(const QStringList &paths, RecordingSink *sink)
+    {
+        DredgeJob job(*sink);
+        job.add(paths);
+        runToEnd(job);
+        return sink;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        Clock::setFixed(kMoment);
+        QFile::remove(QDir(AppFolders::errorLogs()).filePath(AppFolders::dayStamp(kMoment.date()) + ".log"));
+    }
+
+    void commands_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("text file") << "From a Text File..." << int(DredgeText::Command::TextFile);
+        QTest::newRow("any case") << "FROM CLIPBOARD" << int(DredgeText::Command::Clipboard);
+        QTest::newRow("apple mail reads nothing") << "From Apple Mail..." << int(DredgeText::Command::None);
+        QTest::newRow("powermail reads nothing") << "From PowerMail..." << int(DredgeText::Command::None);
+        QTest::newRow("other text") << "From a Text File" << int(DredgeText::Command::None);
+    }
+    void commands()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, expected);
+        QCOMPARE(int(DredgeText::commandFor(text)), expected);
+    }
+
+    // Drops take folders, daily logs, mail and mailbox files and text files, and refuse other files.
+    void acceptsDrop_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("daily log") << "2026-12-01.list" << QByteArray("1\ta@b.c\tr\t2026-12-01\t1\n") << true;
+        QTest::newRow("daily log in capitals") << "OLD.LIST" << QByteArray("\x01\x02") << true;
+        QTest::newRow("eml") << "m.eml" << QByteArray("From: a\n") << true;
+        QTest::newRow("emlx") << "1.emlx" << QByteArray("12\nFrom: a\n") << true;
+        QTest::newRow("mbox by name") << "inbox.mbox" << QByteArray("From a\n") << true;
+        QTest::newRow("mbox by content") << "Inbox" << QByteArray("From a@b Mon Dec 14 10:00:00 2026\nFrom: a\n\nx\n") << true;
+        QTest::newRow("text") << "notes.txt" << QByteArray("hello\n") << true;
+        QTest::newRow("picture") << "logo.png" << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << false;
+        QTest::newRow("missing") << "" << QByteArray() << false;
+    }
+    void acceptsDrop()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, accepted);
+        const QString file = path(QStringLiteral("accept/") + (name.isEmpty() ? QStringLiteral("none") : name));
+        if (!name.isEmpty())
+            writeFile(file, content);
+        QCOMPARE(DredgeText::acceptsDrop(file), accepted);
+        QVERIFY(DredgeText::acceptsDrop(path(QStringLiteral("accept"))));
+    }
+
+    // Clipboard text and dropped text reach the engine as one message with CR LF line ends, without
+    // losing any character to a code page.
+    void textAsMessage_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("lf") << "Subject: a\nb" << QByteArray("Subject: a\r\nb");
+        QTest::newRow("cr and crlf") << "a\rb\r\nc\n" << QByteArray("a\r\nb\r\nc\r\n");
+        QTest::newRow("unicode kept") << QString::fromUtf8("Grüße\n日本 \xF0\x9F\x93\xAE")
+                                      << QByteArray("Gr\xC3\xBC\xC3\x9F" "e\r\n\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x93\xAE");
+        QTest::newRow("empty clipboard") << QString() << QByteArray();
+    }
+    void textAsMessage()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, expected);
+        QCOMPARE(DredgeText::messageFromText(text), expected);
+    }
+
+    // Which form a file is read in, and the messages that the engine receives for it.
+    void forms_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QList<QByteArray>>("expected");
+
+        QTest::newRow("mailbox of several messages")
+            << "inbox.mbox"
+            << QByteArray("From MAILER-DAEMON Mon Dec 14 09:00:00 2026\nFrom: a\nSubject: one\n\nbody one\n\n"
+                          "From MAILER-DAEMON Mon Dec 14 09:01:00 2026\nFrom: b\n\nbody two\n\n"
+                          "From MAILER-DAEMON Mon Dec 14 09:02:00 2026\nFrom: c\n\nbody three\n")
+            << QList<QByteArray>{"",
+                                 "MAILER-DAEMON Mon Dec 14 09:00:00 2026\r\nFrom: a\r\nSubject: one\r\n\r\nbody one",
+                                 "MAILER-DAEMON Mon Dec 14 09:01:00 2026\r\nFrom: b\r\n\r\nbody two",
+                                 "MAILER-DAEMON Mon Dec 14 09:02:00 2026\r\nFrom: c\r\n\r\nbody three\r\n"};
+        QTest::newRow("mailbox separator after a paragraph wins over From: fields")
+            << "notes.txt" << QByteArray("From: a\nFrom: b\n\nFrom c\nx")
+            << QList<QByteArray>{"\r\n\r\nFrom: a\r\nFrom: b", "c\r\nx"};
+        QTest::newRow("paragraph starting with lower-case from is one message")
+            << "single.txt" << QByteArray("From: a\nSubject: s\n\nfrom the desk of a\n")
+            << QList<QByteArray>{"From: a\r\nSubject: s\r\n\r\nfrom the desk of a\r\n"};
+        QTest::newRow("several messages")
+            << "bounces.txt" << QByteArray("Saved messages\rFrom: a\rbody a\rfrom: b\rbody b\rFROM: c\r")
+            << QList<QByteArray>{"From: a\r\nbody a\r\n", "From: b\r\nbody b\r\n", "From: c\r\n"};
+        QTest::newRow("one From: is one message")
+            << "one.txt" << QByteArray("Return-Path: <>\nFrom: a\n\nbody")
+            << QList<QByteArray>{"Return-Path: <>\r\nFrom: a\r\n\r\nbody"};
+        QTest::newRow("empty file is one empty message") << "empty.txt" << QByteArray() << QList<QByteArray>{""};
+        QTest::newRow("eml is one message")
+            << "returned.eml" << QByteArray("From: a\nSubject: x\n\nFrom: b\n\nFrom c\nFrom: d\n")
+            << QList<QByteArray>{"From: a\r\nSubject: x\r\n\r\nFrom: b\r\n\r\nFrom c\r\nFrom: d\r\n"};
+        QTest::newRow("emlx in capitals is one message")
+            << "12.EMLX" << QByteArray("From c\nFrom: a\nFrom: b\n")
+            << QList<QByteArray>{"From c\r\nFrom: a\r\nFrom: b\r\n"};
+        QTest::newRow("log name with a further extension is text")
+            << "2026-12-01.list.txt" << QByteArray("1\ta@example.com\tUnknown\t2026-12-01\t1\n")
+            << QList<QByteArray>{"1\ta@example.com\tUnknown\t2026-12-01\t1\r\n"};
+        QTest::newRow("quoted lines after an unquoted first line")
+            << "mixed.txt" << QByteArray("list\n\"a@x.com: r|Mailbox full\"\n")
+            << QList<QByteArray>{"list\r\n\"a@x.com: r|Mailbox full\"\r\n"};
+    }
+    void forms()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QList<QByteArray>, expected);
+        const QString file = path(QStringLiteral("forms/") + name);
+        writeFile(file, content);
+        RecordingSink sink;
+        dredge({file}, &sink);
+        QCOMPARE(sink.messages, expected);
+        QVERIFY(sink.bounces.isEmpty());
+    }
+
+    // A daily log is listed again line by line with its kinds, reasons and dates; its listing writes no
+    // daily-log line, and nothing of it can notify the list server.
+    void dailyLog()
+    {
+        const QString file = path(QStringLiteral("2026-03-06.LIST"));
+        writeFile(file, "1\tA@x.com\tMailbox unknown\t2026-03-05\t7\r\n"
+                        "0\tb@y.org\tMailbox full\t2026-03-04\t1\r\n"
+                        "\tc@z.net\tQuota\t2026-03-03\n"
+                        "yes\tA@x.com\tAgain\tnot a date\t2\n"
+                        "1\tshort\tline\n"
+                        "\n"
+                        "1\td@w.com\tLast\t2026-02-28\t1");
+        RecordingSink sink;
+        DredgeJob job(sink);
+        QSignalSpy status(&job, &DredgeJob::statusChanged);
+        job.add({file});
+        runToEnd(job);
+
+        const QTime t = kMoment.time();
+        const QList<Bounce> expected{
+            {"A@x.com", "Hard\tMailbox unknown", QDateTime(QDate(2026, 3, 5), t), "", true},
+            {"b@y.org", "Soft\tMailbox full", QDateTime(QDate(2026, 3, 4), t), "", true},
+            {"c@z.net", "Soft\tQuota", QDateTime(QDate(2026, 3, 3), t), "", true},
+            {"A@x.com", "Soft\tAgain", kMoment, "", true},
+            {"d@w.com", "Hard\tLast", QDateTime(QDate(2026, 2, 28), t), "", true},
+        };
+        QCOMPARE(sink.bounces.size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            QCOMPARE(sink.bounces[i].address, expected[i].address);
+            QCOMPARE(sink.bounces[i].status, expected[i].status);
+            QCOMPARE(sink.bounces[i].date, expected[i].date);
+            QVERIFY(sink.bounces[i].token.isEmpty());
+            QVERIFY(sink.bounces[i].skipsDailyLog);
+        }
+        QVERIFY(sink.messages.isEmpty());
+        QCOMPARE(status.first().first().toString(), QStringLiteral("Loading bounces from '2026-03-06.LIST'..."));
+        QCOMPARE(status.last().first().toString(), QStringLiteral("Idle..."));
+    }
+
+    // A quoted address list: every quoted line gives one bounce with its reason's guessed status and the
+    // moment the dredge began; other lines are passed over.
+    void quotedList()
+    {
+        const QString file = path(QStringLiteral("quoted.txt"));
+        writeFile(file, "  \"Bob@Example.com: 550|Mailbox full|more\"  \n"
+                        "\"no address: x|y\"\n"
+                        "\n"
+                        "plain bob@example.com: x|y\n"
+                        "\"carol@example.org: 552|Over quota\"\n"
+                        "\n"
+                        "From MAILER-DAEMON\n"
+                        "From: a\nFrom: b\n");
+        Clock::setFixed(kMoment.addSecs(5));
+        RecordingSink sink;
+        DredgeJob job(sink);
+        QSignalSpy status(&job, &DredgeJob::statusChanged);
+        job.add({file});
+        Clock::setFixed(kMoment.addSecs(60)); // the date is taken when the file's dredge begins
+        runToEnd(job);
+        Clock::setFixed(kMoment);
+
+        QCOMPARE(sink.bounces.size(), 2);
+        QCOMPARE(sink.bounces[0].address, QStringLiteral("bob@example.com"));
+        QCOMPARE(sink.bounces[0].status, BounceEngine::Bounce_StatusGuess(QStringLiteral("Mailbox full")));
+        QCOMPARE(sink.bounces[1].address, QStringLiteral("carol@example.org"));
+        QCOMPARE(sink.bounces[1].status, BounceEngine::Bounce_StatusGuess(QStringLiteral("Over quota")));
+        for (const Bounce &b : sink.bounces) {
+            QCOMPARE(b.date, kMoment.addSecs(60));
+            QVERIFY(b.token.isEmpty());
+            QVERIFY(!b.skipsDailyLog);
+        }
+        QVERIFY(sink.messages.isEmpty());
+        QCOMPARE(status.first().first().toString(),
+                 QStringLiteral("Extracting the bounces e-mail addresses from 'quoted.txt'..."));
+    }
+
+    // A folder is walked depth first in name order: hidden files are passed over, hidden sub-folders
+    // entered, links not followed, so a link loop ends and each file is dredged once.
+    void folder()
+    {
+        const QString root = path(QStringLiteral("walk"));
+        writeFile(root + "/a.txt", "From: a");
+        writeFile(root + "/.hidden.txt", "From: hidden file");
+        writeFile(root + "/sub/b.txt", "From: b");
+        writeFile(root + "/sub/deeper/c.txt", "From: c");
+        writeFile(root + "/.hiddensub/d.txt", "From: d");
+        QVERIFY(QFile::link(root, root + "/loop"));
+        QVERIFY(QFile::link(root + "/sub", root + "/sub/deeper/up"));
+        QVERIFY(QFile::link(root + "/a.txt", root + "/sub/link.txt"));
+
+        RecordingSink sink;
+        dredge({root}, &sink);
+        QCOMPARE(sink.messages, (QList<QByteArray>{"From: d", "From: a", "From: b", "From: c"}));
+    }
+
+    // The items of one drop are dredged in drop order, files and folders alike.
+    void dropOfFiles()
+    {
+        writeFile(path("drop/one.txt"), "From: one");
+        writeFile(path("drop/folder/two.txt"), "From: two");
+        writeFile(path("drop/three.list"), "0\tthree@x.com\tr\t2026-12-01\t1\n");
+        writeFile(path("drop/four.eml"), "From: four");
+        RecordingSink sink;
+        dredge({path("drop/four.eml"), path("drop/three.list"), path("drop/folder"), path("drop/one.txt")},
+               &sink);
+        QCOMPARE(sink.messages, (QList<QByteArray>{"From: four", "From: two", "From: one"}));
+        QCOMPARE(sink.bounces.size(), 1);
+        QCOMPARE(sink.bounces[0].address, QStringLiteral("three@x.com"));
+    }
+
+    // A file that cannot be read ends its own request there and is logged; what came before stays, and
+    // a later request still runs.
+    void unreadableFileEndsItsRequest()
+    {
+        writeFile(path("err/first.txt"), "From: first");
+        writeFile(path("err/after.txt"), "From: after");
+        RecordingSink sink;
+        DredgeJob job(sink);
+        QSignalSpy finished(&job, &DredgeJob::finished);
+        job.add({path("err/first.txt"), path("err/missing.txt"), path("err/after.txt")});
+        job.add({path("err/after.txt")});
+        runToEnd(job);
+        QCOMPARE(sink.messages, (QList<QByteArray>{"From: first", "From: after"}));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().at(0).toBool(), false);
+        QVERIFY(finished.first().at(1).toString().startsWith(path("err/missing.txt") + ": "));
+
+        QFile log(QDir(AppFolders::errorLogs()).filePath(AppFolders::dayStamp(kMoment.date()) + ".log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray text = log.readAll();
+        QVERIFY(text.contains("[Main] UnhandledException (event) - Error #"));
+        QVERIFY(text.contains(path("err/missing.txt").toUtf8()));
+    }
+
+    // An error raised while a daily log is listed ends that request there, and the next request runs.
+    void errorDuringReimport()
+    {
+        writeFile(path("midway/a.list"), "1\tone@x.com\tr\t2026-12-01\t1\n"
+                                         "1\tbad@x.com\tr\t2026-12-01\t1\n"
+                                         "1\tthree@x.com\tr\t2026-12-01\t1\n");
+        writeFile(path("midway/b.txt"), "From: next");
+        RecordingSink sink;
+        sink.failOn = QStringLiteral("bad@x.com");
+        DredgeJob job(sink);
+        QSignalSpy finished(&job, &DredgeJob::finished);
+        job.add({path("midway/a.list"), path("midway/b.txt")});
+        job.add({path("midway/b.txt")});
+        runToEnd(job);
+        QCOMPARE(sink.bounces.size(), 1);
+        QCOMPARE(sink.bounces[0].address, QStringLiteral("one@x.com"));
+        QCOMPARE(sink.messages, QList<QByteArray>{"From: next"});
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().at(1).toString(), QStringLiteral("no list"));
+    }
+
+    // On the event loop the job works in slices: other events run between them, and a cancel from the
+    // progress window stops it at once.
+    void runsInSlicesAndCancels()
+    {
+        QByteArray mbox;
+        for (int i = 0; i < 3000; ++i)
+            mbox += "From MAILER-DAEMON Mon Dec 14\nFrom: m" + QByteArray::number(i) + "\n\nbody\n\n";
+        writeFile(path("big.mbox"), mbox);
+
+        {
+            RecordingSink sink;
+            DredgeJob job(sink);
+            job.setSliceMilliseconds(0);
+            int ticks = 0;
+            QTimer other;
+            other.setInterval(0);
+            connect(&other, &QTimer::timeout, [&ticks] { ++ticks; });
+            other.start();
+            QSignalSpy finished(&job, &DredgeJob::finished);
+            job.add({path("big.mbox")});
+            QVERIFY(finished.wait(20000));
+            QCOMPARE(sink.messages.size(), 3001);
+            QCOMPARE(sink.messages.last(), QByteArray("MAILER-DAEMON Mon Dec 14\r\nFrom: m2999\r\n\r\nbody\r\n\r\n"));
+            QVERIFY(ticks > 100);
+        }
+        {
+            writeFile(path("cancel/x.list"), QByteArray("1\ta@x.com\tr\t2026-12-01\t1\n").repeated(5000));
+            RecordingSink sink;
+            DredgeJob job(sink);
+            job.setSliceMilliseconds(0);
+            QSignalSpy finished(&job, &DredgeJob::finished);
+            QSignalSpy status(&job, &DredgeJob::statusChanged);
+            int progress = 0;
+            connect(&job, &DredgeJob::progressChanged, [&] {
+                if (++progress == 50)
+                    job.cancel();
+            });
+            job.add({path("cancel/x.list"), path("big.mbox")});
+            QVERIFY(finished.wait(20000));
+            QCOMPARE(finished.first().at(0).toBool(), true);
+            QVERIFY(!sink.bounces.isEmpty());
+            QVERIFY(sink.bounces.size() < 5000);
+            QVERIFY(sink.messages.isEmpty());
+            QVERIFY(!job.isRunning());
+            QCOMPARE(status.last().first().toString(), QStringLiteral("Idle..."));
+            const qsizetype handed = sink.bounces.size();
+            QTest::qWait(20);
+            QCOMPARE(sink.bounces.size(), handed);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TstDredge)
+#include "tst_dredge.moc"

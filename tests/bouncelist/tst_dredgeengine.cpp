@@ -1,0 +1,144 @@
+#include "app/AppFolders.h"
+#include "app/Clock.h"
+#include "bouncelist/BounceListModel.h"
+#include "bouncelist/DailyBounceLog.h"
+#include "bouncelist/DredgeJob.h"
+#include "bouncelist/DredgeSink.h"
+#include "engine/BounceEngine.h"
+#include "engine/BounceEngineWindow.h"
+#include "text/CatalogKeys.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// The window as the engine sees it: no rules, no exclusions, no list server.
+class QuietWindow : public BounceEngineWindow {
+public:
+    void Interface_UpdateStatus(const QString &, qint64, bool) override {}
+    void POP3_Log(const QString &text, qint64) override { log << text; }
+    QList<RuleLine> rulesSnapshot() const override { return {}; }
+    bool skipAllRules() const override { return false; }
+    void Document_HasChanged(bool) override {}
+    QStringList emailExclusion() const override { return {}; }
+    QString remoteListManagerAddress() const override { return QStringLiteral("http://127.0.0.1:9/notify"); }
+    QStringList log;
+};
+
+const QDateTime kMoment(QDate(2026, 12, 14), QTime(10, 11, 12));
+
+QByteArray dsn(const QByteArray &recipient, const QByteArray &status)
+{
+    return "From MAILER-DAEMON Mon Dec 14 09:00:00 2026\n"
+           "Date: Sun, 13 Dec 2026 10:15:30 +0000\n"
+           "From: MAILER-DAEMON@mx.example.com (Mail Delivery System)\n"
+           "Subject: Undelivered Mail Returned to Sender\n"
+           "Content-Type: multipart/report; report-type=delivery-status; boundary=\"B\"\n"
+           "\n"
+           "--B\nContent-Type: text/plain\n\nThe mail system could not deliver your message.\n\n"
+           "--B\nContent-Type: message/delivery-status\n\n"
+           "Reporting-MTA: dns; mx.example.com\n\n"
+           "Final-Recipient: rfc822; " + recipient + "\nAction: failed\nStatus: " + status + "\n\n"
+           "--B--\n\n";
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+} // namespace
+
+// Dredging through the real engine into a real list: the rows that result.
+class TstDredgeEngine : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QuietWindow m_window;
+    BounceListModel m_list;
+    BounceEngine m_engine{m_window, m_list};
+    EngineDredgeSink m_sink{m_engine};
+
+    void dredge(const QStringList &paths)
+    {
+        DredgeJob job(m_sink);
+        job.setSliceMilliseconds(0);
+        job.add(paths);
+        while (job.runSlice()) {
+        }
+    }
+    qint64 countOf(const QString &address) const
+    {
+        const int r = m_list.rowOf(address);
+        return r < 0 ? 0 : m_list.row(r).count;
+    }
+    QByteArray todaysLog() const
+    {
+        QFile f(DailyBounceLog::filePath(kMoment.date()));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        Clock::setFixed(kMoment);
+        QVERIFY(AppFolders::ensure());
+        QFile::remove(DailyBounceLog::filePath(kMoment.date()));
+    }
+
+    void rowsFromEverySource()
+    {
+        // A mailbox file of three notifications, one address twice.
+        const QString mbox = m_dir.filePath(QStringLiteral("bounces.mbox"));
+        writeFile(mbox, dsn("anne@example.org", "5.1.1") + dsn("bob@example.net", "5.2.2")
+                            + dsn("Anne@example.org", "5.1.1"));
+        dredge({mbox});
+        QCOMPARE(m_list.rowCount(), 2);
+        QCOMPARE(countOf(QStringLiteral("anne@example.org")), 2);
+        QCOMPARE(countOf(QStringLiteral("bob@example.net")), 1);
+        QCOMPARE(m_list.row(m_list.rowOf(QStringLiteral("anne@example.org"))).kind, Multilingua::kBounce_Hard());
+        const QByteArray logAfterMbox = todaysLog();
+        QCOMPARE(logAfterMbox.count("\r\n"), 3);
+
+        // A daily log: each line raises its address's count by one, whatever its count field says,
+        // and the re-import writes nothing into today's log.
+        const QString list = m_dir.filePath(QStringLiteral("2026-12-01.list"));
+        writeFile(list, "1\tcarol@example.com\tUser unknown\t2026-12-01\t7\r\n"
+                        "0\tcarol@example.com\tMailbox full\t2026-12-01\t8\r\n"
+                        "1\tcarol@example.com\tUser unknown\t2026-12-02\t9\r\n"
+                        "1\tbob@example.net\tUser unknown\t2026-12-02\t2\r\n"
+                        "1\t\tno address\t2026-12-02\t1\r\n"
+                        "1\tpostmaster@example.com\tsystem\t2026-12-02\t1\r\n"
+                        "1\tshort\r\n");
+        dredge({list});
+        QCOMPARE(countOf(QStringLiteral("carol@example.com")), 3);
+        QCOMPARE(countOf(QStringLiteral("bob@example.net")), 2);
+        QCOMPARE(countOf(QStringLiteral("short")), 0);
+        QCOMPARE(m_list.rowCount(), 3);
+        QCOMPARE(todaysLog(), logAfterMbox);
+
+        // A quoted address list lists its addresses; a line whose address part holds none lists nothing.
+        const QString quoted = m_dir.filePath(QStringLiteral("quoted.txt"));
+        writeFile(quoted, "\"Dave@Example.com: 550|User unknown\"\n"
+                          "\"nobody: x|Mailbox full @ host\"\n");
+        dredge({quoted});
+        QCOMPARE(countOf(QStringLiteral("dave@example.com")), 1);
+        QCOMPARE(m_list.rowCount(), 4);
+        for (int r = 0; r < m_list.rowCount(); ++r)
+            QVERIFY(!m_list.row(r).address.trimmed().isEmpty());
+
+        // Listing after the re-import is logged again; nothing dredged reached the list server.
+        QCOMPARE(todaysLog().count("\r\n"), 4);
+        for (const QString &line : m_window.log)
+            QVERIFY2(!line.contains(QLatin1String("~ Send <")), qPrintable(line));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstDredgeEngine)
+#include "tst_dredgeengine.moc"

@@ -1,0 +1,448 @@
+#include "EngineTestWindow.h"
+
+#include "app/AppFolders.h"
+#include "app/Clock.h"
+#include "bouncelist/BounceListModel.h"
+#include "engine/BounceEngine.h"
+
+#include <QTest>
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 15), QTime(12, 0, 0));
+
+// kind|address|reason|date tag|count|mark|picture
+QStringList rowsOf(const BounceListModel &m)
+{
+    QStringList out;
+    for (int r = 0; r < m.rowCount(); ++r) {
+        const auto &row = m.row(r);
+        out << QStringList{row.kind,
+                           row.address,
+                           row.reason,
+                           m.data(m.index(r, BounceListModel::DateColumn), BounceListModel::DateTagRole).toString(),
+                           QString::number(row.count),
+                           row.marked ? QStringLiteral("marked") : QStringLiteral("unmarked"),
+                           m.data(m.index(r, 0), BounceListModel::PictureRole).toString()}
+                   .join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+QStringList totalsOf(const BounceListModel &m)
+{
+    return {m.entriesLabel(), QString::number(m.hardBounceCount()), QString::number(m.softBounceCount()),
+            QString::number(m.repeatingCount())};
+}
+
+RuleLine rule(qint64 field, qint64 op, const QString &value, qint64 source = 0, const QString &result = QString(),
+              bool active = true)
+{
+    RuleLine r;
+    r.field = field;
+    r.op = op;
+    r.value = value;
+    r.source = source;
+    r.result = result;
+    r.active = active;
+    return r;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<RuleLine>)
+
+class TstBounceEngine : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(AppFolders::ensure());
+        Clock::setFixed(kNow);
+    }
+
+    void fixtures_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<bool>("skip");
+        QTest::addColumn<QList<RuleLine>>("rules");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QStringList>("log");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("totals");
+        const QList<RuleLine> builtIn = EngineTestWindow::builtInRules();
+
+        QTest::newRow("postfix notification, boundary folded with TAB")
+            << "postfix-dsn.eml" << false << builtIn << true
+            << QStringList{" ~ Mail Subject: 'Undelivered Mail Returned to Sender'",
+                           "[x] Extracting address from DSN record (#5.1.1)",
+                           " ~ Extracting bounce email addresses from \"Hard\tBad destination mailbox address\"",
+                           " ~ Address found: <anne@example.org>"}
+            << QStringList{"Hard|anne@example.org|Bad destination mailbox address|2026-03-13 10:15:30|1|unmarked|IconStop"}
+            << QStringList{"1 entry", "1", "0", "0"};
+
+        QTest::newRow("exim notification, two records, diagnostic beats status, delayed, delivered skipped")
+            << "exim-two-recipients.eml" << false << builtIn << true
+            << QStringList{" ~ Mail Subject: 'Mail delivery failed: returning message to sender'",
+                           "[x] Extracting address from DSN record (#5.1.1)",
+                           " ~ Extracting bounce email addresses from \"Hard\tBad destination mailbox address\"",
+                           " ~ Address found: <bert@example.net>",
+                           " ~ Mail Subject: 'Mail delivery failed: returning message to sender'",
+                           "[x] Extracting address from DSN record (#4.2.2)",
+                           " ~ Extracting bounce email addresses from \"Soft\tMailbox is full\"",
+                           " ~ Address found: <cleo@example.net>"}
+            << QStringList{"Hard|bert@example.net|Bad destination mailbox address|2026-03-14 08:00:02|1|unmarked|IconStop",
+                           "Soft|cleo@example.net|Mailbox is full|2026-03-14 08:00:02|1|unmarked|IconAlert"}
+            << QStringList{"2 entries", "1", "1", "0"};
+
+        QTest::newRow("code missing from the table is guessed from the part")
+            << "gmail-code-not-in-table.eml" << false << builtIn << true
+            << QStringList{" ~ Mail Subject: 'Delivery Status Notification (Failure)'",
+                           "[x] Extracting address from DSN record (#5.9.1)",
+                           " ~ Extracting bounce email addresses from \"Soft\tMailbox is full\"",
+                           " ~ Address found: <dave@example.com>"}
+            << QStringList{"Soft|dave@example.com|Mailbox is full|2026-03-15 10:30:00|1|unmarked|IconAlert"}
+            << QStringList{"1 entry", "0", "1", "0"};
+
+        QTest::newRow("qmail text cut at the marker, phrase beats code")
+            << "qmail-free-text.eml" << false << builtIn << true
+            << QStringList{" ~ Mail Subject: 'failure notice'",
+                           " ~ Applying rules to \"failure notice\"",
+                           "[x] Bounce detected -> Subject contains Failure Notice",
+                           " ~ Extracting bounce email addresses from \"Soft\tUnknown address\"",
+                           " ~ Address found: <gina@example.net>",
+                           "[x] Extracting address from message body"}
+            << QStringList{"Soft|gina@example.net|Unknown address|2026-03-12 18:04:11|1|unmarked|IconAlert"}
+            << QStringList{"1 entry", "0", "1", "0"};
+
+        QTest::newRow("skip all rules: full message, system address dropped, repeat in one text")
+            << "no-wording.eml" << true << builtIn << true
+            << QStringList{" ~ Mail Subject: 'Hello again'",
+                           "[x] Bounce detected -> Skipping rules",
+                           " ~ Extracting bounce email addresses from \"Soft\tOther / Undefined \"Hello again\"\"",
+                           " ~ Address found: <mailer-daemon@mx.example.com>",
+                           " ~ Address found: <list@lists.example.com>",
+                           " ~ Address found: <carl@example.com>",
+                           " ~ Already processed: <carl@example.com>",
+                           "[x] Extracting address from full message"}
+            << QStringList{"Soft|list@lists.example.com|Other / Undefined \"Hello again\"|2026-03-12 09:00:00|1|unmarked|IconAlert",
+                           "Soft|carl@example.com|Other / Undefined \"Hello again\"|2026-03-12 09:00:00|1|unmarked|IconAlert"}
+            << QStringList{"2 entries", "0", "2", "0"};
+
+        QTest::newRow("no rule matches")
+            << "no-wording.eml" << false << builtIn << false
+            << QStringList{" ~ Mail Subject: 'Hello again'", " ~ Applying rules to \"Hello again\"", " ~ No bounce found."}
+            << QStringList{} << QStringList{"List empty", "0", "0", "0"};
+
+        QTest::newRow("blank rule value never matches")
+            << "no-wording.eml" << false << QList<RuleLine>{rule(0, 0, "  "), rule(2, 3, QString())} << false
+            << QStringList{" ~ Mail Subject: 'Hello again'", " ~ Applying rules to \"Hello again\"", " ~ No bounce found."}
+            << QStringList{} << QStringList{"List empty", "0", "0", "0"};
+
+        QTest::newRow("unsubscribe subject, address from the sender")
+            << "unsubscribe.eml" << false << QList<RuleLine>{rule(0, 1, "unsubscribe", 2)} << true
+            << QStringList{" ~ Mail Subject: 'UNSUBSCRIBE'",
+                           " ~ Applying rules to \"UNSUBSCRIBE\"",
+                           "[x] Bounce detected -> Subject = unsubscribe",
+                           " ~ Extracting bounce email addresses from \"Hard\tUNSUBSCRIBE\"",
+                           " ~ Address found: <dora@example.com>",
+                           "[x] Extracting address from Sender"}
+            << QStringList{"Hard|dora@example.com|UNSUBSCRIBE|2026-03-12 09:00:00|1|unmarked|IconStop"}
+            << QStringList{"1 entry", "1", "0", "0"};
+
+        QTest::newRow("encoded subject matched, logged and quoted decoded")
+            << "encoded-subject.eml" << false << QList<RuleLine>{rule(0, 2, "unzustellbar", 6, "Undefined")} << true
+            << QStringList{QString::fromUtf8(" ~ Mail Subject: 'Unzustellbar: Grüße'"),
+                           QString::fromUtf8(" ~ Applying rules to \"Unzustellbar: Grüße\""),
+                           "[x] Bounce detected -> Subject starts with unzustellbar",
+                           QString::fromUtf8(" ~ Extracting bounce email addresses from \"Soft\tOther / Undefined \"Unzustellbar: Grüße\"\""),
+                           " ~ Address found: <hans@example.de>",
+                           "[x] Extracting address from message body"}
+            << QStringList{QString::fromUtf8("Soft|hans@example.de|Other / Undefined \"Unzustellbar: Grüße\"|2026-03-12 09:00:00|1|unmarked|IconAlert")}
+            << QStringList{"1 entry", "0", "1", "0"};
+
+        QTest::newRow("rule reason makes a hard bounce from the whole message")
+            << "encoded-subject.eml" << false << QList<RuleLine>{rule(1, 0, "POSTMASTER@mail", 4, "  Over quota ")} << true
+            << QStringList{QString::fromUtf8(" ~ Mail Subject: 'Unzustellbar: Grüße'"),
+                           QString::fromUtf8(" ~ Applying rules to \"Unzustellbar: Grüße\""),
+                           "[x] Bounce detected -> Sender contains POSTMASTER@mail",
+                           " ~ Extracting bounce email addresses from \"Hard\tOver quota\"",
+                           " ~ Address found: <postmaster@mail.example.de>",
+                           " ~ Address found: <news@lists.example.com>",
+                           " ~ Address found: <hans@example.de>",
+                           "[x] Extracting address from full message"}
+            << QStringList{"Hard|news@lists.example.com|Over quota|2026-03-12 09:00:00|1|unmarked|IconStop",
+                           "Hard|hans@example.de|Over quota|2026-03-12 09:00:00|1|unmarked|IconStop"}
+            << QStringList{"2 entries", "2", "0", "0"};
+
+        QTest::newRow("text without a blank line")
+            << "no-blank-line.eml" << true << builtIn << true
+            << QStringList{" ~ Mail Subject: ''",
+                           "[x] Bounce detected -> Skipping rules",
+                           " ~ Extracting bounce email addresses from \"Soft\tUnknown address\"",
+                           " ~ Address found: <erin@example.com>",
+                           "[x] Extracting address from full message"}
+            << QStringList{"Soft|erin@example.com|Unknown address|2026-03-15 12:00:00|1|unmarked|IconAlert"}
+            << QStringList{"1 entry", "0", "1", "0"};
+    }
+    void fixtures()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(bool, skip);
+        QFETCH(QList<RuleLine>, rules);
+        QFETCH(bool, result);
+        QFETCH(QStringList, log);
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, totals);
+        EngineTestWindow window;
+        window.skip = skip;
+        window.rules = rules;
+        BounceListModel list;
+        BounceEngine engine(window, list);
+        const QByteArray raw = loadFixture(fixture);
+        QVERIFY(!raw.isEmpty());
+        QCOMPARE(engine.POP3_GetMessage(raw), result);
+        QCOMPARE(window.logLines, log);
+        QCOMPARE(rowsOf(list), rows);
+        QCOMPARE(totalsOf(list), totals);
+        QCOMPARE(window.changedCount, rows.size());
+        if (!result)
+            QCOMPARE(window.statusLines.last(), QStringLiteral("No bounce found."));
+    }
+
+    void dispatch_data()
+    {
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<bool>("notification");
+        const QByteArray record = "Action: failed\r\nFinal-Recipient: rfc822; x@example.com\r\nStatus: 5.1.1\r\n";
+        QTest::newRow("type line without blank: found through the body text")
+            << QByteArray("Subject: s\r\nContent-type:multipart/report; report-type=delivery-status;\r\n boundary=\"AB\"\r\n\r\n"
+                          "--AB\r\nContent-Type: message/delivery-status; x=1\r\n\r\n" + record + "\r\n--AB--\r\n")
+            << true;
+        QTest::newRow("report without a delivery-status part goes to free text")
+            << QByteArray("Subject: s\r\nContent-Type: multipart/report; report-type=delivery-status; boundary=AB\r\n\r\n"
+                          "--AB\r\nContent-Type: text/plain\r\n\r\n" + record + "\r\n--AB\r\nContent-Type: text/rfc822-headers\r\n\r\nTo: x@example.com\r\n--AB--\r\n")
+            << false;
+        QTest::newRow("part type line alone does not make a notification")
+            << QByteArray("Subject: s\r\nContent-Type: multipart/mixed; boundary=AB\r\n\r\n"
+                          "--AB\r\nContent-Type: message/delivery-status\r\n\r\n" + record + "\r\n--AB--\r\n")
+            << false;
+        QTest::newRow("x-delivery-status part after a text part")
+            << QByteArray("Subject: s\r\nContent-Type: multipart/report; report-type=\"delivery-status\"; boundary=AB\r\n\r\n"
+                          "--AB\r\nContent-Type: text/plain\r\n\r\nsorry\r\n--AB\r\nContent-Type: message/x-delivery-status\r\n\r\n" + record + "\r\n--AB--\r\n")
+            << true;
+    }
+    void dispatch()
+    {
+        QFETCH(QByteArray, message);
+        QFETCH(bool, notification);
+        EngineTestWindow window;
+        window.skip = true;
+        BounceListModel list;
+        BounceEngine engine(window, list);
+        QVERIFY(engine.POP3_GetMessage(message));
+        QCOMPARE(window.logLines.value(1).startsWith(QStringLiteral("[x] Extracting address from DSN record")), notification);
+        QVERIFY(list.containsAddress(QStringLiteral("x@example.com")));
+    }
+
+    void controlCharactersFromDecodedSubject()
+    {
+        EngineTestWindow window;
+        window.skip = true;
+        BounceListModel list;
+        BounceEngine engine(window, list);
+        QVERIFY(engine.POP3_GetMessage("Subject: =?UTF-8?Q?Hi=0D=0Athere=09?=\r\n\r\nnothing here for a@b.org\r\n"));
+        QCOMPARE(window.logLines.first(), QStringLiteral(" ~ Mail Subject: 'Hi  there'"));
+        QCOMPARE(list.row(0).reason, QStringLiteral("Other / Undefined \"Hi  there\""));
+    }
+
+    void repeatsAcrossMessages()
+    {
+        EngineTestWindow window;
+        BounceListModel list;
+        list.setBounceLimit(true, 2);
+        BounceEngine engine(window, list);
+        const QByteArray raw = loadFixture(QStringLiteral("postfix-dsn.eml"));
+        QVERIFY(engine.POP3_GetMessage(raw));
+        list.setData(list.index(0, 0), Qt::Checked, Qt::CheckStateRole);
+        window.logLines.clear();
+        QVERIFY(engine.POP3_GetMessage(raw));
+        QCOMPARE(window.logLines.last(), QStringLiteral(" ~ Duplicate Address: <anne@example.org>"));
+        QCOMPARE(rowsOf(list), QStringList{"Hard|anne@example.org|Bad destination mailbox address|2026-03-13 10:15:30|2|unmarked|IconStop"});
+        QCOMPARE(totalsOf(list), (QStringList{"1 entry", "2", "0", "1"}));
+        list.Bounce_Remove({QStringLiteral("anne@example.org")});
+        window.logLines.clear();
+        QVERIFY(engine.POP3_GetMessage(raw));
+        QCOMPARE(window.logLines.last(), QStringLiteral(" ~ Address found: <anne@example.org>"));
+    }
+
+    void futureDateMovesToToday()
+    {
+        EngineTestWindow window;
+        window.skip = true;
+        BounceListModel list;
+        BounceEngine engine(window, list);
+        QVERIFY(engine.POP3_GetMessage("Date: Mon, 15 Mar 2027 09:08:07 +0000\r\nSubject: x\r\n\r\nUser unknown: a@b.org\r\n"));
+        QVERIFY(engine.POP3_GetMessage("Date: Sun, 15 Mar 2026 18:00:00 +0000\r\nSubject: x\r\n\r\nUser unknown: c@b.org\r\n"));
+        QVERIFY(engine.POP3_GetMessage("Date: garbage\r\nSubject: x\r\n\r\nUser unknown: d@b.org\r\n"));
+        QCOMPARE(list.data(list.index(0, 3), BounceListModel::DateTagRole).toString(), QStringLiteral("2026-03-15 09:08:07"));
+        QCOMPARE(list.data(list.index(1, 3), BounceListModel::DateTagRole).toString(), QStringLiteral("2026-03-15 18:00:00"));
+        QCOMPARE(list.data(list.index(2, 3), BounceListModel::DateTagRole).toString(), QStringLiteral("2026-03-15 12:00:00"));
+    }
+
+    void fullHeader_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("join");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("first line") << "Subject: hi\r\nTo: x" << "Subject:" << true << "hi";
+        QTest::newRow("folded, joined") << "A: 1\r\nSubject: one\r\n   two  \r\nB: 2" << "subject:" << true << "one two";
+        QTest::newRow("folded, raw") << "Subject: one\r\n   two\r\nB: 2" << "Subject:" << false << "one   two";
+        QTest::newRow("tab continuation") << "Subject: one\r\n\ttwo" << "Subject:" << true << "one two";
+        QTest::newRow("only inside another field") << "X-Note: Subject: no\r\nB: 2" << "Subject:" << true << "";
+        QTest::newRow("no blank after colon") << "Subject:hi" << "Subject:" << true << "";
+        QTest::newRow("blank line ends") << "Subject: a\r\n\r\n b" << "Subject:" << true << "a";
+    }
+    void fullHeader()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, name);
+        QFETCH(bool, join);
+        QFETCH(QString, expected);
+        QCOMPARE(BounceEngine::Bounce_GetFullHeader(text, name, join), expected);
+    }
+
+    void rules_data()
+    {
+        QTest::addColumn<QList<RuleLine>>("rules");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("logLine");
+        // The message: subject "Returned mail: see transcript", sender "Mail <daemon@relay.example>".
+        QTest::newRow("upper row wins")
+            << QList<RuleLine>{rule(0, 0, "returned", 5, "Undefined"), rule(0, 0, "mail", 2, "x")}
+            << "5\tUndefined" << "[x] Bounce detected -> Subject contains returned";
+        QTest::newRow("inactive row skipped")
+            << QList<RuleLine>{rule(0, 0, "returned", 5, "a", false), rule(0, 0, "mail", 2, "b")}
+            << "2\tb" << "[x] Bounce detected -> Subject contains mail";
+        QTest::newRow("starts with, value quoted as stored")
+            << QList<RuleLine>{rule(0, 2, "RETURNED MAIL", 0)} << "0\t" << "[x] Bounce detected -> Subject starts with RETURNED MAIL";
+        QTest::newRow("is equal to needs the whole text")
+            << QList<RuleLine>{rule(0, 1, "returned mail"), rule(0, 1, "RETURNED MAIL: SEE TRANSCRIPT", 3)}
+            << "3\t" << "[x] Bounce detected -> Subject = RETURNED MAIL: SEE TRANSCRIPT";
+        QTest::newRow("ends with") << QList<RuleLine>{rule(0, 3, "TRANSCRIPT", 6)} << "6\t"
+                                   << "[x] Bounce detected -> Subject ends with TRANSCRIPT";
+        QTest::newRow("sender whole value") << QList<RuleLine>{rule(1, 0, "<daemon@", 2)} << "2\t"
+                                            << "[x] Bounce detected -> Sender contains <daemon@";
+        QTest::newRow("recipient absent tests empty text") << QList<RuleLine>{rule(3, 0, "a")} << "" << " ~ No bounce found.";
+        QTest::newRow("unknown operator and field") << QList<RuleLine>{rule(0, 7, "Returned"), rule(9, 0, "Returned")} << ""
+                                                    << " ~ No bounce found.";
+    }
+    void rules()
+    {
+        QFETCH(QList<RuleLine>, rules);
+        QFETCH(QString, result);
+        QFETCH(QString, logLine);
+        EngineTestWindow window;
+        window.rules = rules;
+        BounceListModel list;
+        BounceEngine engine(window, list);
+        QCOMPARE(engine.Mail_ApplyRules(QStringLiteral("Returned mail: see transcript"),
+                                        QStringLiteral("Mail <daemon@relay.example>"), QStringLiteral("body"), QString()),
+                 result);
+        QCOMPARE(window.logLines.last(), logLine);
+        QCOMPARE(window.statusLines.first(), QStringLiteral("Applying rules to 'Returned mail: see transcript'..."));
+    }
+
+    void dsnRecords_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("codeLine");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("original recipient first")
+            << "Action: failed\r\nOriginal-Recipient: rfc822; first@example.com\r\nFinal-Recipient: rfc822; second@example.com\r\nStatus: 5.2.1"
+            << "[x] Extracting address from DSN record (#5.2.1)" << QStringList{"Hard|first@example.com|Mailbox disabled, not accepting messages"};
+        QTest::newRow("angle brackets without type")
+            << "Action: Failed\r\nFinal-Recipient: Bob <bob@example.com>\r\nStatus: 5.1.2"
+            << "[x] Extracting address from DSN record (#5.1.2)" << QStringList{"Hard|bob@example.com|Bad destination system address"};
+        QTest::newRow("code at end of diagnostic line")
+            << "Action: failed\r\nFinal-Recipient: rfc822;c@example.com\r\nStatus: 4.0.0\r\nDiagnostic-Code: smtp; mailbox full 5.2.2\r\n  continued 5.7.1"
+            << "[x] Extracting address from DSN record (#5.2.2)" << QStringList{"Soft|c@example.com|Mailbox is full"};
+        QTest::newRow("two-digit detail falls back to status")
+            << "Action: failed\r\nFinal-Recipient: rfc822;d@example.com\r\nStatus: 5.1.1 (bad)\r\nDiagnostic-Code: smtp; 550 5.7.10 nope"
+            << "[x] Extracting address from DSN record (#5.1.1)" << QStringList{"Hard|d@example.com|Bad destination mailbox address"};
+        QTest::newRow("no recipient field lists nothing")
+            << "Action: failed\r\nStatus: 5.1.1" << "[x] Extracting address from DSN record (#5.1.1)" << QStringList{};
+        QTest::newRow("no code: guessed, empty code")
+            << "Action: delayed\r\nFinal-Recipient: rfc822;e@example.com\r\nX-Note: account is full"
+            << "[x] Extracting address from DSN record (#)" << QStringList{"Soft|e@example.com|Mailbox is full"};
+    }
+    void dsnRecords()
+    {
+        QFETCH(QString, record);
+        QFETCH(QString, codeLine);
+        QFETCH(QStringList, rows);
+        EngineTestWindow window;
+        BounceListModel list;
+        BounceEngine engine(window, list);
+        const QString part = QStringLiteral("\r\nContent-Type: message/delivery-status\r\n\r\nReporting-MTA: dns; x\r\n\r\n")
+            + record + QStringLiteral("\r\n\r\nAction: delivered\r\nFinal-Recipient: rfc822;ok@example.com\r\n");
+        QVERIFY(engine.Bounce_Process_DSN(QStringLiteral("From: x\r\nSubject: s"), part, QString()));
+        QCOMPARE(window.logLines.value(1), codeLine);
+        QStringList got;
+        for (const QString &row : rowsOf(list))
+            got << row.section(QLatin1Char('|'), 0, 2);
+        QCOMPARE(got, rows);
+    }
+
+    void handOffFilters_data()
+    {
+        QTest::addColumn<QStringList>("exclusion");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("postmaster") << QStringList{} << "postmaster@example.com" << false;
+        QTest::newRow("mailer-daemon in capitals") << QStringList{} << "MAILER-DAEMON@example.com" << false;
+        QTest::newRow("prefix later in address") << QStringList{} << "not-postmaster@example.com" << true;
+        QTest::newRow("empty address") << QStringList{} << "   " << false;
+        QTest::newRow("domain entry") << QStringList{"@Example.com"} << "ann@example.com" << false;
+        QTest::newRow("star domain entry") << QStringList{"*@example.com\t1"} << "ann@example.com" << false;
+        QTest::newRow("local part entry") << QStringList{"ann@"} << "ANN@other.org" << false;
+        QTest::newRow("local part any domain") << QStringList{"ann@*"} << "ann@other.org" << false;
+        QTest::newRow("whole address") << QStringList{"Ann@Example.com"} << "ann@example.com" << false;
+        QTest::newRow("whole address other") << QStringList{"ann@example.com"} << "bob@example.com" << true;
+        QTest::newRow("inactive entry") << QStringList{"@example.com\t0"} << "ann@example.com" << true;
+        QTest::newRow("star alone stops nothing") << QStringList{"*", "*@*"} << "ann@example.com" << true;
+    }
+    void handOffFilters()
+    {
+        QFETCH(QStringList, exclusion);
+        QFETCH(QString, address);
+        QFETCH(bool, listed);
+        EngineTestWindow window;
+        window.exclusion = exclusion;
+        window.server = QStringLiteral("http://127.0.0.1:9/");
+        BounceListModel list;
+        BounceEngine engine(window, list);
+        engine.Bounce_Add(address, QStringLiteral("Hard\tx"), kNow, QString(), BounceListModel::DailyLog::Skip);
+        QCOMPARE(list.rowCount(), listed ? 1 : 0);
+        QCOMPARE(window.changedCount, listed ? 1 : 0);
+        QVERIFY(window.logLines.isEmpty()); // no token: no notification
+    }
+
+    void extractionLines()
+    {
+        EngineTestWindow window;
+        BounceListModel list;
+        BounceEngine engine(window, list);
+        const QString text = QStringLiteral("Received: from a@b.org\r\nx@y.org and z@w.org\r\nbad@nodot\r\nfilename=q@r.org\r\nX@Y.ORG");
+        QVERIFY(engine.Mail_Extract(text, QStringLiteral("no tab"), kNow, QString()));
+        QCOMPARE(window.statusLines.first(), QStringLiteral("Extracting bounce email address from 'no tab'..."));
+        QCOMPARE(window.logLines,
+                 (QStringList{" ~ Extracting bounce email addresses from \"no tab\"", " ~ Address found: <x@y.org>",
+                              " ~ Address found: <z@w.org>", " ~ Address invalid: <bad@nodot>", " ~ Already processed: <x@y.org>"}));
+        QCOMPARE(list.row(0).kind, QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstBounceEngine)
+#include "tst_bounceengine.moc"

@@ -1,0 +1,97 @@
+#pragma once
+// Where the dovecot server of the tests listens, and how a test seeds a user's maildir.
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QString>
+
+class DovecotFixture
+{
+public:
+    // Reads fixture.env written by dovecot_fixture.sh in dir.
+    bool load(const QString &dir)
+    {
+        QFile f(QDir(dir).filePath(QStringLiteral("fixture.env")));
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            const qsizetype eq = line.indexOf('=');
+            if (eq > 0)
+                values.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
+        }
+        return values.contains(QStringLiteral("pop3")) && values.contains(QStringLiteral("ca"));
+    }
+    quint16 port(const char *name) const { return quint16(values.value(QString::fromLatin1(name)).toUInt()); }
+    QString caFile() const { return values.value(QStringLiteral("ca")); }
+
+    // Trusts the test CA for every TLS connection made after this call; verification stays on.
+    void trustCa() const
+    {
+        QSslConfiguration c = QSslConfiguration::defaultConfiguration();
+        c.addCaCertificates(QSslCertificate::fromPath(caFile()));
+        QSslConfiguration::setDefaultConfiguration(c);
+    }
+
+    QString maildir(const QString &user) const
+    {
+        return QDir(values.value(QStringLiteral("mail"))).filePath(user + QStringLiteral("/Maildir"));
+    }
+
+    // Empties the user's maildir and puts the messages in, in this order. The folders are open to
+    // the server's mail user, which is not the test's when the tests run as root.
+    void seed(const QString &user, const QList<QByteArray> &messages) const
+    {
+        QDir(QDir(values.value(QStringLiteral("mail"))).filePath(user)).removeRecursively();
+        add(user, messages);
+    }
+
+    void add(const QString &user, const QList<QByteArray> &messages) const
+    {
+        const QString home = QDir(values.value(QStringLiteral("mail"))).filePath(user);
+        const QString md = maildir(user);
+        for (const QString &sub : {QStringLiteral("new"), QStringLiteral("cur"), QStringLiteral("tmp")})
+            QDir().mkpath(QDir(md).filePath(sub));
+        const QFile::Permissions all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+            | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        for (const QString &d : {home, md, md + QStringLiteral("/new"), md + QStringLiteral("/cur"), md + QStringLiteral("/tmp")})
+            QFile::setPermissions(d, all);
+        for (const QByteArray &m : messages) {
+            // Names sort in the order of seeding, which is the order the server numbers them.
+            const QString name = QStringLiteral("%1.M%2P1.test").arg(1700000000 + counter).arg(counter);
+            ++counter;
+            QFile f(QDir(md).filePath(QStringLiteral("new/") + name));
+            if (f.open(QIODevice::WriteOnly)) {
+                f.write(m);
+                f.close();
+                f.setPermissions(all & ~(QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+            }
+        }
+    }
+
+    // The messages left in the user's maildir, as stored, in name order.
+    QList<QByteArray> stored(const QString &user) const
+    {
+        QList<QByteArray> out;
+        QStringList files;
+        for (const QString &sub : {QStringLiteral("new"), QStringLiteral("cur")}) {
+            QDir d(QDir(maildir(user)).filePath(sub));
+            for (const QString &n : d.entryList(QDir::Files))
+                files << d.filePath(n);
+        }
+        std::sort(files.begin(), files.end(), [](const QString &a, const QString &b) {
+            return QFileInfo(a).fileName() < QFileInfo(b).fileName();
+        });
+        for (const QString &p : files) {
+            QFile f(p);
+            if (f.open(QIODevice::ReadOnly))
+                out << f.readAll();
+        }
+        return out;
+    }
+
+    QHash<QString, QString> values;
+    mutable int counter = 0;
+};

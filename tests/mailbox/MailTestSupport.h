@@ -1,0 +1,340 @@
+#pragma once
+// Shared pieces of the mailbox tests: a handler that records every event in order, a driver that
+// reconnects as the window does, and scripted in-process POP3 and IMAP servers.
+
+#include "mailbox/MAIL_Socket.h"
+#include "mailbox/cInterfaceHandler.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+inline QString stateText(const MailboxPointerState &s)
+{
+    return QStringLiteral("%1,%2,%3,%4").arg(s.pointer).arg(s.skipped).arg(s.downloaded).arg(s.deleted);
+}
+
+// Records the events of one or more sessions, in the order they come.
+class RecordingHandler : public cInterfaceHandler
+{
+public:
+    QStringList events;           // "status:-1:text", "progress:25", "message", "pointer:P,K,dl,D", "reconnect:...", "finish"
+    QStringList logs;             // log texts, line end removed
+    QList<QByteArray> messages;   // messages handed over
+    QList<MailboxPointerState> reconnects;
+    MailboxPointerState lastPointer;
+    int finishes = 0;
+    std::function<bool(const QByteArray &)> isBounce = [](const QByteArray &) { return false; };
+    std::function<void(const MailboxPointerState &)> onReconnect;
+    bool logEndsWithCrLf = true;
+
+    QStringList statuses() const
+    {
+        QStringList out;
+        for (const QString &e : events)
+            if (e.startsWith(QLatin1String("status:")))
+                out << e.mid(7);
+        return out;
+    }
+    QStringList pointerReports() const
+    {
+        QStringList out;
+        for (const QString &e : events)
+            if (e.startsWith(QLatin1String("pointer:")) || e.startsWith(QLatin1String("reconnect:")) || e == QLatin1String("finish"))
+                out << e;
+        return out;
+    }
+    QStringList commandLogs() const
+    {
+        QStringList out;
+        for (const QString &l : logs)
+            if (l.startsWith(QLatin1String("> ")))
+                out << l.mid(2);
+        return out;
+    }
+
+protected:
+    void Finish() override
+    {
+        ++finishes;
+        events << QStringLiteral("finish");
+    }
+    void UpdateStatusMsg(const QString &text, qint64 level) override
+    {
+        events << QStringLiteral("status:%1:%2").arg(level).arg(text);
+    }
+    void LogConnection(const QString &text, qint64) override
+    {
+        if (!text.endsWith(QLatin1String("\r\n")))
+            logEndsWithCrLf = false;
+        logs << text.chopped(text.endsWith(QLatin1String("\r\n")) ? 2 : 0);
+    }
+    void SetProgressBar(qint64 value, qint64 maximum) override
+    {
+        events << QStringLiteral("progress:%1/%2").arg(value).arg(maximum);
+    }
+    bool NewMessage(const QByteArray &message) override
+    {
+        messages << message;
+        events << QStringLiteral("message");
+        return isBounce(message);
+    }
+    void Reconnect(const MailboxPointerState &state) override
+    {
+        reconnects << state;
+        events << QStringLiteral("reconnect:") + stateText(state);
+        if (onReconnect)
+            onReconnect(state);
+    }
+    void PointerUpdate(const MailboxPointerState &state) override
+    {
+        lastPointer = state;
+        events << QStringLiteral("pointer:") + stateText(state);
+    }
+};
+
+// Runs sessions as the window does: a new session for every Reconnect, until Finish.
+class SessionDriver
+{
+public:
+    SessionDriver(const cServerSettings &settings, QString host, quint16 port)
+        : settings(settings), host(std::move(host)), port(port)
+    {
+        handler.onReconnect = [this](const MailboxPointerState &state) { start(state); };
+    }
+    ~SessionDriver() { qDeleteAll(sessions); }
+
+    void start(const MailboxPointerState &state = MailboxPointerState())
+    {
+        auto *s = new MAIL_Socket(&handler, settings, 0, state);
+        if (messageTimeoutMs > 0)
+            s->setTimeouts(messageTimeoutMs, commandTimeoutMs);
+        sessions << s;
+        s->connectToServer(host, port);
+    }
+    bool done() const { return handler.finishes > 0; }
+
+    RecordingHandler handler;
+    cServerSettings settings;
+    QString host;
+    quint16 port;
+    int messageTimeoutMs = 0;
+    int commandTimeoutMs = 0;
+    QList<MAIL_Socket *> sessions;
+};
+
+// What a scripted server does with one command line.
+struct Reply {
+    QList<QByteArray> chunks; // sent one after another, 30 ms apart, so that they arrive in separate reads
+    bool drop = false;        // close the connection after the chunks
+    int intervalMs = 30;
+    static Reply send(const QByteArray &bytes) { return Reply{{bytes}, false}; }
+    static Reply split(QList<QByteArray> parts) { return Reply{std::move(parts), false}; }
+    static Reply silence() { return Reply{{}, false}; }
+    static Reply dropAfter(const QByteArray &bytes = QByteArray()) { return Reply{bytes.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{bytes}, true}; }
+};
+
+// An in-process server on 127.0.0.1 that answers each command line through a script and records the
+// lines it received, per connection.
+class ScriptServer : public QObject
+{
+public:
+    std::function<Reply()> greeting;
+    std::function<Reply(int connection, const QByteArray &line)> respond;
+    QList<QList<QByteArray>> wire; // received lines (without CR LF), per connection
+
+    ScriptServer()
+    {
+        server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *c = server.nextPendingConnection()) {
+                const int index = int(wire.size());
+                wire.append(QList<QByteArray>());
+                buffers.append(QByteArray());
+                clients.append(c);
+                QObject::connect(c, &QTcpSocket::readyRead, this, [this, c, index] { onData(c, index); });
+                if (greeting)
+                    perform(c, greeting());
+            }
+        });
+    }
+    quint16 port() const { return server.serverPort(); }
+    int connections() const { return int(wire.size()); }
+    QList<QByteArray> allLines() const
+    {
+        QList<QByteArray> out;
+        for (const auto &w : wire)
+            out += w;
+        return out;
+    }
+
+private:
+    void onData(QTcpSocket *c, int index)
+    {
+        buffers[index] += c->readAll();
+        qsizetype eol;
+        while ((eol = buffers[index].indexOf("\r\n")) >= 0) {
+            const QByteArray line = buffers[index].left(eol);
+            buffers[index].remove(0, eol + 2);
+            wire[index].append(line);
+            if (respond)
+                perform(c, respond(index, line));
+        }
+    }
+    void perform(QTcpSocket *c, const Reply &reply)
+    {
+        QPointer<QTcpSocket> client(c);
+        int delay = 0;
+        for (const QByteArray &chunk : reply.chunks) {
+            if (delay == 0)
+                c->write(chunk);
+            else
+                QTimer::singleShot(delay, this, [client, chunk] { if (client) client->write(chunk); });
+            delay += reply.intervalMs;
+        }
+        if (reply.drop)
+            QTimer::singleShot(delay + 10, this, [client] { if (client) client->disconnectFromHost(); });
+    }
+
+    QTcpServer server;
+    QList<QByteArray> buffers;
+    QList<QTcpSocket *> clients;
+};
+
+// A POP3 mailbox behind a ScriptServer. intercept may answer a line in its place.
+class FakePop3
+{
+public:
+    QList<QByteArray> messages; // as stored; numbered from 1
+    QList<bool> marked;
+    QByteArray greetingLine = "+OK ready <1896.697170952@dbc.mtview.ca.us>\r\n";
+    std::function<std::optional<Reply>(int connection, const QByteArray &line)> intercept;
+
+    explicit FakePop3(ScriptServer &server)
+    {
+        server.greeting = [this] {
+            marked = QList<bool>(messages.size(), false);
+            return Reply::send(greetingLine);
+        };
+        server.respond = [this](int connection, const QByteArray &line) { return answer(connection, line); };
+    }
+
+    static QByteArray stuffed(const QByteArray &message)
+    {
+        QByteArray out;
+        for (const QByteArray &l : message.split('\n')) {
+            if (l.startsWith('.'))
+                out += '.';
+            out += l + '\n';
+        }
+        out.chop(1);
+        return out;
+    }
+
+private:
+    Reply answer(int connection, const QByteArray &line)
+    {
+        if (intercept)
+            if (auto r = intercept(connection, line))
+                return *r;
+        const QByteArray cmd = line.split(' ').value(0).toUpper();
+        const qsizetype n = line.split(' ').value(1).toLongLong();
+        if (cmd == "USER" || cmd == "PASS" || cmd == "APOP")
+            return Reply::send("+OK\r\n");
+        if (cmd == "STAT")
+            return Reply::send("+OK " + QByteArray::number(messages.size()) + " 999\r\n");
+        if (cmd == "LIST" && n >= 1 && n <= messages.size())
+            return Reply::send("+OK " + QByteArray::number(n) + ' ' + QByteArray::number(messages[n - 1].size()) + "\r\n");
+        if (cmd == "RETR" && n >= 1 && n <= messages.size())
+{
+            QByteArray body = stuffed(messages[n - 1]);
+            if (!body.isEmpty() && !body.endsWith("\r\n"))
+                body += "\r\n";
+            return Reply::send("+OK " + QByteArray::number(messages[n - 1].size()) + " octets\r\n" + body + ".\r\n");
+        }
+        if (cmd == "DELE" && n >= 1 && n <= messages.size()) {
+            marked[n - 1] = true;
+            return Reply::send("+OK Marked to be deleted.\r\n");
+        }
+        if (cmd == "QUIT") {
+            for (qsizetype i = messages.size() - 1; i >= 0; --i)
+                if (marked.value(i))
+                    messages.removeAt(i);
+            marked = QList<bool>(messages.size(), false);
+            return Reply::dropAfter("+OK Logging out.\r\n");
+        }
+        return Reply::send("-ERR Unknown command\r\n");
+    }
+};
+
+// An IMAP mailbox behind a ScriptServer. intercept may answer a line in its place.
+class FakeImap
+{
+public:
+    QList<QByteArray> messages;
+    QList<bool> flagged;
+    std::function<std::optional<Reply>(int connection, const QByteArray &tag, const QByteArray &line)> intercept;
+
+    explicit FakeImap(ScriptServer &server)
+    {
+        server.greeting = [this] {
+            flagged = QList<bool>(messages.size(), false);
+            return Reply::send("* OK [CAPABILITY IMAP4rev1] ready\r\n");
+        };
+        server.respond = [this](int connection, const QByteArray &line) { return answer(connection, line); };
+    }
+
+    static QByteArray fetchReply(qsizetype n, const QByteArray &body, const QByteArray &item = "RFC822")
+    {
+        return "* " + QByteArray::number(n) + " FETCH (" + item + " {" + QByteArray::number(body.size()) + "}\r\n" + body + ")\r\n";
+    }
+
+private:
+    Reply answer(int connection, const QByteArray &line)
+    {
+        const QList<QByteArray> w = line.split(' ');
+        const QByteArray tag = w.value(0);
+        if (intercept)
+            if (auto r = intercept(connection, tag, line))
+                return *r;
+        const QByteArray cmd = w.value(1).toUpper();
+        const qsizetype n = w.value(2).toLongLong();
+        if (cmd == "LOGIN")
+            return Reply::send(tag + " OK Logged in\r\n");
+        if (cmd == "SELECT")
+            return Reply::send("* " + QByteArray::number(messages.size()) + " EXISTS\r\n* 0 RECENT\r\n" + tag + " OK [READ-WRITE] Select completed (0.001 + 0.000 secs).\r\n");
+        if (cmd == "FETCH" && n >= 1 && n <= messages.size()) {
+            const QByteArray item = w.value(3);
+            QByteArray body = messages[n - 1];
+            QByteArray shown = "RFC822";
+            if (item.startsWith("BODY[]<0.")) {
+                body = body.left(item.mid(9).chopped(1).toLongLong());
+                shown = "BODY[]<0>";
+            }
+            return Reply::send(fetchReply(n, body, shown) + tag + " OK Fetch completed.\r\n");
+        }
+        if (cmd == "STORE" && n >= 1 && n <= messages.size()) {
+            flagged[n - 1] = true;
+            return Reply::send("* " + QByteArray::number(n) + " FETCH (FLAGS (\\Deleted))\r\n" + tag + " OK Store completed.\r\n");
+        }
+        if (cmd == "CLOSE") {
+            for (qsizetype i = messages.size() - 1; i >= 0; --i)
+                if (flagged.value(i))
+                    messages.removeAt(i);
+            flagged = QList<bool>(messages.size(), false);
+            return Reply::send(tag + " OK Close completed.\r\n");
+        }
+        if (cmd == "LOGOUT")
+            return Reply::dropAfter("* BYE Logging out\r\n" + tag + " OK Logout completed.\r\n");
+        return Reply::send(tag + " BAD Error in IMAP command\r\n");
+    }
+};

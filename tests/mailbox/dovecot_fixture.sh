@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# Starts or stops the loopback mail server of the mailbox tests.
+#   dovecot_fixture.sh start DIR   fresh DIR with a test CA, a server certificate, users, an empty mail
+#                                  folder and POP3, POP3S, IMAP and IMAPS listeners on free ports;
+#                                  DIR/fixture.env tells the tests where everything is.
+#   dovecot_fixture.sh stop DIR    stops the server started in DIR.
+set -euo pipefail
+
+action=${1:?start or stop}
+dir=${2:?folder}
+
+stop_server() {
+  if [ -f "$dir/dovecot.pid" ]; then
+    pid=$(cat "$dir/dovecot.pid")
+    if kill "$pid" 2>/dev/null; then
+      for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+      done
+    fi
+    rm -f "$dir/dovecot.pid"
+  fi
+}
+
+port_in_use() {
+  (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+}
+
+free_port() {
+  local p
+  while :; do
+    p=$((20000 + RANDOM % 40000))
+    if ! port_in_use "$p"; then echo "$p"; return; fi
+  done
+}
+
+if [ "$action" = stop ]; then
+  stop_server
+  exit 0
+fi
+
+dovecot_bin=$(command -v dovecot || echo /usr/sbin/dovecot)
+[ -x "$dovecot_bin" ] || { echo "dovecot is not installed (scripts/deps.sh installs it)" >&2; exit 1; }
+
+stop_server
+rm -rf "$dir"
+mkdir -p "$dir/run" "$dir/state" "$dir/mail"
+chmod 0777 "$dir/mail"
+
+# A test CA and a server certificate it signed, for localhost and 127.0.0.1.
+openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -subj "/CN=Quorvane Test CA" \
+  -keyout "$dir/ca.key" -out "$dir/ca.pem" 2>/dev/null
+openssl req -newkey rsa:2048 -nodes -subj "/CN=localhost" \
+  -keyout "$dir/server.key" -out "$dir/server.csr" 2>/dev/null
+printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\nbasicConstraints=CA:FALSE\n' > "$dir/server.ext"
+openssl x509 -req -in "$dir/server.csr" -CA "$dir/ca.pem" -CAkey "$dir/ca.key" -CAcreateserial \
+  -days 3650 -extfile "$dir/server.ext" -out "$dir/server.pem" 2>/dev/null
+
+# Users user01 .. user99 with the password "pw-" + name, and a few with awkward passwords.
+: > "$dir/users"
+for i in $(seq -w 1 99); do
+  echo "user$i:{PLAIN}pw-user$i::::$dir/mail/user$i::" >> "$dir/users"
+done
+echo "spaced:{PLAIN}a b\"c\\d::::$dir/mail/spaced::" >> "$dir/users"
+chmod 0644 "$dir/users"
+
+if [ "$(id -u)" -eq 0 ]; then
+  # dovecot refuses root for logins and mail.
+  users="default_login_user = nobody
+default_internal_user = root
+mail_uid = nobody
+mail_gid = nogroup"
+else
+  me=$(id -un)
+  users="default_login_user = $me
+default_internal_user = $me"
+fi
+
+for attempt in 1 2 3 4 5; do
+  pop3=$(free_port); pop3s=$(free_port); imap=$(free_port); imaps=$(free_port)
+  cat > "$dir/dovecot.conf" <<CONF
+protocols = pop3 imap
+listen = 127.0.0.1
+base_dir = $dir/run
+state_dir = $dir/state
+log_path = $dir/dovecot.log
+ssl = yes
+ssl_cert = <$dir/server.pem
+ssl_key = <$dir/server.key
+disable_plaintext_auth = no
+auth_mechanisms = plain login apop
+auth_failure_delay = 0
+mail_location = maildir:$dir/mail/%u/Maildir
+mail_max_userip_connections = 100
+$users
+passdb {
+  driver = passwd-file
+  args = $dir/users
+}
+userdb {
+  driver = passwd-file
+  args = $dir/users
+}
+# Failed logins of the tests earn no growing penalty.
+service anvil {
+  unix_listener anvil-auth-penalty {
+    mode = 0
+  }
+}
+service pop3-login {
+  inet_listener pop3 {
+    port = $pop3
+  }
+  inet_listener pop3s {
+    port = $pop3s
+    ssl = yes
+  }
+}
+service imap-login {
+  inet_listener imap {
+    port = $imap
+  }
+  inet_listener imaps {
+    port = $imaps
+    ssl = yes
+  }
+}
+CONF
+  setsid "$dovecot_bin" -F -c "$dir/dovecot.conf" </dev/null >>"$dir/dovecot.out" 2>&1 &
+  echo $! > "$dir/dovecot.pid"
+  up=no
+  for _ in $(seq 100); do
+    if ! kill -0 "$(cat "$dir/dovecot.pid")" 2>/dev/null; then break; fi
+    if port_in_use "$pop3" && port_in_use "$pop3s" && port_in_use "$imap" && port_in_use "$imaps"; then
+      up=yes; break
+    fi
+    sleep 0.05
+  done
+  if [ $up = yes ]; then
+    cat > "$dir/fixture.env" <<ENV
+pop3=$pop3
+pop3s=$pop3s
+imap=$imap
+imaps=$imaps
+ca=$dir/ca.pem
+mail=$dir/mail
+ENV
+    exit 0
+  fi
+  stop_server
+done
+echo "dovecot did not start; see $dir/dovecot.log and $dir/dovecot.out" >&2
+cat "$dir/dovecot.out" "$dir/dovecot.log" >&2 2>/dev/null || true
+exit 1

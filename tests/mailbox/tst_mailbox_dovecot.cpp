@@ -1,0 +1,315 @@
+// Sessions against a real dovecot server on loopback (started and stopped by the test fixture):
+// POP3, APOP, IMAP, plain and over TLS, deletion, size limits, refusals and resuming.
+#include "DovecotFixture.h"
+#include "MailTestSupport.h"
+
+#include "app/AppFolders.h"
+#include "app/Clock.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+DovecotFixture fixture;
+
+cServerSettings settingsFor(const QString &protocol, const QString &user, qint64 sslType = 0)
+{
+    cServerSettings s;
+    s.Server_Protocol = protocol;
+    s.User_ID = user;
+    s.User_Password = QStringLiteral("pw-") + user;
+    s.IMAP_Mailbox = QStringLiteral("INBOX");
+    s.Server_SSLType = sslType;
+    s.MaximumSize = 100000;
+    s.MessagesPerSession = 100;
+    return s;
+}
+
+QByteArray mail(int n, const QByteArray &subject = "Hello", const QByteArray &body = "Body")
+{
+    return "From: sender@example.com\r\nTo: box@example.com\r\nSubject: " + subject + ' ' + QByteArray::number(n)
+        + "\r\n\r\n" + body + ' ' + QByteArray::number(n) + "\r\n";
+}
+
+// The RETR answer: the stored size, then the message with the server's dot-stuffing.
+QByteArray pop3Answer(const QByteArray &stored)
+{
+    QByteArray stuffed = stored;
+    stuffed.replace("\r\n.", "\r\n..");
+    return "+OK " + QByteArray::number(stored.size()) + " octets\r\n" + stuffed + ".\r\n";
+}
+
+QByteArray imapAnswer(int n, const QByteArray &stored)
+{
+    return "* " + QByteArray::number(n) + " FETCH (RFC822 {" + QByteArray::number(stored.size()) + "}\r\n" + stored + ")\r";
+}
+
+} // namespace
+
+class TestDovecot : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(fixture.load(QStringLiteral(QUORVANE_DOVECOT_DIR)), "the dovecot fixture did not start");
+        fixture.trustCa();
+        QVERIFY(AppFolders::ensure());
+        Clock::setFixed(QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9)));
+    }
+
+    void walk_data();
+    void walk();
+    void untrustedCertificateSendsNothing_data();
+    void untrustedCertificateSendsNothing();
+    void deletionLeavesOnlyNonBounces_data();
+    void deletionLeavesOnlyNonBounces();
+    void sizeLimit_data();
+    void sizeLimit();
+    void wrongPassword_data();
+    void wrongPassword();
+    void resumeAfterNewMail_data();
+    void resumeAfterNewMail();
+    void quotedImapArguments();
+};
+
+void TestDovecot::walk_data()
+{
+    QTest::addColumn<QString>("protocol");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QByteArray>("port");
+    QTest::addColumn<qint64>("sslType");
+    QTest::newRow("POP3") << "POP3" << "user01" << QByteArray("pop3") << qint64(0);
+    QTest::newRow("APOP") << "APOP" << "user02" << QByteArray("pop3") << qint64(0);
+    QTest::newRow("POP3S negotiated") << "POP3" << "user03" << QByteArray("pop3s") << qint64(3);
+    QTest::newRow("APOP over TLS 1.2") << "APOP" << "user04" << QByteArray("pop3s") << qint64(5);
+    QTest::newRow("IMAP") << "IMAP" << "user05" << QByteArray("imap") << qint64(0);
+    QTest::newRow("IMAPS, old SSL row") << "IMAP" << "user06" << QByteArray("imaps") << qint64(2);
+}
+
+void TestDovecot::walk()
+{
+    QFETCH(QString, protocol);
+    QFETCH(QString, user);
+    QFETCH(QByteArray, port);
+    QFETCH(qint64, sslType);
+    const QList<QByteArray> seeded = {mail(1), mail(2, "Dots", ".leading dot\r\n..two"), mail(3)};
+    fixture.seed(user, seeded);
+    SessionDriver d(settingsFor(protocol, user, sslType), QStringLiteral("127.0.0.1"), fixture.port(port.constData()));
+    d.start();
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 10000);
+
+    const bool imap = protocol == "IMAP";
+    QList<QByteArray> expected;
+    for (int i = 0; i < seeded.size(); ++i)
+        expected << (imap ? imapAnswer(i + 1, seeded[i]) : pop3Answer(seeded[i]));
+    if (imap) { // the server adds the flags it set to the FETCH data
+        static const QRegularExpression flags(QStringLiteral("FLAGS \\([^)]*\\) "));
+        for (QByteArray &m : d.handler.messages)
+            m = QString::fromLatin1(m).replace(flags, QString()).toLatin1();
+    }
+    QCOMPARE(d.handler.messages, expected);
+    QCOMPARE(d.handler.reconnects.size(), 0);
+    QCOMPARE(d.handler.lastPointer, (MailboxPointerState{4, 3, 3, 0}));
+    QCOMPARE(d.handler.events.last(), QString("finish"));
+    const QString password = "pw-" + user;
+    for (const QString &l : d.handler.logs)
+        QVERIFY2(!l.contains(password), qPrintable(l));
+    const QStringList commands = d.handler.commandLogs();
+    if (protocol == "POP3")
+        QCOMPARE(commands.mid(0, 3), QStringList({"USER " + user, "PASS " + QString(password.size(), '*'), "STAT"}));
+    else if (protocol == "APOP")
+        QCOMPARE(commands.mid(0, 2), QStringList({"APOP " + user + ' ' + QString(32, '*'), "STAT"}));
+    else
+        QCOMPARE(commands, QStringList({"A0001 LOGIN " + user + ' ' + QString(password.size(), '*'), "A0002 SELECT INBOX",
+                                        "A0003 FETCH 1 RFC822", "A0004 FETCH 2 RFC822", "A0005 FETCH 3 RFC822",
+                                        "A0006 CLOSE", "A0007 LOGOUT"}));
+    QCOMPARE(fixture.stored(user).size(), 3);
+}
+
+void TestDovecot::untrustedCertificateSendsNothing_data()
+{
+    QTest::addColumn<QString>("protocol");
+    QTest::addColumn<QByteArray>("port");
+    QTest::newRow("POP3S") << "POP3" << QByteArray("pop3s");
+    QTest::newRow("IMAPS") << "IMAP" << QByteArray("imaps");
+}
+
+void TestDovecot::untrustedCertificateSendsNothing()
+{
+    QFETCH(QString, protocol);
+    QFETCH(QByteArray, port);
+    const QSslConfiguration trusted = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration plain = trusted;
+    plain.setCaCertificates(QSslConfiguration::systemCaCertificates());
+    QSslConfiguration::setDefaultConfiguration(plain);
+    fixture.seed("user07", {mail(1)});
+    SessionDriver d(settingsFor(protocol, "user07", 3), QStringLiteral("127.0.0.1"), fixture.port(port.constData()));
+    d.start();
+    QSslConfiguration::setDefaultConfiguration(trusted);
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 10000);
+    QCOMPARE(d.handler.commandLogs(), QStringList());
+    QVERIFY(d.handler.messages.isEmpty());
+    QCOMPARE(d.handler.statuses().last(), QString("-1:Error - Error opening connection."));
+    QCOMPARE(d.handler.logs.last(), QString("[Error #101] Error opening connection. - Stage: 00"));
+    QVERIFY(d.handler.logs.first().startsWith(" ~ Status: TLS: "));
+}
+
+void TestDovecot::deletionLeavesOnlyNonBounces_data()
+{
+    QTest::addColumn<QString>("protocol");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<int>("perSession");
+    QTest::addColumn<int>("sessions");
+    // Bounces are 1, 2, 3, 5 and 6 of 7; one connection marks at most perSession + 1.
+    QTest::newRow("POP3, 1 per session") << "POP3" << "user08" << 1 << 3;
+    QTest::newRow("POP3, 0 per session") << "POP3" << "user09" << 0 << 6;
+    QTest::newRow("IMAP in one session") << "IMAP" << "user10" << 1 << 1;
+}
+
+void TestDovecot::deletionLeavesOnlyNonBounces()
+{
+    QFETCH(QString, protocol);
+    QFETCH(QString, user);
+    QFETCH(int, perSession);
+    QFETCH(int, sessions);
+    QList<QByteArray> seeded;
+    for (int i = 1; i <= 7; ++i)
+        seeded << mail(i, (i == 4 || i == 7) ? "Keep" : "BOUNCE");
+    fixture.seed(user, seeded);
+    cServerSettings s = settingsFor(protocol, user);
+    s.DeleteBounces = true;
+    s.MessagesPerSession = perSession;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), fixture.port(protocol == "IMAP" ? "imap" : "pop3"));
+    d.handler.isBounce = [](const QByteArray &m) { return m.contains("Subject: BOUNCE"); };
+    d.start();
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 15000);
+    QCOMPARE(d.sessions.size(), sessions);
+    QCOMPARE(d.handler.messages.size(), 7); // every message read exactly once
+    QCOMPARE(fixture.stored(user), QList<QByteArray>({seeded[3], seeded[6]}));
+    if (protocol == "IMAP") {
+        QStringList stores;
+        for (const QString &c : d.handler.commandLogs())
+            if (c.contains(" STORE "))
+                stores << c.mid(6);
+        QCOMPARE(stores, QStringList({"STORE 1 +FLAGS (\\Deleted)", "STORE 2 +FLAGS (\\Deleted)", "STORE 3 +FLAGS (\\Deleted)",
+                                      "STORE 5 +FLAGS (\\Deleted)", "STORE 6 +FLAGS (\\Deleted)"}));
+        QVERIFY(d.handler.logs.contains(" ~ Status: Messages deleted = 5 of 7"));
+        QCOMPARE(d.handler.lastPointer, (MailboxPointerState{8, 2, 7, 5}));
+    } else {
+        QCOMPARE(d.handler.lastPointer.pointer - d.handler.lastPointer.deleted, qint64(3)); // the next start
+    }
+}
+
+void TestDovecot::sizeLimit_data()
+{
+    QTest::addColumn<QString>("protocol");
+    QTest::addColumn<QString>("user");
+    QTest::newRow("POP3 skips") << "POP3" << "user11";
+    QTest::newRow("IMAP truncates") << "IMAP" << "user12";
+}
+
+void TestDovecot::sizeLimit()
+{
+    QFETCH(QString, protocol);
+    QFETCH(QString, user);
+    const QByteArray small = mail(1);
+    const QByteArray big = mail(2, "Big", QByteArray(500, 'x'));
+    fixture.seed(user, {small, big});
+    cServerSettings s = settingsFor(protocol, user);
+    s.SkipMessages = true;
+    s.MaximumSize = 200;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), fixture.port(protocol == "IMAP" ? "imap" : "pop3"));
+    d.start();
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 10000);
+    if (protocol == "POP3") {
+        QCOMPARE(d.handler.messages, QList<QByteArray>({pop3Answer(small)}));
+        QVERIFY(d.handler.logs.contains(" ~ Status: Message skipped. (Size > 200)"));
+    } else {
+        QCOMPARE(d.handler.commandLogs().value(2), QString("A0003 FETCH 1 BODY[]<0.200>"));
+        QCOMPARE(d.handler.messages.size(), 2);
+        QVERIFY(d.handler.messages[1].contains("{200}\r\n" + big.left(200) + ")"));
+    }
+    QCOMPARE(d.handler.lastPointer, (MailboxPointerState{3, 2, 2, 0}));
+}
+
+void TestDovecot::wrongPassword_data()
+{
+    QTest::addColumn<QString>("protocol");
+    QTest::addColumn<QByteArray>("port");
+    QTest::addColumn<qint64>("sslType");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("POP3") << "POP3" << QByteArray("pop3") << qint64(0) << "-1:-ERR [AUTH] Authentication failed.";
+    QTest::newRow("APOP over TLS") << "APOP" << QByteArray("pop3s") << qint64(3) << "-1:-ERR [AUTH] Authentication failed.";
+    QTest::newRow("IMAPS") << "IMAP" << QByteArray("imaps") << qint64(3) << "-1:Authentication failed.";
+}
+
+void TestDovecot::wrongPassword()
+{
+    QFETCH(QString, protocol);
+    QFETCH(QByteArray, port);
+    QFETCH(qint64, sslType);
+    QFETCH(QString, status);
+    fixture.seed("user13", {mail(1)});
+    cServerSettings s = settingsFor(protocol, "user13", sslType);
+    s.User_Password = "wrong";
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), fixture.port(port.constData()));
+    d.start(MailboxPointerState{6, 5, 5, 0});
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 10000);
+    QCOMPARE(d.handler.statuses().last(), status);
+    QCOMPARE(d.handler.lastPointer, (MailboxPointerState{6, 5, 5, 0})); // the resume point survives
+    QVERIFY(d.handler.messages.isEmpty());
+}
+
+void TestDovecot::resumeAfterNewMail_data()
+{
+    QTest::addColumn<QString>("protocol");
+    QTest::addColumn<QString>("user");
+    QTest::newRow("POP3") << "POP3" << "user14";
+    QTest::newRow("IMAP") << "IMAP" << "user15";
+}
+
+void TestDovecot::resumeAfterNewMail()
+{
+    QFETCH(QString, protocol);
+    QFETCH(QString, user);
+    fixture.seed(user, {mail(1), mail(2)});
+    const quint16 port = fixture.port(protocol == "IMAP" ? "imap" : "pop3");
+    SessionDriver first(settingsFor(protocol, user), QStringLiteral("127.0.0.1"), port);
+    first.start();
+    QTRY_VERIFY_WITH_TIMEOUT(first.done(), 10000);
+    QCOMPARE(first.handler.lastPointer, (MailboxPointerState{3, 2, 2, 0}));
+
+    // Nothing new: one past the last message is no new mail, not a re-read.
+    SessionDriver idle(settingsFor(protocol, user), QStringLiteral("127.0.0.1"), port);
+    idle.start(first.handler.lastPointer);
+    QTRY_VERIFY_WITH_TIMEOUT(idle.done(), 10000);
+    QVERIFY(idle.handler.messages.isEmpty());
+    QVERIFY(idle.handler.statuses().contains("0:No new messages available on server."));
+
+    fixture.add(user, {mail(3), mail(4)});
+    SessionDriver second(settingsFor(protocol, user), QStringLiteral("127.0.0.1"), port);
+    second.start(idle.handler.lastPointer);
+    QTRY_VERIFY_WITH_TIMEOUT(second.done(), 10000);
+    QCOMPARE(second.handler.messages.size(), 2);
+    QVERIFY(second.handler.messages[0].contains("Subject: Hello 3"));
+    QVERIFY(second.handler.messages[1].contains("Subject: Hello 4"));
+    QCOMPARE(second.handler.lastPointer, (MailboxPointerState{5, 2, 2, 0}));
+}
+
+void TestDovecot::quotedImapArguments()
+{
+    fixture.seed("spaced", {mail(1)});
+    cServerSettings s = settingsFor("IMAP", "spaced");
+    s.User_Password = QStringLiteral("a b\"c\\d");
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), fixture.port("imap"));
+    d.start();
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 10000);
+    QCOMPARE(d.handler.commandLogs().value(0), QString("A0001 LOGIN spaced *******"));
+    QCOMPARE(d.handler.messages.size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestDovecot)
+#include "tst_mailbox_dovecot.moc"

@@ -1,0 +1,336 @@
+// IMAP sessions against a scripted in-process server: tags and commands on the wire, literals read
+// by their size, deletion with STORE and CLOSE, refusals, split replies, drops and silence.
+#include "MailTestSupport.h"
+
+#include "app/AppFolders.h"
+#include "app/Clock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+cServerSettings imapSettings()
+{
+    cServerSettings s;
+    s.Server_Protocol = QStringLiteral("IMAP");
+    s.User_ID = QStringLiteral("bob");
+    s.User_Password = QStringLiteral("secret");
+    s.IMAP_Mailbox = QStringLiteral("INBOX");
+    s.MaximumSize = 1000;
+    return s;
+}
+
+QList<QByteArray> lines(const QString &joined)
+{
+    QList<QByteArray> out;
+    for (const QString &l : joined.split(QLatin1Char('|')))
+        out << l.toUtf8();
+    return out;
+}
+
+QString pointerLogPath()
+{
+    return QDir(AppFolders::connectionLogs()).filePath(QStringLiteral("Pointer Log 2026-03-05.log"));
+}
+
+QStringList pointerLog()
+{
+    QFile f(pointerLogPath());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList out;
+    for (const QString &l : QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n")))
+        out << l.mid(13); // without "3/5 07:08:09 "
+    out.removeLast();
+    return out;
+}
+
+// The text handed over for a FETCH answer: everything before the tagged line, without its LF.
+QByteArray handed(qsizetype n, const QByteArray &body)
+{
+    return FakeImap::fetchReply(n, body).chopped(1);
+}
+
+} // namespace
+
+class TestImap : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(AppFolders::ensure());
+        Clock::setFixed(QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9)));
+    }
+    void init() { QFile::remove(pointerLogPath()); }
+
+    void walkFetchesEveryMessage();
+    void literalIsReadByItsSize();
+    void deletionStoresAndCloses();
+    void truncatedFetch();
+    void emptyMailboxLogsOutWithoutClose();
+    void refusalEndsSession_data();
+    void refusalEndsSession();
+    void argumentsAreQuoted();
+    void lineBreakInMailboxRefused();
+    void splitReplies();
+    void vanishedMessageIsGivenUp();
+    void droppedOrSilent_data();
+    void droppedOrSilent();
+};
+
+void TestImap::walkFetchesEveryMessage()
+{
+    ScriptServer server;
+    FakeImap imap(server);
+    imap.messages = {"Subject: a\r\n\r\none\r\n", "Subject: b\r\n\r\ntwo\r\n"};
+    SessionDriver d(imapSettings(), QStringLiteral("127.0.0.1"), server.port());
+    d.start();
+    QTRY_VERIFY(d.done());
+    QCOMPARE(server.wire[0], lines("A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1 RFC822|A0004 FETCH 2 RFC822|"
+                                   "A0005 CLOSE|A0006 LOGOUT"));
+    QCOMPARE(d.handler.commandLogs(), QStringList({"A0001 LOGIN bob ******", "A0002 SELECT INBOX", "A0003 FETCH 1 RFC822",
+                                                  "A0004 FETCH 2 RFC822", "A0005 CLOSE", "A0006 LOGOUT"}));
+    QCOMPARE(d.handler.messages, QList<QByteArray>({handed(1, imap.messages[0]), handed(2, imap.messages[1])}));
+    QVERIFY(d.handler.statuses().contains("0:Getting message 1 of  2..."));
+    QVERIFY(d.handler.events.contains("progress:50/100"));
+    QVERIFY(d.handler.logs.contains(" ~ Status: Total messages in Mailbox = 2"));
+    QVERIFY(d.handler.logs.contains(" ~ Status: Messages removed from IMAP server"));
+    QCOMPARE(d.handler.pointerReports().mid(d.handler.pointerReports().size() - 3),
+             QStringList({"pointer:3,2,2,0", "pointer:3,2,2,0", "finish"}));
+    QCOMPARE(pointerLog(), QStringList({"[Stage 02] Pointer=1 (IMAP_Pointer_Restore)", "[Stage 10] #Total Deleted=0",
+                                        "[Stage 10] #Total Skipped=2", "[Stage 10] -> Old Pointer=1",
+                                        "[Stage 10]      + Current=3", "[Stage 10]      *    Next=3", ""}));
+}
+
+void TestImap::literalIsReadByItsSize()
+{
+    ScriptServer server;
+    FakeImap imap(server);
+    // Lines inside the message that look like the end of the reply, or like the server leaving.
+    const QByteArray body = "Subject: tricky\r\n\r\nA0003 OK Fetch completed\r\n* BYE going\r\n)\r\nA0003 NO x\r\n";
+    imap.messages = {body};
+    imap.intercept = [&](int, const QByteArray &tag, const QByteArray &line) -> std::optional<Reply> {
+        if (!line.contains(" FETCH "))
+            return std::nullopt;
+        const QByteArray all = FakeImap::fetchReply(1, body) + tag + " OK Fetch completed.\r\n";
+        return Reply::split({all.left(30), all.mid(30, 25), all.mid(55, 40), all.mid(95)});
+    };
+    SessionDriver d(imapSettings(), QStringLiteral("127.0.0.1"), server.port());
+    d.start();
+    QTRY_VERIFY(d.done());
+    QCOMPARE(d.handler.messages, QList<QByteArray>({handed(1, body)}));
+    QCOMPARE(server.wire[0].mid(3), lines("A0004 CLOSE|A0005 LOGOUT"));
+}
+
+void TestImap::deletionStoresAndCloses()
+{
+    ScriptServer server;
+    FakeImap imap(server);
+    imap.messages = {"B1\r\n", "K2\r\n", "B3\r\n"};
+    cServerSettings s = imapSettings();
+    s.DeleteBounces = true;
+    s.MessagesPerSession = 0; // IMAP has no deletion budget
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
+    d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
+    d.start();
+    QTRY_VERIFY(d.done());
+    QCOMPARE(server.wire[0], lines("A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1 RFC822|A0004 STORE 1 +FLAGS (\\Deleted)|"
+                                   "A0005 FETCH 2 RFC822|A0006 FETCH 3 RFC822|A0007 STORE 3 +FLAGS (\\Deleted)|A0008 CLOSE|A0009 LOGOUT"));
+    QCOMPARE(imap.messages, QList<QByteArray>({"K2\r\n"}));
+    QVERIFY(d.handler.logs.contains(" ~ Status: Messages deleted = 1 of 3"));
+    QVERIFY(d.handler.logs.contains(" ~ Status: Messages deleted = 2 of 3"));
+    QVERIFY(d.handler.statuses().contains("0:Deleting message from IMAP server..."));
+    QCOMPARE(d.handler.lastPointer, (MailboxPointerState{4, 1, 3, 2}));
+    QVERIFY(pointerLog().contains("[Stage 10] #Total Deleted=2"));
+    QVERIFY(pointerLog().contains("[Stage 10]      *    Next=2"));
+}
+
+void TestImap::truncatedFetch()
+{
+    ScriptServer server;
+    FakeImap imap(server);
+    imap.messages = {"0123456789ABCDEF"};
+    cServerSettings s = imapSettings();
+    s.SkipMessages = true;
+    s.MaximumSize = 25000;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
+    d.start();
+    QTRY_VERIFY(d.done());
+    QCOMPARE(server.wire[0].value(2), QByteArray("A0003 FETCH 1 BODY[]<0.25000>"));
+}
+
+void TestImap::emptyMailboxLogsOutWithoutClose()
+{
+    ScriptServer server;
+    FakeImap imap(server);
+    SessionDriver d(imapSettings(), QStringLiteral("127.0.0.1"), server.port());
+    d.start(MailboxPointerState{9, 0, 0, 0});
+    QTRY_VERIFY(d.done());
+    QCOMPARE(server.wire[0], lines("A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 LOGOUT"));
+    QVERIFY(d.handler.statuses().contains("0:No new messages available on server."));
+    QCOMPARE(d.handler.lastPointer, (MailboxPointerState{9, 0, 0, 0}));
+    QCOMPARE(pointerLog().mid(0, 2), QStringList({"[Stage 02] Pointer reseted to 9 (9>1)", "[Stage 02] Pointer=9 (IMAP_Pointer_Restore)"}));
+}
+
+void TestImap::refusalEndsSession_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("wire");
+    const QString upToStore = "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1 RFC822|A0004 STORE 1 +FLAGS (\\Deleted)";
+    QTest::newRow("LOGIN NO") << "LOGIN" << "NO [AUTHENTICATIONFAILED] no" << "Authentication failed." << "A0001 LOGIN bob secret";
+    QTest::newRow("LOGIN BAD") << "LOGIN" << "BAD what" << "Bad command - Syntax error" << "A0001 LOGIN bob secret";
+    QTest::newRow("SELECT NO") << "SELECT" << "NO Mailbox doesn't exist" << "Mailbox selection failed." << "A0001 LOGIN bob secret|A0002 SELECT INBOX";
+    QTest::newRow("FETCH NO") << "FETCH" << "NO gone" << "Command 'FETCH' failed." << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1 RFC822";
+    QTest::newRow("FETCH BAD") << "FETCH" << "BAD Error in IMAP command" << "Bad command - Syntax error" << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1 RFC822";
+    QTest::newRow("STORE NO") << "STORE" << "NO read-only" << "Command 'STORE' failed." << upToStore;
+    QTest::newRow("CLOSE NO") << "CLOSE" << "NO busy" << "Command 'CLOSE' failed." << upToStore + "|A0005 CLOSE";
+    QTest::newRow("LOGOUT BAD") << "LOGOUT" << "BAD no" << "Bad command - Syntax error" << upToStore + "|A0005 CLOSE|A0006 LOGOUT";
+}
+
+void TestImap::refusalEndsSession()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, answer);
+    QFETCH(QString, status);
+    QFETCH(QString, wire);
+    ScriptServer server;
+    FakeImap imap(server);
+    imap.messages = {"B1\r\n"};
+    imap.intercept = [&](int, const QByteArray &tag, const QByteArray &line) -> std::optional<Reply> {
+        if (line.split(' ').value(1) == command.toLatin1())
+            return Reply::send(tag + ' ' + answer.toLatin1() + "\r\n");
+        return std::nullopt;
+    };
+    cServerSettings s = imapSettings();
+    s.DeleteBounces = true;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
+    d.handler.isBounce = [](const QByteArray &) { return true; };
+    d.start();
+    QTRY_VERIFY(d.done());
+    QTest::qWait(50);
+    QCOMPARE(server.wire[0], lines(wire));
+    QCOMPARE(d.handler.statuses().last(), "-1:" + status);
+    QCOMPARE(d.handler.events.last(), QString("finish"));
+    QCOMPARE(imap.messages.size(), command == "LOGOUT" ? 0 : 1); // nothing expunged before CLOSE succeeded
+}
+
+void TestImap::argumentsAreQuoted()
+{
+    ScriptServer server;
+    FakeImap imap(server);
+    cServerSettings s = imapSettings();
+    s.User_ID = QStringLiteral("a b");
+    s.User_Password = QStringLiteral("p\"w\\");
+    s.IMAP_Mailbox = QStringLiteral("My \"Box\"");
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
+    d.start();
+    QTRY_VERIFY(d.done());
+    QCOMPARE(server.wire[0].mid(0, 2), QList<QByteArray>({"A0001 LOGIN \"a b\" \"p\\\"w\\\\\"", "A0002 SELECT \"My \\\"Box\\\"\""}));
+    QCOMPARE(d.handler.commandLogs().value(0), QString("A0001 LOGIN \"a b\" ****"));
+}
+
+void TestImap::lineBreakInMailboxRefused()
+{
+    ScriptServer server;
+    FakeImap imap(server);
+    cServerSettings s = imapSettings();
+    s.IMAP_Mailbox = QStringLiteral("INBOX\r\nA0003 DELETE INBOX");
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
+    d.start();
+    QTRY_VERIFY(d.done());
+    QCOMPARE(server.connections(), 0);
+    QCOMPARE(d.handler.statuses(), QStringList({"-1:Error - Invalid argument."}));
+}
+
+void TestImap::splitReplies()
+{
+    ScriptServer server;
+    FakeImap imap(server);
+    imap.messages = {"M1\r\n", "M2\r\n"};
+    server.greeting = [] { return Reply::split({"* OK [CAPA", "BILITY IMAP4rev1] ready\r\n"}); };
+    imap.intercept = [&](int, const QByteArray &tag, const QByteArray &line) -> std::optional<Reply> {
+        if (line.contains(" LOGIN ")) // an untagged line first, then the answer
+            return Reply::split({"* CAPABILITY IMAP4rev1\r\n", tag + " OK Logged in\r\n"});
+        if (line.contains(" SELECT "))
+            return Reply::split({"* 2 EXI", "STS\r\n* 0 RECENT\r\n" + tag + " O", "K [READ-WRITE] done\r\n"});
+        return std::nullopt;
+    };
+    SessionDriver d(imapSettings(), QStringLiteral("127.0.0.1"), server.port());
+    d.start();
+    QTRY_VERIFY(d.done());
+    QCOMPARE(server.wire[0], lines("A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1 RFC822|A0004 FETCH 2 RFC822|"
+                                   "A0005 CLOSE|A0006 LOGOUT"));
+    QCOMPARE(d.handler.messages.size(), 2);
+    QVERIFY(d.handler.logs.contains("* 2 EXISTS"));
+    QVERIFY(d.handler.logs.contains("* CAPABILITY IMAP4rev1"));
+}
+
+void TestImap::vanishedMessageIsGivenUp()
+{
+    ScriptServer server;
+    FakeImap imap(server);
+    imap.messages = {"M1\r\n", "M2\r\n"};
+    imap.intercept = [&](int, const QByteArray &tag, const QByteArray &line) -> std::optional<Reply> {
+        if (line.endsWith("FETCH 1 RFC822"))
+            return Reply::send(tag + " OK Fetch completed.\r\n");
+        return std::nullopt;
+    };
+    SessionDriver d(imapSettings(), QStringLiteral("127.0.0.1"), server.port());
+    d.start();
+    QTRY_VERIFY(d.done());
+    QCOMPARE(d.handler.messages, QList<QByteArray>({handed(2, "M2\r\n")}));
+    QCOMPARE(d.handler.lastPointer, (MailboxPointerState{3, 1, 1, 0}));
+}
+
+void TestImap::droppedOrSilent_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("drop");
+    QTest::addColumn<QString>("logLine");
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("drop at LOGIN") << "LOGIN" << true << "[Error #102] Connection dropped. - Stage: 01" << "finish";
+    QTest::newRow("drop at FETCH gives the message up") << "FETCH" << true << " ~ Status: 102 Connection dropped. - Stage: 03" << "reconnect:2,0,0,0";
+    QTest::newRow("drop at STORE keeps the message") << "STORE" << true << " ~ Status: 102 Connection dropped. - Stage: 08" << "reconnect:1,0,1,0";
+    QTest::newRow("silent at SELECT") << "SELECT" << false
+        << "[Error] Socket #0 time out - The server is not responding to command <<A0002 SELECT INBOX>> - Stage: 02" << "finish";
+    QTest::newRow("silent at FETCH") << "FETCH" << false
+        << "[Error] Socket #0 time out - The server is not responding to command <<A0003 FETCH 1 RFC822>> - Stage: 03" << "reconnect:2,0,0,0";
+    QTest::newRow("silent at CLOSE") << "CLOSE" << false
+        << "[Error] Socket #0 time out - The server is not responding to command <<A0006 CLOSE>> - Stage: 09" << "reconnect:3,1,2,0";
+}
+
+void TestImap::droppedOrSilent()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, drop);
+    QFETCH(QString, logLine);
+    QFETCH(QString, ending);
+    ScriptServer server;
+    FakeImap imap(server);
+    imap.messages = {"B1\r\n", "K2\r\n"};
+    imap.intercept = [&](int, const QByteArray &, const QByteArray &line) -> std::optional<Reply> {
+        if (line.split(' ').value(1) == command.toLatin1())
+            return drop ? Reply::dropAfter() : Reply::silence();
+        return std::nullopt;
+    };
+    cServerSettings s = imapSettings();
+    s.DeleteBounces = true;
+    RecordingHandler h;
+    h.isBounce = [](const QByteArray &m) { return m.contains("B1"); };
+    MAIL_Socket session(&h, s, 0, MailboxPointerState());
+    session.setTimeouts(150, 150);
+    session.connectToServer(QStringLiteral("127.0.0.1"), server.port());
+    QTRY_VERIFY(h.finishes > 0 || !h.reconnects.isEmpty());
+    QTest::qWait(50);
+    QVERIFY2(h.logs.contains(logLine), qPrintable(h.logs.join('\n')));
+    QCOMPARE(h.pointerReports().last(), ending);
+}
+
+QTEST_GUILESS_MAIN(TestImap)
+#include "tst_mailbox_imap.moc"

@@ -1,0 +1,517 @@
+// POP3 and APOP sessions against a scripted in-process server: the wire, the log, the messages
+// handed over, the pointer reports and the pointer log, and every way a session can go wrong.
+#include "MailTestSupport.h"
+
+#include "app/AppFolders.h"
+#include "app/Clock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+cServerSettings pop3Settings()
+{
+    cServerSettings s;
+    s.Server_Protocol = QStringLiteral("POP3");
+    s.User_ID = QStringLiteral("bob");
+    s.User_Password = QStringLiteral("secret");
+    s.MaximumSize = 1000;
+    s.MessagesPerSession = 100;
+    return s;
+}
+
+QList<QByteArray> lines(const QString &joined)
+{
+    QList<QByteArray> out;
+    for (const QString &l : joined.split(QLatin1Char('|')))
+        out << l.toUtf8();
+    return out;
+}
+
+QString pointerLogPath()
+{
+    return QDir(AppFolders::connectionLogs()).filePath(QStringLiteral("Pointer Log 2026-03-05.log"));
+}
+
+QStringList pointerLog()
+{
+    QFile f(pointerLogPath());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList out = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
+    out.removeLast();
+    return out;
+}
+
+} // namespace
+
+class TestPop3 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(AppFolders::ensure());
+        Clock::setFixed(QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9)));
+    }
+    void init() { QFile::remove(pointerLogPath()); }
+
+    void walkHandsOverEveryMessage();
+    void deletionCommitsByQuitAndReconnects();
+    void skipBySize_data();
+    void skipBySize();
+    void apopDigestIsSentAndMasked();
+    void errReplyEndsSession_data();
+    void errReplyEndsSession();
+    void droppedConnection_data();
+    void droppedConnection();
+    void silence_data();
+    void silence();
+    void slowMessageKeepsTimeOutAlive();
+    void splitAndDoubledReplies();
+    void unhandledReplyWaits();
+    void startFromStoredPointer_data();
+    void startFromStoredPointer();
+    void reconnectsWithoutProgressEnd();
+    void lineBreakInAccountRefused_data();
+    void lineBreakInAccountRefused();
+    void failedPointerLogWriteCostsOnlyTheLine();
+};
+
+void TestPop3::walkHandsOverEveryMessage()
+{
+    ScriptServer server;
+    FakePop3 pop(server);
+    pop.messages = {"Subject: one\r\n\r\nfirst\r\n", "Subject: two\r\n\r\n.dotted line\r\n", ""};
+    SessionDriver d(pop3Settings(), QStringLiteral("127.0.0.1"), server.port());
+    d.start();
+    QTRY_VERIFY(d.done());
+
+    QCOMPARE(server.wire.value(0), lines("USER bob|PASS secret|STAT|LIST 1|RETR 1|LIST 2|RETR 2|LIST 3|RETR 3|QUIT"));
+    QCOMPARE(d.handler.commandLogs(), QStringList({"USER bob", "PASS ******", "STAT", "LIST 1", "RETR 1", "LIST 2", "RETR 2",
+                                                  "LIST 3", "RETR 3", "QUIT"}));
+    QVERIFY(d.handler.logEndsWithCrLf);
+    // Raw answers: status line, dot-stuffing kept, terminator included.
+    QCOMPARE(d.handler.messages.size(), 3);
+    QCOMPARE(d.handler.messages[0], QByteArray("+OK 23 octets\r\nSubject: one\r\n\r\nfirst\r\n.\r\n"));
+    QCOMPARE(d.handler.messages[1], QByteArray("+OK 30 octets\r\nSubject: two\r\n\r\n..dotted line\r\n.\r\n"));
+    QCOMPARE(d.handler.messages[2], QByteArray("+OK 0 octets\r\n.\r\n"));
+    QVERIFY(d.handler.logs.contains(" ~ Status: Messages downloaded = 3 of 3"));
+    QVERIFY(d.handler.statuses().contains("0:Getting message 1 of  3..."));
+    QVERIFY(d.handler.events.contains("progress:33/100"));
+
+    // Interim reports carry no deleted count; Finish ends with the deleted count and nothing follows it.
+    const QStringList reports = d.handler.pointerReports();
+    QCOMPARE(reports.first(), QString("pointer:1,0,0,0"));
+    QCOMPARE(reports.mid(reports.size() - 3), QStringList({"pointer:4,3,3,0", "pointer:4,3,3,0", "finish"}));
+    QVERIFY(!d.sessions[0]->isConnected());
+
+    QCOMPARE(pointerLog(), QStringList({
+                               "3/5 07:08:09 [Stage 03] Pointer=1 (POP3_Pointer_Restore)",
+                               "3/5 07:08:09 [Stage 05] ~2 Skipped=1",
+                               "3/5 07:08:09 [Stage 05] ~3 Skipped=2",
+                               "3/5 07:08:09 [Stage 05] ~4 Skipped=3",
+                               "3/5 07:08:09 [Stage 10] #Total Deleted=0",
+                               "3/5 07:08:09 [Stage 10] #Total Skipped=3",
+                               "3/5 07:08:09 [Stage 10] -> Old Pointer=1",
+                               "3/5 07:08:09 [Stage 10]      + Current=4",
+                               "3/5 07:08:09 [Stage 10]      *    Next=4",
+                               "",
+                           }));
+}
+
+void TestPop3::deletionCommitsByQuitAndReconnects()
+{
+    ScriptServer server;
+    FakePop3 pop(server);
+    pop.messages = {"B1", "K2", "B3", "B4", "B5", "K6"};
+    cServerSettings s = pop3Settings();
+    s.DeleteBounces = true;
+    s.MessagesPerSession = 2;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
+    d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
+    d.start();
+    QTRY_VERIFY(d.done());
+
+    QCOMPARE(server.connections(), 2);
+    QCOMPARE(server.wire[0], lines("USER bob|PASS secret|STAT|LIST 1|RETR 1|DELE 1|LIST 2|RETR 2|LIST 3|RETR 3|DELE 3|LIST 4|RETR 4|DELE 4|QUIT"));
+    // The second session starts at the first message the first one did not handle (5 - 3 deleted).
+    QCOMPARE(server.wire[1], lines("USER bob|PASS secret|STAT|LIST 2|RETR 2|DELE 2|LIST 3|RETR 3|QUIT"));
+    QCOMPARE(pop.messages, QList<QByteArray>({"K2", "K6"}));
+    QCOMPARE(d.handler.reconnects.size(), 1);
+    QCOMPARE(stateText(d.handler.reconnects[0]), QString("5,1,4,3"));
+    // Nothing of the first session reaches the window after its Reconnect.
+    const QStringList reports = d.handler.pointerReports();
+    const qsizetype r = reports.indexOf("reconnect:5,1,4,3");
+    QCOMPARE(reports.value(r - 1), QString("pointer:5,1,4,3"));
+    // The next session hands the deleted count back until it has applied it.
+    QCOMPARE(reports.value(r + 1), QString("pointer:5,1,4,3"));
+    QVERIFY(reports.contains("pointer:2,0,0,0"));
+    QCOMPARE(reports.last(), QString("finish"));
+    QCOMPARE(d.handler.lastPointer, (MailboxPointerState{4, 1, 2, 1}));
+    QVERIFY(d.handler.logs.contains(" ~ Status: Messages deleted = 3 of 6"));
+    const QStringList log = pointerLog();
+    QVERIFY(log.contains("3/5 07:08:09 [Stage 06] ~3 MarkDel=1"));
+    QVERIFY(log.contains("3/5 07:08:09 [Stage 10]      *    Next=2"));
+    QVERIFY(log.contains("3/5 07:08:09 [Stage 03] Pointer=2 (POP3_Pointer_Restore)"));
+}
+
+void TestPop3::skipBySize_data()
+{
+    QTest::addColumn<bool>("skip");
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<QString>("wire");
+    QTest::addColumn<int>("handedOver");
+    // Message sizes 10 and 11.
+    QTest::newRow("at the limit retrieved, over it skipped") << true << qint64(10) << "STAT|LIST 1|RETR 1|LIST 2|QUIT" << 1;
+    QTest::newRow("skip off retrieves all") << false << qint64(0) << "STAT|LIST 1|RETR 1|LIST 2|RETR 2|QUIT" << 2;
+    QTest::newRow("limit 0 skips all") << true << qint64(0) << "STAT|LIST 1|LIST 2|QUIT" << 0;
+}
+
+void TestPop3::skipBySize()
+{
+    QFETCH(bool, skip);
+    QFETCH(qint64, limit);
+    QFETCH(QString, wire);
+    QFETCH(int, handedOver);
+    ScriptServer server;
+    FakePop3 pop(server);
+    pop.messages = {"0123456789", "0123456789A"};
+    cServerSettings s = pop3Settings();
+    s.SkipMessages = skip;
+    s.MaximumSize = limit;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
+    d.start();
+    QTRY_VERIFY(d.done());
+    QCOMPARE(server.wire[0].mid(2), lines(wire));
+    QCOMPARE(d.handler.messages.size(), handedOver);
+    QCOMPARE(d.handler.lastPointer, (MailboxPointerState{3, 2, 2, 0}));
+    if (handedOver < 2) {
+        QVERIFY(d.handler.logs.contains(QString(" ~ Status: Message skipped. (Size > %1)").arg(limit)));
+        QVERIFY(pointerLog().contains("3/5 07:08:09 [Stage 04] ~3 Skipped=2"));
+        QVERIFY(d.handler.statuses().contains("0:No new messages available on server."));
+    }
+}
+
+void TestPop3::apopDigestIsSentAndMasked()
+{
+    ScriptServer server;
+    FakePop3 pop(server);
+    pop.greetingLine = "+OK POP3 server ready <1896.697170952@dbc.mtview.ca.us> <second@x>\r\n";
+    cServerSettings s = pop3Settings();
+    s.Server_Protocol = QStringLiteral("apop");
+    s.User_ID = QStringLiteral("mrose");
+    s.User_Password = QStringLiteral("tanstaaf");
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
+    d.start();
+    QTRY_VERIFY(d.done());
+    QCOMPARE(server.wire[0].value(0), QByteArray("APOP mrose c4c9334bac560ecc979e58001b3e22fb"));
+    QCOMPARE(server.wire[0].value(1), QByteArray("STAT"));
+    QCOMPARE(d.handler.commandLogs().value(0), "APOP mrose " + QString(32, QLatin1Char('*')));
+}
+
+void TestPop3::errReplyEndsSession_data()
+{
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<QString>("wire");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("USER") << "USER" << "USER bob" << "1,0,0,0";
+    QTest::newRow("PASS") << "PASS" << "USER bob|PASS secret" << "1,0,0,0";
+    QTest::newRow("STAT") << "STAT" << "USER bob|PASS secret|STAT" << "1,0,0,0";
+    QTest::newRow("LIST") << "LIST" << "USER bob|PASS secret|STAT|LIST 1" << "1,0,0,0";
+    QTest::newRow("RETR") << "RETR" << "USER bob|PASS secret|STAT|LIST 1|RETR 1" << "1,0,0,0";
+    QTest::newRow("DELE") << "DELE" << "USER bob|PASS secret|STAT|LIST 1|RETR 1|DELE 1" << "1,0,1,0";
+    QTest::newRow("QUIT") << "QUIT" << "USER bob|PASS secret|STAT|LIST 1|RETR 1|DELE 1|QUIT" << "2,0,1,0";
+}
+
+void TestPop3::errReplyEndsSession()
+{
+    QFETCH(QString, failing);
+    QFETCH(QString, wire);
+    QFETCH(QString, report);
+    ScriptServer server;
+    FakePop3 pop(server);
+    pop.messages = {"B1"};
+    pop.intercept = [&](int, const QByteArray &line) -> std::optional<Reply> {
+        if (line.startsWith(failing.toLatin1()))
+            return Reply::send("-ERR [IN-USE] refused\r\n");
+        return std::nullopt;
+    };
+    cServerSettings s = pop3Settings();
+    s.DeleteBounces = true;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
+    d.handler.isBounce = [](const QByteArray &) { return true; };
+    d.start();
+    QTRY_VERIFY(d.done());
+    QTest::qWait(50);
+    QCOMPARE(server.wire[0], lines(wire)); // no QUIT after a refusal
+    QCOMPARE(d.handler.statuses().last(), QString("-1:-ERR [IN-USE] refused"));
+    QCOMPARE(d.handler.logs.last(), QString("-ERR [IN-USE] refused"));
+    QCOMPARE(d.handler.pointerReports().mid(d.handler.pointerReports().size() - 2),
+             QStringList({"pointer:" + report, "finish"}));
+    QCOMPARE(pop.messages.size(), 1); // nothing committed
+}
+
+void TestPop3::droppedConnection_data()
+{
+    QTest::addColumn<QString>("dropAt");
+    QTest::addColumn<QString>("logLine");
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("greeting") << "" << "[Error #102] Connection dropped. - Stage: 00" << "finish";
+    QTest::newRow("USER") << "USER" << "[Error #102] Connection dropped. - Stage: 01" << "finish";
+    QTest::newRow("PASS") << "PASS" << "[Error #102] Connection dropped. - Stage: 02" << "finish";
+    // From STAT on the session hands over to a new one; only the message being fetched is given up.
+    QTest::newRow("STAT") << "STAT" << " ~ Status: 102 Connection dropped. - Stage: 03" << "reconnect:1,0,0,0";
+    QTest::newRow("LIST 2") << "LIST 2" << " ~ Status: 102 Connection dropped. - Stage: 04" << "reconnect:2,1,1,0";
+    QTest::newRow("RETR 2") << "RETR 2" << " ~ Status: 102 Connection dropped. - Stage: 05" << "reconnect:3,1,1,0";
+}
+
+void TestPop3::droppedConnection()
+{
+    QFETCH(QString, dropAt);
+    QFETCH(QString, logLine);
+    QFETCH(QString, ending);
+    ScriptServer server;
+    FakePop3 pop(server);
+    pop.messages = {"K1", "K2", "K3"};
+    if (dropAt.isEmpty())
+        server.greeting = [] { return Reply::dropAfter(); };
+    pop.intercept = [&](int, const QByteArray &line) -> std::optional<Reply> {
+        if (!dropAt.isEmpty() && line.startsWith(dropAt.toLatin1()))
+            return Reply::dropAfter();
+        return std::nullopt;
+    };
+    cServerSettings s = pop3Settings();
+    RecordingHandler h;
+    MAIL_Socket session(&h, s, 0, MailboxPointerState());
+    session.connectToServer(QStringLiteral("127.0.0.1"), server.port());
+    QTRY_VERIFY(h.finishes > 0 || !h.reconnects.isEmpty());
+    QTest::qWait(50);
+    QVERIFY(h.logs.contains(logLine));
+    QCOMPARE(h.pointerReports().last(), ending);
+    QVERIFY(h.statuses().isEmpty() || !h.statuses().last().startsWith("-1"));
+    const QString stage = logLine.right(2);
+    const QString expectedStage = ending == "finish" ? "00" : stage;
+    QVERIFY(pointerLog().contains("3/5 07:08:09 [Stage " + expectedStage + "] ~ POP3_Socket Error #102"));
+}
+
+void TestPop3::silence_data()
+{
+    QTest::addColumn<QString>("silentAt");
+    QTest::addColumn<QString>("logLine");
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("greeting") << "" << "[Error] Socket #0 time out - The server is not responding to command <<>> - Stage: 00" << "finish";
+    QTest::newRow("PASS masked") << "PASS" << "[Error] Socket #0 time out - The server is not responding to command <<PASS ******>> - Stage: 02" << "finish";
+    QTest::newRow("LIST 2") << "LIST 2" << "[Error] Socket #0 time out - The server is not responding to command <<LIST 2>> - Stage: 04" << "reconnect:2,1,1,0";
+    QTest::newRow("RETR 2") << "RETR 2" << "[Error] Socket #0 time out - The server is not responding to command <<RETR 2>> - Stage: 05" << "reconnect:3,1,1,0";
+    // QUIT unanswered after the last message: the next session starts with no deleted count.
+    QTest::newRow("QUIT") << "QUIT" << "[Error] Socket #0 time out - The server is not responding to command <<QUIT>> - Stage: 10" << "reconnect:4,3,3,0";
+}
+
+void TestPop3::silence()
+{
+    QFETCH(QString, silentAt);
+    QFETCH(QString, logLine);
+    QFETCH(QString, ending);
+    ScriptServer server;
+    FakePop3 pop(server);
+    pop.messages = {"K1", "K2", "K3"};
+    if (silentAt.isEmpty())
+        server.greeting = [] { return Reply::silence(); };
+    pop.intercept = [&](int, const QByteArray &line) -> std::optional<Reply> {
+        if (line.startsWith(silentAt.toLatin1()) && !silentAt.isEmpty())
+            return Reply::silence();
+        return std::nullopt;
+    };
+    RecordingHandler h;
+    MAIL_Socket session(&h, pop3Settings(), 0, MailboxPointerState());
+    session.setTimeouts(150, 150);
+    session.connectToServer(QStringLiteral("127.0.0.1"), server.port());
+    QTRY_VERIFY(h.finishes > 0 || !h.reconnects.isEmpty());
+    QTest::qWait(50);
+    QVERIFY(h.logs.contains(logLine));
+    QCOMPARE(h.pointerReports().last(), ending);
+    if (ending == "finish")
+        QCOMPARE(h.statuses().last(), QString("-1:Error - Connection timed out (!!)."));
+    QVERIFY(!session.isConnected());
+}
+
+void TestPop3::slowMessageKeepsTimeOutAlive()
+{
+    ScriptServer server;
+    FakePop3 pop(server);
+    pop.messages = {"K1"};
+    pop.intercept = [&](int, const QByteArray &line) -> std::optional<Reply> {
+        if (line != "RETR 1")
+            return std::nullopt;
+        Reply r = Reply::split({"+OK 100 octets\r\n", "line 1\r\n", "line 2\r\n", "line 3\r\n", "line 4\r\n", ".\r\n"});
+        r.intervalMs = 100; // 500 ms in all, never more than 100 ms of silence
+        return r;
+    };
+    RecordingHandler h;
+    MAIL_Socket session(&h, pop3Settings(), 0, MailboxPointerState());
+    session.setTimeouts(400, 400);
+    session.connectToServer(QStringLiteral("127.0.0.1"), server.port());
+    QTRY_VERIFY(h.finishes > 0);
+    QCOMPARE(h.messages, QList<QByteArray>({"+OK 100 octets\r\nline 1\r\nline 2\r\nline 3\r\nline 4\r\n.\r\n"}));
+}
+
+void TestPop3::splitAndDoubledReplies()
+{
+    ScriptServer server;
+    FakePop3 pop(server);
+    pop.messages = {"K1"};
+    server.greeting = [] { return Reply::split({"+OK rea", "dy\r\n"}); };
+    pop.intercept = [&](int, const QByteArray &line) -> std::optional<Reply> {
+        if (line == "USER bob") // two replies in one read: the second is dropped with the buffer
+            return Reply::send("+OK\r\n+OK second\r\n");
+        if (line == "RETR 1") // terminator split across reads
+            return Reply::split({"+OK 2 octets\r\nK1\r", "\n.", "\r\n"});
+        return std::nullopt;
+    };
+    SessionDriver d(pop3Settings(), QStringLiteral("127.0.0.1"), server.port());
+    d.start();
+    QTRY_VERIFY(d.done());
+    QCOMPARE(server.wire[0], lines("USER bob|PASS secret|STAT|LIST 1|RETR 1|QUIT"));
+    QCOMPARE(d.handler.messages, QList<QByteArray>({"+OK 2 octets\r\nK1\r\n.\r\n"}));
+    QVERIFY(!d.handler.logs.contains("+OK second"));
+    QCOMPARE(d.handler.logs.value(0), QString("+OK ready"));
+}
+
+void TestPop3::unhandledReplyWaits()
+{
+    ScriptServer server;
+    FakePop3 pop(server);
+    pop.intercept = [&](int, const QByteArray &line) -> std::optional<Reply> {
+        if (line == "STAT")
+            return Reply::send("* what\r\n");
+        return std::nullopt;
+    };
+    RecordingHandler h;
+    MAIL_Socket session(&h, pop3Settings(), 0, MailboxPointerState());
+    session.setTimeouts(150, 150);
+    session.connectToServer(QStringLiteral("127.0.0.1"), server.port());
+    QTRY_VERIFY(h.logs.contains(" ~ Status: Unhandled response - * what"));
+    QCOMPARE(h.statuses().last(), QString("-1:* what"));
+    QCOMPARE(session.stage(), qint64(3));
+    QTRY_VERIFY(!h.reconnects.isEmpty()); // the time-out ends the wait
+}
+
+void TestPop3::startFromStoredPointer_data()
+{
+    QTest::addColumn<MailboxPointerState>("given");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<QString>("firstList");
+    QTest::addColumn<QStringList>("pointerLines");
+    QTest::newRow("empty mailbox keeps the start") << MailboxPointerState{9, 0, 0, 0} << 0 << ""
+        << QStringList({"[Stage 03] Pointer reseted to 9 (9>1)", "[Stage 03] Pointer=9 (POP3_Pointer_Restore)"});
+    QTest::newRow("beyond the next message resets") << MailboxPointerState{12, 0, 0, 0} << 7 << "LIST 1"
+        << QStringList({"[Stage 03] Pointer reseted to 12 (12>8)",
+                        "[Stage 03] ~ Pointer reseted to 1 (because Pointer = number of messages avail. on server)",
+                        "[Stage 03] Pointer=1 (POP3_Pointer_Restore)"});
+    QTest::newRow("one past the last is no new mail") << MailboxPointerState{8, 0, 0, 0} << 7 << ""
+        << QStringList({"[Stage 03] Pointer=8 (POP3_Pointer_Restore)"});
+    QTest::newRow("the last message is read") << MailboxPointerState{7, 0, 0, 0} << 7 << "LIST 7"
+        << QStringList({"[Stage 03] Pointer=7 (POP3_Pointer_Restore)"});
+    QTest::newRow("less the deleted") << MailboxPointerState{10, 2, 5, 3} << 20 << "LIST 7"
+        << QStringList({"[Stage 03] Pointer=7 (POP3_Pointer_Restore)"});
+}
+
+void TestPop3::startFromStoredPointer()
+{
+    QFETCH(MailboxPointerState, given);
+    QFETCH(int, total);
+    QFETCH(QString, firstList);
+    QFETCH(QStringList, pointerLines);
+    ScriptServer server;
+    FakePop3 pop(server);
+    for (int i = 0; i < total; ++i)
+        pop.messages << "K";
+    RecordingHandler h;
+    MAIL_Socket session(&h, pop3Settings(), 0, given);
+    session.connectToServer(QStringLiteral("127.0.0.1"), server.port());
+    QTRY_VERIFY(server.wire.value(0).size() >= 4);
+    QCOMPARE(server.wire[0].value(3), firstList.isEmpty() ? QByteArray("QUIT") : firstList.toLatin1());
+    QStringList log = pointerLog();
+    for (QString &l : log)
+        l = l.mid(QStringLiteral("3/5 07:08:09 ").size());
+    QCOMPARE(log.mid(0, pointerLines.size()), pointerLines);
+    if (firstList.isEmpty()) {
+        QTRY_VERIFY(h.finishes > 0);
+        QVERIFY(h.statuses().contains("0:No new messages available on server."));
+        QCOMPARE(h.lastPointer.pointer, given.pointer - given.deleted);
+    }
+}
+
+void TestPop3::reconnectsWithoutProgressEnd()
+{
+    ScriptServer server;
+    FakePop3 pop(server);
+    pop.messages = {"K1"};
+    pop.intercept = [&](int, const QByteArray &line) -> std::optional<Reply> {
+        if (line == "LIST 1")
+            return Reply::dropAfter();
+        return std::nullopt;
+    };
+    SessionDriver d(pop3Settings(), QStringLiteral("127.0.0.1"), server.port());
+    d.start();
+    QTRY_VERIFY(d.done());
+    QCOMPARE(server.connections(), 3);
+    QCOMPARE(d.handler.reconnects.size(), 2);
+    QCOMPARE(d.handler.statuses().last(), QString("-1:Error - General error - try again."));
+    QVERIFY(d.handler.logs.contains("[Error] Socket #0 reconnected 3 times without progress - Stage: 04"));
+    QCOMPARE(d.handler.lastPointer, (MailboxPointerState{1, 0, 0, 0}));
+}
+
+void TestPop3::lineBreakInAccountRefused_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("CR LF in user ID") << "bob\r\nDELE 1" << "secret";
+    QTest::newRow("LF in password") << "bob" << "se\ncret";
+    QTest::newRow("NUL in user ID") << QString("bo") + QChar(0) + "b" << "secret";
+}
+
+void TestPop3::lineBreakInAccountRefused()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    ScriptServer server;
+    FakePop3 pop(server);
+    cServerSettings s = pop3Settings();
+    s.User_ID = user;
+    s.User_Password = password;
+    RecordingHandler h;
+    MAIL_Socket session(&h, s, 0, MailboxPointerState{5, 1, 2, 0});
+    session.connectToServer(QStringLiteral("127.0.0.1"), server.port());
+    QTRY_VERIFY(h.finishes > 0);
+    QTest::qWait(50);
+    QCOMPARE(server.connections(), 0);
+    QCOMPARE(h.statuses(), QStringList({"-1:Error - Invalid argument."}));
+    QCOMPARE(h.logs, QStringList({"[Error #-3221] Invalid argument. - Stage: 00"}));
+    QCOMPARE(h.pointerReports(), QStringList({"pointer:5,1,2,0", "finish"}));
+}
+
+void TestPop3::failedPointerLogWriteCostsOnlyTheLine()
+{
+    QVERIFY(QDir().mkpath(pointerLogPath())); // a folder where the file should be: every append fails
+    ScriptServer server;
+    FakePop3 pop(server);
+    pop.messages = {"K1", "K2"};
+    SessionDriver d(pop3Settings(), QStringLiteral("127.0.0.1"), server.port());
+    d.start();
+    QTRY_VERIFY(d.done());
+    QVERIFY(QDir().rmdir(pointerLogPath()));
+    QCOMPARE(d.handler.messages.size(), 2);
+    QCOMPARE(d.handler.lastPointer, (MailboxPointerState{3, 2, 2, 0}));
+    QFile errors(QDir(AppFolders::errorLogs()).filePath("2026-03-05.log"));
+    QVERIFY(errors.open(QIODevice::ReadOnly));
+    QVERIFY(errors.readAll().contains("[MAIL_Socket] POP3_Pointer_Log (method)"));
+}
+
+QTEST_GUILESS_MAIN(TestPop3)
+#include "tst_mailbox_pop3.moc"

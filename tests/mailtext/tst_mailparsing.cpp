@@ -1,0 +1,105 @@
+#include "mailtext/MailParsingLib_v2.h"
+
+#include <QTest>
+
+using namespace MailParsingLib_v2;
+
+class TstMailParsing : public QObject {
+    Q_OBJECT
+private slots:
+    void zapBadChars_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("brackets and comma") << "<user@example.com>," << "user@example.com";
+        QTest::newRow("leading equals") << "=user@example.com" << "user@example.com";
+        QTest::newRow("every punctuation")
+            << "a\"b(c)d<e>f[g]h,i:j;k\\l`m|n=o" << "a b c d e f g h i j k l m n o";
+        QTest::newRow("=3D is one blank") << "a=3Db" << "a b";
+        QTest::newRow("=3d in lower case") << "a=3db" << "a b";
+        QTest::newRow("%20") << "a%20b" << "a b";
+        QTest::newRow("character 202") << QString::fromUtf8("a\u00CAb") << "a b";
+        QTest::newRow("its lower-case form stays") << QString::fromUtf8("a\u00EAb") << QString::fromUtf8("a\u00EAb");
+        QTest::newRow("tab and line end inside") << "a\tb\r\nc" << "a b  c";
+        QTest::newRow("control chars at the ends") << "\x01\t user@example.com\r\n" << "user@example.com";
+        QTest::newRow("address characters stay") << "o'neil.x-y_z+t@host.example" << "o'neil.x-y_z+t@host.example";
+        QTest::newRow("empty") << "" << "";
+    }
+    void zapBadChars()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(ZapBadChars(text), expected);
+    }
+
+    void extractMailFromText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("no at sign") << "Delivery failed for everyone" << "";
+        QTest::newRow("header") << "To: user@example.com" << "user@example.com";
+        QTest::newRow("name and brackets, lower-cased")
+            << "Mail for (Ann) <Ann.Smith@Example.COM> failed" << "ann.smith@example.com";
+        QTest::newRow("glued double quote") << "\"ann@box.example\" unknown" << "ann@box.example";
+        QTest::newRow("glued =3D") << "rcpt=3Dann@box.example" << "ann@box.example";
+        QTest::newRow("report field") << "Final-Recipient: rfc822;Ann@Box.Example" << "ann@box.example";
+        QTest::newRow("tab separated") << "550\tann@box.example\tuser unknown" << "ann@box.example";
+        QTest::newRow("first with a full stop wins")
+            << "a@b user@example.com other@example.org" << "user@example.com";
+        QTest::newRow("no full stop: last one") << "x@y and z@w" << "z@w";
+        QTest::newRow("two at signs in one word") << "a@user@example.com" << "a@user@example.com";
+        QTest::newRow("at sign first") << "@host.example rest" << "@host.example";
+    }
+    void extractMailFromText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(ExtractMailFromText(text), expected);
+    }
+
+    void validMailAddress_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("plain") << "user@example.com" << true;
+        QTest::newRow("dotted local and subdomain") << "first.last@mail.example.org" << true;
+        QTest::newRow("apostrophe and plus") << "o'neil+tag@example.co" << true;
+        QTest::newRow("whole local class") << "a!#$%&+-/=?^_{}~'z@x-y.example.museum" << true;
+        QTest::newRow("upper case kept") << "ANN@BOX.EXAMPLE" << true;
+        QTest::newRow("nine full stops") << "a@b.c.d.e.f.g.h.i.j.kk" << true;
+        QTest::newRow("hyphen anywhere in domain") << "ann@-box-.zz" << true;
+
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("no at sign") << "ann.box.zz" << false;
+        QTest::newRow("no full stop") << "ann@box" << false;
+        QTest::newRow("full stop only in local part") << "a.nn@box" << false;
+        QTest::newRow("one-letter top level") << "ann@box.z" << false;
+        QTest::newRow("digit in top level") << "ann@box.z9" << false;
+        QTest::newRow("hyphen in top level") << "ann@box.z-z" << false;
+        QTest::newRow("at before full stop") << "ann@.box.zz" << false;
+        QTest::newRow("full stop before at") << "ann.@box.zz" << false;
+        QTest::newRow("double full stop") << "ann..x@box.zz" << false;
+        QTest::newRow("leading full stop") << ".ann@box.zz" << false;
+        QTest::newRow("trailing full stop") << "ann@box.zz." << false;
+        QTest::newRow("leading at") << "@box.zz" << false;
+        QTest::newRow("trailing at") << "ann@box.zz@" << false;
+        QTest::newRow("second at") << "a@user@example.com" << false;
+        QTest::newRow("ten full stops") << "a@b.c.d.e.f.g.h.i.j.k.ll" << false;
+        QTest::newRow("blank") << "ann user@box.zz" << false;
+        QTest::newRow("not trimmed") << "ann@box.zz " << false;
+        QTest::newRow("underscore in domain") << "ann@box_1.zz" << false;
+        QTest::newRow("bracket in local part") << "ann(x)@box.zz" << false;
+        QTest::newRow("accent in local part") << QString::fromUtf8("ren\u00E9@box.zz") << false;
+        QTest::newRow("accent in domain") << QString::fromUtf8("ann@b\u00F6x.zz") << false;
+    }
+    void validMailAddress()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, valid);
+        QCOMPARE(ValidMailAddress(address), valid);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstMailParsing)
+#include "tst_mailparsing.moc"

@@ -1,0 +1,282 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "app/Clock.h"
+#include "app/ErrorLog.h"
+#include "app/ExceptionGuard.h"
+#include "prefs/PrefsFile.h"
+#include "prefs/PrefsStore.h"
+#include "rules/BuiltInRules.h"
+
+namespace {
+
+QStringList g_systemLog;
+void captureSystemLog(const QString &entry)
+{
+    g_systemLog << entry;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QStringList builtIn()
+{
+    return QStringList{QString()} + BuiltInRules::lines();
+}
+
+QStringList noRules()
+{
+    return QStringList{QString()};
+}
+
+// The lines that the guards and stores logged at location.
+QStringList logged(const QString &location)
+{
+    QStringList out;
+    for (const QString &entry : g_systemLog)
+        if (entry.startsWith(QStringLiteral("*** EXCEPTION - ") + location))
+            out << entry;
+    return out;
+}
+
+} // namespace
+
+class TstPrefsStore : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_folder;
+    QString m_file;
+
+private slots:
+    void initTestCase()
+    {
+        ErrorLog::setSystemLogSink(&captureSystemLog);
+        Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(9, 30, 0)));
+    }
+
+    void init()
+    {
+        m_folder = m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char('_')
+                                  + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
+        QDir().mkpath(m_folder);
+        m_file = QDir(m_folder).filePath(QStringLiteral("Preferences.ini"));
+        g_systemLog.clear();
+    }
+
+    void firstRunGolden()
+    {
+        PrefsStore store;
+        StoredSettings s;
+        const PrefsStore::LoadResult r = store.load(m_folder, s, builtIn);
+        QFile golden(QStringLiteral(QUORVANE_TEST_SOURCE_DIR "/data/first-run.ini"));
+        QVERIFY(golden.open(QIODevice::ReadOnly));
+        QCOMPARE(readFile(m_file), golden.readAll());
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(QFile::permissions(m_file) & others, QFileDevice::Permissions());
+        QVERIFY(QFile::permissions(m_file) & QFileDevice::WriteOwner);
+        QVERIFY(!r.needsRewrite);
+        QCOMPARE(s.Default_Rules.size(), 34);
+        QCOMPARE(s.Default_Rules.at(1), QStringLiteral("/Rule\t0\t0\tMail delivery failed\t1\t0"));
+        QCOMPARE(s.Prefs_CheckForUpdatesAtLaunch, -1);
+        QCOMPARE(s.Prefs_BounceSkipBySizeValue, 25000);
+    }
+
+    void firstRunKeepsCurrentWindowBounds()
+    {
+        PrefsStore store;
+        StoredSettings s;
+        s.Prefs_Window_Left = 30;
+        s.Prefs_RemoteListManagerAddress = QStringLiteral("https://lists.example.net");
+        s.moReview.LaunchCount = 3; // not in the first-run file, not reset
+        store.load(m_folder, s, noRules);
+        const QByteArray bytes = readFile(m_file);
+        QVERIFY(bytes.contains("\r\nWindowLeft=\t30\r\n"));
+        QVERIFY(bytes.contains("\r\nRemoteListManagerAddress=\thttps://lists.example.net\r\n"));
+        QVERIFY(!bytes.contains("LaunchCount"));
+        QCOMPARE(s.moReview.LaunchCount, 3);
+    }
+
+    void legacyFileName()
+    {
+        writeFile(QDir(m_folder).filePath(QStringLiteral("Quorvane.ini")), "FileVersion=\t2\r\nDeleteBounces\t0\r\n");
+        PrefsStore store;
+        StoredSettings s;
+        const PrefsStore::LoadResult r = store.load(m_folder, s, builtIn);
+        QVERIFY(!QFile::exists(QDir(m_folder).filePath(QStringLiteral("Quorvane.ini"))));
+        QCOMPARE(readFile(m_file), QByteArray("FileVersion=\t2\r\nDeleteBounces\t0\r\n")); // no first-run file
+        QCOMPARE(s.Prefs_DeleteBounces, 0);
+        QVERIFY(!r.needsRewrite);
+    }
+
+    void olderFormatIsRewritten_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("rewrite");
+        QTest::newRow("no version") << QByteArray("PrinterSetup=\tQTQ=\r\n") << true;
+        QTest::newRow("version 1") << QByteArray("FileVersion=\t1\r\nPrinterSetup=\tQTQ=\r\n") << true;
+        QTest::newRow("empty file") << QByteArray() << true;
+        QTest::newRow("version 2") << QByteArray("FileVersion=\t2\r\nPrinterSetup=\tQTQ=\r\n") << false;
+        QTest::newRow("version 3") << QByteArray("FileVersion=\t3\r\nPrinterSetup=\tQTQ=\r\n") << false;
+    }
+
+    void olderFormatIsRewritten()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, rewrite);
+        writeFile(m_file, file);
+        PrefsStore store;
+        StoredSettings s;
+        QCOMPARE(store.load(m_folder, s, builtIn).needsRewrite, rewrite);
+        QCOMPARE(s.Prefs_PrinterSettings.isEmpty(), rewrite);
+        QCOMPARE(s.Default_Rules.size(), 1); // no first-run rules for an existing file
+        QCOMPARE(store.save(m_folder, s, {}), PrefsStore::SaveResult::Saved);
+        QVERIFY(readFile(m_file).startsWith("FileVersion=\t2\r\n"));
+    }
+
+    void restartKeepsEverything()
+    {
+        PrefsStore first;
+        StoredSettings s;
+        first.load(m_folder, s, builtIn);
+        s.Prefs_DeleteBounces = 0;
+        s.Prefs_PrinterSettings = QStringLiteral("paper=Letter");
+        s.moReview.Review_Text = QStringLiteral("Two\r\nlines");
+        s.POP_Accounts.set(QStringLiteral("Work"), QStringLiteral("Work\thost\tjoe"));
+        s.Email_Exclusion << QStringLiteral("a@example.com\t0");
+        s.ExportPreset.append({QString(), QStringLiteral("P"), QStringLiteral("VA/+"), QStringLiteral("0")});
+        QCOMPARE(first.save(m_folder, s, {QStringLiteral("/x/old.qrv"), QStringLiteral("/x/new.qrv")}),
+                 PrefsStore::SaveResult::Saved);
+
+        PrefsStore second;
+        StoredSettings back;
+        const PrefsStore::LoadResult r = second.load(m_folder, back, builtIn);
+        QCOMPARE(PrefsFile::write(back, r.recentDocuments), PrefsFile::write(s, r.recentDocuments));
+        QCOMPARE(r.recentDocuments, (QStringList{QStringLiteral("/x/old.qrv"), QStringLiteral("/x/new.qrv")}));
+        QCOMPARE(back.Default_Rules.size(), 34);
+    }
+
+    void secondLoadRebuildsLists()
+    {
+        PrefsStore store;
+        StoredSettings s;
+        store.load(m_folder, s, builtIn);
+        s.POP_Accounts.set(QStringLiteral("Work"), QStringLiteral("Work\thost"));
+        s.ExportPreset.append({QString(), QStringLiteral("Gone"), QStringLiteral("VA=="), QStringLiteral("1")});
+        store.save(m_folder, s, {});
+        s.Prefs_DeleteBounces = 0; // changed since the save: replaced by the stored value
+        store.load(m_folder, s, builtIn);
+        QCOMPARE(s.POP_Accounts.count(), 1);
+        QCOMPARE(s.Default_Rules.size(), 34);
+        QCOMPARE(s.ExportPreset.size(), 1); // the removed preset is gone
+        QCOMPARE(s.Prefs_DeleteBounces, 1);
+    }
+
+    void unreadableFileIsLeftAlone_data()
+    {
+        QTest::addColumn<bool>("asDirectory");
+        QTest::newRow("no read permission") << false;
+        QTest::newRow("a folder in its place") << true;
+    }
+
+    void unreadableFileIsLeftAlone()
+    {
+        QFETCH(bool, asDirectory);
+        const QByteArray stored("FileVersion=\t2\r\n/Account\tWork\thost\r\n");
+        if (asDirectory) {
+            QDir().mkpath(m_file);
+            writeFile(QDir(m_file).filePath(QStringLiteral("inside")), stored);
+        } else {
+            if (geteuid() == 0)
+                QSKIP("root reads every file");
+            writeFile(m_file, stored);
+            QFile::setPermissions(m_file, QFileDevice::WriteOwner);
+        }
+        PrefsStore store;
+        StoredSettings s;
+        const PrefsStore::LoadResult r = store.load(m_folder, s, builtIn);
+        QVERIFY(!r.needsRewrite);
+        QCOMPARE(s.Default_Rules.size(), 1); // no first-run rules for a file that is there
+        QCOMPARE(logged(QStringLiteral("[Main] Prefs_Load (method)")).size(), 1);
+
+        // Saving is refused, and said once, until a load reads the file in full.
+        QCOMPARE(store.save(m_folder, s, {}), PrefsStore::SaveResult::Refused);
+        QCOMPARE(store.save(m_folder, s, {}), PrefsStore::SaveResult::Refused);
+        QCOMPARE(logged(QStringLiteral("[Main] Prefs_Save (method)")).size(), 1);
+        if (asDirectory) {
+            QVERIFY(QFileInfo(m_file).isDir());
+            QCOMPARE(readFile(QDir(m_file).filePath(QStringLiteral("inside"))), stored);
+        } else {
+            QFile::setPermissions(m_file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QCOMPARE(readFile(m_file), stored);
+            store.load(m_folder, s, builtIn);
+            QCOMPARE(s.POP_Accounts.keys(), QStringList{QStringLiteral("Work")});
+            QCOMPARE(store.save(m_folder, s, {}), PrefsStore::SaveResult::Saved);
+        }
+    }
+
+    void saveWithoutLoadKeepsExistingFile()
+    {
+        const QByteArray stored("FileVersion=\t2\r\nDeleteBounces\t0\r\n");
+        writeFile(m_file, stored);
+        PrefsStore store;
+        StoredSettings s;
+        QCOMPARE(store.save(m_folder, s, {}), PrefsStore::SaveResult::Refused);
+        QCOMPARE(readFile(m_file), stored);
+    }
+
+    void failedSaveKeepsOldFile()
+    {
+        PrefsStore store;
+        StoredSettings s;
+        store.load(m_folder, s, builtIn);
+        const QByteArray before = readFile(m_file);
+        s.Prefs_RemoteListManagerAddress = QString(4000, QLatin1Char('x'));
+
+        // A file-size limit makes the write fail part way, as a full disk would.
+        struct rlimit old;
+        getrlimit(RLIMIT_FSIZE, &old);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old;
+        small.rlim_cur = 1024;
+        setrlimit(RLIMIT_FSIZE, &small);
+        const PrefsStore::SaveResult result = store.save(m_folder, s, {});
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QCOMPARE(result, PrefsStore::SaveResult::Failed);
+        QCOMPARE(readFile(m_file), before);
+        QCOMPARE(logged(QStringLiteral("[Main] Prefs_Save (method)")).size(), 1);
+        QCOMPARE(QDir(m_folder).entryList(QDir::Files), QStringList{QStringLiteral("Preferences.ini")});
+    }
+
+    void unsetFolderIsNilObject()
+    {
+        PrefsStore store;
+        StoredSettings s;
+        s.Prefs_DeleteBounces = 7;
+        QVERIFY_THROWS_EXCEPTION(NilObjectException, store.load(QString(), s, builtIn));
+        QCOMPARE(s.Prefs_DeleteBounces, 7); // nothing reset
+        QVERIFY_THROWS_EXCEPTION(NilObjectException, store.save(QString(), s, {}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstPrefsStore)
+#include "tst_prefsstore.moc"
