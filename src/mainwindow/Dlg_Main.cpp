@@ -23,6 +23,7 @@
 #include "mainwindow/PopupMenu.h"
 #include "mainwindow/TabPanel.h"
 #include "mainwindow/ToolbarStandIn.h"
+#include "mainwindow/WindowEventChannel.h"
 #include "mainwindow/WindowTimer.h"
 #include "rules/RuleLine.h"
 #include "text/CatalogKeys.h"
@@ -1058,9 +1059,9 @@ QFrame *Dlg_Main::ToolbarSeparator() const
     return control<QFrame>("ToolbarSeparator");
 }
 
-QObject *Dlg_Main::InterfaceHandler() const
+cInterfaceHandler *Dlg_Main::InterfaceHandler() const
 {
-    return control<QObject>("InterfaceHandler");
+    return control<WindowEventChannel>("InterfaceHandler");
 }
 
 QProgressBar *Dlg_Main::POP3_ProgressBar() const

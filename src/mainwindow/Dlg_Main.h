@@ -26,6 +26,7 @@ class PopupMenu;
 class TabPanel;
 class ToolbarStandIn;
 class WindowTimer;
+class cInterfaceHandler;
 
 // The document window: one per open document. It builds its 69 controls from its stored design
 // (DlgMainControls), runs their Open handlers and its own Open, and keeps its two fixed-width panels
@@ -132,7 +133,7 @@ public:
     WindowTimer *Timer_UpdateStatus() const;
     ToolbarStandIn *ToolbarMain() const;
     QFrame *ToolbarSeparator() const;
-    QObject *InterfaceHandler() const;
+    cInterfaceHandler *InterfaceHandler() const;
     QProgressBar *POP3_ProgressBar() const;
     QLabel *StatusMessage() const;
     Canvas *CV_ConnectionStatus() const;

@@ -22,6 +22,7 @@
 #include "mainwindow/PopupMenu.h"
 #include "mainwindow/TabPanel.h"
 #include "mainwindow/ToolbarStandIn.h"
+#include "mainwindow/WindowEventChannel.h"
 #include "mainwindow/WindowTimer.h"
 #include "ui/ListBox.h"
 
@@ -157,8 +158,11 @@ QObject *WindowBuilder::allocate(const QString &c)
         m_window->addToolBar(Qt::TopToolBarArea, t);
         return t;
     }
-    if (c == QLatin1String("cInterfaceHandler"))
-        return new QObject(m_window);
+    if (c == QLatin1String("cInterfaceHandler")) {
+        auto *channel = new WindowEventChannel(m_window);
+        channel->_SetWindow(m_window);
+        return channel;
+    }
     throw TypeMismatchException(QStringLiteral("No control class ") + c);
 }
 
@@ -653,8 +657,14 @@ void WindowBuilder::bind(QObject *object, const QString &event, const QString &h
         filterOf(object)->mouseDown = raise;
         return;
     }
-    // Events of objects whose sources come later (the toolbar's drop-down menus, the mailbox events)
-    // are kept by name on the object until those sources exist.
+    if (auto *channel = qobject_cast<WindowEventChannel *>(object)) {
+        if (!WindowEventChannel::eventNames().contains(event))
+            throw TypeMismatchException(QStringLiteral("cInterfaceHandler has no event ") + event);
+        channel->bind(event, raise);
+        return;
+    }
+    // Events of objects whose sources come later (the toolbar's drop-down menu) are kept by name on
+    // the object until those sources exist.
     QVariantMap bound = object->property("boundHandlers").toMap();
     bound.insert(event, handler);
     object->setProperty("boundHandlers", bound);

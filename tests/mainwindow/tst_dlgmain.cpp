@@ -15,6 +15,7 @@
 #include "mainwindow/PopupMenu.h"
 #include "mainwindow/TabPanel.h"
 #include "mainwindow/ToolbarStandIn.h"
+#include "mainwindow/WindowEventChannel.h"
 #include "mainwindow/WindowTimer.h"
 #include "rules/BuiltInRules.h"
 #include "rules/RuleLine.h"
@@ -79,7 +80,7 @@ class TestDlgMain : public QObject {
                 {"POP3Booster", w.POP3Booster()}, {"PushConnect", w.PushConnect()},
                 {"Timer_Schedule", w.Timer_Schedule()}, {"Timer_UpdateStatus", w.Timer_UpdateStatus()},
                 {"ToolbarMain", w.ToolbarMain()}, {"ToolbarSeparator", w.ToolbarSeparator()},
-                {"InterfaceHandler", w.InterfaceHandler()}, {"POP3_ProgressBar", w.POP3_ProgressBar()},
+                {"InterfaceHandler", dynamic_cast<QObject *>(w.InterfaceHandler())}, {"POP3_ProgressBar", w.POP3_ProgressBar()},
                 {"StatusMessage", w.StatusMessage()}, {"CV_ConnectionStatus", w.CV_ConnectionStatus()},
                 {"PagePanel_Results", w.PagePanel_Results()}, {"Label_Valid2", w.Label_Valid2()},
                 {"Label_Valid", w.Label_Valid()}, {"CV_GoodMails_Icon", w.CV_GoodMails_Icon()},
@@ -504,6 +505,33 @@ private slots:
         QCOMPARE(e->text(), kept);
         QVERIFY(w.changed());
         QCOMPARE(w.FocusedControl.data(), e);
+    }
+
+    void mailboxEventsReachTheirBoundHandlers()
+    {
+        WindowEventChannel bare;
+        QVERIFY(!bare.Send_NewMessage("Subject: x"));
+        bare.Send_Finish(); // nothing bound: nothing happens
+
+        WindowEventChannel channel;
+        QVariantList seen;
+        channel.bind("NewMessage", [&](const QVariantList &a) { seen = a; return QVariant(true); });
+        channel.bind("PointerUpdate", [&](const QVariantList &a) { seen = a; return QVariant(); });
+        QVERIFY(channel.Send_NewMessage("raw"));
+        QCOMPARE(seen.value(0).toByteArray(), QByteArray("raw"));
+        MailboxPointerState state;
+        state.pointer = 7;
+        state.skipped = 2;
+        state.downloaded = 5;
+        state.deleted = 3;
+        channel.Send_PointerUpdate(state);
+        QCOMPARE(seen, (QVariantList{7, 2, 5, 3}));
+
+        Dlg_Main w;
+        auto *windowChannel = dynamic_cast<WindowEventChannel *>(w.InterfaceHandler());
+        QVERIFY(windowChannel);
+        QCOMPARE(windowChannel->Window(), &w);
+        QVERIFY(!w.InterfaceHandler()->Send_NewMessage("raw"));
     }
 
     void serverTypeEnablesTheMailboxForImapOnly()
