@@ -109,7 +109,8 @@ void Main::Event_Open()
 void Main::Event_NewDocument()
 {
     Document_Create(QString(), true, QString());
-    // The default account selection and the daily version check follow here.
+    Document_SetDefaults();
+    // The daily version check follows here.
 }
 
 void Main::Event_OpenDocument(const QString &file)
@@ -236,21 +237,7 @@ void Main::Interface_InitIcons()
     // Prefs_AppIcon takes the application icon picture once the named pictures exist.
 }
 
-// ---- Document windows ---------------------------------------------------------------------------
-
-void Main::Document_Create(const QString &file, bool isNew, const QString &bookmark)
-{
-    Q_UNUSED(bookmark)
-    if (!isNew && file.isEmpty())
-        return;
-    // The least window until the document window takes its place.
-    auto *window = new QMainWindow;
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(GenericStrings::kUntitled());
-    window->resize(620, 650);
-    window->show();
-    Startingup = false;
-}
+// ---- Document windows: MainDocuments.cpp --------------------------------------------------------
 
 // ---- Open Recent menu ---------------------------------------------------------------------------
 
