@@ -53,6 +53,7 @@ Dlg_Main::Dlg_Main() : QMainWindow(nullptr), m_content(new QWidget), m_builder(t
     m_rules->defaultRules = [] { return App()->Default_Rules.mid(1); };
     m_rules->edited = [this] { Document_HasChanged(true); };
     m_builder.finish();
+    fitWindowToContent();
     m_builder.runOpenHandlers();
     Event_Open();
     // A change of height raises Resized, which centres the two panels.
@@ -168,9 +169,20 @@ void Dlg_Main::applyContentSize(const QSize &wanted)
     m_size = size;
     m_builder.contentResized(before, size);
     m_content->resize(size);
-    const QSize chrome = QMainWindow::size() - before;
-    resize(size + QSize(qMax(0, chrome.width()), qMax(0, chrome.height())));
+    fitWindowToContent();
     Event_Resized();
+}
+
+void Dlg_Main::fitWindowToContent()
+{
+    // The window's size is its content's; the toolbar and menu bar come on top of it.
+    int chrome = 0;
+    if (QToolBar *bar = findChild<QToolBar *>(QString(), Qt::FindDirectChildrenOnly))
+        chrome += bar->sizeHint().height();
+    if (menuWidget() && menuWidget()->isVisibleTo(this))
+        chrome += menuWidget()->sizeHint().height();
+    setMinimumSize(m_minimum + QSize(0, chrome));
+    resize(m_size + QSize(0, chrome));
 }
 
 void Dlg_Main::resizeEvent(QResizeEvent *event)
@@ -215,7 +227,10 @@ void Dlg_Main::setWidthOf(QWidget *c, int width)
 qint64 Dlg_Main::textWidth(const QString &text, const QFont &font)
 {
     QFont f = font;
-    f.setPointSize(qMax(1, int(f.pointSizeF())));
+    if (f.pixelSize() > 0)
+        f.setPixelSize(f.pixelSize());
+    else
+        f.setPointSize(qMax(1, int(f.pointSizeF())));
     f.setBold(false);
     return qint64(QFontMetricsF(f).horizontalAdvance(text));
 }

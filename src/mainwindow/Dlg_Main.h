@@ -231,6 +231,7 @@ private:
     void _CreateControls2();
     void Interface_Resize();
     void applyContentSize(const QSize &size);
+    void fitWindowToContent();
     void Interface_RefreshMenus();
     QHash<QString, WindowBuilder::Handler> handlerTable();
     void placeSizeRow();

@@ -275,9 +275,10 @@ void WindowBuilder::applyProperty(QObject *object, const QString &property, cons
         return;
     }
     if (n == QLatin1String("fontsize")) {
+        // Stored sizes are the design's pixels: the layout was made for them.
         if (v.toDouble() > 0) {
             QFont font = w->font();
-            font.setPointSizeF(v.toDouble());
+            font.setPixelSize(qRound(v.toDouble()));
             w->setFont(font);
         }
         return;

@@ -460,8 +460,7 @@ QList<int> ListBox::computeColumnWidths(const QString &spec, int count, int tota
 void ListBox::applyColumnWidths()
 {
     const int count = columnCount();
-    // Before the first layout the viewport has no size yet; the list's own width stands in.
-    const int total = qMax(viewport()->width(), width() - 2 * frameWidth());
+    const int total = viewport()->width();
     const QList<int> widths = computeColumnWidths(m_columnWidths, count, total);
     const QStringList parts = m_columnWidths.split(QLatin1Char(','));
     for (int i = 0; i < count; ++i) {
@@ -476,6 +475,14 @@ void ListBox::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
     applyColumnWidths();
+}
+
+bool ListBox::viewportEvent(QEvent *event)
+{
+    // A scroll bar coming or going changes the width the columns share.
+    if (event->type() == QEvent::Resize)
+        applyColumnWidths();
+    return QTableView::viewportEvent(event);
 }
 
 QPoint ListBox::contentPoint(const QPoint &viewportPos) const
