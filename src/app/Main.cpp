@@ -1,17 +1,27 @@
 #include "Main.h"
 
 #include "app/ErrorLog.h"
+#include "app/MainCommands.h"
 #include "app/ExceptionGuard.h"
 #include "app/Migration.h"
 #include "app/VersionInfo.h"
 #include "rules/BuiltInRules.h"
 #include "text/CatalogKeys.h"
 #include "text/TextUtil.h"
+#include "ui/Dlg_Progress.h"
+#include "ui/Menu.h"
+#include "ui/MenuAccessors.h"
+#include "ui/Pictures.h"
+#include "ui/Toolbar_Main.h"
+#include "ui/WindowMenuUntitled.h"
+#include "ui/cRecentMenuItem.h"
 
 #include <QAction>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -38,12 +48,34 @@ void logThroughApp(const QString &location, const QString &message)
         app->Log_Exception(location, message);
 }
 
-// Stands in for the shared progress window while the migration runs.
+// The shared progress window while the migration runs; an error that ends the migration closes it too.
 class MigrationProgress : public Migration::Progress {
 public:
-    void show(int) override {}
-    void setValue(int) override {}
-    void close() override {}
+    ~MigrationProgress() override { close(); }
+    void show(int value) override
+    {
+        m_window = Dlg_Progress();
+        m_window->show();
+        m_window->ST_Status()->setText(GenericStatus::kStatus_UpdatingPreferences());
+        m_window->ProgressBar1()->setMaximum(3);
+        m_window->ProgressBar1()->setValue(value);
+    }
+    void setValue(int value) override
+    {
+        if (!m_window)
+            return;
+        m_window->ProgressBar1()->setValue(value);
+        m_window->ProgressBar1()->repaint();
+    }
+    void close() override
+    {
+        if (m_window)
+            m_window->close();
+        m_window = nullptr;
+    }
+
+private:
+    QPointer<class Dlg_Progress> m_window;
 };
 
 } // namespace
@@ -61,7 +93,9 @@ Main::Main(int &argc, char **argv) : QApplication(argc, argv)
     const AppVersion v;
     setApplicationName(QStringLiteral("Quorvane"));
     setApplicationVersion(QStringLiteral("%1.%2.%3.%4").arg(v.major).arg(v.minor).arg(v.patch).arg(v.nonRelease));
-    // The shared menu bar is taken here, and its handlers bound, once the menu bar exists.
+    // The shared menu bar is built here, before any window, and the application's handlers bound.
+    Menu();
+    _ApplicationAddMenuHandlers();
 }
 
 Main::~Main()
@@ -100,8 +134,12 @@ void Main::Event_Open()
     POP_Accounts.clear();
     Prefs_DefaultCharset = QStringLiteral("ISO-8859-1");
     Window_Number = -1;
-    // The menu bar's steps come here: hide the Window menu's template item, and fill the About, Help
-    // and Home Page item texts with the product's and the maker's names.
+    WindowMenuUntitled(-1)->setVisible(false);
+    const QString product = QStringLiteral("Quorvane");
+    AppleAboutMenu()->setText(StandardMenus::kAppleAboutMenu().replace(QLatin1String("%1"), product));
+    HelpAppMenu()->setText(StandardMenus::kHelpAppHelpMenu().replace(QLatin1String("%1"), product));
+    HelpHomePageMenu()->setText(
+        StandardMenus::kHelpHomePageMenu().replace(QLatin1String("%1"), QStringLiteral("Tellisk")));
     Prefs_Load();
     moReview.LaunchCount += 1;
 }
@@ -110,13 +148,13 @@ void Main::Event_NewDocument()
 {
     Document_Create(QString(), true, QString());
     Document_SetDefaults();
-    // The daily version check follows here.
+    Prefs_CheckForUpdates();
 }
 
 void Main::Event_OpenDocument(const QString &file)
 {
     Document_Create(file, false, QString());
-    // The daily version check follows here.
+    Prefs_CheckForUpdates();
 }
 
 bool Main::Event_UnhandledException(qint64 number, const QString &message)
@@ -215,10 +253,11 @@ bool Main::Prefs_Save()
 QStringList Main::recentDocumentsToStore() const
 {
     QStringList out;
-    for (qsizetype i = RecentMenuItem.size() - 1; i >= 0; --i) {
-        const QAction *item = RecentMenuItem.at(i);
-        if (item && item->isVisible() && !item->data().toString().isEmpty())
-            out << item->data().toString();
+    const auto &items = RecentMenuItem.items();
+    for (qsizetype i = items.size() - 1; i >= 0; --i) {
+        const cRecentMenuItem *item = items.at(i);
+        if (item && item->isVisible() && !item->tag().isEmpty())
+            out << item->tag();
     }
     return out;
 }
@@ -234,27 +273,9 @@ void Main::SetDefaultRules()
 
 void Main::Interface_InitIcons()
 {
-    // Prefs_AppIcon takes the application icon picture once the named pictures exist.
+    if (const Picture *icon = Icon_App_128x128())
+        Prefs_AppIcon = icon->pixmap(devicePixelRatio());
 }
 
 // ---- Document windows: MainDocuments.cpp --------------------------------------------------------
 
-// ---- Open Recent menu ---------------------------------------------------------------------------
-
-void Main::Interface_UpdateRecentItemMenu(const QString &file)
-{
-    // Keeps the entries so that they are stored again, until the Open Recent menu takes this over.
-    if (file.isEmpty() || !QFileInfo::exists(file))
-        return;
-    const QString identity = QFileInfo(file).canonicalFilePath();
-    // An older entry of the same file stays, hidden, so that it is not stored twice.
-    for (QAction *older : std::as_const(RecentMenuItem)) {
-        if (older && older->isVisible() && QFileInfo(older->data().toString()).canonicalFilePath() == identity) {
-            older->setVisible(false);
-            break;
-        }
-    }
-    auto *item = new QAction(QFileInfo(file).fileName(), this);
-    item->setData(file);
-    RecentMenuItem.prepend(item);
-}

@@ -11,6 +11,7 @@
 #include "mailtext/TextEncoding.h"
 #include "prefs/PrefsStore.h"
 #include "prefs/StoredSettings.h"
+#include "ui/RecentMenuList.h"
 
 class QAction;
 
@@ -85,8 +86,29 @@ public:
     static QString Document_Title(const QString &file);
 
     // ---- Open Recent menu -----------------------------------------------------------------------
-    // Puts file at the top of the Open Recent entries.
+    // Puts file at the top of the Open Recent entries (MainCommands.cpp).
     void Interface_UpdateRecentItemMenu(const QString &file);
+
+    // ---- Application events and menu commands (MainCommands.cpp) --------------------------------
+    void Event_Activate();
+    void Event_Deactivate();
+    void Event_EnableMenuItems();
+    bool _FileNew_Action();
+    bool _AppleAboutMenu_Action();
+    bool _FileOpen_Action();
+    bool _FilePageSetupMenu_Action();
+    bool _EditPreferences_Action();
+    bool _HelpAppMenu_Action();
+    bool _HelpHomePageMenu_Action();
+    bool _HelpSupportMenu_Action();
+    bool _AppleCheckForUpdatesMenu_Action();
+    bool _HelpWhatsNewMenu_Action();
+
+    // ---- Version check, help and what's new (MainCommands.cpp) ----------------------------------
+    // The daily version check at launch, with its question while the setting is "ask".
+    void Prefs_CheckForUpdates();
+    void Help_Show();
+    void ShowWhatsNew();
 
     // ---- Properties (the stored settings and folders come from the two bases) -------------------
     // Start-up and version.
@@ -100,9 +122,9 @@ public:
     qint64 Window_Number = 0;         // number of the last document window made; -1 while none
     qint64 MainWindowCount = 0;       // open document windows
 
-    // Open Recent entries, newest at index 0; each carries its document's stored reference (the
-    // full path) as its data.
-    QList<QAction *> RecentMenuItem;
+    // Open Recent entries, newest at index 0; each carries its document's stored reference (its
+    // canonical path) as its tag.
+    RecentMenuList RecentMenuItem;
 
     // The built-in rules from index 1 (index 0 is an unused placeholder).
     QStringList Default_Rules_Temp{QString()};

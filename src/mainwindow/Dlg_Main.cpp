@@ -17,18 +17,21 @@
 
 #include "app/Main.h"
 #include "mainwindow/Canvas.h"
-#include "mainwindow/CountBadgeStandIn.h"
 #include "mainwindow/DlgMainControls.h"
 #include "mainwindow/PagePanel.h"
 #include "mainwindow/PopupMenu.h"
 #include "mainwindow/TabPanel.h"
-#include "mainwindow/ToolbarStandIn.h"
 #include "mainwindow/WindowEventChannel.h"
 #include "mainwindow/WindowTimer.h"
 #include "rules/RuleLine.h"
 #include "text/CatalogKeys.h"
 #include "text/TextUtil.h"
+#include "ui/Alerts.h"
+#include "ui/ControlHelpers.h"
 #include "ui/ListBox.h"
+#include "ui/Menu.h"
+#include "ui/Toolbar_Main.h"
+#include "ui/cColoredCountLabel.h"
 
 namespace {
 
@@ -74,6 +77,7 @@ Dlg_Main::~Dlg_Main()
 void Dlg_Main::Layout()
 {
     setTitle(GenericStrings::kUntitled());
+    setMenuBar(Menu().createMenuBar(this));
     QSize size(620, 650);
     for (const ControlProperty &p : DlgMainWindowProperties()) {
         const QString n = QString::fromLatin1(p.name);
@@ -224,15 +228,10 @@ void Dlg_Main::setWidthOf(QWidget *c, int width)
     m_builder.setWindowRect(c, r);
 }
 
-qint64 Dlg_Main::textWidth(const QString &text, const QFont &font)
+qint64 Dlg_Main::captionWidth(const QWidget *control, const QString &caption)
 {
-    QFont f = font;
-    if (f.pixelSize() > 0)
-        f.setPixelSize(f.pixelSize());
-    else
-        f.setPointSize(qMax(1, int(f.pointSizeF())));
-    f.setBold(false);
-    return qint64(QFontMetricsF(f).horizontalAdvance(text));
+    return moToolbox::Graph_GetTextSizeinPixels(caption, control->property("designFontName").toString(),
+                                                qint64(control->property("designFontSize").toDouble()), false);
 }
 
 QPixmap Dlg_Main::picture(const QString &name)
@@ -257,9 +256,7 @@ void Dlg_Main::Event_Open()
     Interface_LoadDefaultRules();
     Interface_LoadBouncesPerConnection();
     Account_LoadList();
-    // The shared button height: 24 pixels, 2 pixels higher up.
-    QRect save = windowRect(Push_Update());
-    m_builder.setWindowRect(Push_Update(), QRect(save.left(), save.top() - 2, save.width(), 24));
+    moToolbox::Interface_SetButtonHeight(Push_Update());
 
     Main *app = App();
     CK_Skip()->setChecked(app->Prefs_BounceSkipBySize == 1);
@@ -273,7 +270,7 @@ void Dlg_Main::Event_Open()
     CV_SoftBounces()->setBackColor(0xFF9A00);
     CV_HardBounces()->setBackColor(0xF64641);
     CV_Duplicates()->setBackColor(0x21C817);
-    for (CountBadgeStandIn *badge : {CV_SoftBounces(), CV_HardBounces(), CV_Duplicates()})
+    for (cColoredCountLabel *badge : {CV_SoftBounces(), CV_HardBounces(), CV_Duplicates()})
         badge->setFormattedCount(QStringLiteral("0"));
 
     Document_HasChanged(false);
@@ -338,7 +335,7 @@ void Dlg_Main::CK_ActivateAllRules_Action(QCheckBox *box)
 
 void Dlg_Main::CK_SkipRules_Open(QCheckBox *box)
 {
-    const int width = int(textWidth(box->text(), box->font())) + 22;
+    const int width = int(captionWidth(box, box->text())) + 22;
     setWidthOf(box, width);
     setLeft(box, Width() - width - 10);
     LB_Rules()->setEnabled(!box->isChecked());
@@ -556,7 +553,7 @@ void Dlg_Main::Popup_BouncesPerConnection_Change(PopupMenu *)
 
 void Dlg_Main::Label1_Open(QLabel *label)
 {
-    setWidthOf(label, int(textWidth(label->text(), label->font())) + 5);
+    setWidthOf(label, int(captionWidth(label, label->text())) + 5);
     setLeft(Popup_BouncesPerConnection(), windowRect(label).left() + windowRect(label).width() + 5);
     const QRect popup = windowRect(Popup_BouncesPerConnection());
     setLeft(Label2(), popup.left() + popup.width() + 7);
@@ -578,7 +575,7 @@ void Dlg_Main::Popup_Schedule_Change(PopupMenu *)
 
 void Dlg_Main::CK_Schedule_Open(QCheckBox *box)
 {
-    setWidthOf(box, int(textWidth(box->text(), box->font())) + 22);
+    setWidthOf(box, int(captionWidth(box, box->text())) + 22);
     const QRect r = windowRect(box);
     setLeft(Popup_Schedule(), r.left() + r.width() + 6);
     const QRect popup = windowRect(Popup_Schedule());
@@ -606,7 +603,7 @@ void Dlg_Main::Popup_BounceLimit_Change(PopupMenu *)
 
 void Dlg_Main::CK_BounceLimit_Open(QCheckBox *box)
 {
-    setWidthOf(box, int(textWidth(box->text(), box->font())) + 22);
+    setWidthOf(box, int(captionWidth(box, box->text())) + 22);
     const QRect r = windowRect(box);
     setLeft(Popup_BounceLimit(), r.left() + r.width() + 5);
     Popup_BounceLimit()->setEnabled(box->isChecked());
@@ -629,7 +626,7 @@ void Dlg_Main::CK_Delete_Action(QCheckBox *)
 
 void Dlg_Main::CK_Skip_Open(QCheckBox *box)
 {
-    setWidthOf(box, int(textWidth(box->text(), box->font())) + 22);
+    setWidthOf(box, int(captionWidth(box, box->text())) + 22);
     ED_Skip()->setEnabled(box->isChecked());
 }
 
@@ -653,7 +650,7 @@ void Dlg_Main::placeSizeRow()
 
 // ---- Toolbar, status bar, results strip ---------------------------------------------------------
 
-void Dlg_Main::ToolbarMain_Open(ToolbarStandIn *)
+void Dlg_Main::ToolbarMain_Open(Toolbar_Main *)
 {
     QFrame *line = ToolbarSeparator();
     m_builder.setWindowRect(line, QRect(-1, -1, Width() + 1, 2));
@@ -709,7 +706,7 @@ QHash<QString, WindowBuilder::Handler> Dlg_Main::handlerTable()
         return QVariant(m_rules->cellTextPaint(painterArg(a[0]), a[1].toInt(), a[2].toInt(), a[3].toRect()));
     };
     h["Interface_PaintRowBackground"] = [](QObject *o, Args a) {
-        return QVariant(RulesEditor::paintRowBackground(qobject_cast<ListBox *>(o), painterArg(a[0]), a[1].toInt(), a[2].toInt(), a[3].toRect()));
+        return QVariant(Interface_PaintRowBackground(painterArg(a[0]), a[3].toRect(), qobject_cast<ListBox *>(o)->isRowSelected(a[1].toInt())));
     };
     h["LB_Rules_Open"] = [this](QObject *o, Args) { LB_Rules_Open(qobject_cast<ListBox *>(o)); return QVariant(); };
     h["LB_Rules_Change"] = none;
@@ -782,7 +779,7 @@ QHash<QString, WindowBuilder::Handler> Dlg_Main::handlerTable()
     h["PushConnect_Action"] = none;
     h["Timer_Schedule_Action"] = none;
     h["Timer_UpdateStatus_Action"] = none;
-    h["ToolbarMain_Open"] = [this](QObject *o, Args) { ToolbarMain_Open(qobject_cast<ToolbarStandIn *>(o)); return QVariant(); };
+    h["ToolbarMain_Open"] = [this](QObject *o, Args) { ToolbarMain_Open(qobject_cast<Toolbar_Main *>(o)); return QVariant(); };
     h["ToolbarMain_Action"] = none;
     h["ToolbarMain_DropDownMenuAction"] = none;
     for (const char *e : {"Finish", "UpdateStatusMsg", "LogConnection", "SetProgressBar", "NewMessage", "Reconnect", "PointerUpdate"})
@@ -1064,9 +1061,9 @@ WindowTimer *Dlg_Main::Timer_UpdateStatus() const
     return control<WindowTimer>("Timer_UpdateStatus");
 }
 
-ToolbarStandIn *Dlg_Main::ToolbarMain() const
+Toolbar_Main *Dlg_Main::ToolbarMain() const
 {
-    return control<ToolbarStandIn>("ToolbarMain");
+    return control<Toolbar_Main>("ToolbarMain");
 }
 
 QFrame *Dlg_Main::ToolbarSeparator() const
@@ -1114,9 +1111,9 @@ Canvas *Dlg_Main::CV_GoodMails_Icon() const
     return control<Canvas>("CV_GoodMails_Icon");
 }
 
-CountBadgeStandIn *Dlg_Main::CV_SoftBounces() const
+cColoredCountLabel *Dlg_Main::CV_SoftBounces() const
 {
-    return control<CountBadgeStandIn>("CV_SoftBounces");
+    return control<cColoredCountLabel>("CV_SoftBounces");
 }
 
 Canvas *Dlg_Main::CV_Duplicates_Icon() const
@@ -1124,9 +1121,9 @@ Canvas *Dlg_Main::CV_Duplicates_Icon() const
     return control<Canvas>("CV_Duplicates_Icon");
 }
 
-CountBadgeStandIn *Dlg_Main::CV_HardBounces() const
+cColoredCountLabel *Dlg_Main::CV_HardBounces() const
 {
-    return control<CountBadgeStandIn>("CV_HardBounces");
+    return control<cColoredCountLabel>("CV_HardBounces");
 }
 
 Canvas *Dlg_Main::CV_BadMails_Icon() const
@@ -1134,9 +1131,9 @@ Canvas *Dlg_Main::CV_BadMails_Icon() const
     return control<Canvas>("CV_BadMails_Icon");
 }
 
-CountBadgeStandIn *Dlg_Main::CV_Duplicates() const
+cColoredCountLabel *Dlg_Main::CV_Duplicates() const
 {
-    return control<CountBadgeStandIn>("CV_Duplicates");
+    return control<cColoredCountLabel>("CV_Duplicates");
 }
 
 QLabel *Dlg_Main::Label_Valid1() const

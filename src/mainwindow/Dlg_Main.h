@@ -19,12 +19,12 @@ class QPushButton;
 class QTextEdit;
 class QToolButton;
 class Canvas;
-class CountBadgeStandIn;
+class cColoredCountLabel;
 class ListBox;
 class PagePanel;
 class PopupMenu;
 class TabPanel;
-class ToolbarStandIn;
+class Toolbar_Main;
 class WindowTimer;
 class cInterfaceHandler;
 
@@ -131,7 +131,7 @@ public:
     QPushButton *PushConnect() const;
     WindowTimer *Timer_Schedule() const;
     WindowTimer *Timer_UpdateStatus() const;
-    ToolbarStandIn *ToolbarMain() const;
+    Toolbar_Main *ToolbarMain() const;
     QFrame *ToolbarSeparator() const;
     cInterfaceHandler *InterfaceHandler() const;
     QProgressBar *POP3_ProgressBar() const;
@@ -188,13 +188,13 @@ public:
     void CK_Delete_Action(QCheckBox *box);
     void CK_Skip_Open(QCheckBox *box);
     void CK_Skip_Action(QCheckBox *box);
-    void ToolbarMain_Open(ToolbarStandIn *toolbar);
+    void ToolbarMain_Open(Toolbar_Main *toolbar);
     void StatusMessage_Open(QLabel *label);
     void CV_ConnectionStatus_Open(Canvas *canvas);
     bool CV_SoftBounces_MouseDown(QWidget *counter, qint64 x, qint64 y);
 
-    // The width in pixels of a text in a font, the fraction dropped.
-    static qint64 textWidth(const QString &text, const QFont &font);
+    // The width in pixels of a control's caption in the control's stored font, the fraction dropped.
+    static qint64 captionWidth(const QWidget *control, const QString &caption);
     // The window's named pictures.
     static QPixmap picture(const QString &name);
 
@@ -214,11 +214,11 @@ private:
     QLabel *Label_Valid2() const;
     QLabel *Label_Valid() const;
     Canvas *CV_GoodMails_Icon() const;
-    CountBadgeStandIn *CV_SoftBounces() const;
+    cColoredCountLabel *CV_SoftBounces() const;
     Canvas *CV_Duplicates_Icon() const;
-    CountBadgeStandIn *CV_HardBounces() const;
+    cColoredCountLabel *CV_HardBounces() const;
     Canvas *CV_BadMails_Icon() const;
-    CountBadgeStandIn *CV_Duplicates() const;
+    cColoredCountLabel *CV_Duplicates() const;
     QLabel *Label_Valid1() const;
 
     template <typename T>

@@ -17,14 +17,14 @@
 
 #include "app/ExceptionGuard.h"
 #include "mainwindow/Canvas.h"
-#include "mainwindow/CountBadgeStandIn.h"
 #include "mainwindow/PagePanel.h"
 #include "mainwindow/PopupMenu.h"
 #include "mainwindow/TabPanel.h"
-#include "mainwindow/ToolbarStandIn.h"
 #include "mainwindow/WindowEventChannel.h"
 #include "mainwindow/WindowTimer.h"
 #include "ui/ListBox.h"
+#include "ui/Toolbar_Main.h"
+#include "ui/cColoredCountLabel.h"
 
 namespace {
 
@@ -147,14 +147,14 @@ QObject *WindowBuilder::allocate(const QString &c)
     if (c == QLatin1String("Canvas"))
         return new Canvas(p);
     if (c == QLatin1String("cColoredCountLabel"))
-        return new CountBadgeStandIn(p);
+        return new cColoredCountLabel(p);
     if (c == QLatin1String("Timer")) {
         auto *t = new WindowTimer(m_window);
         t->_SetWindow(m_window);
         return t;
     }
     if (c == QLatin1String("Toolbar_Main")) {
-        auto *t = new ToolbarStandIn(m_window);
+        auto *t = new Toolbar_Main(m_window);
         m_window->addToolBar(Qt::TopToolBarArea, t);
         return t;
     }
@@ -250,7 +250,7 @@ void WindowBuilder::applyProperty(QObject *object, const QString &property, cons
     if (!w)
         return;
 
-    if (auto *badge = qobject_cast<CountBadgeStandIn *>(w)) {
+    if (auto *badge = qobject_cast<cColoredCountLabel *>(w)) {
         if (n == QLatin1String("backcolor")) { badge->setBackColor(v.toUInt()); return; }
         if (n == QLatin1String("textcolor")) { badge->setTextColor(v.toUInt()); return; }
         if (n == QLatin1String("formattedcount")) { badge->setFormattedCount(v.toString()); return; }
@@ -264,6 +264,7 @@ void WindowBuilder::applyProperty(QObject *object, const QString &property, cons
     if (n == QLatin1String("tooltip")) { w->setToolTip(v.toString()); return; }
     if (n == QLatin1String("fontname")) {
         const QString f = v.toString();
+        w->setProperty("designFontName", f);
         QFont font = w->font();
         if (f == QLatin1String("SmallSystem"))
             font = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont);
@@ -275,6 +276,7 @@ void WindowBuilder::applyProperty(QObject *object, const QString &property, cons
         return;
     }
     if (n == QLatin1String("fontsize")) {
+        w->setProperty("designFontSize", v.toDouble());
         // Stored sizes are the design's pixels: the layout was made for them.
         if (v.toDouble() > 0) {
             QFont font = w->font();
@@ -303,10 +305,6 @@ void WindowBuilder::applyProperty(QObject *object, const QString &property, cons
         return;
     }
     if (n == QLatin1String("backgroundcolor") || n == QLatin1String("backcolor")) {
-        if (auto *badge = qobject_cast<CountBadgeStandIn *>(w)) {
-            badge->setBackColor(v.toUInt());
-            return;
-        }
         if (qobject_cast<QTextEdit *>(w) || qobject_cast<QLineEdit *>(w)) {
             QPalette pal = w->palette();
             pal.setColor(QPalette::Base, colourOf(v));
@@ -629,9 +627,9 @@ void WindowBuilder::bind(QObject *object, const QString &event, const QString &h
             QObject::connect(b, &QAbstractButton::clicked, b, [raise] { raise({}); });
         else if (auto *t = qobject_cast<WindowTimer *>(object))
             QObject::connect(t, &QTimer::timeout, t, [raise] { raise({}); });
-        else if (auto *tb = qobject_cast<ToolbarStandIn *>(object))
-            QObject::connect(tb, &ToolbarStandIn::itemAction, tb, [raise](QAction *a) {
-                raise({QVariant::fromValue(static_cast<QObject *>(a))});
+        else if (auto *tb = qobject_cast<Toolbar_Main *>(object))
+            QObject::connect(tb, &Toolbar_Main::ItemPressed, tb, [raise](ToolItem *item) {
+                raise({QVariant::fromValue(static_cast<QObject *>(item))});
             });
         return;
     }
@@ -664,11 +662,15 @@ void WindowBuilder::bind(QObject *object, const QString &event, const QString &h
         channel->bind(event, raise);
         return;
     }
-    // Events of objects whose sources come later (the toolbar's drop-down menu) are kept by name on
-    // the object until those sources exist.
-    QVariantMap bound = object->property("boundHandlers").toMap();
-    bound.insert(event, handler);
-    object->setProperty("boundHandlers", bound);
+    if (event == QLatin1String("DropDownMenuAction")) {
+        if (auto *tb = qobject_cast<Toolbar_Main *>(object)) {
+            QObject::connect(tb, &Toolbar_Main::MenuChosen, tb, [raise](ToolItem *item, QAction *entry) {
+                raise({QVariant::fromValue(static_cast<QObject *>(item)), QVariant::fromValue(static_cast<QObject *>(entry))});
+            });
+            return;
+        }
+    }
+    throw TypeMismatchException(QStringLiteral("%1 has no event %2").arg(object->objectName(), event));
 }
 
 void WindowBuilder::runOpenHandlers()

@@ -3,53 +3,20 @@
 #include <QCursor>
 #include <QHash>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPainter>
 
 #include "rules/RuleLine.h"
 #include "text/CatalogKeys.h"
 #include "text/TextUtil.h"
+#include "ui/Alerts.h"
+#include "ui/ControlHelpers.h"
 #include "ui/ListBox.h"
+#include "ui/Pictures.h"
 
 namespace {
 
 const QString kRuleRowTag = QStringLiteral("0");
 const QString kAddRowTag = QStringLiteral("1");
-
-// Stand-in artwork: a 16 x 16 sign whose colour tells the state, so the states stay distinguishable.
-QPixmap drawnPicture(const QString &name)
-{
-    if (name == QLatin1String("Icon_DoubleArrow")) {
-        QPixmap arrow(9, 12);
-        arrow.fill(Qt::transparent);
-        QPainter q(&arrow);
-        q.setPen(QPen(Qt::darkGray, 1));
-        q.drawLine(1, 4, 4, 1);
-        q.drawLine(4, 1, 7, 4);
-        q.drawLine(1, 7, 4, 10);
-        q.drawLine(4, 10, 7, 7);
-        return arrow;
-    }
-    QPixmap pix(16, 16);
-    pix.fill(Qt::transparent);
-    QPainter p(&pix);
-    p.setRenderHint(QPainter::Antialiasing);
-    QColor colour(0x80, 0x80, 0x80);
-    if (name.endsWith(QLatin1String("_Activated")))
-        colour = QColor(0x2E, 0x8A, 0xF7);
-    else if (name.endsWith(QLatin1String("_Pressed")))
-        colour = QColor(0x1A, 0x50, 0x90);
-    p.setPen(QPen(colour, 2));
-    if (name.startsWith(QLatin1String("Icon_Add")) || name.startsWith(QLatin1String("Icon_Remove"))) {
-        p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
-        p.drawLine(QPointF(5, 8), QPointF(11, 8));
-        if (name.startsWith(QLatin1String("Icon_Add")))
-            p.drawLine(QPointF(8, 5), QPointF(8, 11));
-    } else {
-        p.drawRect(QRectF(2, 2, 12, 12));
-    }
-    return pix;
-}
 
 qint64 tagNumber(const QVariant &tag)
 {
@@ -59,15 +26,40 @@ qint64 tagNumber(const QVariant &tag)
     return qint64(tag.toDouble());
 }
 
+const Picture *namedPicture(const QString &name)
+{
+    static const QHash<QString, const Picture *(*)()> pictures = {
+        {QStringLiteral("Icon_Add_Deactivated"), &Icon_Add_Deactivated},
+        {QStringLiteral("Icon_Add_Activated"), &Icon_Add_Activated},
+        {QStringLiteral("Icon_Add_Pressed"), &Icon_Add_Pressed},
+        {QStringLiteral("Icon_Remove_Deactivated"), &Icon_Remove_Deactivated},
+        {QStringLiteral("Icon_Remove_Activated"), &Icon_Remove_Activated},
+        {QStringLiteral("Icon_Remove_Pressed"), &Icon_Remove_Pressed},
+        {QStringLiteral("Icon_DoubleArrow"), &Icon_DoubleArrow},
+        {QStringLiteral("Icon_Menu_RestoreDefaults"), &Icon_Menu_RestoreDefaults},
+        {QStringLiteral("Btn_small_trash"), &Btn_small_trash},
+        {QStringLiteral("Icon_SoftBounce_45x45"), &Icon_SoftBounce_45x45},
+        {QStringLiteral("Icon_HardBounce_45x45"), &Icon_HardBounce_45x45},
+        {QStringLiteral("Icon_Repeating_45x45"), &Icon_Repeating_45x45},
+        {QStringLiteral("IconPlugged"), &IconPlugged},
+        {QStringLiteral("IconUnplugged"), &IconUnplugged},
+    };
+    const auto accessor = pictures.value(name);
+    return accessor ? accessor() : nullptr;
+}
+
 } // namespace
 
 std::function<QPixmap(const QString &)> &RulesEditor::pictureSource()
 {
+    // One pixmap per name for the run, so that a row's picture can be told by its identity.
     static std::function<QPixmap(const QString &)> source = [](const QString &name) {
         static QHash<QString, QPixmap> cache;
         auto it = cache.find(name);
-        if (it == cache.end())
-            it = cache.insert(name, drawnPicture(name));
+        if (it == cache.end()) {
+            const Picture *picture = namedPicture(name);
+            it = cache.insert(name, picture ? picture->pixmap() : QPixmap());
+        }
         return *it;
     };
     return source;
@@ -81,10 +73,8 @@ QPixmap RulesEditor::picture(const QString &name)
 RulesEditor::RulesEditor(ListBox *list, InlineButtonPress *press, qint64 *lastLitRow, Kind kind)
     : m_list(list), m_press(press), m_lastLit(lastLitRow), m_kind(kind)
 {
-    confirm = [list](const QString &title, const QString &message) {
-        return QMessageBox::warning(list ? list->window() : nullptr, title, message,
-                                    QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
-               == QMessageBox::Ok;
+    confirm = [list](const QString &, const QString &message) {
+        return moToolbox::Interface_ConfirmWarning(message, list ? list->window() : nullptr);
     };
 }
 
@@ -206,8 +196,7 @@ bool RulesEditor::isAddRow(int row) const
 
 bool RulesEditor::paintRowBackground(ListBox *list, QPainter &g, int row, int, const QRect &cell)
 {
-    g.fillRect(QRect(0, 0, cell.width(), cell.height()), list->isRowSelected(row) ? QColor(0x2E8AF7) : QColor(0xF5F5F5));
-    return true;
+    return Interface_PaintRowBackground(g, cell, list->isRowSelected(row));
 }
 
 bool RulesEditor::cellTextPaint(QPainter &g, int row, int column, const QRect &cell)

@@ -82,7 +82,7 @@ public:
     std::function<void()> edited;
     // Plain lists: what the add button inserts at the add row's index.
     std::function<void(ListBox *, int row)> addButton;
-    // Named picture source; the default draws small stand-in pictures.
+    // The named pictures, one pixmap per name for the run.
     static std::function<QPixmap(const QString &name)> &pictureSource();
     static QPixmap picture(const QString &name);
 

@@ -13,6 +13,7 @@
 #include "app/ExceptionGuard.h"
 #include "app/Main.h"
 #include "text/TextCatalog.h"
+#include "ui/cRecentMenuItem.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ private slots:
         QCOMPARE(App()->Default_Rules.size(), 34);
         QCOMPARE(App()->Default_Rules_Temp.size(), 34);
         QCOMPARE(App()->moReview.LaunchCount, 1);
-        QVERIFY(App()->RecentMenuItem.isEmpty());
+        QCOMPARE(App()->RecentMenuItem.size(), 0);
         QVERIFY(QFileInfo::exists(AppFolders::prefs() + QStringLiteral("/Preferences.ini")));
         QCOMPARE(logLines(), QStringList());
     }
@@ -108,7 +109,6 @@ private slots:
 
         // A second start: the object as constructed, then the Open event.
         static_cast<StoredSettings &>(*app) = StoredSettings();
-        qDeleteAll(app->RecentMenuItem);
         app->RecentMenuItem.clear();
         app->Event_Open();
         QCOMPARE(app->Prefs_DeleteBounces, 0);
@@ -120,8 +120,8 @@ private slots:
         QCOMPARE(app->moReview.LaunchCount, 2);
         QCOMPARE(app->Default_Rules.size(), 34);
         QCOMPARE(app->RecentMenuItem.size(), 2);
-        QCOMPARE(app->RecentMenuItem.at(0)->data().toString(), newer);
-        QCOMPARE(app->RecentMenuItem.at(1)->data().toString(), older);
+        QCOMPARE(app->RecentMenuItem.items().at(0)->tag(), newer);
+        QCOMPARE(app->RecentMenuItem.items().at(1)->tag(), older);
     }
 
     void secondLoadKeepsRecentDocumentsOnce()
@@ -150,6 +150,8 @@ private slots:
 
     void newDocumentOpensAWindow()
     {
+        // The daily version check has tests of its own; here it asks nothing.
+        App()->Prefs_CheckForUpdatesAtLaunch = 0;
         App()->Event_NewDocument();
         QMainWindow *window = nullptr;
         for (QWidget *w : QApplication::topLevelWidgets())

@@ -9,12 +9,12 @@
 
 #include "app/Main.h"
 #include "mainwindow/Canvas.h"
-#include "mainwindow/CountBadgeStandIn.h"
+#include "ui/cColoredCountLabel.h"
 #include "mainwindow/Dlg_Main.h"
 #include "mainwindow/PagePanel.h"
 #include "mainwindow/PopupMenu.h"
 #include "mainwindow/TabPanel.h"
-#include "mainwindow/ToolbarStandIn.h"
+#include "ui/Toolbar_Main.h"
 #include "mainwindow/WindowEventChannel.h"
 #include "mainwindow/WindowTimer.h"
 #include "rules/BuiltInRules.h"
@@ -267,7 +267,7 @@ private slots:
     void captionsSizeTheirControlsAndLineUpTheRow()
     {
         Dlg_Main w;
-        auto measured = [](QWidget *c, const QString &text) { return int(Dlg_Main::textWidth(text, c->font())); };
+        auto measured = [](QWidget *c, const QString &text) { return int(Dlg_Main::captionWidth(c, text)); };
         const QRect label1 = w.windowRect(w.Label1());
         QCOMPARE(label1.width(), measured(w.Label1(), "Download") + 5);
         const QRect perConnection = w.windowRect(w.Popup_BouncesPerConnection());
@@ -328,7 +328,7 @@ private slots:
         QCOMPARE(w.CV_SoftBounces()->BackColor(), 0xFF9A00u);
         QCOMPARE(w.CV_HardBounces()->BackColor(), 0xF64641u);
         QCOMPARE(w.CV_Duplicates()->BackColor(), 0x21C817u);
-        for (CountBadgeStandIn *b : {w.CV_SoftBounces(), w.CV_HardBounces(), w.CV_Duplicates()})
+        for (cColoredCountLabel *b : {w.CV_SoftBounces(), w.CV_HardBounces(), w.CV_Duplicates()})
             QCOMPARE(b->FormattedCount(), QStringLiteral("0"));
         // Pressing a counter does nothing.
         QTest::mouseClick(w.CV_HardBounces(), Qt::LeftButton);

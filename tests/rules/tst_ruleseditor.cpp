@@ -85,7 +85,9 @@ private slots:
         QCOMPARE(headings, (QStringList{" ", "Header name", "Condition", "Value", "Process", "Result", " "}));
         QCOMPARE(f.list->rowCount(), 1);
         QCOMPARE(f.list->rowTag(0).toString(), QStringLiteral("1"));
+        QVERIFY(!f.list->rowPicture(0).isNull());
         QVERIFY(f.pictureIs(0, "Icon_Add_Deactivated"));
+        QVERIFY(!f.pictureIs(0, "Icon_Add_Activated"));
         QCOMPARE(f.list->cellType(0, Col::ColActive), ListBox::TypeNormal);
         f.editor->addRow(0, QString());
         QCOMPARE(f.list->cellType(0, Col::ColActive), ListBox::TypeCheckBox);

@@ -1,0 +1,292 @@
+// The application-level events and menu commands of Main, its Open Recent entries and its daily
+// version check.
+#include "app/MainCommands.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QPageSetupDialog>
+#include <QPrinter>
+
+#include "app/Clock.h"
+#include "app/ExceptionGuard.h"
+#include "app/FileTypes.h"
+#include "app/MakerServer.h"
+#include "app/Main.h"
+#include "app/PrinterSettingsText.h"
+#include "mailtext/moToolbox_Date.h"
+#include "text/CatalogKeys.h"
+#include "text/TextCatalog.h"
+#include "ui/Alerts.h"
+#include "ui/AppLink.h"
+#include "ui/Menu.h"
+#include "ui/MenuAccessors.h"
+#include "ui/RecentMenuList.h"
+#include "ui/WindowMenuUntitled.h"
+#include "ui/cRecentMenuItem.h"
+
+namespace {
+
+const QString kProductCode = QStringLiteral("6");
+const QString kProductName = QStringLiteral("Quorvane");
+const QString kVersion = QStringLiteral("4.0.1");
+
+MenuItem *need(MenuItem *item, const char *name)
+{
+    if (!item)
+        throw NilObjectException(QStringLiteral("no menu item ") + QLatin1String(name));
+    return item;
+}
+
+QString chooseDocumentWithDialog()
+{
+    const FileType *type = gFileTypes::Document();
+    const QStringList filters = type ? gFileTypes::nameFilters(type->name) : QStringList();
+    return QFileDialog::getOpenFileName(nullptr, QString(), QString(), filters.join(QStringLiteral(";;")));
+}
+
+bool pageSetupWithDialog(QString &settings)
+{
+    QPrinter printer;
+    printer.setPageLayout(PrinterSettingsText::fromText(settings));
+    QPageSetupDialog dialog(&printer, nullptr);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    settings = PrinterSettingsText::toText(printer.pageLayout());
+    return true;
+}
+
+} // namespace
+
+MainCommandLinks &MainCommandLinks::get()
+{
+    static MainCommandLinks links = [] {
+        MainCommandLinks l;
+        l.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+        l.chooseDocument = chooseDocumentWithDialog;
+        l.pageSetup = pageSetupWithDialog;
+        return l;
+    }();
+    return links;
+}
+
+void MainCommandLinks::reset()
+{
+    MainCommandLinks &l = get();
+    l = MainCommandLinks{};
+    l.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    l.chooseDocument = chooseDocumentWithDialog;
+    l.pageSetup = pageSetupWithDialog;
+}
+
+void _ApplicationAddMenuHandlers()
+{
+    using Action = bool (Main::*)();
+    const struct {
+        const char *name;
+        Action handler;
+    } bindings[] = {
+        {"FileNew", &Main::_FileNew_Action},
+        {"AppleAboutMenu", &Main::_AppleAboutMenu_Action},
+        {"FileOpen", &Main::_FileOpen_Action},
+        {"FilePageSetupMenu", &Main::_FilePageSetupMenu_Action},
+        {"EditPreferences", &Main::_EditPreferences_Action},
+        {"HelpAppMenu", &Main::_HelpAppMenu_Action},
+        {"HelpHomePageMenu", &Main::_HelpHomePageMenu_Action},
+        {"HelpSupportMenu", &Main::_HelpSupportMenu_Action},
+        {"AppleCheckForUpdatesMenu", &Main::_AppleCheckForUpdatesMenu_Action},
+        {"HelpWhatsNewMenu", &Main::_HelpWhatsNewMenu_Action},
+    };
+    for (const auto &b : bindings) {
+        Main *app = App();
+        const Action handler = b.handler;
+        Menu().bindApplication(QString::fromLatin1(b.name), [app, handler] { return (app->*handler)(); });
+    }
+    Main *app = App();
+    Menu().setApplicationEnabler([app] { app->Event_EnableMenuItems(); });
+    QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [app](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            app->Event_Activate();
+        else if (state == Qt::ApplicationInactive)
+            app->Event_Deactivate();
+    });
+
+    AppLink &link = AppLink::get();
+    link.openDocument = [app](const QString &path) { app->Document_Create(path, false, QString()); };
+    link.savePreferences = [app] { app->Prefs_Save(); };
+    link.recentList = [app] { return &app->RecentMenuItem; };
+    link.statusRtl = [app] { return app->Status_RTL; };
+}
+
+// ---- Application events -------------------------------------------------------------------------
+
+void Main::Event_Activate()
+{
+    Menu().refresh();
+}
+
+void Main::Event_Deactivate()
+{
+}
+
+void Main::Event_EnableMenuItems()
+{
+    need(AppleAboutMenu(), "AppleAboutMenu")->setEnabled(true);
+    need(FileNew(), "FileNew")->setEnabled(true);
+    need(FileOpen(), "FileOpen")->setEnabled(true);
+    need(FileMenuRecentDocuments(), "FileMenuRecentDocuments")->setEnabled(true);
+    need(EditPreferences(), "EditPreferences")->setEnabled(true);
+
+    // The template stands for window 0; every further window's entry sits beside it.
+    MenuItem *windowTemplate = need(WindowMenuUntitled(-1), "WindowMenuUntitled");
+    windowTemplate->setEnabled(true);
+    if (Window_Number >= 0) {
+        if (MenuItem *windowMenu = Menu().holderOf(windowTemplate)) {
+            for (MenuItem *entry : Menu::childrenOf(windowMenu))
+                entry->setEnabled(true);
+        }
+    }
+
+    MenuItem *clear = need(RecentDocumentsClearMenu(), "RecentDocumentsClearMenu");
+    MenuItem *separator = need(RecentDocumentsSeparator(), "RecentDocumentsSeparator");
+    MenuItem *none = need(RecentDocumentNoneMenu(), "RecentDocumentNoneMenu");
+    if (RecentMenuItem.size() == 0) {
+        clear->setVisible(false);
+        separator->setVisible(false);
+        none->setVisible(true);
+    } else {
+        clear->setVisible(true);
+        clear->setEnabled(true);
+        separator->setVisible(true);
+        none->setVisible(false);
+    }
+}
+
+// ---- Menu commands ------------------------------------------------------------------------------
+
+bool Main::_FileNew_Action()
+{
+    Document_Create(QString(), true, QString());
+    return false;
+}
+
+bool Main::_AppleAboutMenu_Action()
+{
+    if (const auto &show = MainCommandLinks::get().showAbout)
+        show();
+    return false;
+}
+
+bool Main::_FileOpen_Action()
+{
+    const auto &choose = MainCommandLinks::get().chooseDocument;
+    const QString file = choose ? choose() : QString();
+    Document_Create(file, false, QString());
+    return false;
+}
+
+bool Main::_FilePageSetupMenu_Action()
+{
+    const auto &pageSetup = MainCommandLinks::get().pageSetup;
+    QString settings = Prefs_PrinterSettings;
+    if (pageSetup && pageSetup(settings)) {
+        Prefs_PrinterSettings = settings;
+        Prefs_Save();
+    }
+    return false;
+}
+
+bool Main::_EditPreferences_Action()
+{
+    if (const auto &show = MainCommandLinks::get().showPreferences)
+        show();
+    return false;
+}
+
+bool Main::_HelpAppMenu_Action()
+{
+    Help_Show();
+    return true;
+}
+
+bool Main::_HelpHomePageMenu_Action()
+{
+    MainCommandLinks::get().openUrl(MakerServer::page(QStringLiteral("/")));
+    return false;
+}
+
+bool Main::_HelpSupportMenu_Action()
+{
+    MainCommandLinks::get().openUrl(MakerServer::page(QStringLiteral("/site/support/dashboard.php")));
+    return false;
+}
+
+bool Main::_AppleCheckForUpdatesMenu_Action()
+{
+    if (const auto &check = MainCommandLinks::get().checkVersion)
+        check(kProductCode, kProductName, true);
+    return false;
+}
+
+bool Main::_HelpWhatsNewMenu_Action()
+{
+    ShowWhatsNew();
+    return true;
+}
+
+// ---- Open Recent --------------------------------------------------------------------------------
+
+void Main::Interface_UpdateRecentItemMenu(const QString &file)
+{
+    ExceptionGuard(QStringLiteral("[Main] Interface_UpdateRecentItemMenu(inFile As FolderItem) method"), [&] {
+        if (RecentMenuItem.add(file))
+            Menu().refresh();
+    });
+}
+
+// ---- Version check, help and what's new ---------------------------------------------------------
+
+void Main::Prefs_CheckForUpdates()
+{
+    const qint64 today = moToolbox::Date_ConvertToNumber(Clock::now());
+    if (today == Prefs_LastUpdateCheckDate || Prefs_CheckForUpdatesAtLaunch == 0)
+        return;
+    // The day is kept before anything is asked or checked, so both come at most once a day.
+    Prefs_LastUpdateCheckDate = today;
+    Prefs_Save();
+
+    const auto &check = MainCommandLinks::get().checkVersion;
+    if (Prefs_CheckForUpdatesAtLaunch == 1) {
+        if (check)
+            check(kProductCode, kProductName, false);
+        return;
+    }
+    const qint64 answer = moToolbox::Interface_ShowAlert(
+        3, kCheckForUpdates::kSoftwareUpdate(),
+        kCheckForUpdates::kCheckforUpdatesatLaunchMessage().replace(QLatin1String("%1"), kProductName),
+        kCheckForUpdates::kCheckforUpdatesatLaunchComment().replace(QLatin1String("%1"), kProductName),
+        kStandardButtons::kActivateBtn(), kStandardButtons::kDeactivateBtn(), kCheckForUpdates::kCheckNowBtn(), true,
+        true, nullptr, false);
+    if (answer == 1) {
+        Prefs_CheckForUpdatesAtLaunch = 1;
+        Prefs_Save();
+        if (check)
+            check(kProductCode, kProductName, false);
+    } else if (answer == 2) {
+        if (check)
+            check(kProductCode, kProductName, true);
+    } else {
+        Prefs_CheckForUpdatesAtLaunch = 0;
+        Prefs_Save();
+    }
+}
+
+void Main::Help_Show()
+{
+    MainCommandLinks::get().openUrl(MakerServer::page(QStringLiteral("/site/manuals/quorvane/mac/us/index.php")));
+}
+
+void Main::ShowWhatsNew()
+{
+    if (const auto &show = MainCommandLinks::get().showVersionHistory)
+        show(kStandardButtons::kWhatsNewBtn(), kProductCode, QString(), kVersion);
+}

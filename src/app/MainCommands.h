@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+
+#include <QString>
+#include <QUrl>
+
+// Where the application's menu commands hand over to windows and services that other parts of the
+// program supply. Until those parts set them, the about box, preferences window, version checker and
+// what's-new window are stand-ins that do nothing; the browser, open-file and page-setup links use the
+// platform's own. Tests replace them all.
+struct MainCommandLinks {
+    std::function<void()> showAbout;
+    std::function<void()> showPreferences;
+    std::function<void(const QString &productCode, const QString &productName, bool manual)> checkVersion;
+    std::function<void(const QString &title, const QString &productCode, const QString &fromVersion,
+                       const QString &toVersion)>
+        showVersionHistory;
+    std::function<bool(const QUrl &url)> openUrl;
+    // The chosen document, or "" when cancelled.
+    std::function<QString()> chooseDocument;
+    // Shows the page setup for the settings text; true and the new text when confirmed.
+    std::function<bool(QString &printerSettings)> pageSetup;
+
+    static MainCommandLinks &get();
+    // Back to the stand-ins and platform defaults.
+    static void reset();
+};
+
+// Binds the application's menu commands and its menu enabling to the shared menu bar by item name,
+// and gives the toolkit's own menu actions their way to the application object.
+void _ApplicationAddMenuHandlers();

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+// The maker's web server: scheme, host and port, with a built-in default. Everything the program asks
+// of the maker, and every page it opens there, is an address on this server; tests move it to a
+// loopback address.
+namespace MakerServer {
+
+QString scheme();
+QString host();
+// -1: the scheme's default port.
+int port();
+void set(const QString &scheme, const QString &host, int port = -1);
+// Back to the built-in default.
+void reset();
+
+// The address of a path on the server ("/site/support/dashboard.php").
+QUrl page(const QString &path);
+
+} // namespace MakerServer

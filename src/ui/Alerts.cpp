@@ -1,0 +1,128 @@
+#include "ui/Alerts.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "app/ExceptionGuard.h"
+#include "text/CatalogKeys.h"
+
+namespace {
+
+// Keeps the buttons that were not asked for out of sight: the message box shows its buttons again
+// when it opens.
+class AlertBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+    QList<QAbstractButton *> hiddenButtons;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        for (QAbstractButton *button : std::as_const(hiddenButtons))
+            button->setVisible(false);
+    }
+};
+
+} // namespace
+
+namespace moToolbox {
+
+AlertSeam &AlertSeam::get()
+{
+    static AlertSeam seam;
+    return seam;
+}
+
+qint64 Interface_ShowAlert(qint64 icon, const QString &title, const QString &message, const QString &explanation,
+                           const QString &actionCaption, const QString &cancelCaption,
+                           const QString &alternateCaption, bool showCancel, bool showAlternate, QWidget *window,
+                           bool beep)
+{
+    AlertBox box(window);
+    switch (icon) {
+    case 0: box.setIcon(QMessageBox::Information); break;
+    case 1: box.setIcon(QMessageBox::Warning); break;
+    case 2: box.setIcon(QMessageBox::Critical); break;
+    case 3: box.setIcon(QMessageBox::Question); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    box.setWindowTitle(title);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(message);
+    box.setInformativeText(explanation);
+    // The explanation label guesses its format; names of files and server texts must not become HTML.
+    if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        label->setTextFormat(Qt::PlainText);
+
+    QPushButton *action = box.addButton(actionCaption, QMessageBox::AcceptRole);
+    // The cancel button always exists, hidden when not asked for, so that Esc and the close box end
+    // the box with 0 rather than pressing the only visible button.
+    QPushButton *cancel = box.addButton(cancelCaption, QMessageBox::RejectRole);
+    if (!showCancel)
+        box.hiddenButtons.append(cancel);
+    QPushButton *alternate = box.addButton(alternateCaption, QMessageBox::DestructiveRole);
+    if (!showAlternate)
+        box.hiddenButtons.append(alternate);
+    box.setDefaultButton(action);
+    box.setEscapeButton(cancel);
+    box.setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+
+    if (beep) {
+        AlertSeam &seam = AlertSeam::get();
+        if (seam.beep)
+            seam.beep();
+        else
+            QApplication::beep();
+    }
+    if (AlertSeam::get().beforeShow)
+        AlertSeam::get().beforeShow(&box);
+    box.exec();
+
+    QAbstractButton *pressed = box.clickedButton();
+    if (pressed == action)
+        return 1;
+    if (pressed == cancel)
+        return 0;
+    if (pressed == alternate)
+        return 2;
+    return 0;
+}
+
+bool Interface_ConfirmWarning(const QString &message, QWidget *window)
+{
+    QMessageBox box(window);
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(GenericStrings::kWarning());
+    box.setTextFormat(Qt::PlainText);
+    box.setText(message);
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    if (AlertSeam::get().beforeShow)
+        AlertSeam::get().beforeShow(&box);
+    box.exec();
+    return box.clickedButton() == box.button(QMessageBox::Ok);
+}
+
+void Interface_InvertButtons(QWidget *first, QWidget *second)
+{
+    if (!first || !second)
+        throw NilObjectException(QStringLiteral("Interface_InvertButtons: no button"));
+    const int firstLeft = first->x();
+    first->move(second->x(), first->y());
+    second->move(firstLeft, second->y());
+}
+
+void Interface_SetButtonHeight(QWidget *control)
+{
+    auto *button = qobject_cast<QPushButton *>(control);
+    if (!button)
+        return;
+    button->setGeometry(button->x(), button->y() - 2, button->width(), 24);
+}
+
+} // namespace moToolbox

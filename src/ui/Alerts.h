@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+
+#include <QString>
+
+class QMessageBox;
+class QWidget;
+
+namespace moToolbox {
+
+// The program's message box. Icon kind: 0 note, 1 caution, 2 stop, 3 question, else none. Returns 1
+// for the action button, 2 for the alternate button and 0 for the cancel button or any other ending.
+// Given a window, the box is modal to that window; without one it is application-modal. Texts are
+// shown as plain text.
+qint64 Interface_ShowAlert(qint64 icon, const QString &title, const QString &message, const QString &explanation,
+                           const QString &actionCaption, const QString &cancelCaption,
+                           const QString &alternateCaption, bool showCancel, bool showAlternate, QWidget *window,
+                           bool beep);
+
+// The confirmation of a removal or replacement: a warning box titled "Warning" with OK and Cancel.
+// True only when OK was pressed. Modal to the window when one is given.
+bool Interface_ConfirmWarning(const QString &message, QWidget *window);
+
+// Swaps the left edges of two buttons; everything else stays.
+void Interface_InvertButtons(QWidget *first, QWidget *second);
+// A push button becomes 24 pixels high and moves up by 2; other controls are left alone.
+void Interface_SetButtonHeight(QWidget *control);
+
+// Seams for tests: the box is handed over, fully built, just before it is shown, so a test can look
+// at it and answer it; the beep is sounded through a function a test can replace.
+struct AlertSeam {
+    std::function<void(QMessageBox *box)> beforeShow;
+    std::function<void()> beep;
+    static AlertSeam &get();
+};
+
+} // namespace moToolbox

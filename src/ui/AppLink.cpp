@@ -1,0 +1,7 @@
+#include "ui/AppLink.h"
+
+AppLink &AppLink::get()
+{
+    static AppLink link;
+    return link;
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <functional>
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "ui/MenuItem.h"
+
+class QMenu;
+class QMenuBar;
+class QWidget;
+
+class Menu;
+// The program's one menu bar. The first call builds it; later calls return the same object.
+// (The class shares the accessor's name; write `class Menu` where the type is meant.)
+class Menu &Menu();
+
+// The shared tree of named menu items behind every window's menu bar. Commands are bound by item name:
+// the front window's handler is asked first, then the application's. The enabling refresh (automatic
+// enabling, then the application's enabler, then the front window's) runs when a menu opens, a window
+// is activated or a shortcut is pressed, since Qt has no enable-menu-items event of its own.
+class Menu : public QObject {
+public:
+    // Returns true when the command counts as handled.
+    using Handler = std::function<bool()>;
+    using Enabler = std::function<void()>;
+
+    // The bar when it has been built, else null; the item accessors use it.
+    static class Menu *existing();
+
+    QList<MenuItem *> topMenus() const { return m_topMenus; }
+    // The items of a top menu or submenu, in order.
+    static QList<MenuItem *> childrenOf(const MenuItem *menuItem);
+    // Every item below the bar, depth first, in menu order.
+    QList<MenuItem *> allItems() const;
+
+    // The first item of that name anywhere in the tree, or null.
+    MenuItem *find(const QString &name) const;
+    // The first item of that name and index, or null.
+    MenuItem *find(const QString &name, qint64 index) const;
+    // The item of a top menu or submenu that holds item, or null.
+    MenuItem *holderOf(const MenuItem *item) const;
+
+    // A menu bar for window that shows the shared menus.
+    QMenuBar *createMenuBar(QWidget *window);
+    // Shows a further instance of a named item in the menu that holds the item of that name, after
+    // the last item of that name.
+    void addInstance(MenuItem *item);
+    // Inserts item at position of the submenu of that name.
+    void insertItem(const QString &submenuName, int position, MenuItem *item);
+
+    void bindApplication(const QString &name, Handler handler);
+    void setApplicationEnabler(Enabler enabler);
+    void bindWindow(QWidget *window, const QString &name, Handler handler);
+    void setWindowEnabler(QWidget *window, Enabler enabler);
+
+    // The enable-menu-items refresh.
+    void refresh();
+    // What choosing item does. Returns true when something handled it.
+    bool dispatch(MenuItem *item);
+    // The active top-level window, or null.
+    static QWidget *frontWindow();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    Menu();
+    friend class Menu &::Menu();
+    void build();
+    void wire(MenuItem *item);
+    void refreshEditing();
+    bool runEditing(const QString &name);
+
+    struct WindowBindings {
+        QHash<QString, Handler> handlers;
+        Enabler enabler;
+    };
+
+    QList<MenuItem *> m_topMenus;
+    QHash<QString, Handler> m_appHandlers;
+    Enabler m_appEnabler;
+    QHash<QWidget *, WindowBindings> m_windows;
+    bool m_refreshing = false;
+};

@@ -1,0 +1,374 @@
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest>
+
+#include "app/ExceptionGuard.h"
+#include "ui/Alerts.h"
+#include "ui/AppLink.h"
+#include "ui/Dlg_Progress.h"
+
+using moToolbox::AlertSeam;
+
+namespace {
+
+QList<QAbstractButton *> visibleButtons(QMessageBox *box)
+{
+    QList<QAbstractButton *> out;
+    for (QAbstractButton *b : box->buttons()) {
+        if (!b->isHidden())
+            out << b;
+    }
+    return out;
+}
+
+QAbstractButton *buttonWithText(QMessageBox *box, const QString &text)
+{
+    for (QAbstractButton *b : box->buttons()) {
+        if (b->text() == text)
+            return b;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestAlerts : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void answers_data();
+    void answers();
+    void icons_data();
+    void icons();
+    void buttonsAndTexts();
+    void modalityFollowsTheWindow();
+    void beepComesFirst();
+    void confirmation_data();
+    void confirmation();
+    void invertAndHeight();
+
+    void progressStartsBlank();
+    void progressUpdateStatus_data();
+    void progressUpdateStatus();
+    void progressCancelButtonLayout();
+    void progressCancelFlag();
+    void progressRightToLeft();
+};
+
+void TestAlerts::cleanup()
+{
+    AlertSeam::get() = {};
+    AppLink::get().statusRtl = {};
+}
+
+void TestAlerts::answers_data()
+{
+    QTest::addColumn<bool>("showCancel");
+    QTest::addColumn<bool>("showAlternate");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<qint64>("result");
+
+    QTest::newRow("action") << true << true << "Save" << qint64(1);
+    QTest::newRow("alternate") << true << true << "Don't Save" << qint64(2);
+    QTest::newRow("cancel") << true << true << "Cancel" << qint64(0);
+    QTest::newRow("escape with cancel") << true << true << "esc" << qint64(0);
+    QTest::newRow("close box with cancel") << true << true << "close" << qint64(0);
+    QTest::newRow("single button pressed") << false << false << "Save" << qint64(1);
+    QTest::newRow("single button, escape") << false << false << "esc" << qint64(0);
+    QTest::newRow("single button, close box") << false << false << "close" << qint64(0);
+    QTest::newRow("alternate without cancel") << false << true << "Don't Save" << qint64(2);
+}
+
+void TestAlerts::answers()
+{
+    QFETCH(bool, showCancel);
+    QFETCH(bool, showAlternate);
+    QFETCH(QString, answer);
+    QFETCH(qint64, result);
+
+    AlertSeam::get().beforeShow = [answer](QMessageBox *box) {
+        QTimer::singleShot(0, box, [box, answer] {
+            if (answer == "esc")
+                QTest::keyClick(box, Qt::Key_Escape);
+            else if (answer == "close")
+                box->close();
+            else
+                buttonWithText(box, answer)->click();
+        });
+    };
+    const qint64 got = moToolbox::Interface_ShowAlert(3, "Title", "Save changes?", "", "Save", "Cancel",
+                                                      "Don't Save", showCancel, showAlternate, nullptr, false);
+    QCOMPARE(got, result);
+}
+
+void TestAlerts::icons_data()
+{
+    QTest::addColumn<qint64>("kind");
+    QTest::addColumn<int>("icon");
+    QTest::newRow("note") << qint64(0) << int(QMessageBox::Information);
+    QTest::newRow("caution") << qint64(1) << int(QMessageBox::Warning);
+    QTest::newRow("stop") << qint64(2) << int(QMessageBox::Critical);
+    QTest::newRow("question") << qint64(3) << int(QMessageBox::Question);
+    QTest::newRow("4: none") << qint64(4) << int(QMessageBox::NoIcon);
+    QTest::newRow("-1: none") << qint64(-1) << int(QMessageBox::NoIcon);
+}
+
+void TestAlerts::icons()
+{
+    QFETCH(qint64, kind);
+    QFETCH(int, icon);
+    int seen = -1;
+    AlertSeam::get().beforeShow = [&](QMessageBox *box) {
+        seen = box->icon();
+        QTimer::singleShot(0, box, [box] { box->close(); });
+    };
+    moToolbox::Interface_ShowAlert(kind, "t", "m", "", "OK", "", "", false, false, nullptr, false);
+    QCOMPARE(seen, icon);
+}
+
+void TestAlerts::buttonsAndTexts()
+{
+    QStringList visible;
+    QString hiddenCancel;
+    int messageFormat = -1, explanationFormat = -1;
+    QString title, message, explanation;
+    AlertSeam::get().beforeShow = [&](QMessageBox *box) {
+        QTimer::singleShot(0, box, [&visible, box] {
+            for (QAbstractButton *b : visibleButtons(box))
+                visible << b->text();
+            box->close();
+        });
+        hiddenCancel = buttonWithText(box, "Keep") ? "Keep" : "";
+        title = box->windowTitle();
+        message = box->text();
+        explanation = box->informativeText();
+        messageFormat = box->textFormat();
+        explanationFormat = box->findChild<QLabel *>("qt_msgbox_informativelabel")->textFormat();
+    };
+    moToolbox::Interface_ShowAlert(2, "Error", "<b>Spring.qrv</b>", "<i>server said</i>", "OK", "Keep", "Other",
+                                   false, false, nullptr, false);
+    QCOMPARE(visible, QStringList({"OK"}));
+    QCOMPARE(hiddenCancel, QString("Keep"));
+    QCOMPARE(title, QString("Error"));
+    QCOMPARE(message, QString("<b>Spring.qrv</b>"));
+    QCOMPARE(explanation, QString("<i>server said</i>"));
+    QCOMPARE(messageFormat, int(Qt::PlainText));
+    QCOMPARE(explanationFormat, int(Qt::PlainText));
+}
+
+void TestAlerts::modalityFollowsTheWindow()
+{
+    QMainWindow window;
+    window.show();
+    QList<QPair<int, QWidget *>> seen;
+    AlertSeam::get().beforeShow = [&](QMessageBox *box) {
+        seen << qMakePair(int(box->windowModality()), box->parentWidget());
+        QTimer::singleShot(0, box, [box] { box->close(); });
+    };
+    moToolbox::Interface_ShowAlert(3, "t", "m", "", "OK", "", "", false, false, &window, false);
+    moToolbox::Interface_ShowAlert(3, "t", "m", "", "OK", "", "", false, false, nullptr, false);
+    QCOMPARE(seen.at(0).first, int(Qt::WindowModal));
+    QCOMPARE(seen.at(0).second, &window);
+    QCOMPARE(seen.at(1).first, int(Qt::ApplicationModal));
+    QCOMPARE(seen.at(1).second, nullptr);
+}
+
+void TestAlerts::beepComesFirst()
+{
+    QStringList events;
+    AlertSeam::get().beep = [&] { events << "beep"; };
+    AlertSeam::get().beforeShow = [&](QMessageBox *box) {
+        events << "shown";
+        QTimer::singleShot(0, box, [box] { box->close(); });
+    };
+    moToolbox::Interface_ShowAlert(1, "t", "m", "", "OK", "", "", false, false, nullptr, true);
+    moToolbox::Interface_ShowAlert(1, "t", "m", "", "OK", "", "", false, false, nullptr, false);
+    QCOMPARE(events, QStringList({"beep", "shown", "shown"}));
+}
+
+void TestAlerts::confirmation_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("OK") << "ok" << true;
+    QTest::newRow("Cancel") << "cancel" << false;
+    QTest::newRow("Esc") << "esc" << false;
+    QTest::newRow("close box") << "close" << false;
+}
+
+void TestAlerts::confirmation()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, confirmed);
+    QWidget window;
+    window.show();
+    QString title;
+    int icon = -1, modality = -1;
+    AlertSeam::get().beforeShow = [&](QMessageBox *box) {
+        title = box->windowTitle();
+        icon = box->icon();
+        modality = box->windowModality();
+        QTimer::singleShot(0, box, [box, answer] {
+            if (answer == "ok")
+                box->button(QMessageBox::Ok)->click();
+            else if (answer == "cancel")
+                box->button(QMessageBox::Cancel)->click();
+            else if (answer == "esc")
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->close();
+        });
+    };
+    QCOMPARE(moToolbox::Interface_ConfirmWarning("Remove the selected rules?", &window), confirmed);
+    QCOMPARE(title, QString("Warning"));
+    QCOMPARE(icon, int(QMessageBox::Warning));
+    QCOMPARE(modality, int(Qt::WindowModal));
+}
+
+void TestAlerts::invertAndHeight()
+{
+    QWidget dialog;
+    auto *cancel = new QPushButton("Cancel", &dialog);
+    auto *find = new QPushButton("Find", &dialog);
+    cancel->setGeometry(200, 100, 80, 20);
+    find->setGeometry(290, 100, 85, 20);
+    moToolbox::Interface_InvertButtons(cancel, find);
+    QCOMPARE(cancel->geometry(), QRect(290, 100, 80, 20));
+    QCOMPARE(find->geometry(), QRect(200, 100, 85, 20));
+    moToolbox::Interface_InvertButtons(cancel, find);
+    QCOMPARE(cancel->geometry(), QRect(200, 100, 80, 20));
+    QCOMPARE(find->geometry(), QRect(290, 100, 85, 20));
+    QVERIFY_THROWS_EXCEPTION(NilObjectException, moToolbox::Interface_InvertButtons(cancel, nullptr));
+
+    moToolbox::Interface_SetButtonHeight(find);
+    QCOMPARE(find->geometry(), QRect(290, 98, 85, 24));
+    moToolbox::Interface_SetButtonHeight(find);
+    QCOMPARE(find->y(), 96);
+    auto *label = new QLabel("x", &dialog);
+    auto *check = new QCheckBox("x", &dialog);
+    label->setGeometry(10, 10, 50, 20);
+    check->setGeometry(10, 40, 50, 20);
+    moToolbox::Interface_SetButtonHeight(label);
+    moToolbox::Interface_SetButtonHeight(check);
+    moToolbox::Interface_SetButtonHeight(nullptr);
+    QCOMPARE(label->geometry(), QRect(10, 10, 50, 20));
+    QCOMPARE(check->geometry(), QRect(10, 40, 50, 20));
+}
+
+void TestAlerts::progressStartsBlank()
+{
+    class Dlg_Progress *p = Dlg_Progress();
+    QCOMPARE(Dlg_Progress(), p);
+    QVERIFY(p->isVisible());
+    QCOMPARE(p->windowTitle(), QString("Progress"));
+    QCOMPARE(p->size(), QSize(400, 64));
+    QVERIFY(!(p->windowFlags() & Qt::WindowCloseButtonHint));
+    QVERIFY(p->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QCOMPARE(p->ProgressBar1()->geometry(), QRect(16, 14, 364, 18));
+    QCOMPARE(p->ProgressBar1()->maximum(), 0);
+    QCOMPARE(p->ProgressBar1()->value(), 0.0);
+    QCOMPARE(p->ST_Status()->text(), QString(" "));
+    QCOMPARE(p->ST_Status()->geometry(), QRect(16, 39, 364, 16));
+    QCOMPARE(p->ST_Status()->textFormat(), Qt::PlainText);
+    // The Cancel button exists but lies beyond the window's right edge.
+    QCOMPARE(p->PB_Cancel()->geometry(), QRect(422, 11, 90, 24));
+    QCOMPARE(p->PB_Cancel()->text(), QString("Cancel"));
+    QVERIFY(!p->isCancelled());
+    p->close();
+}
+
+void TestAlerts::progressUpdateStatus_data()
+{
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<qint64>("done");
+    QTest::addColumn<double>("value");
+    QTest::newRow("a quarter") << qint64(200) << qint64(50) << 25.0;
+    QTest::newRow("a third") << qint64(3) << qint64(1) << 100.0 / 3.0;
+    QTest::newRow("all") << qint64(100) << qint64(100) << 100.0;
+}
+
+void TestAlerts::progressUpdateStatus()
+{
+    QFETCH(qint64, total);
+    QFETCH(qint64, done);
+    QFETCH(double, value);
+    class Dlg_Progress *p = Dlg_Progress();
+    p->ProgressBar1()->setMaximum(100);
+    p->UpdateStatus("Downloading", total, done);
+    QCOMPARE(p->ProgressBar1()->value(), value);
+    QCOMPARE(p->ST_Status()->text(), QString("Downloading"));
+    QCOMPARE(p->ProgressBar1()->maximum(), 100);
+    p->close();
+
+    // A fresh window counts up by one and stays indeterminate.
+    p = Dlg_Progress();
+    p->UpdateStatus("step");
+    QCOMPARE(p->ProgressBar1()->value(), 1.0);
+    QCOMPARE(p->ProgressBar1()->maximum(), 0);
+    QCOMPARE(p->ProgressBar1()->QProgressBar::maximum(), 0);
+    // A total of 0 has no finite share; the window carries on.
+    p->ProgressBar1()->setMaximum(100);
+    p->UpdateStatus("x", 0, 0);
+    p->UpdateStatus("x", 0, 5);
+    QVERIFY(p->ProgressBar1()->QProgressBar::value() >= 0);
+    p->close();
+}
+
+void TestAlerts::progressCancelButtonLayout()
+{
+    class Dlg_Progress *p = Dlg_Progress();
+    p->ShowCancelButton(true);
+    QVERIFY(p->PB_Cancel()->isVisible());
+    QCOMPARE(p->PB_Cancel()->geometry(), QRect(290, 13, 90, 24));
+    QCOMPARE(p->ProgressBar1()->width(), 260);
+    p->ShowCancelButton(true);
+    QCOMPARE(p->PB_Cancel()->geometry(), QRect(290, 13, 90, 24));
+    QCOMPARE(p->ProgressBar1()->width(), 260);
+    p->ShowCancelButton(false);
+    QVERIFY(!p->PB_Cancel()->isVisible());
+    QCOMPARE(p->PB_Cancel()->geometry(), QRect(290, 13, 90, 24));
+    QCOMPARE(p->ProgressBar1()->geometry(), QRect(16, 14, 380, 18));
+    p->close();
+}
+
+void TestAlerts::progressCancelFlag()
+{
+    class Dlg_Progress *p = Dlg_Progress();
+    p->ShowCancelButton(true);
+    p->ST_Status()->setText("Checking");
+    QTest::mouseClick(p->PB_Cancel(), Qt::LeftButton);
+    QVERIFY(p->isCancelled());
+    QVERIFY(p->isVisible());
+    QCOMPARE(p->ST_Status()->text(), QString("Checking"));
+    p->close();
+    QTRY_VERIFY(Dlg_Progress() != nullptr);
+
+    p = Dlg_Progress();
+    QVERIFY(!p->isCancelled());
+    p->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(p));
+    QTest::keyClick(p, Qt::Key_Escape);
+    QVERIFY(p->isCancelled());
+    QVERIFY(p->isVisible());
+    p->close();
+}
+
+void TestAlerts::progressRightToLeft()
+{
+    class Dlg_Progress *p = Dlg_Progress();
+    QVERIFY(p->ST_Status()->alignment() & Qt::AlignLeft);
+    p->close();
+    QTest::qWait(0);
+    AppLink::get().statusRtl = [] { return true; };
+    p = Dlg_Progress();
+    QVERIFY(p->ST_Status()->alignment() & Qt::AlignHCenter);
+    p->close();
+}
+
+QTEST_MAIN(TestAlerts)
+#include "tst_alerts.moc"
