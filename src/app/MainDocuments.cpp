@@ -16,6 +16,9 @@
 #include "mainwindow/PopupMenu.h"
 #include "mainwindow/WindowPlacement.h"
 #include "text/CatalogKeys.h"
+#include "ui/AppLink.h"
+#include "ui/Menu.h"
+#include "ui/WindowMenuUntitled.h"
 
 namespace {
 
@@ -39,7 +42,13 @@ bool sameFile(const QString &a, const QString &b)
 
 } // namespace
 
-DocumentBooks::DocumentBooks() : OpenedDoc{nullptr}, WindowPtr{nullptr} {}
+DocumentBooks::DocumentBooks() : OpenedDoc{nullptr}, WindowPtr{nullptr}, WindowMenuItem{nullptr}
+{
+    // A Window-menu entry finds its window by the number in its tag.
+    AppLink::get().windowByNumber = [this](qint64 n) -> QWidget * {
+        return n >= 0 && n < WindowPtr.size() ? WindowPtr[n].data() : nullptr;
+    };
+}
 
 DocumentBooks::~DocumentBooks() = default;
 
@@ -60,10 +69,13 @@ void Main::Document_Create(const QString &file, bool isNew, const QString &bookm
         Startingup = false;
         OpenedDoc.append(window);
         window->DocumentNumber = OpenedDoc.size() - 1;
+        Menu().refresh();
         return;
     }
-    if (file.isEmpty() || Document_AlreadyOpened(file))
+    if (file.isEmpty() || Document_AlreadyOpened(file)) {
+        Menu().refresh();
         return;
+    }
     auto *window = new Dlg_Main;
     window->setAttribute(Qt::WA_DeleteOnClose);
     QuorvaneDlg = window;
@@ -78,6 +90,7 @@ void Main::Document_Create(const QString &file, bool isNew, const QString &bookm
     Prefs_Save();
     OpenedDoc.append(window);
     window->DocumentNumber = OpenedDoc.size() - 1;
+    Menu().refresh();
 }
 
 bool Main::Document_AlreadyOpened(const QString &file)
@@ -158,17 +171,34 @@ void Main::Interface_UpdateWindowMenu(const QString &title)
     ExceptionGuard(QStringLiteral("[Main] Interface_UpdateWindowMenu (method)"), [this, &title] {
         Window_Number += 1;
         const qint64 n = Window_Number;
+        if (WindowMenuItem.size() - 1 < n)
+            WindowMenuItem.append(nullptr);
         if (WindowPtr.size() - 1 < n)
             WindowPtr.append(nullptr);
         Dlg_Main *window = QuorvaneDlg;
         if (!window)
             throw NilObjectException(QStringLiteral("No front document window"));
-        if (title.isEmpty())
-            window->setTitle(n <= 0 ? GenericStrings::kUntitled()
-                                    : GenericStrings::kUntitled() + QLatin1Char(' ') + QString::number(n));
+        if (n <= 0) {
+            if (title.isEmpty())
+                window->setTitle(GenericStrings::kUntitled());
+            cWindowMenuItem *entry = WindowMenuUntitled(-1);
+            if (!entry)
+                throw NilObjectException(QStringLiteral("No Window-menu template"));
+            entry->setVisible(true);
+            entry->setText(window->Title());
+            entry->setTag(QString::number(n));
+        } else {
+            if (title.isEmpty())
+                window->setTitle(GenericStrings::kUntitled() + QLatin1Char(' ') + QString::number(n));
+            auto *entry = new class WindowMenuUntitled;
+            WindowMenuItem[n] = entry;
+            entry->setText(window->Title());
+            entry->setTag(QString::number(n));
+        }
         window->WindowNumber = n;
         if (n >= 0 && n < WindowPtr.size())
             WindowPtr[n] = window;
+        Menu().refresh();
     });
 }
 

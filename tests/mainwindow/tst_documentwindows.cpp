@@ -6,6 +6,8 @@
 #include "app/Main.h"
 #include "mainwindow/Dlg_Main.h"
 #include "mainwindow/PopupMenu.h"
+#include "ui/Menu.h"
+#include "ui/WindowMenuUntitled.h"
 
 class TestDocumentWindows : public QObject {
     Q_OBJECT
@@ -21,6 +23,11 @@ class TestDocumentWindows : public QObject {
         Main *app = App();
         app->Window_Number = -1;
         app->WindowPtr = {nullptr};
+        for (auto &entry : app->WindowMenuItem)
+            if (entry)
+                entry->close();
+        app->WindowMenuItem = {nullptr};
+        WindowMenuUntitled(-1)->setVisible(false);
         app->OpenedDoc = {nullptr};
         app->QuorvaneDlg = nullptr;
         app->MainWindowCount = 0;
@@ -55,6 +62,19 @@ private slots:
             QVERIFY(w->isVisible());
         }
         QCOMPARE(titles, (QStringList{"untitled", "untitled 1", "untitled 2"}));
+        // Window 0's entry is the template; every later window has its own, tagged with its number.
+        cWindowMenuItem *templ = WindowMenuUntitled(-1);
+        QVERIFY(templ->isVisible());
+        QCOMPARE(templ->text(), QStringLiteral("untitled"));
+        QCOMPARE(templ->tag(), QStringLiteral("0"));
+        QVERIFY(!App()->WindowMenuItem[0]);
+        QCOMPARE(App()->WindowMenuItem[2]->text(), QStringLiteral("untitled 2"));
+        QCOMPARE(App()->WindowMenuItem[2]->tag(), QStringLiteral("2"));
+        QVERIFY(App()->WindowMenuItem[2]->isEnabled());
+        // Choosing an entry brings its window to the front.
+        made[1]->hide();
+        App()->WindowMenuItem[1]->Action();
+        QVERIFY(made[1]->isVisible());
         QCOMPARE(numbers, (QList<qint64>{0, 1, 2}));
         QCOMPARE(documents, (QList<qint64>{1, 2, 3}));
         QCOMPARE(App()->WindowPtr.size(), 3);
@@ -93,6 +113,7 @@ private slots:
         f.close();
         Dlg_Main *first = create(file);
         QCOMPARE(first->Title(), QStringLiteral("Bounces"));
+        QCOMPARE(WindowMenuUntitled(-1)->text(), QStringLiteral("Bounces"));
         QCOMPARE(first->WindowNumber, 0);
         QCOMPARE(first->QuorvaneFile, file);
         // The same file through another path: the open window comes to the front, nothing is made.
