@@ -480,10 +480,10 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("kept");
-        QTest::newRow("host refuses blanks and brackets") << "host" << "a b<c>d" << "abcd";
-        QTest::newRow("user ID keeps blanks") << "user" << "a b<c>" << "a bc";
-        QTest::newRow("password keeps blanks") << "password" << "p w>" << "p w";
-        QTest::newRow("size takes nine digits only") << "size" << "12a345678901" << "123456789";
+        QTest::newRow("host refuses blanks and brackets") << "host" << "a b<c>d" << "7abcd";
+        QTest::newRow("user ID keeps blanks") << "user" << "a b<c>" << "7a bc";
+        QTest::newRow("password keeps blanks") << "password" << "p w>" << "7p w";
+        QTest::newRow("size takes nine digits only") << "size" << "12a345678901" << "712345678";
     }
     void keysRefusedByTheSettingsFields()
     {
@@ -498,13 +498,20 @@ private slots:
                        : field == "user" ? w.ED_POPUserID()
                        : field == "password" ? w.ED_POPPassword()
                                              : w.ED_Skip();
-        e->clear();
+        e->setText("7");
         w.Document_HasChanged(false);
         e->setFocus();
+        // The focus handler snapshots the field it is given, for the undo.
+        QCOMPARE(w.FocusedControl.data(), e);
+        QCOMPARE(w.Undo_Buffer, QStringLiteral("7"));
+        e->end(false);
         QTest::keyClicks(e, typed);
         QCOMPARE(e->text(), kept);
         QVERIFY(w.changed());
-        QCOMPARE(w.FocusedControl.data(), e);
+        QVERIFY(w.Undo_Available);
+        w.Popup_POPType()->setFocus();
+        QVERIFY(!w.FocusedControl);
+        QVERIFY(!w.Undo_Available);
     }
 
     void mailboxEventsReachTheirBoundHandlers()
@@ -532,6 +539,24 @@ private slots:
         QVERIFY(windowChannel);
         QCOMPARE(windowChannel->Window(), &w);
         QVERIFY(!w.InterfaceHandler()->Send_NewMessage("raw"));
+    }
+
+    void settingsFocusOrderFollowsTheTabIndexes()
+    {
+        Dlg_Main w;
+        const QList<QWidget *> expected = {w.Push_Update(), w.Popup_Accounts(), w.ED_POPHostAddress(), w.Popup_POPType(),
+                                           w.Popup_POPSSL(), w.ED_POPUserID(), w.ED_POPPassword(), w.ED_IMAPMailBox(),
+                                           w.Popup_BouncesPerConnection(), w.Popup_Schedule(), w.CK_Schedule(),
+                                           w.Popup_BounceLimit(), w.ED_Skip(), w.CK_BounceLimit(), w.CK_Delete(),
+                                           w.CK_Skip()};
+        QList<QWidget *> seen;
+        QWidget *next = w.Push_Update();
+        for (int guard = 0; guard < 500 && seen.size() < expected.size(); ++guard) {
+            if (expected.contains(next) && !seen.contains(next))
+                seen.append(next);
+            next = next->nextInFocusChain();
+        }
+        QCOMPARE(seen, expected);
     }
 
     void serverTypeEnablesTheMailboxForImapOnly()
