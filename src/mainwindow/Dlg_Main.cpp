@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include "app/Main.h"
+#include "mailbox/MAIL_Socket.h"
 #include "mainwindow/Canvas.h"
 #include "mainwindow/DlgMainControls.h"
 #include "mainwindow/PagePanel.h"

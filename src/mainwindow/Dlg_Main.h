@@ -27,6 +27,7 @@ class TabPanel;
 class Toolbar_Main;
 class WindowTimer;
 class cInterfaceHandler;
+class MAIL_Socket;
 
 // The document window: one per open document. It builds its 69 controls from its stored design
 // (DlgMainControls), runs their Open handlers and its own Open, and keeps its two fixed-width panels
@@ -64,6 +65,8 @@ public:
     bool Status_Saving_Document = false;
     QStringList gAddressBase;
     QString crlf;
+    // The mailbox session of the current or last connection.
+    QPointer<MAIL_Socket> POP3_Socket;
     bool POP3_Fetching = false;
     qint64 POP3_MailBoxPointer = 0;
     qint64 POP3_MsgSkipped = 0;
@@ -208,8 +211,13 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
+    // Seconds counted by the countdown to the next scheduled connection.
+    qint64 Elapsed = 0;
+
 private:
     friend class TestDlgMain;
+    // A find has succeeded, so Find Next is available.
+    bool FindNext = false;
     // Results strip
     QLabel *Label_Valid2() const;
     QLabel *Label_Valid() const;

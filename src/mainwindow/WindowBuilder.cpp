@@ -216,6 +216,8 @@ void WindowBuilder::applyProperty(QObject *object, const QString &property, cons
     }
     if (n == QLatin1String("left") || n == QLatin1String("top") || n == QLatin1String("width") || n == QLatin1String("height")) {
         rec.hasRect = true;
+        if (rec.placed && w)
+            rec.rect = windowRect(w); // a list applied later starts from where the control is now
         const int i = int(v.toLongLong());
         if (n == QLatin1String("left"))
             rec.rect.moveLeft(i);
@@ -225,6 +227,8 @@ void WindowBuilder::applyProperty(QObject *object, const QString &property, cons
             rec.rect.setWidth(i);
         else
             rec.rect.setHeight(i);
+        if (rec.placed && w)
+            setWindowRect(w, rec.rect);
         return;
     }
     if (n == QLatin1String("lockleft")) { rec.anchors.left = v.toBool(); return; }
@@ -234,7 +238,7 @@ void WindowBuilder::applyProperty(QObject *object, const QString &property, cons
     if (n == QLatin1String("tabindex")) { rec.tabIndex = int(v.toLongLong()); return; }
     if (n == QLatin1String("visible")) {
         rec.visible = v.toBool();
-        if (w && w->parentWidget() && m_records.contains(object) && !rec.parentName.isNull())
+        if (rec.placed && w)
             w->setVisible(rec.visible);
         return;
     }
@@ -483,6 +487,7 @@ void WindowBuilder::place(QObject *object)
     if (rec.hasRect)
         setWindowRect(w, rec.rect);
     w->setVisible(rec.visible);
+    rec.placed = true;
 }
 
 QRect WindowBuilder::windowRect(const QWidget *widget) const

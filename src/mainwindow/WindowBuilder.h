@@ -67,6 +67,7 @@ private:
         bool visible = true;
         int tabIndex = -1;
         bool onPagePanel = false;
+        bool placed = false;
     };
     QObject *allocate(const QString &className);
     void place(QObject *object);

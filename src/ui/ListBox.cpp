@@ -485,14 +485,9 @@ bool ListBox::viewportEvent(QEvent *event)
     return QTableView::viewportEvent(event);
 }
 
-QPoint ListBox::contentPoint(const QPoint &viewportPos) const
-{
-    return viewportPos;
-}
-
 void ListBox::mousePressEvent(QMouseEvent *event)
 {
-    const QPoint p = contentPoint(event->position().toPoint());
+    const QPoint p = event->position().toPoint();
     m_claimed = false;
     m_dragging = false;
     m_dragRow = -1;
@@ -530,7 +525,7 @@ void ListBox::mousePressEvent(QMouseEvent *event)
 
 void ListBox::mouseMoveEvent(QMouseEvent *event)
 {
-    const QPoint p = contentPoint(event->position().toPoint());
+    const QPoint p = event->position().toPoint();
     if (m_claimed) {
         if (onMouseDrag)
             onMouseDrag(this, p.x(), p.y());
@@ -553,7 +548,7 @@ void ListBox::mouseMoveEvent(QMouseEvent *event)
 
 void ListBox::mouseReleaseEvent(QMouseEvent *event)
 {
-    const QPoint p = contentPoint(event->position().toPoint());
+    const QPoint p = event->position().toPoint();
     if (m_claimed) {
         m_claimed = false;
         if (onMouseUp)
@@ -584,7 +579,7 @@ void ListBox::mouseReleaseEvent(QMouseEvent *event)
 
 void ListBox::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    const QPoint p = contentPoint(event->position().toPoint());
+    const QPoint p = event->position().toPoint();
     // A second press on a claimed spot is claimed too.
     if (event->button() == Qt::LeftButton && onMouseDown && onMouseDown(this, p.x(), p.y())) {
         m_claimed = true;
@@ -614,7 +609,7 @@ void ListBox::contextMenuEvent(QContextMenuEvent *event)
     if (!onConstructContextualMenu)
         return;
     QMenu menu(this);
-    const QPoint p = contentPoint(event->pos()); // viewport coordinates
+    const QPoint p = event->pos(); // viewport coordinates
     if (!onConstructContextualMenu(this, &menu, p.x(), p.y()) || menu.isEmpty())
         return;
     QAction *chosen = runMenu(menu, event->globalPos());

@@ -16,8 +16,8 @@ class ListBoxModel;
 // reordering rows by dragging. Code changes never raise the events; only the user's actions do.
 //
 // Events are handlers that the owning window binds; an unbound handler does nothing. Coordinates of
-// the mouse handlers are in pixels from the list's top-left content corner; those of CellClick from
-// the cell's top-left corner.
+// the mouse handlers are in pixels from the top-left corner of the rows' area (below the headings);
+// those of CellClick from the cell's top-left corner.
 class ListBox : public QTableView {
     Q_OBJECT
 
@@ -148,7 +148,6 @@ private:
     friend class ListBoxDelegate;
     void applyColumnWidths();
     void headerClicked(int column);
-    QPoint contentPoint(const QPoint &viewportPos) const;
 
     ListBoxModel *m_model = nullptr;
     QString m_columnWidths;
