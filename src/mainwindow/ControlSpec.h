@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include <QString>
@@ -15,9 +16,17 @@ struct ControlProperty {
 };
 using PropertyList = std::vector<ControlProperty>;
 
+// Joins two lists; a property of the right-hand list replaces the one of the same name on the left,
+// so that each property stands once in a control's list.
 inline PropertyList operator+(PropertyList a, const PropertyList &b)
 {
-    a.insert(a.end(), b.begin(), b.end());
+    for (const ControlProperty &p : b) {
+        auto same = std::find_if(a.begin(), a.end(), [&p](const ControlProperty &q) { return qstricmp(q.name, p.name) == 0; });
+        if (same != a.end())
+            same->value = p.value;
+        else
+            a.push_back(p);
+    }
     return a;
 }
 
