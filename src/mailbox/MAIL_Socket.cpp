@@ -116,6 +116,7 @@ MAIL_Socket::MAIL_Socket(cInterfaceHandler *handler, const cServerSettings &sett
       POP3_MsgPointer(state.pointer),
       POP3_MsgSkipped(state.skipped),
       m_fruitlessReconnects(state.fruitlessReconnects),
+      m_connectionLogs(AppFolders::connectionLogs()),
       ServerCommandTimeout(new cServerCommandTimeout(this))
 {
     const QString protocol = settings.Server_Protocol;
@@ -339,6 +340,7 @@ void MAIL_Socket::sendCommand(const QString &command, const QString &logText)
     const QString shown = logText.isNull() ? command : logText;
     log(QStringLiteral("> ") + shown);
     m_socket->write(command.toUtf8() + "\r\n");
+    m_socket->flush(); // out now rather than on the next pass of the event loop
     ServerCommandTimeout->Start(shown, fetchingMessage() ? m_messageTimeoutMs : m_commandTimeoutMs);
 }
 
@@ -909,7 +911,7 @@ void MAIL_Socket::POP3_Pointer_Log(const QString &text)
     const QDateTime now = Clock::now();
     const QString line = QStringLiteral("%1/%2 ").arg(now.date().month()).arg(now.date().day())
         + now.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ') + text;
-    const QString folder = AppFolders::connectionLogs();
+    const QString &folder = m_connectionLogs;
     if (!QFileInfo(folder).isDir())
         return;
     const QString path = QDir(folder).filePath(QStringLiteral("Pointer Log ") + AppFolders::dayStamp(now.date())

@@ -14,7 +14,9 @@ class cServerCommandTimeout;
 
 // One mailbox session (POP3, APOP or IMAP, plain or TLS) from connection to end. It never touches a
 // window: everything it reports goes through its cInterfaceHandler, whose events run synchronously.
-// A session object serves one connection; every reconnection makes a new one.
+// A session object serves one connection; every reconnection makes a new one. After Finish or
+// Reconnect it sends and reports nothing more; release it with deleteLater(), never inside one of
+// its own events.
 class MAIL_Socket : public QObject
 {
     Q_OBJECT
@@ -119,6 +121,7 @@ private:
     bool m_restored = false;
     bool m_ended = false; // Finish, Reconnect or close: nothing more reaches the window or the server
     int m_fruitlessReconnects;
+    QString m_connectionLogs; // the pointer log's folder, looked up once per session
 
     cServerCommandTimeout *ServerCommandTimeout;
     int m_messageTimeoutMs = kMessageTimeoutMs;

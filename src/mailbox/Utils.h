@@ -1,11 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 namespace Utils {
 
-// The line end of every log text (the program's files use CR LF).
+// The platform line end that ends every log text and pointer-log line.
+#ifdef Q_OS_WIN
 inline constexpr char kLineEnd[] = "\r\n";
+#else
+inline constexpr char kLineEnd[] = "\n";
+#endif
 
 // The mask repeated once per character of the password; "" for an empty password.
 QString MasqueradePassword(const QString &password, const QString &mask);

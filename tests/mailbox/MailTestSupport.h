@@ -3,6 +3,7 @@
 // reconnects as the window does, and scripted in-process POP3 and IMAP servers.
 
 #include "mailbox/MAIL_Socket.h"
+#include "mailbox/Utils.h"
 #include "mailbox/cInterfaceHandler.h"
 
 #include <QByteArray>
@@ -35,7 +36,7 @@ public:
     int finishes = 0;
     std::function<bool(const QByteArray &)> isBounce = [](const QByteArray &) { return false; };
     std::function<void(const MailboxPointerState &)> onReconnect;
-    bool logEndsWithCrLf = true;
+    bool logEndsWithLineEnd = true;
 
     QStringList statuses() const
     {
@@ -74,9 +75,10 @@ protected:
     }
     void LogConnection(const QString &text, qint64) override
     {
-        if (!text.endsWith(QLatin1String("\r\n")))
-            logEndsWithCrLf = false;
-        logs << text.chopped(text.endsWith(QLatin1String("\r\n")) ? 2 : 0);
+        const QLatin1String eol(Utils::kLineEnd);
+        if (!text.endsWith(eol))
+            logEndsWithLineEnd = false;
+        logs << text.chopped(text.endsWith(eol) ? eol.size() : 0);
     }
     void SetProgressBar(qint64 value, qint64 maximum) override
     {

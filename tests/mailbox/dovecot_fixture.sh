@@ -9,7 +9,7 @@ set -euo pipefail
 action=${1:?start or stop}
 dir=${2:?folder}
 
-stop_server() {
+stop_dovecot() {
   if [ -f "$dir/dovecot.pid" ]; then
     pid=$(cat "$dir/dovecot.pid")
     if kill "$pid" 2>/dev/null; then
@@ -19,6 +19,14 @@ stop_server() {
       done
     fi
     rm -f "$dir/dovecot.pid"
+  fi
+}
+
+stop_server() {
+  stop_dovecot
+  if [ -f "$dir/mailroot" ]; then
+    rm -rf "$(cat "$dir/mailroot")"
+    rm -f "$dir/mailroot"
   fi
 }
 
@@ -44,8 +52,21 @@ dovecot_bin=$(command -v dovecot || echo /usr/sbin/dovecot)
 
 stop_server
 rm -rf "$dir"
-mkdir -p "$dir/run" "$dir/state" "$dir/mail"
-chmod 0777 "$dir/mail"
+mkdir -p "$dir/state"
+if [ "$(id -u)" -eq 0 ]; then
+  # The server's processes read mail and reach its sockets as nobody, who may not reach into the
+  # build tree (a checkout under /root): mail and sockets live in the temporary folder and go with
+  # the server.
+  root=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-dovecot.XXXXXX")
+  chmod 0755 "$root"
+  echo "$root" > "$dir/mailroot"
+else
+  root=$dir
+fi
+mail=$root/mail
+run=$root/run
+mkdir -p "$mail" "$run"
+chmod 0777 "$mail"
 
 # A test CA and a server certificate it signed, for localhost and 127.0.0.1.
 openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -subj "/CN=Quorvane Test CA" \
@@ -55,13 +76,19 @@ openssl req -newkey rsa:2048 -nodes -subj "/CN=localhost" \
 printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\nbasicConstraints=CA:FALSE\n' > "$dir/server.ext"
 openssl x509 -req -in "$dir/server.csr" -CA "$dir/ca.pem" -CAkey "$dir/ca.key" -CAcreateserial \
   -days 3650 -extfile "$dir/server.ext" -out "$dir/server.pem" 2>/dev/null
+# A certificate from the same CA for another host name: trusted chain, wrong name.
+openssl req -newkey rsa:2048 -nodes -subj "/CN=other.example" \
+  -keyout "$dir/other.key" -out "$dir/other.csr" 2>/dev/null
+printf 'subjectAltName=DNS:other.example\nbasicConstraints=CA:FALSE\n' > "$dir/other.ext"
+openssl x509 -req -in "$dir/other.csr" -CA "$dir/ca.pem" -CAkey "$dir/ca.key" -CAcreateserial \
+  -days 3650 -extfile "$dir/other.ext" -out "$dir/other.pem" 2>/dev/null
 
 # Users user01 .. user99 with the password "pw-" + name, and a few with awkward passwords.
 : > "$dir/users"
 for i in $(seq -w 1 99); do
-  echo "user$i:{PLAIN}pw-user$i::::$dir/mail/user$i::" >> "$dir/users"
+  echo "user$i:{PLAIN}pw-user$i::::$mail/user$i::" >> "$dir/users"
 done
-echo "spaced:{PLAIN}a b\"c\\d::::$dir/mail/spaced::" >> "$dir/users"
+echo "spaced:{PLAIN}a b\"c\\d::::$mail/spaced::" >> "$dir/users"
 chmod 0644 "$dir/users"
 
 if [ "$(id -u)" -eq 0 ]; then
@@ -81,7 +108,7 @@ for attempt in 1 2 3 4 5; do
   cat > "$dir/dovecot.conf" <<CONF
 protocols = pop3 imap
 listen = 127.0.0.1
-base_dir = $dir/run
+base_dir = $run
 state_dir = $dir/state
 log_path = $dir/dovecot.log
 ssl = yes
@@ -90,7 +117,7 @@ ssl_key = <$dir/server.key
 disable_plaintext_auth = no
 auth_mechanisms = plain login apop
 auth_failure_delay = 0
-mail_location = maildir:$dir/mail/%u/Maildir
+mail_location = maildir:$mail/%u/Maildir
 mail_max_userip_connections = 100
 $users
 passdb {
@@ -143,12 +170,15 @@ pop3s=$pop3s
 imap=$imap
 imaps=$imaps
 ca=$dir/ca.pem
-mail=$dir/mail
+othercert=$dir/other.pem
+otherkey=$dir/other.key
+mail=$mail
 ENV
     exit 0
   fi
-  stop_server
+  stop_dovecot
 done
 echo "dovecot did not start; see $dir/dovecot.log and $dir/dovecot.out" >&2
 cat "$dir/dovecot.out" "$dir/dovecot.log" >&2 2>/dev/null || true
+stop_server
 exit 1

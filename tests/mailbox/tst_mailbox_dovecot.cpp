@@ -7,6 +7,8 @@
 #include "app/Clock.h"
 
 #include <QRegularExpression>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTest>
 
 namespace {
@@ -64,6 +66,7 @@ private slots:
     void walk();
     void untrustedCertificateSendsNothing_data();
     void untrustedCertificateSendsNothing();
+    void wrongHostNameSendsNothing();
     void deletionLeavesOnlyNonBounces_data();
     void deletionLeavesOnlyNonBounces();
     void sizeLimit_data();
@@ -155,6 +158,35 @@ void TestDovecot::untrustedCertificateSendsNothing()
     QCOMPARE(d.handler.statuses().last(), QString("-1:Error - Error opening connection."));
     QCOMPARE(d.handler.logs.last(), QString("[Error #101] Error opening connection. - Stage: 00"));
     QVERIFY(d.handler.logs.first().startsWith(" ~ Status: TLS: "));
+}
+
+void TestDovecot::wrongHostNameSendsNothing()
+{
+    // A server whose certificate chains to the trusted CA but names another host.
+    QFile certFile(fixture.values.value("othercert"));
+    QFile keyFile(fixture.values.value("otherkey"));
+    QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.setLocalCertificate(QSslCertificate(certFile.readAll()));
+    conf.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+    QSslServer server;
+    server.setSslConfiguration(conf);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    QByteArray received;
+    connect(&server, &QSslServer::pendingConnectionAvailable, this, [&] {
+        while (QTcpSocket *c = server.nextPendingConnection()) {
+            c->write("+OK ready\r\n");
+            connect(c, &QTcpSocket::readyRead, this, [&received, c] { received += c->readAll(); });
+        }
+    });
+    SessionDriver d(settingsFor("POP3", "user16", 3), QStringLiteral("127.0.0.1"), server.serverPort());
+    d.start();
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 10000);
+    QTest::qWait(100);
+    QVERIFY(received.isEmpty());
+    QCOMPARE(d.handler.commandLogs(), QStringList());
+    QVERIFY(d.handler.logs.first().contains("host name"));
+    QCOMPARE(d.handler.statuses().last(), QString("-1:Error - Error opening connection."));
 }
 
 void TestDovecot::deletionLeavesOnlyNonBounces_data()

@@ -41,7 +41,7 @@ QStringList pointerLog()
     if (!f.open(QIODevice::ReadOnly))
         return {};
     QStringList out;
-    for (const QString &l : QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n")))
+    for (const QString &l : QString::fromUtf8(f.readAll()).split(QString::fromLatin1(Utils::kLineEnd)))
         out << l.mid(13); // without "3/5 07:08:09 "
     out.removeLast();
     return out;

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -41,7 +42,7 @@ QStringList pointerLog()
     QFile f(pointerLogPath());
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    QStringList out = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
+    QStringList out = QString::fromUtf8(f.readAll()).split(QString::fromLatin1(Utils::kLineEnd));
     out.removeLast();
     return out;
 }
@@ -80,6 +81,8 @@ private slots:
     void lineBreakInAccountRefused_data();
     void lineBreakInAccountRefused();
     void failedPointerLogWriteCostsOnlyTheLine();
+    void noPointerLogWithoutFolder();
+    void userResetAfterSession();
 };
 
 void TestPop3::walkHandsOverEveryMessage()
@@ -94,7 +97,7 @@ void TestPop3::walkHandsOverEveryMessage()
     QCOMPARE(server.wire.value(0), lines("USER bob|PASS secret|STAT|LIST 1|RETR 1|LIST 2|RETR 2|LIST 3|RETR 3|QUIT"));
     QCOMPARE(d.handler.commandLogs(), QStringList({"USER bob", "PASS ******", "STAT", "LIST 1", "RETR 1", "LIST 2", "RETR 2",
                                                   "LIST 3", "RETR 3", "QUIT"}));
-    QVERIFY(d.handler.logEndsWithCrLf);
+    QVERIFY(d.handler.logEndsWithLineEnd);
     // Raw answers: status line, dot-stuffing kept, terminator included.
     QCOMPARE(d.handler.messages.size(), 3);
     QCOMPARE(d.handler.messages[0], QByteArray("+OK 23 octets\r\nSubject: one\r\n\r\nfirst\r\n.\r\n"));
@@ -511,6 +514,36 @@ void TestPop3::failedPointerLogWriteCostsOnlyTheLine()
     QFile errors(QDir(AppFolders::errorLogs()).filePath("2026-03-05.log"));
     QVERIFY(errors.open(QIODevice::ReadOnly));
     QVERIFY(errors.readAll().contains("[MAIL_Socket] POP3_Pointer_Log (method)"));
+}
+
+void TestPop3::noPointerLogWithoutFolder()
+{
+    const QString folder = AppFolders::connectionLogs();
+    QVERIFY(QDir(folder).removeRecursively());
+    ScriptServer server;
+    FakePop3 pop(server);
+    pop.messages = {"K1"};
+    SessionDriver d(pop3Settings(), QStringLiteral("127.0.0.1"), server.port());
+    d.start();
+    QTRY_VERIFY(d.done());
+    QVERIFY(!QFileInfo::exists(folder));
+    QCOMPARE(d.handler.lastPointer, (MailboxPointerState{2, 1, 1, 0}));
+    QVERIFY(!d.handler.statuses().join('\n').contains("-1:"));
+    QVERIFY(AppFolders::ensure());
+}
+
+void TestPop3::userResetAfterSession()
+{
+    ScriptServer server;
+    FakePop3 pop(server);
+    pop.messages = {"K1", "K2"};
+    SessionDriver d(pop3Settings(), QStringLiteral("127.0.0.1"), server.port());
+    d.start();
+    QTRY_VERIFY(d.done());
+    QCOMPARE(d.handler.lastPointer, (MailboxPointerState{3, 2, 2, 0}));
+    d.sessions.last()->POP3_Pointer_Reset(QStringLiteral("[--------] ~ Pointer reseted by user (Pointer = 1)"));
+    QCOMPARE(d.handler.events.last(), QString("pointer:1,0,0,0"));
+    QCOMPARE(pointerLog().last(), QString("3/5 07:08:09 [--------] ~ Pointer reseted by user (Pointer = 1)"));
 }
 
 QTEST_GUILESS_MAIN(TestPop3)
