@@ -67,9 +67,9 @@ const PropertyList &DlgMainWindowProperties()
     return list;
 }
 
-const std::vector<ControlSpec> &DlgMainControls()
+const std::vector<ControlDesign> &DlgMainControls()
 {
-    static const std::vector<ControlSpec> controls = {
+    static const std::vector<ControlDesign> controls = {
         // ---- Tab panel and the Bounces, Rules and Log tabs -------------------------------------------
         {"TabPanel1", "TabPanel", {{"TabDefinition", &tabDefinition}},
          kCommon + onWindow() + geometry(-5, 81, 630, 543) + locks("LTRB") + tabIndex(0) + font("System", 12)

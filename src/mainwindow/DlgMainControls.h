@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "mainwindow/ControlSpec.h"
+#include "mainwindow/ControlDesign.h"
 
 // The document window's own property list, in its fixed order.
 const PropertyList &DlgMainWindowProperties();
 // The document window's 69 objects, in creation order.
-const std::vector<ControlSpec> &DlgMainControls();
+const std::vector<ControlDesign> &DlgMainControls();

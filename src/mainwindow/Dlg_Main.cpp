@@ -116,13 +116,13 @@ void Dlg_Main::CreateControls()
 static void createRange(WindowBuilder &builder, const char *from, const char *to)
 {
     bool on = false;
-    for (const ControlSpec &spec : DlgMainControls()) {
-        if (to && qstrcmp(spec.name, to) == 0)
+    for (const ControlDesign &design : DlgMainControls()) {
+        if (to && qstrcmp(design.name, to) == 0)
             break;
-        if (qstrcmp(spec.name, from) == 0)
+        if (qstrcmp(design.name, from) == 0)
             on = true;
         if (on)
-            builder.create(spec);
+            builder.create(design);
     }
 }
 

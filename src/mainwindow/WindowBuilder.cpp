@@ -166,16 +166,16 @@ QObject *WindowBuilder::allocate(const QString &c)
     throw TypeMismatchException(QStringLiteral("No control class ") + c);
 }
 
-QObject *WindowBuilder::create(const ControlSpec &spec)
+QObject *WindowBuilder::create(const ControlDesign &design)
 {
-    const QString name = QString::fromLatin1(spec.name);
-    QObject *object = allocate(QString::fromLatin1(spec.className));
+    const QString name = QString::fromLatin1(design.name);
+    QObject *object = allocate(QString::fromLatin1(design.className));
     object->setObjectName(name);
     m_registry.insert(name, object);
     m_order.append(name);
     m_records.insert(object, Record());
 
-    for (const CatalogProperty &c : spec.catalog) {
+    for (const CatalogProperty &c : design.catalog) {
         if (c.picture) {
             const QPixmap pic = pictures ? pictures(QString::fromLatin1(c.picture)) : QPixmap();
             applyProperty(object, QString::fromLatin1(c.property), pic);
@@ -183,10 +183,10 @@ QObject *WindowBuilder::create(const ControlSpec &spec)
             applyProperty(object, QString::fromLatin1(c.property), c.text(QString()));
         }
     }
-    if (spec.hasList)
-        applyPropertyList(object, spec.properties);
+    if (design.hasList)
+        applyPropertyList(object, design.properties);
     place(object);
-    for (const EventBinding &b : spec.events)
+    for (const EventBinding &b : design.events)
         bind(object, QString::fromLatin1(b.event), QString::fromLatin1(b.handler));
     return object;
 }

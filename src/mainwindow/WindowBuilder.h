@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "mainwindow/ControlSpec.h"
+#include "mainwindow/ControlDesign.h"
 
 class QWidget;
 class QMainWindow;
@@ -31,7 +31,7 @@ public:
     std::function<QPixmap(const QString &)> pictures;
 
     // Creates one object by the steps above; throws RuntimeError when a step fails.
-    QObject *create(const ControlSpec &spec);
+    QObject *create(const ControlDesign &design);
     // Orders keyboard focus by TabIndex among the controls of each parent.
     void finish();
     void runOpenHandlers();

@@ -159,9 +159,9 @@ void ListBox::setColumnCount(int count)
     applyColumnWidths();
 }
 
-void ListBox::setColumnWidths(const QString &spec)
+void ListBox::setColumnWidths(const QString &widths)
 {
-    m_columnWidths = spec;
+    m_columnWidths = widths;
     applyColumnWidths();
 }
 
@@ -430,10 +430,10 @@ int ListBox::columnFromPoint(int x, int y) const
     return columnAt(x);
 }
 
-QList<int> ListBox::computeColumnWidths(const QString &spec, int count, int totalWidth)
+QList<int> ListBox::computeColumnWidths(const QString &entries, int count, int totalWidth)
 {
     QList<int> widths(count, -1);
-    const QStringList parts = spec.split(QLatin1Char(','));
+    const QStringList parts = entries.split(QLatin1Char(','));
     int used = 0;
     int stars = 0;
     for (int i = 0; i < count; ++i) {

@@ -31,7 +31,7 @@ public:
     int columnCount() const;
     void setColumnCount(int count);
     QString columnWidths() const { return m_columnWidths; }
-    void setColumnWidths(const QString &spec);
+    void setColumnWidths(const QString &widths);
     QString heading(int column) const;
     void setHeading(int column, const QString &text);
     bool hasHeader() const;
@@ -93,9 +93,9 @@ public:
     bool allowRowReordering() const { return m_allowReorder; }
     void setAllowRowReordering(bool on) { m_allowReorder = on; }
 
-    // Widths in pixels of count columns for a spec such as "24,15%,*,0" and a total width: pixels,
+    // Widths in pixels of count columns for widths such as "24,15%,*,0" and a total width: pixels,
     // a percentage of the total, or "*" for an equal share of what the others leave; 0 hides.
-    static QList<int> computeColumnWidths(const QString &spec, int count, int totalWidth);
+    static QList<int> computeColumnWidths(const QString &entries, int count, int totalWidth);
 
     // Menus shown by the list (context menu) and by its owners (pop-up cells) pass through this,
     // so that tests can answer them; the default runs the menu at the point.

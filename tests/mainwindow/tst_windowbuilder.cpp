@@ -15,9 +15,9 @@
 
 namespace {
 
-QVariant stored(const ControlSpec &spec, const char *name)
+QVariant stored(const ControlDesign &design, const char *name)
 {
-    for (const ControlProperty &p : spec.properties)
+    for (const ControlProperty &p : design.properties)
         if (qstrcmp(p.name, name) == 0)
             return p.value;
     return {};
@@ -34,8 +34,8 @@ struct Fixture {
         window.setCentralWidget(content);
         content->resize(620, 650);
         QHash<QString, WindowBuilder::Handler> handlers;
-        for (const ControlSpec &spec : DlgMainControls())
-            for (const EventBinding &b : spec.events)
+        for (const ControlDesign &design : DlgMainControls())
+            for (const EventBinding &b : design.events)
                 handlers.insert(QString::fromLatin1(b.handler), [this, b](QObject *o, const QVariantList &) {
                     calls << o->objectName() + "." + QString::fromLatin1(b.event);
                     return QVariant(false);
@@ -53,33 +53,33 @@ private slots:
     void everyControlLandsAtItsStoredPlace()
     {
         Fixture f;
-        for (const ControlSpec &spec : DlgMainControls())
-            f.builder.create(spec);
+        for (const ControlDesign &design : DlgMainControls())
+            f.builder.create(design);
         f.builder.finish();
         QCOMPARE(f.builder.creationOrder().size(), 69);
         int placed = 0;
-        for (const ControlSpec &spec : DlgMainControls()) {
-            auto *w = qobject_cast<QWidget *>(f.builder.control(QString::fromLatin1(spec.name)));
-            if (!w || !stored(spec, "Left").isValid())
+        for (const ControlDesign &design : DlgMainControls()) {
+            auto *w = qobject_cast<QWidget *>(f.builder.control(QString::fromLatin1(design.name)));
+            if (!w || !stored(design, "Left").isValid())
                 continue;
             ++placed;
-            const QRect rect(int(stored(spec, "Left").toLongLong()), int(stored(spec, "Top").toLongLong()),
-                             int(stored(spec, "Width").toLongLong()), int(stored(spec, "Height").toLongLong()));
+            const QRect rect(int(stored(design, "Left").toLongLong()), int(stored(design, "Top").toLongLong()),
+                             int(stored(design, "Width").toLongLong()), int(stored(design, "Height").toLongLong()));
             QCOMPARE(f.builder.windowRect(w), rect);
             const WindowBuilder::Anchors a = f.builder.anchors(w);
-            QCOMPARE(a.left, stored(spec, "LockLeft").toBool());
-            QCOMPARE(a.right, stored(spec, "LockRight").toBool());
-            QCOMPARE(a.bottom, stored(spec, "LockBottom").toBool());
-            QCOMPARE(f.builder.tabIndexOf(w), int(stored(spec, "TabIndex").toLongLong()));
+            QCOMPARE(a.left, stored(design, "LockLeft").toBool());
+            QCOMPARE(a.right, stored(design, "LockRight").toBool());
+            QCOMPARE(a.bottom, stored(design, "LockBottom").toBool());
+            QCOMPARE(f.builder.tabIndexOf(w), int(stored(design, "TabIndex").toLongLong()));
             // A control lies on the page its list names.
-            const QString parent = stored(spec, "InitialParent").toString();
-            const int page = int(stored(spec, "TabPanelIndex").toLongLong());
+            const QString parent = stored(design, "InitialParent").toString();
+            const int page = int(stored(design, "TabPanelIndex").toLongLong());
             QObject *holder = f.builder.control(parent);
             QWidget *expectedParent = parent.isEmpty() ? f.content
                                       : qobject_cast<TabPanel *>(holder) ? qobject_cast<TabPanel *>(holder)->page(page)
                                                                          : qobject_cast<PagePanel *>(holder)->page(page);
             QCOMPARE(w->parentWidget(), expectedParent);
-            QVERIFY2(w->isHidden() == !stored(spec, "Visible").toBool(), spec.name);
+            QVERIFY2(w->isHidden() == !stored(design, "Visible").toBool(), design.name);
         }
         QCOMPARE(placed, 64); // all but the three timers, the toolbar and the mailbox event receiver
         QVERIFY(f.calls.isEmpty()); // nothing is raised while the window is built
@@ -93,8 +93,8 @@ private slots:
     void catalogueTextsComeBeforeTheListAndSurviveIt()
     {
         Fixture f;
-        for (const ControlSpec &spec : DlgMainControls())
-            f.builder.create(spec);
+        for (const ControlDesign &design : DlgMainControls())
+            f.builder.create(design);
         QCOMPARE(qobject_cast<QCheckBox *>(f.builder.control("CK_Skip"))->text(), QStringLiteral("Skip the messages greater than"));
         QVERIFY(qobject_cast<QCheckBox *>(f.builder.control("CK_Skip"))->isChecked());
         QCOMPARE(qobject_cast<QLabel *>(f.builder.control("StaticText2"))->alignment() & Qt::AlignRight, Qt::AlignRight);
@@ -117,7 +117,7 @@ private slots:
     {
         QFETCH(QString, fault);
         Fixture f;
-        ControlSpec bad{"Broken", "CheckBox", {}, ControlProps::onWindow() + ControlProps::geometry(0, 0, 10, 10), {}};
+        ControlDesign bad{"Broken", "CheckBox", {}, ControlProps::onWindow() + ControlProps::geometry(0, 0, 10, 10), {}};
         if (fault == "class")
             bad.className = "NoSuchControl";
         else if (fault == "handler")
@@ -136,8 +136,8 @@ private slots:
     void anchoredControlsFollowTheContentSize()
     {
         Fixture f;
-        for (const ControlSpec &spec : DlgMainControls())
-            f.builder.create(spec);
+        for (const ControlDesign &design : DlgMainControls())
+            f.builder.create(design);
         f.builder.contentResized(QSize(620, 650), QSize(700, 700));
         auto rect = [&](const char *n) { return f.builder.windowRect(qobject_cast<QWidget *>(f.builder.control(n))); };
         QCOMPARE(rect("LB_BounceList"), QRect(20, 147, 660, 507));

@@ -38,23 +38,23 @@ private:
 private slots:
     void columnWidths_data()
     {
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("widths");
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("total");
         QTest::addColumn<QList<int>>("expected");
         // 580 - (24+87+87+75+24) = 283 left for two shares.
         QTest::newRow("rules") << "24,15%,15%,*,13%,*,24" << 7 << 580 << QList<int>{24, 87, 87, 141, 75, 141, 24};
         QTest::newRow("hidden columns") << "90,*,35%,14%,9%,0,0" << 7 << 580 << QList<int>{90, 154, 203, 81, 52, 0, 0};
-        QTest::newRow("no spec shares equally") << "" << 3 << 300 << QList<int>{100, 100, 100};
+        QTest::newRow("no widths: equal shares") << "" << 3 << 300 << QList<int>{100, 100, 100};
         QTest::newRow("fixed wider than the list") << "500,*" << 2 << 300 << QList<int>{500, 0};
     }
     void columnWidths()
     {
-        QFETCH(QString, spec);
+        QFETCH(QString, widths);
         QFETCH(int, count);
         QFETCH(int, total);
         QFETCH(QList<int>, expected);
-        QCOMPARE(ListBox::computeColumnWidths(spec, count, total), expected);
+        QCOMPARE(ListBox::computeColumnWidths(widths, count, total), expected);
     }
 
     void rowDataFollowsItsRowOnInsertMoveAndSort()

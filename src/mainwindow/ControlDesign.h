@@ -42,7 +42,7 @@ struct EventBinding {
     const char *handler;
 };
 
-struct ControlSpec {
+struct ControlDesign {
     const char *name;
     const char *className;
     std::vector<CatalogProperty> catalog;
