@@ -147,7 +147,7 @@ void Main::Event_Open()
 void Main::Event_NewDocument()
 {
     Document_Create(QString(), true, QString());
-    // The default account selection follows here.
+    Document_SetDefaults();
     Prefs_CheckForUpdates();
 }
 
@@ -277,21 +277,5 @@ void Main::Interface_InitIcons()
         Prefs_AppIcon = icon->pixmap(devicePixelRatio());
 }
 
-// ---- Document windows ---------------------------------------------------------------------------
-
-void Main::Document_Create(const QString &file, bool isNew, const QString &bookmark)
-{
-    Q_UNUSED(bookmark)
-    if (!isNew && file.isEmpty())
-        return;
-    // The least window until the document window takes its place.
-    auto *window = new QMainWindow;
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(GenericStrings::kUntitled());
-    window->resize(620, 650);
-    window->setMenuBar(Menu().createMenuBar(window));
-    window->addToolBar(new Toolbar_Main(window));
-    window->show();
-    Startingup = false;
-}
+// ---- Document windows: MainDocuments.cpp --------------------------------------------------------
 

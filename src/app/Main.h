@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "app/AppFolders.h"
+#include "app/MainDocuments.h"
 #include "mailtext/TextEncoding.h"
 #include "prefs/PrefsStore.h"
 #include "prefs/StoredSettings.h"
@@ -20,7 +21,7 @@ class QAction;
 //
 // The stored settings (StoredSettings) and the five folders (FolderProperties) are its own properties,
 // so App()->Prefs_DeleteBounces and App()->Folder_ErrorLogs read as the settings they are.
-class Main : public QApplication, public StoredSettings, public AppFolders::FolderProperties {
+class Main : public QApplication, public StoredSettings, public AppFolders::FolderProperties, public DocumentBooks {
     Q_OBJECT
 
 public:
@@ -71,6 +72,18 @@ public:
     // ---- Document windows -----------------------------------------------------------------------
     // The only road to a document window: a new untitled one when isNew, else one for file.
     void Document_Create(const QString &file, bool isNew, const QString &bookmark);
+    // True when a window of file is open; that window is then brought to the front.
+    bool Document_AlreadyOpened(const QString &file);
+    // Selects the default account in the new untitled front window.
+    void Document_SetDefaults();
+    // Places and sizes the new untitled front window from the stored bounds, and stores its bounds.
+    void Document_SetSize();
+    // Numbers the front window, titles it when title is empty, and enters it in the Window menu.
+    void Interface_UpdateWindowMenu(const QString &title);
+    // Centres dialog over parent (when given) and shows it, modally when asked.
+    void ShowDialog(QWidget *dialog, QWidget *parent, bool modal);
+    // A document window's title for its file: the name up to the first ".qrv", ignoring case.
+    static QString Document_Title(const QString &file);
 
     // ---- Open Recent menu -----------------------------------------------------------------------
     // Puts file at the top of the Open Recent entries (MainCommands.cpp).

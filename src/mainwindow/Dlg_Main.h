@@ -1,0 +1,255 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+
+#include "app/ExceptionGuard.h"
+#include "mainwindow/WindowBuilder.h"
+#include "rules/RulesEditor.h"
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTextEdit;
+class QToolButton;
+class Canvas;
+class cColoredCountLabel;
+class ListBox;
+class PagePanel;
+class PopupMenu;
+class TabPanel;
+class Toolbar_Main;
+class WindowTimer;
+class cInterfaceHandler;
+class MAIL_Socket;
+
+// The document window: one per open document. It builds its 69 controls from its stored design
+// (DlgMainControls), runs their Open handlers and its own Open, and keeps its two fixed-width panels
+// centred. Other parts reach the controls through the accessors named after them.
+class Dlg_Main : public QMainWindow {
+    Q_OBJECT
+
+public:
+    Dlg_Main();
+    ~Dlg_Main() override;
+
+    // ---- Window properties (content size: the window's coordinates) -----------------------------
+    int Width() const { return m_size.width(); }
+    int Height() const { return m_size.height(); }
+    void setWidth(int width);
+    void setHeight(int height);
+    int MinimumWidth() const { return m_minimum.width(); }
+    int MinimumHeight() const { return m_minimum.height(); }
+    QString Title() const { return windowTitle(); }
+    void setTitle(const QString &title) { setWindowTitle(title); }
+    bool changed() const { return m_changed; }
+
+    // ---- Document properties --------------------------------------------------------------------
+    QString QuorvaneFile;
+    qint64 WindowNumber = 0;
+    qint64 DocumentNumber = 0;
+    QString CurrentAccount;
+    qint64 CurrentAccountRow = 0;
+    qint64 RowLimit = 0;
+    bool Undo_Available = false;
+    QPointer<QWidget> FocusedControl;
+    QString Undo_Buffer;
+    bool Status_Recovery = false;
+    bool Prefs_WindowMaximized = false;
+    bool Status_Saving_Document = false;
+    QStringList gAddressBase;
+    QString crlf;
+    // The mailbox session of the current or last connection.
+    QPointer<MAIL_Socket> POP3_Socket;
+    bool POP3_Fetching = false;
+    qint64 POP3_MailBoxPointer = 0;
+    qint64 POP3_MsgSkipped = 0;
+    qint64 POP3_DeletedMsgs = 0;
+    qint64 POP3_MsgDownloaded = 0;
+    // Status_MouseDown and Status_MouseDown_Row of the inline buttons' press.
+    InlineButtonPress &pressState() { return m_press; }
+    qint64 LastMouseOverRow_Rules = -1;
+    bool Status_UpdatingStatusMessage = false;
+    qint64 gSoftBounceCount = 0;
+    qint64 gHardBounceCount = 0;
+    QString SandBox_BookMark;
+
+    // ---- Control accessors, in creation order ---------------------------------------------------
+    TabPanel *TabPanel1() const;
+    QCheckBox *CheckLogOutput() const;
+    QTextEdit *ED_Log() const;
+    QCheckBox *CK_ActivateAllRules() const;
+    QCheckBox *CK_SkipRules() const;
+    ListBox *LB_Rules() const;
+    QToolButton *BevelButton1() const;
+    ListBox *LB_BounceList() const;
+    QToolButton *BB_Delete() const;
+    QLabel *ST_BounceCount() const;
+    PagePanel *PagePanel_Settings() const;
+    QPushButton *Push_Update() const;
+    QLabel *StaticText6() const;
+    QLabel *StaticText13() const;
+    QProgressBar *ProgressBar1() const;
+    QLabel *StaticText2() const;
+    QLabel *StaticText1() const;
+    QLabel *StaticText3() const;
+    PopupMenu *Popup_Accounts() const;
+    QLineEdit *ED_POPHostAddress() const;
+    PopupMenu *Popup_POPType() const;
+    PopupMenu *Popup_POPSSL() const;
+    QLineEdit *ED_POPUserID() const;
+    QLineEdit *ED_POPPassword() const;
+    QLineEdit *ED_IMAPMailBox() const;
+    QLabel *ST_MailBox() const;
+    QLabel *StaticText4() const;
+    QLabel *StaticText12() const;
+    QLabel *StaticText7() const;
+    QLabel *StaticText8() const;
+    QLabel *StaticText9() const;
+    QLabel *ST_RequiredMailBox() const;
+    QLabel *Label2() const;
+    PopupMenu *Popup_BouncesPerConnection() const;
+    QLabel *Label1() const;
+    QLabel *StaticText5() const;
+    PopupMenu *Popup_Schedule() const;
+    QCheckBox *CK_Schedule() const;
+    PopupMenu *Popup_BounceLimit() const;
+    QLineEdit *ED_Skip() const;
+    QCheckBox *CK_BounceLimit() const;
+    QCheckBox *CK_Delete() const;
+    QCheckBox *CK_Skip() const;
+    QLabel *Label3() const;
+    QLabel *Label4() const;
+    QLabel *Label5() const;
+    QFrame *Separator1() const;
+    QFrame *Separator2() const;
+    QFrame *Separator3() const;
+    WindowTimer *POP3Booster() const;
+    QPushButton *PushConnect() const;
+    WindowTimer *Timer_Schedule() const;
+    WindowTimer *Timer_UpdateStatus() const;
+    Toolbar_Main *ToolbarMain() const;
+    QFrame *ToolbarSeparator() const;
+    cInterfaceHandler *InterfaceHandler() const;
+    QProgressBar *POP3_ProgressBar() const;
+    QLabel *StatusMessage() const;
+    Canvas *CV_ConnectionStatus() const;
+    PagePanel *PagePanel_Results() const;
+
+    // ---- Operations -----------------------------------------------------------------------------
+    void Document_HasChanged(bool changed);
+    void Interface_LoadDefaultRules();
+    void InlineEditionList_AddRow(ListBox *list, qint64 row, const QString &ruleText);
+    void InlineEditionList_ButtonAction(ListBox *list, qint64 row, qint64 x, qint64 y);
+    void InlineEditionList_UpdateButtons(ListBox *list, qint64 row, qint64 x, qint64 y);
+    void Interface_UnableUpdateAccount();
+    void Interface_LoadBouncesPerConnection();
+    void Interface_Schedule(bool on);
+    void Interface_UpdateStatus(const QString &text, qint64 level, bool refresh);
+    void Account_LoadList();
+    RulesEditor *rulesEditor() const { return m_rules; }
+
+    // ---- Window events --------------------------------------------------------------------------
+    void Event_Open();
+    void Event_Resized();
+
+    // ---- Handlers (bound by name at creation) ----------------------------------------------------
+    void TabPanel1_Change(TabPanel *panel);
+    void ED_Log_Open(QTextEdit *area);
+    void ED_Log_GotFocus(QWidget *field);
+    void ED_Log_LostFocus(QWidget *field);
+    void ED_Log_TextChange(QTextEdit *area);
+    bool ED_Log_KeyDown(QTextEdit *area, const QString &key);
+    void CK_ActivateAllRules_Action(QCheckBox *box);
+    void CK_SkipRules_Open(QCheckBox *box);
+    void CK_SkipRules_Action(QCheckBox *box);
+    void LB_Rules_Open(ListBox *list);
+    void LB_BounceList_Open(ListBox *list);
+    void ED_POPHostAddress_TextChange(QLineEdit *field);
+    bool ED_POPHostAddress_KeyDown(QLineEdit *field, const QString &key);
+    bool ED_POPUserID_KeyDown(QLineEdit *field, const QString &key);
+    bool ED_Skip_KeyDown(QLineEdit *field, const QString &key);
+    void Popup_POPType_Open(PopupMenu *popup);
+    void Popup_POPType_Change(PopupMenu *popup);
+    void Popup_POPSSL_Open(PopupMenu *popup);
+    void Popup_POPSSL_Change(PopupMenu *popup);
+    void Popup_BouncesPerConnection_Change(PopupMenu *popup);
+    void Label1_Open(QLabel *label);
+    void Popup_Schedule_Open(PopupMenu *popup);
+    void Popup_Schedule_Change(PopupMenu *popup);
+    void CK_Schedule_Open(QCheckBox *box);
+    void CK_Schedule_Action(QCheckBox *box);
+    void Popup_BounceLimit_Change(PopupMenu *popup);
+    void CK_BounceLimit_Open(QCheckBox *box);
+    void CK_BounceLimit_Action(QCheckBox *box);
+    void CK_Delete_Action(QCheckBox *box);
+    void CK_Skip_Open(QCheckBox *box);
+    void CK_Skip_Action(QCheckBox *box);
+    void ToolbarMain_Open(Toolbar_Main *toolbar);
+    void StatusMessage_Open(QLabel *label);
+    void CV_ConnectionStatus_Open(Canvas *canvas);
+    bool CV_SoftBounces_MouseDown(QWidget *counter, qint64 x, qint64 y);
+
+    // The width in pixels of a control's caption in the control's stored font, the fraction dropped.
+    static qint64 captionWidth(const QWidget *control, const QString &caption);
+    // The window's named pictures.
+    static QPixmap picture(const QString &name);
+
+    // Window coordinates of a control, and placing a control by them.
+    QRect windowRect(const QWidget *control) const { return m_builder.windowRect(control); }
+    void setLeft(QWidget *control, int left);
+    void setWidthOf(QWidget *control, int width);
+
+    const WindowBuilder &builder() const { return m_builder; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+    // Seconds counted by the countdown to the next scheduled connection.
+    qint64 Elapsed = 0;
+
+private:
+    friend class TestDlgMain;
+    // A find has succeeded, so Find Next is available.
+    bool FindNext = false;
+    // Results strip
+    QLabel *Label_Valid2() const;
+    QLabel *Label_Valid() const;
+    Canvas *CV_GoodMails_Icon() const;
+    cColoredCountLabel *CV_SoftBounces() const;
+    Canvas *CV_Duplicates_Icon() const;
+    cColoredCountLabel *CV_HardBounces() const;
+    Canvas *CV_BadMails_Icon() const;
+    cColoredCountLabel *CV_Duplicates() const;
+    QLabel *Label_Valid1() const;
+
+    template <typename T>
+    T *control(const char *name) const;
+
+    void Layout();
+    void CreateControls();
+    void _CreateControls0();
+    void _CreateControls1();
+    void _CreateControls2();
+    void Interface_Resize();
+    void applyContentSize(const QSize &size);
+    void fitWindowToContent();
+    void Interface_RefreshMenus();
+    QHash<QString, WindowBuilder::Handler> handlerTable();
+    void placeSizeRow();
+
+    QWidget *m_content = nullptr;
+    WindowBuilder m_builder;
+    QSize m_size;
+    QSize m_minimum{620, 600};
+    QSize m_maximum{32000, 32000};
+    bool m_changed = false;
+    InlineButtonPress m_press;
+    RulesEditor *m_rules = nullptr;
+};

@@ -1,0 +1,75 @@
+#include "mainwindow/WindowEventChannel.h"
+
+#include <QWidget>
+
+namespace {
+QVariantList pointerArgs(const MailboxPointerState &s)
+{
+    return {s.pointer, s.skipped, s.downloaded, s.deleted};
+}
+} // namespace
+
+WindowEventChannel::WindowEventChannel(QObject *parent) : QObject(parent) {}
+
+void WindowEventChannel::_SetWindow(QWidget *window)
+{
+    m_window = window;
+}
+
+QWidget *WindowEventChannel::Window() const
+{
+    return m_window.data();
+}
+
+const QStringList &WindowEventChannel::eventNames()
+{
+    static const QStringList names = {"Finish",     "UpdateStatusMsg", "LogConnection", "SetProgressBar",
+                                      "NewMessage", "Reconnect",       "PointerUpdate"};
+    return names;
+}
+
+void WindowEventChannel::bind(const QString &event, Handler handler)
+{
+    m_handlers.insert(event, std::move(handler));
+}
+
+QVariant WindowEventChannel::raise(const QString &event, const QVariantList &args)
+{
+    const Handler h = m_handlers.value(event);
+    return h ? h(args) : QVariant();
+}
+
+void WindowEventChannel::Finish()
+{
+    raise(QStringLiteral("Finish"), {});
+}
+
+void WindowEventChannel::UpdateStatusMsg(const QString &text, qint64 level)
+{
+    raise(QStringLiteral("UpdateStatusMsg"), {text, level});
+}
+
+void WindowEventChannel::LogConnection(const QString &text, qint64 num)
+{
+    raise(QStringLiteral("LogConnection"), {text, num});
+}
+
+void WindowEventChannel::SetProgressBar(qint64 value, qint64 maximum)
+{
+    raise(QStringLiteral("SetProgressBar"), {value, maximum});
+}
+
+bool WindowEventChannel::NewMessage(const QByteArray &message)
+{
+    return raise(QStringLiteral("NewMessage"), {message}).toBool();
+}
+
+void WindowEventChannel::Reconnect(const MailboxPointerState &state)
+{
+    raise(QStringLiteral("Reconnect"), pointerArgs(state));
+}
+
+void WindowEventChannel::PointerUpdate(const MailboxPointerState &state)
+{
+    raise(QStringLiteral("PointerUpdate"), pointerArgs(state));
+}

@@ -1,0 +1,289 @@
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QtTest>
+
+#include "ui/ListBox.h"
+
+class TestListBox : public QObject {
+    Q_OBJECT
+
+private:
+    // A shown list of three columns (plain, editable, check box) and rows "a".."e".
+    struct Fixture {
+        QWidget window;
+        ListBox *list;
+        Fixture()
+        {
+            window.resize(400, 300);
+            list = new ListBox(&window);
+            list->setGeometry(0, 0, 400, 300);
+            list->setColumnCount(3);
+            list->setColumnWidths(QStringLiteral("100,*,40"));
+            list->setColumnType(1, ListBox::TypeEditable);
+            list->setColumnType(2, ListBox::TypeCheckBox);
+            for (const char *t : {"a", "b", "c", "d", "e"})
+                list->addRow(QStringList{QString::fromLatin1(t), QStringLiteral("x")});
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+        }
+        QPoint cellCentre(int row, int column) const
+        {
+            return list->visualRect(list->model()->index(row, column)).center();
+        }
+    };
+
+private slots:
+    void columnWidths_data()
+    {
+        QTest::addColumn<QString>("widths");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QList<int>>("expected");
+        // 580 - (24+87+87+75+24) = 283 left for two shares.
+        QTest::newRow("rules") << "24,15%,15%,*,13%,*,24" << 7 << 580 << QList<int>{24, 87, 87, 141, 75, 141, 24};
+        QTest::newRow("hidden columns") << "90,*,35%,14%,9%,0,0" << 7 << 580 << QList<int>{90, 154, 203, 81, 52, 0, 0};
+        QTest::newRow("no widths: equal shares") << "" << 3 << 300 << QList<int>{100, 100, 100};
+        QTest::newRow("fixed wider than the list") << "500,*" << 2 << 300 << QList<int>{500, 0};
+    }
+    void columnWidths()
+    {
+        QFETCH(QString, widths);
+        QFETCH(int, count);
+        QFETCH(int, total);
+        QFETCH(QList<int>, expected);
+        QCOMPARE(ListBox::computeColumnWidths(widths, count, total), expected);
+    }
+
+    void rowDataFollowsItsRowOnInsertMoveAndSort()
+    {
+        ListBox list;
+        list.setColumnCount(2);
+        list.addRow(QStringList{"b", "2"});
+        list.addRow(QStringList{"c", "3"});
+        list.insertRow(0, "a");
+        list.setCellTag(0, 1, 1);
+        list.setRowTag(0, "first");
+        QPixmap pic(8, 8);
+        pic.fill(Qt::red);
+        list.setRowPicture(0, pic);
+        list.setCellType(0, 1, ListBox::TypeCheckBox);
+        list.setCellCheck(0, 1, true);
+
+        list.moveRow(0, 2);
+        QCOMPARE(list.cell(2, 0), QStringLiteral("a"));
+        QCOMPARE(list.cell(0, 0), QStringLiteral("b"));
+        QCOMPARE(list.rowTag(2).toString(), QStringLiteral("first"));
+        QCOMPARE(list.cellTag(2, 1).toInt(), 1);
+        QVERIFY(list.cellCheck(2, 1));
+        QCOMPARE(list.cellType(2, 1), ListBox::TypeCheckBox);
+        QCOMPARE(list.cellType(0, 1), ListBox::TypeNormal);
+        QVERIFY(!list.rowPicture(2).isNull());
+
+        list.setSortedColumn(0);
+        list.sortRows();
+        QCOMPARE(list.cell(0, 0), QStringLiteral("a"));
+        QCOMPARE(list.rowTag(0).toString(), QStringLiteral("first"));
+        QVERIFY(list.rowPicture(1).isNull());
+
+        // Out-of-range access is harmless.
+        QCOMPARE(list.cell(9, 0), QString());
+        list.setCell(-1, 0, "x");
+        list.removeRow(7);
+        QCOMPARE(list.rowCount(), 3);
+    }
+
+    void codeChangesRaiseNoEvents()
+    {
+        Fixture f;
+        int actions = 0, changes = 0;
+        f.list->onCellAction = [&](ListBox *, int, int) { ++actions; };
+        f.list->onChange = [&](ListBox *) { ++changes; };
+        f.list->setCellCheck(1, 2, true);
+        f.list->setCell(1, 1, "y");
+        QCOMPARE(actions, 0);
+        f.list->setListIndex(2);
+        QCOMPARE(f.list->listIndex(), 2);
+        QVERIFY(changes >= 1); // selection changes are the list's Change, from code or user alike
+    }
+
+    void userCheckToggleRaisesCellActionAndKeepsSelection()
+    {
+        Fixture f;
+        f.list->setRowSelected(1, true);
+        f.list->setRowSelected(3, true);
+        QList<QPair<int, int>> actions;
+        f.list->onCellAction = [&](ListBox *l, int r, int c) {
+            actions.append({r, c});
+            QVERIFY(l->cellCheck(r, c)); // the new value is visible to the handler
+        };
+        QTest::mouseClick(f.list->viewport(), Qt::LeftButton, {}, f.cellCentre(3, 2));
+        QCOMPARE(actions, (QList<QPair<int, int>>{{3, 2}}));
+        QVERIFY(f.list->cellCheck(3, 2));
+        QVERIFY(f.list->isRowSelected(1));
+        QVERIFY(f.list->isRowSelected(3));
+        QCOMPARE(f.list->selectedRowCount(), 2);
+    }
+
+    void claimedPressSelectsNothingAndReportsRelease()
+    {
+        Fixture f;
+        QList<QPoint> ups;
+        int clicks = 0;
+        f.list->onMouseDown = [](ListBox *, int x, int) { return x < 20; };
+        f.list->onMouseUp = [&](ListBox *, int x, int y) { ups.append(QPoint(x, y)); };
+        f.list->onCellClick = [&](ListBox *, int, int, int, int) { ++clicks; return false; };
+
+        const QPoint zone(10, f.cellCentre(2, 0).y());
+        QTest::mouseClick(f.list->viewport(), Qt::LeftButton, {}, zone);
+        QCOMPARE(f.list->listIndex(), -1);
+        QCOMPARE(clicks, 0);
+        QCOMPARE(ups, QList<QPoint>{zone});
+
+        // Outside the zone the press goes to the list: cell click, then selection.
+        QTest::mouseClick(f.list->viewport(), Qt::LeftButton, {}, f.cellCentre(2, 0));
+        QCOMPARE(clicks, 1);
+        QCOMPARE(f.list->listIndex(), 2);
+        QCOMPARE(ups.size(), 1);
+    }
+
+    void cellClickGetsCellCoordinatesAndCanConsume()
+    {
+        Fixture f;
+        QPoint seen;
+        f.list->onCellClick = [&](ListBox *l, int r, int c, int x, int y) {
+            seen = QPoint(x, y);
+            return r == 4 && c == 1;
+        };
+        const QRect cell = f.list->visualRect(f.list->model()->index(4, 1));
+        QTest::mouseClick(f.list->viewport(), Qt::LeftButton, {}, cell.topLeft() + QPoint(7, 5));
+        QCOMPARE(seen, QPoint(7, 5));
+        QCOMPARE(f.list->listIndex(), -1);
+    }
+
+    void headerSortsOnlySortableColumnsThroughCompareRows()
+    {
+        Fixture f;
+        // Sort column 1 by a number held in its tag, descending numbers first.
+        for (int r = 0; r < 5; ++r)
+            f.list->setCellTag(r, 1, (r * 3) % 5); // 0 3 1 4 2
+        f.list->onCompareRows = [](ListBox *l, int a, int b, int column, int &result) {
+            if (column != 1)
+                return false;
+            result = l->cellTag(a, 1).toInt() - l->cellTag(b, 1).toInt();
+            return true;
+        };
+        f.list->setColumnSortable(0, false);
+        QHeaderView *header = f.list->horizontalHeader();
+        const QPoint col0(header->sectionViewportPosition(0) + 5, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, col0);
+        QCOMPARE(f.list->sortedColumn(), -1);
+        QCOMPARE(f.list->cell(0, 0), QStringLiteral("a"));
+
+        const QPoint col1(header->sectionViewportPosition(1) + 5, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, col1);
+        QCOMPARE(f.list->sortedColumn(), 1);
+        QStringList order;
+        for (int r = 0; r < 5; ++r)
+            order << f.list->cell(r, 0);
+        QCOMPARE(order, (QStringList{"a", "c", "e", "b", "d"}));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, col1);
+        QCOMPARE(f.list->cell(0, 0), QStringLiteral("d"));
+    }
+
+    void dragReordersRowsAndTheOwnerCanRedirect_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("dropOn");
+        QTest::addColumn<int>("limit"); // the owner keeps rows above this index
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("down") << 0 << 2 << 5 << "bcade";
+        QTest::newRow("up") << 3 << 1 << 5 << "adbce";
+        QTest::newRow("onto the fixed last row") << 1 << 4 << 4 << "acdbe";
+    }
+    void dragReordersRowsAndTheOwnerCanRedirect()
+    {
+        QFETCH(int, from);
+        QFETCH(int, dropOn);
+        QFETCH(int, limit);
+        QFETCH(QString, expected);
+        Fixture f;
+        f.list->setAllowRowReordering(true);
+        QList<QPair<int, int>> moved;
+        f.list->onDragReorderRows = [limit](ListBox *, int, int &to) {
+            if (to >= limit)
+                to = limit - 1;
+            return false;
+        };
+        f.list->onRowsReordered = [&](ListBox *, int a, int b) { moved.append({a, b}); };
+        QWidget *vp = f.list->viewport();
+        QTest::mousePress(vp, Qt::LeftButton, {}, f.cellCentre(from, 0));
+        QMouseEvent move(QEvent::MouseMove, f.cellCentre(dropOn, 0), vp->mapToGlobal(f.cellCentre(dropOn, 0)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &move);
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, f.cellCentre(dropOn, 0));
+        QString order;
+        for (int r = 0; r < 5; ++r)
+            order += f.list->cell(r, 0);
+        QCOMPARE(order, expected);
+        QCOMPARE(moved.size(), 1);
+    }
+
+    void editingInPlaceReportsFocusTypingKeysAndCommit()
+    {
+        Fixture f;
+        QStringList events;
+        f.list->onCellGotFocus = [&](ListBox *, int r, int c) { events << QStringLiteral("focus %1,%2").arg(r).arg(c); };
+        f.list->onCellTextChange = [&](ListBox *, int, int) { events << "typed"; };
+        f.list->onCellKeyDown = [&](ListBox *, int, int, const QString &key) { return key == "<"; };
+        f.list->onCellAction = [&](ListBox *l, int r, int c) { events << "commit " + l->cell(r, c); };
+        f.list->edit(f.list->model()->index(1, 1));
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, "v<w");
+        QCOMPARE(editor->text(), QStringLiteral("vw"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(f.list->cell(1, 1), QStringLiteral("vw"));
+        QCOMPARE(events.first(), QStringLiteral("focus 1,1"));
+        QCOMPARE(events.last(), QStringLiteral("commit vw"));
+        QCOMPARE(events.count("typed"), 2);
+    }
+
+    void hitTestingAndScrolling()
+    {
+        Fixture f;
+        for (int i = 0; i < 40; ++i)
+            f.list->addRow(QString::number(i));
+        QCOMPARE(f.list->rowFromPoint(5, f.cellCentre(3, 0).y()), 3);
+        QCOMPARE(f.list->rowFromPoint(5, 10000), -1);
+        f.list->setTopVisibleRow(10);
+        QCOMPARE(f.list->topVisibleRow(), 10);
+        QCOMPARE(f.list->rowFromPoint(5, 2), 10);
+    }
+
+    void contextMenuPassesThroughTheRunner()
+    {
+        Fixture f;
+        QString chosen;
+        f.list->onConstructContextualMenu = [](ListBox *, QMenu *menu, int, int) {
+            menu->addAction("One");
+            menu->addAction("Two");
+            return true;
+        };
+        f.list->onContextualMenuAction = [&](ListBox *, QAction *a) {
+            chosen = a->text();
+            return true;
+        };
+        ListBox::setMenuRunner([](QMenu &menu, const QPoint &) { return menu.actions().value(1); });
+        QContextMenuEvent ev(QContextMenuEvent::Mouse, QPoint(10, 10), f.list->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(f.list->viewport(), &ev);
+        ListBox::setMenuRunner({});
+        QCOMPARE(chosen, QStringLiteral("Two"));
+    }
+};
+
+QTEST_MAIN(TestListBox)
+#include "tst_listbox.moc"
