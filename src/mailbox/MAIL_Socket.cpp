@@ -73,6 +73,11 @@ QString str(qint64 n)
     return QString::number(n);
 }
 
+QString commandFailed(const char *command)
+{
+    return TextCatalog::fill(kErrors::kError_CommandFailedCustom(), QString::fromLatin1(command));
+}
+
 // End (past its CR LF) of the complete IMAP response that starts at from, reading every literal
 // {n} by its byte count; -1 while it is incomplete.
 qsizetype imapResponseEnd(const QByteArray &buffer, qsizetype from)
@@ -643,7 +648,7 @@ bool MAIL_Socket::IMAP_FetchReply()
         if (sameWord(word2, "BAD"))
             status(kErrors::kError_BadCommandSyntaxError(), -1);
         else
-            status(TextCatalog::fill(kErrors::kError_CommandFailedCustom(), QStringLiteral("FETCH")), -1);
+            status(commandFailed("FETCH"), -1);
         if (start > 0)
             log(logForm(tagged));
         Finish();
@@ -681,6 +686,13 @@ bool MAIL_Socket::IMAP_FetchReply()
     return true;
 }
 
+// A tagged NO or BAD ends the session; BAD says the command was malformed, NO gives the stage's error.
+void MAIL_Socket::IMAP_EndRefused(bool bad, const QString &refusalText)
+{
+    status(bad ? kErrors::kError_BadCommandSyntaxError() : refusalText, -1);
+    Finish();
+}
+
 void MAIL_Socket::IMAP_HandleLine(const QByteArray &response)
 {
     const qsizetype eol = response.indexOf("\r\n");
@@ -708,8 +720,7 @@ void MAIL_Socket::IMAP_HandleLine(const QByteArray &response)
             POP3_stage = 2;
             IMAP_SendTagged(QStringLiteral("SELECT ") + Utils::imapArgument(ServerSettings.IMAP_Mailbox));
         } else if (refused) {
-            status(bad ? kErrors::kError_BadCommandSyntaxError() : kErrors::kError_AuthenticationFailed(), -1);
-            Finish();
+            IMAP_EndRefused(bad, kErrors::kError_AuthenticationFailed());
         }
         break;
     case 2:
@@ -730,8 +741,7 @@ void MAIL_Socket::IMAP_HandleLine(const QByteArray &response)
                 IMAP_SendTagged(QStringLiteral("LOGOUT"));
             }
         } else if (refused) {
-            status(bad ? kErrors::kError_BadCommandSyntaxError() : kErrors::kError_MailboxSelectionFailed(), -1);
-            Finish();
+            IMAP_EndRefused(bad, kErrors::kError_MailboxSelectionFailed());
         }
         break;
     case 8:
@@ -749,10 +759,7 @@ void MAIL_Socket::IMAP_HandleLine(const QByteArray &response)
             else
                 IMAP_SendCommand_CLOSE(kStatus::kStatusNoNewMessagesAvailableOnServer());
         } else if (refused) {
-            status(bad ? kErrors::kError_BadCommandSyntaxError()
-                       : TextCatalog::fill(kErrors::kError_CommandFailedCustom(), QStringLiteral("STORE")),
-                   -1);
-            Finish();
+            IMAP_EndRefused(bad, commandFailed("STORE"));
         }
         break;
     case 9:
@@ -765,19 +772,13 @@ void MAIL_Socket::IMAP_HandleLine(const QByteArray &response)
             POP3_stage = 10;
             IMAP_SendTagged(QStringLiteral("LOGOUT"));
         } else if (refused) {
-            status(bad ? kErrors::kError_BadCommandSyntaxError()
-                       : TextCatalog::fill(kErrors::kError_CommandFailedCustom(), QStringLiteral("CLOSE")),
-                   -1);
-            Finish();
+            IMAP_EndRefused(bad, commandFailed("CLOSE"));
         }
         break;
     case 10:
         log(logForm(line));
         if (refused) {
-            status(bad ? kErrors::kError_BadCommandSyntaxError()
-                       : TextCatalog::fill(kErrors::kError_CommandFailedCustom(), QStringLiteral("LOGOUT")),
-                   -1);
-            Finish();
+            IMAP_EndRefused(bad, commandFailed("LOGOUT"));
             break;
         }
         Status_QuitSuccessfull = true;

@@ -86,6 +86,7 @@ private:
     void IMAP_ReadParse();
     bool IMAP_FetchReply();
     void IMAP_HandleLine(const QByteArray &response);
+    void IMAP_EndRefused(bool bad, const QString &refusalText);
     void IMAP_SendCommand_LOGIN();
     void IMAP_SendCommand_CLOSE(const QString &statusText);
     void IMAP_SendTagged(const QString &command, const QString &logText = QString());
