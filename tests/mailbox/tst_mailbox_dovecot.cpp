@@ -59,7 +59,7 @@ private slots:
         QVERIFY2(fixture.load(QStringLiteral(QUORVANE_DOVECOT_DIR)), "the dovecot fixture did not start");
         fixture.trustCa();
         QVERIFY(AppFolders::ensure());
-        Clock::setFixed(QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9)));
+        Clock::setFixed(pinnedMoment());
     }
 
     void walk_data();

@@ -15,36 +15,9 @@ namespace {
 
 cServerSettings pop3Settings()
 {
-    cServerSettings s;
-    s.Server_Protocol = QStringLiteral("POP3");
-    s.User_ID = QStringLiteral("bob");
-    s.User_Password = QStringLiteral("secret");
-    s.MaximumSize = 1000;
+    cServerSettings s = scriptedAccount(QStringLiteral("POP3"));
     s.MessagesPerSession = 100;
     return s;
-}
-
-QList<QByteArray> lines(const QString &joined)
-{
-    QList<QByteArray> out;
-    for (const QString &l : joined.split(QLatin1Char('|')))
-        out << l.toUtf8();
-    return out;
-}
-
-QString pointerLogPath()
-{
-    return QDir(AppFolders::connectionLogs()).filePath(QStringLiteral("Pointer Log 2026-03-05.log"));
-}
-
-QStringList pointerLog()
-{
-    QFile f(pointerLogPath());
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList out = QString::fromUtf8(f.readAll()).split(QString::fromLatin1(Utils::kLineEnd));
-    out.removeLast();
-    return out;
 }
 
 } // namespace
@@ -57,7 +30,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(AppFolders::ensure());
-        Clock::setFixed(QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9)));
+        Clock::setFixed(pinnedMoment());
     }
     void init() { QFile::remove(pointerLogPath()); }
 
