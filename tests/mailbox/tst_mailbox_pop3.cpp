@@ -20,6 +20,19 @@ cServerSettings pop3Settings()
     return s;
 }
 
+// Has the server give reply in place of its greeting (at empty) or of the first command line that
+// starts with at.
+void answerAt(ScriptServer &server, FakePop3 &pop, const QString &at, const Reply &reply)
+{
+    if (at.isEmpty())
+        server.greeting = [reply] { return reply; };
+    pop.intercept = [at = at.toLatin1(), reply](int, const QByteArray &line) -> std::optional<Reply> {
+        if (!at.isEmpty() && line.startsWith(at))
+            return reply;
+        return std::nullopt;
+    };
+}
+
 } // namespace
 
 class TestPop3 : public QObject
@@ -212,11 +225,7 @@ void TestPop3::errReplyEndsSession()
     ScriptServer server;
     FakePop3 pop(server);
     pop.messages = {"B1"};
-    pop.intercept = [&](int, const QByteArray &line) -> std::optional<Reply> {
-        if (line.startsWith(failing.toLatin1()))
-            return Reply::send("-ERR [IN-USE] refused\r\n");
-        return std::nullopt;
-    };
+    answerAt(server, pop, failing, Reply::send("-ERR [IN-USE] refused\r\n"));
     cServerSettings s = pop3Settings();
     s.DeleteBounces = true;
     SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
@@ -254,13 +263,7 @@ void TestPop3::droppedConnection()
     ScriptServer server;
     FakePop3 pop(server);
     pop.messages = {"K1", "K2", "K3"};
-    if (dropAt.isEmpty())
-        server.greeting = [] { return Reply::dropAfter(); };
-    pop.intercept = [&](int, const QByteArray &line) -> std::optional<Reply> {
-        if (!dropAt.isEmpty() && line.startsWith(dropAt.toLatin1()))
-            return Reply::dropAfter();
-        return std::nullopt;
-    };
+    answerAt(server, pop, dropAt, Reply::dropAfter());
     cServerSettings s = pop3Settings();
     RecordingHandler h;
     MAIL_Socket session(&h, s, 0, MailboxPointerState());
@@ -296,13 +299,7 @@ void TestPop3::silence()
     ScriptServer server;
     FakePop3 pop(server);
     pop.messages = {"K1", "K2", "K3"};
-    if (silentAt.isEmpty())
-        server.greeting = [] { return Reply::silence(); };
-    pop.intercept = [&](int, const QByteArray &line) -> std::optional<Reply> {
-        if (line.startsWith(silentAt.toLatin1()) && !silentAt.isEmpty())
-            return Reply::silence();
-        return std::nullopt;
-    };
+    answerAt(server, pop, silentAt, Reply::silence());
     RecordingHandler h;
     MAIL_Socket session(&h, pop3Settings(), 0, MailboxPointerState());
     session.setTimeouts(150, 150);
