@@ -208,6 +208,13 @@ void MAIL_Socket::close()
     m_socket->abort();
 }
 
+// The search for the end of a reply starts over with the buffer.
+void MAIL_Socket::clearReadBuffer()
+{
+    POP3_ReadBuffer.clear();
+    m_scanFrom = 0;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Socket events
 
@@ -215,8 +222,7 @@ void MAIL_Socket::Event_Connected()
 {
     if (m_ended)
         return;
-    POP3_ReadBuffer.clear();
-    m_scanFrom = 0;
+    clearReadBuffer();
     POP3_stage = 0;
     POP3_TotalMsg = 0;
     Status_QuitSuccessfull = false;
@@ -353,8 +359,7 @@ void MAIL_Socket::Finish()
 {
     if (m_ended)
         return;
-    POP3_ReadBuffer.clear();
-    m_scanFrom = 0;
+    clearReadBuffer();
     POP3_stage = 0;
     ServerCommandTimeout->Stop();
     SendPointerUpdate(true);
@@ -432,8 +437,7 @@ void MAIL_Socket::POP3_ReadParse()
                                          TextUtil::groupedNumber(POP3_TotalMsg)),
                        0);
             }
-            POP3_ReadBuffer.clear();
-            m_scanFrom = 0;
+            clearReadBuffer();
             switch (POP3_stage) {
             case 0:
                 POP3_SendCommand_USER(line);
@@ -502,14 +506,12 @@ void MAIL_Socket::POP3_ReadParse()
     } else if (sameWord(code, "-ERR")) {
         log(logForm(line));
         status(logForm(line), -1);
-        POP3_ReadBuffer.clear();
-        m_scanFrom = 0;
+        clearReadBuffer();
         Finish();
     } else {
         log(QStringLiteral(" ~ Status: Unhandled response - ") + logForm(line));
         status(logForm(line), -1);
-        POP3_ReadBuffer.clear();
-        m_scanFrom = 0;
+        clearReadBuffer();
     }
     if (!m_ended)
         SendPointerUpdate(false);
@@ -528,8 +530,7 @@ bool MAIL_Socket::POP3_ReceiveMessage(qsizetype lineEnd)
     ServerCommandTimeout->Stop();
     log(logForm(POP3_ReadBuffer.left(lineEnd)));
     const QByteArray message = POP3_ReadBuffer.left(term + 5);
-    POP3_ReadBuffer.clear();
-    m_scanFrom = 0;
+    clearReadBuffer();
     m_socket->skip(m_socket->bytesAvailable());
     const bool bounce = InterfaceHandler->Send_NewMessage(message);
     if (m_ended)
@@ -643,8 +644,7 @@ bool MAIL_Socket::IMAP_FetchReply()
     const qsizetype firstEol = POP3_ReadBuffer.indexOf("\r\n");
     log(logForm(POP3_ReadBuffer.left(firstEol)));
     if (!sameWord(word2, "OK")) {
-        POP3_ReadBuffer.clear();
-        m_scanFrom = 0;
+        clearReadBuffer();
         if (sameWord(word2, "BAD"))
             status(kErrors::kError_BadCommandSyntaxError(), -1);
         else
@@ -656,14 +656,12 @@ bool MAIL_Socket::IMAP_FetchReply()
     }
     if (start == 0) {
         // An OK without data: the message is gone from the mailbox; it is given up.
-        POP3_ReadBuffer.clear();
-        m_scanFrom = 0;
+        clearReadBuffer();
         ++POP3_MsgPointer;
     } else {
         // The reply up to and including the CR in front of the tagged line.
         const QByteArray message = POP3_ReadBuffer.left(start - 1);
-        POP3_ReadBuffer.clear();
-        m_scanFrom = 0;
+        clearReadBuffer();
         const bool bounce = InterfaceHandler->Send_NewMessage(message);
         if (m_ended)
             return true;

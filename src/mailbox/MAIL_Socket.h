@@ -68,6 +68,7 @@ private:
     void log(const QString &text);
     void status(const QString &text, qint64 level);
     void progress();
+    void clearReadBuffer();
     void endWithError(qint64 code);
     void raiseReconnect(const MailboxPointerState &state);
     bool fetchingMessage() const;
