@@ -517,6 +517,18 @@ void MAIL_Socket::POP3_ReadParse()
         SendPointerUpdate(false);
 }
 
+// Hands a downloaded message over and counts it; false when the handler ended the session meanwhile.
+bool MAIL_Socket::handOver(const QByteArray &message, bool *bounce)
+{
+    *bounce = InterfaceHandler->Send_NewMessage(message);
+    if (m_ended)
+        return false;
+    ++POP3_MsgDownloaded;
+    log(QStringLiteral(" ~ Status: Messages downloaded = ") + str(POP3_MsgDownloaded) + QStringLiteral(" of ")
+        + str(POP3_TotalMsg));
+    return true;
+}
+
 // Stage 5: false while the terminator CR LF "." CR LF has not arrived.
 bool MAIL_Socket::POP3_ReceiveMessage(qsizetype lineEnd)
 {
@@ -532,12 +544,9 @@ bool MAIL_Socket::POP3_ReceiveMessage(qsizetype lineEnd)
     const QByteArray message = POP3_ReadBuffer.left(term + 5);
     clearReadBuffer();
     m_socket->skip(m_socket->bytesAvailable());
-    const bool bounce = InterfaceHandler->Send_NewMessage(message);
-    if (m_ended)
+    bool bounce = false;
+    if (!handOver(message, &bounce))
         return true;
-    ++POP3_MsgDownloaded;
-    log(QStringLiteral(" ~ Status: Messages downloaded = ") + str(POP3_MsgDownloaded) + QStringLiteral(" of ")
-        + str(POP3_TotalMsg));
     if (bounce && ServerSettings.DeleteBounces) {
         POP3_stage = 6;
         sendCommand(QStringLiteral("DELE ") + str(POP3_MsgPointer));
@@ -662,12 +671,9 @@ bool MAIL_Socket::IMAP_FetchReply()
         // The reply up to and including the CR in front of the tagged line.
         const QByteArray message = POP3_ReadBuffer.left(start - 1);
         clearReadBuffer();
-        const bool bounce = InterfaceHandler->Send_NewMessage(message);
-        if (m_ended)
+        bool bounce = false;
+        if (!handOver(message, &bounce))
             return true;
-        ++POP3_MsgDownloaded;
-        log(QStringLiteral(" ~ Status: Messages downloaded = ") + str(POP3_MsgDownloaded) + QStringLiteral(" of ")
-            + str(POP3_TotalMsg));
         if (bounce && ServerSettings.DeleteBounces) {
             status(kStatus::kStatusDeletingMessageFromIMAPServer(), 0);
             POP3_stage = 8;

@@ -69,6 +69,7 @@ private:
     void status(const QString &text, qint64 level);
     void progress();
     void clearReadBuffer();
+    bool handOver(const QByteArray &message, bool *bounce);
     void endWithError(qint64 code);
     void raiseReconnect(const MailboxPointerState &state);
     bool fetchingMessage() const;
