@@ -1,17 +1,14 @@
 // Downloads 10,000 small messages from a loopback dovecot server over POP3 and IMAP, plain and TLS,
 // and prints the messages per second of each. Needs dovecot (scripts/deps.sh installs it).
+#include "DovecotFixture.h"
 #include "app/AppFolders.h"
 #include "mailbox/MAIL_Socket.h"
 #include "mailbox/cInterfaceHandler.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QProcess>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -46,35 +43,14 @@ protected:
     }
 };
 
-QHash<QString, QString> readEnv(const QString &dir)
+void seed(const DovecotFixture &fixture, const QString &user)
 {
-    QHash<QString, QString> env;
-    QFile f(QDir(dir).filePath(QStringLiteral("fixture.env")));
-    if (f.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : f.readAll().split('\n'))
-            if (line.contains('='))
-                env.insert(QString::fromUtf8(line.left(line.indexOf('='))), QString::fromUtf8(line.mid(line.indexOf('=') + 1)));
-    return env;
-}
-
-void seed(const QString &mailRoot, const QString &user)
-{
-    const QString md = QDir(mailRoot).filePath(user + QStringLiteral("/Maildir"));
-    for (const char *sub : {"new", "cur", "tmp"})
-        QDir().mkpath(QDir(md).filePath(QString::fromLatin1(sub)));
-    const auto all = QFile::Permissions(0x7777);
-    for (const QString &d : {QDir(mailRoot).filePath(user), md, md + QStringLiteral("/new"), md + QStringLiteral("/cur"),
-                             md + QStringLiteral("/tmp")})
-        QFile::setPermissions(d, all);
-    for (int i = 0; i < kMessages; ++i) {
-        QFile f(QStringLiteral("%1/new/%2.M%3P1.bench").arg(md).arg(1700000000 + i).arg(i));
-        if (f.open(QIODevice::WriteOnly)) {
-            f.write("From: mailer-daemon@example.com\r\nTo: list@example.com\r\nSubject: Delivery failure "
-                    + QByteArray::number(i) + "\r\n\r\nThe message could not be delivered.\r\n");
-            f.close();
-            f.setPermissions(QFile::Permissions(0x6666));
-        }
-    }
+    QList<QByteArray> messages;
+    messages.reserve(kMessages);
+    for (int i = 0; i < kMessages; ++i)
+        messages << "From: mailer-daemon@example.com\r\nTo: list@example.com\r\nSubject: Delivery failure "
+                + QByteArray::number(i) + "\r\n\r\nThe message could not be delivered.\r\n";
+    fixture.add(user, messages);
 }
 
 double run(const QString &protocol, const QString &user, quint16 port, qint64 sslType)
@@ -112,14 +88,12 @@ int main(int argc, char **argv)
 
     const QString dir = home.filePath(QStringLiteral("dovecot"));
     const QString script = QStringLiteral(QUORVANE_FIXTURE_SCRIPT);
-    if (QProcess::execute(script, {QStringLiteral("start"), dir}) != 0) {
+    DovecotFixture fixture;
+    if (QProcess::execute(script, {QStringLiteral("start"), dir}) != 0 || !fixture.load(dir)) {
         std::fprintf(stderr, "the dovecot server did not start\n");
         return 1;
     }
-    const QHash<QString, QString> env = readEnv(dir);
-    QSslConfiguration c = QSslConfiguration::defaultConfiguration();
-    c.addCaCertificates(QSslCertificate::fromPath(env.value(QStringLiteral("ca"))));
-    QSslConfiguration::setDefaultConfiguration(c);
+    fixture.trustCa();
 
     struct Case {
         const char *label;
@@ -135,11 +109,11 @@ int main(int argc, char **argv)
         {"IMAP TLS", "IMAP", "user98", "imaps", 3},
     };
     for (const Case &k : cases)
-        seed(env.value(QStringLiteral("mail")), QString::fromLatin1(k.user));
+        seed(fixture, QString::fromLatin1(k.user));
     std::printf("Downloading %d small messages per run from dovecot on loopback:\n", kMessages);
     for (const Case &k : cases) {
         const double rate = run(QString::fromLatin1(k.protocol), QString::fromLatin1(k.user),
-                                quint16(env.value(QString::fromLatin1(k.port)).toUInt()), k.ssl);
+                                fixture.port(k.port), k.ssl);
         std::printf("  %-11s %8.0f messages/s\n", k.label, rate);
         std::fflush(stdout);
     }

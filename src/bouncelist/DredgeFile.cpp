@@ -143,15 +143,20 @@ bool DredgeFile::startReading()
     return true;
 }
 
+// The reader has nothing more: a read fault fails the file, otherwise the file is done and closed.
+bool DredgeFile::endOfFile(bool readerFailed)
+{
+    if (readerFailed)
+        return fail();
+    m_finished = true;
+    m_file.close();
+    return false;
+}
+
 bool DredgeFile::messageStep(bool got, bool readerFailed)
 {
-    if (!got) {
-        if (readerFailed)
-            return fail();
-        m_finished = true;
-        m_file.close();
-        return false;
-    }
+    if (!got)
+        return endOfFile(readerFailed);
     m_sink.POP3_GetMessage(m_message);
     return true;
 }
@@ -159,13 +164,8 @@ bool DredgeFile::messageStep(bool got, bool readerFailed)
 bool DredgeFile::logLineStep()
 {
     QByteArray line;
-    if (!m_lines->readLine(line)) {
-        if (m_lines->failed())
-            return fail();
-        m_finished = true;
-        m_file.close();
-        return false;
-    }
+    if (!m_lines->readLine(line))
+        return endOfFile(m_lines->failed());
     const DredgeText::DailyLogEntry entry = DredgeText::dailyLogEntry(QString::fromUtf8(line), m_moment);
     if (entry.valid)
         m_sink.Bounce_Add(entry.address, entry.status, entry.date, QString(), BounceListModel::DailyLog::Skip);
@@ -175,13 +175,8 @@ bool DredgeFile::logLineStep()
 bool DredgeFile::quotedLineStep()
 {
     QByteArray bytes;
-    if (!m_lines->readLine(bytes)) {
-        if (m_lines->failed())
-            return fail();
-        m_finished = true;
-        m_file.close();
-        return false;
-    }
+    if (!m_lines->readLine(bytes))
+        return endOfFile(m_lines->failed());
     const QString line = QString::fromUtf8(bytes).trimmed();
     if (!DredgeText::isQuotedAddressLine(line))
         return true;

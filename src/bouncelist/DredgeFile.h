@@ -42,6 +42,7 @@ private:
     bool detectStep();
     bool startReading();
     bool fail();
+    bool endOfFile(bool readerFailed);
     bool logLineStep();
     bool quotedLineStep();
     bool oneMessageStep();

@@ -73,6 +73,11 @@ QString str(qint64 n)
     return QString::number(n);
 }
 
+QString commandFailed(const char *command)
+{
+    return TextCatalog::fill(kErrors::kError_CommandFailedCustom(), QString::fromLatin1(command));
+}
+
 // End (past its CR LF) of the complete IMAP response that starts at from, reading every literal
 // {n} by its byte count; -1 while it is incomplete.
 qsizetype imapResponseEnd(const QByteArray &buffer, qsizetype from)
@@ -203,6 +208,13 @@ void MAIL_Socket::close()
     m_socket->abort();
 }
 
+// The search for the end of a reply starts over with the buffer.
+void MAIL_Socket::clearReadBuffer()
+{
+    POP3_ReadBuffer.clear();
+    m_scanFrom = 0;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Socket events
 
@@ -210,8 +222,7 @@ void MAIL_Socket::Event_Connected()
 {
     if (m_ended)
         return;
-    POP3_ReadBuffer.clear();
-    m_scanFrom = 0;
+    clearReadBuffer();
     POP3_stage = 0;
     POP3_TotalMsg = 0;
     Status_QuitSuccessfull = false;
@@ -348,8 +359,7 @@ void MAIL_Socket::Finish()
 {
     if (m_ended)
         return;
-    POP3_ReadBuffer.clear();
-    m_scanFrom = 0;
+    clearReadBuffer();
     POP3_stage = 0;
     ServerCommandTimeout->Stop();
     SendPointerUpdate(true);
@@ -427,8 +437,7 @@ void MAIL_Socket::POP3_ReadParse()
                                          TextUtil::groupedNumber(POP3_TotalMsg)),
                        0);
             }
-            POP3_ReadBuffer.clear();
-            m_scanFrom = 0;
+            clearReadBuffer();
             switch (POP3_stage) {
             case 0:
                 POP3_SendCommand_USER(line);
@@ -497,17 +506,27 @@ void MAIL_Socket::POP3_ReadParse()
     } else if (sameWord(code, "-ERR")) {
         log(logForm(line));
         status(logForm(line), -1);
-        POP3_ReadBuffer.clear();
-        m_scanFrom = 0;
+        clearReadBuffer();
         Finish();
     } else {
         log(QStringLiteral(" ~ Status: Unhandled response - ") + logForm(line));
         status(logForm(line), -1);
-        POP3_ReadBuffer.clear();
-        m_scanFrom = 0;
+        clearReadBuffer();
     }
     if (!m_ended)
         SendPointerUpdate(false);
+}
+
+// Hands a downloaded message over and counts it; false when the handler ended the session meanwhile.
+bool MAIL_Socket::handOver(const QByteArray &message, bool *bounce)
+{
+    *bounce = InterfaceHandler->Send_NewMessage(message);
+    if (m_ended)
+        return false;
+    ++POP3_MsgDownloaded;
+    log(QStringLiteral(" ~ Status: Messages downloaded = ") + str(POP3_MsgDownloaded) + QStringLiteral(" of ")
+        + str(POP3_TotalMsg));
+    return true;
 }
 
 // Stage 5: false while the terminator CR LF "." CR LF has not arrived.
@@ -523,15 +542,11 @@ bool MAIL_Socket::POP3_ReceiveMessage(qsizetype lineEnd)
     ServerCommandTimeout->Stop();
     log(logForm(POP3_ReadBuffer.left(lineEnd)));
     const QByteArray message = POP3_ReadBuffer.left(term + 5);
-    POP3_ReadBuffer.clear();
-    m_scanFrom = 0;
+    clearReadBuffer();
     m_socket->skip(m_socket->bytesAvailable());
-    const bool bounce = InterfaceHandler->Send_NewMessage(message);
-    if (m_ended)
+    bool bounce = false;
+    if (!handOver(message, &bounce))
         return true;
-    ++POP3_MsgDownloaded;
-    log(QStringLiteral(" ~ Status: Messages downloaded = ") + str(POP3_MsgDownloaded) + QStringLiteral(" of ")
-        + str(POP3_TotalMsg));
     if (bounce && ServerSettings.DeleteBounces) {
         POP3_stage = 6;
         sendCommand(QStringLiteral("DELE ") + str(POP3_MsgPointer));
@@ -638,12 +653,11 @@ bool MAIL_Socket::IMAP_FetchReply()
     const qsizetype firstEol = POP3_ReadBuffer.indexOf("\r\n");
     log(logForm(POP3_ReadBuffer.left(firstEol)));
     if (!sameWord(word2, "OK")) {
-        POP3_ReadBuffer.clear();
-        m_scanFrom = 0;
+        clearReadBuffer();
         if (sameWord(word2, "BAD"))
             status(kErrors::kError_BadCommandSyntaxError(), -1);
         else
-            status(TextCatalog::fill(kErrors::kError_CommandFailedCustom(), QStringLiteral("FETCH")), -1);
+            status(commandFailed("FETCH"), -1);
         if (start > 0)
             log(logForm(tagged));
         Finish();
@@ -651,20 +665,15 @@ bool MAIL_Socket::IMAP_FetchReply()
     }
     if (start == 0) {
         // An OK without data: the message is gone from the mailbox; it is given up.
-        POP3_ReadBuffer.clear();
-        m_scanFrom = 0;
+        clearReadBuffer();
         ++POP3_MsgPointer;
     } else {
         // The reply up to and including the CR in front of the tagged line.
         const QByteArray message = POP3_ReadBuffer.left(start - 1);
-        POP3_ReadBuffer.clear();
-        m_scanFrom = 0;
-        const bool bounce = InterfaceHandler->Send_NewMessage(message);
-        if (m_ended)
+        clearReadBuffer();
+        bool bounce = false;
+        if (!handOver(message, &bounce))
             return true;
-        ++POP3_MsgDownloaded;
-        log(QStringLiteral(" ~ Status: Messages downloaded = ") + str(POP3_MsgDownloaded) + QStringLiteral(" of ")
-            + str(POP3_TotalMsg));
         if (bounce && ServerSettings.DeleteBounces) {
             status(kStatus::kStatusDeletingMessageFromIMAPServer(), 0);
             POP3_stage = 8;
@@ -679,6 +688,13 @@ bool MAIL_Socket::IMAP_FetchReply()
     else
         IMAP_SendCommand_CLOSE(kStatus::kStatusNoNewMessagesAvailableOnServer());
     return true;
+}
+
+// A tagged NO or BAD ends the session; BAD says the command was malformed, NO gives the stage's error.
+void MAIL_Socket::IMAP_EndRefused(bool bad, const QString &refusalText)
+{
+    status(bad ? kErrors::kError_BadCommandSyntaxError() : refusalText, -1);
+    Finish();
 }
 
 void MAIL_Socket::IMAP_HandleLine(const QByteArray &response)
@@ -708,8 +724,7 @@ void MAIL_Socket::IMAP_HandleLine(const QByteArray &response)
             POP3_stage = 2;
             IMAP_SendTagged(QStringLiteral("SELECT ") + Utils::imapArgument(ServerSettings.IMAP_Mailbox));
         } else if (refused) {
-            status(bad ? kErrors::kError_BadCommandSyntaxError() : kErrors::kError_AuthenticationFailed(), -1);
-            Finish();
+            IMAP_EndRefused(bad, kErrors::kError_AuthenticationFailed());
         }
         break;
     case 2:
@@ -730,8 +745,7 @@ void MAIL_Socket::IMAP_HandleLine(const QByteArray &response)
                 IMAP_SendTagged(QStringLiteral("LOGOUT"));
             }
         } else if (refused) {
-            status(bad ? kErrors::kError_BadCommandSyntaxError() : kErrors::kError_MailboxSelectionFailed(), -1);
-            Finish();
+            IMAP_EndRefused(bad, kErrors::kError_MailboxSelectionFailed());
         }
         break;
     case 8:
@@ -749,10 +763,7 @@ void MAIL_Socket::IMAP_HandleLine(const QByteArray &response)
             else
                 IMAP_SendCommand_CLOSE(kStatus::kStatusNoNewMessagesAvailableOnServer());
         } else if (refused) {
-            status(bad ? kErrors::kError_BadCommandSyntaxError()
-                       : TextCatalog::fill(kErrors::kError_CommandFailedCustom(), QStringLiteral("STORE")),
-                   -1);
-            Finish();
+            IMAP_EndRefused(bad, commandFailed("STORE"));
         }
         break;
     case 9:
@@ -765,19 +776,13 @@ void MAIL_Socket::IMAP_HandleLine(const QByteArray &response)
             POP3_stage = 10;
             IMAP_SendTagged(QStringLiteral("LOGOUT"));
         } else if (refused) {
-            status(bad ? kErrors::kError_BadCommandSyntaxError()
-                       : TextCatalog::fill(kErrors::kError_CommandFailedCustom(), QStringLiteral("CLOSE")),
-                   -1);
-            Finish();
+            IMAP_EndRefused(bad, commandFailed("CLOSE"));
         }
         break;
     case 10:
         log(logForm(line));
         if (refused) {
-            status(bad ? kErrors::kError_BadCommandSyntaxError()
-                       : TextCatalog::fill(kErrors::kError_CommandFailedCustom(), QStringLiteral("LOGOUT")),
-                   -1);
-            Finish();
+            IMAP_EndRefused(bad, commandFailed("LOGOUT"));
             break;
         }
         Status_QuitSuccessfull = true;

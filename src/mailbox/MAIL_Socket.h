@@ -68,6 +68,8 @@ private:
     void log(const QString &text);
     void status(const QString &text, qint64 level);
     void progress();
+    void clearReadBuffer();
+    bool handOver(const QByteArray &message, bool *bounce);
     void endWithError(qint64 code);
     void raiseReconnect(const MailboxPointerState &state);
     bool fetchingMessage() const;
@@ -86,6 +88,7 @@ private:
     void IMAP_ReadParse();
     bool IMAP_FetchReply();
     void IMAP_HandleLine(const QByteArray &response);
+    void IMAP_EndRefused(bool bad, const QString &refusalText);
     void IMAP_SendCommand_LOGIN();
     void IMAP_SendCommand_CLOSE(const QString &statusText);
     void IMAP_SendTagged(const QString &command, const QString &logText = QString());

@@ -31,6 +31,12 @@ public:
     void close() override { calls << QStringLiteral("close"); }
 };
 
+// The calls of a copy that opens the window at one step, reaches another and closes it.
+QStringList shownThenClosed(int shown, int reached)
+{
+    return {QStringLiteral("show %1").arg(shown), QStringLiteral("value %1").arg(reached), QStringLiteral("close")};
+}
+
 QStringList tree(const QString &root)
 {
     QStringList out;
@@ -51,6 +57,14 @@ class TstMigration : public QObject {
 
     QTemporaryDir m_dir;
     Migration::Places m_places;
+
+    // Copies the old files of this test's folders; what the progress window was asked to do.
+    QStringList copyOldFiles()
+    {
+        Recorder progress;
+        Migration::copyOldFiles(m_places, progress);
+        return progress.calls;
+    }
 
 private slots:
     void init()
@@ -88,33 +102,29 @@ private slots:
     {
         writeFile(m_places.programFolder + QStringLiteral("/quorvane"), "program");
         const QStringList before = tree(m_dir.path());
-        Recorder progress;
-        Migration::copyOldFiles(m_places, progress);
-        QCOMPARE(progress.calls, QStringList());
+        QCOMPARE(copyOldFiles(), QStringList());
         QCOMPARE(tree(m_dir.path()), before);
     }
 
     void oldPreferencesFile()
     {
         writeFile(m_places.userConfigFolder + QStringLiteral("/Quorvane Prefs"), "DefaultAccount=\tCaf\xe9\r\n");
-        Recorder progress;
-        Migration::copyOldFiles(m_places, progress);
+        const QStringList calls = copyOldFiles();
         QCOMPARE(readFile(m_places.prefsFolder + QStringLiteral("/Preferences.ini")),
                  QByteArray("DefaultAccount=\tCaf\xc3\xa9\r\n"));
         QVERIFY(!QFileInfo::exists(m_places.userConfigFolder + QStringLiteral("/Quorvane Prefs")));
         QCOMPARE(readFile(m_places.trash + QStringLiteral("/Quorvane Prefs")), QByteArray("DefaultAccount=\tCaf\xe9\r\n"));
-        QCOMPARE(progress.calls, (QStringList{QStringLiteral("show 0"), QStringLiteral("value 1"), QStringLiteral("close")}));
+        QCOMPARE(calls, shownThenClosed(0, 1));
     }
 
     void existingPreferencesWin()
     {
         writeFile(m_places.userConfigFolder + QStringLiteral("/Quorvane Prefs"), "old");
         writeFile(m_places.prefsFolder + QStringLiteral("/Preferences.ini"), "current");
-        Recorder progress;
-        Migration::copyOldFiles(m_places, progress);
+        const QStringList calls = copyOldFiles();
         QCOMPARE(readFile(m_places.prefsFolder + QStringLiteral("/Preferences.ini")), QByteArray("current"));
         QCOMPARE(readFile(m_places.userConfigFolder + QStringLiteral("/Quorvane Prefs")), QByteArray("old"));
-        QCOMPARE(progress.calls, QStringList());
+        QCOMPARE(calls, QStringList());
     }
 
     void logFolders()
@@ -126,8 +136,7 @@ private slots:
         writeFile(old + QStringLiteral("/sub/c.log"), "nested");
         writeFile(m_places.connectionLogs + QStringLiteral("/b.log"), "new b");
 
-        Recorder progress;
-        Migration::copyOldFiles(m_places, progress);
+        const QStringList calls = copyOldFiles();
         QCOMPARE(tree(m_places.connectionLogs), (QStringList{QStringLiteral("a.log"), QStringLiteral("b.log")}));
         QCOMPARE(readFile(m_places.connectionLogs + QStringLiteral("/a.log")), QByteArray("r\xc3\xa9sum\xc3\xa9\r\n"));
         QCOMPARE(readFile(m_places.connectionLogs + QStringLiteral("/b.log")), QByteArray("new b"));
@@ -135,31 +144,27 @@ private slots:
         QCOMPARE(tree(m_places.trash + QStringLiteral("/Connection Logs")),
                  (QStringList{QStringLiteral(".hidden.log"), QStringLiteral("a.log"), QStringLiteral("b.log"),
                               QStringLiteral("sub/"), QStringLiteral("sub/c.log")}));
-        QCOMPARE(progress.calls, (QStringList{QStringLiteral("show 1"), QStringLiteral("value 2"), QStringLiteral("close")}));
+        QCOMPARE(calls, shownThenClosed(1, 2));
     }
 
     void onlyErrorLogs()
     {
         writeFile(m_places.programFolder + QStringLiteral("/Error Logs/2019-05-01.log"), "x");
-        Recorder progress;
-        Migration::copyOldFiles(m_places, progress);
+        const QStringList calls = copyOldFiles();
         QCOMPARE(readFile(m_places.errorLogs + QStringLiteral("/2019-05-01.log")), QByteArray("x"));
-        QCOMPARE(progress.calls, (QStringList{QStringLiteral("show 2"), QStringLiteral("value 3"), QStringLiteral("close")}));
+        QCOMPARE(calls, shownThenClosed(2, 3));
     }
 
     void takenNameInOldFiles()
     {
         writeFile(m_places.trash + QStringLiteral("/Error Logs/earlier.log"), "earlier");
         writeFile(m_places.programFolder + QStringLiteral("/Error Logs/2019-05-01.log"), "x");
-        Recorder progress;
-        Migration::copyOldFiles(m_places, progress);
+        copyOldFiles();
         QVERIFY(!QFileInfo::exists(m_places.programFolder + QStringLiteral("/Error Logs")));
         QCOMPARE(readFile(m_places.trash + QStringLiteral("/Error Logs/earlier.log")), QByteArray("earlier"));
         QCOMPARE(readFile(m_places.trash + QStringLiteral("/Error Logs 2/2019-05-01.log")), QByteArray("x"));
         // The next start finds nothing left to do.
-        Recorder again;
-        Migration::copyOldFiles(m_places, again);
-        QCOMPARE(again.calls, QStringList());
+        QCOMPARE(copyOldFiles(), QStringList());
     }
 
     void unsetFolderClosesTheWindow()
@@ -169,7 +174,7 @@ private slots:
         m_places.connectionLogs.clear();
         Recorder progress;
         QVERIFY_THROWS_EXCEPTION(NilObjectException, Migration::copyOldFiles(m_places, progress));
-        QCOMPARE(progress.calls, (QStringList{QStringLiteral("show 0"), QStringLiteral("value 1"), QStringLiteral("close")}));
+        QCOMPARE(progress.calls, shownThenClosed(0, 1));
         // The old folder stays for the next start.
         QVERIFY(QFileInfo::exists(m_places.programFolder + QStringLiteral("/Connection Logs/a.log")));
     }

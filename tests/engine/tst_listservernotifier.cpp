@@ -75,6 +75,14 @@ class TstListServerNotifier : public QObject {
     QSslConfiguration m_serverTls;
     QSslCertificate m_cert;
 
+    // A listener that speaks TLS with this run's self-signed certificate.
+    QSslServer *tlsListener() const
+    {
+        auto *tls = new QSslServer;
+        tls->setSslConfiguration(m_serverTls);
+        return tls;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -164,9 +172,7 @@ private slots:
 
     void untrustedCertificateRefused()
     {
-        auto *tls = new QSslServer;
-        tls->setSslConfiguration(m_serverTls);
-        RecordingServer server(tls);
+        RecordingServer server(tlsListener());
         QVERIFY(server.listen());
         EngineTestWindow window;
         window.server = QStringLiteral("HTTPS://127.0.0.1:%1/n").arg(server.port());
@@ -185,9 +191,7 @@ private slots:
 
     void trustedCertificateAccepted()
     {
-        auto *tls = new QSslServer;
-        tls->setSslConfiguration(m_serverTls);
-        RecordingServer server(tls);
+        RecordingServer server(tlsListener());
         QVERIFY(server.listen());
         EngineTestWindow window;
         window.server = QStringLiteral("https://127.0.0.1:%1/n").arg(server.port());

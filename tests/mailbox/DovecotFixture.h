@@ -1,12 +1,17 @@
 #pragma once
 // Where the dovecot server of the tests listens, and how a test seeds a user's maildir.
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QList>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QString>
+
+#include <algorithm>
 
 class DovecotFixture
 {

@@ -2,11 +2,15 @@
 // Shared pieces of the mailbox tests: a handler that records every event in order, a driver that
 // reconnects as the window does, and scripted in-process POP3 and IMAP servers.
 
+#include "app/AppFolders.h"
 #include "mailbox/MAIL_Socket.h"
 #include "mailbox/Utils.h"
 #include "mailbox/cInterfaceHandler.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QHostAddress>
 #include <QList>
 #include <QPointer>
@@ -18,6 +22,48 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+// The moment the mailbox tests pin the clock to; the pointer log is named after its day.
+inline QDateTime pinnedMoment()
+{
+    return QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9));
+}
+
+inline QString pointerLogPath()
+{
+    return QDir(AppFolders::connectionLogs()).filePath(QStringLiteral("Pointer Log 2026-03-05.log"));
+}
+
+// The pointer log's lines as written, each with its "3/5 07:08:09 " time; none when there is no log.
+inline QStringList pointerLog()
+{
+    QFile f(pointerLogPath());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList out = QString::fromUtf8(f.readAll()).split(QString::fromLatin1(Utils::kLineEnd));
+    out.removeLast();
+    return out;
+}
+
+// The lines a server should have received, written as one text joined with '|'.
+inline QList<QByteArray> lines(const QString &joined)
+{
+    QList<QByteArray> out;
+    for (const QString &l : joined.split(QLatin1Char('|')))
+        out << l.toUtf8();
+    return out;
+}
+
+// The account the scripted servers expect, with a size limit the tests' messages stay under.
+inline cServerSettings scriptedAccount(const QString &protocol)
+{
+    cServerSettings s;
+    s.Server_Protocol = protocol;
+    s.User_ID = QStringLiteral("bob");
+    s.User_Password = QStringLiteral("secret");
+    s.MaximumSize = 1000;
+    return s;
+}
 
 inline QString stateText(const MailboxPointerState &s)
 {

@@ -28,6 +28,12 @@ cServerSettings settingsFor(const QString &protocol, const QString &user, qint64
     return s;
 }
 
+// The port of the protocol's server without TLS.
+quint16 plainPort(const QString &protocol)
+{
+    return fixture.port(protocol == "IMAP" ? "imap" : "pop3");
+}
+
 QByteArray mail(int n, const QByteArray &subject = "Hello", const QByteArray &body = "Body")
 {
     return "From: sender@example.com\r\nTo: box@example.com\r\nSubject: " + subject + ' ' + QByteArray::number(n)
@@ -59,7 +65,7 @@ private slots:
         QVERIFY2(fixture.load(QStringLiteral(QUORVANE_DOVECOT_DIR)), "the dovecot fixture did not start");
         fixture.trustCa();
         QVERIFY(AppFolders::ensure());
-        Clock::setFixed(QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9)));
+        Clock::setFixed(pinnedMoment());
     }
 
     void walk_data();
@@ -214,7 +220,7 @@ void TestDovecot::deletionLeavesOnlyNonBounces()
     cServerSettings s = settingsFor(protocol, user);
     s.DeleteBounces = true;
     s.MessagesPerSession = perSession;
-    SessionDriver d(s, QStringLiteral("127.0.0.1"), fixture.port(protocol == "IMAP" ? "imap" : "pop3"));
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), plainPort(protocol));
     d.handler.isBounce = [](const QByteArray &m) { return m.contains("Subject: BOUNCE"); };
     d.start();
     QTRY_VERIFY_WITH_TIMEOUT(d.done(), 15000);
@@ -253,7 +259,7 @@ void TestDovecot::sizeLimit()
     cServerSettings s = settingsFor(protocol, user);
     s.SkipMessages = true;
     s.MaximumSize = 200;
-    SessionDriver d(s, QStringLiteral("127.0.0.1"), fixture.port(protocol == "IMAP" ? "imap" : "pop3"));
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), plainPort(protocol));
     d.start();
     QTRY_VERIFY_WITH_TIMEOUT(d.done(), 10000);
     if (protocol == "POP3") {
@@ -308,7 +314,7 @@ void TestDovecot::resumeAfterNewMail()
     QFETCH(QString, protocol);
     QFETCH(QString, user);
     fixture.seed(user, {mail(1), mail(2)});
-    const quint16 port = fixture.port(protocol == "IMAP" ? "imap" : "pop3");
+    const quint16 port = plainPort(protocol);
     SessionDriver first(settingsFor(protocol, user), QStringLiteral("127.0.0.1"), port);
     first.start();
     QTRY_VERIFY_WITH_TIMEOUT(first.done(), 10000);

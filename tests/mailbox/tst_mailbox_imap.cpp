@@ -13,37 +13,17 @@ namespace {
 
 cServerSettings imapSettings()
 {
-    cServerSettings s;
-    s.Server_Protocol = QStringLiteral("IMAP");
-    s.User_ID = QStringLiteral("bob");
-    s.User_Password = QStringLiteral("secret");
+    cServerSettings s = scriptedAccount(QStringLiteral("IMAP"));
     s.IMAP_Mailbox = QStringLiteral("INBOX");
-    s.MaximumSize = 1000;
     return s;
 }
 
-QList<QByteArray> lines(const QString &joined)
+// The pointer log's lines without their "3/5 07:08:09 " time.
+QStringList pointerLogEntries()
 {
-    QList<QByteArray> out;
-    for (const QString &l : joined.split(QLatin1Char('|')))
-        out << l.toUtf8();
-    return out;
-}
-
-QString pointerLogPath()
-{
-    return QDir(AppFolders::connectionLogs()).filePath(QStringLiteral("Pointer Log 2026-03-05.log"));
-}
-
-QStringList pointerLog()
-{
-    QFile f(pointerLogPath());
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
     QStringList out;
-    for (const QString &l : QString::fromUtf8(f.readAll()).split(QString::fromLatin1(Utils::kLineEnd)))
-        out << l.mid(13); // without "3/5 07:08:09 "
-    out.removeLast();
+    for (const QString &l : pointerLog())
+        out << l.mid(13);
     return out;
 }
 
@@ -63,7 +43,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(AppFolders::ensure());
-        Clock::setFixed(QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9)));
+        Clock::setFixed(pinnedMoment());
     }
     void init() { QFile::remove(pointerLogPath()); }
 
@@ -101,7 +81,7 @@ void TestImap::walkFetchesEveryMessage()
     QVERIFY(d.handler.logs.contains(" ~ Status: Messages removed from IMAP server"));
     QCOMPARE(d.handler.pointerReports().mid(d.handler.pointerReports().size() - 3),
              QStringList({"pointer:3,2,2,0", "pointer:3,2,2,0", "finish"}));
-    QCOMPARE(pointerLog(), QStringList({"[Stage 02] Pointer=1 (IMAP_Pointer_Restore)", "[Stage 10] #Total Deleted=0",
+    QCOMPARE(pointerLogEntries(), QStringList({"[Stage 02] Pointer=1 (IMAP_Pointer_Restore)", "[Stage 10] #Total Deleted=0",
                                         "[Stage 10] #Total Skipped=2", "[Stage 10] -> Old Pointer=1",
                                         "[Stage 10]      + Current=3", "[Stage 10]      *    Next=3", ""}));
 }
@@ -145,8 +125,8 @@ void TestImap::deletionStoresAndCloses()
     QVERIFY(d.handler.logs.contains(" ~ Status: Messages deleted = 2 of 3"));
     QVERIFY(d.handler.statuses().contains("0:Deleting message from IMAP server..."));
     QCOMPARE(d.handler.lastPointer, (MailboxPointerState{4, 1, 3, 2}));
-    QVERIFY(pointerLog().contains("[Stage 10] #Total Deleted=2"));
-    QVERIFY(pointerLog().contains("[Stage 10]      *    Next=2"));
+    QVERIFY(pointerLogEntries().contains("[Stage 10] #Total Deleted=2"));
+    QVERIFY(pointerLogEntries().contains("[Stage 10]      *    Next=2"));
 }
 
 void TestImap::truncatedFetch()
@@ -173,7 +153,7 @@ void TestImap::emptyMailboxLogsOutWithoutClose()
     QCOMPARE(server.wire[0], lines("A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 LOGOUT"));
     QVERIFY(d.handler.statuses().contains("0:No new messages available on server."));
     QCOMPARE(d.handler.lastPointer, (MailboxPointerState{9, 0, 0, 0}));
-    QCOMPARE(pointerLog().mid(0, 2), QStringList({"[Stage 02] Pointer reseted to 9 (9>1)", "[Stage 02] Pointer=9 (IMAP_Pointer_Restore)"}));
+    QCOMPARE(pointerLogEntries().mid(0, 2), QStringList({"[Stage 02] Pointer reseted to 9 (9>1)", "[Stage 02] Pointer=9 (IMAP_Pointer_Restore)"}));
 }
 
 void TestImap::refusalEndsSession_data()

@@ -15,36 +15,22 @@ namespace {
 
 cServerSettings pop3Settings()
 {
-    cServerSettings s;
-    s.Server_Protocol = QStringLiteral("POP3");
-    s.User_ID = QStringLiteral("bob");
-    s.User_Password = QStringLiteral("secret");
-    s.MaximumSize = 1000;
+    cServerSettings s = scriptedAccount(QStringLiteral("POP3"));
     s.MessagesPerSession = 100;
     return s;
 }
 
-QList<QByteArray> lines(const QString &joined)
+// Has the server give reply in place of its greeting (at empty) or of the first command line that
+// starts with at.
+void answerAt(ScriptServer &server, FakePop3 &pop, const QString &at, const Reply &reply)
 {
-    QList<QByteArray> out;
-    for (const QString &l : joined.split(QLatin1Char('|')))
-        out << l.toUtf8();
-    return out;
-}
-
-QString pointerLogPath()
-{
-    return QDir(AppFolders::connectionLogs()).filePath(QStringLiteral("Pointer Log 2026-03-05.log"));
-}
-
-QStringList pointerLog()
-{
-    QFile f(pointerLogPath());
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList out = QString::fromUtf8(f.readAll()).split(QString::fromLatin1(Utils::kLineEnd));
-    out.removeLast();
-    return out;
+    if (at.isEmpty())
+        server.greeting = [reply] { return reply; };
+    pop.intercept = [at = at.toLatin1(), reply](int, const QByteArray &line) -> std::optional<Reply> {
+        if (!at.isEmpty() && line.startsWith(at))
+            return reply;
+        return std::nullopt;
+    };
 }
 
 } // namespace
@@ -57,7 +43,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(AppFolders::ensure());
-        Clock::setFixed(QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9)));
+        Clock::setFixed(pinnedMoment());
     }
     void init() { QFile::remove(pointerLogPath()); }
 
@@ -239,11 +225,7 @@ void TestPop3::errReplyEndsSession()
     ScriptServer server;
     FakePop3 pop(server);
     pop.messages = {"B1"};
-    pop.intercept = [&](int, const QByteArray &line) -> std::optional<Reply> {
-        if (line.startsWith(failing.toLatin1()))
-            return Reply::send("-ERR [IN-USE] refused\r\n");
-        return std::nullopt;
-    };
+    answerAt(server, pop, failing, Reply::send("-ERR [IN-USE] refused\r\n"));
     cServerSettings s = pop3Settings();
     s.DeleteBounces = true;
     SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
@@ -281,13 +263,7 @@ void TestPop3::droppedConnection()
     ScriptServer server;
     FakePop3 pop(server);
     pop.messages = {"K1", "K2", "K3"};
-    if (dropAt.isEmpty())
-        server.greeting = [] { return Reply::dropAfter(); };
-    pop.intercept = [&](int, const QByteArray &line) -> std::optional<Reply> {
-        if (!dropAt.isEmpty() && line.startsWith(dropAt.toLatin1()))
-            return Reply::dropAfter();
-        return std::nullopt;
-    };
+    answerAt(server, pop, dropAt, Reply::dropAfter());
     cServerSettings s = pop3Settings();
     RecordingHandler h;
     MAIL_Socket session(&h, s, 0, MailboxPointerState());
@@ -323,13 +299,7 @@ void TestPop3::silence()
     ScriptServer server;
     FakePop3 pop(server);
     pop.messages = {"K1", "K2", "K3"};
-    if (silentAt.isEmpty())
-        server.greeting = [] { return Reply::silence(); };
-    pop.intercept = [&](int, const QByteArray &line) -> std::optional<Reply> {
-        if (line.startsWith(silentAt.toLatin1()) && !silentAt.isEmpty())
-            return Reply::silence();
-        return std::nullopt;
-    };
+    answerAt(server, pop, silentAt, Reply::silence());
     RecordingHandler h;
     MAIL_Socket session(&h, pop3Settings(), 0, MailboxPointerState());
     session.setTimeouts(150, 150);
