@@ -226,6 +226,35 @@ void BounceListModel::Bounce_Remove(const QStringList &addresses)
     });
 }
 
+bool BounceListModel::reorder(const QList<int> &order)
+{
+    if (order.size() != m_rows.size())
+        return false;
+    QList<bool> seen(m_rows.size(), false);
+    for (int old : order) {
+        if (old < 0 || old >= m_rows.size() || seen.at(old))
+            return false;
+        seen[old] = true;
+    }
+    emit layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    QList<int> newIndexOf(m_rows.size());
+    QList<Row> rows;
+    rows.reserve(order.size());
+    for (int i = 0; i < order.size(); ++i) {
+        rows.append(m_rows.at(order.at(i)));
+        newIndexOf[order.at(i)] = i;
+    }
+    m_rows = rows;
+    rebuildIndex();
+    QModelIndexList after;
+    for (const QModelIndex &idx : before)
+        after.append(index(newIndexOf.at(idx.row()), idx.column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
+    return true;
+}
+
 void BounceListModel::rebuildIndex()
 {
     m_index.clear();

@@ -76,6 +76,10 @@ public:
     // and takes their counts off the counters. The window asks first and marks the document changed.
     void Bounce_Remove(const QStringList &addresses);
 
+    // Puts the rows in the order given by their old indexes (order[i] is the old index of new row i),
+    // as when the list is sorted by a column. A list that is not a permutation of the rows is refused.
+    bool reorder(const QList<int> &order);
+
     qint64 hardBounceCount() const { return m_hardCount; }
     qint64 softBounceCount() const { return m_softCount; }
     // Bounces beyond the first of each address.

@@ -51,13 +51,18 @@ public:
             textLeft += s.width() + 2;
         }
         if (m_list->m_model->effectiveType(row, column) == ListBox::TypeCheckBox) {
+            // A check box with a text stands before the text; one without stands in the middle.
+            const bool withText = !data.cells[column].text.isEmpty();
             QStyleOptionButton box;
-            box.rect = QRect(r.left() + (r.width() - 14) / 2, r.top() + (r.height() - 14) / 2, 14, 14);
+            const int boxLeft = withText ? r.left() + textLeft : r.left() + (r.width() - 14) / 2;
+            box.rect = QRect(boxLeft, r.top() + (r.height() - 14) / 2, 14, 14);
             box.state = QStyle::State_Enabled | (data.cells[column].checked ? QStyle::State_On : QStyle::State_Off);
             if (!m_list->isEnabled())
                 box.state &= ~QStyle::State_Enabled;
             QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, opt.widget);
-            return;
+            if (!withText)
+                return;
+            textLeft += 14 + 4;
         }
 
         painter->save();
@@ -70,7 +75,7 @@ public:
         if (!textDone) {
             const QRect textRect = local.adjusted(textLeft, 0, -2, 0);
             const QString shown = opt.fontMetrics.elidedText(data.cells[column].text, Qt::ElideRight, textRect.width());
-            painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, shown);
+            painter->drawText(textRect, Qt::AlignVCenter | (m_list->columnAlignment(column) & Qt::AlignHorizontal_Mask), shown);
         }
         painter->restore();
     }
@@ -199,6 +204,12 @@ ListBox::CellType ListBox::columnType(int column) const
 void ListBox::setColumnType(int column, CellType type)
 {
     m_model->setColumnType(column, type);
+}
+
+void ListBox::setColumnAlignment(int column, Qt::Alignment alignment)
+{
+    m_alignments.insert(column, alignment);
+    viewport()->update();
 }
 
 bool ListBox::columnSortable(int column) const

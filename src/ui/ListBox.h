@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QHash>
 #include <QPixmap>
 #include <QTableView>
 #include <QVariant>
@@ -40,6 +41,9 @@ public:
     void setDefaultRowHeight(int height);
     CellType columnType(int column) const;
     void setColumnType(int column, CellType type);
+    // Horizontal alignment of a column's texts; left unless set.
+    Qt::Alignment columnAlignment(int column) const { return m_alignments.value(column, Qt::AlignLeft); }
+    void setColumnAlignment(int column, Qt::Alignment alignment);
     bool columnSortable(int column) const;
     void setColumnSortable(int column, bool sortable);
     // Sorted column, -1 for none (the list's "HeadingIndex").
@@ -151,6 +155,7 @@ private:
 
     ListBoxModel *m_model = nullptr;
     QString m_columnWidths;
+    QHash<int, Qt::Alignment> m_alignments;
     int m_rowHeight = 20;
     int m_sortedColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

@@ -264,6 +264,39 @@ private slots:
         QCOMPARE(f.list->rowFromPoint(5, 2), 10);
     }
 
+    // A check box with a text draws the text beside it (through CellTextPaint), aligned as its column;
+    // a check box without text draws no text.
+    void checkBoxTextAndColumnAlignment()
+    {
+        Fixture f;
+        f.list->setCell(1, 2, QStringLiteral("Hard"));
+        f.list->setColumnAlignment(0, Qt::AlignRight);
+        QCOMPARE(f.list->columnAlignment(0), Qt::AlignRight);
+        QCOMPARE(f.list->columnAlignment(1), Qt::AlignLeft);
+        QList<QPair<int, int>> asked;
+        f.list->onCellTextPaint = [&](ListBox *, QPainter &, int row, int column, const QRect &) {
+            if (column == 2)
+                asked.append({row, column});
+            return false;
+        };
+        QImage image(f.list->viewport()->size(), QImage::Format_ARGB32);
+        f.list->viewport()->render(&image);
+        QCOMPARE(asked, (QList<QPair<int, int>>{{1, 2}}));
+
+        // Right-aligned texts end near the right edge of their cell.
+        f.list->onCellTextPaint = nullptr;
+        f.list->setCell(0, 0, QStringLiteral("W"));
+        image.fill(Qt::white);
+        f.list->viewport()->render(&image);
+        const QRect cell = f.list->visualRect(f.list->model()->index(0, 0));
+        int rightmost = -1;
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                if (qGray(image.pixel(x, y)) < 100)
+                    rightmost = x;
+        QVERIFY2(rightmost > cell.left() + cell.width() / 2, qPrintable(QString::number(rightmost)));
+    }
+
     void contextMenuPassesThroughTheRunner()
     {
         Fixture f;

@@ -1,0 +1,301 @@
+#include "BounceListView.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QToolButton>
+#include <QUrl>
+
+#include "app/Clock.h"
+#include "bouncelist/BounceListDates.h"
+#include "bouncelist/BounceListModel.h"
+#include "bouncelist/BounceListOrder.h"
+#include "bouncelist/BounceListSelect.h"
+#include "bouncelist/DredgeText.h"
+#include "text/CatalogKeys.h"
+#include "ui/ListBox.h"
+#include "ui/ListBoxModel.h"
+
+namespace {
+const QString kDateTagFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+
+// Local files and folders of a drag, in drag order; a drag that carries any is a drag of files.
+QStringList localPaths(const QMimeData *data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl &url : data->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    return paths;
+}
+} // namespace
+
+BounceListView::BounceListView(ListBox *list, BounceListModel *model, Window window, QObject *parent)
+    : QObject(parent), m_list(list), m_model(model), m_window(std::move(window))
+{
+    modifiers = [] { return QGuiApplication::queryKeyboardModifiers(); };
+
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+        for (int r = first; r <= last; ++r) {
+            m_list->insertRow(r);
+            showRow(r);
+        }
+    });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int last) {
+        for (int r = last; r >= first; --r)
+            m_list->removeRow(r);
+    });
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to) {
+        for (int r = from.row(); r <= to.row(); ++r)
+            showRow(r);
+    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, &BounceListView::rebuild);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] {
+        if (!m_syncing)
+            rebuild();
+    });
+    connect(m_model, &BounceListModel::rowListed, this, [this](int row) {
+        m_list->setListIndex(row);
+        if (m_window.setExportEnabled && m_model->rowCount() > 0)
+            m_window.setExportEnabled(true);
+    });
+    // A sort of the list box reorders its rows; the model follows, so that row numbers stay shared.
+    connect(m_list->listModel(), &QAbstractItemModel::layoutChanged, this, [this] {
+        if (!m_syncing)
+            takeListOrder();
+    });
+    m_list->viewport()->installEventFilter(this);
+    rebuild();
+}
+
+void BounceListView::showRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount() || row >= m_list->rowCount())
+        return;
+    const BounceListModel::Row &r = m_model->row(row);
+    m_list->setCell(row, BounceListModel::KindColumn, r.kind);
+    m_list->setCellCheck(row, BounceListModel::KindColumn, r.marked);
+    m_list->setCell(row, BounceListModel::AddressColumn, r.address);
+    m_list->setCell(row, BounceListModel::ReasonColumn, r.reason);
+    const QModelIndex date = m_model->index(row, BounceListModel::DateColumn);
+    m_list->setCell(row, BounceListModel::DateColumn, m_model->data(date).toString());
+    m_list->setCellTag(row, BounceListModel::DateColumn, m_model->data(date, BounceListModel::DateTagRole));
+    m_list->setCell(row, BounceListModel::CountColumn, QString::number(r.count));
+    if (m_window.picture)
+        m_list->setRowPicture(row, m_window.picture(m_model->data(date, BounceListModel::PictureRole).toString()));
+}
+
+void BounceListView::rebuild()
+{
+    m_syncing = true;
+    m_list->removeAllRows();
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        m_list->addRow();
+        showRow(r);
+    }
+    m_syncing = false;
+}
+
+void BounceListView::takeListOrder()
+{
+    QList<int> order;
+    order.reserve(m_list->rowCount());
+    for (int r = 0; r < m_list->rowCount(); ++r)
+        order << m_model->rowOf(m_list->cell(r, BounceListModel::AddressColumn));
+    m_syncing = true;
+    const bool taken = m_model->reorder(order);
+    m_syncing = false;
+    if (!taken)
+        rebuild();
+}
+
+void BounceListView::LB_BounceList_Open()
+{
+    m_list->setHeading(0, Multilingua::kType());
+    m_list->setHeading(1, GenericStrings::kEmailAddress());
+    m_list->setHeading(2, Multilingua::kBounceReason());
+    m_list->setHeading(3, Dates::kDate());
+    m_list->setHeading(4, Multilingua::kCount());
+    m_list->setColumnType(0, ListBox::TypeCheckBox);
+    m_list->setColumnAlignment(4, Qt::AlignRight);
+    m_list->setAcceptDrops(true);
+    m_list->viewport()->setAcceptDrops(true);
+}
+
+void BounceListView::BevelButton1_Open(QToolButton *button)
+{
+    QMenu *menu = button->menu();
+    if (!menu) {
+        menu = new QMenu(button);
+        button->setMenu(menu);
+        button->setPopupMode(QToolButton::InstantPopup);
+    }
+    menu->clear();
+    for (const QString &item : BounceListSelect::menuItems()) {
+        if (item.isEmpty())
+            menu->addSeparator();
+        else
+            menu->addAction(item);
+    }
+    connect(menu, &QMenu::triggered, this, &BounceListView::menuChosen, Qt::UniqueConnection);
+}
+
+void BounceListView::menuChosen(QAction *action)
+{
+    BevelButton1_Action(action->text());
+}
+
+void BounceListView::BevelButton1_Action(const QString &itemText)
+{
+    const bool extend = BounceListOrder::extendsMarks(modifiers());
+    const int rows = m_model->rowCount();
+    for (int r = 0; r < rows; ++r) {
+        const BounceListModel::Row &row = m_model->row(r);
+        const bool mark = BounceListSelect::markFor(itemText, row.kind, row.count, row.marked, extend);
+        m_model->setData(m_model->index(r, BounceListModel::KindColumn), mark ? Qt::Checked : Qt::Unchecked,
+                         Qt::CheckStateRole);
+    }
+    // Any choice on a list with rows counts as a change, even one that changed no mark.
+    if (rows > 0 && m_window.documentChanged)
+        m_window.documentChanged();
+}
+
+bool BounceListView::LB_BounceList_CompareRows(int row1, int row2, int column, int &result) const
+{
+    auto key = [this](int r) {
+        return BounceListOrder::SortKey{m_list->cell(r, 0), m_list->cellCheck(r, 0), m_list->cell(r, 1),
+                                        m_list->cellTag(r, 3).toString(), m_list->cell(r, 4)};
+    };
+    const std::optional<int> order =
+        BounceListOrder::compareRows(key(row1), key(row2), column, BounceListOrder::alternateOrder(modifiers()));
+    if (!order)
+        return false;
+    result = *order;
+    return true;
+}
+
+bool BounceListView::LB_BounceList_CellTextPaint(QPainter &g, int row, int column, const QRect &cell) const
+{
+    g.setPen(m_list->isRowSelected(row) ? QColor(QRgb(0xFFFFFF)) : QColor(QRgb(0x000000)));
+    if (column != BounceListModel::DateColumn)
+        return false;
+    const QDateTime bounce = QDateTime::fromString(m_list->cellTag(row, column).toString(), kDateTagFormat);
+    const QString text = BounceListDates::dateText(bounce, Clock::now(), m_list->cell(row, column));
+    const QFontMetrics metrics = g.fontMetrics();
+    const QString shown = BounceListDates::fitText(text, cell.width(), [&metrics](const QString &s) {
+        return metrics.horizontalAdvance(s);
+    });
+    g.drawText(0, 15, shown);
+    return true;
+}
+
+void BounceListView::LB_BounceList_Change()
+{
+    const bool selected = m_list->listIndex() >= 0;
+    if (m_window.setDeleteEnabled)
+        m_window.setDeleteEnabled(selected);
+    if (selected && m_window.documentChanged)
+        m_window.documentChanged();
+    if (m_window.setExportEnabled)
+        m_window.setExportEnabled(m_list->rowCount() > 0);
+}
+
+void BounceListView::LB_BounceList_CellAction(int row, int column)
+{
+    if (column != BounceListModel::KindColumn || row < 0 || row >= m_model->rowCount())
+        return;
+    const Qt::CheckState state = m_list->cellCheck(row, column) ? Qt::Checked : Qt::Unchecked;
+    m_model->setData(m_model->index(row, column), state, Qt::CheckStateRole);
+    const int first = m_list->listIndex();
+    if (first < 0)
+        return;
+    for (int r = m_list->rowCount() - 1; r >= first; --r)
+        if (m_list->isRowSelected(r))
+            m_model->setData(m_model->index(r, column), state, Qt::CheckStateRole);
+}
+
+void BounceListView::LB_BounceList_DropObject(const QMimeData *data)
+{
+    const QStringList paths = localPaths(data);
+    if (!paths.isEmpty()) {
+        QStringList accepted;
+        for (const QString &path : paths)
+            if (DredgeText::acceptsDrop(path))
+                accepted << path;
+        if (!accepted.isEmpty() && m_window.dredgePaths)
+            m_window.dredgePaths(accepted);
+    } else if (data && data->hasText() && m_window.dredgeMessage) {
+        m_window.dredgeMessage(DredgeText::messageFromText(data->text()));
+    }
+    if (m_window.status)
+        m_window.status(GenericStatus::kStatus_Idle());
+}
+
+void BounceListView::BB_Delete_Action()
+{
+    Bounce_Remove();
+}
+
+void BounceListView::Bounce_Remove()
+{
+    if (m_window.confirmRemove && !m_window.confirmRemove())
+        return;
+    QStringList addresses;
+    for (int r = 0; r < m_list->rowCount(); ++r)
+        if (m_list->isRowSelected(r))
+            addresses << m_list->cell(r, BounceListModel::AddressColumn);
+    m_model->Bounce_Remove(addresses);
+    if (m_window.documentChanged)
+        m_window.documentChanged();
+    if (m_list->rowCount() == 0)
+        m_list->setListIndex(-1);
+}
+
+bool BounceListView::acceptsDrag(const QMimeData *data)
+{
+    if (!data)
+        return false;
+    const QStringList paths = localPaths(data);
+    if (paths.isEmpty())
+        return data->hasText();
+    for (const QString &path : paths)
+        if (DredgeText::acceptsDrop(path))
+            return true;
+    return false;
+}
+
+bool BounceListView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list->viewport()) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto *drag = static_cast<QDragMoveEvent *>(event);
+            if (acceptsDrag(drag->mimeData()))
+                drag->acceptProposedAction();
+            else
+                drag->ignore();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto *drop = static_cast<QDropEvent *>(event);
+            if (!acceptsDrag(drop->mimeData())) {
+                drop->ignore();
+                return true;
+            }
+            drop->acceptProposedAction();
+            LB_BounceList_DropObject(drop->mimeData());
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

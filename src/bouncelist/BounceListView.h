@@ -1,0 +1,83 @@
+#pragma once
+
+#include <functional>
+
+#include <QByteArray>
+#include <QObject>
+#include <QPixmap>
+#include <QString>
+#include <QStringList>
+
+class BounceListModel;
+class ListBox;
+class QAction;
+class QMimeData;
+class QPainter;
+class QRect;
+class QToolButton;
+
+// The interactive side of a document window's bounce list: the list box shows the rows of the bounce
+// list model in the same order (a sort of the list box puts the model in its order), and this class
+// answers the list's events: set-up, sorting, painting of the date column, selection, mark clicks, the
+// Select menu, the delete button and drops.
+class BounceListView : public QObject {
+    Q_OBJECT
+public:
+    // What the view needs of its window. Unset functions do nothing.
+    struct Window {
+        std::function<void()> documentChanged;
+        std::function<void(bool)> setExportEnabled;
+        std::function<void(bool)> setDeleteEnabled;
+        // The status line, at the normal level, redrawn at once.
+        std::function<void(const QString &)> status;
+        // The question before selected rows are removed; true for OK.
+        std::function<bool()> confirmRemove;
+        // A dropped text as one raw message for the engine.
+        std::function<void(const QByteArray &)> dredgeMessage;
+        // Dropped files and folders, in drop order, as one dredge request.
+        std::function<void(const QStringList &)> dredgePaths;
+        // The row pictures by name ("IconStop", "IconAlert").
+        std::function<QPixmap(const QString &)> picture;
+    };
+
+    BounceListView(ListBox *list, BounceListModel *model, Window window, QObject *parent = nullptr);
+
+    ListBox *list() const { return m_list; }
+    BounceListModel *model() const { return m_model; }
+
+    // The keyboard state read for sorting and the Select menu; tests replace it.
+    std::function<Qt::KeyboardModifiers()> modifiers;
+
+    // Event handlers of the list, the Select button and the delete button.
+    void LB_BounceList_Open();
+    void BevelButton1_Open(QToolButton *button);
+    void BevelButton1_Action(const QString &itemText);
+    bool LB_BounceList_CompareRows(int row1, int row2, int column, int &result) const;
+    bool LB_BounceList_CellTextPaint(QPainter &g, int row, int column, const QRect &cell) const;
+    void LB_BounceList_Change();
+    void LB_BounceList_CellAction(int row, int column);
+    void LB_BounceList_DropObject(const QMimeData *data);
+    void BB_Delete_Action();
+
+    // Asks, then removes the selected rows.
+    void Bounce_Remove();
+
+    // Whether a drag can be dropped on the list: text, or at least one file or folder that dredges.
+    static bool acceptsDrag(const QMimeData *data);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private slots:
+    void menuChosen(QAction *action);
+
+private:
+    void showRow(int row);
+    void rebuild();
+    void takeListOrder();
+
+    ListBox *m_list;
+    BounceListModel *m_model;
+    Window m_window;
+    bool m_syncing = false;
+};

@@ -1,0 +1,446 @@
+#include "app/Clock.h"
+#include "app/FileTypes.h"
+#include "bouncelist/BounceListModel.h"
+#include "bouncelist/BounceListView.h"
+#include "ui/ListBox.h"
+#include "ui/ListBoxModel.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMimeData>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
+
+namespace {
+const QDateTime kNow(QDate(2026, 3, 20), QTime(12, 0));
+
+// A paint device that keeps the texts drawn on it, with their pen colour.
+class TextRecorder : public QPaintDevice {
+public:
+    struct Engine : QPaintEngine {
+        Engine() : QPaintEngine(AllFeatures) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &state) override
+        {
+            if (state.state() & DirtyPen)
+                pen = state.pen().color();
+        }
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawTextItem(const QPointF &p, const QTextItem &item) override
+        {
+            texts << item.text();
+            baselines << p.y();
+            pens << pen;
+        }
+        Type type() const override { return User; }
+        QColor pen;
+        QStringList texts;
+        QList<qreal> baselines;
+        QList<QColor> pens;
+    };
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    Engine &engine() const { return m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return 400;
+        case PdmHeight: return 20;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        case PdmWidthMM: return 106;
+        case PdmHeightMM: return 5;
+        default: return 0;
+        }
+    }
+
+private:
+    mutable Engine m_engine;
+};
+
+struct Fixture {
+    BounceListModel model;
+    ListBox list;
+    std::unique_ptr<BounceListView> view;
+    int changes = 0;
+    bool exportEnabled = false;
+    bool deleteEnabled = false;
+    bool confirm = true;
+    int questions = 0;
+    QStringList statuses;
+    QList<QByteArray> messages;
+    QList<QStringList> drops;
+    Qt::KeyboardModifiers keys;
+
+    Fixture()
+    {
+        list.setColumnCount(16);
+        list.resize(600, 300);
+        list.show();
+        BounceListView::Window w;
+        w.documentChanged = [this] { ++changes; };
+        w.setExportEnabled = [this](bool on) { exportEnabled = on; };
+        w.setDeleteEnabled = [this](bool on) { deleteEnabled = on; };
+        w.status = [this](const QString &text) { statuses << text; };
+        w.confirmRemove = [this] { ++questions; return confirm; };
+        w.dredgeMessage = [this](const QByteArray &m) { messages << m; };
+        w.dredgePaths = [this](const QStringList &p) { drops << p; };
+        view = std::make_unique<BounceListView>(&list, &model, w);
+        view->modifiers = [this] { return keys; };
+        view->LB_BounceList_Open();
+        // The window binds these events to the view; here the test does.
+        list.onCompareRows = [this](ListBox *, int a, int b, int c, int &r) { return view->LB_BounceList_CompareRows(a, b, c, r); };
+        list.onChange = [this](ListBox *) { view->LB_BounceList_Change(); };
+        list.onCellAction = [this](ListBox *, int r, int c) { view->LB_BounceList_CellAction(r, c); };
+    }
+    void add(const char *address, const char *status, qint64 count, bool marked, const QDateTime &date = kNow)
+    {
+        model.Bounce_AddToList(QString::fromLatin1(address), QString::fromLatin1(status), date, count, marked,
+                               BounceListModel::DailyLog::Skip);
+    }
+    // Three rows: alpha (Hard, 10, marked), gamma (Soft, 9), beta (Hard, 2, marked).
+    void addThree()
+    {
+        add("zed@alpha.com", "Hard\tBad address", 10, true, QDateTime(QDate(2026, 3, 14), QTime(10, 0)));
+        add("ann@gamma.org", "Soft\tMailbox full", 9, false, QDateTime(QDate(2026, 3, 14), QTime(9, 0)));
+        add("bob@beta.net", "Hard\tNo such user", 2, true, QDateTime(QDate(2026, 3, 10), QTime(12, 0)));
+    }
+    QStringList addresses() const
+    {
+        QStringList out;
+        for (int r = 0; r < list.rowCount(); ++r)
+            out << list.cell(r, 1);
+        return out;
+    }
+    QList<bool> marks() const
+    {
+        QList<bool> out;
+        for (int r = 0; r < list.rowCount(); ++r) {
+            out << list.cellCheck(r, 0);
+            if (model.row(r).marked != list.cellCheck(r, 0))
+                qWarning("model and list disagree on the mark of row %d", r);
+        }
+        return out;
+    }
+    void select(const QList<int> &rows)
+    {
+        list.setListIndex(-1);
+        for (int r : rows)
+            list.setRowSelected(r, true);
+    }
+    void userToggles(int row)
+    {
+        const QModelIndex cell = list.listModel()->index(row, 0);
+        list.listModel()->setData(cell, list.cellCheck(row, 0) ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    }
+};
+
+// Drops the data on the list as the platform does: the drag enters, then the drop follows.
+bool dropOn(ListBox &list, QMimeData *data)
+{
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &drop);
+    return drop.isAccepted();
+}
+
+QString writeFile(const QString &path, const QByteArray &bytes = "x")
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    f.write(bytes);
+    return path;
+}
+} // namespace
+
+class TstBounceListView : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        gFileTypes::_Initialize();
+        Clock::setFixed(kNow);
+    }
+
+    void setUpAndRows()
+    {
+        Fixture f;
+        QCOMPARE((QStringList{f.list.heading(0), f.list.heading(1), f.list.heading(2), f.list.heading(3), f.list.heading(4)}),
+                 (QStringList{"Type", "E-mail Address", "Bounce Reason", "Date", "Count"}));
+        QCOMPARE(f.list.columnType(0), ListBox::TypeCheckBox);
+        QCOMPARE(f.list.columnAlignment(4), Qt::AlignRight);
+        QVERIFY(f.list.viewport()->acceptDrops());
+        f.addThree();
+        f.add("ann@gamma.org", "Hard\tGone", -1, false);
+        QCOMPARE(f.list.rowCount(), 3);
+        QCOMPARE((QStringList{f.list.cell(1, 0), f.list.cell(1, 1), f.list.cell(1, 2), f.list.cell(1, 4)}),
+                 (QStringList{"Hard", "ann@gamma.org", "Gone", "10"}));
+        QCOMPARE(f.list.cellTag(1, 3).toString(), QStringLiteral("2026-03-20 12:00:00"));
+        QCOMPARE(f.list.listIndex(), 1);
+        QVERIFY(f.exportEnabled);
+    }
+
+    void sortOrders_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<Qt::KeyboardModifiers>("keys");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList byDomain{"zed@alpha.com", "bob@beta.net", "ann@gamma.org"};
+        QTest::newRow("address") << 1 << Qt::KeyboardModifiers() << QStringList{"ann@gamma.org", "bob@beta.net", "zed@alpha.com"};
+        QTest::newRow("address, Alt: domain") << 1 << Qt::KeyboardModifiers(Qt::AltModifier) << byDomain;
+        QTest::newRow("address, Control: domain") << 1 << Qt::KeyboardModifiers(Qt::ControlModifier) << byDomain;
+        QTest::newRow("address, Shift: whole address") << 1 << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                                                       << QStringList{"ann@gamma.org", "bob@beta.net", "zed@alpha.com"};
+        QTest::newRow("count: 2, 9, 10") << 4 << Qt::KeyboardModifiers() << QStringList{"bob@beta.net", "ann@gamma.org", "zed@alpha.com"};
+        QTest::newRow("date and time") << 3 << Qt::KeyboardModifiers() << QStringList{"bob@beta.net", "ann@gamma.org", "zed@alpha.com"};
+        QTest::newRow("mark, Alt: unmarked first") << 0 << Qt::KeyboardModifiers(Qt::AltModifier)
+                                                   << QStringList{"ann@gamma.org", "zed@alpha.com", "bob@beta.net"};
+        QTest::newRow("kind text") << 0 << Qt::KeyboardModifiers() << QStringList{"zed@alpha.com", "bob@beta.net", "ann@gamma.org"};
+    }
+    void sortOrders()
+    {
+        QFETCH(int, column);
+        QFETCH(Qt::KeyboardModifiers, keys);
+        QFETCH(QStringList, expected);
+        Fixture f;
+        f.addThree();
+        f.keys = keys;
+        f.list.setSortedColumn(column);
+        f.list.sortRows();
+        QCOMPARE(f.addresses(), expected);
+        // The model follows the list, so a later bounce lands on the row the user sees.
+        for (int r = 0; r < f.list.rowCount(); ++r)
+            QCOMPARE(f.model.row(r).address, expected.at(r));
+        f.add("bob@beta.net", "Hard\tNo such user", -1, false);
+        const int bob = int(expected.indexOf("bob@beta.net"));
+        QCOMPARE(f.list.cell(bob, 4), QStringLiteral("3"));
+        QCOMPARE(f.list.listIndex(), bob);
+    }
+
+    void selectMenu_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<Qt::KeyboardModifiers>("keys");
+        QTest::addColumn<QList<bool>>("expected"); // zed (Hard 10, marked), ann (Soft 9), bob (Hard 2, marked)
+        const Qt::KeyboardModifiers none;
+        QTest::newRow("All") << "All" << none << QList<bool>{true, true, true};
+        QTest::newRow("None with Shift") << "None" << Qt::KeyboardModifiers(Qt::ShiftModifier) << QList<bool>{false, false, false};
+        QTest::newRow(">= 5") << "Bounces >= 5" << none << QList<bool>{true, true, false};
+        QTest::newRow(">= 10 with Shift keeps others") << "Bounces >= 10" << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                                                       << QList<bool>{true, false, true};
+        QTest::newRow("Soft") << "Soft Bounces" << none << QList<bool>{false, true, false};
+        QTest::newRow("Soft with Control adds") << "Soft Bounces" << Qt::KeyboardModifiers(Qt::ControlModifier)
+                                                << QList<bool>{true, true, true};
+        QTest::newRow("Hard with Alt replaces") << "Hard Bounces" << Qt::KeyboardModifiers(Qt::AltModifier)
+                                                << QList<bool>{true, false, true};
+    }
+    void selectMenu()
+    {
+        QFETCH(QString, item);
+        QFETCH(Qt::KeyboardModifiers, keys);
+        QFETCH(QList<bool>, expected);
+        Fixture f;
+        QToolButton button;
+        f.view->BevelButton1_Open(&button);
+        QAction *action = nullptr;
+        for (QAction *a : button.menu()->actions())
+            if (a->text() == item)
+                action = a;
+        QVERIFY(action);
+        QCOMPARE(button.menu()->actions().size(), 18);
+
+        action->trigger(); // an empty list: nothing changes
+        QCOMPARE(f.changes, 0);
+
+        f.addThree();
+        f.changes = 0;
+        f.keys = keys;
+        action->trigger();
+        QCOMPARE(f.marks(), expected);
+        QCOMPARE(f.changes, 1);
+        QCOMPARE(f.model.row(0).marked, expected.at(0));
+    }
+
+    void markClickSpreads_data()
+    {
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<int>("clicked");
+        QTest::addColumn<QList<bool>>("expected");
+        QTest::newRow("one of three selected") << QList<int>{0, 1, 3} << 1 << QList<bool>{true, true, false, true};
+        QTest::newRow("unselected row below the selection") << QList<int>{0, 1} << 3 << QList<bool>{true, true, false, true};
+        QTest::newRow("nothing selected") << QList<int>{} << 2 << QList<bool>{false, false, true, false};
+    }
+    void markClickSpreads()
+    {
+        QFETCH(QList<int>, selected);
+        QFETCH(int, clicked);
+        QFETCH(QList<bool>, expected);
+        Fixture f;
+        for (const char *a : {"a@x.org", "b@x.org", "c@x.org", "d@x.org"})
+            f.add(a, "Hard\tGone", 1, false);
+        f.select(selected);
+        f.changes = 0;
+        f.userToggles(clicked);
+        QCOMPARE(f.marks(), expected);
+        QCOMPARE(f.changes, 0);
+        // Unticking spreads the same way.
+        f.userToggles(clicked);
+        QCOMPARE(f.marks(), (QList<bool>{false, false, false, false}));
+    }
+
+    void selectionDrivesButtons()
+    {
+        Fixture f;
+        f.exportEnabled = true;
+        f.view->LB_BounceList_Change();
+        QVERIFY(!f.exportEnabled);
+        QVERIFY(!f.deleteEnabled);
+        f.addThree();
+        f.list.setListIndex(-1);
+        f.changes = 0;
+        f.list.setListIndex(2);
+        QVERIFY(f.deleteEnabled);
+        QVERIFY(f.exportEnabled);
+        QCOMPARE(f.changes, 1);
+        f.list.setListIndex(-1);
+        QVERIFY(!f.deleteEnabled);
+        QCOMPARE(f.changes, 1);
+    }
+
+    void removeAsksFirst()
+    {
+        Fixture f;
+        f.addThree();
+        f.select({0, 2});
+        f.changes = 0;
+        f.confirm = false;
+        f.view->BB_Delete_Action();
+        QCOMPARE(f.questions, 1);
+        QCOMPARE(f.list.rowCount(), 3);
+        QCOMPARE(f.changes, 0);
+        f.confirm = true;
+        f.view->BB_Delete_Action();
+        QCOMPARE(f.addresses(), QStringList{"ann@gamma.org"});
+        QCOMPARE(f.model.hardBounceCount(), 0);
+        QVERIFY(f.changes >= 1);
+        f.select({0});
+        f.view->BB_Delete_Action();
+        QCOMPARE(f.list.rowCount(), 0);
+        QCOMPARE(f.list.listIndex(), -1);
+        QCOMPARE(f.model.entriesLabel(), QStringLiteral("List empty"));
+        QVERIFY(!f.model.containsAddress(QStringLiteral("ann@gamma.org")));
+    }
+
+    void dropOfText()
+    {
+        Fixture f;
+        QMimeData data;
+        data.setText(QStringLiteral("From: Zoë <z@x.org>\nSubject: ß\r\rbody\r\n"));
+        QVERIFY(dropOn(f.list, &data));
+        QCOMPARE(f.messages.size(), 1);
+        QCOMPARE(f.messages.at(0), QStringLiteral("From: Zoë <z@x.org>\r\nSubject: ß\r\n\r\nbody\r\n").toUtf8());
+        QVERIFY(f.drops.isEmpty());
+        QCOMPARE(f.statuses, QStringList{"Idle..."});
+    }
+
+    void dropOfFiles()
+    {
+        QTemporaryDir dir;
+        const QString a = writeFile(dir.filePath("one.txt"));
+        const QString b = writeFile(dir.filePath("two.eml"));
+        const QString picture = writeFile(dir.filePath("logo.png"));
+        const QString c = writeFile(dir.filePath("2026-03-01.list"));
+        QVERIFY(QDir(dir.path()).mkdir("folder"));
+        const QString folder = dir.filePath("folder");
+        Fixture f;
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b), QUrl::fromLocalFile(picture),
+                      QUrl::fromLocalFile(folder), QUrl::fromLocalFile(c)});
+        // File managers also put the paths as text; the files are what is dropped.
+        data.setText(a + "\n" + b);
+        QVERIFY(dropOn(f.list, &data));
+        QCOMPARE(f.drops, (QList<QStringList>{{a, b, folder, c}}));
+        QVERIFY(f.messages.isEmpty());
+        QCOMPARE(f.statuses, QStringList{"Idle..."});
+
+        QMimeData pictures;
+        pictures.setUrls({QUrl::fromLocalFile(picture)});
+        QVERIFY(!dropOn(f.list, &pictures));
+        QCOMPARE(f.drops.size(), 1);
+    }
+
+    void dateColumnPaint_data()
+    {
+        QTest::addColumn<QDateTime>("date");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<QString>("expected"); // empty: the short date of the cell
+        QTest::newRow("today") << QDateTime(QDate(2026, 3, 20), QTime(0, 1)) << false << "Today";
+        QTest::newRow("yesterday, selected") << QDateTime(QDate(2026, 3, 19), QTime(23, 0)) << true << "Yesterday";
+        QTest::newRow("12 days ago") << QDateTime(QDate(2026, 3, 8), QTime(6, 0)) << false << "12 days ago";
+        QTest::newRow("last month") << QDateTime(QDate(2026, 2, 28), QTime(6, 0)) << false << "";
+    }
+    void dateColumnPaint()
+    {
+        QFETCH(QDateTime, date);
+        QFETCH(bool, selected);
+        QFETCH(QString, expected);
+        Fixture f;
+        f.add("a@x.org", "Hard\tGone", 1, false, date);
+        f.list.setListIndex(selected ? 0 : -1);
+        TextRecorder device;
+        {
+            QPainter g(&device);
+            QVERIFY(f.view->LB_BounceList_CellTextPaint(g, 0, 3, QRect(0, 0, 300, 20)));
+        }
+        QCOMPARE(device.engine().texts, QStringList{expected.isEmpty() ? f.list.cell(0, 3) : expected});
+        QCOMPARE(device.engine().baselines.value(0), 15.0);
+        QCOMPARE(device.engine().pens.value(0).rgb(), selected ? 0xFFFFFFFFu : 0xFF000000u);
+
+        // Other columns are drawn by the list, in the colour set here.
+        QPainter g(&device);
+        QVERIFY(!f.view->LB_BounceList_CellTextPaint(g, 0, 1, QRect(0, 0, 300, 20)));
+        QCOMPARE(g.pen().color().rgb(), selected ? 0xFFFFFFFFu : 0xFF000000u);
+    }
+
+    void narrowDateColumnEndsInEllipsis()
+    {
+        Fixture f;
+        f.add("a@x.org", "Hard\tGone", 1, false, QDateTime(QDate(2026, 3, 19), QTime(1, 0)));
+        TextRecorder device;
+        const int width = 40;
+        QString drawn;
+        QFontMetrics metrics(QFont{});
+        {
+            QPainter g(&device);
+            metrics = g.fontMetrics();
+            f.view->LB_BounceList_CellTextPaint(g, 0, 3, QRect(0, 0, width, 20));
+            drawn = device.engine().texts.value(0);
+        }
+        QVERIFY2(drawn.endsWith(QChar(0x2026)), qPrintable(drawn));
+        const QString kept = drawn.chopped(1);
+        QVERIFY(QStringLiteral("Yesterday").startsWith(kept));
+        QVERIFY(metrics.horizontalAdvance(QStringLiteral("Yesterday").left(kept.size() + 1)) < width - 5);
+        QVERIFY(metrics.horizontalAdvance(QStringLiteral("Yesterday").left(kept.size() + 2)) >= width - 5);
+    }
+};
+
+QTEST_MAIN(TstBounceListView)
+#include "tst_bouncelistview.moc"
