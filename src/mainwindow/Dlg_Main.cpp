@@ -3,6 +3,10 @@
 #include <cmath>
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QGuiApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,7 +19,13 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "app/Clock.h"
 #include "app/Main.h"
+#include "bouncelist/BounceListView.h"
+#include "bouncelist/DredgeJob.h"
+#include "bouncelist/DredgeSink.h"
+#include "bouncelist/DredgeText.h"
+#include "engine/BounceEngine.h"
 #include "mailbox/MAIL_Socket.h"
 #include "mainwindow/Canvas.h"
 #include "mainwindow/DlgMainControls.h"
@@ -52,6 +62,7 @@ Dlg_Main::Dlg_Main() : QMainWindow(nullptr), m_content(new QWidget), m_builder(t
     m_builder.setHandlers(handlerTable());
     Layout();
     CreateControls();
+    createBounceList();
     m_rules = new RulesEditor(LB_Rules(), &m_press, &LastMouseOverRow_Rules);
     m_rules->bindReordering();
     m_rules->defaultRules = [] { return App()->Default_Rules.mid(1); };
@@ -69,6 +80,9 @@ Dlg_Main::~Dlg_Main()
 {
     // Controls raise events (focus, hover) while they go; none may reach the handlers after this.
     m_builder.setHandlers({});
+    // The dredge job feeds the engine, which lists into the model that the view shows: stopped in that order.
+    m_dredgeJob.reset();
+    m_bounceView.reset();
     qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
     delete m_rules;
 }
@@ -268,6 +282,7 @@ void Dlg_Main::Event_Open()
     if (limitRow >= 0 && limitRow < Popup_BounceLimit()->listCount())
         Popup_BounceLimit()->setListIndex(int(limitRow));
 
+    updateBounceLimit();
     CV_SoftBounces()->setBackColor(0xFF9A00);
     CV_HardBounces()->setBackColor(0xF64641);
     CV_Duplicates()->setBackColor(0x21C817);
@@ -350,15 +365,173 @@ void Dlg_Main::CK_SkipRules_Action(QCheckBox *box)
 
 // ---- Bounces tab --------------------------------------------------------------------------------
 
-void Dlg_Main::LB_BounceList_Open(ListBox *list)
+void Dlg_Main::LB_BounceList_Open(ListBox *)
 {
-    list->setHeading(0, Multilingua::kType());
-    list->setHeading(1, GenericStrings::kEmailAddress());
-    list->setHeading(2, Multilingua::kBounceReason());
-    list->setHeading(3, Dates::kDate());
-    list->setHeading(4, Multilingua::kCount());
-    list->setColumnType(0, ListBox::TypeCheckBox);
-    list->setAcceptDrops(true);
+    m_bounceView->LB_BounceList_Open();
+}
+
+void Dlg_Main::createBounceList()
+{
+    m_bounceList = std::make_unique<BounceListModel>();
+    m_engine = std::make_unique<BounceEngine>(*this, *m_bounceList);
+    m_dredgeSink = std::make_unique<EngineDredgeSink>(*m_engine);
+    m_dredgeJob = std::make_unique<DredgeJob>(*m_dredgeSink);
+
+    BounceListView::Window w;
+    w.documentChanged = [this] { Document_HasChanged(true); };
+    w.setExportEnabled = [this](bool on) { ToolbarMain()->ExportButton->setEnabled(on); };
+    w.setDeleteEnabled = [this](bool on) { BB_Delete()->setEnabled(on); };
+    w.status = [this](const QString &text) { Interface_UpdateStatus(text, 0, true); };
+    w.confirmRemove = [this] { return moToolbox::Interface_ConfirmWarning(kAlerts::kAlertRemoveSelectedBounces(), this); };
+    w.dredgeMessage = [this](const QByteArray &message) { POP3_GetMessage(message); };
+    w.dredgePaths = [this](const QStringList &paths) { m_dredgeJob->add(paths); };
+    w.picture = &Dlg_Main::picture;
+    m_bounceView = std::make_unique<BounceListView>(LB_BounceList(), m_bounceList.get(), w);
+
+    connect(m_bounceList.get(), &BounceListModel::totalsChanged, this, &Dlg_Main::Interface_UpdateBounceCount);
+    connect(m_dredgeJob.get(), &DredgeJob::statusChanged, this,
+            [this](const QString &text) { Interface_UpdateStatus(text, 0, true); });
+    connect(m_dredgeJob.get(), &DredgeJob::progressChanged, this, [this](qint64, qint64) {
+        // A bar without a known end, as for any dredge.
+        POP3_ProgressBar()->setMaximum(0);
+        POP3_ProgressBar()->setVisible(true);
+    });
+    connect(m_dredgeJob.get(), &DredgeJob::finished, this, [this] { POP3_ProgressBar()->setVisible(false); });
+
+    Menu().bindWindow(this, QStringLiteral("DredgeMenuFromTextFile"), [this] {
+        Dredge_Handler(Multilingua::kFromTextFileMenu());
+        return true;
+    });
+    Menu().bindWindow(this, QStringLiteral("DredgeFromClipboard"), [this] {
+        Dredge_Handler(Multilingua::kFromClipboard());
+        return true;
+    });
+    Menu().bindWindow(this, QStringLiteral("EditPasteSpecial"), [this] {
+        Dredge_Clipboard();
+        return true;
+    });
+    for (const char *name : {"DredgeFromAppleMail", "DredgeFromMicrosoftEntourage", "DredgeFromPowerMail"})
+        Menu().bindWindow(this, QString::fromLatin1(name), [] { return true; });
+}
+
+bool Dlg_Main::POP3_GetMessage(const QByteArray &rawMessage)
+{
+    return m_engine->POP3_GetMessage(rawMessage);
+}
+
+void Dlg_Main::Bounce_Add(const QString &address, const QString &status, const QDateTime &date, const QString &token)
+{
+    m_engine->Bounce_Add(address, status, date, token);
+}
+
+void Dlg_Main::Bounce_Remove()
+{
+    m_bounceView->Bounce_Remove();
+}
+
+void Dlg_Main::updateBounceLimit()
+{
+    m_bounceList->setBounceLimit(CK_BounceLimit()->isChecked(), qint64(TextUtil::value(Popup_BounceLimit()->text())));
+}
+
+void Dlg_Main::Interface_SetThreshold()
+{
+    Document_HasChanged(true);
+    const bool large = m_bounceList->rowCount() > 1000;
+    if (large)
+        ProgressBar1()->setVisible(true);
+    m_bounceList->Interface_SetThreshold(qint64(TextUtil::value(Popup_BounceLimit()->text())));
+    if (large)
+        ProgressBar1()->setVisible(false);
+}
+
+void Dlg_Main::Interface_UpdateBounceCount()
+{
+    ST_BounceCount()->setText(m_bounceList->entriesLabel());
+    CV_Duplicates()->setFormattedCount(m_bounceList->repeatingBadgeText());
+    CV_HardBounces()->setFormattedCount(m_bounceList->hardBadgeText());
+    CV_SoftBounces()->setFormattedCount(m_bounceList->softBadgeText());
+}
+
+void Dlg_Main::Dredge_Handler(const QString &sourceText)
+{
+    switch (DredgeText::commandFor(sourceText)) {
+    case DredgeText::Command::TextFile: {
+        const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                          DredgeText::openDialogNameFilters().join(QStringLiteral(";;")));
+        if (!path.isEmpty())
+            Dredge_File(path);
+        else
+            Interface_UpdateStatus(GenericStatus::kStatus_Idle(), 0, true);
+        break;
+    }
+    case DredgeText::Command::Clipboard:
+        Dredge_Clipboard();
+        break;
+    case DredgeText::Command::None:
+        break;
+    }
+}
+
+void Dlg_Main::Dredge_Clipboard()
+{
+    const QString text = QGuiApplication::clipboard()->text();
+    POP3_GetMessage(DredgeText::messageFromText(text));
+    Interface_UpdateStatus(GenericStatus::kStatus_Idle(), 0, true);
+}
+
+void Dlg_Main::Dredge_File(const QString &path)
+{
+    m_dredgeJob->add({path});
+}
+
+void Dlg_Main::Dredge_Folder(const QString &path)
+{
+    m_dredgeJob->add({path});
+}
+
+void Dlg_Main::POP3_Log(const QString &text, qint64 connectionNumber)
+{
+    Q_UNUSED(connectionNumber);
+    const QDateTime now = Clock::now();
+    ED_Log()->moveCursor(QTextCursor::End);
+    ED_Log()->insertPlainText(now.toString(QStringLiteral("M/d hh:mm:ss ")) + text);
+    Document_HasChanged(true);
+}
+
+QList<RuleLine> Dlg_Main::rulesSnapshot() const
+{
+    QList<RuleLine> rules;
+    for (const QString &line : m_rules->ruleLines())
+        rules << RuleLines::fromLine(line);
+    return rules;
+}
+
+bool Dlg_Main::skipAllRules() const
+{
+    return CK_SkipRules()->isChecked();
+}
+
+QStringList Dlg_Main::emailExclusion() const
+{
+    return App()->Email_Exclusion.mid(1);
+}
+
+QString Dlg_Main::remoteListManagerAddress() const
+{
+    return App()->Prefs_RemoteListManagerAddress;
+}
+
+QString Dlg_Main::defaultCharset() const
+{
+    const QString charset = App()->Prefs_DefaultCharset;
+    return charset.isEmpty() ? BounceEngineWindow::defaultCharset() : charset;
+}
+
+void Dlg_Main::closeEvent(QCloseEvent *event)
+{
+    m_dredgeJob->cancel();
+    QMainWindow::closeEvent(event);
 }
 
 // ---- Log tab and focus --------------------------------------------------------------------------
@@ -597,8 +770,8 @@ void Dlg_Main::CK_Schedule_Action(QCheckBox *box)
 
 void Dlg_Main::Popup_BounceLimit_Change(PopupMenu *)
 {
-    // Re-marking the bounce list by the new limit comes with the list; the change marks the document.
-    Document_HasChanged(true);
+    updateBounceLimit();
+    Interface_SetThreshold();
     Interface_UnableUpdateAccount();
 }
 
@@ -615,6 +788,7 @@ void Dlg_Main::CK_BounceLimit_Open(QCheckBox *box)
 void Dlg_Main::CK_BounceLimit_Action(QCheckBox *box)
 {
     Popup_BounceLimit()->setEnabled(box->isChecked());
+    updateBounceLimit();
     Document_HasChanged(true);
     Interface_UnableUpdateAccount();
 }
@@ -729,10 +903,20 @@ QHash<QString, WindowBuilder::Handler> Dlg_Main::handlerTable()
     h["LB_Rules_MouseUp"] = [this](QObject *, Args a) { m_rules->mouseUp(a[0].toInt(), a[1].toInt()); return QVariant(); };
 
     // The bounce list: its set-up here; its other bodies come with the list.
-    h["BevelButton1_Open"] = none;
+    h["BevelButton1_Open"] = [this](QObject *o, Args) {
+        m_bounceView->BevelButton1_Open(qobject_cast<QToolButton *>(o));
+        return QVariant();
+    };
+    // The Select menu reports its chosen item itself.
     h["BevelButton1_Action"] = none;
-    h["LB_BounceList_CompareRows"] = none;
-    h["LB_BounceList_CellTextPaint"] = no;
+    h["LB_BounceList_CompareRows"] = [this](QObject *, Args a) {
+        int result = 0;
+        const bool handled = m_bounceView && m_bounceView->LB_BounceList_CompareRows(a[0].toInt(), a[1].toInt(), a[2].toInt(), result);
+        return QVariant(QVariantList{handled, result});
+    };
+    h["LB_BounceList_CellTextPaint"] = [this](QObject *, Args a) {
+        return QVariant(m_bounceView && m_bounceView->LB_BounceList_CellTextPaint(painterArg(a[0]), a[1].toInt(), a[2].toInt(), a[3].toRect()));
+    };
     h["LB_KnowledgeBase_CellBackgroundPaint"] = [](QObject *o, Args a) {
         auto *list = qobject_cast<ListBox *>(o);
         const int row = a[1].toInt();
@@ -742,10 +926,22 @@ QHash<QString, WindowBuilder::Handler> Dlg_Main::handlerTable()
         return QVariant(true);
     };
     h["LB_BounceList_Open"] = [this](QObject *o, Args) { LB_BounceList_Open(qobject_cast<ListBox *>(o)); return QVariant(); };
-    h["LB_BounceList_Change"] = none;
+    h["LB_BounceList_Change"] = [this](QObject *, Args) {
+        if (m_bounceView)
+            m_bounceView->LB_BounceList_Change();
+        return QVariant();
+    };
+    // Drops reach the view through the list's own drag events.
     h["LB_BounceList_DropObject"] = none;
-    h["LB_BounceList_CellAction"] = none;
-    h["BB_Delete_Action"] = none;
+    h["LB_BounceList_CellAction"] = [this](QObject *, Args a) {
+        if (m_bounceView)
+            m_bounceView->LB_BounceList_CellAction(a[0].toInt(), a[1].toInt());
+        return QVariant();
+    };
+    h["BB_Delete_Action"] = [this](QObject *, Args) {
+        m_bounceView->BB_Delete_Action();
+        return QVariant();
+    };
 
     // The settings panel.
     h["Push_Update_Action"] = none;

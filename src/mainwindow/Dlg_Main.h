@@ -1,11 +1,17 @@
 #pragma once
 
+#include <memory>
+
+#include <QByteArray>
+#include <QDateTime>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
 #include <QVariant>
 
 #include "app/ExceptionGuard.h"
+#include "bouncelist/BounceListModel.h"
+#include "engine/BounceEngineWindow.h"
 #include "mainwindow/WindowBuilder.h"
 #include "rules/RulesEditor.h"
 
@@ -28,11 +34,15 @@ class Toolbar_Main;
 class WindowTimer;
 class cInterfaceHandler;
 class MAIL_Socket;
+class BounceEngine;
+class BounceListView;
+class DredgeJob;
+class EngineDredgeSink;
 
 // The document window: one per open document. It builds its 69 controls from its stored design
 // (DlgMainControls), runs their Open handlers and its own Open, and keeps its two fixed-width panels
 // centred. Other parts reach the controls through the accessors named after them.
-class Dlg_Main : public QMainWindow {
+class Dlg_Main : public QMainWindow, public BounceEngineWindow {
     Q_OBJECT
 
 public:
@@ -143,7 +153,7 @@ public:
     PagePanel *PagePanel_Results() const;
 
     // ---- Operations -----------------------------------------------------------------------------
-    void Document_HasChanged(bool changed);
+    void Document_HasChanged(bool changed) override;
     void Interface_LoadDefaultRules();
     void InlineEditionList_AddRow(ListBox *list, qint64 row, const QString &ruleText);
     void InlineEditionList_ButtonAction(ListBox *list, qint64 row, qint64 x, qint64 y);
@@ -151,9 +161,36 @@ public:
     void Interface_UnableUpdateAccount();
     void Interface_LoadBouncesPerConnection();
     void Interface_Schedule(bool on);
-    void Interface_UpdateStatus(const QString &text, qint64 level, bool refresh);
+    void Interface_UpdateStatus(const QString &text, qint64 level, bool refresh) override;
     void Account_LoadList();
     RulesEditor *rulesEditor() const { return m_rules; }
+
+    // ---- Bounce list, engine and dredging ----------------------------------------------------------
+    BounceListModel *bounceList() const { return m_bounceList.get(); }
+    BounceListView *bounceListView() const { return m_bounceView.get(); }
+    BounceEngine *engine() const { return m_engine.get(); }
+    DredgeJob *dredgeJob() const { return m_dredgeJob.get(); }
+    // The engine's entry for one whole raw message; true when it was taken as a bounce.
+    bool POP3_GetMessage(const QByteArray &rawMessage);
+    void Bounce_Add(const QString &address, const QString &status, const QDateTime &date, const QString &token);
+    // Asks, then removes the selected rows of the bounce list.
+    void Bounce_Remove();
+    // Marks the rows again by the bounce limit's current choice.
+    void Interface_SetThreshold();
+    void Interface_UpdateBounceCount();
+    // The dredge command named by a menu text; the clipboard; files and folders (queued on the dredge job).
+    void Dredge_Handler(const QString &sourceText);
+    void Dredge_Clipboard();
+    void Dredge_File(const QString &path);
+    void Dredge_Folder(const QString &path);
+
+    // ---- What the engine reads of the window ---------------------------------------------------------
+    void POP3_Log(const QString &text, qint64 connectionNumber) override;
+    QList<RuleLine> rulesSnapshot() const override;
+    bool skipAllRules() const override;
+    QStringList emailExclusion() const override;
+    QString remoteListManagerAddress() const override;
+    QString defaultCharset() const override;
 
     // ---- Window events --------------------------------------------------------------------------
     void Event_Open();
@@ -210,6 +247,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
     // Seconds counted by the countdown to the next scheduled connection.
     qint64 Elapsed = 0;
@@ -252,4 +290,12 @@ private:
     bool m_changed = false;
     InlineButtonPress m_press;
     RulesEditor *m_rules = nullptr;
+    std::unique_ptr<BounceListModel> m_bounceList;
+    std::unique_ptr<BounceEngine> m_engine;
+    std::unique_ptr<EngineDredgeSink> m_dredgeSink;
+    std::unique_ptr<DredgeJob> m_dredgeJob;
+    std::unique_ptr<BounceListView> m_bounceView;
+
+    void createBounceList();
+    void updateBounceLimit();
 };

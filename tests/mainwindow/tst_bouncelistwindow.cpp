@@ -1,0 +1,209 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QUrl>
+#include <QtTest>
+
+#include "app/Clock.h"
+#include "app/FileTypes.h"
+#include "app/Main.h"
+#include "bouncelist/DredgeText.h"
+#include "bouncelist/BounceListModel.h"
+#include "bouncelist/BounceListView.h"
+#include "bouncelist/DredgeJob.h"
+#include "mainwindow/Dlg_Main.h"
+#include "mainwindow/PopupMenu.h"
+#include "ui/Alerts.h"
+#include "ui/ListBox.h"
+#include "ui/Toolbar_Main.h"
+#include "ui/cColoredCountLabel.h"
+
+namespace {
+
+QByteArray dsn(const QByteArray &recipient, const QByteArray &status)
+{
+    return "From MAILER-DAEMON Mon Dec 14 09:00:00 2026\n"
+           "Date: Sun, 13 Dec 2026 10:15:30 +0000\n"
+           "From: MAILER-DAEMON@mx.example.com (Mail Delivery System)\n"
+           "Subject: Undelivered Mail Returned to Sender\n"
+           "Content-Type: multipart/report; report-type=delivery-status; boundary=\"B\"\n"
+           "\n"
+           "--B\nContent-Type: text/plain\n\nThe mail system could not deliver your message.\n\n"
+           "--B\nContent-Type: message/delivery-status\n\n"
+           "Reporting-MTA: dns; mx.example.com\n\n"
+           "Final-Recipient: rfc822; " + recipient + "\nAction: failed\nStatus: " + status + "\n\n"
+           "--B--\n\n";
+}
+
+QString writeFile(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    f.write(content);
+    return path;
+}
+
+QStringList addresses(const ListBox *list)
+{
+    QStringList out;
+    for (int r = 0; r < list->rowCount(); ++r)
+        out << list->cell(r, 1);
+    return out;
+}
+
+bool runDredge(Dlg_Main &w, const std::function<void()> &start)
+{
+    QSignalSpy done(w.dredgeJob(), &DredgeJob::finished);
+    start();
+    return done.wait(5000);
+}
+
+} // namespace
+
+// The bounce list inside the document window: dredging, drops, the Select menu, the limit and removal.
+class TestBounceListWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        gFileTypes::_Initialize();
+        Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(12, 0)));
+    }
+
+    void dredgedMailboxFillsTheList()
+    {
+        QTemporaryDir dir;
+        const QString mbox = writeFile(dir.filePath("bounces.mbox"),
+                                       dsn("ann@example.com", "5.1.1") + dsn("bob@example.org", "4.2.2")
+                                           + dsn("ann@example.com", "5.1.1"));
+        Dlg_Main w;
+        QVERIFY(runDredge(w, [&] { w.Dredge_File(mbox); }));
+        ListBox *list = w.LB_BounceList();
+        QCOMPARE(addresses(list), (QStringList{"ann@example.com", "bob@example.org"}));
+        QCOMPARE((QStringList{list->cell(0, 0), list->cell(0, 4), list->cell(1, 0), list->cell(1, 4)}),
+                 (QStringList{"Hard", "2", "Soft", "1"}));
+        QCOMPARE(w.ST_BounceCount()->text(), QStringLiteral("2 entries"));
+        QCOMPARE(w.StatusMessage()->text(), QStringLiteral("Idle..."));
+        QVERIFY(w.POP3_ProgressBar()->isHidden());
+        QVERIFY(w.ToolbarMain()->ExportButton->isEnabled());
+        QVERIFY(w.changed());
+        QCOMPARE((QStringList{w.findChild<cColoredCountLabel *>("CV_HardBounces")->FormattedCount(),
+                              w.findChild<cColoredCountLabel *>("CV_SoftBounces")->FormattedCount(),
+                              w.findChild<cColoredCountLabel *>("CV_Duplicates")->FormattedCount()}),
+                 (QStringList{"2", "1", "1"}));
+    }
+
+    void dropsOfFilesAndText()
+    {
+        QTemporaryDir dir;
+        const QString one = writeFile(dir.filePath("one.eml"), dsn("cy@example.net", "5.1.1"));
+        const QString picture = writeFile(dir.filePath("logo.png"), dsn("no@example.net", "5.1.1"));
+        Dlg_Main w;
+        w.show();
+        ListBox *list = w.LB_BounceList();
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(picture), QUrl::fromLocalFile(one)});
+        QVERIFY(runDredge(w, [&] { w.bounceListView()->LB_BounceList_DropObject(&files); }));
+        QCOMPARE(addresses(list), QStringList{"cy@example.net"});
+
+        QMimeData text;
+        text.setText(QString::fromUtf8(dsn("dee@example.net", "5.1.1")));
+        w.bounceListView()->LB_BounceList_DropObject(&text);
+        QCOMPARE(addresses(list), (QStringList{"cy@example.net", "dee@example.net"}));
+        QCOMPARE(w.StatusMessage()->text(), QStringLiteral("Idle..."));
+    }
+
+    void clipboardDredge()
+    {
+        Dlg_Main w;
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(dsn("eve@example.com", "5.1.1")));
+        w.Dredge_Handler(QStringLiteral("from clipboard"));
+        QCOMPARE(addresses(w.LB_BounceList()), QStringList{"eve@example.com"});
+        // The mail programs' commands read nothing.
+        w.Dredge_Handler(QStringLiteral("From PowerMail..."));
+        QCOMPARE(w.LB_BounceList()->rowCount(), 1);
+    }
+
+    void selectMenuLimitAndRemoval()
+    {
+        Dlg_Main w;
+        for (int i = 0; i < 3; ++i)
+            w.POP3_GetMessage(DredgeText::messageFromText(QString::fromLatin1(dsn("ann@example.com", "5.1.1"))));
+        w.POP3_GetMessage(DredgeText::messageFromText(QString::fromLatin1(dsn("bob@example.org", "4.2.2"))));
+        ListBox *list = w.LB_BounceList();
+        QCOMPARE(list->rowCount(), 2);
+
+        QMenu *menu = w.BevelButton1()->menu();
+        QVERIFY(menu);
+        QAction *all = nullptr;
+        for (QAction *a : menu->actions())
+            if (a->text() == QLatin1String("All"))
+                all = a;
+        QVERIFY(all);
+        w.Document_HasChanged(false);
+        all->trigger();
+        QVERIFY(list->cellCheck(0, 0) && list->cellCheck(1, 0));
+        QVERIFY(w.changed());
+
+        // Limit 3: the row at 3 keeps its mark, the Soft row below it loses its own.
+        w.Popup_BounceLimit()->setListIndex(2);
+        QCOMPARE(w.Popup_BounceLimit()->text(), QStringLiteral("3"));
+        QVERIFY(list->cellCheck(0, 0));
+        QVERIFY(!list->cellCheck(1, 0));
+
+        // Removal asks; OK removes the selected row.
+        int asked = 0;
+        moToolbox::AlertSeam::get().beforeShow = [&](QMessageBox *box) {
+            ++asked;
+            QTimer::singleShot(0, box, [box] { box->button(QMessageBox::Ok)->click(); });
+        };
+        list->setListIndex(1);
+        QVERIFY(w.BB_Delete()->isEnabled());
+        w.BB_Delete()->click();
+        moToolbox::AlertSeam::get().beforeShow = nullptr;
+        QCOMPARE(asked, 1);
+        QCOMPARE(addresses(list), QStringList{"ann@example.com"});
+        QCOMPARE(w.ST_BounceCount()->text(), QStringLiteral("1 entry"));
+        QVERIFY(!w.bounceList()->containsAddress(QStringLiteral("bob@example.org")));
+    }
+
+    void closingStopsTheDredge()
+    {
+        QTemporaryDir dir;
+        QByteArray big;
+        for (int i = 0; i < 400; ++i)
+            big += dsn("user" + QByteArray::number(i) + "@example.com", "5.1.1");
+        const QString mbox = writeFile(dir.filePath("big.mbox"), big);
+        Dlg_Main w;
+        w.show();
+        w.dredgeJob()->setSliceMilliseconds(1);
+        QSignalSpy done(w.dredgeJob(), &DredgeJob::finished);
+        w.Dredge_File(mbox);
+        QVERIFY(w.dredgeJob()->isRunning());
+        w.close();
+        QCOMPARE(done.size(), 1);
+        QCOMPARE(done.at(0).at(0).toBool(), true);
+        QVERIFY(!w.dredgeJob()->isRunning());
+        QVERIFY(w.LB_BounceList()->rowCount() < 400);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    Main app(argc, argv);
+    TestBounceListWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_bouncelistwindow.moc"
