@@ -39,6 +39,8 @@
 #include "text/TextUtil.h"
 #include "ui/Alerts.h"
 #include "ui/ControlHelpers.h"
+#include "ui/Dlg_Progress.h"
+#include "ui/Pictures.h"
 #include "ui/ListBox.h"
 #include "ui/Menu.h"
 #include "ui/Toolbar_Main.h"
@@ -82,6 +84,8 @@ Dlg_Main::~Dlg_Main()
     m_builder.setHandlers({});
     // The dredge job feeds the engine, which lists into the model that the view shows: stopped in that order.
     m_dredgeJob.reset();
+    if (m_dredgeProgress)
+        m_dredgeProgress->close();
     m_bounceView.reset();
     qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
     delete m_rules;
@@ -389,14 +393,30 @@ void Dlg_Main::createBounceList()
     m_bounceView = std::make_unique<BounceListView>(LB_BounceList(), m_bounceList.get(), w);
 
     connect(m_bounceList.get(), &BounceListModel::totalsChanged, this, &Dlg_Main::Interface_UpdateBounceCount);
-    connect(m_dredgeJob.get(), &DredgeJob::statusChanged, this,
-            [this](const QString &text) { Interface_UpdateStatus(text, 0, true); });
-    connect(m_dredgeJob.get(), &DredgeJob::progressChanged, this, [this](qint64, qint64) {
-        // A bar without a known end, as for any dredge.
+    connect(m_dredgeJob.get(), &DredgeJob::statusChanged, this, [this](const QString &text) {
+        m_dredgeStatus = text;
+        Interface_UpdateStatus(text, 0, true);
+    });
+    connect(m_dredgeJob.get(), &DredgeJob::progressChanged, this, [this](qint64 done, qint64 total) {
+        // The status bar shows a bar without a known end; the progress window shows the file's share
+        // read so far and offers Cancel.
         POP3_ProgressBar()->setMaximum(0);
         POP3_ProgressBar()->setVisible(true);
+        if (!m_dredgeProgress) {
+            m_dredgeProgress = Dlg_Progress();
+            m_dredgeProgress->ShowCancelButton(true);
+        }
+        if (m_dredgeProgress->isCancelled()) {
+            m_dredgeJob->cancel();
+            return;
+        }
+        m_dredgeProgress->UpdateStatus(m_dredgeStatus, total, done);
     });
-    connect(m_dredgeJob.get(), &DredgeJob::finished, this, [this] { POP3_ProgressBar()->setVisible(false); });
+    connect(m_dredgeJob.get(), &DredgeJob::finished, this, [this] {
+        POP3_ProgressBar()->setVisible(false);
+        if (m_dredgeProgress)
+            m_dredgeProgress->close();
+    });
 
     Menu().bindWindow(this, QStringLiteral("DredgeMenuFromTextFile"), [this] {
         Dredge_Handler(Multilingua::kFromTextFileMenu());
@@ -825,8 +845,17 @@ void Dlg_Main::placeSizeRow()
 
 // ---- Toolbar, status bar, results strip ---------------------------------------------------------
 
-void Dlg_Main::ToolbarMain_Open(Toolbar_Main *)
+void Dlg_Main::ToolbarMain_Open(Toolbar_Main *toolbar)
 {
+    auto *dredge = new QMenu(this);
+    QAction *textFile = dredge->addAction(Multilingua::kFromTextFileMenu());
+    if (const Picture *icon = Icon_Menu_TextFile())
+        textFile->setIcon(icon->icon);
+    QAction *clipboard = dredge->addAction(Multilingua::kFromClipboard());
+    if (const Picture *icon = Icon_Menu_Clipboard())
+        clipboard->setIcon(icon->icon);
+    toolbar->setDredgeMenu(dredge);
+
     QFrame *line = ToolbarSeparator();
     m_builder.setWindowRect(line, QRect(-1, -1, Width() + 1, 2));
     WindowBuilder::Anchors a;
@@ -978,7 +1007,11 @@ QHash<QString, WindowBuilder::Handler> Dlg_Main::handlerTable()
     h["Timer_UpdateStatus_Action"] = none;
     h["ToolbarMain_Open"] = [this](QObject *o, Args) { ToolbarMain_Open(qobject_cast<Toolbar_Main *>(o)); return QVariant(); };
     h["ToolbarMain_Action"] = none;
-    h["ToolbarMain_DropDownMenuAction"] = none;
+    h["ToolbarMain_DropDownMenuAction"] = [this](QObject *, Args a) {
+        if (auto *entry = qobject_cast<QAction *>(a.value(1).value<QObject *>()))
+            Dredge_Handler(entry->text());
+        return QVariant();
+    };
     for (const char *e : {"Finish", "UpdateStatusMsg", "LogConnection", "SetProgressBar", "NewMessage", "Reconnect", "PointerUpdate"})
         h[QStringLiteral("InterfaceHandler_") + QString::fromLatin1(e)] = e == QByteArray("NewMessage") ? WindowBuilder::Handler(no) : WindowBuilder::Handler(none);
     h["StatusMessage_Open"] = [this](QObject *o, Args) { StatusMessage_Open(qobject_cast<QLabel *>(o)); return QVariant(); };

@@ -37,6 +37,7 @@ class MAIL_Socket;
 class BounceEngine;
 class BounceListView;
 class DredgeJob;
+class Dlg_Progress;
 class EngineDredgeSink;
 
 // The document window: one per open document. It builds its 69 controls from its stored design
@@ -295,6 +296,9 @@ private:
     std::unique_ptr<EngineDredgeSink> m_dredgeSink;
     std::unique_ptr<DredgeJob> m_dredgeJob;
     std::unique_ptr<BounceListView> m_bounceView;
+    // The progress window of the running dredge, and the status its file gave.
+    QPointer<class Dlg_Progress> m_dredgeProgress;
+    QString m_dredgeStatus;
 
     void createBounceList();
     void updateBounceLimit();

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -23,6 +24,7 @@
 #include "mainwindow/Dlg_Main.h"
 #include "mainwindow/PopupMenu.h"
 #include "ui/Alerts.h"
+#include "ui/Dlg_Progress.h"
 #include "ui/ListBox.h"
 #include "ui/Toolbar_Main.h"
 #include "ui/cColoredCountLabel.h"
@@ -133,6 +135,46 @@ private slots:
         // The mail programs' commands read nothing.
         w.Dredge_Handler(QStringLiteral("From PowerMail..."));
         QCOMPARE(w.LB_BounceList()->rowCount(), 1);
+    }
+
+    void toolbarDredgeMenu()
+    {
+        Dlg_Main w;
+        QMenu *menu = w.ToolbarMain()->DredgeButton->menu();
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().size(), 2);
+        QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("From a Text File..."));
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(dsn("fay@example.com", "5.1.1")));
+        menu->actions().at(1)->trigger();
+        QCOMPARE(addresses(w.LB_BounceList()), QStringList{"fay@example.com"});
+    }
+
+    void cancelInTheProgressWindow()
+    {
+        QTemporaryDir dir;
+        QByteArray big;
+        for (int i = 0; i < 400; ++i)
+            big += dsn("user" + QByteArray::number(i) + "@example.com", "5.1.1");
+        const QString mbox = writeFile(dir.filePath("big.mbox"), big);
+        Dlg_Main w;
+        w.dredgeJob()->setSliceMilliseconds(1);
+        QSignalSpy done(w.dredgeJob(), &DredgeJob::finished);
+        w.Dredge_File(mbox);
+        auto progressWindow = [] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *p = dynamic_cast<class Dlg_Progress *>(top); p && p->isVisible())
+                    return p;
+            return static_cast<class Dlg_Progress *>(nullptr);
+        };
+        QTRY_VERIFY(progressWindow());
+        QVERIFY(progressWindow()->PB_Cancel()->isVisible());
+        progressWindow()->PB_Cancel()->click();
+        QTRY_COMPARE(done.size(), 1);
+        QCOMPARE(done.at(0).at(0).toBool(), true);
+        QVERIFY(w.LB_BounceList()->rowCount() < 400);
+        QVERIFY(!progressWindow());
+        QVERIFY(w.POP3_ProgressBar()->isHidden());
+        QCOMPARE(w.StatusMessage()->text(), QStringLiteral("Idle..."));
     }
 
     void selectMenuLimitAndRemoval()
