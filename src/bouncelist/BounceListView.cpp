@@ -197,7 +197,8 @@ bool BounceListView::LB_BounceList_CellTextPaint(QPainter &g, int row, int colum
 
 void BounceListView::LB_BounceList_Change()
 {
-    const bool selected = m_list->listIndex() >= 0;
+    // Every listed bounce selects its row, so this runs per bounce: no scan of the rows here.
+    const bool selected = m_list->selectionModel()->hasSelection();
     if (m_window.setDeleteEnabled)
         m_window.setDeleteEnabled(selected);
     if (selected && m_window.documentChanged)
@@ -228,8 +229,11 @@ void BounceListView::LB_BounceList_DropObject(const QMimeData *data)
         for (const QString &path : paths)
             if (DredgeText::acceptsDrop(path))
                 accepted << path;
-        if (!accepted.isEmpty() && m_window.dredgePaths)
+        // Files are dredged by the window's job, which shows "Idle..." itself when it has done them all.
+        if (!accepted.isEmpty() && m_window.dredgePaths) {
             m_window.dredgePaths(accepted);
+            return;
+        }
     } else if (data && data->hasText() && m_window.dredgeMessage) {
         m_window.dredgeMessage(DredgeText::messageFromText(data->text()));
     }

@@ -379,7 +379,8 @@ private slots:
         QVERIFY(dropOn(f.list, &data));
         QCOMPARE(f.drops, (QList<QStringList>{{a, b, folder, c}}));
         QVERIFY(f.messages.isEmpty());
-        QCOMPARE(f.statuses, QStringList{"Idle..."});
+        // The dredge of the files shows its own status; the drop adds none before it.
+        QVERIFY(f.statuses.isEmpty());
 
         QMimeData pictures;
         pictures.setUrls({QUrl::fromLocalFile(picture)});
