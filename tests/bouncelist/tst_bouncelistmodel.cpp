@@ -191,6 +191,39 @@ private slots:
             m.Bounce_AddToList(QStringLiteral("u%1@b.org").arg(i), hard("x"), kWhen, 1, false, BounceListModel::DailyLog::Skip);
         QCOMPARE(m.entriesLabel(), QStringLiteral("1,250 entries"));
     }
+
+    // A sort puts the rows in a new order: the address lookup and the selection follow the rows, and an
+    // order that is no permutation of the rows changes nothing.
+    void reorderFollowsTheRows_data()
+    {
+        QTest::addColumn<QList<int>>("order");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("reversed") << QList<int>{2, 1, 0} << true;
+        QTest::newRow("rotated") << QList<int>{1, 2, 0} << true;
+        QTest::newRow("repeated row") << QList<int>{0, 0, 1} << false;
+        QTest::newRow("too short") << QList<int>{1, 0} << false;
+        QTest::newRow("out of range") << QList<int>{0, 1, 3} << false;
+    }
+    void reorderFollowsTheRows()
+    {
+        QFETCH(QList<int>, order);
+        QFETCH(bool, taken);
+        BounceListModel m;
+        const QStringList addresses{"a@x.org", "b@x.org", "c@x.org"};
+        for (const QString &a : addresses)
+            m.Bounce_AddToList(a, hard("Gone"), kWhen, -1, false, BounceListModel::DailyLog::Skip);
+        QPersistentModelIndex second = m.index(1, 0);
+        QCOMPARE(m.reorder(order), taken);
+        for (int r = 0; r < 3; ++r) {
+            const QString expected = taken ? addresses.at(order.at(r)) : addresses.at(r);
+            QCOMPARE(m.row(r).address, expected);
+            QCOMPARE(m.rowOf(expected), r);
+        }
+        QCOMPARE(m.row(second.row()).address, QStringLiteral("b@x.org"));
+        m.Bounce_AddToList(QStringLiteral("b@x.org"), hard("Gone"), kWhen, -1, false, BounceListModel::DailyLog::Skip);
+        QCOMPARE(m.row(m.rowOf(QStringLiteral("b@x.org"))).count, 2);
+        QCOMPARE(m.rowCount(), 3);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstBounceListModel)
