@@ -160,7 +160,7 @@ private slots:
         QTest::addColumn<QString>("expected");
         // Ten pixels a character: a prefix fits when narrower than the width less 5.
         QTest::newRow("fits") << "Yesterday" << 96 << "Yesterday";
-        QTest::newRow("just too wide") << "Yesterday" << 95 << QString("Yesterda").left(7) + QChar(0x2026);
+        QTest::newRow("just too wide") << "Yesterday" << 95 << QString("Yesterd") + QChar(0x2026);
         QTest::newRow("cut short") << "Yesterday" << 45 << QString("Ye") + QChar(0x2026);
         QTest::newRow("only the ellipsis") << "Today" << 6 << QString(QChar(0x2026));
         QTest::newRow("nothing fits") << "Today" << 5 << "";
