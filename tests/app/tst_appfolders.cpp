@@ -5,16 +5,9 @@
 
 #include "app/AppFolders.h"
 #include "app/ExceptionGuard.h"
+#include "support/TestFiles.h"
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 QFileDevice::Permissions groupAndOthers(const QString &path)
 {
     return QFile::permissions(path)
@@ -60,7 +53,7 @@ private slots:
     {
         const QString errorLogs = m_documents + QStringLiteral("/Tellisk/Quorvane/Error Logs");
         QDir().mkpath(errorLogs);
-        writeFile(errorLogs + QStringLiteral("/2026-01-01.log"), "kept\n");
+        TestFiles::write(errorLogs + QStringLiteral("/2026-01-01.log"), "kept\n");
         QFile::setPermissions(errorLogs, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         const QString prefs = m_config + QStringLiteral("/Tellisk/Quorvane");
         QDir().mkpath(prefs);
@@ -82,7 +75,7 @@ private slots:
     {
         const QString legacy = m_config + QStringLiteral("/Tellisk/Ostrelin");
         QDir().mkpath(legacy);
-        writeFile(legacy + QStringLiteral("/Preferences.ini"), "FileVersion=\t2\r\n");
+        TestFiles::write(legacy + QStringLiteral("/Preferences.ini"), "FileVersion=\t2\r\n");
         AppFolders::FolderProperties f;
         AppFolders::makePrefsFolder(f, m_config);
         QVERIFY(!QFileInfo::exists(legacy));

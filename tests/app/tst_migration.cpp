@@ -5,6 +5,7 @@
 
 #include "app/ExceptionGuard.h"
 #include "app/Migration.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -13,15 +14,6 @@ QByteArray readFile(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 // Records what the progress window is asked to do.
 class Recorder : public Migration::Progress {
 public:
@@ -100,7 +92,7 @@ private slots:
 
     void nothingToDo()
     {
-        writeFile(m_places.programFolder + QStringLiteral("/quorvane"), "program");
+        TestFiles::write(m_places.programFolder + QStringLiteral("/quorvane"), "program");
         const QStringList before = tree(m_dir.path());
         QCOMPARE(copyOldFiles(), QStringList());
         QCOMPARE(tree(m_dir.path()), before);
@@ -108,7 +100,7 @@ private slots:
 
     void oldPreferencesFile()
     {
-        writeFile(m_places.userConfigFolder + QStringLiteral("/Quorvane Prefs"), "DefaultAccount=\tCaf\xe9\r\n");
+        TestFiles::write(m_places.userConfigFolder + QStringLiteral("/Quorvane Prefs"), "DefaultAccount=\tCaf\xe9\r\n");
         const QStringList calls = copyOldFiles();
         QCOMPARE(readFile(m_places.prefsFolder + QStringLiteral("/Preferences.ini")),
                  QByteArray("DefaultAccount=\tCaf\xc3\xa9\r\n"));
@@ -119,8 +111,8 @@ private slots:
 
     void existingPreferencesWin()
     {
-        writeFile(m_places.userConfigFolder + QStringLiteral("/Quorvane Prefs"), "old");
-        writeFile(m_places.prefsFolder + QStringLiteral("/Preferences.ini"), "current");
+        TestFiles::write(m_places.userConfigFolder + QStringLiteral("/Quorvane Prefs"), "old");
+        TestFiles::write(m_places.prefsFolder + QStringLiteral("/Preferences.ini"), "current");
         const QStringList calls = copyOldFiles();
         QCOMPARE(readFile(m_places.prefsFolder + QStringLiteral("/Preferences.ini")), QByteArray("current"));
         QCOMPARE(readFile(m_places.userConfigFolder + QStringLiteral("/Quorvane Prefs")), QByteArray("old"));
@@ -130,11 +122,11 @@ private slots:
     void logFolders()
     {
         const QString old = m_places.programFolder + QStringLiteral("/Connection Logs");
-        writeFile(old + QStringLiteral("/a.log"), "r\xe9sum\xe9\r\n");
-        writeFile(old + QStringLiteral("/b.log"), "old b");
-        writeFile(old + QStringLiteral("/.hidden.log"), "hidden");
-        writeFile(old + QStringLiteral("/sub/c.log"), "nested");
-        writeFile(m_places.connectionLogs + QStringLiteral("/b.log"), "new b");
+        TestFiles::write(old + QStringLiteral("/a.log"), "r\xe9sum\xe9\r\n");
+        TestFiles::write(old + QStringLiteral("/b.log"), "old b");
+        TestFiles::write(old + QStringLiteral("/.hidden.log"), "hidden");
+        TestFiles::write(old + QStringLiteral("/sub/c.log"), "nested");
+        TestFiles::write(m_places.connectionLogs + QStringLiteral("/b.log"), "new b");
 
         const QStringList calls = copyOldFiles();
         QCOMPARE(tree(m_places.connectionLogs), (QStringList{QStringLiteral("a.log"), QStringLiteral("b.log")}));
@@ -149,7 +141,7 @@ private slots:
 
     void onlyErrorLogs()
     {
-        writeFile(m_places.programFolder + QStringLiteral("/Error Logs/2019-05-01.log"), "x");
+        TestFiles::write(m_places.programFolder + QStringLiteral("/Error Logs/2019-05-01.log"), "x");
         const QStringList calls = copyOldFiles();
         QCOMPARE(readFile(m_places.errorLogs + QStringLiteral("/2019-05-01.log")), QByteArray("x"));
         QCOMPARE(calls, shownThenClosed(2, 3));
@@ -157,8 +149,8 @@ private slots:
 
     void takenNameInOldFiles()
     {
-        writeFile(m_places.trash + QStringLiteral("/Error Logs/earlier.log"), "earlier");
-        writeFile(m_places.programFolder + QStringLiteral("/Error Logs/2019-05-01.log"), "x");
+        TestFiles::write(m_places.trash + QStringLiteral("/Error Logs/earlier.log"), "earlier");
+        TestFiles::write(m_places.programFolder + QStringLiteral("/Error Logs/2019-05-01.log"), "x");
         copyOldFiles();
         QVERIFY(!QFileInfo::exists(m_places.programFolder + QStringLiteral("/Error Logs")));
         QCOMPARE(readFile(m_places.trash + QStringLiteral("/Error Logs/earlier.log")), QByteArray("earlier"));
@@ -169,8 +161,8 @@ private slots:
 
     void unsetFolderClosesTheWindow()
     {
-        writeFile(m_places.userConfigFolder + QStringLiteral("/Quorvane Prefs"), "x");
-        writeFile(m_places.programFolder + QStringLiteral("/Connection Logs/a.log"), "a");
+        TestFiles::write(m_places.userConfigFolder + QStringLiteral("/Quorvane Prefs"), "x");
+        TestFiles::write(m_places.programFolder + QStringLiteral("/Connection Logs/a.log"), "a");
         m_places.connectionLogs.clear();
         Recorder progress;
         QVERIFY_THROWS_EXCEPTION(NilObjectException, Migration::copyOldFiles(m_places, progress));

@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include <memory>
+#include "support/TestFiles.h"
 
 Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
 
@@ -159,15 +160,6 @@ bool dropOn(ListBox &list, QMimeData *data)
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(list.viewport(), &drop);
     return drop.isAccepted();
-}
-
-QString writeFile(const QString &path, const QByteArray &bytes = "x")
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(path));
-    f.write(bytes);
-    return path;
 }
 } // namespace
 
@@ -364,10 +356,10 @@ private slots:
     void dropOfFiles()
     {
         QTemporaryDir dir;
-        const QString a = writeFile(dir.filePath("one.txt"));
-        const QString b = writeFile(dir.filePath("two.eml"));
-        const QString picture = writeFile(dir.filePath("logo.png"));
-        const QString c = writeFile(dir.filePath("2026-03-01.list"));
+        const QString a = TestFiles::write(dir.filePath("one.txt"));
+        const QString b = TestFiles::write(dir.filePath("two.eml"));
+        const QString picture = TestFiles::write(dir.filePath("logo.png"));
+        const QString c = TestFiles::write(dir.filePath("2026-03-01.list"));
         QVERIFY(QDir(dir.path()).mkdir("folder"));
         const QString folder = dir.filePath("folder");
         Fixture f;

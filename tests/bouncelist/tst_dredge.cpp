@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -45,15 +46,6 @@ public:
 };
 
 const QDateTime kMoment(QDate(2026, 12, 14), QTime(10, 11, 12));
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(content);
-}
-
 // Runs a job to its end slice by slice, one unit per slice.
 void runToEnd(DredgeJob &job)
 {
@@ -131,7 +123,7 @@ private slots:
         if (name.endsWith(QLatin1Char('/')))
             QVERIFY(QDir().mkpath(file));
         else if (!name.isEmpty())
-            writeFile(file, "x");
+            TestFiles::write(file, "x");
         QCOMPARE(DredgeText::acceptsDrop(file), accepted);
     }
 
@@ -210,7 +202,7 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(QList<QByteArray>, expected);
         const QString file = path(QStringLiteral("forms/") + name);
-        writeFile(file, content);
+        TestFiles::write(file, content);
         RecordingSink sink;
         dredge({file}, &sink);
         QCOMPARE(sink.messages, expected);
@@ -222,13 +214,14 @@ private slots:
     void dailyLog()
     {
         const QString file = path(QStringLiteral("2026-03-06.LIST"));
-        writeFile(file, "1\tA@x.com\tMailbox unknown\t2026-03-05\t7\r\n"
-                        "0\tb@y.org\tMailbox full\t2026-03-04\t1\r\n"
-                        "\tc@z.net\tQuota\t2026-03-03\n"
-                        "yes\tA@x.com\tAgain\tnot a date\t2\n"
-                        "1\tshort\tline\n"
-                        "\n"
-                        "1\td@w.com\tLast\t2026-02-28\t1");
+        TestFiles::write(file,
+                         "1\tA@x.com\tMailbox unknown\t2026-03-05\t7\r\n"
+                         "0\tb@y.org\tMailbox full\t2026-03-04\t1\r\n"
+                         "\tc@z.net\tQuota\t2026-03-03\n"
+                         "yes\tA@x.com\tAgain\tnot a date\t2\n"
+                         "1\tshort\tline\n"
+                         "\n"
+                         "1\td@w.com\tLast\t2026-02-28\t1");
         RecordingSink sink;
         DredgeJob job(sink);
         QSignalSpy status(&job, &DredgeJob::statusChanged);
@@ -261,14 +254,15 @@ private slots:
     void quotedList()
     {
         const QString file = path(QStringLiteral("quoted.txt"));
-        writeFile(file, "  \"Bob@Example.com: 550|Mailbox full|more\"  \n"
-                        "\"no address: x|y\"\n"
-                        "\n"
-                        "plain bob@example.com: x|y\n"
-                        "\"carol@example.org: 552|Over quota\"\n"
-                        "\n"
-                        "From MAILER-DAEMON\n"
-                        "From: a\nFrom: b\n");
+        TestFiles::write(file,
+                         "  \"Bob@Example.com: 550|Mailbox full|more\"  \n"
+                         "\"no address: x|y\"\n"
+                         "\n"
+                         "plain bob@example.com: x|y\n"
+                         "\"carol@example.org: 552|Over quota\"\n"
+                         "\n"
+                         "From MAILER-DAEMON\n"
+                         "From: a\nFrom: b\n");
         Clock::setFixed(kMoment.addSecs(5));
         RecordingSink sink;
         DredgeJob job(sink);
@@ -298,11 +292,11 @@ private slots:
     void folder()
     {
         const QString root = path(QStringLiteral("walk"));
-        writeFile(root + "/a.txt", "From: a");
-        writeFile(root + "/.hidden.txt", "From: hidden file");
-        writeFile(root + "/sub/b.txt", "From: b");
-        writeFile(root + "/sub/deeper/c.txt", "From: c");
-        writeFile(root + "/.hiddensub/d.txt", "From: d");
+        TestFiles::write(root + "/a.txt", "From: a");
+        TestFiles::write(root + "/.hidden.txt", "From: hidden file");
+        TestFiles::write(root + "/sub/b.txt", "From: b");
+        TestFiles::write(root + "/sub/deeper/c.txt", "From: c");
+        TestFiles::write(root + "/.hiddensub/d.txt", "From: d");
         QVERIFY(QFile::link(root, root + "/loop"));
         QVERIFY(QFile::link(root + "/sub", root + "/sub/deeper/up"));
         QVERIFY(QFile::link(root + "/a.txt", root + "/sub/link.txt"));
@@ -315,10 +309,10 @@ private slots:
     // The items of one drop are dredged in drop order, files and folders alike.
     void dropOfFiles()
     {
-        writeFile(path("drop/one.txt"), "From: one");
-        writeFile(path("drop/folder/two.txt"), "From: two");
-        writeFile(path("drop/three.list"), "0\tthree@x.com\tr\t2026-12-01\t1\n");
-        writeFile(path("drop/four.eml"), "From: four");
+        TestFiles::write(path("drop/one.txt"), "From: one");
+        TestFiles::write(path("drop/folder/two.txt"), "From: two");
+        TestFiles::write(path("drop/three.list"), "0\tthree@x.com\tr\t2026-12-01\t1\n");
+        TestFiles::write(path("drop/four.eml"), "From: four");
         RecordingSink sink;
         dredge({path("drop/four.eml"), path("drop/three.list"), path("drop/folder"), path("drop/one.txt")},
                &sink);
@@ -331,8 +325,8 @@ private slots:
     // a later request still runs.
     void unreadableFileEndsItsRequest()
     {
-        writeFile(path("err/first.txt"), "From: first");
-        writeFile(path("err/after.txt"), "From: after");
+        TestFiles::write(path("err/first.txt"), "From: first");
+        TestFiles::write(path("err/after.txt"), "From: after");
         RecordingSink sink;
         DredgeJob job(sink);
         QSignalSpy finished(&job, &DredgeJob::finished);
@@ -354,10 +348,11 @@ private slots:
     // An error raised while a daily log is listed ends that request there, and the next request runs.
     void errorDuringReimport()
     {
-        writeFile(path("midway/a.list"), "1\tone@x.com\tr\t2026-12-01\t1\n"
-                                         "1\tbad@x.com\tr\t2026-12-01\t1\n"
-                                         "1\tthree@x.com\tr\t2026-12-01\t1\n");
-        writeFile(path("midway/b.txt"), "From: next");
+        TestFiles::write(path("midway/a.list"),
+                         "1\tone@x.com\tr\t2026-12-01\t1\n"
+                         "1\tbad@x.com\tr\t2026-12-01\t1\n"
+                         "1\tthree@x.com\tr\t2026-12-01\t1\n");
+        TestFiles::write(path("midway/b.txt"), "From: next");
         RecordingSink sink;
         sink.failOn = QStringLiteral("bad@x.com");
         DredgeJob job(sink);
@@ -379,7 +374,7 @@ private slots:
         QByteArray mbox;
         for (int i = 0; i < 3000; ++i)
             mbox += "From MAILER-DAEMON Mon Dec 14\nFrom: m" + QByteArray::number(i) + "\n\nbody\n\n";
-        writeFile(path("big.mbox"), mbox);
+        TestFiles::write(path("big.mbox"), mbox);
 
         {
             RecordingSink sink;
@@ -398,7 +393,7 @@ private slots:
             QVERIFY(ticks > 100);
         }
         {
-            writeFile(path("cancel/x.list"), QByteArray("1\ta@x.com\tr\t2026-12-01\t1\n").repeated(5000));
+            TestFiles::write(path("cancel/x.list"), QByteArray("1\ta@x.com\tr\t2026-12-01\t1\n").repeated(5000));
             RecordingSink sink;
             DredgeJob job(sink);
             job.setSliceMilliseconds(0);

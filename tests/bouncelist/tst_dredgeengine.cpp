@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include "support/TestFiles.h"
+#include "support/SampleBounces.h"
 
 namespace {
 
@@ -29,29 +31,6 @@ public:
 };
 
 const QDateTime kMoment(QDate(2026, 12, 14), QTime(10, 11, 12));
-
-QByteArray dsn(const QByteArray &recipient, const QByteArray &status)
-{
-    return "From MAILER-DAEMON Mon Dec 14 09:00:00 2026\n"
-           "Date: Sun, 13 Dec 2026 10:15:30 +0000\n"
-           "From: MAILER-DAEMON@mx.example.com (Mail Delivery System)\n"
-           "Subject: Undelivered Mail Returned to Sender\n"
-           "Content-Type: multipart/report; report-type=delivery-status; boundary=\"B\"\n"
-           "\n"
-           "--B\nContent-Type: text/plain\n\nThe mail system could not deliver your message.\n\n"
-           "--B\nContent-Type: message/delivery-status\n\n"
-           "Reporting-MTA: dns; mx.example.com\n\n"
-           "Final-Recipient: rfc822; " + recipient + "\nAction: failed\nStatus: " + status + "\n\n"
-           "--B--\n\n";
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(content);
-}
-
 } // namespace
 
 // Dredging through the real engine into a real list: the rows that result.
@@ -96,8 +75,10 @@ private slots:
     {
         // A mailbox file of three notifications, one address twice.
         const QString mbox = m_dir.filePath(QStringLiteral("bounces.mbox"));
-        writeFile(mbox, dsn("anne@example.org", "5.1.1") + dsn("bob@example.net", "5.2.2")
-                            + dsn("Anne@example.org", "5.1.1"));
+        TestFiles::write(mbox,
+                         SampleBounces::dsn("anne@example.org", "5.1.1")
+                             + SampleBounces::dsn("bob@example.net", "5.2.2")
+                             + SampleBounces::dsn("Anne@example.org", "5.1.1"));
         dredge({mbox});
         QCOMPARE(m_list.rowCount(), 2);
         QCOMPARE(countOf(QStringLiteral("anne@example.org")), 2);
@@ -109,13 +90,14 @@ private slots:
         // A daily log: each line raises its address's count by one, whatever its count field says,
         // and the re-import writes nothing into today's log.
         const QString list = m_dir.filePath(QStringLiteral("2026-12-01.list"));
-        writeFile(list, "1\tcarol@example.com\tUser unknown\t2026-12-01\t7\r\n"
-                        "0\tcarol@example.com\tMailbox full\t2026-12-01\t8\r\n"
-                        "1\tcarol@example.com\tUser unknown\t2026-12-02\t9\r\n"
-                        "1\tbob@example.net\tUser unknown\t2026-12-02\t2\r\n"
-                        "1\t\tno address\t2026-12-02\t1\r\n"
-                        "1\tpostmaster@example.com\tsystem\t2026-12-02\t1\r\n"
-                        "1\tshort\r\n");
+        TestFiles::write(list,
+                         "1\tcarol@example.com\tUser unknown\t2026-12-01\t7\r\n"
+                         "0\tcarol@example.com\tMailbox full\t2026-12-01\t8\r\n"
+                         "1\tcarol@example.com\tUser unknown\t2026-12-02\t9\r\n"
+                         "1\tbob@example.net\tUser unknown\t2026-12-02\t2\r\n"
+                         "1\t\tno address\t2026-12-02\t1\r\n"
+                         "1\tpostmaster@example.com\tsystem\t2026-12-02\t1\r\n"
+                         "1\tshort\r\n");
         dredge({list});
         QCOMPARE(countOf(QStringLiteral("carol@example.com")), 3);
         QCOMPARE(countOf(QStringLiteral("bob@example.net")), 2);
@@ -125,8 +107,9 @@ private slots:
 
         // A quoted address list lists its addresses; a line whose address part holds none lists nothing.
         const QString quoted = m_dir.filePath(QStringLiteral("quoted.txt"));
-        writeFile(quoted, "\"Dave@Example.com: 550|User unknown\"\n"
-                          "\"nobody: x|Mailbox full @ host\"\n");
+        TestFiles::write(quoted,
+                         "\"Dave@Example.com: 550|User unknown\"\n"
+                         "\"nobody: x|Mailbox full @ host\"\n");
         dredge({quoted});
         QCOMPARE(countOf(QStringLiteral("dave@example.com")), 1);
         QCOMPARE(m_list.rowCount(), 4);

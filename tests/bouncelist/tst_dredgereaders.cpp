@@ -6,11 +6,13 @@
 #include <QTest>
 
 namespace {
-QList<QByteArray> allMbox(QByteArray data, qsizetype chunk = 7)
+// Every piece a message reader hands over, read in chunks of the given size.
+template <typename Reader>
+QList<QByteArray> allPieces(QByteArray data, qsizetype chunk)
 {
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    MboxReader reader(&buffer, chunk);
+    Reader reader(&buffer, chunk);
     QList<QByteArray> out;
     QByteArray message;
     while (reader.next(message))
@@ -18,16 +20,14 @@ QList<QByteArray> allMbox(QByteArray data, qsizetype chunk = 7)
     return out;
 }
 
-QList<QByteArray> allRuns(QByteArray data, qsizetype chunk = 7)
+QList<QByteArray> allMbox(const QByteArray &data, qsizetype chunk = 7)
 {
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    MessageRunReader reader(&buffer, chunk);
-    QList<QByteArray> out;
-    QByteArray message;
-    while (reader.next(message))
-        out << message;
-    return out;
+    return allPieces<MboxReader>(data, chunk);
+}
+
+QList<QByteArray> allRuns(const QByteArray &data, qsizetype chunk = 7)
+{
+    return allPieces<MessageRunReader>(data, chunk);
 }
 
 QByteArray mailbox(int messages, int bodyLines)

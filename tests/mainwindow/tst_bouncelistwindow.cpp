@@ -28,33 +28,10 @@
 #include "ui/ListBox.h"
 #include "ui/Toolbar_Main.h"
 #include "ui/cColoredCountLabel.h"
+#include "support/TestFiles.h"
+#include "support/SampleBounces.h"
 
 namespace {
-
-QByteArray dsn(const QByteArray &recipient, const QByteArray &status)
-{
-    return "From MAILER-DAEMON Mon Dec 14 09:00:00 2026\n"
-           "Date: Sun, 13 Dec 2026 10:15:30 +0000\n"
-           "From: MAILER-DAEMON@mx.example.com (Mail Delivery System)\n"
-           "Subject: Undelivered Mail Returned to Sender\n"
-           "Content-Type: multipart/report; report-type=delivery-status; boundary=\"B\"\n"
-           "\n"
-           "--B\nContent-Type: text/plain\n\nThe mail system could not deliver your message.\n\n"
-           "--B\nContent-Type: message/delivery-status\n\n"
-           "Reporting-MTA: dns; mx.example.com\n\n"
-           "Final-Recipient: rfc822; " + recipient + "\nAction: failed\nStatus: " + status + "\n\n"
-           "--B--\n\n";
-}
-
-QString writeFile(const QString &path, const QByteArray &content)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(path));
-    f.write(content);
-    return path;
-}
-
 QStringList addresses(const ListBox *list)
 {
     QStringList out;
@@ -86,9 +63,10 @@ private slots:
     void dredgedMailboxFillsTheList()
     {
         QTemporaryDir dir;
-        const QString mbox = writeFile(dir.filePath("bounces.mbox"),
-                                       dsn("ann@example.com", "5.1.1") + dsn("bob@example.org", "4.2.2")
-                                           + dsn("ann@example.com", "5.1.1"));
+        const QString mbox = TestFiles::write(dir.filePath("bounces.mbox"),
+                                              SampleBounces::dsn("ann@example.com", "5.1.1")
+                                                  + SampleBounces::dsn("bob@example.org", "4.2.2")
+                                                  + SampleBounces::dsn("ann@example.com", "5.1.1"));
         Dlg_Main w;
         QVERIFY(runDredge(w, [&] { w.Dredge_File(mbox); }));
         ListBox *list = w.LB_BounceList();
@@ -109,8 +87,9 @@ private slots:
     void dropsOfFilesAndText()
     {
         QTemporaryDir dir;
-        const QString one = writeFile(dir.filePath("one.eml"), dsn("cy@example.net", "5.1.1"));
-        const QString picture = writeFile(dir.filePath("logo.png"), dsn("no@example.net", "5.1.1"));
+        const QString one = TestFiles::write(dir.filePath("one.eml"), SampleBounces::dsn("cy@example.net", "5.1.1"));
+        const QString picture
+            = TestFiles::write(dir.filePath("logo.png"), SampleBounces::dsn("no@example.net", "5.1.1"));
         Dlg_Main w;
         w.show();
         ListBox *list = w.LB_BounceList();
@@ -120,7 +99,7 @@ private slots:
         QCOMPARE(addresses(list), QStringList{"cy@example.net"});
 
         QMimeData text;
-        text.setText(QString::fromUtf8(dsn("dee@example.net", "5.1.1")));
+        text.setText(QString::fromUtf8(SampleBounces::dsn("dee@example.net", "5.1.1")));
         w.bounceListView()->LB_BounceList_DropObject(&text);
         QCOMPARE(addresses(list), (QStringList{"cy@example.net", "dee@example.net"}));
         QCOMPARE(w.StatusMessage()->text(), QStringLiteral("Idle..."));
@@ -129,7 +108,7 @@ private slots:
     void clipboardDredge()
     {
         Dlg_Main w;
-        QGuiApplication::clipboard()->setText(QString::fromUtf8(dsn("eve@example.com", "5.1.1")));
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(SampleBounces::dsn("eve@example.com", "5.1.1")));
         w.Dredge_Handler(QStringLiteral("from clipboard"));
         QCOMPARE(addresses(w.LB_BounceList()), QStringList{"eve@example.com"});
         // The mail programs' commands read nothing.
@@ -144,7 +123,7 @@ private slots:
         QVERIFY(menu);
         QCOMPARE(menu->actions().size(), 2);
         QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("From a Text File..."));
-        QGuiApplication::clipboard()->setText(QString::fromUtf8(dsn("fay@example.com", "5.1.1")));
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(SampleBounces::dsn("fay@example.com", "5.1.1")));
         menu->actions().at(1)->trigger();
         QCOMPARE(addresses(w.LB_BounceList()), QStringList{"fay@example.com"});
     }
@@ -154,8 +133,8 @@ private slots:
         QTemporaryDir dir;
         QByteArray big;
         for (int i = 0; i < 400; ++i)
-            big += dsn("user" + QByteArray::number(i) + "@example.com", "5.1.1");
-        const QString mbox = writeFile(dir.filePath("big.mbox"), big);
+            big += SampleBounces::dsn("user" + QByteArray::number(i) + "@example.com", "5.1.1");
+        const QString mbox = TestFiles::write(dir.filePath("big.mbox"), big);
         Dlg_Main w;
         w.dredgeJob()->setSliceMilliseconds(1);
         QSignalSpy done(w.dredgeJob(), &DredgeJob::finished);
@@ -181,8 +160,10 @@ private slots:
     {
         Dlg_Main w;
         for (int i = 0; i < 3; ++i)
-            w.POP3_GetMessage(DredgeText::messageFromText(QString::fromLatin1(dsn("ann@example.com", "5.1.1"))));
-        w.POP3_GetMessage(DredgeText::messageFromText(QString::fromLatin1(dsn("bob@example.org", "4.2.2"))));
+            w.POP3_GetMessage(
+                DredgeText::messageFromText(QString::fromLatin1(SampleBounces::dsn("ann@example.com", "5.1.1"))));
+        w.POP3_GetMessage(
+            DredgeText::messageFromText(QString::fromLatin1(SampleBounces::dsn("bob@example.org", "4.2.2"))));
         ListBox *list = w.LB_BounceList();
         QCOMPARE(list->rowCount(), 2);
 
@@ -225,8 +206,8 @@ private slots:
         QTemporaryDir dir;
         QByteArray big;
         for (int i = 0; i < 400; ++i)
-            big += dsn("user" + QByteArray::number(i) + "@example.com", "5.1.1");
-        const QString mbox = writeFile(dir.filePath("big.mbox"), big);
+            big += SampleBounces::dsn("user" + QByteArray::number(i) + "@example.com", "5.1.1");
+        const QString mbox = TestFiles::write(dir.filePath("big.mbox"), big);
         Dlg_Main w;
         w.show();
         w.dredgeJob()->setSliceMilliseconds(1);

@@ -13,6 +13,7 @@
 #include "prefs/PrefsFile.h"
 #include "prefs/PrefsStore.h"
 #include "rules/BuiltInRules.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -26,13 +27,6 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
 }
 
 QStringList builtIn()
@@ -116,7 +110,8 @@ private slots:
 
     void legacyFileName()
     {
-        writeFile(QDir(m_folder).filePath(QStringLiteral("Quorvane.ini")), "FileVersion=\t2\r\nDeleteBounces\t0\r\n");
+        TestFiles::write(QDir(m_folder).filePath(QStringLiteral("Quorvane.ini")),
+                         "FileVersion=\t2\r\nDeleteBounces\t0\r\n");
         PrefsStore store;
         StoredSettings s;
         const PrefsStore::LoadResult r = store.load(m_folder, s, builtIn);
@@ -141,7 +136,7 @@ private slots:
     {
         QFETCH(QByteArray, file);
         QFETCH(bool, rewrite);
-        writeFile(m_file, file);
+        TestFiles::write(m_file, file);
         PrefsStore store;
         StoredSettings s;
         QCOMPARE(store.load(m_folder, s, builtIn).needsRewrite, rewrite);
@@ -202,11 +197,11 @@ private slots:
         const QByteArray stored("FileVersion=\t2\r\n/Account\tWork\thost\r\n");
         if (asDirectory) {
             QDir().mkpath(m_file);
-            writeFile(QDir(m_file).filePath(QStringLiteral("inside")), stored);
+            TestFiles::write(QDir(m_file).filePath(QStringLiteral("inside")), stored);
         } else {
             if (geteuid() == 0)
                 QSKIP("root reads every file");
-            writeFile(m_file, stored);
+            TestFiles::write(m_file, stored);
             QFile::setPermissions(m_file, QFileDevice::WriteOwner);
         }
         PrefsStore store;
@@ -235,7 +230,7 @@ private slots:
     void saveWithoutLoadKeepsExistingFile()
     {
         const QByteArray stored("FileVersion=\t2\r\nDeleteBounces\t0\r\n");
-        writeFile(m_file, stored);
+        TestFiles::write(m_file, stored);
         PrefsStore store;
         StoredSettings s;
         QCOMPARE(store.save(m_folder, s, {}), PrefsStore::SaveResult::Refused);

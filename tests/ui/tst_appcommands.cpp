@@ -18,6 +18,7 @@
 #include "ui/RecentMenuList.h"
 #include "ui/WindowMenuUntitled.h"
 #include "ui/cRecentMenuItem.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -26,13 +27,7 @@ QString prefsFile()
     return AppFolders::prefs() + QStringLiteral("/Preferences.ini");
 }
 
-QString writeFile(const QString &path)
-{
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write("x");
-    return QFileInfo(path).canonicalFilePath();
-}
+QString writeFile(const QString& path) { return QFileInfo(TestFiles::write(path)).canonicalFilePath(); }
 
 QStringList visibleRecent()
 {

@@ -17,6 +17,7 @@
 #include "ui/RecentMenuList.h"
 #include "ui/WindowMenuUntitled.h"
 #include "ui/cRecentMenuItem.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -27,15 +28,6 @@ QStringList namesOf(const QList<MenuItem *> &items)
         names << item->name();
     return names;
 }
-
-QString writeFile(const QString &path)
-{
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write("x");
-    return path;
-}
-
 } // namespace
 
 class TestMenu : public QObject {
@@ -395,9 +387,9 @@ void TestMenu::windowEntryBringsItsWindowForward()
 
 void TestMenu::recentAdd()
 {
-    const QString a = writeFile(m_dir.filePath("Spring list.QRV"));
-    const QString b = writeFile(m_dir.filePath("plain name.txt"));
-    const QString twice = writeFile(m_dir.filePath("a.qrv.qrv"));
+    const QString a = TestFiles::write(m_dir.filePath("Spring list.QRV"));
+    const QString b = TestFiles::write(m_dir.filePath("plain name.txt"));
+    const QString twice = TestFiles::write(m_dir.filePath("a.qrv.qrv"));
 
     QVERIFY(!m_recent.add(QString()));
     QVERIFY(!m_recent.add(m_dir.filePath("absent.qrv")));
@@ -431,7 +423,7 @@ void TestMenu::recentAdd()
 
 void TestMenu::recentCap()
 {
-    const QString same = writeFile(m_dir.filePath("same.qrv"));
+    const QString same = TestFiles::write(m_dir.filePath("same.qrv"));
     for (int i = 0; i < 27; ++i)
         m_recent.add(same);
     QCOMPARE(m_recent.size(), 26);
@@ -440,7 +432,7 @@ void TestMenu::recentCap()
         visible += e->isVisible() ? 1 : 0;
     QCOMPARE(visible, 1);
 
-    const QString other = writeFile(m_dir.filePath("other.qrv"));
+    const QString other = TestFiles::write(m_dir.filePath("other.qrv"));
     cRecentMenuItem *oldest = m_recent.items().last();
     QPointer<QAction> watch(oldest);
     m_recent.add(other);
@@ -453,7 +445,7 @@ void TestMenu::recentCap()
 void TestMenu::recentClear()
 {
     m_recent.clear();
-    writeFile(m_dir.filePath("one.qrv"));
+    TestFiles::write(m_dir.filePath("one.qrv"));
     m_recent.add(m_dir.filePath("one.qrv"));
     m_recent.add(m_dir.filePath("one.qrv"));
     QCOMPARE(m_recent.size(), 2);
@@ -469,7 +461,7 @@ void TestMenu::recentClear()
 void TestMenu::recentEntryNamedClearMenuOpens()
 {
     m_recent.clear();
-    const QString path = writeFile(m_dir.filePath("Clear Menu.qrv"));
+    const QString path = TestFiles::write(m_dir.filePath("Clear Menu.qrv"));
     m_recent.add(path);
     QCOMPARE(m_recent.items().at(0)->text(), QString("Clear Menu"));
     m_opened.clear();
@@ -481,7 +473,7 @@ void TestMenu::recentEntryNamedClearMenuOpens()
 
 void TestMenu::recentMissingFileWarns()
 {
-    const QString path = writeFile(m_dir.filePath("gone.qrv"));
+    const QString path = TestFiles::write(m_dir.filePath("gone.qrv"));
     m_recent.add(path);
     QFile::remove(path);
     QStringList seen;
