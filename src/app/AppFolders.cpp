@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cstdio>
+
 namespace {
 QString join(const QString &base, const QString &name)
 {
@@ -100,7 +102,10 @@ void makeDataFolders(FolderProperties &folders, const QString &documentsBase)
 
 QString dayStamp(const QDate &date)
 {
-    return date.toString(QStringLiteral("yyyy-MM-dd"));
+    // Written by hand: the daily bounce log asks for one per listed bounce.
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year(), date.month(), date.day());
+    return QString::fromLatin1(text);
 }
 
 } // namespace AppFolders

@@ -2,25 +2,11 @@
 
 #include <QDir>
 
-#include <cstdio>
-
 #include "app/AppFolders.h"
 #include "app/Clock.h"
 #include "app/ErrorLog.h"
 #include "app/SafeFile.h"
 #include "engine/BounceStatus.h"
-
-namespace {
-
-// yyyy-mm-dd, written by hand: the journal writes one per listed bounce.
-QString isoDay(const QDate &day)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", day.year(), day.month(), day.day());
-    return QString::fromLatin1(text);
-}
-
-} // namespace
 
 namespace DailyBounceLog {
 
@@ -29,14 +15,14 @@ QString line(const QString &kind, const QString &address, const QString &reason,
 {
     const QLatin1Char tab('\t');
     return (BounceStatus::isHardWord(kind) ? QStringLiteral("1") : QStringLiteral("0")) + tab + address + tab
-        + reason + tab + isoDay(date.date()) + tab + QString::number(count);
+        + reason + tab + AppFolders::dayStamp(date.date()) + tab + QString::number(count);
 }
 
 QString filePath(const QDate &day)
 {
     // The folder is fixed for the run (made at start-up); finding it anew costs more than the write.
     static const QString folder = AppFolders::bounceLists();
-    return QDir(folder).filePath(isoDay(day) + QStringLiteral(".list"));
+    return QDir(folder).filePath(AppFolders::dayStamp(day) + QStringLiteral(".list"));
 }
 
 bool Bounce_Log(const QString &text)
