@@ -6,7 +6,7 @@
 #include <QElapsedTimer>
 #include <cstdio>
 
-#include "app/AppFolders.h"
+#include "base/AppFolders.h"
 #include "bouncelist/BounceListModel.h"
 
 namespace {

@@ -5,10 +5,10 @@
 // The file is made in a temporary folder at run time and removed afterwards.
 #include "BenchSupport.h"
 
-#include "app/AppFolders.h"
+#include "base/AppFolders.h"
 #include "bouncelist/BounceListModel.h"
-#include "bouncelist/DredgeJob.h"
-#include "bouncelist/DredgeSink.h"
+#include "dredge/DredgeJob.h"
+#include "dredge/DredgeSink.h"
 #include "engine/BounceEngine.h"
 #include "engine/BounceEngineWindow.h"
 

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <cstdio>
 
-#include "app/AppFolders.h"
+#include "base/AppFolders.h"
 #include "bouncelist/BounceListModel.h"
 #include "engine/BounceEngine.h"
 #include "engine/BounceEngineWindow.h"

@@ -1,7 +1,7 @@
 // Downloads 10,000 small messages from a loopback dovecot server over POP3 and IMAP, plain and TLS,
 // and prints the messages per second of each. Needs dovecot (scripts/deps.sh installs it).
 #include "DovecotFixture.h"
-#include "app/AppFolders.h"
+#include "base/AppFolders.h"
 #include "mailbox/MAIL_Socket.h"
 #include "mailbox/cInterfaceHandler.h"
 

@@ -1,8 +1,8 @@
 #include "Main.h"
 
-#include "app/ErrorLog.h"
+#include "base/ErrorLog.h"
 #include "app/MainCommands.h"
-#include "app/ExceptionGuard.h"
+#include "base/ExceptionGuard.h"
 #include "app/Migration.h"
 #include "app/VersionInfo.h"
 #include "rules/BuiltInRules.h"

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/AppFolders.h"
+#include "base/AppFolders.h"
 #include "app/MainDocuments.h"
 #include "mailtext/TextEncoding.h"
 #include "prefs/PrefsStore.h"

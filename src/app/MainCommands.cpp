@@ -7,9 +7,9 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 
-#include "app/Clock.h"
-#include "app/ExceptionGuard.h"
-#include "app/FileTypes.h"
+#include "base/Clock.h"
+#include "base/ExceptionGuard.h"
+#include "base/FileTypes.h"
 #include "app/MakerServer.h"
 #include "app/Main.h"
 #include "app/PrinterSettingsText.h"

@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "app/ExceptionGuard.h"
+#include "base/ExceptionGuard.h"
 #include "mainwindow/Dlg_Main.h"
 #include "mainwindow/PopupMenu.h"
 #include "mainwindow/WindowPlacement.h"

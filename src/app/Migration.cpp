@@ -1,7 +1,7 @@
 #include "Migration.h"
 
-#include "ExceptionGuard.h"
-#include "SafeFile.h"
+#include "base/ExceptionGuard.h"
+#include "base/SafeFile.h"
 #include "mailtext/TextEncoding.h"
 
 #include <QDir>

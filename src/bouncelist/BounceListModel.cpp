@@ -4,9 +4,9 @@
 
 #include <QLocale>
 
-#include "app/ExceptionGuard.h"
+#include "base/ExceptionGuard.h"
 #include "bouncelist/DailyBounceLog.h"
-#include "engine/BounceStatus.h"
+#include "bouncelist/BounceStatus.h"
 #include "text/CatalogKeys.h"
 #include "text/TextCatalog.h"
 #include "text/TextUtil.h"

@@ -2,11 +2,11 @@
 
 #include <QDir>
 
-#include "app/AppFolders.h"
-#include "app/Clock.h"
-#include "app/ErrorLog.h"
-#include "app/SafeFile.h"
-#include "engine/BounceStatus.h"
+#include "base/AppFolders.h"
+#include "base/Clock.h"
+#include "base/ErrorLog.h"
+#include "base/SafeFile.h"
+#include "bouncelist/BounceStatus.h"
 
 namespace DailyBounceLog {
 

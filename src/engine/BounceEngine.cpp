@@ -3,10 +3,10 @@
 #include <QSet>
 #include <QStringList>
 
-#include "app/Clock.h"
-#include "app/ExceptionGuard.h"
+#include "base/Clock.h"
+#include "base/ExceptionGuard.h"
 #include "engine/BounceEngineWindow.h"
-#include "engine/BounceStatus.h"
+#include "bouncelist/BounceStatus.h"
 #include "engine/EnhancedStatusTable.h"
 #include "engine/StatusGuessTable.h"
 #include "mailtext/MailParsingLib_v2.h"

@@ -2,7 +2,7 @@
 
 #include <QHash>
 
-#include "engine/BounceStatus.h"
+#include "bouncelist/BounceStatus.h"
 #include "text/CatalogKeys.h"
 #include "text/TextCatalog.h"
 

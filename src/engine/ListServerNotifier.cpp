@@ -4,7 +4,7 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
-#include "app/ErrorLog.h"
+#include "base/ErrorLog.h"
 
 const char *ListServerNotifier::userAgent()
 {

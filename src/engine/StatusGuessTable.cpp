@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "engine/BounceStatus.h"
+#include "bouncelist/BounceStatus.h"
 #include "engine/EnhancedStatusTable.h"
 #include "engine/PhraseAutomaton.h"
 #include "text/CatalogKeys.h"

@@ -1,9 +1,9 @@
 #include "MAIL_Socket.h"
 
-#include "app/AppFolders.h"
-#include "app/Clock.h"
-#include "app/ErrorLog.h"
-#include "app/SafeFile.h"
+#include "base/AppFolders.h"
+#include "base/Clock.h"
+#include "base/ErrorLog.h"
+#include "base/SafeFile.h"
 #include "mailbox/APOP_library.h"
 #include "mailbox/Library.h"
 #include "mailbox/Utils.h"

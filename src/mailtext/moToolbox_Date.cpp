@@ -1,6 +1,6 @@
 #include "moToolbox_Date.h"
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "text/TextUtil.h"
 
 #include <QStringList>

@@ -19,12 +19,12 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "app/Main.h"
-#include "bouncelist/BounceListView.h"
-#include "bouncelist/DredgeJob.h"
-#include "bouncelist/DredgeSink.h"
-#include "bouncelist/DredgeText.h"
+#include "mainwindow/BounceListView.h"
+#include "dredge/DredgeJob.h"
+#include "dredge/DredgeSink.h"
+#include "dredge/DredgeText.h"
 #include "engine/BounceEngine.h"
 #include "mailbox/MAIL_Socket.h"
 #include "mainwindow/Canvas.h"

@@ -9,11 +9,11 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "app/ExceptionGuard.h"
+#include "base/ExceptionGuard.h"
 #include "bouncelist/BounceListModel.h"
 #include "engine/BounceEngineWindow.h"
 #include "mainwindow/WindowBuilder.h"
-#include "rules/RulesEditor.h"
+#include "ui/RulesEditor.h"
 
 class QCheckBox;
 class QFrame;

@@ -15,7 +15,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 
-#include "app/ExceptionGuard.h"
+#include "base/ExceptionGuard.h"
 #include "mainwindow/Canvas.h"
 #include "mainwindow/PagePanel.h"
 #include "mainwindow/PopupMenu.h"

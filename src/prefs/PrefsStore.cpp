@@ -1,8 +1,8 @@
 #include "PrefsStore.h"
 
-#include "app/ErrorLog.h"
-#include "app/ExceptionGuard.h"
-#include "app/SafeFile.h"
+#include "base/ErrorLog.h"
+#include "base/ExceptionGuard.h"
+#include "base/SafeFile.h"
 #include "prefs/PrefsFile.h"
 
 #include <QDir>

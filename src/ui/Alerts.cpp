@@ -6,7 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "app/ExceptionGuard.h"
+#include "base/ExceptionGuard.h"
 #include "text/CatalogKeys.h"
 
 namespace {

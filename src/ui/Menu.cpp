@@ -12,7 +12,7 @@
 #include <QScopeGuard>
 #include <QTextEdit>
 
-#include "app/ExceptionGuard.h"
+#include "base/ExceptionGuard.h"
 #include "text/TextCatalog.h"
 #include "ui/cRecentMenuItem.h"
 #include "ui/cWindowMenuItem.h"

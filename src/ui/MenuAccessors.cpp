@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "app/ExceptionGuard.h"
+#include "base/ExceptionGuard.h"
 #include "ui/Menu.h"
 #include "ui/WindowMenuUntitled.h"
 #include "ui/cRecentMenuItem.h"

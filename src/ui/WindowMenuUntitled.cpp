@@ -1,6 +1,6 @@
 #include "ui/WindowMenuUntitled.h"
 
-#include "app/ExceptionGuard.h"
+#include "base/ExceptionGuard.h"
 #include "text/CatalogKeys.h"
 #include "ui/Menu.h"
 

@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "app/ExceptionGuard.h"
+#include "base/ExceptionGuard.h"
 #include "text/CatalogKeys.h"
 #include "ui/Alerts.h"
 #include "ui/AppLink.h"

@@ -2,7 +2,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/FileTypes.h"
+#include "base/FileTypes.h"
 #include "app/VersionInfo.h"
 #include "text/TextCatalog.h"
 

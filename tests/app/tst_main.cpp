@@ -7,10 +7,10 @@
 
 #include <stdexcept>
 
-#include "app/AppFolders.h"
-#include "app/Clock.h"
-#include "app/ErrorLog.h"
-#include "app/ExceptionGuard.h"
+#include "base/AppFolders.h"
+#include "base/Clock.h"
+#include "base/ErrorLog.h"
+#include "base/ExceptionGuard.h"
 #include "app/Main.h"
 #include "text/TextCatalog.h"
 #include "ui/cRecentMenuItem.h"

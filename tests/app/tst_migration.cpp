@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/ExceptionGuard.h"
+#include "base/ExceptionGuard.h"
 #include "app/Migration.h"
 #include "support/TestFiles.h"
 

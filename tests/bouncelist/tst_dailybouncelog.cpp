@@ -1,5 +1,5 @@
-#include "app/AppFolders.h"
-#include "app/Clock.h"
+#include "base/AppFolders.h"
+#include "base/Clock.h"
 #include "bouncelist/BounceListModel.h"
 #include "bouncelist/DailyBounceLog.h"
 

@@ -1,7 +1,7 @@
 #include "EngineTestWindow.h"
 
-#include "app/AppFolders.h"
-#include "app/Clock.h"
+#include "base/AppFolders.h"
+#include "base/Clock.h"
 #include "bouncelist/BounceListModel.h"
 #include "engine/BounceEngine.h"
 

@@ -2,7 +2,7 @@
 // Shared pieces of the mailbox tests: a handler that records every event in order, a driver that
 // reconnects as the window does, and scripted in-process POP3 and IMAP servers.
 
-#include "app/AppFolders.h"
+#include "base/AppFolders.h"
 #include "mailbox/MAIL_Socket.h"
 #include "mailbox/Utils.h"
 #include "mailbox/cInterfaceHandler.h"

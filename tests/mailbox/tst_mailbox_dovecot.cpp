@@ -3,8 +3,8 @@
 #include "DovecotFixture.h"
 #include "MailTestSupport.h"
 
-#include "app/AppFolders.h"
-#include "app/Clock.h"
+#include "base/AppFolders.h"
+#include "base/Clock.h"
 
 #include <QRegularExpression>
 #include <QSslKey>

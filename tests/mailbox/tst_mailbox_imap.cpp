@@ -2,8 +2,8 @@
 // by their size, deletion with STORE and CLOSE, refusals, split replies, drops and silence.
 #include "MailTestSupport.h"
 
-#include "app/AppFolders.h"
-#include "app/Clock.h"
+#include "base/AppFolders.h"
+#include "base/Clock.h"
 
 #include <QDir>
 #include <QFile>

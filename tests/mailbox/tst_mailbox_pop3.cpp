@@ -2,8 +2,8 @@
 // handed over, the pointer reports and the pointer log, and every way a session can go wrong.
 #include "MailTestSupport.h"
 
-#include "app/AppFolders.h"
-#include "app/Clock.h"
+#include "base/AppFolders.h"
+#include "base/Clock.h"
 
 #include <QDir>
 #include <QFile>

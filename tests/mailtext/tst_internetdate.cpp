@@ -1,4 +1,4 @@
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "mailtext/moToolbox_Date.h"
 
 #include <QTest>

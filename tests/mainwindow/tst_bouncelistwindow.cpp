@@ -14,13 +14,13 @@
 #include <QUrl>
 #include <QtTest>
 
-#include "app/Clock.h"
-#include "app/FileTypes.h"
+#include "base/Clock.h"
+#include "base/FileTypes.h"
 #include "app/Main.h"
-#include "bouncelist/DredgeText.h"
+#include "dredge/DredgeText.h"
 #include "bouncelist/BounceListModel.h"
-#include "bouncelist/BounceListView.h"
-#include "bouncelist/DredgeJob.h"
+#include "mainwindow/BounceListView.h"
+#include "dredge/DredgeJob.h"
 #include "mainwindow/Dlg_Main.h"
 #include "mainwindow/PopupMenu.h"
 #include "ui/Alerts.h"

@@ -4,7 +4,7 @@
 #include <QMainWindow>
 #include <QtTest>
 
-#include "app/ExceptionGuard.h"
+#include "base/ExceptionGuard.h"
 #include "mainwindow/DlgMainControls.h"
 #include "mainwindow/PagePanel.h"
 #include "mainwindow/PopupMenu.h"

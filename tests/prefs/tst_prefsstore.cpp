@@ -7,9 +7,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "app/Clock.h"
-#include "app/ErrorLog.h"
-#include "app/ExceptionGuard.h"
+#include "base/Clock.h"
+#include "base/ErrorLog.h"
+#include "base/ExceptionGuard.h"
 #include "prefs/PrefsFile.h"
 #include "prefs/PrefsStore.h"
 #include "rules/BuiltInRules.h"

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "app/ExceptionGuard.h"
+#include "base/ExceptionGuard.h"
 #include "ui/Alerts.h"
 #include "ui/AppLink.h"
 #include "ui/Dlg_Progress.h"

@@ -5,9 +5,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/AppFolders.h"
-#include "app/Clock.h"
-#include "app/ErrorLog.h"
+#include "base/AppFolders.h"
+#include "base/Clock.h"
+#include "base/ErrorLog.h"
 #include "app/Main.h"
 #include "app/MainCommands.h"
 #include "app/MakerServer.h"

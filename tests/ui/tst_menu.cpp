@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/ExceptionGuard.h"
+#include "base/ExceptionGuard.h"
 #include "text/CatalogKeys.h"
 #include "ui/Alerts.h"
 #include "ui/AppLink.h"

@@ -1,4 +1,4 @@
-#include "rules/RulesEditor.h"
+#include "ui/RulesEditor.h"
 
 #include <QCursor>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "DredgeText.h"
 
-#include "app/FileTypes.h"
+#include "base/FileTypes.h"
 #include "text/CatalogKeys.h"
 #include "text/TextUtil.h"
 

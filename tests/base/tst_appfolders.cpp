@@ -3,8 +3,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/AppFolders.h"
-#include "app/ExceptionGuard.h"
+#include "base/AppFolders.h"
+#include "base/ExceptionGuard.h"
 #include "support/TestFiles.h"
 
 namespace {

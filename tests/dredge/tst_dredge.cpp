@@ -1,10 +1,10 @@
-#include "app/AppFolders.h"
-#include "app/Clock.h"
-#include "app/ExceptionGuard.h"
-#include "app/FileTypes.h"
-#include "bouncelist/DredgeJob.h"
-#include "bouncelist/DredgeSink.h"
-#include "bouncelist/DredgeText.h"
+#include "base/AppFolders.h"
+#include "base/Clock.h"
+#include "base/ExceptionGuard.h"
+#include "base/FileTypes.h"
+#include "dredge/DredgeJob.h"
+#include "dredge/DredgeSink.h"
+#include "dredge/DredgeText.h"
 #include "engine/BounceEngine.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "app/Clock.h"
-#include "app/FileTypes.h"
+#include "base/Clock.h"
+#include "base/FileTypes.h"
 #include "bouncelist/BounceListModel.h"
-#include "bouncelist/BounceListView.h"
+#include "mainwindow/BounceListView.h"
 #include "ui/ListBox.h"
 #include "ui/ListBoxModel.h"
 

@@ -2,7 +2,7 @@
 
 #include "DredgeSink.h"
 #include "DredgeText.h"
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "engine/BounceEngine.h"
 #include "mailtext/MailParsingLib_v2.h"
 #include "text/CatalogKeys.h"

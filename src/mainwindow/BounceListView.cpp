@@ -10,12 +10,12 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "bouncelist/BounceListDates.h"
 #include "bouncelist/BounceListModel.h"
 #include "bouncelist/BounceListOrder.h"
 #include "bouncelist/BounceListSelect.h"
-#include "bouncelist/DredgeText.h"
+#include "dredge/DredgeText.h"
 #include "text/CatalogKeys.h"
 #include "ui/ListBox.h"
 #include "ui/ListBoxModel.h"

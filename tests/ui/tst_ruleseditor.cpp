@@ -4,7 +4,7 @@
 
 #include "rules/BuiltInRules.h"
 #include "rules/RuleLine.h"
-#include "rules/RulesEditor.h"
+#include "ui/RulesEditor.h"
 #include "ui/ListBox.h"
 
 using Col = RulesEditor::Column;

@@ -1,6 +1,6 @@
-#include "bouncelist/DredgeLineReader.h"
-#include "bouncelist/MboxReader.h"
-#include "bouncelist/MessageRunReader.h"
+#include "dredge/DredgeLineReader.h"
+#include "dredge/MboxReader.h"
+#include "dredge/MessageRunReader.h"
 
 #include <QBuffer>
 #include <QTest>

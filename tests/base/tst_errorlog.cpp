@@ -3,8 +3,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/Clock.h"
-#include "app/ErrorLog.h"
+#include "base/Clock.h"
+#include "base/ErrorLog.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "DredgeFile.h"
 #include "DredgeSink.h"
-#include "app/ErrorLog.h"
-#include "app/ExceptionGuard.h"
+#include "base/ErrorLog.h"
+#include "base/ExceptionGuard.h"
 #include "text/CatalogKeys.h"
 
 #include <QFileInfo>
