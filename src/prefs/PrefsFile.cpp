@@ -272,7 +272,7 @@ ReadResult read(const QByteArray &bytes, StoredSettings &s)
         {"DefaultAccount=", toText<&S::Prefs_DefaultAccount>},
         {"RemoveExportedEntries=", [](const Line &l, S &s, ReadResult &) { s.RemoveExportedEntries = isOne(l.value); return true; }},
         {"/Account", [](const Line &l, S &s, ReadResult &) {
-             s.POP_Accounts.set(l.rest.section(QLatin1Char('\t'), 0, 0), l.rest);
+             s.POP_Accounts.add(l.rest.section(QLatin1Char('\t'), 0, 0), l.rest);
              return true;
          }},
         {"/Rule", [](const Line &l, S &s, ReadResult &) { s.Default_Rules.append(l.whole); return true; }},

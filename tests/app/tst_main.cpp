@@ -100,7 +100,7 @@ private slots:
         app->Prefs_DeleteBounces = 0;
         app->Prefs_Window_Width = 700;
         app->Prefs_PrinterSettings = QStringLiteral("paper=A4");
-        app->POP_Accounts.set(QStringLiteral("Work"), QStringLiteral("Work\tmail.example.com\tjoe"));
+        app->POP_Accounts.add(QStringLiteral("Work"), QStringLiteral("Work\tmail.example.com\tjoe"));
         app->Email_Exclusion << QStringLiteral("boss@example.com\t1");
         app->moReview.Review_Title = QStringLiteral("Fine");
         app->Interface_UpdateRecentItemMenu(older);

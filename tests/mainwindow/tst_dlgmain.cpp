@@ -211,8 +211,8 @@ private slots:
 
     void accountNamesAreListedSorted()
     {
-        App()->POP_Accounts.set("work", "work\thost");
-        App()->POP_Accounts.set("Home", "Home\thost");
+        App()->POP_Accounts.add("work", "work\thost");
+        App()->POP_Accounts.add("Home", "Home\thost");
         Dlg_Main w;
         App()->POP_Accounts.clear();
         QCOMPARE(rows(w.Popup_Accounts()),

@@ -167,8 +167,8 @@ private slots:
         QFETCH(QString, lastSelected);
         QFETCH(QString, selected);
         Main *app = App();
-        app->POP_Accounts.set("Home", "Home\thost");
-        app->POP_Accounts.set("Work", "Work\thost");
+        app->POP_Accounts.add("Home", "Home\thost");
+        app->POP_Accounts.add("Work", "Work\thost");
         app->Prefs_DefaultAccount = setting;
         app->Prefs_LastSelectedAccount = lastSelected;
         Dlg_Main *w = create();

@@ -49,9 +49,9 @@ StoredSettings fullSettings()
     s.Prefs_RemoteListManagerPassword = QStringLiteral("se\r\ncret"); // a line break must not add a line
     s.Prefs_DefaultAccount = QStringLiteral("<!--Automatic--!>");
     s.RemoveExportedEntries = true;
-    s.POP_Accounts.set(QStringLiteral("Work"),
+    s.POP_Accounts.add(QStringLiteral("Work"),
                        QStringLiteral("Work\tmail.example.com:995\tjoe\tpw64\t0\t2\t0\t\t1\t0\t25000\t1\t1\t5\t10"));
-    s.POP_Accounts.set(QStringLiteral("Home"),
+    s.POP_Accounts.add(QStringLiteral("Home"),
                        QStringLiteral("Home\tpop.example.org\tann\tpw64\t1\t4\t2\tINBOX\t0\t1\t100000\t0\t0\t3\t20"));
     s.Default_Rules << QStringLiteral("/Rule\t0\t0\tReturned mail\t1\t0")
                     << QStringLiteral("/Rule\t1\t2\tpostmaster@\t0\t2\tMailbox full\n");
@@ -158,6 +158,8 @@ private slots:
             << lines("/rule\t0\t0\tBounce\t1\t0\n") << "Rules" << "/rule\t0\t0\tBounce\t1\t0";
         QTest::newRow("accounts in file order")
             << lines("/Account\tZed\th\n/account\tAnn\th\n") << "Accounts" << "Zed|Ann";
+        QTest::newRow("accounts named alike in another case are all kept")
+            << lines("/Account\tWork\th\n/Account\tWORK\th2\n") << "Accounts" << "Work|WORK";
         QTest::newRow("preset: name and record, kept")
             << lines("/Export_Preset=\tMine\tab/c+d==\tignored\n") << "Presets" << "Mine,ab/c+d==,0";
         QTest::newRow("unknown key and empty line skipped")
@@ -213,7 +215,7 @@ private slots:
         StoredSettings s;
         PrefsFile::setDefaults(s);
         s.Prefs_DefaultAccount = QStringLiteral("Work\r\nDeleteBounces\t0");
-        s.POP_Accounts.set(QStringLiteral("A"), QStringLiteral("A\thost\nFileVersion=\t1"));
+        s.POP_Accounts.add(QStringLiteral("A"), QStringLiteral("A\thost\nFileVersion=\t1"));
         s.Email_Exclusion << QStringLiteral("x@example.com\r\t1");
         s.ExportPreset.append({QString(), QStringLiteral("Na\nme"), QStringLiteral("VA=="), QStringLiteral("0")});
         const QByteArray bytes = PrefsFile::write(s, {QStringLiteral("/a\n/b.qrv")});

@@ -154,7 +154,7 @@ private slots:
         s.Prefs_DeleteBounces = 0;
         s.Prefs_PrinterSettings = QStringLiteral("paper=Letter");
         s.moReview.Review_Text = QStringLiteral("Two\r\nlines");
-        s.POP_Accounts.set(QStringLiteral("Work"), QStringLiteral("Work\thost\tjoe"));
+        s.POP_Accounts.add(QStringLiteral("Work"), QStringLiteral("Work\thost\tjoe"));
         s.Email_Exclusion << QStringLiteral("a@example.com\t0");
         s.ExportPreset.append({QString(), QStringLiteral("P"), QStringLiteral("VA/+"), QStringLiteral("0")});
         QCOMPARE(first.save(m_folder, s, {QStringLiteral("/x/old.qrv"), QStringLiteral("/x/new.qrv")}),
@@ -173,7 +173,7 @@ private slots:
         PrefsStore store;
         StoredSettings s;
         store.load(m_folder, s, builtIn);
-        s.POP_Accounts.set(QStringLiteral("Work"), QStringLiteral("Work\thost"));
+        s.POP_Accounts.add(QStringLiteral("Work"), QStringLiteral("Work\thost"));
         s.ExportPreset.append({QString(), QStringLiteral("Gone"), QStringLiteral("VA=="), QStringLiteral("1")});
         store.save(m_folder, s, {});
         s.Prefs_DeleteBounces = 0; // changed since the save: replaced by the stored value

@@ -1,0 +1,82 @@
+// Connection-log lines and the day's file: the timestamp form, line ends, the day of the file, a
+// read-only file, and a failed write that costs its line only.
+#include <QtTest>
+
+#include "base/ErrorLog.h"
+#include "session/ConnectionLog.h"
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestConnectionLog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void line_data()
+    {
+        QTest::addColumn<QDateTime>("when");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("July morning") << QDateTime(QDate(2026, 7, 3), QTime(9, 5, 7)) << "> STAT\n" << "7/3 09:05:07 > STAT\r\n";
+        QTest::newRow("Christmas night") << QDateTime(QDate(2026, 12, 25), QTime(23, 59, 59)) << "x\r\n" << "12/25 23:59:59 x\r\n";
+        QTest::newRow("midnight keeps two digits") << QDateTime(QDate(2026, 1, 1), QTime(0, 0, 0)) << "x" << "1/1 00:00:00 x";
+        QTest::newRow("every line end becomes CR LF") << QDateTime(QDate(2026, 1, 1), QTime(1, 2, 3)) << "a\rb\nc\r\n"
+                                                      << "1/1 01:02:03 a\r\nb\r\nc\r\n";
+    }
+
+    void line()
+    {
+        QFETCH(QDateTime, when);
+        QFETCH(QString, text);
+        QFETCH(QString, line);
+        QCOMPARE(ConnectionLog::line(when, text), line);
+    }
+
+    void linesGoToTheFileOfTheirDay()
+    {
+        QTemporaryDir dir;
+        const QDateTime late(QDate(2026, 3, 1), QTime(23, 59, 59));
+        const QDateTime early(QDate(2026, 3, 2), QTime(0, 0, 0));
+        QVERIFY(ConnectionLog::append(dir.path(), late, ConnectionLog::line(late, "one\r\n")));
+        QVERIFY(ConnectionLog::append(dir.path(), early, ConnectionLog::line(early, "two\r\n")));
+        QVERIFY(ConnectionLog::append(dir.path(), early, ConnectionLog::line(early, QString::fromUtf8("drei \u00e4\r\n"))));
+        QCOMPARE(readAll(dir.filePath("Connection Log 2026-03-01.log")), QByteArray("3/1 23:59:59 one\r\n"));
+        QCOMPARE(readAll(dir.filePath("Connection Log 2026-03-02.log")),
+                 QByteArray("3/2 00:00:00 two\r\n3/2 00:00:00 drei \xc3\xa4\r\n"));
+    }
+
+    void readOnlyFileIsMadeWritable()
+    {
+        QTemporaryDir dir;
+        const QDateTime when(QDate(2026, 3, 1), QTime(8, 0, 0));
+        const QString path = dir.filePath(ConnectionLog::fileName(when.date()));
+        QVERIFY(ConnectionLog::append(dir.path(), when, "a\r\n"));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadUser));
+        QVERIFY(ConnectionLog::append(dir.path(), when, "b\r\n"));
+        QCOMPARE(readAll(path), QByteArray("a\r\nb\r\n"));
+    }
+
+    void failedWriteCostsItsLineAndIsLogged()
+    {
+        static QStringList logged;
+        ErrorLog::setHandler([](const QString &location, const QString &message) { logged << location + " " + message; });
+        QTemporaryDir dir;
+        const QDateTime when(QDate(2026, 3, 1), QTime(8, 0, 0));
+        // A folder where the file should be: the append cannot succeed.
+        QVERIFY(QDir(dir.path()).mkdir(ConnectionLog::fileName(when.date())));
+        QVERIFY(!ConnectionLog::append(dir.path(), when, "lost\r\n"));
+        ErrorLog::setHandler(nullptr);
+        QVERIFY(!logged.isEmpty());
+        QVERIFY(logged.first().startsWith("[Dlg_Main] POP3_Log (method) Connection log not written"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConnectionLog)
+#include "tst_connectionlog.moc"
