@@ -124,7 +124,8 @@ void Main::Document_SetDefaults()
                                                                                  : Prefs_DefaultAccount;
         if (!wanted.isEmpty()) {
             PopupMenu *accounts = window->Popup_Accounts();
-            for (int row = 0; row < accounts->listCount(); ++row) {
+            // Only the account names: a name may read like one of the command rows after them.
+            for (int row = 0; row < accounts->listCount() - window->RowLimit; ++row) {
                 if (accounts->rowText(row).compare(wanted, Qt::CaseInsensitive) == 0) {
                     accounts->setListIndex(row);
                     break;

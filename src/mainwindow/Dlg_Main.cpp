@@ -65,6 +65,7 @@ Dlg_Main::Dlg_Main() : QMainWindow(nullptr), m_content(new QWidget), m_builder(t
     Layout();
     CreateControls();
     createBounceList();
+    Session_Open();
     m_rules = new RulesEditor(LB_Rules(), &m_press, &LastMouseOverRow_Rules);
     m_rules->bindReordering();
     m_rules->defaultRules = [] { return App()->Default_Rules.mid(1); };
@@ -80,6 +81,7 @@ Dlg_Main::Dlg_Main() : QMainWindow(nullptr), m_content(new QWidget), m_builder(t
 
 Dlg_Main::~Dlg_Main()
 {
+    Session_Close();
     // Controls raise events (focus, hover) while they go; none may reach the handlers after this.
     m_builder.setHandlers({});
     // The dredge job feeds the engine, which lists into the model that the view shows: stopped in that order.
@@ -510,15 +512,6 @@ void Dlg_Main::Dredge_Folder(const QString &path)
     m_dredgeJob->add({path});
 }
 
-void Dlg_Main::POP3_Log(const QString &text, qint64 connectionNumber)
-{
-    Q_UNUSED(connectionNumber);
-    const QDateTime now = Clock::now();
-    ED_Log()->moveCursor(QTextCursor::End);
-    ED_Log()->insertPlainText(now.toString(QStringLiteral("M/d hh:mm:ss ")) + text);
-    Document_HasChanged(true);
-}
-
 QList<RuleLine> Dlg_Main::rulesSnapshot() const
 {
     QList<RuleLine> rules;
@@ -552,6 +545,8 @@ void Dlg_Main::closeEvent(QCloseEvent *event)
 {
     m_dredgeJob->cancel();
     QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        Session_Close();
 }
 
 // ---- Log tab and focus --------------------------------------------------------------------------
@@ -613,30 +608,6 @@ void Dlg_Main::Interface_UnableUpdateAccount()
     });
 }
 
-void Dlg_Main::Account_LoadList()
-{
-    ExceptionGuard(QStringLiteral("[Dlg_Main] Account_LoadList (method)"), [this] {
-        RowLimit = 4;
-        PopupMenu *popup = Popup_Accounts();
-        const QSignalBlocker block(popup);
-        popup->deleteAllRows();
-        QStringList names;
-        for (const QString &record : App()->POP_Accounts.values())
-            names << record.section(QLatin1Char('\t'), 0, 0);
-        std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-            return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-        });
-        for (const QString &n : names)
-            popup->addRow(n);
-        popup->addRow(QStringLiteral("-"));
-        popup->addRow(Multilingua::kSaveNewAccountAs());
-        popup->addRow(GenericMenus::kGenericDeleteAsMenu());
-        popup->addRow(GenericMenus::kGenericRenameAsMenu());
-        Push_Update()->setEnabled(false);
-        popup->setListIndex(CurrentAccountRow >= 0 && CurrentAccountRow < popup->listCount() ? int(CurrentAccountRow) : -1);
-    });
-}
-
 void Dlg_Main::Interface_LoadBouncesPerConnection()
 {
     PopupMenu *popup = Popup_BouncesPerConnection();
@@ -644,28 +615,6 @@ void Dlg_Main::Interface_LoadBouncesPerConnection()
                           "300", "500", "700", "1000", "2500", "5000"})
         popup->addRow(QString::fromLatin1(n));
     popup->setListIndex(popup->listCount() - 1);
-}
-
-void Dlg_Main::Interface_Schedule(bool on)
-{
-    if (on) {
-        Timer_Schedule()->setPeriod(qint64(TextUtil::value(Popup_Schedule()->text()) * 60000));
-        Timer_Schedule()->setRunMode(2);
-        Timer_UpdateStatus()->setRunMode(2);
-    } else {
-        Timer_Schedule()->setRunMode(0);
-        Timer_UpdateStatus()->setRunMode(0);
-    }
-}
-
-void Dlg_Main::Interface_UpdateStatus(const QString &text, qint64 level, bool refresh)
-{
-    Q_UNUSED(refresh);
-    QLabel *status = StatusMessage();
-    QPalette pal = status->palette();
-    pal.setColor(QPalette::WindowText, level < 0 ? QColor(200, 52, 0) : level == 0 ? QColor(62, 62, 62) : QColor(0, 61, 184));
-    status->setPalette(pal);
-    status->setText(text);
 }
 
 void Dlg_Main::ED_POPHostAddress_TextChange(QLineEdit *)
@@ -973,8 +922,8 @@ QHash<QString, WindowBuilder::Handler> Dlg_Main::handlerTable()
     };
 
     // The settings panel.
-    h["Push_Update_Action"] = none;
-    h["Popup_Accounts_Change"] = none;
+    h["Push_Update_Action"] = [this](QObject *o, Args) { Push_Update_Action(qobject_cast<QPushButton *>(o)); return QVariant(); };
+    h["Popup_Accounts_Change"] = [this](QObject *o, Args) { Popup_Accounts_Change(qobject_cast<PopupMenu *>(o)); return QVariant(); };
     const auto textChange = [this](QObject *o, Args) { ED_POPHostAddress_TextChange(qobject_cast<QLineEdit *>(o)); return QVariant(); };
     for (const char *f : {"ED_POPHostAddress", "ED_POPUserID", "ED_POPPassword", "ED_IMAPMailBox", "ED_Skip"})
         h[QString::fromLatin1(f) + "_TextChange"] = textChange;
@@ -1002,18 +951,49 @@ QHash<QString, WindowBuilder::Handler> Dlg_Main::handlerTable()
 
     // Timers, Connect, toolbar, mailbox events, status bar, counters.
     h["POP3Booster_Action"] = none;
-    h["PushConnect_Action"] = none;
-    h["Timer_Schedule_Action"] = none;
-    h["Timer_UpdateStatus_Action"] = none;
+    h["PushConnect_Action"] = [this](QObject *, Args) { Process_StartCancel(); return QVariant(); };
+    h["Timer_Schedule_Action"] = [this](QObject *, Args) { Timer_Schedule_Action(); return QVariant(); };
+    h["Timer_UpdateStatus_Action"] = [this](QObject *, Args) { Timer_UpdateStatus_Action(); return QVariant(); };
     h["ToolbarMain_Open"] = [this](QObject *o, Args) { ToolbarMain_Open(qobject_cast<Toolbar_Main *>(o)); return QVariant(); };
-    h["ToolbarMain_Action"] = none;
+    h["ToolbarMain_Action"] = [this](QObject *, Args a) {
+        if (QObject *item = a.value(0).value<QObject *>()) {
+            if (item->objectName() == QLatin1String("StartButton") || item->objectName() == QLatin1String("StopButton"))
+                Process_StartCancel();
+            else if (item->objectName() == QLatin1String("ResetButton"))
+                Pointer_Reset();
+        }
+        return QVariant();
+    };
     h["ToolbarMain_DropDownMenuAction"] = [this](QObject *, Args a) {
         if (auto *entry = qobject_cast<QAction *>(a.value(1).value<QObject *>()))
             Dredge_Handler(entry->text());
         return QVariant();
     };
-    for (const char *e : {"Finish", "UpdateStatusMsg", "LogConnection", "SetProgressBar", "NewMessage", "Reconnect", "PointerUpdate"})
-        h[QStringLiteral("InterfaceHandler_") + QString::fromLatin1(e)] = e == QByteArray("NewMessage") ? WindowBuilder::Handler(no) : WindowBuilder::Handler(none);
+    const auto pointerState = [](Args a) {
+        MailboxPointerState s;
+        s.pointer = a.value(0).toLongLong();
+        s.skipped = a.value(1).toLongLong();
+        s.downloaded = a.value(2).toLongLong();
+        s.deleted = a.value(3).toLongLong();
+        s.fruitlessReconnects = a.value(4).toInt();
+        return s;
+    };
+    h["InterfaceHandler_Finish"] = [this](QObject *, Args) { InterfaceHandler_Finish(); return QVariant(); };
+    h["InterfaceHandler_UpdateStatusMsg"] = [this](QObject *, Args a) {
+        InterfaceHandler_UpdateStatusMsg(a.value(0).toString(), a.value(1).toLongLong());
+        return QVariant();
+    };
+    h["InterfaceHandler_LogConnection"] = [this](QObject *, Args a) {
+        InterfaceHandler_LogConnection(a.value(0).toString(), a.value(1).toLongLong());
+        return QVariant();
+    };
+    h["InterfaceHandler_SetProgressBar"] = [this](QObject *, Args a) {
+        InterfaceHandler_SetProgressBar(a.value(0).toLongLong(), a.value(1).toLongLong());
+        return QVariant();
+    };
+    h["InterfaceHandler_NewMessage"] = [this](QObject *, Args a) { return QVariant(InterfaceHandler_NewMessage(a.value(0).toByteArray())); };
+    h["InterfaceHandler_Reconnect"] = [this, pointerState](QObject *, Args a) { InterfaceHandler_Reconnect(pointerState(a)); return QVariant(); };
+    h["InterfaceHandler_PointerUpdate"] = [this, pointerState](QObject *, Args a) { InterfaceHandler_PointerUpdate(pointerState(a)); return QVariant(); };
     h["StatusMessage_Open"] = [this](QObject *o, Args) { StatusMessage_Open(qobject_cast<QLabel *>(o)); return QVariant(); };
     h["CV_ConnectionStatus_Open"] = [this](QObject *o, Args) { CV_ConnectionStatus_Open(qobject_cast<Canvas *>(o)); return QVariant(); };
     const auto counterDown = [this](QObject *o, Args a) {

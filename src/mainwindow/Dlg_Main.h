@@ -12,6 +12,7 @@
 #include "base/ExceptionGuard.h"
 #include "bouncelist/BounceListModel.h"
 #include "engine/BounceEngineWindow.h"
+#include "mailbox/MailboxPointerState.h"
 #include "mainwindow/WindowBuilder.h"
 #include "ui/RulesEditor.h"
 
@@ -39,6 +40,8 @@ class BounceListView;
 class DredgeJob;
 class Dlg_Progress;
 class EngineDredgeSink;
+class ToolItem;
+struct AccountRecord;
 
 // The document window: one per open document. It builds its 69 controls from its stored design
 // (DlgMainControls), runs their Open handlers and its own Open, and keeps its two fixed-width panels
@@ -163,8 +166,43 @@ public:
     void Interface_LoadBouncesPerConnection();
     void Interface_Schedule(bool on);
     void Interface_UpdateStatus(const QString &text, qint64 level, bool refresh) override;
-    void Account_LoadList();
     RulesEditor *rulesEditor() const { return m_rules; }
+
+    // ---- Mailbox sessions (DlgMainSession.cpp) ------------------------------------------------------
+    // The Connect/Cancel command of PushConnect and the toolbar's Start and Stop: acts by PushConnect's caption.
+    void Process_StartCancel();
+    // Starts a session resuming at the pointer state, the window's settings panel as it is now.
+    void Server_Connect(qint64 pointer, qint64 skipped, qint64 downloaded, qint64 deleted);
+    void Server_Connect(const MailboxPointerState &state);
+    // Ends the session from the window's side (nothing is sent) and goes idle.
+    void Server_Finish();
+    // The toolbar's Reset: the next session starts at message 1.
+    void Pointer_Reset();
+    void InterfaceHandler_Finish();
+    void InterfaceHandler_UpdateStatusMsg(const QString &text, qint64 level);
+    void InterfaceHandler_LogConnection(const QString &text, qint64 num);
+    void InterfaceHandler_SetProgressBar(qint64 value, qint64 maximum);
+    bool InterfaceHandler_NewMessage(const QByteArray &message);
+    void InterfaceHandler_Reconnect(const MailboxPointerState &state);
+    void InterfaceHandler_PointerUpdate(const MailboxPointerState &state);
+    void Timer_Schedule_Action();
+    void Timer_UpdateStatus_Action();
+
+    // ---- Named accounts (DlgMainAccounts.cpp) -------------------------------------------------------
+    void Account_LoadList();
+    void Popup_Accounts_Change(PopupMenu *popup);
+    // Loads the selected account into the panel and makes it current.
+    void Account_Select();
+    // Puts the pop-up back on the current account (loading it again), or on no row.
+    void Account_Restore();
+    void Account_Add();
+    void Account_Rename();
+    void Account_Delete();
+    void Push_Update_Action(QPushButton *button);
+    // The settings panel as an account record under name, and a record put into the panel (each
+    // control's change handler runs, in field order).
+    AccountRecord Account_FromPanel(const QString &name) const;
+    void Account_ToPanel(const AccountRecord &record);
 
     // ---- Bounce list, engine and dredging ----------------------------------------------------------
     BounceListModel *bounceList() const { return m_bounceList.get(); }
@@ -302,4 +340,12 @@ private:
 
     void createBounceList();
     void updateBounceLimit();
+
+    // Sessions and accounts: set-up when the window opens, and the end of the session when it goes.
+    void Session_Open();
+    void Session_Close();
+    bool isAccountRow(qint64 row) const;
+    void selectAccountRow(qint64 row);
+    // Shows the account-name dialog; "" when cancelled.
+    QString askAccountName(bool create, const QString &currentName);
 };

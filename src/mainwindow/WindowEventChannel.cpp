@@ -3,9 +3,11 @@
 #include <QWidget>
 
 namespace {
+// The four numbers, then the count of fruitless reconnections that keeps a failing server from being
+// reconnected for ever.
 QVariantList pointerArgs(const MailboxPointerState &s)
 {
-    return {s.pointer, s.skipped, s.downloaded, s.deleted};
+    return {s.pointer, s.skipped, s.downloaded, s.deleted, s.fruitlessReconnects};
 }
 } // namespace
 

@@ -237,7 +237,7 @@ const Entry kEntries[] = {
     {"kStatus.kStatusSavingAddressList", u"Saving address list..."},
     {"kStatus.kStatusSavingConnectionLog", u"Saving connection log..."},
     {"kStatus.kStatusSavingAccountInfo", u"Saving account info..."},
-    {"kStatus.kStatusOperationCancelled", u"Operation cancelled by user!\" | connection sessions and the Connect command: status line when the user cancels a running connection; the Connect button and the toolbar also write it to the connection log after \" ~ Status: "},
+    {"kStatus.kStatusOperationCancelled", u"Operation cancelled by user!"},
     {"kStatus.kStatusExtractingBouncesFromFile", u"Extracting the bounces e-mail addresses from '%1'..."},
     {"kStatus.kStatusLoadingBouncesFromFile", u"Loading bounces from '%1'..."},
     {"kStatus.kStatusScheduledConnectionEvery", u"Scheduled connection every %1 minute(s)..."},

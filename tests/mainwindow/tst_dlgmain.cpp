@@ -531,8 +531,9 @@ private slots:
         state.skipped = 2;
         state.downloaded = 5;
         state.deleted = 3;
+        state.fruitlessReconnects = 2;
         channel.Send_PointerUpdate(state);
-        QCOMPARE(seen, (QVariantList{7, 2, 5, 3}));
+        QCOMPARE(seen, (QVariantList{7, 2, 5, 3, 2}));
 
         Dlg_Main w;
         auto *windowChannel = dynamic_cast<WindowEventChannel *>(w.InterfaceHandler());

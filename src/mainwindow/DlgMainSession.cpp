@@ -1,0 +1,283 @@
+// The document window's side of mailbox sessions: Connect and Cancel, the session's events, the status
+// line, the connection log and the schedule.
+#include "mainwindow/Dlg_Main.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextEdit>
+
+#include "app/Main.h"
+#include "base/Clock.h"
+#include "engine/BounceEngine.h"
+#include "mailbox/MAIL_Socket.h"
+#include "mainwindow/Canvas.h"
+#include "mainwindow/PopupMenu.h"
+#include "mainwindow/WindowTimer.h"
+#include "session/AccountRecord.h"
+#include "session/ConnectionLog.h"
+#include "session/ScheduleClock.h"
+#include "session/SessionTarget.h"
+#include "text/CatalogKeys.h"
+#include "text/TextUtil.h"
+#include "ui/Alerts.h"
+#include "ui/Menu.h"
+#include "ui/Toolbar_Main.h"
+
+void Dlg_Main::Session_Open()
+{
+    // The Log tab keeps its last lines; the day's file keeps them all.
+    ED_Log()->document()->setMaximumBlockCount(ConnectionLog::kScreenLines);
+    Menu().bindWindow(this, QStringLiteral("ConnectConnect"), [this] {
+        if (TextUtil::equalsNoCase(PushConnect()->text(), kStandardButtons::kConnectBtn())) {
+            Server_Connect(POP3_MailBoxPointer, POP3_MsgSkipped, POP3_MsgDownloaded, POP3_DeletedMsgs);
+        } else {
+            Interface_UpdateStatus(kStatus::kStatusOperationCancelled(), 0, false);
+            Server_Finish();
+        }
+        return true;
+    });
+}
+
+void Dlg_Main::Session_Close()
+{
+    // Nothing of a session may reach the window once it goes.
+    if (MAIL_Socket *socket = POP3_Socket) {
+        socket->close();
+        socket->deleteLater();
+    }
+    POP3_Socket = nullptr;
+    POP3_Fetching = false;
+    Timer_Schedule()->setRunMode(0);
+    Timer_UpdateStatus()->setRunMode(0);
+}
+
+// ---- Connect and Cancel -------------------------------------------------------------------------
+
+void Dlg_Main::Process_StartCancel()
+{
+    const QString caption = PushConnect()->text();
+    if (TextUtil::equalsNoCase(caption, kStandardButtons::kConnectBtn())) {
+        engine()->notifier().releasePlain();
+        ED_Log()->clear();
+        Server_Connect(POP3_MailBoxPointer, POP3_MsgSkipped, POP3_MsgDownloaded, POP3_DeletedMsgs);
+    } else if (TextUtil::equalsNoCase(caption, kStandardButtons::kCancelBtn())) {
+        const QString text = kStatus::kStatusOperationCancelled();
+        Interface_UpdateStatus(text, 0, false);
+        POP3_Log(QStringLiteral(" ~ Status: ") + text + crlf, -1);
+        Server_Finish();
+    }
+}
+
+void Dlg_Main::Server_Connect(qint64 pointer, qint64 skipped, qint64 downloaded, qint64 deleted)
+{
+    MailboxPointerState state;
+    state.pointer = pointer;
+    state.skipped = skipped;
+    state.downloaded = downloaded;
+    state.deleted = deleted;
+    Server_Connect(state);
+}
+
+void Dlg_Main::Server_Connect(const MailboxPointerState &state)
+{
+    const QString hostText = ED_POPHostAddress()->text();
+    const QString typeText = Popup_POPType()->text();
+    const SessionTarget target = SessionTarget::fromHostText(hostText, typeText, Popup_POPSSL()->listIndex());
+    if (!target.error.isEmpty()) {
+        POP3_Log(QStringLiteral(" ~ Status: ") + target.error + crlf, -1);
+        if (POP3_Fetching) // a reconnection that cannot start ends the session
+            Server_Finish();
+        Interface_UpdateStatus(target.error, -1, true);
+        return;
+    }
+
+    POP3_Fetching = true;
+    Interface_Schedule(false);
+    Interface_UpdateStatus(QStringLiteral("Looking for ") + hostText, 0, true);
+    // A session that Reconnect replaces is still inside its own event: it is released afterwards.
+    if (MAIL_Socket *previous = POP3_Socket) {
+        previous->close();
+        previous->deleteLater();
+    }
+    auto *socket = new MAIL_Socket(InterfaceHandler(), SessionTarget::settings(Account_FromPanel(QString())), 0, state, this);
+    POP3_Socket = socket;
+
+    PushConnect()->setText(kStandardButtons::kCancelBtn());
+    ToolbarMain()->StartButton->setEnabled(false);
+    ToolbarMain()->StopButton->setEnabled(true);
+    CV_ConnectionStatus()->setBackdrop(picture(QStringLiteral("IconPlugged")));
+    POP3_Log(QStringLiteral(" ~ Status: Connecting to ") + target.address + QStringLiteral(" (") + typeText
+                 + QStringLiteral(") Port: ") + QString::number(target.port) + QStringLiteral(" Security: ")
+                 + Popup_POPSSL()->text() + crlf,
+             -1);
+    Interface_RefreshMenus();
+    POP3_ProgressBar()->setMaximum(0);
+    POP3_ProgressBar()->setVisible(true);
+    socket->connectToServer(target.address, target.port);
+}
+
+void Dlg_Main::Server_Finish()
+{
+    // Purges, stops the time-out and drops the connection; nothing is sent to the server.
+    if (POP3_Socket)
+        POP3_Socket->close();
+    POP3_Fetching = false;
+    POP3_ProgressBar()->setVisible(false);
+    PushConnect()->setText(kStandardButtons::kConnectBtn());
+    ToolbarMain()->StartButton->setEnabled(true);
+    ToolbarMain()->StopButton->setEnabled(false);
+    CV_ConnectionStatus()->setBackdrop(picture(QStringLiteral("IconUnplugged")));
+    Interface_RefreshMenus();
+    Interface_Schedule(CK_Schedule()->isChecked());
+}
+
+void Dlg_Main::Pointer_Reset()
+{
+    if (!POP3_Socket)
+        return;
+    POP3_Socket->POP3_Pointer_Reset(QStringLiteral("[--------] ~ Pointer reseted by user (Pointer = 1)"));
+    // An ended session reports nothing more: the window keeps the reset itself.
+    InterfaceHandler_PointerUpdate(MailboxPointerState{});
+}
+
+// ---- Session events -----------------------------------------------------------------------------
+
+void Dlg_Main::InterfaceHandler_Finish()
+{
+    Server_Finish();
+}
+
+void Dlg_Main::InterfaceHandler_UpdateStatusMsg(const QString &text, qint64 level)
+{
+    if (!TextUtil::equalsNoCase(StatusMessage()->text(), text))
+        Interface_UpdateStatus(text, level, false);
+}
+
+void Dlg_Main::InterfaceHandler_LogConnection(const QString &text, qint64 num)
+{
+    POP3_Log(text, num);
+}
+
+void Dlg_Main::InterfaceHandler_SetProgressBar(qint64 value, qint64 maximum)
+{
+    // The range first, so that the first value is not lost to an indeterminate bar.
+    QProgressBar *bar = POP3_ProgressBar();
+    bar->setMaximum(int(std::clamp<qint64>(maximum, 0, INT_MAX)));
+    bar->setValue(int(std::clamp<qint64>(value, 0, INT_MAX)));
+}
+
+bool Dlg_Main::InterfaceHandler_NewMessage(const QByteArray &message)
+{
+    return POP3_GetMessage(message);
+}
+
+void Dlg_Main::InterfaceHandler_Reconnect(const MailboxPointerState &state)
+{
+    Server_Connect(state);
+}
+
+void Dlg_Main::InterfaceHandler_PointerUpdate(const MailboxPointerState &state)
+{
+    POP3_MailBoxPointer = state.pointer;
+    POP3_MsgSkipped = state.skipped;
+    POP3_MsgDownloaded = state.downloaded;
+    POP3_DeletedMsgs = state.deleted;
+}
+
+// ---- Status line --------------------------------------------------------------------------------
+
+void Dlg_Main::Interface_UpdateStatus(const QString &text, qint64 level, bool refresh)
+{
+    if (Status_UpdatingStatusMessage) {
+        Status_UpdatingStatusMessage = false;
+        return;
+    }
+    Status_UpdatingStatusMessage = true;
+    QLabel *status = StatusMessage();
+    QColor colour;
+    if (level == -1) {
+        if (const auto &beep = moToolbox::AlertSeam::get().beep)
+            beep();
+        else
+            QApplication::beep();
+        colour = QColor(200, 52, 0);
+    } else if (level == 0) {
+        colour = QColor(62, 62, 62);
+    } else if (level == 1) {
+        colour = QColor(0, 61, 184);
+    }
+    if (colour.isValid()) {
+        QPalette pal = status->palette();
+        pal.setColor(QPalette::Active, QPalette::WindowText, colour);
+        pal.setColor(QPalette::Inactive, QPalette::WindowText, colour);
+        status->setPalette(pal);
+    }
+    status->setText(text);
+    if (refresh)
+        status->repaint();
+    Status_UpdatingStatusMessage = false;
+}
+
+// ---- Connection log -----------------------------------------------------------------------------
+
+void Dlg_Main::POP3_Log(const QString &text, qint64 connectionNumber)
+{
+    Q_UNUSED(connectionNumber);
+    ExceptionGuard(QStringLiteral("[Dlg_Mail] POP3_Log (method)"), [&] {
+        const QDateTime now = Clock::now();
+        const QString line = ConnectionLog::line(now, text);
+        QTextEdit *log = ED_Log();
+        QTextCursor end(log->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(line);
+        if (!changed())
+            Document_HasChanged(true);
+        const QString folder = App()->Folder_ConnectionLogs;
+        if (CheckLogOutput()->isChecked() && !folder.isEmpty())
+            ConnectionLog::append(folder, now, line);
+        log->verticalScrollBar()->setValue(log->verticalScrollBar()->maximum());
+    });
+}
+
+// ---- Schedule -----------------------------------------------------------------------------------
+
+void Dlg_Main::Interface_Schedule(bool on)
+{
+    if (on) {
+        const QString row = Popup_Schedule()->text();
+        Timer_Schedule()->setPeriod(ScheduleClock::periodMs(row));
+        Timer_Schedule()->setRunMode(2);
+        Timer_UpdateStatus()->setRunMode(2);
+        Interface_UpdateStatus(ScheduleClock::scheduledText(row), 0, true);
+    } else {
+        Timer_Schedule()->setRunMode(0);
+        Timer_UpdateStatus()->setRunMode(0);
+        if (ScheduleClock::showsScheduledText(StatusMessage()->text()))
+            Interface_UpdateStatus(GenericStatus::kStatus_Idle(), 0, true);
+    }
+    Elapsed = 0;
+}
+
+void Dlg_Main::Timer_Schedule_Action()
+{
+    if (POP3_Fetching)
+        return;
+    Server_Connect(POP3_MailBoxPointer, POP3_MsgSkipped, POP3_MsgDownloaded, POP3_DeletedMsgs);
+    Elapsed = 0;
+}
+
+void Dlg_Main::Timer_UpdateStatus_Action()
+{
+    if (POP3_Fetching)
+        return;
+    Elapsed += 1;
+    const QString left = ScheduleClock::countdown(Timer_Schedule()->period(), Elapsed);
+    Interface_UpdateStatus(ScheduleClock::nextConnectionText(left), 0, true);
+}

@@ -1,0 +1,257 @@
+// The document window against a real dovecot server (started by the test fixture): the Settings tab
+// filled, Connect, a whole session with deletion, the list, the status line, the Log tab and the day's
+// file, reconnections after each batch of deletions, Cancel in the middle, a wrong password, and a
+// window closed while its session runs.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+#include "app/Main.h"
+#include "bouncelist/BounceListModel.h"
+#include "base/Clock.h"
+#include "mailbox/DovecotFixture.h"
+#include "mainwindow/Dlg_Main.h"
+#include "mainwindow/PopupMenu.h"
+#include "support/SampleBounces.h"
+#include "ui/Alerts.h"
+#include "ui/ListBox.h"
+#include "ui/Toolbar_Main.h"
+
+namespace {
+
+DovecotFixture fixture;
+
+QByteArray crlf(QByteArray text)
+{
+    return text.replace("\r\n", "\n").replace("\n", "\r\n");
+}
+
+// A delivery report for address, as the mailbox stores it.
+QByteArray bounce(int n)
+{
+    QByteArray m = SampleBounces::dsn("rcpt" + QByteArray::number(n) + "@example.org", "5.1.1");
+    return crlf(m.mid(m.indexOf('\n') + 1));
+}
+
+QByteArray plainMail(int n)
+{
+    return crlf("From: friend@example.com\nTo: box@example.com\nSubject: Hello " + QByteArray::number(n) + "\n\nHi\n");
+}
+
+QStringList listedAddresses(Dlg_Main &w)
+{
+    QStringList out;
+    for (int r = 0; r < w.LB_BounceList()->rowCount(); ++r)
+        out << w.LB_BounceList()->cell(r, 1);
+    out.sort();
+    return out;
+}
+
+QStringList expectedAddresses(int first, int last)
+{
+    QStringList out;
+    for (int n = first; n <= last; ++n)
+        out << QStringLiteral("rcpt%1@example.org").arg(n);
+    out.sort();
+    return out;
+}
+
+QByteArray todaysLogFile()
+{
+    QFile f(QDir(App()->Folder_ConnectionLogs).filePath(QStringLiteral("Connection Log 2026-12-14.log")));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Runs action once, between two events of the session, right after its first bounce is listed.
+void afterFirstBounce(Dlg_Main &w, std::function<void()> action)
+{
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(w.bounceList(), &BounceListModel::totalsChanged, &w, [once, action] {
+        QObject::disconnect(*once);
+        QTimer::singleShot(0, action);
+    });
+}
+
+bool idle(Dlg_Main &w)
+{
+    return w.PushConnect()->text() == QLatin1String("Connect");
+}
+
+} // namespace
+
+class TestSessionWindow : public QObject {
+    Q_OBJECT
+
+    // The Settings tab as a user fills it: a POP3 account on the fixture's plain port.
+    static void fillSettings(Dlg_Main &w, const QString &user, const QString &password, bool remove, int perConnectionRow)
+    {
+        w.ED_POPHostAddress()->setFocus();
+        QTest::keyClicks(w.ED_POPHostAddress(), QStringLiteral("127.0.0.1:%1").arg(fixture.port("pop3")));
+        w.Popup_POPType()->setListIndex(0);
+        w.Popup_POPSSL()->setListIndex(0);
+        QTest::keyClicks(w.ED_POPUserID(), user);
+        QTest::keyClicks(w.ED_POPPassword(), password);
+        w.CK_Skip()->setChecked(false);
+        w.CK_Delete()->setChecked(remove);
+        w.Popup_BouncesPerConnection()->setListIndex(perConnectionRow);
+        w.CheckLogOutput()->setChecked(true);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(fixture.load(QStringLiteral(QUORVANE_DOVECOT_DIR)), "the dovecot fixture did not start");
+        fixture.trustCa();
+        Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(10, 0, 0)));
+        App()->Prefs_CreateFolders();
+        App()->Prefs_Load();
+        App()->Prefs_DeleteBounces = 0;
+    }
+
+    void cleanup() { moToolbox::AlertSeam::get() = {}; }
+
+    void wholeSessionWithDeletion()
+    {
+        QList<QByteArray> seeded;
+        for (int n = 1; n <= 4; ++n)
+            seeded << bounce(n);
+        seeded << plainMail(5);
+        fixture.seed(QStringLiteral("user31"), seeded);
+
+        Dlg_Main w;
+        w.show();
+        fillSettings(w, QStringLiteral("user31"), QStringLiteral("pw-user31"), true, 20);
+        w.ToolbarMain()->StartButton->trigger();
+        QCOMPARE(w.PushConnect()->text(), QStringLiteral("Cancel"));
+        QVERIFY(!w.ToolbarMain()->StartButton->isEnabled());
+        QVERIFY(w.ToolbarMain()->StopButton->isEnabled());
+        QVERIFY(w.POP3_ProgressBar()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(idle(w), 15000);
+
+        QCOMPARE(listedAddresses(w), expectedAddresses(1, 4));
+        QCOMPARE(fixture.stored(QStringLiteral("user31")), QList<QByteArray>{plainMail(5)});
+        QVERIFY(!w.POP3_ProgressBar()->isVisible());
+        QVERIFY(w.ToolbarMain()->StartButton->isEnabled());
+        QVERIFY(!w.ToolbarMain()->StopButton->isEnabled());
+        QCOMPARE(w.StatusMessage()->palette().color(QPalette::Active, QPalette::WindowText), QColor(62, 62, 62));
+
+        const QString screen = w.ED_Log()->toPlainText();
+        const QString connecting = QStringLiteral("12/14 10:00:00  ~ Status: Connecting to 127.0.0.1 (POP3) Port: %1 Security: None")
+                                       .arg(fixture.port("pop3"));
+        QVERIFY2(screen.startsWith(connecting), qPrintable(screen.left(200)));
+        QVERIFY(screen.contains(QStringLiteral("12/14 10:00:00 > USER user31")));
+        QVERIFY(screen.contains(QStringLiteral("> PASS *********")));
+        QVERIFY(!screen.contains(QStringLiteral("pw-user31")));
+        const QByteArray file = todaysLogFile();
+        QVERIFY(file.contains(connecting.toUtf8() + "\r\n"));
+        QVERIFY(file.contains("> DELE 4\r\n"));
+        QVERIFY(!file.contains("pw-user31"));
+    }
+
+    void reconnectsAfterEachBatchOfDeletions()
+    {
+        QList<QByteArray> seeded;
+        for (int n = 1; n <= 7; ++n)
+            seeded << bounce(n);
+        seeded.insert(3, plainMail(100));
+        fixture.seed(QStringLiteral("user32"), seeded);
+
+        Dlg_Main w;
+        fillSettings(w, QStringLiteral("user32"), QStringLiteral("pw-user32"), true, 0); // 1 bounce per connection
+        w.PushConnect()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(idle(w), 20000);
+        QCOMPARE(listedAddresses(w), expectedAddresses(1, 7));
+        QCOMPARE(fixture.stored(QStringLiteral("user32")), QList<QByteArray>{plainMail(100)});
+        // Several connections, each continuing where the one before stopped, in one Log tab.
+        QVERIFY(w.ED_Log()->toPlainText().count(QStringLiteral("Connecting to 127.0.0.1")) >= 3);
+        QCOMPARE(w.LB_BounceList()->rowCount(), 7);
+    }
+
+    void cancelInTheMiddleAndResume()
+    {
+        QList<QByteArray> seeded;
+        for (int n = 1; n <= 150; ++n)
+            seeded << bounce(n);
+        fixture.seed(QStringLiteral("user33"), seeded);
+
+        Dlg_Main w;
+        fillSettings(w, QStringLiteral("user33"), QStringLiteral("pw-user33"), false, 20);
+        bool stopped = false;
+        afterFirstBounce(w, [&] {
+            w.ToolbarMain()->StopButton->trigger();
+            stopped = true;
+        });
+        w.PushConnect()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(stopped, 15000);
+        QVERIFY(idle(w));
+        QCOMPARE(w.StatusMessage()->text(), QStringLiteral("Operation cancelled by user!"));
+        QCOMPARE(w.StatusMessage()->palette().color(QPalette::Active, QPalette::WindowText), QColor(62, 62, 62));
+        QVERIFY(w.ED_Log()->toPlainText().endsWith(QStringLiteral(" ~ Status: Operation cancelled by user!\n")));
+        const int listed = w.LB_BounceList()->rowCount();
+        QVERIFY2(listed < 150, "the session ended before Cancel");
+        QVERIFY(w.POP3_MailBoxPointer > 1);
+        QTest::qWait(200); // nothing more arrives from the cancelled session
+        QCOMPARE(w.LB_BounceList()->rowCount(), listed);
+
+        // The next Connect continues at the stored pointer.
+        w.PushConnect()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(idle(w), 15000);
+        QCOMPARE(listedAddresses(w), expectedAddresses(1, 150));
+        QVERIFY(!w.ED_Log()->toPlainText().contains(QStringLiteral("RETR 1\n")));
+    }
+
+    void wrongPasswordGivesTheErrorStatus()
+    {
+        fixture.seed(QStringLiteral("user34"), {bounce(1)});
+        int beeps = 0;
+        moToolbox::AlertSeam::get().beep = [&] { ++beeps; };
+        Dlg_Main w;
+        fillSettings(w, QStringLiteral("user34"), QStringLiteral("not-the-password"), true, 20);
+        w.PushConnect()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(idle(w), 15000);
+        QCOMPARE(w.StatusMessage()->palette().color(QPalette::Active, QPalette::WindowText), QColor(200, 52, 0));
+        QVERIFY2(w.StatusMessage()->text().contains(QStringLiteral("Authentication failed")), qPrintable(w.StatusMessage()->text()));
+        QVERIFY(beeps >= 1);
+        QCOMPARE(w.LB_BounceList()->rowCount(), 0);
+        QVERIFY(!w.ED_Log()->toPlainText().contains(QStringLiteral("not-the-password")));
+        QVERIFY(!w.StatusMessage()->text().contains(QStringLiteral("not-the-password")));
+        QCOMPARE(fixture.stored(QStringLiteral("user34")).size(), 1);
+    }
+
+    void windowClosedWhileItsSessionRuns()
+    {
+        QList<QByteArray> seeded;
+        for (int n = 1; n <= 150; ++n)
+            seeded << bounce(n);
+        fixture.seed(QStringLiteral("user35"), seeded);
+
+        QPointer<Dlg_Main> w = new Dlg_Main;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        fillSettings(*w, QStringLiteral("user35"), QStringLiteral("pw-user35"), true, 20);
+        afterFirstBounce(*w, [w] { w->close(); });
+        w->PushConnect()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 15000);
+        // Whatever the server still sends reaches no window; the deletions were never committed.
+        QTest::qWait(500);
+        QCOMPARE(fixture.stored(QStringLiteral("user35")).size(), 150);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    Main app(argc, argv);
+    TestSessionWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_sessionwindow.moc"
