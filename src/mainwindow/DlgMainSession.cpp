@@ -32,6 +32,8 @@
 
 void Dlg_Main::Session_Open()
 {
+    // A window opens idle.
+    ToolbarMain()->StopButton->setEnabled(false);
     // The Log tab keeps its last lines; the day's file keeps them all.
     ED_Log()->document()->setMaximumBlockCount(ConnectionLog::kScreenLines);
     Menu().bindWindow(this, QStringLiteral("ConnectConnect"), [this] {

@@ -130,6 +130,7 @@ private slots:
         Dlg_Main w;
         w.show();
         fillSettings(w, QStringLiteral("user31"), QStringLiteral("pw-user31"), true, 20);
+        QVERIFY(!w.ToolbarMain()->StopButton->isEnabled());
         w.ToolbarMain()->StartButton->trigger();
         QCOMPARE(w.PushConnect()->text(), QStringLiteral("Cancel"));
         QVERIFY(!w.ToolbarMain()->StartButton->isEnabled());
