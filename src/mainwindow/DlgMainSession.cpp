@@ -77,6 +77,21 @@ void Dlg_Main::Process_StartCancel()
     }
 }
 
+void Dlg_Main::PushConnect_Action(QPushButton *)
+{
+    Process_StartCancel();
+}
+
+void Dlg_Main::ToolbarMain_Action(Toolbar_Main *toolbar, QAction *item)
+{
+    if (!item)
+        return;
+    if (item == toolbar->StartButton || item == toolbar->StopButton)
+        Process_StartCancel();
+    else if (item == toolbar->ResetButton)
+        Pointer_Reset();
+}
+
 void Dlg_Main::Server_Connect(qint64 pointer, qint64 skipped, qint64 downloaded, qint64 deleted)
 {
     MailboxPointerState state;
@@ -146,7 +161,7 @@ void Dlg_Main::Pointer_Reset()
         return;
     POP3_Socket->POP3_Pointer_Reset(QStringLiteral("[--------] ~ Pointer reseted by user (Pointer = 1)"));
     // An ended session reports nothing more: the window keeps the reset itself.
-    InterfaceHandler_PointerUpdate(MailboxPointerState{});
+    InterfaceHandler_PointerUpdate(1, 0, 0, 0);
 }
 
 // ---- Session events -----------------------------------------------------------------------------
@@ -180,17 +195,24 @@ bool Dlg_Main::InterfaceHandler_NewMessage(const QByteArray &message)
     return POP3_GetMessage(message);
 }
 
-void Dlg_Main::InterfaceHandler_Reconnect(const MailboxPointerState &state)
+void Dlg_Main::InterfaceHandler_Reconnect(qint64 pointer, qint64 skipped, qint64 downloaded, qint64 deleted,
+                                          int fruitlessReconnects)
 {
+    MailboxPointerState state;
+    state.pointer = pointer;
+    state.skipped = skipped;
+    state.downloaded = downloaded;
+    state.deleted = deleted;
+    state.fruitlessReconnects = fruitlessReconnects;
     Server_Connect(state);
 }
 
-void Dlg_Main::InterfaceHandler_PointerUpdate(const MailboxPointerState &state)
+void Dlg_Main::InterfaceHandler_PointerUpdate(qint64 pointer, qint64 skipped, qint64 downloaded, qint64 deleted)
 {
-    POP3_MailBoxPointer = state.pointer;
-    POP3_MsgSkipped = state.skipped;
-    POP3_MsgDownloaded = state.downloaded;
-    POP3_DeletedMsgs = state.deleted;
+    POP3_MailBoxPointer = pointer;
+    POP3_MsgSkipped = skipped;
+    POP3_MsgDownloaded = downloaded;
+    POP3_DeletedMsgs = deleted;
 }
 
 // ---- Status line --------------------------------------------------------------------------------
@@ -267,7 +289,7 @@ void Dlg_Main::Interface_Schedule(bool on)
     Elapsed = 0;
 }
 
-void Dlg_Main::Timer_Schedule_Action()
+void Dlg_Main::Timer_Schedule_Action(WindowTimer *)
 {
     if (POP3_Fetching)
         return;
@@ -275,7 +297,7 @@ void Dlg_Main::Timer_Schedule_Action()
     Elapsed = 0;
 }
 
-void Dlg_Main::Timer_UpdateStatus_Action()
+void Dlg_Main::Timer_UpdateStatus_Action(WindowTimer *)
 {
     if (POP3_Fetching)
         return;

@@ -32,6 +32,7 @@ class PagePanel;
 class PopupMenu;
 class TabPanel;
 class Toolbar_Main;
+class QAction;
 class WindowTimer;
 class cInterfaceHandler;
 class MAIL_Socket;
@@ -40,7 +41,6 @@ class BounceListView;
 class DredgeJob;
 class Dlg_Progress;
 class EngineDredgeSink;
-class ToolItem;
 struct AccountRecord;
 
 // The document window: one per open document. It builds its 69 controls from its stored design
@@ -171,6 +171,9 @@ public:
     // ---- Mailbox sessions (DlgMainSession.cpp) ------------------------------------------------------
     // The Connect/Cancel command of PushConnect and the toolbar's Start and Stop: acts by PushConnect's caption.
     void Process_StartCancel();
+    void PushConnect_Action(QPushButton *button);
+    // The toolbar's Start, Stop and Reset.
+    void ToolbarMain_Action(Toolbar_Main *toolbar, QAction *item);
     // Starts a session resuming at the pointer state, the window's settings panel as it is now.
     void Server_Connect(qint64 pointer, qint64 skipped, qint64 downloaded, qint64 deleted);
     void Server_Connect(const MailboxPointerState &state);
@@ -183,10 +186,12 @@ public:
     void InterfaceHandler_LogConnection(const QString &text, qint64 num);
     void InterfaceHandler_SetProgressBar(qint64 value, qint64 maximum);
     bool InterfaceHandler_NewMessage(const QByteArray &message);
-    void InterfaceHandler_Reconnect(const MailboxPointerState &state);
-    void InterfaceHandler_PointerUpdate(const MailboxPointerState &state);
-    void Timer_Schedule_Action();
-    void Timer_UpdateStatus_Action();
+    // The pointer state as its numbers; the count of reconnections without progress rides along.
+    void InterfaceHandler_Reconnect(qint64 pointer, qint64 skipped, qint64 downloaded, qint64 deleted,
+                                    int fruitlessReconnects = 0);
+    void InterfaceHandler_PointerUpdate(qint64 pointer, qint64 skipped, qint64 downloaded, qint64 deleted);
+    void Timer_Schedule_Action(WindowTimer *timer = nullptr);
+    void Timer_UpdateStatus_Action(WindowTimer *timer = nullptr);
 
     // ---- Named accounts (DlgMainAccounts.cpp) -------------------------------------------------------
     void Account_LoadList();
@@ -236,6 +241,8 @@ public:
     void Event_Resized();
 
     // ---- Handlers (bound by name at creation) ----------------------------------------------------
+    // handlerTable() binds them: HANDLER_ON(t, Dlg_Main, Control, Event) binds Control_Event, whose
+    // first parameter must take the type that the accessor Control() returns.
     void TabPanel1_Change(TabPanel *panel);
     void ED_Log_Open(QTextEdit *area);
     void ED_Log_GotFocus(QWidget *field);
@@ -246,6 +253,7 @@ public:
     void CK_SkipRules_Open(QCheckBox *box);
     void CK_SkipRules_Action(QCheckBox *box);
     void LB_Rules_Open(ListBox *list);
+    void BevelButton1_Open(QToolButton *button);
     void LB_BounceList_Open(ListBox *list);
     void ED_POPHostAddress_TextChange(QLineEdit *field);
     bool ED_POPHostAddress_KeyDown(QLineEdit *field, const QString &key);
@@ -268,6 +276,7 @@ public:
     void CK_Skip_Open(QCheckBox *box);
     void CK_Skip_Action(QCheckBox *box);
     void ToolbarMain_Open(Toolbar_Main *toolbar);
+    void ToolbarMain_DropDownMenuAction(Toolbar_Main *toolbar, QAction *item, QAction *entry);
     void StatusMessage_Open(QLabel *label);
     void CV_ConnectionStatus_Open(Canvas *canvas);
     bool CV_SoftBounces_MouseDown(QWidget *counter, qint64 x, qint64 y);
