@@ -37,6 +37,7 @@
 #include "rules/RuleLine.h"
 #include "text/CatalogKeys.h"
 #include "text/TextUtil.h"
+#include "dialogs/Dlg_Prefs.h"
 #include "ui/Alerts.h"
 #include "ui/ControlHelpers.h"
 #include "ui/Dlg_Progress.h"
@@ -1006,7 +1007,12 @@ QHash<QString, WindowBuilder::Handler> Dlg_Main::handlerTable()
     h["Timer_Schedule_Action"] = none;
     h["Timer_UpdateStatus_Action"] = none;
     h["ToolbarMain_Open"] = [this](QObject *o, Args) { ToolbarMain_Open(qobject_cast<Toolbar_Main *>(o)); return QVariant(); };
-    h["ToolbarMain_Action"] = none;
+    h["ToolbarMain_Action"] = [](QObject *, Args a) {
+        auto *item = dynamic_cast<ToolItem *>(a.value(0).value<QObject *>());
+        if (item && item->name() == QLatin1String("PreferencesButton"))
+            Dlg_Prefs::openWindow();
+        return QVariant();
+    };
     h["ToolbarMain_DropDownMenuAction"] = [this](QObject *, Args a) {
         if (auto *entry = qobject_cast<QAction *>(a.value(1).value<QObject *>()))
             Dredge_Handler(entry->text());
