@@ -360,6 +360,36 @@ private slots:
         QVERIFY(!w->LB_Rules()->cellCheck(1, 6)); // not spread to other rows
     }
 
+    void emptyRulesListShowsTheBoxChecked()
+    {
+        App()->Default_Rules = {QString()};
+        openPrefs();
+        QCheckBox *box = w->CK_ActivateAllRules();
+        QCOMPARE(w->LB_Rules()->rowCount(), 1);
+        QCOMPARE(box->checkState(), Qt::Checked);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        QCOMPARE(box->checkState(), Qt::Checked);
+        w->Push_Ok_Action();
+        QCOMPARE(App()->Default_Rules, QStringList{QString()});
+    }
+
+    void selectAllWorksOnTheFocusedField()
+    {
+        openPrefs();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QLineEdit *url = w->ED_RemoteListServerURL();
+        url->setFocus();
+        url->deselect();
+        Menu().refresh();
+        QVERIFY(EditSelectAllMenu()->isEnabled());
+        EditSelectAllMenu()->trigger();
+        QCOMPARE(url->selectedText(), url->text());
+        url->clear();
+        Menu().refresh();
+        QVERIFY(!EditSelectAllMenu()->isEnabled());
+    }
+
     void accountPopupRows_data()
     {
         QTest::addColumn<QString>("stored");
