@@ -82,16 +82,6 @@ void Dlg_Main::PushConnect_Action(QPushButton *)
     Process_StartCancel();
 }
 
-void Dlg_Main::ToolbarMain_Action(Toolbar_Main *toolbar, QAction *item)
-{
-    if (!item)
-        return;
-    if (item == toolbar->StartButton || item == toolbar->StopButton)
-        Process_StartCancel();
-    else if (item == toolbar->ResetButton)
-        Pointer_Reset();
-}
-
 void Dlg_Main::Server_Connect(qint64 pointer, qint64 skipped, qint64 downloaded, qint64 deleted)
 {
     MailboxPointerState state;

@@ -38,6 +38,7 @@
 #include "rules/RuleLine.h"
 #include "text/CatalogKeys.h"
 #include "text/TextUtil.h"
+#include "dialogs/Dlg_Prefs.h"
 #include "ui/Alerts.h"
 #include "ui/ControlHelpers.h"
 #include "ui/Dlg_Progress.h"
@@ -824,6 +825,18 @@ void Dlg_Main::StatusMessage_Open(QLabel *label)
 void Dlg_Main::CV_ConnectionStatus_Open(Canvas *canvas)
 {
     canvas->setBackdrop(picture(QStringLiteral("IconUnplugged")));
+}
+
+void Dlg_Main::ToolbarMain_Action(Toolbar_Main *toolbar, QAction *item)
+{
+    if (!item)
+        return;
+    if (item == toolbar->StartButton || item == toolbar->StopButton)
+        Process_StartCancel(); // one command: the session's state decides
+    else if (item == toolbar->ResetButton)
+        Pointer_Reset();
+    else if (item->objectName() == QLatin1String("PreferencesButton"))
+        Dlg_Prefs::openWindow();
 }
 
 void Dlg_Main::ToolbarMain_DropDownMenuAction(Toolbar_Main *, QAction *, QAction *entry)

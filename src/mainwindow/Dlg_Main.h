@@ -172,8 +172,6 @@ public:
     // The Connect/Cancel command of PushConnect and the toolbar's Start and Stop: acts by PushConnect's caption.
     void Process_StartCancel();
     void PushConnect_Action(QPushButton *button);
-    // The toolbar's Start, Stop and Reset.
-    void ToolbarMain_Action(Toolbar_Main *toolbar, QAction *item);
     // Starts a session resuming at the pointer state, the window's settings panel as it is now.
     void Server_Connect(qint64 pointer, qint64 skipped, qint64 downloaded, qint64 deleted);
     void Server_Connect(const MailboxPointerState &state);
@@ -276,6 +274,7 @@ public:
     void CK_Skip_Open(QCheckBox *box);
     void CK_Skip_Action(QCheckBox *box);
     void ToolbarMain_Open(Toolbar_Main *toolbar);
+    void ToolbarMain_Action(Toolbar_Main *toolbar, QAction *item);
     void ToolbarMain_DropDownMenuAction(Toolbar_Main *toolbar, QAction *item, QAction *entry);
     void StatusMessage_Open(QLabel *label);
     void CV_ConnectionStatus_Open(Canvas *canvas);
