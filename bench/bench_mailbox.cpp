@@ -115,24 +115,39 @@ public:
         m_timer.setTimerType(Qt::PreciseTimer);
         m_clock.start();
         connect(&m_timer, &QTimer::timeout, this, &DelayPipe::release);
-        connect(from, &QTcpSocket::readyRead, this, [this] {
-            m_queue.push_back({m_clock.nsecsElapsed() + qint64(m_delayMs) * 1000000, m_from->readAll()});
-            if (!m_timer.isActive())
-                arm();
-        });
+        connect(from, &QTcpSocket::readyRead, this, [this] { push(m_from->readAll(), false); });
+        // The end of the connection is held back like the data before it.
+        connect(from, &QTcpSocket::disconnected, this, [this] { push(m_from->readAll(), true); });
     }
 
 private:
+    struct Chunk {
+        qint64 due;
+        QByteArray data;
+        bool close;
+    };
+    void push(const QByteArray &data, bool close)
+    {
+        m_queue.push_back({m_clock.nsecsElapsed() + qint64(m_delayMs) * 1000000, data, close});
+        if (!m_timer.isActive())
+            arm();
+    }
     void arm()
     {
-        const qint64 wait = (m_queue.front().first - m_clock.nsecsElapsed()) / 1000000;
+        const qint64 wait = (m_queue.front().due - m_clock.nsecsElapsed()) / 1000000;
         m_timer.start(int(qMax<qint64>(0, wait)));
     }
     void release()
     {
-        while (!m_queue.empty() && m_queue.front().first <= m_clock.nsecsElapsed() + 200000) {
-            m_to->write(m_queue.front().second);
+        while (!m_queue.empty() && m_queue.front().due <= m_clock.nsecsElapsed() + 200000) {
+            const Chunk chunk = m_queue.front();
             m_queue.pop_front();
+            m_to->write(chunk.data);
+            if (chunk.close) {
+                m_to->disconnectFromHost(); // after what is written
+                m_queue.clear();
+                return;
+            }
         }
         m_to->flush();
         if (!m_queue.empty())
@@ -144,7 +159,7 @@ private:
     int m_delayMs;
     QElapsedTimer m_clock;
     QTimer m_timer;
-    std::deque<std::pair<qint64, QByteArray>> m_queue;
+    std::deque<Chunk> m_queue;
 };
 
 class DelayProxy : public QThread
@@ -175,7 +190,6 @@ protected:
                 up->connectToHost(QHostAddress::LocalHost, m_upstream);
                 new DelayPipe(client, up, m_delayMs);
                 new DelayPipe(up, client, m_delayMs);
-                QObject::connect(up, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
                 QObject::connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
             }
         });
