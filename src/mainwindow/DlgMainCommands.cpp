@@ -89,11 +89,11 @@ void Dlg_Main::bindToolbarButton(const QString &name, std::function<void()> comm
     m_toolbarCommands.insert(name, std::move(command));
 }
 
-void Dlg_Main::ToolbarMain_Action(Toolbar_Main *, ToolItem *clicked)
+void Dlg_Main::ToolbarMain_Action(Toolbar_Main *, QAction *clicked)
 {
     if (!clicked)
         return;
-    const std::function<void()> command = m_toolbarCommands.value(clicked->name());
+    const std::function<void()> command = m_toolbarCommands.value(clicked->objectName());
     if (command)
         command();
 }

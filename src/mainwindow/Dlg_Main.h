@@ -32,6 +32,7 @@ class PagePanel;
 class PopupMenu;
 class TabPanel;
 class Toolbar_Main;
+class QAction;
 class WindowTimer;
 class cInterfaceHandler;
 class MAIL_Socket;
@@ -40,7 +41,6 @@ class BounceListView;
 class DredgeJob;
 class Dlg_Progress;
 class EngineDredgeSink;
-class ToolItem;
 struct DocumentData;
 
 // The document window: one per open document. It builds its 69 controls from its stored design
@@ -233,7 +233,7 @@ public:
     // A toolbar button's command, by the button's name. Other parts of the window bind theirs here
     // (Export, Find, Print, Help, Preferences, Start, Stop, Reset); a click on an unbound button does nothing.
     void bindToolbarButton(const QString &name, std::function<void()> command);
-    void ToolbarMain_Action(Toolbar_Main *toolbar, ToolItem *item);
+    void ToolbarMain_Action(Toolbar_Main *toolbar, QAction *item);
     bool _FileSave_Action();
     bool _FileSaveas_Action();
     bool _FileClose_Action();
@@ -251,6 +251,8 @@ public:
     void Event_Resized();
 
     // ---- Handlers (bound by name at creation) ----------------------------------------------------
+    // handlerTable() binds them: HANDLER_ON(t, Dlg_Main, Control, Event) binds Control_Event, whose
+    // first parameter must take the type that the accessor Control() returns.
     void TabPanel1_Change(TabPanel *panel);
     void ED_Log_Open(QTextEdit *area);
     void ED_Log_GotFocus(QWidget *field);
@@ -261,6 +263,7 @@ public:
     void CK_SkipRules_Open(QCheckBox *box);
     void CK_SkipRules_Action(QCheckBox *box);
     void LB_Rules_Open(ListBox *list);
+    void BevelButton1_Open(QToolButton *button);
     void LB_BounceList_Open(ListBox *list);
     void ED_POPHostAddress_TextChange(QLineEdit *field);
     bool ED_POPHostAddress_KeyDown(QLineEdit *field, const QString &key);
@@ -283,6 +286,7 @@ public:
     void CK_Skip_Open(QCheckBox *box);
     void CK_Skip_Action(QCheckBox *box);
     void ToolbarMain_Open(Toolbar_Main *toolbar);
+    void ToolbarMain_DropDownMenuAction(Toolbar_Main *toolbar, QAction *item, QAction *entry);
     void StatusMessage_Open(QLabel *label);
     void CV_ConnectionStatus_Open(Canvas *canvas);
     bool CV_SoftBounces_MouseDown(QWidget *counter, qint64 x, qint64 y);
