@@ -38,6 +38,7 @@
 #include "rules/RuleLine.h"
 #include "text/CatalogKeys.h"
 #include "text/TextUtil.h"
+#include "dialogs/Dlg_Prefs.h"
 #include "ui/Alerts.h"
 #include "ui/ControlHelpers.h"
 #include "ui/Dlg_Progress.h"
@@ -66,6 +67,7 @@ Dlg_Main::Dlg_Main() : QMainWindow(nullptr), m_content(new QWidget), m_builder(t
     m_rules->defaultRules = [] { return App()->Default_Rules.mid(1); };
     m_rules->edited = [this] { Document_HasChanged(true); };
     AddMenuHandlers();
+    bindToolbarButton(QStringLiteral("PreferencesButton"), [] { Dlg_Prefs::openWindow(); });
     m_builder.finish();
     fitWindowToContent();
     m_builder.runOpenHandlers();
