@@ -27,7 +27,6 @@
 #include "text/CatalogKeys.h"
 #include "text/TextUtil.h"
 #include "ui/Alerts.h"
-#include "ui/Menu.h"
 #include "ui/Toolbar_Main.h"
 
 void Dlg_Main::Session_Open()
@@ -36,15 +35,9 @@ void Dlg_Main::Session_Open()
     ToolbarMain()->StopButton->setEnabled(false);
     // The Log tab keeps its last lines; the day's file keeps them all.
     ED_Log()->document()->setMaximumBlockCount(ConnectionLog::kScreenLines);
-    Menu().bindWindow(this, QStringLiteral("ConnectConnect"), [this] {
-        if (TextUtil::equalsNoCase(PushConnect()->text(), kStandardButtons::kConnectBtn())) {
-            Server_Connect(POP3_MailBoxPointer, POP3_MsgSkipped, POP3_MsgDownloaded, POP3_DeletedMsgs);
-        } else {
-            Interface_UpdateStatus(kStatus::kStatusOperationCancelled(), 0, false);
-            Server_Finish();
-        }
-        return true;
-    });
+    bindToolbarButton(QStringLiteral("StartButton"), [this] { Process_StartCancel(); });
+    bindToolbarButton(QStringLiteral("StopButton"), [this] { Process_StartCancel(); });
+    bindToolbarButton(QStringLiteral("ResetButton"), [this] { Pointer_Reset(); });
 }
 
 void Dlg_Main::Session_Close()

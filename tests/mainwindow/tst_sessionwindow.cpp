@@ -239,7 +239,10 @@ private slots:
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->show();
         fillSettings(*w, QStringLiteral("user35"), QStringLiteral("pw-user35"), true, 20);
-        afterFirstBounce(*w, [w] { w->close(); });
+        afterFirstBounce(*w, [w] {
+            w->Document_HasChanged(false); // no question about saving
+            w->close();
+        });
         w->PushConnect()->click();
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 15000);
         // Whatever the server still sends reaches no window; the deletions were never committed.
