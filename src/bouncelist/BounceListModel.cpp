@@ -302,23 +302,24 @@ void BounceListModel::sortRows(int column, Qt::SortOrder order, bool alternate)
             return ascending ? c < 0 : c > 0;
         });
     };
-    const auto noCase = [](const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseInsensitive); };
+    // Texts are compared ignoring case through keys folded once per row.
+    const auto text = [](const QString &a, const QString &b) { return QString::compare(a, b); };
     const auto number = [](qint64 a, qint64 b) { return a < b ? -1 : a > b ? 1 : 0; };
     switch (column) {
     case KindColumn:
         if (alternate)
             sortBy([](const Row &r) { return qint64(r.marked); }, number);
         else
-            sortBy([](const Row &r) { return r.kind; }, noCase);
+            sortBy([](const Row &r) { return r.kind.toCaseFolded(); }, text);
         break;
     case AddressColumn:
         if (alternate)
-            sortBy([](const Row &r) { return BounceListOrder::domainOf(r.address); }, noCase);
+            sortBy([](const Row &r) { return BounceListOrder::domainOf(r.address).toCaseFolded(); }, text);
         else
-            sortBy([](const Row &r) { return r.address; }, noCase);
+            sortBy([](const Row &r) { return r.address.toCaseFolded(); }, text);
         break;
     case ReasonColumn:
-        sortBy([](const Row &r) { return r.reason; }, noCase);
+        sortBy([](const Row &r) { return r.reason.toCaseFolded(); }, text);
         break;
     case DateColumn:
         // The date to the second, as its tag "yyyy-MM-dd hh:mm:ss" orders it.

@@ -61,6 +61,9 @@ public:
             const int boxLeft = withText ? r.left() + textLeft : r.left() + (r.width() - 14) / 2;
             box.rect = QRect(boxLeft, r.top() + (r.height() - 14) / 2, 14, 14);
             box.state = QStyle::State_Enabled | (m_list->cellCheck(row, column) ? QStyle::State_On : QStyle::State_Off);
+            // The style draws the box in the palette's current group: the disabled one for a disabled list.
+            box.palette = opt.palette;
+            box.palette.setCurrentColorGroup(m_list->isEnabled() ? QPalette::Active : QPalette::Disabled);
             if (!m_list->isEnabled())
                 box.state &= ~QStyle::State_Enabled;
             QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, opt.widget);
@@ -570,6 +573,16 @@ void ListBox::applyColumnWidths()
         if (widths[i] > 0)
             setColumnWidth(i, widths[i]);
     }
+}
+
+void ListBox::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    // Rows and headings laid out while the list was hidden (on a page not shown) are placed again now,
+    // and the current row is brought whole into view.
+    updateGeometries();
+    if (currentIndex().isValid())
+        scrollTo(currentIndex());
 }
 
 void ListBox::resizeEvent(QResizeEvent *event)
