@@ -13,6 +13,7 @@
 #include "app/MakerServer.h"
 #include "app/Main.h"
 #include "app/PrinterSettingsText.h"
+#include "dialogs/Dlg_Prefs.h"
 #include "mailtext/moToolbox_Date.h"
 #include "text/CatalogKeys.h"
 #include "text/TextCatalog.h"
@@ -62,6 +63,7 @@ MainCommandLinks &MainCommandLinks::get()
     static MainCommandLinks links = [] {
         MainCommandLinks l;
         l.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+        l.showPreferences = &Dlg_Prefs::openWindow;
         l.chooseDocument = chooseDocumentWithDialog;
         l.pageSetup = pageSetupWithDialog;
         return l;
@@ -74,6 +76,7 @@ void MainCommandLinks::reset()
     MainCommandLinks &l = get();
     l = MainCommandLinks{};
     l.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    l.showPreferences = &Dlg_Prefs::openWindow;
     l.chooseDocument = chooseDocumentWithDialog;
     l.pageSetup = pageSetupWithDialog;
 }
@@ -115,6 +118,15 @@ void _ApplicationAddMenuHandlers()
     link.savePreferences = [app] { app->Prefs_Save(); };
     link.recentList = [app] { return &app->RecentMenuItem; };
     link.statusRtl = [app] { return app->Status_RTL; };
+
+    Dlg_Prefs::Link &prefs = Dlg_Prefs::Link::get();
+    prefs.settings = [app]() -> StoredSettings * { return app; };
+    prefs.save = [app] { app->Prefs_Save(); };
+    prefs.builtInRules = [app] {
+        app->SetDefaultRules();
+        return app->Default_Rules_Temp.mid(1);
+    };
+    prefs.openMakerPage = [](const QString &path) { MainCommandLinks::get().openUrl(MakerServer::page(path)); };
 }
 
 // ---- Application events -------------------------------------------------------------------------
