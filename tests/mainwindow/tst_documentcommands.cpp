@@ -9,6 +9,7 @@
 
 #include "app/Main.h"
 #include "bouncelist/BounceListModel.h"
+#include "bouncelist/DailyBounceLog.h"
 #include "document/DocumentStore.h"
 #include "mainwindow/Dlg_Main.h"
 #include "mainwindow/PopupMenu.h"
@@ -149,6 +150,7 @@ private slots:
         w->close();
         QTRY_VERIFY(!App()->QuorvaneDlg);
 
+        const qint64 dailyLogSize = QFileInfo(DailyBounceLog::filePath(QDate::currentDate())).size();
         Dlg_Main *back = openWindow(chosen);
         QVERIFY(back);
         QVERIFY(back->isVisible());
@@ -171,6 +173,8 @@ private slots:
         // The saved rules, each once, in place of the default rules.
         QCOMPARE(back->rulesEditor()->ruleCount(), rules);
         QCOMPARE(back->Title(), QStringLiteral("Reports"));
+        // Opening lists the rows without writing them to the day's bounce log again.
+        QCOMPARE(QFileInfo(DailyBounceLog::filePath(QDate::currentDate())).size(), dailyLogSize);
     }
 
     void unreadableFileLeavesNoWindow()
