@@ -427,7 +427,8 @@ private slots:
         w->bindToolbarButton(QStringLiteral("ExportButton"), [&ran] { ran << "export"; });
         w->bindToolbarButton(QStringLiteral("HelpButton"), [&ran] { ran << "help"; });
         Toolbar_Main *bar = w->ToolbarMain();
-        for (ToolItem *button : {bar->ExportButton, bar->HelpButton, bar->PrintButton, bar->Separator1})
+        // Reset without a session object does nothing.
+        for (ToolItem *button : {bar->ExportButton, bar->HelpButton, bar->PrintButton, bar->Separator1, bar->ResetButton})
             w->ToolbarMain_Action(bar, button);
         QCOMPARE(ran, (QStringList{"export", "help"}));
     }
