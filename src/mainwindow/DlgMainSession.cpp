@@ -220,12 +220,8 @@ void Dlg_Main::Interface_UpdateStatus(const QString &text, qint64 level, bool re
     } else if (level == 1) {
         colour = QColor(0, 61, 184);
     }
-    if (colour.isValid()) {
-        QPalette pal = status->palette();
-        pal.setColor(QPalette::Active, QPalette::WindowText, colour);
-        pal.setColor(QPalette::Inactive, QPalette::WindowText, colour);
-        status->setPalette(pal);
-    }
+    if (colour.isValid())
+        WindowBuilder::setLiveColor(status, QPalette::WindowText, colour);
     status->setText(text);
     if (refresh)
         status->repaint();
