@@ -12,6 +12,7 @@
 #include <QScreen>
 
 #include "base/ExceptionGuard.h"
+#include "dialogs/Dlg_Review.h"
 #include "mainwindow/Dlg_Main.h"
 #include "mainwindow/PopupMenu.h"
 #include "mainwindow/WindowPlacement.h"
@@ -70,6 +71,7 @@ void Main::Document_Create(const QString &file, bool isNew, const QString &bookm
         OpenedDoc.append(window);
         window->DocumentNumber = OpenedDoc.size() - 1;
         Menu().refresh();
+        moReview::Ask_For_Review(window);
         return;
     }
     if (file.isEmpty() || Document_AlreadyOpened(file)) {
@@ -85,12 +87,15 @@ void Main::Document_Create(const QString &file, bool isNew, const QString &bookm
     Interface_UpdateWindowMenu(window->Title());
     // Reading the document into the window comes with the document file; until then it shows empty.
     window->show();
+    const bool openedAtStartUp = Startingup;
     Startingup = false;
     Interface_UpdateRecentItemMenu(file);
     Prefs_Save();
     OpenedDoc.append(window);
     window->DocumentNumber = OpenedDoc.size() - 1;
     Menu().refresh();
+    if (openedAtStartUp)
+        moReview::Ask_For_Review(window);
 }
 
 bool Main::Document_AlreadyOpened(const QString &file)
