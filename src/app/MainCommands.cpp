@@ -17,6 +17,7 @@
 #include "dialogs/Dlg_VersionHistory.h"
 #include "dialogs/VersionCheckWindows.h"
 #include "app/PrinterSettingsText.h"
+#include "dialogs/Dlg_Prefs.h"
 #include "mailtext/moToolbox_Date.h"
 #include "text/CatalogKeys.h"
 #include "text/TextCatalog.h"
@@ -89,6 +90,7 @@ MainCommandLinks platformLinks()
     l.showAbout = showAboutBox;
     l.checkVersion = startVersionCheck;
     l.showVersionHistory = showVersionHistory;
+    l.showPreferences = &Dlg_Prefs::openWindow;
     l.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     l.chooseDocument = chooseDocumentWithDialog;
     l.pageSetup = pageSetupWithDialog;
@@ -154,6 +156,15 @@ void _ApplicationAddMenuHandlers()
     services.savePreferences = [app] { app->Prefs_Save(); };
     services.restoreFactorySettings = [app] { app->Prefs_RestoreFactorySettings(); };
     services.systemName = [] { return moToolbox::System_GetName(); };
+
+    Dlg_Prefs::Link &prefs = Dlg_Prefs::Link::get();
+    prefs.settings = [app]() -> StoredSettings * { return app; };
+    prefs.save = [app] { app->Prefs_Save(); };
+    prefs.builtInRules = [app] {
+        app->SetDefaultRules();
+        return app->Default_Rules_Temp.mid(1);
+    };
+    prefs.openMakerPage = [](const QString &path) { MainCommandLinks::get().openUrl(MakerServer::page(path)); };
 }
 
 // ---- Application events -------------------------------------------------------------------------
