@@ -39,6 +39,7 @@
 #include "text/CatalogKeys.h"
 #include "text/TextUtil.h"
 #include "dialogs/Dlg_Prefs.h"
+#include "dialogs/Dlg_Tickets.h"
 #include "ui/Alerts.h"
 #include "ui/ControlHelpers.h"
 #include "ui/Dlg_Progress.h"
@@ -882,6 +883,8 @@ void Dlg_Main::ToolbarMain_Action(Toolbar_Main *, QAction *item)
 {
     if (item && item->objectName() == QLatin1String("PreferencesButton"))
         Dlg_Prefs::openWindow();
+    else if (item && item->objectName() == QLatin1String("HelpButton"))
+        ShowKnowledgeBase(this);
 }
 
 void Dlg_Main::ToolbarMain_DropDownMenuAction(Toolbar_Main *, QAction *, QAction *entry)
@@ -964,12 +967,10 @@ QHash<QString, WindowBuilder::Handler> Dlg_Main::handlerTable()
     });
     t.forward(QStringLiteral("LB_BounceList_CellTextPaint"), view, &BounceListView::LB_BounceList_CellTextPaint);
     t.insert(QStringLiteral("LB_KnowledgeBase_CellBackgroundPaint"), [](QObject *o, Args a) {
-        auto *list = qobject_cast<ListBox *>(o);
-        const int row = a.value(1).toInt();
-        const QRect cell = a.value(3).toRect();
-        const QColor colour = list->isRowSelected(row) ? QColor(0x2E8AF7) : row % 2 == 0 ? QColor(0xF5F5F5) : QColor(0xFFFFFF);
-        HandlerArgs::from<QPainter &>(a.value(0)).fillRect(QRect(0, 0, cell.width(), cell.height()), colour);
-        return QVariant(true);
+        // One striped row painter for the bounce list and the knowledge base.
+        return QVariant(Dlg_Tickets::LB_KnowledgeBase_CellBackgroundPaint(
+            qobject_cast<ListBox *>(o), HandlerArgs::from<QPainter &>(a.value(0)), a.value(1).toInt(),
+            a.value(2).toInt(), a.value(3).toRect()));
     });
     HANDLER_ON(t, Dlg_Main, LB_BounceList, Open);
     t.forward(QStringLiteral("LB_BounceList_Change"), view, &BounceListView::LB_BounceList_Change);
