@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QScreen>
@@ -172,7 +173,9 @@ bool Dlg_Main::Document_Save()
             showSaveAlert(int(DocumentStore::SaveError::NoFile), 0, QString());
             return false;
         }
-        Interface_UpdateStatus(kStatus::kStatusSavingAccountInfo(), 0, false);
+        // The save does not yield, so the status line is painted now or not at all.
+        Interface_UpdateStatus(kStatus::kStatusSavingAddressList(), 0, false);
+        StatusMessage()->repaint();
         const quint64 serial = m_changeSerial;
         // The whole document is taken in one go, so the file holds one moment of the window.
         const QByteArray bytes = DocumentWriter::write(documentData());

@@ -272,6 +272,8 @@ void Dlg_Main::Event_Open()
     CurrentAccountRow = -1;
     Undo_Available = false;
     App()->MainWindowCount += 1;
+    ToolbarMain()->StopButton->setEnabled(false);
+    ToolbarMain()->ExportButton->setEnabled(false);
 
     Interface_LoadDefaultRules();
     Interface_LoadBouncesPerConnection();
