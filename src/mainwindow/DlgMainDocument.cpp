@@ -20,6 +20,7 @@
 #include "base/FileTags.h"
 #include "base/FileTypes.h"
 #include "bouncelist/BounceListModel.h"
+#include "bouncelist/BounceListRemark.h"
 #include "document/DocumentData.h"
 #include "document/DocumentReader.h"
 #include "document/DocumentStore.h"
@@ -362,6 +363,7 @@ void Dlg_Main::closeEvent(QCloseEvent *event)
         return;
     }
     m_dredgeJob->cancel();
+    m_remark->cancel();
     Event_Close();
     QMainWindow::closeEvent(event);
 }
