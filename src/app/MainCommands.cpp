@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QSessionManager>
 
 #include "base/Clock.h"
 #include "base/ExceptionGuard.h"
@@ -14,6 +15,7 @@
 #include "app/Main.h"
 #include "app/PrinterSettingsText.h"
 #include "dialogs/Dlg_Prefs.h"
+#include "mainwindow/Dlg_Main.h"
 #include "mailtext/moToolbox_Date.h"
 #include "text/CatalogKeys.h"
 #include "text/TextCatalog.h"
@@ -113,6 +115,22 @@ void _ApplicationAddMenuHandlers()
             app->Event_Deactivate();
     });
 
+    // The desktop session ending closes the windows as a quit does, so each asks to save its changes; a
+    // window kept open holds the session's end off.
+    QObject::connect(app, &QGuiApplication::commitDataRequest, app, [](QSessionManager &manager) {
+        if (!manager.allowsInteraction())
+            return;
+        QApplication::closeAllWindows();
+        const auto windows = QApplication::topLevelWidgets();
+        for (QWidget *w : windows) {
+            if (qobject_cast<Dlg_Main *>(w) && w->isVisible()) {
+                manager.cancel();
+                break;
+            }
+        }
+        manager.release();
+    });
+
     AppLink &link = AppLink::get();
     link.openDocument = [app](const QString &path) { app->Document_Create(path, false, QString()); };
     link.savePreferences = [app] { app->Prefs_Save(); };
@@ -177,7 +195,7 @@ void Main::Event_EnableMenuItems()
 
 bool Main::_FileNew_Action()
 {
-    Document_Create(QString(), true, QString());
+    Document_New();
     return false;
 }
 

@@ -61,6 +61,19 @@ public:
     void Bounce_AddToList(const QString &address, const QString &status, const QDateTime &date, qint64 count,
                           bool marked, DailyLog log = DailyLog::Write);
 
+    // One bounce to list, as Bounce_AddToList takes it.
+    struct Listing {
+        QString address;
+        QString status;
+        QDateTime date;
+        qint64 count = -1;
+        bool marked = false;
+    };
+    // Lists many bounces with the outcome of one Bounce_AddToList each, without daily-log lines (opening a
+    // document): the new rows arrive as one insertion and the totals are announced once, so a list of a
+    // million rows is listed in one linear pass.
+    void Bounce_AddToList(const QList<Listing> &listings);
+
     // The bounce limit as the settings panel holds it: applied to new bounces only while enabled.
     void setBounceLimit(bool enabled, qint64 limit);
     bool bounceLimitEnabled() const { return m_limitEnabled; }
@@ -75,6 +88,18 @@ public:
     // Removes the rows of exactly these addresses (taken from the selection before the user was asked)
     // and takes their counts off the counters. The window asks first and marks the document changed.
     void Bounce_Remove(const QStringList &addresses);
+
+    // Removes count rows from row on in one step, taking their counts off the counters and their
+    // addresses out of the index; false (and nothing removed) for a range outside the list.
+    bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
+    // Removes the rows at these numbers (any order, repeats and numbers outside the list ignored): each
+    // run of neighbouring rows in one step, or, when the rows lie in many runs, all of them in one pass
+    // that resets the model. Either way the work is linear in the size of the list.
+    void removeRowsAt(QList<int> rows);
+
+    // Sorts the rows by a column as the list's header does: alternate turns the mark and address
+    // columns to their other order (mark; domain). Equal rows keep their order.
+    void sortRows(int column, Qt::SortOrder order, bool alternate);
 
     // Puts the rows in the order given by their old indexes (order[i] is the old index of new row i),
     // as when the list is sorted by a column. A list that is not a permutation of the rows is refused.
@@ -102,7 +127,11 @@ signals:
 private:
     static QString keyOf(const QString &address);
     void addToCounter(const QString &kind, qint64 delta);
+    // Adds or updates the row of key (the listing's case-folded address); returns its row.
+    int listOne(const Listing &listing, const QString &key);
     void rebuildIndex();
+    void applyOrder(const QList<int> &order);
+    void removeRun(int first, int last);
 
     QList<Row> m_rows;
     QHash<QString, int> m_index; // case-folded address -> row
