@@ -17,6 +17,8 @@
 #include "ui/cRecentMenuItem.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QLabel>
@@ -246,6 +248,17 @@ bool Main::Prefs_Save()
 {
     return ExceptionGuard(QStringLiteral("[Main] Prefs_Save (method)"), false, [this] {
         return m_prefsStore.save(Folder_Prefs, *this, recentDocumentsToStore()) == PrefsStore::SaveResult::Saved;
+    });
+}
+
+void Main::Prefs_RestoreFactorySettings()
+{
+    ExceptionGuard(QStringLiteral("[Main] Prefs_RestoreFactorySettings (method)"), [this] {
+        QFile::remove(QDir(Folder_Prefs).filePath(PrefsStore::fileName()));
+        // The running program takes the defaults too, so nothing it saves later brings the old ones back.
+        static_cast<StoredSettings &>(*this) = StoredSettings{};
+        RecentMenuItem.clear();
+        Prefs_Load();
     });
 }
 

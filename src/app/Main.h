@@ -61,6 +61,8 @@ public:
     void Prefs_Load();
     // Rewrites the whole file; false when it was not written (the old file is then kept).
     bool Prefs_Save();
+    // Deletes the preferences file and loads the defaults into the running settings.
+    void Prefs_RestoreFactorySettings();
 
     // ---- Rules ----------------------------------------------------------------------------------
     // Fills Default_Rules_Temp with the built-in rules from index 1.
