@@ -12,7 +12,8 @@
 #include "base/FileTypes.h"
 #include "app/MakerServer.h"
 #include "app/Main.h"
-#include "app/PrinterSettingsText.h"
+#include "export/PrinterSettingsText.h"
+#include "printing/PageLayoutText.h"
 #include "mailtext/moToolbox_Date.h"
 #include "text/CatalogKeys.h"
 #include "text/TextCatalog.h"
@@ -47,11 +48,11 @@ QString chooseDocumentWithDialog()
 bool pageSetupWithDialog(QString &settings)
 {
     QPrinter printer;
-    printer.setPageLayout(PrinterSettingsText::fromText(settings));
+    printer.setPageLayout(PageLayoutText::toLayout(PrinterSettingsText::fromText(settings)));
     QPageSetupDialog dialog(&printer, nullptr);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    settings = PrinterSettingsText::toText(printer.pageLayout());
+    settings = PrinterSettingsText::toText(PageLayoutText::fromLayout(printer.pageLayout()));
     return true;
 }
 
