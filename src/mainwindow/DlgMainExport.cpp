@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QPainter>
 #include <QPrinter>
 #include <QTextEdit>
@@ -26,6 +27,7 @@
 #include "ui/Alerts.h"
 #include "ui/Dlg_Progress.h"
 #include "ui/ListBox.h"
+#include "ui/Menu.h"
 #include "mainwindow/TabPanel.h"
 
 namespace {
@@ -54,6 +56,26 @@ std::function<QString(QWidget *, const QString &)> &Dlg_Main::exportFileChooser(
         return QFileDialog::getSaveFileName(parent, QString(), proposed, QStringLiteral("text/plain (*.txt *.csv);;* (*)"));
     };
     return chooser;
+}
+
+void Dlg_Main::bindExportFindPrint()
+{
+    const struct {
+        const char *name;
+        void (Dlg_Main::*command)();
+    } bindings[] = {
+        {"FileExportAsText", &Dlg_Main::List_Save},
+        {"EditFindMenu", &Dlg_Main::List_Find},
+        {"EditFindNextMenu", &Dlg_Main::List_FindNext},
+        {"FilePrintMenu", &Dlg_Main::Interface_Print},
+    };
+    for (const auto &b : bindings) {
+        const auto command = b.command;
+        Menu().bindWindow(this, QString::fromLatin1(b.name), [this, command] {
+            (this->*command)();
+            return true;
+        });
+    }
 }
 
 // ---- Export ---------------------------------------------------------------------------------------
@@ -117,14 +139,22 @@ void Dlg_Main::List_Save()
         settings.removeExported = app->RemoveExportedEntries;
         auto *job = new ExportJob(list, ExportWriter(settings), path, this);
         m_exportJob = job;
-        connect(job, &ExportJob::progress, this, [this, job](qint64 done, qint64 total) {
-            class Dlg_Progress *progress = Dlg_Progress();
-            progress->ShowCancelButton(true);
-            if (progress->isCancelled()) {
+        // The progress window lives as long as the export, also when the window closes under it.
+        auto progress = std::make_shared<QPointer<class Dlg_Progress>>();
+        connect(job, &ExportJob::progress, this, [job, progress](qint64 done, qint64 total) {
+            if (!*progress) {
+                *progress = Dlg_Progress();
+                (*progress)->ShowCancelButton(true);
+            }
+            if ((*progress)->isCancelled()) {
                 job->cancel();
                 return;
             }
-            progress->UpdateStatus(Multilingua::kResults(), total, done);
+            (*progress)->UpdateStatus(Multilingua::kResults(), total, done);
+        });
+        connect(job, &QObject::destroyed, this, [progress] {
+            if (*progress)
+                (*progress)->close();
         });
         connect(job, &ExportJob::finished, this, &Dlg_Main::exportFinished);
         if (!job->start()) {
@@ -141,8 +171,6 @@ void Dlg_Main::exportFinished(bool ok)
         return;
     m_exportJob = nullptr;
     job->deleteLater();
-    class Dlg_Progress *progress = Dlg_Progress();
-    progress->close();
     if (!ok && !job->wasCancelled()) {
         moToolbox::Interface_ShowAlert(2, GenericStrings::kWarning(), GenericErrors::kError_CantSaveFile(),
                                        job->error(), kStandardButtons::kOkBtn(), QString(), QString(), false, false,

@@ -432,6 +432,7 @@ void Dlg_Main::createBounceList()
     });
     for (const char *name : {"DredgeFromAppleMail", "DredgeFromMicrosoftEntourage", "DredgeFromPowerMail"})
         Menu().bindWindow(this, QString::fromLatin1(name), [] { return true; });
+    bindExportFindPrint();
 }
 
 bool Dlg_Main::POP3_GetMessage(const QByteArray &rawMessage)

@@ -13,6 +13,7 @@
 #include "base/ExceptionGuard.h"
 #include "bouncelist/BounceListModel.h"
 #include "engine/BounceEngineWindow.h"
+#include "export/ExportJob.h"
 #include "mainwindow/WindowBuilder.h"
 #include "ui/RulesEditor.h"
 
@@ -201,7 +202,7 @@ public:
     // The export file's name chosen in the save dialog ("" when cancelled); tests replace it.
     static std::function<QString(QWidget *parent, const QString &proposedName)> &exportFileChooser();
     // The running export, if any.
-    class ExportJob *exportJob() const { return m_exportJob; }
+    ExportJob *exportJob() const { return m_exportJob; }
 
     // ---- What the engine reads of the window ---------------------------------------------------------
     void POP3_Log(const QString &text, qint64 connectionNumber) override;
@@ -320,6 +321,8 @@ private:
 
     void createBounceList();
     void exportFinished(bool ok);
-    QPointer<class ExportJob> m_exportJob;
+    // The menu commands of export, find and print.
+    void bindExportFindPrint();
+    QPointer<ExportJob> m_exportJob;
     void updateBounceLimit();
 };

@@ -192,16 +192,24 @@ private slots:
         font.setPixelSize(10);
         log.setDefaultFont(font);
         log.setDocumentMargin(0);
-        QStringList lines;
-        for (int i = 0; i < 1000; ++i)
-            lines << QStringLiteral("> line %1").arg(i);
-        log.setPlainText(lines.join('\n'));
-        // Find the length that fills exactly three pages of 260 high.
+        // The most lines that fill three pages of 260 high.
         log.setPageSize(QSizeF(500, 260));
-        while (log.pageCount() > 3) {
-            lines.removeLast();
+        auto pagesFor = [&log](int n) {
+            QStringList lines;
+            for (int i = 0; i < n; ++i)
+                lines << QStringLiteral("> line %1").arg(i);
             log.setPlainText(lines.join('\n'));
+            return log.pageCount();
+        };
+        int low = 1, high = 1000;
+        while (low < high) {
+            const int mid = (low + high + 1) / 2;
+            if (pagesFor(mid) <= 3)
+                low = mid;
+            else
+                high = mid - 1;
         }
+        pagesFor(low);
         QCOMPARE(log.pageCount(), 3);
         RecordingGraphics g;
         ConnectionLogPrintout p(log, "Doc.qrv");
