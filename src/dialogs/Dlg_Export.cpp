@@ -78,6 +78,8 @@ void Dlg_Export::CreateControls()
     place(m_source, "LB_FieldList", 20, 93, 260, 250);
     m_target = new ExportFieldList(ExportFieldList::Role::Target, this);
     place(m_target, "LB_ExportFields", 326, 92, 260, 250);
+    m_source->setHeading(Multilingua::kFields());
+    m_target->setHeading(kStandardButtons::kExportBtn());
     m_encoding = new QComboBox(this);
     place(m_encoding, "Popup_Encoding", 119, 418, 350, 20);
     m_cancel = new QPushButton(kStandardButtons::kCancelBtn(), this);

@@ -1,7 +1,9 @@
 #include "dialogs/ExportFieldList.h"
 
 #include <QDragEnterEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QStandardItemModel>
 #include <QMimeData>
 
 #include "export/ExportChoices.h"
@@ -15,6 +17,12 @@ ExportFieldList::ExportFieldList(Role role, QWidget *parent) : QListWidget(paren
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setDragEnabled(true);
+    m_headings = new QStandardItemModel(0, 1, this);
+    m_header = new QHeaderView(Qt::Horizontal, this);
+    m_header->setModel(m_headings);
+    m_header->setStretchLastSection(true);
+    m_header->setSectionsClickable(false);
+    m_header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     if (role == Role::Source) {
         setDragDropMode(QAbstractItemView::DragOnly);
     } else {
@@ -23,6 +31,28 @@ ExportFieldList::ExportFieldList(Role role, QWidget *parent) : QListWidget(paren
         setAcceptDrops(true);
         setDropIndicatorShown(true);
     }
+}
+
+void ExportFieldList::setHeading(const QString &text)
+{
+    m_headings->setHorizontalHeaderLabels({text});
+    updateGeometries();
+}
+
+QString ExportFieldList::heading() const
+{
+    return m_headings->headerData(0, Qt::Horizontal).toString();
+}
+
+void ExportFieldList::updateGeometries()
+{
+    // The heading sits in a margin above the rows, as a table's does.
+    const int height = m_header->sizeHint().height();
+    if (viewportMargins().top() != height)
+        setViewportMargins(0, height, 0, 0);
+    const QRect rows = viewport()->geometry();
+    m_header->setGeometry(rows.left(), rows.top() - height, rows.width(), height);
+    QListWidget::updateGeometries();
 }
 
 void ExportFieldList::addField(const QString &label, const QString &code)

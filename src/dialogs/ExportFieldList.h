@@ -13,6 +13,10 @@ public:
     enum class Role { Source, Target };
     ExportFieldList(Role role, QWidget *parent = nullptr);
 
+    // The heading shown above the rows.
+    void setHeading(const QString &text);
+    QString heading() const;
+
     void addField(const QString &label, const QString &code);
     QString label(int row) const;
     QString code(int row) const;
@@ -33,7 +37,10 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void updateGeometries() override;
 
 private:
     Role m_role;
+    class QHeaderView *m_header = nullptr;
+    class QStandardItemModel *m_headings = nullptr;
 };

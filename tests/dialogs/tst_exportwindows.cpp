@@ -100,6 +100,8 @@ private slots:
         QCOMPARE(d.Popup_Encoding()->currentIndex(), 0);
         QCOMPARE(d.Popup_Encoding()->count(), 38);
         QCOMPARE(d.LB_FieldList()->count(), 5);
+        QCOMPARE(d.LB_FieldList()->heading(), QString("Fields"));
+        QCOMPARE(d.LB_ExportFields()->heading(), QString("Export"));
         QCOMPARE(d.LB_ExportFields()->count(), 0);
         QVERIFY(d.CK_ColumnHeaders()->isChecked());
         QVERIFY(!d.CK_RemoveFromList()->isChecked());
