@@ -1,19 +1,14 @@
 #include "MAIL_Socket.h"
 
 #include "base/AppFolders.h"
-#include "base/Clock.h"
-#include "base/ErrorLog.h"
-#include "base/SafeFile.h"
-#include "mailbox/APOP_library.h"
+#include "mailbox/ImapConversation.h"
 #include "mailbox/Library.h"
+#include "mailbox/Pop3Conversation.h"
 #include "mailbox/Utils.h"
 #include "mailbox/cServerCommandTimeout.h"
 #include "text/CatalogKeys.h"
-#include "text/TextCatalog.h"
 #include "text/TextUtil.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QMetaObject>
 
 #include <cmath>
@@ -22,88 +17,9 @@ namespace {
 
 const QString kEol = QString::fromLatin1(Utils::kLineEnd);
 
-// Field n (from 1) of a reply line split at single blanks; "" past the last.
-QByteArray fieldOf(const QByteArray &line, int n)
-{
-    qsizetype start = 0;
-    for (int i = 1; i < n; ++i) {
-        const qsizetype blank = line.indexOf(' ', start);
-        if (blank < 0)
-            return QByteArray();
-        start = blank + 1;
-    }
-    const qsizetype end = line.indexOf(' ', start);
-    return line.mid(start, end < 0 ? -1 : end - start);
-}
-
-// The whole number a text begins with; 0 when it does not begin with one.
-qint64 leadingNumber(const QByteArray &text)
-{
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
-    qint64 n = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        if (n > (std::numeric_limits<qint64>::max() - 9) / 10)
-            break;
-        n = n * 10 + (text[i] - '0');
-    }
-    return negative ? -n : n;
-}
-
-bool sameWord(const QByteArray &a, const char *b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-bool sameWord(const QByteArray &a, const QString &b)
-{
-    return a.compare(b.toLatin1(), Qt::CaseInsensitive) == 0;
-}
-
-// A reply line as it goes into the log: the server's text with control characters blanked.
-QString logForm(const QByteArray &line)
-{
-    return TextUtil::blankControls(QString::fromUtf8(line));
-}
-
 QString str(qint64 n)
 {
     return QString::number(n);
-}
-
-QString commandFailed(const char *command)
-{
-    return TextCatalog::fill(kErrors::kError_CommandFailedCustom(), QString::fromLatin1(command));
-}
-
-// End (past its CR LF) of the complete IMAP response that starts at from, reading every literal
-// {n} by its byte count; -1 while it is incomplete.
-qsizetype imapResponseEnd(const QByteArray &buffer, qsizetype from)
-{
-    qsizetype pos = from;
-    for (;;) {
-        const qsizetype eol = buffer.indexOf("\r\n", pos);
-        if (eol < 0)
-            return -1;
-        qsizetype literal = -1;
-        if (eol > pos && buffer[eol - 1] == '}') {
-            qsizetype i = eol - 2;
-            if (i >= pos && buffer[i] == '+')
-                --i;
-            const qsizetype digitsEnd = i + 1;
-            while (i >= pos && buffer[i] >= '0' && buffer[i] <= '9')
-                --i;
-            if (i >= pos && buffer[i] == '{' && digitsEnd > i + 1)
-                literal = leadingNumber(buffer.mid(i + 1, digitsEnd - i - 1));
-        }
-        if (literal < 0)
-            return eol + 2;
-        if (buffer.size() - (eol + 2) < literal)
-            return -1;
-        pos = eol + 2 + literal;
-    }
 }
 
 } // namespace
@@ -111,7 +27,6 @@ qsizetype imapResponseEnd(const QByteArray &buffer, qsizetype from)
 MAIL_Socket::MAIL_Socket(cInterfaceHandler *handler, const cServerSettings &settings, qint64 num,
                          const MailboxPointerState &state, QObject *parent)
     : QObject(parent),
-      InterfaceHandler(handler),
       ServerSettings(settings),
       Num(num),
       m_socket(new QSslSocket(this)),
@@ -121,9 +36,11 @@ MAIL_Socket::MAIL_Socket(cInterfaceHandler *handler, const cServerSettings &sett
       POP3_MsgPointer(state.pointer),
       POP3_MsgSkipped(state.skipped),
       m_fruitlessReconnects(state.fruitlessReconnects),
-      m_connectionLogs(AppFolders::connectionLogs()),
+      m_pointerLog(AppFolders::connectionLogs()),
       ServerCommandTimeout(new cServerCommandTimeout(this))
 {
+    if (handler)
+        InterfaceHandler = handler->tracker();
     const QString protocol = settings.Server_Protocol;
     if (TextUtil::equalsNoCase(protocol, QStringLiteral("POP3")))
         m_protocol = Protocol::Pop3;
@@ -133,6 +50,10 @@ MAIL_Socket::MAIL_Socket(cInterfaceHandler *handler, const cServerSettings &sett
         m_protocol = Protocol::Imap;
     else
         m_protocol = Protocol::Unknown;
+    if (m_protocol == Protocol::Pop3 || m_protocol == Protocol::Apop)
+        m_pop3 = std::make_unique<Pop3Conversation>(*this);
+    else if (m_protocol == Protocol::Imap)
+        m_imap = std::make_unique<ImapConversation>(*this);
 
     // Rows 2 to 4 name protocols no longer offered: they negotiate the best secure protocol, as the
     // separator row and unknown rows do; row 5 allows TLS 1.2 only.
@@ -203,9 +124,28 @@ void MAIL_Socket::close()
     m_ended = true;
     ServerCommandTimeout->Stop();
     POP3_ReadBuffer.clear();
-    POP3_stage = 0;
+    POP3_stage = SessionStage::Greeting;
     m_socket->disconnect(this);
     m_socket->abort();
+}
+
+// Nothing more is sent or reported, and the connection is closed.
+void MAIL_Socket::silence()
+{
+    m_ended = true;
+    ServerCommandTimeout->Stop();
+    m_socket->disconnect(this);
+    m_socket->abort();
+}
+
+cInterfaceHandler *MAIL_Socket::handler()
+{
+    const auto alive = InterfaceHandler.lock();
+    if (alive)
+        return *alive;
+    if (!m_ended)
+        silence(); // the window went away: a session without a receiver only talks to the server
+    return nullptr;
 }
 
 // The search for the end of a reply starts over with the buffer.
@@ -223,7 +163,7 @@ void MAIL_Socket::Event_Connected()
     if (m_ended)
         return;
     clearReadBuffer();
-    POP3_stage = 0;
+    POP3_stage = SessionStage::Greeting;
     POP3_TotalMsg = 0;
     Status_QuitSuccessfull = false;
     // Plain and TLS alike now wait for the greeting (APOP needs its timestamp).
@@ -231,23 +171,14 @@ void MAIL_Socket::Event_Connected()
 
 void MAIL_Socket::Event_DataAvailable()
 {
-    if (m_ended) {
-        m_socket->readAll();
+    if (m_ended || !handler())
         return;
-    }
     POP3_ReadBuffer += m_socket->readAll();
     ServerCommandTimeout->Restart();
-    switch (m_protocol) {
-    case Protocol::Pop3:
-    case Protocol::Apop:
-        POP3_ReadParse();
-        break;
-    case Protocol::Imap:
-        IMAP_ReadParse();
-        break;
-    case Protocol::Unknown:
-        break;
-    }
+    if (m_pop3)
+        m_pop3->POP3_ReadParse();
+    else if (m_imap)
+        m_imap->IMAP_ReadParse();
 }
 
 void MAIL_Socket::onSocketError(QAbstractSocket::SocketError error)
@@ -269,7 +200,7 @@ void MAIL_Socket::Event_Error(qint64 code)
     if (code != Library::kNoError && code != Library::kConnectionDropped) {
         endWithError(code);
     } else if (code == Library::kConnectionDropped) {
-        if (POP3_stage <= 2) {
+        if (POP3_stage <= SessionStage::Pop3Pass) {
             log(QStringLiteral("[Error #") + str(code) + QStringLiteral("] ") + Library::OTError(code)
                 + QStringLiteral(" - Stage: ") + stageText());
             Finish();
@@ -305,7 +236,7 @@ void MAIL_Socket::commandTimedOut(const QString &command)
     if (fetchingMessage())
         ++POP3_MsgPointer; // the message in hand is given up
     SendPointerUpdate(false);
-    if (POP3_stage <= 2) {
+    if (POP3_stage <= SessionStage::Pop3Pass) {
         status(QStringLiteral("Error - ") + Library::OTError(Library::kConnectionTimedOut), -1);
         Finish();
     } else if (Status_QuitSuccessfull) {
@@ -317,7 +248,7 @@ void MAIL_Socket::commandTimedOut(const QString &command)
 
 bool MAIL_Socket::fetchingMessage() const
 {
-    return m_protocol == Protocol::Imap ? POP3_stage == 3 : POP3_stage == 5;
+    return m_protocol == Protocol::Imap ? POP3_stage == SessionStage::ImapFetch : POP3_stage == SessionStage::Pop3Retr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -325,17 +256,19 @@ bool MAIL_Socket::fetchingMessage() const
 
 QString MAIL_Socket::stageText() const
 {
-    return QStringLiteral("%1").arg(POP3_stage, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1").arg(qint64(POP3_stage), 2, 10, QLatin1Char('0'));
 }
 
 void MAIL_Socket::log(const QString &text)
 {
-    InterfaceHandler->Send_LogConnection(text + kEol, Num);
+    if (cInterfaceHandler *h = handler())
+        h->Send_LogConnection(text + kEol, Num);
 }
 
 void MAIL_Socket::status(const QString &text, qint64 level)
 {
-    InterfaceHandler->Send_UpdateStatusMsg(text, level);
+    if (cInterfaceHandler *h = handler())
+        h->Send_UpdateStatusMsg(text, level);
 }
 
 void MAIL_Socket::progress()
@@ -343,13 +276,16 @@ void MAIL_Socket::progress()
     const qint64 value = POP3_TotalMsg > 0
         ? qint64(std::floor(double(POP3_MsgPointer) / double(POP3_TotalMsg) * 100.0))
         : 0;
-    InterfaceHandler->Send_SetProgressBar(value, 100);
+    if (cInterfaceHandler *h = handler())
+        h->Send_SetProgressBar(value, 100);
 }
 
 void MAIL_Socket::sendCommand(const QString &command, const QString &logText)
 {
     const QString shown = logText.isNull() ? command : logText;
     log(QStringLiteral("> ") + shown);
+    if (m_ended)
+        return;
     m_socket->write(command.toUtf8() + "\r\n");
     m_socket->flush(); // out now rather than on the next pass of the event loop
     ServerCommandTimeout->Start(shown, fetchingMessage() ? m_messageTimeoutMs : m_commandTimeoutMs);
@@ -360,441 +296,34 @@ void MAIL_Socket::Finish()
     if (m_ended)
         return;
     clearReadBuffer();
-    POP3_stage = 0;
+    POP3_stage = SessionStage::Greeting;
     ServerCommandTimeout->Stop();
     SendPointerUpdate(true);
-    m_ended = true;
-    m_socket->disconnect(this);
-    m_socket->abort();
-    InterfaceHandler->Send_Finish();
+    cInterfaceHandler *h = handler();
+    silence();
+    if (h)
+        h->Send_Finish();
 }
 
 void MAIL_Socket::raiseReconnect(const MailboxPointerState &state)
 {
-    m_ended = true;
-    ServerCommandTimeout->Stop();
-    m_socket->disconnect(this);
-    m_socket->abort();
-    InterfaceHandler->Send_Reconnect(state);
-}
-
-// ---------------------------------------------------------------------------------------------
-// POP3
-
-void MAIL_Socket::POP3_SendCommand_USER(const QByteArray &greeting)
-{
-    status(kStatus::kStatusConnectedToPOP3Server(), 0);
-    if (m_protocol == Protocol::Pop3) {
-        POP3_stage = 1;
-        sendCommand(QStringLiteral("USER ") + ServerSettings.User_ID);
-    } else if (m_protocol == Protocol::Apop) {
-        const QByteArray timestamp = APOP_library::timestampOf(greeting);
-        const QString digest = APOP_library::CreateMD5Digest(timestamp, ServerSettings.User_Password);
-        POP3_stage = 2;
-        const QString head = QStringLiteral("APOP ") + ServerSettings.User_ID + QLatin1Char(' ');
-        sendCommand(head + digest, head + Utils::MasqueradePassword(digest, QStringLiteral("*")));
-    }
-}
-
-void MAIL_Socket::POP3_SendCommand_STAT()
-{
-    status(kStatus::kStatusGettingAvailableMessagesList(), 0);
-    POP3_stage = 3;
-    sendCommand(QStringLiteral("STAT"));
-}
-
-void MAIL_Socket::POP3_SendCommand_QUIT(const QString &statusText)
-{
-    status(statusText, 0);
-    POP3_stage = 10;
-    sendCommand(QStringLiteral("QUIT"));
-}
-
-void MAIL_Socket::POP3_SendCommand_LIST()
-{
-    POP3_stage = 4;
-    progress();
-    sendCommand(QStringLiteral("LIST ") + str(POP3_MsgPointer));
-}
-
-void MAIL_Socket::POP3_ReadParse()
-{
-    const qsizetype eol = POP3_ReadBuffer.indexOf("\r\n");
-    if (eol < 0)
-        return;
-    const QByteArray line = POP3_ReadBuffer.left(eol);
-    const QByteArray code = fieldOf(line, 1);
-
-    if (sameWord(code, "+OK")) {
-        if (POP3_stage == 5) {
-            if (!POP3_ReceiveMessage(eol))
-                return; // the message has not fully arrived
-        } else {
-            log(logForm(line));
-            if (POP3_stage == 4) {
-                status(TextCatalog::fill(kStatus::kStatusGettingMessageNumFromTotal(),
-                                         TextUtil::groupedNumber(POP3_MsgPointer),
-                                         TextUtil::groupedNumber(POP3_TotalMsg)),
-                       0);
-            }
-            clearReadBuffer();
-            switch (POP3_stage) {
-            case 0:
-                POP3_SendCommand_USER(line);
-                break;
-            case 1:
-                status(kStatus::kStatusAuthenticatingWithServer(), 0);
-                POP3_stage = 2;
-                sendCommand(QStringLiteral("PASS ") + ServerSettings.User_Password,
-                            QStringLiteral("PASS ") + Utils::MasqueradePassword(ServerSettings.User_Password, QStringLiteral("*")));
-                break;
-            case 2:
-                POP3_SendCommand_STAT();
-                break;
-            case 3:
-                POP3_TotalMsg = leadingNumber(fieldOf(line, 2));
-                POP3_Pointer_Restore();
-                if (POP3_TotalMsg > 0 && POP3_MsgPointer <= POP3_TotalMsg)
-                    POP3_SendCommand_LIST();
-                else
-                    POP3_SendCommand_QUIT(kStatus::kStatusNoNewMessagesAvailableOnServer());
-                break;
-            case 4: {
-                const qint64 size = leadingNumber(fieldOf(line, 3));
-                if (size <= ServerSettings.MaximumSize || !ServerSettings.SkipMessages) {
-                    POP3_stage = 5;
-                    sendCommand(QStringLiteral("RETR ") + str(POP3_MsgPointer));
-                } else {
-                    ++POP3_MsgSkipped;
-                    ++POP3_MsgPointer;
-                    ++POP3_MsgDownloaded;
-                    log(QStringLiteral(" ~ Status: Message skipped. (Size > ")
-                        + TextUtil::groupedNumber(ServerSettings.MaximumSize) + QLatin1Char(')'));
-                    POP3_Pointer_Log(QStringLiteral("[Stage 04] ~") + str(POP3_MsgPointer) + QStringLiteral(" Skipped=")
-                                     + str(POP3_MsgSkipped) + kEol);
-                    if (POP3_MsgPointer <= POP3_TotalMsg)
-                        POP3_SendCommand_LIST();
-                    else
-                        POP3_SendCommand_QUIT(kStatus::kStatusNoNewMessagesAvailableOnServer());
-                }
-                break;
-            }
-            case 6:
-                POP3_stage = 4;
-                POP3_Pointer_Log(QStringLiteral("[Stage 06] ~") + str(POP3_MsgPointer) + QStringLiteral(" MarkDel=")
-                                 + str(POP3_MsgMarkedForDeletion) + kEol);
-                ++POP3_MsgPointer;
-                ++POP3_MsgMarkedForDeletion;
-                log(QStringLiteral(" ~ Status: Messages marked for deletion = ") + str(POP3_MsgMarkedForDeletion)
-                    + QStringLiteral(" of ") + str(POP3_TotalMsg));
-                if (POP3_MsgMarkedForDeletion <= ServerSettings.MessagesPerSession && POP3_MsgPointer <= POP3_TotalMsg)
-                    POP3_SendCommand_LIST();
-                else
-                    POP3_SendCommand_QUIT(kStatus::kStatusUpdatingServerStatus());
-                break;
-            case 10:
-                log(QStringLiteral(" ~ Status: Mailbox pointer = ") + str(POP3_MsgPointer));
-                log(QStringLiteral("+OK Server has quitted successfully!"));
-                status(kStatus::kStatusDisconnectedFromPOP3Server(), 0);
-                Status_QuitSuccessfull = true;
-                POP3_isFinished();
-                break;
-            default:
-                break;
-            }
-        }
-    } else if (sameWord(code, "-ERR")) {
-        log(logForm(line));
-        status(logForm(line), -1);
-        clearReadBuffer();
-        Finish();
-    } else {
-        log(QStringLiteral(" ~ Status: Unhandled response - ") + logForm(line));
-        status(logForm(line), -1);
-        clearReadBuffer();
-    }
-    if (!m_ended)
-        SendPointerUpdate(false);
+    cInterfaceHandler *h = handler();
+    silence();
+    if (h)
+        h->Send_Reconnect(state);
 }
 
 // Hands a downloaded message over and counts it; false when the handler ended the session meanwhile.
 bool MAIL_Socket::handOver(const QByteArray &message, bool *bounce)
 {
-    *bounce = InterfaceHandler->Send_NewMessage(message);
-    if (m_ended)
+    cInterfaceHandler *h = handler();
+    *bounce = h && h->Send_NewMessage(message);
+    if (m_ended || !handler())
         return false;
     ++POP3_MsgDownloaded;
     log(QStringLiteral(" ~ Status: Messages downloaded = ") + str(POP3_MsgDownloaded) + QStringLiteral(" of ")
         + str(POP3_TotalMsg));
     return true;
-}
-
-// Stage 5: false while the terminator CR LF "." CR LF has not arrived.
-bool MAIL_Socket::POP3_ReceiveMessage(qsizetype lineEnd)
-{
-    // The status line's CR LF may begin the terminator (an empty message).
-    const qsizetype from = qMax(lineEnd, m_scanFrom - 4);
-    const qsizetype term = POP3_ReadBuffer.indexOf("\r\n.\r\n", from);
-    if (term < 0) {
-        m_scanFrom = POP3_ReadBuffer.size();
-        return false;
-    }
-    ServerCommandTimeout->Stop();
-    log(logForm(POP3_ReadBuffer.left(lineEnd)));
-    const QByteArray message = POP3_ReadBuffer.left(term + 5);
-    clearReadBuffer();
-    m_socket->skip(m_socket->bytesAvailable());
-    bool bounce = false;
-    if (!handOver(message, &bounce))
-        return true;
-    if (bounce && ServerSettings.DeleteBounces) {
-        POP3_stage = 6;
-        sendCommand(QStringLiteral("DELE ") + str(POP3_MsgPointer));
-    } else {
-        ++POP3_MsgSkipped;
-        ++POP3_MsgPointer;
-        POP3_Pointer_Log(QStringLiteral("[Stage 05] ~") + str(POP3_MsgPointer) + QStringLiteral(" Skipped=")
-                         + str(POP3_MsgSkipped) + kEol);
-        if (POP3_MsgPointer <= POP3_TotalMsg)
-            POP3_SendCommand_LIST();
-        else
-            POP3_SendCommand_QUIT(kStatus::kStatusUpdatingServerStatus());
-    }
-    return true;
-}
-
-// ---------------------------------------------------------------------------------------------
-// IMAP
-
-QString MAIL_Socket::IMAP_CreateTag()
-{
-    ++IMAP_TagNumber;
-    return QStringLiteral("A%1").arg(IMAP_TagNumber, 4, 10, QLatin1Char('0'));
-}
-
-void MAIL_Socket::IMAP_SendTagged(const QString &command, const QString &logText)
-{
-    IMAP_CurrentTag = IMAP_CreateTag();
-    const QString prefix = IMAP_CurrentTag + QLatin1Char(' ');
-    sendCommand(prefix + command, logText.isNull() ? QString() : prefix + logText);
-}
-
-void MAIL_Socket::IMAP_SendCommand_LOGIN()
-{
-    log(QStringLiteral(" ~ Status: Connected to IMAP server"));
-    POP3_stage = 1;
-    const QString head = QStringLiteral("LOGIN ") + Utils::imapArgument(ServerSettings.User_ID) + QLatin1Char(' ');
-    IMAP_SendTagged(head + Utils::imapArgument(ServerSettings.User_Password),
-                    head + Utils::MasqueradePassword(ServerSettings.User_Password, QStringLiteral("*")));
-    status(kStatus::kStatusAuthenticatingWithServer(), 0);
-}
-
-void MAIL_Socket::IMAP_SendCommand_CLOSE(const QString &statusText)
-{
-    status(statusText, 0);
-    POP3_stage = 9;
-    IMAP_SendTagged(QStringLiteral("CLOSE"));
-}
-
-void MAIL_Socket::IMAP_FetchStep()
-{
-    status(TextCatalog::fill(kStatus::kStatusGettingMessageNumFromTotal(), TextUtil::groupedNumber(POP3_MsgPointer),
-                             TextUtil::groupedNumber(POP3_TotalMsg)),
-           0);
-    progress();
-    if (ServerSettings.SkipMessages)
-        IMAP_SendTagged(QStringLiteral("FETCH ") + str(POP3_MsgPointer) + QStringLiteral(" BODY[]<0.")
-                        + str(qMax<qint64>(ServerSettings.MaximumSize, 0)) + QLatin1Char('>'));
-    else
-        IMAP_SendTagged(QStringLiteral("FETCH ") + str(POP3_MsgPointer) + QStringLiteral(" RFC822"));
-}
-
-void MAIL_Socket::IMAP_ReadParse()
-{
-    bool handled = false;
-    while (!m_ended) {
-        if (POP3_stage == 3) {
-            if (!IMAP_FetchReply())
-                break;
-            handled = true;
-            continue;
-        }
-        const qsizetype end = imapResponseEnd(POP3_ReadBuffer, 0);
-        if (end < 0)
-            break;
-        const QByteArray response = POP3_ReadBuffer.left(end);
-        POP3_ReadBuffer.remove(0, end);
-        handled = true;
-        IMAP_HandleLine(response);
-    }
-    if (handled && !m_ended)
-        SendPointerUpdate(false);
-}
-
-// Stage 3: waits for the tagged reply of the FETCH, reading literals by their size so that a message
-// line that looks like a tagged reply cannot end the message. False while it has not arrived.
-bool MAIL_Socket::IMAP_FetchReply()
-{
-    qsizetype start = m_scanFrom;
-    qsizetype end = -1;
-    const QByteArray tagPrefix = IMAP_CurrentTag.toLatin1() + ' ';
-    for (;;) {
-        end = imapResponseEnd(POP3_ReadBuffer, start);
-        if (end < 0) {
-            m_scanFrom = start;
-            return false;
-        }
-        if (POP3_ReadBuffer.mid(start, tagPrefix.size()).compare(tagPrefix, Qt::CaseInsensitive) == 0)
-            break;
-        start = end;
-    }
-    const QByteArray tagged = POP3_ReadBuffer.mid(start, end - start - 2);
-    const QByteArray word2 = fieldOf(tagged, 2);
-    const qsizetype firstEol = POP3_ReadBuffer.indexOf("\r\n");
-    log(logForm(POP3_ReadBuffer.left(firstEol)));
-    if (!sameWord(word2, "OK")) {
-        clearReadBuffer();
-        if (sameWord(word2, "BAD"))
-            status(kErrors::kError_BadCommandSyntaxError(), -1);
-        else
-            status(commandFailed("FETCH"), -1);
-        if (start > 0)
-            log(logForm(tagged));
-        Finish();
-        return true;
-    }
-    if (start == 0) {
-        // An OK without data: the message is gone from the mailbox; it is given up.
-        clearReadBuffer();
-        ++POP3_MsgPointer;
-    } else {
-        // The reply up to and including the CR in front of the tagged line.
-        const QByteArray message = POP3_ReadBuffer.left(start - 1);
-        clearReadBuffer();
-        bool bounce = false;
-        if (!handOver(message, &bounce))
-            return true;
-        if (bounce && ServerSettings.DeleteBounces) {
-            status(kStatus::kStatusDeletingMessageFromIMAPServer(), 0);
-            POP3_stage = 8;
-            IMAP_SendTagged(QStringLiteral("STORE ") + str(POP3_MsgPointer) + QStringLiteral(" +FLAGS (\\Deleted)"));
-            return true;
-        }
-        ++POP3_MsgPointer;
-        ++POP3_MsgSkipped;
-    }
-    if (POP3_MsgPointer <= POP3_TotalMsg)
-        IMAP_FetchStep();
-    else
-        IMAP_SendCommand_CLOSE(kStatus::kStatusNoNewMessagesAvailableOnServer());
-    return true;
-}
-
-// A tagged NO or BAD ends the session; BAD says the command was malformed, NO gives the stage's error.
-void MAIL_Socket::IMAP_EndRefused(bool bad, const QString &refusalText)
-{
-    status(bad ? kErrors::kError_BadCommandSyntaxError() : refusalText, -1);
-    Finish();
-}
-
-void MAIL_Socket::IMAP_HandleLine(const QByteArray &response)
-{
-    const qsizetype eol = response.indexOf("\r\n");
-    const QByteArray line = response.left(eol);
-    const QByteArray word1 = fieldOf(line, 1);
-    const QByteArray word2 = fieldOf(line, 2);
-    const QByteArray word3 = fieldOf(line, 3);
-    const bool tagged = sameWord(word1, IMAP_CurrentTag);
-    const bool refused = tagged && (sameWord(word2, "NO") || sameWord(word2, "BAD"));
-    const bool bad = sameWord(word2, "BAD");
-
-    switch (POP3_stage) {
-    case 0:
-        status(kStatus::kStatusConnectedToIMAPServer(), 0);
-        log(logForm(line));
-        if (word1 == "*" && sameWord(word2, "OK"))
-            IMAP_SendCommand_LOGIN();
-        break;
-    case 1:
-        status(kStatus::kStatusSelectingIMAPMailbox(), 0);
-        log(logForm(line));
-        if (!tagged)
-            break;
-        if (sameWord(word2, "OK")) {
-            POP3_stage = 2;
-            IMAP_SendTagged(QStringLiteral("SELECT ") + Utils::imapArgument(ServerSettings.IMAP_Mailbox));
-        } else if (refused) {
-            IMAP_EndRefused(bad, kErrors::kError_AuthenticationFailed());
-        }
-        break;
-    case 2:
-        log(logForm(line));
-        if (word1 == "*" && sameWord(word3, "EXISTS"))
-            POP3_TotalMsg = leadingNumber(word2);
-        if (!tagged)
-            break;
-        if (sameWord(word2, "OK")) {
-            IMAP_Pointer_Restore();
-            log(QStringLiteral(" ~ Status: Total messages in Mailbox = ") + str(POP3_TotalMsg));
-            if (POP3_TotalMsg > 0 && POP3_MsgPointer <= POP3_TotalMsg) {
-                POP3_stage = 3;
-                IMAP_FetchStep();
-            } else {
-                status(kStatus::kStatusNoNewMessagesAvailableOnServer(), 0);
-                POP3_stage = 10;
-                IMAP_SendTagged(QStringLiteral("LOGOUT"));
-            }
-        } else if (refused) {
-            IMAP_EndRefused(bad, kErrors::kError_MailboxSelectionFailed());
-        }
-        break;
-    case 8:
-        log(logForm(line));
-        if (!tagged)
-            break;
-        if (sameWord(word2, "OK")) {
-            POP3_stage = 3;
-            ++POP3_MsgPointer;
-            ++POP3_DeletedMsgs;
-            log(QStringLiteral(" ~ Status: Messages deleted = ") + str(POP3_DeletedMsgs) + QStringLiteral(" of ")
-                + str(POP3_TotalMsg));
-            if (POP3_MsgPointer <= POP3_TotalMsg)
-                IMAP_FetchStep();
-            else
-                IMAP_SendCommand_CLOSE(kStatus::kStatusNoNewMessagesAvailableOnServer());
-        } else if (refused) {
-            IMAP_EndRefused(bad, commandFailed("STORE"));
-        }
-        break;
-    case 9:
-        log(logForm(line));
-        if (!tagged)
-            break;
-        if (sameWord(word2, "OK")) {
-            status(kStatus::kStatusMessagesRemovedFromIMAPServer(), 0);
-            log(QStringLiteral(" ~ Status: Messages removed from IMAP server"));
-            POP3_stage = 10;
-            IMAP_SendTagged(QStringLiteral("LOGOUT"));
-        } else if (refused) {
-            IMAP_EndRefused(bad, commandFailed("CLOSE"));
-        }
-        break;
-    case 10:
-        log(logForm(line));
-        if (refused) {
-            IMAP_EndRefused(bad, commandFailed("LOGOUT"));
-            break;
-        }
-        Status_QuitSuccessfull = true;
-        log(QStringLiteral(" ~ Status: Mailbox pointer = ") + str(POP3_MailBoxPointer));
-        log(QStringLiteral(" ~ Status: Disconnected from IMAP server"));
-        status(kStatus::kStatusDisconnectedFromIMAPServer(), 0);
-        if (word1 == "*" && sameWord(word2, "BYE"))
-            POP3_isFinished();
-        break;
-    default:
-        break;
-    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -848,12 +377,13 @@ void MAIL_Socket::SendPointerUpdate(bool withDeleted)
     state.downloaded = POP3_MsgDownloaded;
     // Until the restore has applied it, the given deleted count is part of the state to hand back.
     state.deleted = withDeleted || !m_restored ? POP3_DeletedMsgs : 0;
-    InterfaceHandler->Send_PointerUpdate(state);
+    if (cInterfaceHandler *h = handler())
+        h->Send_PointerUpdate(state);
 }
 
 void MAIL_Socket::POP3_Pointer_Save()
 {
-    if (POP3_stage == 10) {
+    if (POP3_stage == SessionStage::Quit) {
         if (m_protocol != Protocol::Imap)
             POP3_DeletedMsgs = POP3_MsgMarkedForDeletion;
         const QString s = QStringLiteral("[Stage 10] ");
@@ -913,15 +443,5 @@ void MAIL_Socket::POP3_Pointer_Reset(const QString &logText)
 
 void MAIL_Socket::POP3_Pointer_Log(const QString &text)
 {
-    const QDateTime now = Clock::now();
-    const QString line = QStringLiteral("%1/%2 ").arg(now.date().month()).arg(now.date().day())
-        + now.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ') + text;
-    const QString &folder = m_connectionLogs;
-    if (!QFileInfo(folder).isDir())
-        return;
-    const QString path = QDir(folder).filePath(QStringLiteral("Pointer Log ") + AppFolders::dayStamp(now.date())
-                                               + QStringLiteral(".log"));
-    QString error;
-    if (!SafeFile::append(path, line.toUtf8(), &error))
-        ErrorLog::log(QStringLiteral("[MAIL_Socket] POP3_Pointer_Log (method)"), error); // costs this line only
+    m_pointerLog.write(text);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "mailbox/MailboxPointerState.h"
+#include "mailbox/PointerLog.h"
+#include "mailbox/SessionStage.h"
 #include "mailbox/cInterfaceHandler.h"
 #include "mailbox/cServerSettings.h"
 
@@ -10,13 +12,19 @@
 #include <QSslSocket>
 #include <QString>
 
+#include <memory>
+
+class ImapConversation;
+class Pop3Conversation;
 class cServerCommandTimeout;
 
-// One mailbox session (POP3, APOP or IMAP, plain or TLS) from connection to end. It never touches a
-// window: everything it reports goes through its cInterfaceHandler, whose events run synchronously.
-// A session object serves one connection; every reconnection makes a new one. After Finish or
-// Reconnect it sends and reports nothing more; release it with deleteLater(), never inside one of
-// its own events.
+// One mailbox session (POP3, APOP or IMAP, plain or TLS) from connection to end: the socket, the
+// time-outs, the end of the session and the resume-pointer arithmetic. The protocol itself is spoken by
+// a Pop3Conversation or an ImapConversation. It never touches a window: everything it reports goes
+// through its cInterfaceHandler, whose events run synchronously. A session object serves one
+// connection; every reconnection makes a new one. After Finish or Reconnect it sends and reports
+// nothing more, and it may then be released with deleteLater(), also from inside those events. When
+// its handler is destroyed first, the session falls silent and closes its connection.
 class MAIL_Socket : public QObject
 {
     Q_OBJECT
@@ -47,13 +55,15 @@ public:
     void close();
 
     bool isConnected() const;
-    qint64 stage() const { return POP3_stage; }
+    qint64 stage() const { return qint64(POP3_stage); }
     bool isSecure() const { return m_secure; }
     // The TLS protocol range asked of the socket (meaningful for secure sessions only).
     QSsl::SslProtocol requestedProtocol() const;
 
 private:
     friend class cServerCommandTimeout;
+    friend class Pop3Conversation;
+    friend class ImapConversation;
 
     enum class Protocol { Unknown, Pop3, Apop, Imap };
 
@@ -63,6 +73,8 @@ private:
     void onSocketError(QAbstractSocket::SocketError error);
     void commandTimedOut(const QString &command);
 
+    // The handler while it lives; once it is gone the session ends quietly and this is null.
+    cInterfaceHandler *handler();
     // Writes one command line, logged first (logText in place of the command when it holds a secret).
     void sendCommand(const QString &command, const QString &logText = QString());
     void log(const QString &text);
@@ -72,45 +84,29 @@ private:
     bool handOver(const QByteArray &message, bool *bounce);
     void endWithError(qint64 code);
     void raiseReconnect(const MailboxPointerState &state);
+    void silence();
     bool fetchingMessage() const;
     QString stageText() const;
 
-    // POP3
-    void POP3_ReadParse();
-    void POP3_SendCommand_USER(const QByteArray &greeting);
-    void POP3_SendCommand_STAT();
-    void POP3_SendCommand_QUIT(const QString &statusText);
-    void POP3_SendCommand_LIST();
-    bool POP3_ReceiveMessage(qsizetype lineEnd);
     void POP3_Pointer_Restore();
-
-    // IMAP
-    void IMAP_ReadParse();
-    bool IMAP_FetchReply();
-    void IMAP_HandleLine(const QByteArray &response);
-    void IMAP_EndRefused(bool bad, const QString &refusalText);
-    void IMAP_SendCommand_LOGIN();
-    void IMAP_SendCommand_CLOSE(const QString &statusText);
-    void IMAP_SendTagged(const QString &command, const QString &logText = QString());
-    void IMAP_FetchStep();
-    QString IMAP_CreateTag();
     void IMAP_Pointer_Restore();
-
     void Pointer_Restore(bool imap);
     void POP3_Pointer_Save();
     void POP3_Pointer_Log(const QString &text);
 
-    cInterfaceHandler *InterfaceHandler;
+    std::weak_ptr<cInterfaceHandler *const> InterfaceHandler;
     cServerSettings ServerSettings;
     qint64 Num;
     Protocol m_protocol;
     QSslSocket *m_socket;
     bool m_secure = false;
     QList<QSslError> m_sslErrors;
+    std::unique_ptr<Pop3Conversation> m_pop3;
+    std::unique_ptr<ImapConversation> m_imap;
 
     QByteArray POP3_ReadBuffer;
     qsizetype m_scanFrom = 0; // where the search for the end of a reply goes on after the next read
-    qint64 POP3_stage = 0;
+    SessionStage POP3_stage = SessionStage::Greeting;
     qint64 POP3_DeletedMsgs;
     qint64 POP3_MailBoxPointer;
     qint64 POP3_MsgDownloaded;
@@ -118,13 +114,11 @@ private:
     qint64 POP3_MsgPointer;
     qint64 POP3_MsgSkipped;
     qint64 POP3_TotalMsg = 0;
-    QString IMAP_CurrentTag;
-    qint64 IMAP_TagNumber = 0;
     bool Status_QuitSuccessfull = false;
     bool m_restored = false;
     bool m_ended = false; // Finish, Reconnect or close: nothing more reaches the window or the server
     int m_fruitlessReconnects;
-    QString m_connectionLogs; // the pointer log's folder, looked up once per session
+    PointerLog m_pointerLog;
 
     cServerCommandTimeout *ServerCommandTimeout;
     int m_messageTimeoutMs = kMessageTimeoutMs;

@@ -1,6 +1,10 @@
 #include "Utils.h"
 
+#include "text/TextUtil.h"
+
 #include <QList>
+
+#include <limits>
 
 namespace Utils {
 
@@ -39,6 +43,49 @@ QString imapArgument(const QString &text)
     }
     quoted += u'"';
     return quoted;
+}
+
+QByteArray fieldOf(const QByteArray &line, int n)
+{
+    qsizetype start = 0;
+    for (int i = 1; i < n; ++i) {
+        const qsizetype blank = line.indexOf(' ', start);
+        if (blank < 0)
+            return QByteArray();
+        start = blank + 1;
+    }
+    const qsizetype end = line.indexOf(' ', start);
+    return line.mid(start, end < 0 ? -1 : end - start);
+}
+
+qint64 leadingNumber(const QByteArray &text)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    qint64 n = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (n > (std::numeric_limits<qint64>::max() - 9) / 10)
+            break;
+        n = n * 10 + (text[i] - '0');
+    }
+    return negative ? -n : n;
+}
+
+bool sameWord(const QByteArray &a, const char *b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool sameWord(const QByteArray &a, const QString &b)
+{
+    return a.compare(b.toLatin1(), Qt::CaseInsensitive) == 0;
+}
+
+QString logForm(const QByteArray &line)
+{
+    return TextUtil::blankControls(QString::fromUtf8(line));
 }
 
 } // namespace Utils

@@ -29,6 +29,7 @@
 #include "mailbox/MAIL_Socket.h"
 #include "mainwindow/Canvas.h"
 #include "mainwindow/DlgMainControls.h"
+#include "mainwindow/HandlerTable.h"
 #include "mainwindow/PagePanel.h"
 #include "mainwindow/PopupMenu.h"
 #include "mainwindow/TabPanel.h"
@@ -49,11 +50,6 @@
 namespace {
 
 const char *const kCreationGroups[] = {"TabPanel1", "StaticText9", "Label_Valid2"};
-
-QPainter &painterArg(const QVariant &v)
-{
-    return *static_cast<QPainter *>(v.value<void *>());
-}
 
 } // namespace
 
@@ -368,6 +364,11 @@ void Dlg_Main::CK_SkipRules_Action(QCheckBox *box)
 }
 
 // ---- Bounces tab --------------------------------------------------------------------------------
+
+void Dlg_Main::BevelButton1_Open(QToolButton *button)
+{
+    m_bounceView->BevelButton1_Open(button);
+}
 
 void Dlg_Main::LB_BounceList_Open(ListBox *)
 {
@@ -877,6 +878,12 @@ void Dlg_Main::CV_ConnectionStatus_Open(Canvas *canvas)
     canvas->setBackdrop(picture(QStringLiteral("IconUnplugged")));
 }
 
+void Dlg_Main::ToolbarMain_DropDownMenuAction(Toolbar_Main *, QAction *, QAction *entry)
+{
+    if (entry)
+        Dredge_Handler(entry->text());
+}
+
 bool Dlg_Main::CV_SoftBounces_MouseDown(QWidget *, qint64, qint64)
 {
     return false;
@@ -887,487 +894,205 @@ bool Dlg_Main::CV_SoftBounces_MouseDown(QWidget *, qint64, qint64)
 QHash<QString, WindowBuilder::Handler> Dlg_Main::handlerTable()
 {
     using Args = const QVariantList &;
-    QHash<QString, WindowBuilder::Handler> h;
-    auto none = [](QObject *, Args) { return QVariant(); };
-    auto no = [](QObject *, Args) { return QVariant(false); };
+    HandlerTable<Dlg_Main> t(this);
+    const auto none = [](QObject *, Args) { return QVariant(); };
+    const auto no = [](QObject *, Args) { return QVariant(false); };
+    const auto rules = [this] { return m_rules; };
+    const auto view = [this] { return m_bounceView.get(); };
 
-    h["TabPanel1_Change"] = [this](QObject *o, Args) { TabPanel1_Change(qobject_cast<TabPanel *>(o)); return QVariant(); };
-    h["ED_Log_Open"] = [this](QObject *o, Args) { ED_Log_Open(qobject_cast<QTextEdit *>(o)); return QVariant(); };
-    const auto gotFocus = [this](QObject *o, Args) { ED_Log_GotFocus(qobject_cast<QWidget *>(o)); return QVariant(); };
-    const auto lostFocus = [this](QObject *o, Args) { ED_Log_LostFocus(qobject_cast<QWidget *>(o)); return QVariant(); };
-    for (const char *f : {"ED_Log", "ED_POPHostAddress", "ED_POPUserID", "ED_POPPassword", "ED_IMAPMailBox", "ED_Skip"}) {
-        h[QString::fromLatin1(f) + "_GotFocus"] = gotFocus;
-        h[QString::fromLatin1(f) + "_LostFocus"] = lostFocus;
-    }
-    h["ED_Log_TextChange"] = [this](QObject *o, Args) { ED_Log_TextChange(qobject_cast<QTextEdit *>(o)); return QVariant(); };
-    h["ED_Log_KeyDown"] = [this](QObject *o, Args a) { return QVariant(ED_Log_KeyDown(qobject_cast<QTextEdit *>(o), a.value(0).toString())); };
+    HANDLER_ON(t, Dlg_Main, TabPanel1, Change);
+    HANDLER_ON(t, Dlg_Main, ED_Log, Open);
+    HANDLER_ON(t, Dlg_Main, ED_Log, TextChange);
+    HANDLER_ON(t, Dlg_Main, ED_Log, KeyDown);
+    HANDLER_ON(t, Dlg_Main, ED_Log, GotFocus);
+    HANDLER_ON(t, Dlg_Main, ED_Log, LostFocus);
+    // The fields share the log's focus handlers and the host field's text handler.
+    HANDLER_AS(t, Dlg_Main, ED_POPHostAddress, GotFocus, ED_Log_GotFocus);
+    HANDLER_AS(t, Dlg_Main, ED_POPHostAddress, LostFocus, ED_Log_LostFocus);
+    HANDLER_ON(t, Dlg_Main, ED_POPHostAddress, TextChange);
+    HANDLER_AS(t, Dlg_Main, ED_POPUserID, GotFocus, ED_Log_GotFocus);
+    HANDLER_AS(t, Dlg_Main, ED_POPUserID, LostFocus, ED_Log_LostFocus);
+    HANDLER_AS(t, Dlg_Main, ED_POPUserID, TextChange, ED_POPHostAddress_TextChange);
+    HANDLER_AS(t, Dlg_Main, ED_POPPassword, GotFocus, ED_Log_GotFocus);
+    HANDLER_AS(t, Dlg_Main, ED_POPPassword, LostFocus, ED_Log_LostFocus);
+    HANDLER_AS(t, Dlg_Main, ED_POPPassword, TextChange, ED_POPHostAddress_TextChange);
+    HANDLER_AS(t, Dlg_Main, ED_IMAPMailBox, GotFocus, ED_Log_GotFocus);
+    HANDLER_AS(t, Dlg_Main, ED_IMAPMailBox, LostFocus, ED_Log_LostFocus);
+    HANDLER_AS(t, Dlg_Main, ED_IMAPMailBox, TextChange, ED_POPHostAddress_TextChange);
+    HANDLER_AS(t, Dlg_Main, ED_Skip, GotFocus, ED_Log_GotFocus);
+    HANDLER_AS(t, Dlg_Main, ED_Skip, LostFocus, ED_Log_LostFocus);
+    HANDLER_AS(t, Dlg_Main, ED_Skip, TextChange, ED_POPHostAddress_TextChange);
 
-    h["CK_ActivateAllRules_Action"] = [this](QObject *o, Args) { CK_ActivateAllRules_Action(qobject_cast<QCheckBox *>(o)); return QVariant(); };
-    h["CK_SkipRules_Open"] = [this](QObject *o, Args) { CK_SkipRules_Open(qobject_cast<QCheckBox *>(o)); return QVariant(); };
-    h["CK_SkipRules_Action"] = [this](QObject *o, Args) { CK_SkipRules_Action(qobject_cast<QCheckBox *>(o)); return QVariant(); };
+    HANDLER_ON(t, Dlg_Main, CK_ActivateAllRules, Action);
+    HANDLER_ON(t, Dlg_Main, CK_SkipRules, Open);
+    HANDLER_ON(t, Dlg_Main, CK_SkipRules, Action);
 
     // The rules list: the editor's bodies.
-    h["LB_Rules_CellTextPaint"] = [this](QObject *, Args a) {
-        return QVariant(m_rules->cellTextPaint(painterArg(a[0]), a[1].toInt(), a[2].toInt(), a[3].toRect()));
-    };
-    h["Interface_PaintRowBackground"] = [](QObject *o, Args a) {
-        return QVariant(Interface_PaintRowBackground(painterArg(a[0]), a[3].toRect(), qobject_cast<ListBox *>(o)->isRowSelected(a[1].toInt())));
-    };
-    h["LB_Rules_Open"] = [this](QObject *o, Args) { LB_Rules_Open(qobject_cast<ListBox *>(o)); return QVariant(); };
-    h["LB_Rules_Change"] = none;
-    h["LB_Rules_CellAction"] = [this](QObject *, Args a) { m_rules->cellAction(a[0].toInt(), a[1].toInt()); return QVariant(); };
-    h["LB_Rules_ConstructContextualMenu"] = [this](QObject *, Args a) {
-        return QVariant(m_rules->constructContextualMenu(qobject_cast<QMenu *>(a[0].value<QObject *>()), a[1].toInt(), a[2].toInt()));
-    };
-    h["LB_Rules_ContextualMenuAction"] = [this](QObject *, Args a) {
-        return QVariant(m_rules->contextualMenuAction(qobject_cast<QAction *>(a[0].value<QObject *>())));
-    };
-    h["LB_Rules_CellClick"] = [this](QObject *, Args a) {
-        return QVariant(m_rules->cellClick(a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt()));
-    };
-    h["LB_Rules_CellGotFocus"] = none;
-    h["LB_Rules_CellKeyDown"] = no;
-    h["LB_Rules_MouseDown"] = [this](QObject *, Args a) { return QVariant(m_rules->mouseDown(a[0].toInt(), a[1].toInt())); };
-    h["LB_Rules_MouseDrag"] = [this](QObject *, Args a) { m_rules->mouseDrag(a[0].toInt(), a[1].toInt()); return QVariant(); };
-    h["LB_Rules_MouseExit"] = [this](QObject *, Args) { m_rules->mouseExit(); return QVariant(); };
-    h["LB_Rules_MouseUp"] = [this](QObject *, Args a) { m_rules->mouseUp(a[0].toInt(), a[1].toInt()); return QVariant(); };
+    HANDLER_ON(t, Dlg_Main, LB_Rules, Open);
+    t.forward(QStringLiteral("LB_Rules_CellTextPaint"), rules, &RulesEditor::cellTextPaint);
+    t.insert(QStringLiteral("Interface_PaintRowBackground"), [](QObject *o, Args a) {
+        return QVariant(Interface_PaintRowBackground(HandlerArgs::from<QPainter &>(a.value(0)), a.value(3).toRect(),
+                                                     qobject_cast<ListBox *>(o)->isRowSelected(a.value(1).toInt())));
+    });
+    t.insert(QStringLiteral("LB_Rules_Change"), none);
+    t.forward(QStringLiteral("LB_Rules_CellAction"), rules, &RulesEditor::cellAction);
+    t.forward(QStringLiteral("LB_Rules_ConstructContextualMenu"), rules, &RulesEditor::constructContextualMenu);
+    t.forward(QStringLiteral("LB_Rules_ContextualMenuAction"), rules, &RulesEditor::contextualMenuAction);
+    t.forward(QStringLiteral("LB_Rules_CellClick"), rules, &RulesEditor::cellClick);
+    t.insert(QStringLiteral("LB_Rules_CellGotFocus"), none);
+    t.insert(QStringLiteral("LB_Rules_CellKeyDown"), no);
+    t.forward(QStringLiteral("LB_Rules_MouseDown"), rules, &RulesEditor::mouseDown);
+    t.forward(QStringLiteral("LB_Rules_MouseDrag"), rules, &RulesEditor::mouseDrag);
+    t.forward(QStringLiteral("LB_Rules_MouseExit"), rules, &RulesEditor::mouseExit);
+    t.forward(QStringLiteral("LB_Rules_MouseUp"), rules, &RulesEditor::mouseUp);
 
     // The bounce list: its set-up here; its other bodies come with the list.
-    h["BevelButton1_Open"] = [this](QObject *o, Args) {
-        m_bounceView->BevelButton1_Open(qobject_cast<QToolButton *>(o));
-        return QVariant();
-    };
+    HANDLER_ON(t, Dlg_Main, BevelButton1, Open);
     // The Select menu reports its chosen item itself.
-    h["BevelButton1_Action"] = none;
-    h["LB_BounceList_CompareRows"] = [this](QObject *, Args a) {
+    t.insert(QStringLiteral("BevelButton1_Action"), none);
+    t.insert(QStringLiteral("LB_BounceList_CompareRows"), [this](QObject *, Args a) {
         int result = 0;
-        const bool handled = m_bounceView && m_bounceView->LB_BounceList_CompareRows(a[0].toInt(), a[1].toInt(), a[2].toInt(), result);
+        const bool handled = m_bounceView && m_bounceView->LB_BounceList_CompareRows(a.value(0).toInt(), a.value(1).toInt(),
+                                                                                     a.value(2).toInt(), result);
         return QVariant(QVariantList{handled, result});
-    };
-    h["LB_BounceList_CellTextPaint"] = [this](QObject *, Args a) {
-        return QVariant(m_bounceView && m_bounceView->LB_BounceList_CellTextPaint(painterArg(a[0]), a[1].toInt(), a[2].toInt(), a[3].toRect()));
-    };
-    h["LB_KnowledgeBase_CellBackgroundPaint"] = [](QObject *o, Args a) {
+    });
+    t.forward(QStringLiteral("LB_BounceList_CellTextPaint"), view, &BounceListView::LB_BounceList_CellTextPaint);
+    t.insert(QStringLiteral("LB_KnowledgeBase_CellBackgroundPaint"), [](QObject *o, Args a) {
         auto *list = qobject_cast<ListBox *>(o);
-        const int row = a[1].toInt();
-        const QRect cell = a[3].toRect();
+        const int row = a.value(1).toInt();
+        const QRect cell = a.value(3).toRect();
         const QColor colour = list->isRowSelected(row) ? QColor(0x2E8AF7) : row % 2 == 0 ? QColor(0xF5F5F5) : QColor(0xFFFFFF);
-        painterArg(a[0]).fillRect(QRect(0, 0, cell.width(), cell.height()), colour);
+        HandlerArgs::from<QPainter &>(a.value(0)).fillRect(QRect(0, 0, cell.width(), cell.height()), colour);
         return QVariant(true);
-    };
-    h["LB_BounceList_Open"] = [this](QObject *o, Args) { LB_BounceList_Open(qobject_cast<ListBox *>(o)); return QVariant(); };
-    h["LB_BounceList_Change"] = [this](QObject *, Args) {
-        if (m_bounceView)
-            m_bounceView->LB_BounceList_Change();
-        return QVariant();
-    };
+    });
+    HANDLER_ON(t, Dlg_Main, LB_BounceList, Open);
+    t.forward(QStringLiteral("LB_BounceList_Change"), view, &BounceListView::LB_BounceList_Change);
     // Drops reach the view through the list's own drag events.
-    h["LB_BounceList_DropObject"] = none;
-    h["LB_BounceList_CellAction"] = [this](QObject *, Args a) {
-        if (m_bounceView)
-            m_bounceView->LB_BounceList_CellAction(a[0].toInt(), a[1].toInt());
-        return QVariant();
-    };
-    h["BB_Delete_Action"] = [this](QObject *, Args) {
-        m_bounceView->BB_Delete_Action();
-        return QVariant();
-    };
+    t.insert(QStringLiteral("LB_BounceList_DropObject"), none);
+    t.forward(QStringLiteral("LB_BounceList_CellAction"), view, &BounceListView::LB_BounceList_CellAction);
+    t.forward(QStringLiteral("BB_Delete_Action"), view, &BounceListView::BB_Delete_Action);
 
     // The settings panel.
-    h["Push_Update_Action"] = none;
-    h["Popup_Accounts_Change"] = none;
-    const auto textChange = [this](QObject *o, Args) { ED_POPHostAddress_TextChange(qobject_cast<QLineEdit *>(o)); return QVariant(); };
-    for (const char *f : {"ED_POPHostAddress", "ED_POPUserID", "ED_POPPassword", "ED_IMAPMailBox", "ED_Skip"})
-        h[QString::fromLatin1(f) + "_TextChange"] = textChange;
-    h["ED_POPHostAddress_KeyDown"] = [this](QObject *o, Args a) { return QVariant(ED_POPHostAddress_KeyDown(qobject_cast<QLineEdit *>(o), a.value(0).toString())); };
-    const auto userKey = [this](QObject *o, Args a) { return QVariant(ED_POPUserID_KeyDown(qobject_cast<QLineEdit *>(o), a.value(0).toString())); };
-    for (const char *f : {"ED_POPUserID", "ED_POPPassword", "ED_IMAPMailBox"})
-        h[QString::fromLatin1(f) + "_KeyDown"] = userKey;
-    h["ED_Skip_KeyDown"] = [this](QObject *o, Args a) { return QVariant(ED_Skip_KeyDown(qobject_cast<QLineEdit *>(o), a.value(0).toString())); };
-    h["Popup_POPType_Open"] = [this](QObject *o, Args) { Popup_POPType_Open(qobject_cast<PopupMenu *>(o)); return QVariant(); };
-    h["Popup_POPType_Change"] = [this](QObject *o, Args) { Popup_POPType_Change(qobject_cast<PopupMenu *>(o)); return QVariant(); };
-    h["Popup_POPSSL_Open"] = [this](QObject *o, Args) { Popup_POPSSL_Open(qobject_cast<PopupMenu *>(o)); return QVariant(); };
-    h["Popup_POPSSL_Change"] = [this](QObject *o, Args) { Popup_POPSSL_Change(qobject_cast<PopupMenu *>(o)); return QVariant(); };
-    h["Popup_BouncesPerConnection_Change"] = [this](QObject *o, Args) { Popup_BouncesPerConnection_Change(qobject_cast<PopupMenu *>(o)); return QVariant(); };
-    h["Label1_Open"] = [this](QObject *o, Args) { Label1_Open(qobject_cast<QLabel *>(o)); return QVariant(); };
-    h["Popup_Schedule_Open"] = [this](QObject *o, Args) { Popup_Schedule_Open(qobject_cast<PopupMenu *>(o)); return QVariant(); };
-    h["Popup_Schedule_Change"] = [this](QObject *o, Args) { Popup_Schedule_Change(qobject_cast<PopupMenu *>(o)); return QVariant(); };
-    h["CK_Schedule_Open"] = [this](QObject *o, Args) { CK_Schedule_Open(qobject_cast<QCheckBox *>(o)); return QVariant(); };
-    h["CK_Schedule_Action"] = [this](QObject *o, Args) { CK_Schedule_Action(qobject_cast<QCheckBox *>(o)); return QVariant(); };
-    h["Popup_BounceLimit_Change"] = [this](QObject *o, Args) { Popup_BounceLimit_Change(qobject_cast<PopupMenu *>(o)); return QVariant(); };
-    h["CK_BounceLimit_Open"] = [this](QObject *o, Args) { CK_BounceLimit_Open(qobject_cast<QCheckBox *>(o)); return QVariant(); };
-    h["CK_BounceLimit_Action"] = [this](QObject *o, Args) { CK_BounceLimit_Action(qobject_cast<QCheckBox *>(o)); return QVariant(); };
-    h["CK_Delete_Action"] = [this](QObject *o, Args) { CK_Delete_Action(qobject_cast<QCheckBox *>(o)); return QVariant(); };
-    h["CK_Skip_Action"] = [this](QObject *o, Args) { CK_Skip_Action(qobject_cast<QCheckBox *>(o)); return QVariant(); };
-    h["CK_Skip_Open"] = [this](QObject *o, Args) { CK_Skip_Open(qobject_cast<QCheckBox *>(o)); return QVariant(); };
+    t.insert(QStringLiteral("Push_Update_Action"), none);
+    t.insert(QStringLiteral("Popup_Accounts_Change"), none);
+    HANDLER_ON(t, Dlg_Main, ED_POPHostAddress, KeyDown);
+    HANDLER_ON(t, Dlg_Main, ED_POPUserID, KeyDown);
+    HANDLER_AS(t, Dlg_Main, ED_POPPassword, KeyDown, ED_POPUserID_KeyDown);
+    HANDLER_AS(t, Dlg_Main, ED_IMAPMailBox, KeyDown, ED_POPUserID_KeyDown);
+    HANDLER_ON(t, Dlg_Main, ED_Skip, KeyDown);
+    HANDLER_ON(t, Dlg_Main, Popup_POPType, Open);
+    HANDLER_ON(t, Dlg_Main, Popup_POPType, Change);
+    HANDLER_ON(t, Dlg_Main, Popup_POPSSL, Open);
+    HANDLER_ON(t, Dlg_Main, Popup_POPSSL, Change);
+    HANDLER_ON(t, Dlg_Main, Popup_BouncesPerConnection, Change);
+    HANDLER_ON(t, Dlg_Main, Label1, Open);
+    HANDLER_ON(t, Dlg_Main, Popup_Schedule, Open);
+    HANDLER_ON(t, Dlg_Main, Popup_Schedule, Change);
+    HANDLER_ON(t, Dlg_Main, CK_Schedule, Open);
+    HANDLER_ON(t, Dlg_Main, CK_Schedule, Action);
+    HANDLER_ON(t, Dlg_Main, Popup_BounceLimit, Change);
+    HANDLER_ON(t, Dlg_Main, CK_BounceLimit, Open);
+    HANDLER_ON(t, Dlg_Main, CK_BounceLimit, Action);
+    HANDLER_ON(t, Dlg_Main, CK_Delete, Action);
+    HANDLER_ON(t, Dlg_Main, CK_Skip, Action);
+    HANDLER_ON(t, Dlg_Main, CK_Skip, Open);
 
     // Timers, Connect, toolbar, mailbox events, status bar, counters.
-    h["POP3Booster_Action"] = none;
-    h["PushConnect_Action"] = none;
-    h["Timer_Schedule_Action"] = none;
-    h["Timer_UpdateStatus_Action"] = none;
-    h["ToolbarMain_Open"] = [this](QObject *o, Args) { ToolbarMain_Open(qobject_cast<Toolbar_Main *>(o)); return QVariant(); };
-    h["ToolbarMain_Action"] = none;
-    h["ToolbarMain_DropDownMenuAction"] = [this](QObject *, Args a) {
-        if (auto *entry = qobject_cast<QAction *>(a.value(1).value<QObject *>()))
-            Dredge_Handler(entry->text());
-        return QVariant();
-    };
-    for (const char *e : {"Finish", "UpdateStatusMsg", "LogConnection", "SetProgressBar", "NewMessage", "Reconnect", "PointerUpdate"})
-        h[QStringLiteral("InterfaceHandler_") + QString::fromLatin1(e)] = e == QByteArray("NewMessage") ? WindowBuilder::Handler(no) : WindowBuilder::Handler(none);
-    h["StatusMessage_Open"] = [this](QObject *o, Args) { StatusMessage_Open(qobject_cast<QLabel *>(o)); return QVariant(); };
-    h["CV_ConnectionStatus_Open"] = [this](QObject *o, Args) { CV_ConnectionStatus_Open(qobject_cast<Canvas *>(o)); return QVariant(); };
-    const auto counterDown = [this](QObject *o, Args a) {
-        return QVariant(CV_SoftBounces_MouseDown(qobject_cast<QWidget *>(o), a.value(0).toLongLong(), a.value(1).toLongLong()));
-    };
-    for (const char *c : {"CV_SoftBounces", "CV_HardBounces", "CV_Duplicates"})
-        h[QString::fromLatin1(c) + "_MouseDown"] = counterDown;
-    return h;
+    t.insert(QStringLiteral("POP3Booster_Action"), none);
+    t.insert(QStringLiteral("PushConnect_Action"), none);
+    t.insert(QStringLiteral("Timer_Schedule_Action"), none);
+    t.insert(QStringLiteral("Timer_UpdateStatus_Action"), none);
+    HANDLER_ON(t, Dlg_Main, ToolbarMain, Open);
+    t.insert(QStringLiteral("ToolbarMain_Action"), none);
+    HANDLER_ON(t, Dlg_Main, ToolbarMain, DropDownMenuAction);
+    for (const char *e : {"Finish", "UpdateStatusMsg", "LogConnection", "SetProgressBar", "Reconnect", "PointerUpdate"})
+        t.insert(QStringLiteral("InterfaceHandler_") + QString::fromLatin1(e), none);
+    t.insert(QStringLiteral("InterfaceHandler_NewMessage"), no);
+    HANDLER_ON(t, Dlg_Main, StatusMessage, Open);
+    HANDLER_ON(t, Dlg_Main, CV_ConnectionStatus, Open);
+    HANDLER_ON(t, Dlg_Main, CV_SoftBounces, MouseDown);
+    HANDLER_AS(t, Dlg_Main, CV_HardBounces, MouseDown, CV_SoftBounces_MouseDown);
+    HANDLER_AS(t, Dlg_Main, CV_Duplicates, MouseDown, CV_SoftBounces_MouseDown);
+    return t.handlers();
 }
 
 // ---- Control accessors --------------------------------------------------------------------------
 
-TabPanel *Dlg_Main::TabPanel1() const
-{
-    return control<TabPanel>("TabPanel1");
-}
+#define DLG_MAIN_CONTROL(Type, Name)                                                                                   \
+    Type *Dlg_Main::Name() const { return control<Type>(#Name); }
 
-QCheckBox *Dlg_Main::CheckLogOutput() const
-{
-    return control<QCheckBox>("CheckLogOutput");
-}
+DLG_MAIN_CONTROL(TabPanel, TabPanel1)
+DLG_MAIN_CONTROL(QCheckBox, CheckLogOutput)
+DLG_MAIN_CONTROL(QTextEdit, ED_Log)
+DLG_MAIN_CONTROL(QCheckBox, CK_ActivateAllRules)
+DLG_MAIN_CONTROL(QCheckBox, CK_SkipRules)
+DLG_MAIN_CONTROL(ListBox, LB_Rules)
+DLG_MAIN_CONTROL(QToolButton, BevelButton1)
+DLG_MAIN_CONTROL(ListBox, LB_BounceList)
+DLG_MAIN_CONTROL(QToolButton, BB_Delete)
+DLG_MAIN_CONTROL(QLabel, ST_BounceCount)
+DLG_MAIN_CONTROL(PagePanel, PagePanel_Settings)
+DLG_MAIN_CONTROL(QPushButton, Push_Update)
+DLG_MAIN_CONTROL(QLabel, StaticText6)
+DLG_MAIN_CONTROL(QLabel, StaticText13)
+DLG_MAIN_CONTROL(QProgressBar, ProgressBar1)
+DLG_MAIN_CONTROL(QLabel, StaticText2)
+DLG_MAIN_CONTROL(QLabel, StaticText1)
+DLG_MAIN_CONTROL(QLabel, StaticText3)
+DLG_MAIN_CONTROL(PopupMenu, Popup_Accounts)
+DLG_MAIN_CONTROL(QLineEdit, ED_POPHostAddress)
+DLG_MAIN_CONTROL(PopupMenu, Popup_POPType)
+DLG_MAIN_CONTROL(PopupMenu, Popup_POPSSL)
+DLG_MAIN_CONTROL(QLineEdit, ED_POPUserID)
+DLG_MAIN_CONTROL(QLineEdit, ED_POPPassword)
+DLG_MAIN_CONTROL(QLineEdit, ED_IMAPMailBox)
+DLG_MAIN_CONTROL(QLabel, ST_MailBox)
+DLG_MAIN_CONTROL(QLabel, StaticText4)
+DLG_MAIN_CONTROL(QLabel, StaticText12)
+DLG_MAIN_CONTROL(QLabel, StaticText7)
+DLG_MAIN_CONTROL(QLabel, StaticText8)
+DLG_MAIN_CONTROL(QLabel, StaticText9)
+DLG_MAIN_CONTROL(QLabel, ST_RequiredMailBox)
+DLG_MAIN_CONTROL(QLabel, Label2)
+DLG_MAIN_CONTROL(PopupMenu, Popup_BouncesPerConnection)
+DLG_MAIN_CONTROL(QLabel, Label1)
+DLG_MAIN_CONTROL(QLabel, StaticText5)
+DLG_MAIN_CONTROL(PopupMenu, Popup_Schedule)
+DLG_MAIN_CONTROL(QCheckBox, CK_Schedule)
+DLG_MAIN_CONTROL(PopupMenu, Popup_BounceLimit)
+DLG_MAIN_CONTROL(QLineEdit, ED_Skip)
+DLG_MAIN_CONTROL(QCheckBox, CK_BounceLimit)
+DLG_MAIN_CONTROL(QCheckBox, CK_Delete)
+DLG_MAIN_CONTROL(QCheckBox, CK_Skip)
+DLG_MAIN_CONTROL(QLabel, Label3)
+DLG_MAIN_CONTROL(QLabel, Label4)
+DLG_MAIN_CONTROL(QLabel, Label5)
+DLG_MAIN_CONTROL(QFrame, Separator1)
+DLG_MAIN_CONTROL(QFrame, Separator2)
+DLG_MAIN_CONTROL(QFrame, Separator3)
+DLG_MAIN_CONTROL(WindowTimer, POP3Booster)
+DLG_MAIN_CONTROL(QPushButton, PushConnect)
+DLG_MAIN_CONTROL(WindowTimer, Timer_Schedule)
+DLG_MAIN_CONTROL(WindowTimer, Timer_UpdateStatus)
+DLG_MAIN_CONTROL(Toolbar_Main, ToolbarMain)
+DLG_MAIN_CONTROL(QFrame, ToolbarSeparator)
+DLG_MAIN_CONTROL(QProgressBar, POP3_ProgressBar)
+DLG_MAIN_CONTROL(QLabel, StatusMessage)
+DLG_MAIN_CONTROL(Canvas, CV_ConnectionStatus)
+DLG_MAIN_CONTROL(PagePanel, PagePanel_Results)
+DLG_MAIN_CONTROL(QLabel, Label_Valid2)
+DLG_MAIN_CONTROL(QLabel, Label_Valid)
+DLG_MAIN_CONTROL(Canvas, CV_GoodMails_Icon)
+DLG_MAIN_CONTROL(cColoredCountLabel, CV_SoftBounces)
+DLG_MAIN_CONTROL(Canvas, CV_Duplicates_Icon)
+DLG_MAIN_CONTROL(cColoredCountLabel, CV_HardBounces)
+DLG_MAIN_CONTROL(Canvas, CV_BadMails_Icon)
+DLG_MAIN_CONTROL(cColoredCountLabel, CV_Duplicates)
+DLG_MAIN_CONTROL(QLabel, Label_Valid1)
 
-QTextEdit *Dlg_Main::ED_Log() const
-{
-    return control<QTextEdit>("ED_Log");
-}
-
-QCheckBox *Dlg_Main::CK_ActivateAllRules() const
-{
-    return control<QCheckBox>("CK_ActivateAllRules");
-}
-
-QCheckBox *Dlg_Main::CK_SkipRules() const
-{
-    return control<QCheckBox>("CK_SkipRules");
-}
-
-ListBox *Dlg_Main::LB_Rules() const
-{
-    return control<ListBox>("LB_Rules");
-}
-
-QToolButton *Dlg_Main::BevelButton1() const
-{
-    return control<QToolButton>("BevelButton1");
-}
-
-ListBox *Dlg_Main::LB_BounceList() const
-{
-    return control<ListBox>("LB_BounceList");
-}
-
-QToolButton *Dlg_Main::BB_Delete() const
-{
-    return control<QToolButton>("BB_Delete");
-}
-
-QLabel *Dlg_Main::ST_BounceCount() const
-{
-    return control<QLabel>("ST_BounceCount");
-}
-
-PagePanel *Dlg_Main::PagePanel_Settings() const
-{
-    return control<PagePanel>("PagePanel_Settings");
-}
-
-QPushButton *Dlg_Main::Push_Update() const
-{
-    return control<QPushButton>("Push_Update");
-}
-
-QLabel *Dlg_Main::StaticText6() const
-{
-    return control<QLabel>("StaticText6");
-}
-
-QLabel *Dlg_Main::StaticText13() const
-{
-    return control<QLabel>("StaticText13");
-}
-
-QProgressBar *Dlg_Main::ProgressBar1() const
-{
-    return control<QProgressBar>("ProgressBar1");
-}
-
-QLabel *Dlg_Main::StaticText2() const
-{
-    return control<QLabel>("StaticText2");
-}
-
-QLabel *Dlg_Main::StaticText1() const
-{
-    return control<QLabel>("StaticText1");
-}
-
-QLabel *Dlg_Main::StaticText3() const
-{
-    return control<QLabel>("StaticText3");
-}
-
-PopupMenu *Dlg_Main::Popup_Accounts() const
-{
-    return control<PopupMenu>("Popup_Accounts");
-}
-
-QLineEdit *Dlg_Main::ED_POPHostAddress() const
-{
-    return control<QLineEdit>("ED_POPHostAddress");
-}
-
-PopupMenu *Dlg_Main::Popup_POPType() const
-{
-    return control<PopupMenu>("Popup_POPType");
-}
-
-PopupMenu *Dlg_Main::Popup_POPSSL() const
-{
-    return control<PopupMenu>("Popup_POPSSL");
-}
-
-QLineEdit *Dlg_Main::ED_POPUserID() const
-{
-    return control<QLineEdit>("ED_POPUserID");
-}
-
-QLineEdit *Dlg_Main::ED_POPPassword() const
-{
-    return control<QLineEdit>("ED_POPPassword");
-}
-
-QLineEdit *Dlg_Main::ED_IMAPMailBox() const
-{
-    return control<QLineEdit>("ED_IMAPMailBox");
-}
-
-QLabel *Dlg_Main::ST_MailBox() const
-{
-    return control<QLabel>("ST_MailBox");
-}
-
-QLabel *Dlg_Main::StaticText4() const
-{
-    return control<QLabel>("StaticText4");
-}
-
-QLabel *Dlg_Main::StaticText12() const
-{
-    return control<QLabel>("StaticText12");
-}
-
-QLabel *Dlg_Main::StaticText7() const
-{
-    return control<QLabel>("StaticText7");
-}
-
-QLabel *Dlg_Main::StaticText8() const
-{
-    return control<QLabel>("StaticText8");
-}
-
-QLabel *Dlg_Main::StaticText9() const
-{
-    return control<QLabel>("StaticText9");
-}
-
-QLabel *Dlg_Main::ST_RequiredMailBox() const
-{
-    return control<QLabel>("ST_RequiredMailBox");
-}
-
-QLabel *Dlg_Main::Label2() const
-{
-    return control<QLabel>("Label2");
-}
-
-PopupMenu *Dlg_Main::Popup_BouncesPerConnection() const
-{
-    return control<PopupMenu>("Popup_BouncesPerConnection");
-}
-
-QLabel *Dlg_Main::Label1() const
-{
-    return control<QLabel>("Label1");
-}
-
-QLabel *Dlg_Main::StaticText5() const
-{
-    return control<QLabel>("StaticText5");
-}
-
-PopupMenu *Dlg_Main::Popup_Schedule() const
-{
-    return control<PopupMenu>("Popup_Schedule");
-}
-
-QCheckBox *Dlg_Main::CK_Schedule() const
-{
-    return control<QCheckBox>("CK_Schedule");
-}
-
-PopupMenu *Dlg_Main::Popup_BounceLimit() const
-{
-    return control<PopupMenu>("Popup_BounceLimit");
-}
-
-QLineEdit *Dlg_Main::ED_Skip() const
-{
-    return control<QLineEdit>("ED_Skip");
-}
-
-QCheckBox *Dlg_Main::CK_BounceLimit() const
-{
-    return control<QCheckBox>("CK_BounceLimit");
-}
-
-QCheckBox *Dlg_Main::CK_Delete() const
-{
-    return control<QCheckBox>("CK_Delete");
-}
-
-QCheckBox *Dlg_Main::CK_Skip() const
-{
-    return control<QCheckBox>("CK_Skip");
-}
-
-QLabel *Dlg_Main::Label3() const
-{
-    return control<QLabel>("Label3");
-}
-
-QLabel *Dlg_Main::Label4() const
-{
-    return control<QLabel>("Label4");
-}
-
-QLabel *Dlg_Main::Label5() const
-{
-    return control<QLabel>("Label5");
-}
-
-QFrame *Dlg_Main::Separator1() const
-{
-    return control<QFrame>("Separator1");
-}
-
-QFrame *Dlg_Main::Separator2() const
-{
-    return control<QFrame>("Separator2");
-}
-
-QFrame *Dlg_Main::Separator3() const
-{
-    return control<QFrame>("Separator3");
-}
-
-WindowTimer *Dlg_Main::POP3Booster() const
-{
-    return control<WindowTimer>("POP3Booster");
-}
-
-QPushButton *Dlg_Main::PushConnect() const
-{
-    return control<QPushButton>("PushConnect");
-}
-
-WindowTimer *Dlg_Main::Timer_Schedule() const
-{
-    return control<WindowTimer>("Timer_Schedule");
-}
-
-WindowTimer *Dlg_Main::Timer_UpdateStatus() const
-{
-    return control<WindowTimer>("Timer_UpdateStatus");
-}
-
-Toolbar_Main *Dlg_Main::ToolbarMain() const
-{
-    return control<Toolbar_Main>("ToolbarMain");
-}
-
-QFrame *Dlg_Main::ToolbarSeparator() const
-{
-    return control<QFrame>("ToolbarSeparator");
-}
+#undef DLG_MAIN_CONTROL
 
 cInterfaceHandler *Dlg_Main::InterfaceHandler() const
 {
     return control<WindowEventChannel>("InterfaceHandler");
-}
-
-QProgressBar *Dlg_Main::POP3_ProgressBar() const
-{
-    return control<QProgressBar>("POP3_ProgressBar");
-}
-
-QLabel *Dlg_Main::StatusMessage() const
-{
-    return control<QLabel>("StatusMessage");
-}
-
-Canvas *Dlg_Main::CV_ConnectionStatus() const
-{
-    return control<Canvas>("CV_ConnectionStatus");
-}
-
-PagePanel *Dlg_Main::PagePanel_Results() const
-{
-    return control<PagePanel>("PagePanel_Results");
-}
-
-QLabel *Dlg_Main::Label_Valid2() const
-{
-    return control<QLabel>("Label_Valid2");
-}
-
-QLabel *Dlg_Main::Label_Valid() const
-{
-    return control<QLabel>("Label_Valid");
-}
-
-Canvas *Dlg_Main::CV_GoodMails_Icon() const
-{
-    return control<Canvas>("CV_GoodMails_Icon");
-}
-
-cColoredCountLabel *Dlg_Main::CV_SoftBounces() const
-{
-    return control<cColoredCountLabel>("CV_SoftBounces");
-}
-
-Canvas *Dlg_Main::CV_Duplicates_Icon() const
-{
-    return control<Canvas>("CV_Duplicates_Icon");
-}
-
-cColoredCountLabel *Dlg_Main::CV_HardBounces() const
-{
-    return control<cColoredCountLabel>("CV_HardBounces");
-}
-
-Canvas *Dlg_Main::CV_BadMails_Icon() const
-{
-    return control<Canvas>("CV_BadMails_Icon");
-}
-
-cColoredCountLabel *Dlg_Main::CV_Duplicates() const
-{
-    return control<cColoredCountLabel>("CV_Duplicates");
-}
-
-QLabel *Dlg_Main::Label_Valid1() const
-{
-    return control<QLabel>("Label_Valid1");
 }

@@ -33,6 +33,7 @@ class PagePanel;
 class PopupMenu;
 class TabPanel;
 class Toolbar_Main;
+class QAction;
 class WindowTimer;
 class cInterfaceHandler;
 class MAIL_Socket;
@@ -217,6 +218,8 @@ public:
     void Event_Resized();
 
     // ---- Handlers (bound by name at creation) ----------------------------------------------------
+    // handlerTable() binds them: HANDLER_ON(t, Dlg_Main, Control, Event) binds Control_Event, whose
+    // first parameter must take the type that the accessor Control() returns.
     void TabPanel1_Change(TabPanel *panel);
     void ED_Log_Open(QTextEdit *area);
     void ED_Log_GotFocus(QWidget *field);
@@ -227,6 +230,7 @@ public:
     void CK_SkipRules_Open(QCheckBox *box);
     void CK_SkipRules_Action(QCheckBox *box);
     void LB_Rules_Open(ListBox *list);
+    void BevelButton1_Open(QToolButton *button);
     void LB_BounceList_Open(ListBox *list);
     void ED_POPHostAddress_TextChange(QLineEdit *field);
     bool ED_POPHostAddress_KeyDown(QLineEdit *field, const QString &key);
@@ -249,6 +253,7 @@ public:
     void CK_Skip_Open(QCheckBox *box);
     void CK_Skip_Action(QCheckBox *box);
     void ToolbarMain_Open(Toolbar_Main *toolbar);
+    void ToolbarMain_DropDownMenuAction(Toolbar_Main *toolbar, QAction *item, QAction *entry);
     void StatusMessage_Open(QLabel *label);
     void CV_ConnectionStatus_Open(Canvas *canvas);
     bool CV_SoftBounces_MouseDown(QWidget *counter, qint64 x, qint64 y);

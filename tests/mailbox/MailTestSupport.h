@@ -82,6 +82,7 @@ public:
     int finishes = 0;
     std::function<bool(const QByteArray &)> isBounce = [](const QByteArray &) { return false; };
     std::function<void(const MailboxPointerState &)> onReconnect;
+    std::function<void()> onFinish;
     bool logEndsWithLineEnd = true;
 
     QStringList statuses() const
@@ -114,6 +115,8 @@ protected:
     {
         ++finishes;
         events << QStringLiteral("finish");
+        if (onFinish)
+            onFinish();
     }
     void UpdateStatusMsg(const QString &text, qint64 level) override
     {

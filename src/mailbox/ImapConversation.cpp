@@ -1,0 +1,286 @@
+#include "ImapConversation.h"
+
+#include "mailbox/MAIL_Socket.h"
+#include "mailbox/Utils.h"
+#include "text/CatalogKeys.h"
+#include "text/TextCatalog.h"
+#include "text/TextUtil.h"
+
+using Utils::fieldOf;
+using Utils::leadingNumber;
+using Utils::logForm;
+using Utils::sameWord;
+
+namespace {
+
+QString str(qint64 n)
+{
+    return QString::number(n);
+}
+
+QString commandFailed(const char *command)
+{
+    return TextCatalog::fill(kErrors::kError_CommandFailedCustom(), QString::fromLatin1(command));
+}
+
+// End (past its CR LF) of the complete IMAP response that starts at from, reading every literal
+// {n} by its byte count; -1 while it is incomplete.
+qsizetype imapResponseEnd(const QByteArray &buffer, qsizetype from)
+{
+    qsizetype pos = from;
+    for (;;) {
+        const qsizetype eol = buffer.indexOf("\r\n", pos);
+        if (eol < 0)
+            return -1;
+        qsizetype literal = -1;
+        if (eol > pos && buffer[eol - 1] == '}') {
+            qsizetype i = eol - 2;
+            if (i >= pos && buffer[i] == '+')
+                --i;
+            const qsizetype digitsEnd = i + 1;
+            while (i >= pos && buffer[i] >= '0' && buffer[i] <= '9')
+                --i;
+            if (i >= pos && buffer[i] == '{' && digitsEnd > i + 1)
+                literal = leadingNumber(buffer.mid(i + 1, digitsEnd - i - 1));
+        }
+        if (literal < 0)
+            return eol + 2;
+        if (buffer.size() - (eol + 2) < literal)
+            return -1;
+        pos = eol + 2 + literal;
+    }
+}
+
+} // namespace
+
+QString ImapConversation::IMAP_CreateTag()
+{
+    ++IMAP_TagNumber;
+    return QStringLiteral("A%1").arg(IMAP_TagNumber, 4, 10, QLatin1Char('0'));
+}
+
+void ImapConversation::IMAP_SendTagged(const QString &command, const QString &logText)
+{
+    IMAP_CurrentTag = IMAP_CreateTag();
+    const QString prefix = IMAP_CurrentTag + QLatin1Char(' ');
+    Session.sendCommand(prefix + command, logText.isNull() ? QString() : prefix + logText);
+}
+
+void ImapConversation::IMAP_SendCommand_LOGIN()
+{
+    Session.log(QStringLiteral(" ~ Status: Connected to IMAP server"));
+    Session.POP3_stage = SessionStage::ImapLogin;
+    const QString head = QStringLiteral("LOGIN ") + Utils::imapArgument(Session.ServerSettings.User_ID) + QLatin1Char(' ');
+    IMAP_SendTagged(head + Utils::imapArgument(Session.ServerSettings.User_Password),
+                    head + Utils::MasqueradePassword(Session.ServerSettings.User_Password, QStringLiteral("*")));
+    Session.status(kStatus::kStatusAuthenticatingWithServer(), 0);
+}
+
+void ImapConversation::IMAP_SendCommand_CLOSE(const QString &statusText)
+{
+    Session.status(statusText, 0);
+    Session.POP3_stage = SessionStage::ImapClose;
+    IMAP_SendTagged(QStringLiteral("CLOSE"));
+}
+
+void ImapConversation::IMAP_FetchStep()
+{
+    Session.status(TextCatalog::fill(kStatus::kStatusGettingMessageNumFromTotal(), TextUtil::groupedNumber(Session.POP3_MsgPointer),
+                                     TextUtil::groupedNumber(Session.POP3_TotalMsg)),
+                   0);
+    Session.progress();
+    if (Session.ServerSettings.SkipMessages)
+        IMAP_SendTagged(QStringLiteral("FETCH ") + str(Session.POP3_MsgPointer) + QStringLiteral(" BODY[]<0.")
+                        + str(qMax<qint64>(Session.ServerSettings.MaximumSize, 0)) + QLatin1Char('>'));
+    else
+        IMAP_SendTagged(QStringLiteral("FETCH ") + str(Session.POP3_MsgPointer) + QStringLiteral(" RFC822"));
+}
+
+void ImapConversation::IMAP_ReadParse()
+{
+    bool handled = false;
+    while (!Session.m_ended) {
+        if (Session.POP3_stage == SessionStage::ImapFetch) {
+            if (!IMAP_FetchReply())
+                break;
+            handled = true;
+            continue;
+        }
+        const qsizetype end = imapResponseEnd(Session.POP3_ReadBuffer, 0);
+        if (end < 0)
+            break;
+        const QByteArray response = Session.POP3_ReadBuffer.left(end);
+        Session.POP3_ReadBuffer.remove(0, end);
+        handled = true;
+        IMAP_HandleLine(response);
+    }
+    if (handled && !Session.m_ended)
+        Session.SendPointerUpdate(false);
+}
+
+// Stage 3: waits for the tagged reply of the FETCH, reading literals by their size so that a message
+// line that looks like a tagged reply cannot end the message. False while it has not arrived.
+bool ImapConversation::IMAP_FetchReply()
+{
+    QByteArray &buffer = Session.POP3_ReadBuffer;
+    qsizetype start = Session.m_scanFrom;
+    qsizetype end = -1;
+    const QByteArray tagPrefix = IMAP_CurrentTag.toLatin1() + ' ';
+    for (;;) {
+        end = imapResponseEnd(buffer, start);
+        if (end < 0) {
+            Session.m_scanFrom = start;
+            return false;
+        }
+        if (buffer.mid(start, tagPrefix.size()).compare(tagPrefix, Qt::CaseInsensitive) == 0)
+            break;
+        start = end;
+    }
+    const QByteArray tagged = buffer.mid(start, end - start - 2);
+    const QByteArray word2 = fieldOf(tagged, 2);
+    const qsizetype firstEol = buffer.indexOf("\r\n");
+    Session.log(logForm(buffer.left(firstEol)));
+    if (!sameWord(word2, "OK")) {
+        Session.clearReadBuffer();
+        if (sameWord(word2, "BAD"))
+            Session.status(kErrors::kError_BadCommandSyntaxError(), -1);
+        else
+            Session.status(commandFailed("FETCH"), -1);
+        if (start > 0)
+            Session.log(logForm(tagged));
+        Session.Finish();
+        return true;
+    }
+    if (start == 0) {
+        // An OK without data: the message is gone from the mailbox; it is given up.
+        Session.clearReadBuffer();
+        ++Session.POP3_MsgPointer;
+    } else {
+        // The reply up to and including the CR in front of the tagged line.
+        const QByteArray message = buffer.left(start - 1);
+        Session.clearReadBuffer();
+        bool bounce = false;
+        if (!Session.handOver(message, &bounce))
+            return true;
+        if (bounce && Session.ServerSettings.DeleteBounces) {
+            Session.status(kStatus::kStatusDeletingMessageFromIMAPServer(), 0);
+            Session.POP3_stage = SessionStage::ImapStore;
+            IMAP_SendTagged(QStringLiteral("STORE ") + str(Session.POP3_MsgPointer) + QStringLiteral(" +FLAGS (\\Deleted)"));
+            return true;
+        }
+        ++Session.POP3_MsgPointer;
+        ++Session.POP3_MsgSkipped;
+    }
+    if (Session.POP3_MsgPointer <= Session.POP3_TotalMsg)
+        IMAP_FetchStep();
+    else
+        IMAP_SendCommand_CLOSE(kStatus::kStatusNoNewMessagesAvailableOnServer());
+    return true;
+}
+
+// A tagged NO or BAD ends the session; BAD says the command was malformed, NO gives the stage's error.
+void ImapConversation::IMAP_EndRefused(bool bad, const QString &refusalText)
+{
+    Session.status(bad ? kErrors::kError_BadCommandSyntaxError() : refusalText, -1);
+    Session.Finish();
+}
+
+void ImapConversation::IMAP_HandleLine(const QByteArray &response)
+{
+    const qsizetype eol = response.indexOf("\r\n");
+    const QByteArray line = response.left(eol);
+    const QByteArray word1 = fieldOf(line, 1);
+    const QByteArray word2 = fieldOf(line, 2);
+    const QByteArray word3 = fieldOf(line, 3);
+    const bool tagged = sameWord(word1, IMAP_CurrentTag);
+    const bool refused = tagged && (sameWord(word2, "NO") || sameWord(word2, "BAD"));
+    const bool bad = sameWord(word2, "BAD");
+
+    switch (Session.POP3_stage) {
+    case SessionStage::Greeting:
+        Session.status(kStatus::kStatusConnectedToIMAPServer(), 0);
+        Session.log(logForm(line));
+        if (word1 == "*" && sameWord(word2, "OK"))
+            IMAP_SendCommand_LOGIN();
+        break;
+    case SessionStage::ImapLogin:
+        Session.status(kStatus::kStatusSelectingIMAPMailbox(), 0);
+        Session.log(logForm(line));
+        if (!tagged)
+            break;
+        if (sameWord(word2, "OK")) {
+            Session.POP3_stage = SessionStage::ImapSelect;
+            IMAP_SendTagged(QStringLiteral("SELECT ") + Utils::imapArgument(Session.ServerSettings.IMAP_Mailbox));
+        } else if (refused) {
+            IMAP_EndRefused(bad, kErrors::kError_AuthenticationFailed());
+        }
+        break;
+    case SessionStage::ImapSelect:
+        Session.log(logForm(line));
+        if (word1 == "*" && sameWord(word3, "EXISTS"))
+            Session.POP3_TotalMsg = leadingNumber(word2);
+        if (!tagged)
+            break;
+        if (sameWord(word2, "OK")) {
+            Session.IMAP_Pointer_Restore();
+            Session.log(QStringLiteral(" ~ Status: Total messages in Mailbox = ") + str(Session.POP3_TotalMsg));
+            if (Session.POP3_TotalMsg > 0 && Session.POP3_MsgPointer <= Session.POP3_TotalMsg) {
+                Session.POP3_stage = SessionStage::ImapFetch;
+                IMAP_FetchStep();
+            } else {
+                Session.status(kStatus::kStatusNoNewMessagesAvailableOnServer(), 0);
+                Session.POP3_stage = SessionStage::Quit;
+                IMAP_SendTagged(QStringLiteral("LOGOUT"));
+            }
+        } else if (refused) {
+            IMAP_EndRefused(bad, kErrors::kError_MailboxSelectionFailed());
+        }
+        break;
+    case SessionStage::ImapStore:
+        Session.log(logForm(line));
+        if (!tagged)
+            break;
+        if (sameWord(word2, "OK")) {
+            Session.POP3_stage = SessionStage::ImapFetch;
+            ++Session.POP3_MsgPointer;
+            ++Session.POP3_DeletedMsgs;
+            Session.log(QStringLiteral(" ~ Status: Messages deleted = ") + str(Session.POP3_DeletedMsgs) + QStringLiteral(" of ")
+                        + str(Session.POP3_TotalMsg));
+            if (Session.POP3_MsgPointer <= Session.POP3_TotalMsg)
+                IMAP_FetchStep();
+            else
+                IMAP_SendCommand_CLOSE(kStatus::kStatusNoNewMessagesAvailableOnServer());
+        } else if (refused) {
+            IMAP_EndRefused(bad, commandFailed("STORE"));
+        }
+        break;
+    case SessionStage::ImapClose:
+        Session.log(logForm(line));
+        if (!tagged)
+            break;
+        if (sameWord(word2, "OK")) {
+            Session.status(kStatus::kStatusMessagesRemovedFromIMAPServer(), 0);
+            Session.log(QStringLiteral(" ~ Status: Messages removed from IMAP server"));
+            Session.POP3_stage = SessionStage::Quit;
+            IMAP_SendTagged(QStringLiteral("LOGOUT"));
+        } else if (refused) {
+            IMAP_EndRefused(bad, commandFailed("CLOSE"));
+        }
+        break;
+    case SessionStage::Quit:
+        Session.log(logForm(line));
+        if (refused) {
+            IMAP_EndRefused(bad, commandFailed("LOGOUT"));
+            break;
+        }
+        Session.Status_QuitSuccessfull = true;
+        Session.log(QStringLiteral(" ~ Status: Mailbox pointer = ") + str(Session.POP3_MailBoxPointer));
+        Session.log(QStringLiteral(" ~ Status: Disconnected from IMAP server"));
+        Session.status(kStatus::kStatusDisconnectedFromIMAPServer(), 0);
+        if (word1 == "*" && sameWord(word2, "BYE"))
+            Session.POP3_isFinished();
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+class MAIL_Socket;
+
+// The IMAP side of a session: LOGIN, SELECT, one FETCH per message, STORE +FLAGS (\Deleted) for a
+// bounce when deletion is on, CLOSE (which expunges) and LOGOUT. Replies are read whole, literals by
+// their byte count, so nothing inside a message can end it. It keeps its state in the session it
+// speaks for.
+class ImapConversation
+{
+public:
+    explicit ImapConversation(MAIL_Socket &session) : Session(session) {}
+
+    // Takes every complete reply in the session's read buffer.
+    void IMAP_ReadParse();
+
+private:
+    bool IMAP_FetchReply();
+    void IMAP_HandleLine(const QByteArray &response);
+    void IMAP_EndRefused(bool bad, const QString &refusalText);
+    void IMAP_SendCommand_LOGIN();
+    void IMAP_SendCommand_CLOSE(const QString &statusText);
+    void IMAP_SendTagged(const QString &command, const QString &logText = QString());
+    void IMAP_FetchStep();
+    QString IMAP_CreateTag();
+
+    MAIL_Socket &Session;
+    QString IMAP_CurrentTag;
+    qint64 IMAP_TagNumber = 0;
+};

@@ -1,0 +1,24 @@
+#include "PointerLog.h"
+
+#include "base/AppFolders.h"
+#include "base/Clock.h"
+#include "base/ErrorLog.h"
+#include "base/SafeFile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+void PointerLog::write(const QString &text) const
+{
+    const QDateTime now = Clock::now();
+    const QString line = QStringLiteral("%1/%2 ").arg(now.date().month()).arg(now.date().day())
+        + now.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ') + text;
+    if (!QFileInfo(m_folder).isDir())
+        return;
+    const QString path = QDir(m_folder).filePath(QStringLiteral("Pointer Log ") + AppFolders::dayStamp(now.date())
+                                                 + QStringLiteral(".log"));
+    QString error;
+    if (!SafeFile::append(path, line.toUtf8(), &error))
+        ErrorLog::log(QStringLiteral("[MAIL_Socket] POP3_Pointer_Log (method)"), error);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// The day's pointer log ("Pointer Log yyyy-mm-dd.log" in the connection-log folder): one dated line
+// for every move of a session's resume pointer. Nothing is written while the folder is missing, and a
+// line that cannot be written costs that line only.
+class PointerLog
+{
+public:
+    explicit PointerLog(QString folder) : m_folder(std::move(folder)) {}
+
+    // Appends text (which ends with its own line end) after the month/day and time of the clock.
+    void write(const QString &text) const;
+
+private:
+    QString m_folder; // looked up once per session
+};

@@ -1,0 +1,195 @@
+#include "Pop3Conversation.h"
+
+#include "mailbox/APOP_library.h"
+#include "mailbox/MAIL_Socket.h"
+#include "mailbox/Utils.h"
+#include "mailbox/cServerCommandTimeout.h"
+#include "text/CatalogKeys.h"
+#include "text/TextCatalog.h"
+#include "text/TextUtil.h"
+
+using Utils::fieldOf;
+using Utils::leadingNumber;
+using Utils::logForm;
+using Utils::sameWord;
+
+namespace {
+
+const QString kEol = QString::fromLatin1(Utils::kLineEnd);
+
+QString str(qint64 n)
+{
+    return QString::number(n);
+}
+
+} // namespace
+
+void Pop3Conversation::POP3_SendCommand_USER(const QByteArray &greeting)
+{
+    Session.status(kStatus::kStatusConnectedToPOP3Server(), 0);
+    if (Session.m_protocol == MAIL_Socket::Protocol::Pop3) {
+        Session.POP3_stage = SessionStage::Pop3User;
+        Session.sendCommand(QStringLiteral("USER ") + Session.ServerSettings.User_ID);
+    } else if (Session.m_protocol == MAIL_Socket::Protocol::Apop) {
+        const QByteArray timestamp = APOP_library::timestampOf(greeting);
+        const QString digest = APOP_library::CreateMD5Digest(timestamp, Session.ServerSettings.User_Password);
+        Session.POP3_stage = SessionStage::Pop3Pass;
+        const QString head = QStringLiteral("APOP ") + Session.ServerSettings.User_ID + QLatin1Char(' ');
+        Session.sendCommand(head + digest, head + Utils::MasqueradePassword(digest, QStringLiteral("*")));
+    }
+}
+
+void Pop3Conversation::POP3_SendCommand_STAT()
+{
+    Session.status(kStatus::kStatusGettingAvailableMessagesList(), 0);
+    Session.POP3_stage = SessionStage::Pop3Stat;
+    Session.sendCommand(QStringLiteral("STAT"));
+}
+
+void Pop3Conversation::POP3_SendCommand_QUIT(const QString &statusText)
+{
+    Session.status(statusText, 0);
+    Session.POP3_stage = SessionStage::Quit;
+    Session.sendCommand(QStringLiteral("QUIT"));
+}
+
+void Pop3Conversation::POP3_SendCommand_LIST()
+{
+    Session.POP3_stage = SessionStage::Pop3List;
+    Session.progress();
+    Session.sendCommand(QStringLiteral("LIST ") + str(Session.POP3_MsgPointer));
+}
+
+void Pop3Conversation::POP3_ReadParse()
+{
+    const qsizetype eol = Session.POP3_ReadBuffer.indexOf("\r\n");
+    if (eol < 0)
+        return;
+    const QByteArray line = Session.POP3_ReadBuffer.left(eol);
+    const QByteArray code = fieldOf(line, 1);
+
+    if (sameWord(code, "+OK")) {
+        if (Session.POP3_stage == SessionStage::Pop3Retr) {
+            if (!POP3_ReceiveMessage(eol))
+                return; // the message has not fully arrived
+        } else {
+            Session.log(logForm(line));
+            if (Session.POP3_stage == SessionStage::Pop3List) {
+                Session.status(TextCatalog::fill(kStatus::kStatusGettingMessageNumFromTotal(),
+                                           TextUtil::groupedNumber(Session.POP3_MsgPointer),
+                                           TextUtil::groupedNumber(Session.POP3_TotalMsg)),
+                         0);
+            }
+            Session.clearReadBuffer();
+            switch (Session.POP3_stage) {
+            case SessionStage::Greeting:
+                POP3_SendCommand_USER(line);
+                break;
+            case SessionStage::Pop3User:
+                Session.status(kStatus::kStatusAuthenticatingWithServer(), 0);
+                Session.POP3_stage = SessionStage::Pop3Pass;
+                Session.sendCommand(QStringLiteral("PASS ") + Session.ServerSettings.User_Password,
+                              QStringLiteral("PASS ") + Utils::MasqueradePassword(Session.ServerSettings.User_Password, QStringLiteral("*")));
+                break;
+            case SessionStage::Pop3Pass:
+                POP3_SendCommand_STAT();
+                break;
+            case SessionStage::Pop3Stat:
+                Session.POP3_TotalMsg = leadingNumber(fieldOf(line, 2));
+                Session.POP3_Pointer_Restore();
+                if (Session.POP3_TotalMsg > 0 && Session.POP3_MsgPointer <= Session.POP3_TotalMsg)
+                    POP3_SendCommand_LIST();
+                else
+                    POP3_SendCommand_QUIT(kStatus::kStatusNoNewMessagesAvailableOnServer());
+                break;
+            case SessionStage::Pop3List: {
+                const qint64 size = leadingNumber(fieldOf(line, 3));
+                if (size <= Session.ServerSettings.MaximumSize || !Session.ServerSettings.SkipMessages) {
+                    Session.POP3_stage = SessionStage::Pop3Retr;
+                    Session.sendCommand(QStringLiteral("RETR ") + str(Session.POP3_MsgPointer));
+                } else {
+                    ++Session.POP3_MsgSkipped;
+                    ++Session.POP3_MsgPointer;
+                    ++Session.POP3_MsgDownloaded;
+                    Session.log(QStringLiteral(" ~ Status: Message skipped. (Size > ")
+                          + TextUtil::groupedNumber(Session.ServerSettings.MaximumSize) + QLatin1Char(')'));
+                    Session.POP3_Pointer_Log(QStringLiteral("[Stage 04] ~") + str(Session.POP3_MsgPointer) + QStringLiteral(" Skipped=")
+                                       + str(Session.POP3_MsgSkipped) + kEol);
+                    if (Session.POP3_MsgPointer <= Session.POP3_TotalMsg)
+                        POP3_SendCommand_LIST();
+                    else
+                        POP3_SendCommand_QUIT(kStatus::kStatusNoNewMessagesAvailableOnServer());
+                }
+                break;
+            }
+            case SessionStage::Pop3Dele:
+                Session.POP3_stage = SessionStage::Pop3List;
+                Session.POP3_Pointer_Log(QStringLiteral("[Stage 06] ~") + str(Session.POP3_MsgPointer) + QStringLiteral(" MarkDel=")
+                                   + str(Session.POP3_MsgMarkedForDeletion) + kEol);
+                ++Session.POP3_MsgPointer;
+                ++Session.POP3_MsgMarkedForDeletion;
+                Session.log(QStringLiteral(" ~ Status: Messages marked for deletion = ") + str(Session.POP3_MsgMarkedForDeletion)
+                      + QStringLiteral(" of ") + str(Session.POP3_TotalMsg));
+                if (Session.POP3_MsgMarkedForDeletion <= Session.ServerSettings.MessagesPerSession && Session.POP3_MsgPointer <= Session.POP3_TotalMsg)
+                    POP3_SendCommand_LIST();
+                else
+                    POP3_SendCommand_QUIT(kStatus::kStatusUpdatingServerStatus());
+                break;
+            case SessionStage::Quit:
+                Session.log(QStringLiteral(" ~ Status: Mailbox pointer = ") + str(Session.POP3_MsgPointer));
+                Session.log(QStringLiteral("+OK Server has quitted successfully!"));
+                Session.status(kStatus::kStatusDisconnectedFromPOP3Server(), 0);
+                Session.Status_QuitSuccessfull = true;
+                Session.POP3_isFinished();
+                break;
+            default:
+                break;
+            }
+        }
+    } else if (sameWord(code, "-ERR")) {
+        Session.log(logForm(line));
+        Session.status(logForm(line), -1);
+        Session.clearReadBuffer();
+        Session.Finish();
+    } else {
+        Session.log(QStringLiteral(" ~ Status: Unhandled response - ") + logForm(line));
+        Session.status(logForm(line), -1);
+        Session.clearReadBuffer();
+    }
+    if (!Session.m_ended)
+        Session.SendPointerUpdate(false);
+}
+
+// Stage 5: false while the terminator CR LF "." CR LF has not arrived.
+bool Pop3Conversation::POP3_ReceiveMessage(qsizetype lineEnd)
+{
+    // The status line's CR LF may begin the terminator (an empty message).
+    const qsizetype from = qMax(lineEnd, Session.m_scanFrom - 4);
+    const qsizetype term = Session.POP3_ReadBuffer.indexOf("\r\n.\r\n", from);
+    if (term < 0) {
+        Session.m_scanFrom = Session.POP3_ReadBuffer.size();
+        return false;
+    }
+    Session.ServerCommandTimeout->Stop();
+    Session.log(logForm(Session.POP3_ReadBuffer.left(lineEnd)));
+    const QByteArray message = Session.POP3_ReadBuffer.left(term + 5);
+    Session.clearReadBuffer();
+    Session.m_socket->skip(Session.m_socket->bytesAvailable());
+    bool bounce = false;
+    if (!Session.handOver(message, &bounce))
+        return true;
+    if (bounce && Session.ServerSettings.DeleteBounces) {
+        Session.POP3_stage = SessionStage::Pop3Dele;
+        Session.sendCommand(QStringLiteral("DELE ") + str(Session.POP3_MsgPointer));
+    } else {
+        ++Session.POP3_MsgSkipped;
+        ++Session.POP3_MsgPointer;
+        Session.POP3_Pointer_Log(QStringLiteral("[Stage 05] ~") + str(Session.POP3_MsgPointer) + QStringLiteral(" Skipped=")
+                           + str(Session.POP3_MsgSkipped) + kEol);
+        if (Session.POP3_MsgPointer <= Session.POP3_TotalMsg)
+            POP3_SendCommand_LIST();
+        else
+            POP3_SendCommand_QUIT(kStatus::kStatusUpdatingServerStatus());
+    }
+    return true;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+class MAIL_Socket;
+
+// The POP3 and APOP side of a session: from the greeting through the walk of the mailbox (one message
+// at a time: RETR, DELE for a bounce when deletion is on) to QUIT, which commits the deletions. It keeps
+// its state in the session it speaks for; one reply line is taken per read.
+class Pop3Conversation
+{
+public:
+    explicit Pop3Conversation(MAIL_Socket &session) : Session(session) {}
+
+    // Takes the reply at the front of the session's read buffer.
+    void POP3_ReadParse();
+
+private:
+    void POP3_SendCommand_USER(const QByteArray &greeting);
+    void POP3_SendCommand_STAT();
+    void POP3_SendCommand_QUIT(const QString &statusText);
+    void POP3_SendCommand_LIST();
+    bool POP3_ReceiveMessage(qsizetype lineEnd);
+
+    MAIL_Socket &Session;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QtGlobal>
+
+// What a session waits for. The stage is set when a command goes out. POP3 and IMAP share the
+// numbers, each using its own subset; the numbers are shown in the logs ("[Stage 05]") and must not
+// change.
+enum class SessionStage : qint64 {
+    Greeting = 0,   // nothing sent yet
+    Pop3User = 1,   // "USER" sent
+    ImapLogin = 1,  // "LOGIN" sent
+    Pop3Pass = 2,   // "PASS" or "APOP" sent
+    ImapSelect = 2, // "SELECT" sent
+    Pop3Stat = 3,   // "STAT" sent
+    ImapFetch = 3,  // "FETCH" sent: a message is awaited
+    Pop3List = 4,   // "LIST n" sent
+    Pop3Retr = 5,   // "RETR n" sent: a message is awaited
+    Pop3Dele = 6,   // "DELE n" sent
+    ImapStore = 8,  // "STORE n +FLAGS (\Deleted)" sent
+    ImapClose = 9,  // "CLOSE" sent
+    Quit = 10,      // "QUIT" or "LOGOUT" sent
+};
