@@ -72,8 +72,17 @@ QString ExportWriter::value(int code, const BounceListModel::Row &row) const
     case ExportChoices::BounceType: return row.kind;
     case ExportChoices::EmailAddress: return row.address;
     case ExportChoices::BounceReason: return row.reason;
-    case ExportChoices::Date:
-        return row.date.isValid() ? m_locale.toString(row.date.date(), QLocale::ShortFormat) : QString();
+    case ExportChoices::Date: {
+        if (!row.date.isValid())
+            return QString();
+        // Rows of one day follow each other; the locale's formatting is the costly part of a line.
+        const QDate day = row.date.date();
+        if (day != m_lastDay) {
+            m_lastDay = day;
+            m_lastDayText = m_locale.toString(day, QLocale::ShortFormat);
+        }
+        return m_lastDayText;
+    }
     case ExportChoices::Count: return QString::number(row.count);
     default: return QString();
     }

@@ -46,4 +46,6 @@ private:
     QLocale m_locale;
     bool m_quoted = false;
     QList<int> m_codes; // the order without codes that name no field
+    mutable QDate m_lastDay;
+    mutable QString m_lastDayText;
 };
