@@ -17,6 +17,9 @@ function(quorvane_add_test name)
   if(T_TIMEOUT)
     set(timeout ${T_TIMEOUT})
   endif()
+  if(QUORVANE_SANITIZE) # the sanitizers make a test several times slower
+    math(EXPR timeout "${timeout} * 3")
+  endif()
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/.config;QUORVANE_TEST_HOME=${home}"
     TIMEOUT ${timeout})

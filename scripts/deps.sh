@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake g++ ninja-build pkg-config qt6-base-dev libgl-dev libicu-dev libssl-dev openssl
-          dovecot-core dovecot-pop3d dovecot-imapd xvfb xauth)
+          dovecot-core dovecot-pop3d dovecot-imapd xvfb xauth clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

@@ -1,9 +1,40 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test through CTest (the tests start their own
-# mail and web servers on loopback).
+# mail and web servers on loopback). When clang with libFuzzer is there, the fuzz targets are then
+# built in build-fuzz/ and each runs briefly as a test.
+#   ./scripts/test.sh --sanitize   builds the whole suite with the address and undefined-behaviour
+#                                  sanitizers in build-sanitize/ and runs it (instead of the above).
+# Any other argument goes to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+sanitize=0
+ctest_args=()
+for arg in "$@"; do
+  case "$arg" in
+    --sanitize) sanitize=1 ;;
+    *) ctest_args+=("$arg") ;;
+  esac
+done
 ./scripts/deps.sh
+
+if [ "$sanitize" = 1 ]; then
+  ./scripts/build.sh build-sanitize -DQUORVANE_SANITIZE=ON
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
+  cd build-sanitize
+  ctest --output-on-failure --parallel "$(nproc)" "${ctest_args[@]}"
+  exit
+fi
+
 ./scripts/build.sh
-cd build
-ctest --output-on-failure --parallel "$(nproc)" "$@"
+(cd build && ctest --output-on-failure --parallel "$(nproc)" "${ctest_args[@]}")
+
+status=0
+./scripts/fuzz.sh --build-only || status=$?
+if [ "$status" = 0 ]; then
+  cd build-fuzz
+  ctest --output-on-failure --parallel "$(nproc)" "${ctest_args[@]}"
+elif [ "$status" != 3 ]; then
+  exit "$status"
+fi

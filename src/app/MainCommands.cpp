@@ -14,6 +14,7 @@
 #include "app/Main.h"
 #include "export/PrinterSettingsText.h"
 #include "printing/PageLayoutText.h"
+#include "dialogs/Dlg_Prefs.h"
 #include "mailtext/moToolbox_Date.h"
 #include "text/CatalogKeys.h"
 #include "text/TextCatalog.h"
@@ -63,6 +64,7 @@ MainCommandLinks &MainCommandLinks::get()
     static MainCommandLinks links = [] {
         MainCommandLinks l;
         l.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+        l.showPreferences = &Dlg_Prefs::openWindow;
         l.chooseDocument = chooseDocumentWithDialog;
         l.pageSetup = pageSetupWithDialog;
         return l;
@@ -75,6 +77,7 @@ void MainCommandLinks::reset()
     MainCommandLinks &l = get();
     l = MainCommandLinks{};
     l.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    l.showPreferences = &Dlg_Prefs::openWindow;
     l.chooseDocument = chooseDocumentWithDialog;
     l.pageSetup = pageSetupWithDialog;
 }
@@ -116,6 +119,15 @@ void _ApplicationAddMenuHandlers()
     link.savePreferences = [app] { app->Prefs_Save(); };
     link.recentList = [app] { return &app->RecentMenuItem; };
     link.statusRtl = [app] { return app->Status_RTL; };
+
+    Dlg_Prefs::Link &prefs = Dlg_Prefs::Link::get();
+    prefs.settings = [app]() -> StoredSettings * { return app; };
+    prefs.save = [app] { app->Prefs_Save(); };
+    prefs.builtInRules = [app] {
+        app->SetDefaultRules();
+        return app->Default_Rules_Temp.mid(1);
+    };
+    prefs.openMakerPage = [](const QString &path) { MainCommandLinks::get().openUrl(MakerServer::page(path)); };
 }
 
 // ---- Application events -------------------------------------------------------------------------

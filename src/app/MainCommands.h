@@ -6,9 +6,9 @@
 #include <QUrl>
 
 // Where the application's menu commands hand over to windows and services that other parts of the
-// program supply. Until those parts set them, the about box, preferences window, version checker and
-// what's-new window are stand-ins that do nothing; the browser, open-file and page-setup links use the
-// platform's own. Tests replace them all.
+// program supply. Until those parts set them, the about box, version checker and what's-new window are
+// stand-ins that do nothing; the preferences window, browser, open-file and page-setup links are the
+// program's and the platform's own. Tests replace them all.
 struct MainCommandLinks {
     std::function<void()> showAbout;
     std::function<void()> showPreferences;

@@ -40,8 +40,9 @@ const char *const kSystemAddressPrefixes[] = {
     "Mailer-Daemon@", "postmaster@", "postmaster_no_reply@", "postoffice@", "FETCHMAIL-DAEMON@",
 };
 
+// X-Actual-Recipient names an alias target or a pipe, so the subscriber's own fields come first.
 const char *const kDsnRecipientFields[] = {
-    "Original-Recipient: ", "X-Actual-Recipient: ", "Final-Recipient: ", "Remote-Recipient: ",
+    "Original-Recipient: ", "Final-Recipient: ", "X-Actual-Recipient: ", "Remote-Recipient: ",
 };
 
 // The rest of the line after the first occurrence of name in text; null when name is absent.
@@ -58,6 +59,44 @@ QString lineAfter(const QString &text, const QString &name)
 QString cutAt(const QString &text, const QString &separator)
 {
     return field(text, separator, 1);
+}
+
+bool holdsSkippedMarker(const QString &line)
+{
+    for (const char *marker : kSkippedLineMarkers)
+        if (line.contains(QLatin1String(marker), kNoCase))
+            return true;
+    return false;
+}
+
+bool isContinuation(const QString &line)
+{
+    return !line.isEmpty() && (line.at(0) == QLatin1Char(' ') || line.at(0) == QLatin1Char('\t'));
+}
+
+// Calls visit(address) for the address around every "@" of every line of text, as the extraction
+// sees them; a line holding a skipped-line marker, and its folded continuation, give none.
+template<typename Visit>
+void forEachCandidate(const QString &text, Visit visit)
+{
+    bool skipping = false;
+    qsizetype lineStart = 0;
+    while (lineStart <= text.size()) {
+        qsizetype lineEnd = text.indexOf(kCrLf, lineStart);
+        if (lineEnd < 0)
+            lineEnd = text.size();
+        const QString line = text.mid(lineStart, lineEnd - lineStart);
+        lineStart = lineEnd + 2;
+        // A folded "Message-Id:" or "Received:" line carries its identifier or "for <...>" on the next line.
+        if (skipping && isContinuation(line))
+            continue;
+        skipping = holdsSkippedMarker(line);
+        if (skipping || !line.contains(QLatin1Char('@')))
+            continue;
+        const QStringList pieces = line.split(QLatin1Char('@'));
+        for (qsizetype j = 0; j + 1 < pieces.size(); ++j)
+            visit(MailParsingLib_v2::ExtractMailFromText(pieces.at(j) + QLatin1Char('@') + pieces.at(j + 1)));
+    }
 }
 
 bool isDeliveryStatusType(const QString &type)
@@ -213,6 +252,7 @@ bool BounceEngine::Bounce_Process_DSN(const QString &header, const QString &part
         const QDateTime date = bounceDate(lineAfter(header, QStringLiteral("Date: ")).trimmed());
 
         QString partGuess; // the status guessed from the whole part, computed once when needed
+        bool taken = false;
         const QStringList records = part.split(kBlankLine);
         for (const QString &rawRecord : records) {
             const QString record = rawRecord.trimmed();
@@ -252,17 +292,29 @@ bool BounceEngine::Bounce_Process_DSN(const QString &header, const QString &part
                 if (!record.contains(fieldName, kNoCase))
                     continue;
                 const QString value = lineAfter(record, fieldName).trimmed();
+                QString candidate;
                 if (value.contains(QLatin1Char(';')))
-                    recipient = field(value, QStringLiteral(";"), 2).trimmed();
+                    candidate = field(value, QStringLiteral(";"), 2).trimmed();
                 else if (value.contains(QLatin1Char('<')) && value.contains(QLatin1Char('>')))
-                    recipient = cutAt(field(value, QStringLiteral("<"), 2), QStringLiteral(">")).trimmed();
+                    candidate = cutAt(field(value, QStringLiteral("<"), 2), QStringLiteral(">")).trimmed();
                 else
-                    recipient = value;
+                    candidate = value;
+                // A pipe or a bare local name is no address; the next field may hold one.
+                if (candidate.contains(QLatin1Char('@')))
+                    recipient = candidate;
             }
-            Mail_Extract(recipient, status, date, token);
+            taken = Mail_Extract(recipient, status, date, token) || taken;
         }
-        return true;
+        if (!taken)
+            logNothingListed(subject);
+        return taken;
     });
+}
+
+void BounceEngine::logNothingListed(const QString &subject)
+{
+    // Such a message is left where it is (on the server too), so the log has to say why.
+    log(QStringLiteral(" ~ Not a bounce, no address found: '") + subject + QLatin1Char('\''));
 }
 
 QString BounceEngine::headerValue(const QString &header, const QString &name) const
@@ -351,8 +403,19 @@ bool BounceEngine::Bounce_Process_Default(const QString &header, const QString &
             where = QStringLiteral("full message");
             break;
         }
-        const bool result = Mail_Extract(text, status, date, token);
+        // The mailbox receiving the reports is named in nearly every one; only a rule reading the
+        // recipient on purpose may list it.
+        QSet<QString> own;
+        if (source != RuleLines::SourceRecipient)
+            forEachCandidate(decode(Bounce_GetFullHeader(header, QStringLiteral("To:"), true)),
+                             [&own](const QString &address) {
+                                 if (!address.isEmpty())
+                                     own.insert(address.toCaseFolded());
+                             });
+        const bool result = Mail_Extract(text, status, date, token, own);
         log(QStringLiteral("[x] Extracting address from ") + where);
+        if (!result)
+            logNothingListed(subject);
         return result;
     });
 }
@@ -434,12 +497,7 @@ QString BounceEngine::Bounce_StatusGuess(const QString &text)
 
 bool BounceEngine::Mail_ValidLine(const QString &line)
 {
-    if (!line.contains(QLatin1Char('@')))
-        return false;
-    for (const char *marker : kSkippedLineMarkers)
-        if (line.contains(QLatin1String(marker), kNoCase))
-            return false;
-    return true;
+    return line.contains(QLatin1Char('@')) && !holdsSkippedMarker(line);
 }
 
 bool BounceEngine::Mail_Duplicate(const QString &address) const
@@ -447,7 +505,8 @@ bool BounceEngine::Mail_Duplicate(const QString &address) const
     return m_list.containsAddress(address);
 }
 
-bool BounceEngine::Mail_Extract(const QString &text, const QString &status, const QDateTime &date, const QString &token)
+bool BounceEngine::Mail_Extract(const QString &text, const QString &status, const QDateTime &date, const QString &token,
+                                const QSet<QString> &ownAddresses)
 {
     return ExceptionGuard(QStringLiteral("[Dlg_Main] Mail_Extract (method)"), false, [&] {
         const QString reason = status.contains(QLatin1Char('\t')) ? field(status, QStringLiteral("\t"), 2) : status;
@@ -455,34 +514,24 @@ bool BounceEngine::Mail_Extract(const QString &text, const QString &status, cons
         log(QStringLiteral(" ~ Extracting bounce email addresses from \"") + status + QLatin1Char('"'));
 
         QSet<QString> handedOn; // case-folded addresses handed on by this call
-        qsizetype lineStart = 0;
-        while (lineStart <= text.size()) {
-            qsizetype lineEnd = text.indexOf(kCrLf, lineStart);
-            if (lineEnd < 0)
-                lineEnd = text.size();
-            const QString line = text.mid(lineStart, lineEnd - lineStart);
-            lineStart = lineEnd + 2;
-            if (!Mail_ValidLine(line))
-                continue;
-            const QStringList pieces = line.split(QLatin1Char('@'));
-            for (qsizetype j = 0; j + 1 < pieces.size(); ++j) {
-                const QString address =
-                    MailParsingLib_v2::ExtractMailFromText(pieces.at(j) + QLatin1Char('@') + pieces.at(j + 1));
-                const QString key = address.toCaseFolded();
-                const bool seen = handedOn.contains(key);
-                if (!seen && MailParsingLib_v2::ValidMailAddress(address)) {
-                    log((Mail_Duplicate(address) ? QStringLiteral(" ~ Duplicate Address: <")
-                                                 : QStringLiteral(" ~ Address found: <"))
-                        + address + QLatin1Char('>'));
-                    Bounce_Add(address, status, date, token);
-                    handedOn.insert(key);
-                } else {
-                    log((seen ? QStringLiteral(" ~ Already processed: <") : QStringLiteral(" ~ Address invalid: <"))
-                        + address + QLatin1Char('>'));
-                }
+        bool taken = false;
+        forEachCandidate(text, [&](const QString &address) {
+            const QString key = address.toCaseFolded();
+            if (handedOn.contains(key)) {
+                log(QStringLiteral(" ~ Already processed: <") + address + QLatin1Char('>'));
+            } else if (!MailParsingLib_v2::ValidMailAddress(address)) {
+                log(QStringLiteral(" ~ Address invalid: <") + address + QLatin1Char('>'));
+            } else if (ownAddresses.contains(key)) {
+                log(QStringLiteral(" ~ Skipped, the bounce's own recipient: <") + address + QLatin1Char('>'));
+            } else {
+                log((Mail_Duplicate(address) ? QStringLiteral(" ~ Duplicate Address: <")
+                                             : QStringLiteral(" ~ Address found: <"))
+                    + address + QLatin1Char('>'));
+                taken = Bounce_Add(address, status, date, token) || taken;
+                handedOn.insert(key);
             }
-        }
-        return true;
+        });
+        return taken;
     });
 }
 
@@ -511,16 +560,19 @@ bool BounceEngine::isExcluded(const QString &address) const
     return false;
 }
 
-void BounceEngine::Bounce_Add(const QString &address, const QString &status, const QDateTime &date, const QString &token,
+bool BounceEngine::Bounce_Add(const QString &address, const QString &status, const QDateTime &date, const QString &token,
                               BounceListModel::DailyLog dailyLog)
 {
-    ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_Add (method)"), [&] {
+    return ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_Add (method)"), false, [&] {
         const QString trimmed = address.trimmed();
-        if (trimmed.isEmpty() || isExcluded(trimmed))
-            return;
+        if (trimmed.isEmpty())
+            return false;
+        // The user chose to drop it: the bounce was still found.
+        if (isExcluded(trimmed))
+            return true;
         for (const char *prefix : kSystemAddressPrefixes)
             if (trimmed.startsWith(QLatin1String(prefix), kNoCase))
-                return;
+                return false;
         m_list.Bounce_AddToList(trimmed, status, date, -1, false, dailyLog);
         m_window.Document_HasChanged(true);
         const QString server = m_window.remoteListManagerAddress();
@@ -528,5 +580,6 @@ void BounceEngine::Bounce_Add(const QString &address, const QString &status, con
             log(QStringLiteral(" ~ Send <") + trimmed + QStringLiteral("> to Harvo"));
             m_notifier.send(server, token);
         }
+        return true;
     });
 }

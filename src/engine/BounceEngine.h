@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 
 #include "bouncelist/BounceListModel.h"
@@ -17,7 +18,7 @@ public:
     BounceEngine(BounceEngineWindow &window, BounceListModel &list);
 
     // Entry for one whole message; true when it was taken as a bounce (a mailbox session may then
-    // delete it on the server).
+    // delete it on the server): at least one address was listed or dropped by the exclusion list.
     bool POP3_GetMessage(const QByteArray &rawMessage);
     bool Bounce_Process(const QString &header, const QString &body);
     // The value of a header field (name with its colon) and its continuation lines; found only at the
@@ -33,21 +34,25 @@ public:
     static QString Bounce_StatusLookup(const QString &code);
     static QString Bounce_StatusGuess(const QString &text);
 
-    // Finds, validates and logs the addresses of text and hands each new one to Bounce_Add.
-    bool Mail_Extract(const QString &text, const QString &status, const QDateTime &date, const QString &token);
+    // Finds, validates and logs the addresses of text and hands each new one to Bounce_Add, except the
+    // (case-folded) own addresses; true when Bounce_Add took at least one.
+    bool Mail_Extract(const QString &text, const QString &status, const QDateTime &date, const QString &token,
+                      const QSet<QString> &ownAddresses = {});
     static bool Mail_ValidLine(const QString &line);
     // True when the address is already listed in the window.
     bool Mail_Duplicate(const QString &address) const;
 
     // Filters one bounced address (empty, excluded, system mailbox) and lists it; notifies the list
-    // server when the bounce carried a token. Re-imported daily logs pass DailyLog::Skip.
-    void Bounce_Add(const QString &address, const QString &status, const QDateTime &date, const QString &token,
+    // server when the bounce carried a token. Re-imported daily logs pass DailyLog::Skip. True when the
+    // address was listed or dropped by the exclusion list.
+    bool Bounce_Add(const QString &address, const QString &status, const QDateTime &date, const QString &token,
                     BounceListModel::DailyLog log = BounceListModel::DailyLog::Write);
 
     ListServerNotifier &notifier() { return m_notifier; }
 
 private:
     void log(const QString &text);
+    void logNothingListed(const QString &subject);
     QString headerValue(const QString &header, const QString &name) const;
     QString decode(const QString &value) const;
     QDateTime bounceDate(const QString &dateText) const;

@@ -38,6 +38,7 @@
 #include "rules/RuleLine.h"
 #include "text/CatalogKeys.h"
 #include "text/TextUtil.h"
+#include "dialogs/Dlg_Prefs.h"
 #include "ui/Alerts.h"
 #include "ui/ControlHelpers.h"
 #include "ui/Dlg_Progress.h"
@@ -878,6 +879,12 @@ void Dlg_Main::CV_ConnectionStatus_Open(Canvas *canvas)
     canvas->setBackdrop(picture(QStringLiteral("IconUnplugged")));
 }
 
+void Dlg_Main::ToolbarMain_Action(Toolbar_Main *, QAction *item)
+{
+    if (item && item->objectName() == QLatin1String("PreferencesButton"))
+        Dlg_Prefs::openWindow();
+}
+
 void Dlg_Main::ToolbarMain_DropDownMenuAction(Toolbar_Main *, QAction *, QAction *entry)
 {
     if (entry)
@@ -1003,7 +1010,7 @@ QHash<QString, WindowBuilder::Handler> Dlg_Main::handlerTable()
     t.insert(QStringLiteral("Timer_Schedule_Action"), none);
     t.insert(QStringLiteral("Timer_UpdateStatus_Action"), none);
     HANDLER_ON(t, Dlg_Main, ToolbarMain, Open);
-    t.insert(QStringLiteral("ToolbarMain_Action"), none);
+    HANDLER_ON(t, Dlg_Main, ToolbarMain, Action);
     HANDLER_ON(t, Dlg_Main, ToolbarMain, DropDownMenuAction);
     for (const char *e : {"Finish", "UpdateStatusMsg", "LogConnection", "SetProgressBar", "Reconnect", "PointerUpdate"})
         t.insert(QStringLiteral("InterfaceHandler_") + QString::fromLatin1(e), none);

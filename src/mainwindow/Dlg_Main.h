@@ -253,6 +253,7 @@ public:
     void CK_Skip_Open(QCheckBox *box);
     void CK_Skip_Action(QCheckBox *box);
     void ToolbarMain_Open(Toolbar_Main *toolbar);
+    void ToolbarMain_Action(Toolbar_Main *toolbar, QAction *item);
     void ToolbarMain_DropDownMenuAction(Toolbar_Main *toolbar, QAction *item, QAction *entry);
     void StatusMessage_Open(QLabel *label);
     void CV_ConnectionStatus_Open(Canvas *canvas);

@@ -1,8 +1,11 @@
 #include "ui/Pictures.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
+
+#include <memory>
 
 namespace {
 
@@ -12,10 +15,18 @@ QString &folderSlot()
     return folder;
 }
 
-QHash<QString, Picture *> &cache()
+// Shared pointers keep each picture at one address for the callers however the table grows.
+QHash<QString, std::shared_ptr<Picture>> &cache()
 {
-    static QHash<QString, Picture *> pictures;
+    static QHash<QString, std::shared_ptr<Picture>> pictures;
     return pictures;
+}
+
+// The pictures hold pixmaps, which must go while the application object still exists; the table's own
+// destructor frees what a run without one loaded.
+void releasePictures()
+{
+    cache().clear();
 }
 
 } // namespace
@@ -40,8 +51,8 @@ QString folder()
 
 const Picture *get(const QString &name, int fileCount)
 {
-    if (Picture *kept = cache().value(name))
-        return kept;
+    if (const auto kept = cache().value(name))
+        return kept.get();
     QStringList files{name + QStringLiteral(".png"), name + QStringLiteral("@2x.png")};
     if (fileCount >= 3)
         files.append(name + QStringLiteral("@3x.png"));
@@ -51,14 +62,16 @@ const Picture *get(const QString &name, int fileCount)
     const QSize size = first.size();
     if (!size.isValid())
         return nullptr;
-    auto *picture = new Picture;
+    auto picture = std::make_shared<Picture>();
     picture->size = size;
     for (const QString &file : std::as_const(files)) {
         if (QFileInfo::exists(base + file))
             picture->icon.addFile(base + file);
     }
+    if (cache().isEmpty() && QCoreApplication::instance())
+        qAddPostRoutine(releasePictures);
     cache().insert(name, picture);
-    return picture;
+    return picture.get();
 }
 
 } // namespace PictureResource

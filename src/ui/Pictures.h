@@ -18,8 +18,8 @@ struct Picture {
 };
 
 // The shared loader behind the picture accessors. A picture is read on its first successful request
-// and the same object is returned for the rest of the run; when its files cannot be read, null is
-// returned, nothing is kept and the next request tries again.
+// and the same object is returned until the application object is destroyed, which frees them all;
+// when its files cannot be read, null is returned, nothing is kept and the next request tries again.
 namespace PictureResource {
 
 // fileCount 2: name.png and name@2x.png; 3: also name@3x.png.

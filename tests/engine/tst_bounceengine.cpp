@@ -121,13 +121,12 @@ private slots:
                            "[x] Bounce detected -> Skipping rules",
                            " ~ Extracting bounce email addresses from \"Soft\tOther / Undefined \"Hello again\"\"",
                            " ~ Address found: <mailer-daemon@mx.example.com>",
-                           " ~ Address found: <list@lists.example.com>",
+                           " ~ Skipped, the bounce's own recipient: <list@lists.example.com>",
                            " ~ Address found: <carl@example.com>",
                            " ~ Already processed: <carl@example.com>",
                            "[x] Extracting address from full message"}
-            << QStringList{"Soft|list@lists.example.com|Other / Undefined \"Hello again\"|2026-03-12 09:00:00|1|unmarked|IconAlert",
-                           "Soft|carl@example.com|Other / Undefined \"Hello again\"|2026-03-12 09:00:00|1|unmarked|IconAlert"}
-            << QStringList{"2 entries", "0", "2", "0"};
+            << QStringList{"Soft|carl@example.com|Other / Undefined \"Hello again\"|2026-03-12 09:00:00|1|unmarked|IconAlert"}
+            << QStringList{"1 entry", "0", "1", "0"};
 
         QTest::newRow("no rule matches")
             << "no-wording.eml" << false << builtIn << false
@@ -168,12 +167,22 @@ private slots:
                            "[x] Bounce detected -> Sender contains POSTMASTER@mail",
                            " ~ Extracting bounce email addresses from \"Hard\tOver quota\"",
                            " ~ Address found: <postmaster@mail.example.de>",
-                           " ~ Address found: <news@lists.example.com>",
+                           " ~ Skipped, the bounce's own recipient: <news@lists.example.com>",
                            " ~ Address found: <hans@example.de>",
                            "[x] Extracting address from full message"}
-            << QStringList{"Hard|news@lists.example.com|Over quota|2026-03-12 09:00:00|1|unmarked|IconStop",
-                           "Hard|hans@example.de|Over quota|2026-03-12 09:00:00|1|unmarked|IconStop"}
-            << QStringList{"2 entries", "2", "0", "0"};
+            << QStringList{"Hard|hans@example.de|Over quota|2026-03-12 09:00:00|1|unmarked|IconStop"}
+            << QStringList{"1 entry", "1", "0", "0"};
+
+        QTest::newRow("a rule reading the recipient lists the bounce's own address")
+            << "encoded-subject.eml" << false << QList<RuleLine>{rule(1, 0, "postmaster@", 3, "Closed")} << true
+            << QStringList{QString::fromUtf8(" ~ Mail Subject: 'Unzustellbar: Grüße'"),
+                           QString::fromUtf8(" ~ Applying rules to \"Unzustellbar: Grüße\""),
+                           "[x] Bounce detected -> Sender contains postmaster@",
+                           " ~ Extracting bounce email addresses from \"Hard\tClosed\"",
+                           " ~ Address found: <news@lists.example.com>",
+                           "[x] Extracting address from Recipient"}
+            << QStringList{"Hard|news@lists.example.com|Closed|2026-03-12 09:00:00|1|unmarked|IconStop"}
+            << QStringList{"1 entry", "1", "0", "0"};
 
         QTest::newRow("text without a blank line")
             << "no-blank-line.eml" << true << builtIn << true
@@ -184,6 +193,59 @@ private slots:
                            "[x] Extracting address from full message"}
             << QStringList{"Soft|erin@example.com|Unknown address|2026-03-15 12:00:00|1|unmarked|IconAlert"}
             << QStringList{"1 entry", "0", "1", "0"};
+
+        QTest::newRow("report to the list's own mailbox, folded Received line")
+            << "own-mailbox.eml" << false << builtIn << true
+            << QStringList{" ~ Mail Subject: 'Returned mail: see transcript for details'",
+                           " ~ Applying rules to \"Returned mail: see transcript for details\"",
+                           "[x] Bounce detected -> Subject contains Returned mail",
+                           " ~ Extracting bounce email addresses from \"Soft\tUnknown address\"",
+                           " ~ Address found: <mailer-daemon@mx.example.net>",
+                           " ~ Skipped, the bounce's own recipient: <news@lists.example.com>",
+                           " ~ Skipped, the bounce's own recipient: <news@lists.example.com>",
+                           " ~ Address found: <ivan@example.org>",
+                           "[x] Extracting address from full message"}
+            << QStringList{"Soft|ivan@example.org|Unknown address|2026-03-10 08:00:00|1|unmarked|IconAlert"}
+            << QStringList{"1 entry", "0", "1", "0"};
+
+        QTest::newRow("folded message identifiers and references")
+            << "folded-message-id.eml" << false << builtIn << true
+            << QStringList{" ~ Mail Subject: 'Undeliverable: March news'",
+                           " ~ Applying rules to \"Undeliverable: March news\"",
+                           "[x] Bounce detected -> Subject starts with Undeliverable:",
+                           " ~ Extracting bounce email addresses from \"Soft\tUnknown address\"",
+                           " ~ Address found: <postmaster@mail.example.com>",
+                           " ~ Skipped, the bounce's own recipient: <news@lists.example.com>",
+                           " ~ Address found: <jane@example.com>",
+                           "[x] Extracting address from full message"}
+            << QStringList{"Soft|jane@example.com|Unknown address|2026-03-11 09:01:00|1|unmarked|IconAlert"}
+            << QStringList{"1 entry", "0", "1", "0"};
+
+        QTest::newRow("notification: a pipe in X-Actual-Recipient, the member in Final-Recipient")
+            << "dsn-pipe.eml" << false << builtIn << true
+            << QStringList{" ~ Mail Subject: 'Undelivered Mail Returned to Sender'",
+                           "[x] Extracting address from DSN record (#5.3.0)",
+                           " ~ Extracting bounce email addresses from \"Soft\tUndefined mail system status\"",
+                           " ~ Address found: <lena@example.com>"}
+            << QStringList{"Soft|lena@example.com|Undefined mail system status|2026-03-09 07:30:00|1|unmarked|IconAlert"}
+            << QStringList{"1 entry", "0", "1", "0"};
+
+        QTest::newRow("notification whose only record has expired lists nothing")
+            << "dsn-expired.eml" << false << builtIn << false
+            << QStringList{" ~ Not a bounce, no address found: 'Delivery Status Notification (Expired)'"}
+            << QStringList{} << QStringList{"List empty", "0", "0", "0"};
+
+        QTest::newRow("free-text report without a failed address")
+            << "no-address.eml" << false << builtIn << false
+            << QStringList{" ~ Mail Subject: 'Delivery Status Notification (Failure)'",
+                           " ~ Applying rules to \"Delivery Status Notification (Failure)\"",
+                           "[x] Bounce detected -> Subject starts with Delivery Status Notification",
+                           " ~ Extracting bounce email addresses from \"Soft\tMailbox is full\"",
+                           " ~ Address found: <postmaster@mx.example.com>",
+                           " ~ Skipped, the bounce's own recipient: <news@lists.example.com>",
+                           "[x] Extracting address from full message",
+                           " ~ Not a bounce, no address found: 'Delivery Status Notification (Failure)'"}
+            << QStringList{} << QStringList{"List empty", "0", "0", "0"};
     }
     void fixtures()
     {
@@ -206,7 +268,7 @@ private slots:
         QCOMPARE(rowsOf(list), rows);
         QCOMPARE(totalsOf(list), totals);
         QCOMPARE(window.changedCount, rows.size());
-        if (!result)
+        if (log.contains(QStringLiteral(" ~ No bounce found.")))
             QCOMPARE(window.statusLines.last(), QStringLiteral("No bounce found."));
     }
 
@@ -371,6 +433,12 @@ private slots:
         QTest::newRow("two-digit detail falls back to status")
             << "Action: failed\r\nFinal-Recipient: rfc822;d@example.com\r\nStatus: 5.1.1 (bad)\r\nDiagnostic-Code: smtp; 550 5.7.10 nope"
             << "[x] Extracting address from DSN record (#5.1.1)" << QStringList{"Hard|d@example.com|Bad destination mailbox address"};
+        QTest::newRow("alias target after the member")
+            << "Action: failed\r\nX-Actual-Recipient: rfc822; lena.box@mailhost.example.com\r\nFinal-Recipient: rfc822; lena@example.com\r\nStatus: 5.2.2"
+            << "[x] Extracting address from DSN record (#5.2.2)" << QStringList{"Soft|lena@example.com|Mailbox is full"};
+        QTest::newRow("values without an address pass to the next field")
+            << "Action: failed\r\nOriginal-Recipient: rfc822;u\r\nX-Actual-Recipient: rfc822; |/home/u/bin/catch.pl\r\nRemote-Recipient: rfc822; u@example.com\r\nStatus: 5.1.1"
+            << "[x] Extracting address from DSN record (#5.1.1)" << QStringList{"Hard|u@example.com|Bad destination mailbox address"};
         QTest::newRow("no recipient field lists nothing")
             << "Action: failed\r\nStatus: 5.1.1" << "[x] Extracting address from DSN record (#5.1.1)" << QStringList{};
         QTest::newRow("no code: guessed, empty code")
@@ -387,7 +455,7 @@ private slots:
         BounceEngine engine(window, list);
         const QString part = QStringLiteral("\r\nContent-Type: message/delivery-status\r\n\r\nReporting-MTA: dns; x\r\n\r\n")
             + record + QStringLiteral("\r\n\r\nAction: delivered\r\nFinal-Recipient: rfc822;ok@example.com\r\n");
-        QVERIFY(engine.Bounce_Process_DSN(QStringLiteral("From: x\r\nSubject: s"), part, QString()));
+        QCOMPARE(engine.Bounce_Process_DSN(QStringLiteral("From: x\r\nSubject: s"), part, QString()), !rows.isEmpty());
         QCOMPARE(window.logLines.value(1), codeLine);
         QStringList got;
         for (const QString &row : rowsOf(list))
@@ -400,30 +468,32 @@ private slots:
         QTest::addColumn<QStringList>("exclusion");
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("listed");
-        QTest::newRow("postmaster") << QStringList{} << "postmaster@example.com" << false;
-        QTest::newRow("mailer-daemon in capitals") << QStringList{} << "MAILER-DAEMON@example.com" << false;
-        QTest::newRow("prefix later in address") << QStringList{} << "not-postmaster@example.com" << true;
-        QTest::newRow("empty address") << QStringList{} << "   " << false;
-        QTest::newRow("domain entry") << QStringList{"@Example.com"} << "ann@example.com" << false;
-        QTest::newRow("star domain entry") << QStringList{"*@example.com\t1"} << "ann@example.com" << false;
-        QTest::newRow("local part entry") << QStringList{"ann@"} << "ANN@other.org" << false;
-        QTest::newRow("local part any domain") << QStringList{"ann@*"} << "ann@other.org" << false;
-        QTest::newRow("whole address") << QStringList{"Ann@Example.com"} << "ann@example.com" << false;
-        QTest::newRow("whole address other") << QStringList{"ann@example.com"} << "bob@example.com" << true;
-        QTest::newRow("inactive entry") << QStringList{"@example.com\t0"} << "ann@example.com" << true;
-        QTest::newRow("star alone stops nothing") << QStringList{"*", "*@*"} << "ann@example.com" << true;
+        QTest::addColumn<bool>("taken"); // listed, or dropped by the user's exclusion list
+        QTest::newRow("postmaster") << QStringList{} << "postmaster@example.com" << false << false;
+        QTest::newRow("mailer-daemon in capitals") << QStringList{} << "MAILER-DAEMON@example.com" << false << false;
+        QTest::newRow("prefix later in address") << QStringList{} << "not-postmaster@example.com" << true << true;
+        QTest::newRow("empty address") << QStringList{} << "   " << false << false;
+        QTest::newRow("domain entry") << QStringList{"@Example.com"} << "ann@example.com" << false << true;
+        QTest::newRow("star domain entry") << QStringList{"*@example.com\t1"} << "ann@example.com" << false << true;
+        QTest::newRow("local part entry") << QStringList{"ann@"} << "ANN@other.org" << false << true;
+        QTest::newRow("local part any domain") << QStringList{"ann@*"} << "ann@other.org" << false << true;
+        QTest::newRow("whole address") << QStringList{"Ann@Example.com"} << "ann@example.com" << false << true;
+        QTest::newRow("whole address other") << QStringList{"ann@example.com"} << "bob@example.com" << true << true;
+        QTest::newRow("inactive entry") << QStringList{"@example.com\t0"} << "ann@example.com" << true << true;
+        QTest::newRow("star alone stops nothing") << QStringList{"*", "*@*"} << "ann@example.com" << true << true;
     }
     void handOffFilters()
     {
         QFETCH(QStringList, exclusion);
         QFETCH(QString, address);
         QFETCH(bool, listed);
+        QFETCH(bool, taken);
         EngineTestWindow window;
         window.exclusion = exclusion;
         window.server = QStringLiteral("http://127.0.0.1:9/");
         BounceListModel list;
         BounceEngine engine(window, list);
-        engine.Bounce_Add(address, QStringLiteral("Hard\tx"), kNow, QString(), BounceListModel::DailyLog::Skip);
+        QCOMPARE(engine.Bounce_Add(address, QStringLiteral("Hard\tx"), kNow, QString(), BounceListModel::DailyLog::Skip), taken);
         QCOMPARE(list.rowCount(), listed ? 1 : 0);
         QCOMPARE(window.changedCount, listed ? 1 : 0);
         QVERIFY(window.logLines.isEmpty()); // no token: no notification
@@ -441,6 +511,13 @@ private slots:
                  (QStringList{" ~ Extracting bounce email addresses from \"no tab\"", " ~ Address found: <x@y.org>",
                               " ~ Address found: <z@w.org>", " ~ Address invalid: <bad@nodot>", " ~ Already processed: <x@y.org>"}));
         QCOMPARE(list.row(0).kind, QString());
+
+        // True only when an address was listed or dropped by the exclusion list.
+        QVERIFY(!engine.Mail_Extract(QStringLiteral("nothing here"), QStringLiteral("x"), kNow, QString()));
+        QVERIFY(!engine.Mail_Extract(QStringLiteral("postmaster@example.com"), QStringLiteral("x"), kNow, QString()));
+        QVERIFY(!engine.Mail_Extract(QStringLiteral("Q@v.org"), QStringLiteral("x"), kNow, QString(), {QStringLiteral("q@v.org")}));
+        window.exclusion = QStringList{QStringLiteral("@v.org")};
+        QVERIFY(engine.Mail_Extract(QStringLiteral("q@v.org"), QStringLiteral("x"), kNow, QString()));
     }
 };
 
