@@ -1,5 +1,10 @@
-// Downloads 10,000 small messages from a loopback dovecot server over POP3 and IMAP, plain and TLS,
-// and prints the messages per second of each. Needs dovecot (scripts/deps.sh installs it).
+// Mailbox download speed against a loopback dovecot server.
+//  1. 10,000 small messages over POP3 and IMAP, plain and TLS, straight to the server.
+//  2. A few hundred messages through a small proxy that holds every chunk 5 ms each way (about 10 ms
+//     of round trip, like a nearby real server): POP3 with and without deletion, POP3 with the size
+//     limit on, and IMAP, beside a plain client that sends one command at a time (RETR, and DELE for a
+//     bounce) in the same run. Over a link like this the number of round trips per message decides.
+// Usage: bench_mailbox [messages through the proxy, default 300]. Needs dovecot (scripts/deps.sh).
 #include "DovecotFixture.h"
 #include "base/AppFolders.h"
 #include "mailbox/MAIL_Socket.h"
@@ -9,9 +14,15 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 
 #include <cstdio>
+#include <deque>
+#include <future>
 
 namespace {
 
@@ -23,13 +34,14 @@ public:
     int messages = 0;
     int reconnects = 0;
     bool done = false;
+    bool bounces = false;
     QEventLoop *loop = nullptr;
 
 protected:
     bool NewMessage(const QByteArray &) override
     {
         ++messages;
-        return false;
+        return bounces;
     }
     void Reconnect(const MailboxPointerState &) override
     {
@@ -43,36 +55,244 @@ protected:
     }
 };
 
-void seed(const DovecotFixture &fixture, const QString &user)
+QList<QByteArray> bounces(int count)
 {
     QList<QByteArray> messages;
-    messages.reserve(kMessages);
-    for (int i = 0; i < kMessages; ++i)
+    messages.reserve(count);
+    for (int i = 0; i < count; ++i)
         messages << "From: mailer-daemon@example.com\r\nTo: list@example.com\r\nSubject: Delivery failure "
                 + QByteArray::number(i) + "\r\n\r\nThe message could not be delivered.\r\n";
-    fixture.add(user, messages);
+    return messages;
 }
 
-double run(const QString &protocol, const QString &user, quint16 port, qint64 sslType)
+struct Run {
+    QString protocol;
+    QString user;
+    quint16 port = 0;
+    qint64 sslType = 0;
+    bool deletion = false;
+    bool skipBySize = false;
+};
+
+// Messages per second of one session from connection to its end; 0 when it went wrong.
+double session(const Run &r, int expected)
 {
     cServerSettings s;
-    s.Server_Protocol = protocol;
-    s.User_ID = user;
-    s.User_Password = QStringLiteral("pw-") + user;
+    s.Server_Protocol = r.protocol;
+    s.User_ID = r.user;
+    s.User_Password = QStringLiteral("pw-") + r.user;
     s.IMAP_Mailbox = QStringLiteral("INBOX");
-    s.Server_SSLType = sslType;
+    s.Server_SSLType = r.sslType;
+    s.DeleteBounces = r.deletion;
+    s.MessagesPerSession = 1000000; // one connection, however many bounces
+    s.SkipMessages = r.skipBySize;
+    s.MaximumSize = 1000000;
     CountingHandler h;
+    h.bounces = r.deletion;
     QEventLoop loop;
     h.loop = &loop;
-    MAIL_Socket session(&h, s, 0, MailboxPointerState());
+    MAIL_Socket mail(&h, s, 0, MailboxPointerState());
     QElapsedTimer t;
     t.start();
-    session.connectToServer(QStringLiteral("127.0.0.1"), port);
+    mail.connectToServer(QStringLiteral("127.0.0.1"), r.port);
     loop.exec();
     const double seconds = t.nsecsElapsed() / 1e9;
-    if (h.messages != kMessages || !h.done)
-        std::fprintf(stderr, "%s: only %d messages arrived\n", qPrintable(protocol), h.messages);
+    if (h.messages != expected || !h.done) {
+        std::fprintf(stderr, "%s: %d of %d messages arrived\n", qPrintable(r.protocol), h.messages, expected);
+        return 0;
+    }
     return h.messages / seconds;
+}
+
+// Holds every chunk for a fixed delay in each direction, in order. Lives in its own thread so that
+// the client's work never delays the forwarding.
+class DelayPipe : public QObject
+{
+public:
+    DelayPipe(QTcpSocket *from, QTcpSocket *to, int delayMs) : QObject(from), m_from(from), m_to(to), m_delayMs(delayMs)
+    {
+        m_timer.setSingleShot(true);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_clock.start();
+        connect(&m_timer, &QTimer::timeout, this, &DelayPipe::release);
+        connect(from, &QTcpSocket::readyRead, this, [this] { push(m_from->readAll(), false); });
+        // The end of the connection is held back like the data before it.
+        connect(from, &QTcpSocket::disconnected, this, [this] { push(m_from->readAll(), true); });
+    }
+
+private:
+    struct Chunk {
+        qint64 due;
+        QByteArray data;
+        bool close;
+    };
+    void push(const QByteArray &data, bool close)
+    {
+        m_queue.push_back({m_clock.nsecsElapsed() + qint64(m_delayMs) * 1000000, data, close});
+        if (!m_timer.isActive())
+            arm();
+    }
+    void arm()
+    {
+        const qint64 wait = (m_queue.front().due - m_clock.nsecsElapsed()) / 1000000;
+        m_timer.start(int(qMax<qint64>(0, wait)));
+    }
+    void release()
+    {
+        while (!m_queue.empty() && m_queue.front().due <= m_clock.nsecsElapsed() + 200000) {
+            const Chunk chunk = m_queue.front();
+            m_queue.pop_front();
+            m_to->write(chunk.data);
+            if (chunk.close) {
+                m_to->disconnectFromHost(); // after what is written
+                m_queue.clear();
+                return;
+            }
+        }
+        m_to->flush();
+        if (!m_queue.empty())
+            arm();
+    }
+
+    QTcpSocket *m_from;
+    QTcpSocket *m_to;
+    int m_delayMs;
+    QElapsedTimer m_clock;
+    QTimer m_timer;
+    std::deque<Chunk> m_queue;
+};
+
+class DelayProxy : public QThread
+{
+public:
+    DelayProxy(quint16 upstream, int delayMs) : m_upstream(upstream), m_delayMs(delayMs) {}
+    ~DelayProxy() override
+    {
+        quit();
+        wait();
+    }
+    quint16 startListening()
+    {
+        start();
+        return m_port.get_future().get();
+    }
+
+protected:
+    void run() override
+    {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+            while (QTcpSocket *client = server.nextPendingConnection()) {
+                auto *up = new QTcpSocket(client);
+                up->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+                client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+                up->connectToHost(QHostAddress::LocalHost, m_upstream);
+                new DelayPipe(client, up, m_delayMs);
+                new DelayPipe(up, client, m_delayMs);
+                QObject::connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+            }
+        });
+        m_port.set_value(server.serverPort());
+        exec();
+    }
+
+private:
+    quint16 m_upstream;
+    int m_delayMs;
+    std::promise<quint16> m_port;
+};
+
+// One command at a time over a blocking socket, as simple as a client can be.
+class PlainClient
+{
+public:
+    explicit PlainClient(quint16 port) { m_socket.connectToHost(QHostAddress::LocalHost, port); }
+    bool ok() const { return m_ok; }
+    QByteArray line()
+    {
+        return until("\r\n");
+    }
+    QByteArray until(const QByteArray &end)
+    {
+        qsizetype at;
+        while ((at = m_buffer.indexOf(end)) < 0) {
+            if (!m_socket.waitForReadyRead(10000)) {
+                m_ok = false;
+                return QByteArray();
+            }
+            m_buffer += m_socket.readAll();
+        }
+        const QByteArray out = m_buffer.left(at + end.size());
+        m_buffer.remove(0, at + end.size());
+        return out;
+    }
+    QByteArray command(const QByteArray &c)
+    {
+        m_socket.write(c + "\r\n");
+        m_socket.flush();
+        return line();
+    }
+    QByteArray message(qint64 n)
+    {
+        m_socket.write("RETR " + QByteArray::number(n) + "\r\n");
+        m_socket.flush();
+        const QByteArray status = line();
+        if (!status.startsWith("+OK")) {
+            m_ok = false;
+            return status;
+        }
+        // An empty message's terminator begins with the status line's CR LF.
+        m_buffer.prepend("\r\n");
+        const QByteArray body = until("\r\n.\r\n");
+        return status + body.mid(2);
+    }
+
+private:
+    QTcpSocket m_socket;
+    QByteArray m_buffer;
+    bool m_ok = true;
+};
+
+double plainPop3(const QString &user, quint16 port, bool deletion, int expected)
+{
+    QElapsedTimer t;
+    t.start();
+    PlainClient c(port);
+    c.line(); // greeting
+    c.command("USER " + user.toLatin1());
+    c.command("PASS pw-" + user.toLatin1());
+    const qint64 total = c.command("STAT").split(' ').value(1).toLongLong();
+    int got = 0;
+    for (qint64 n = 1; n <= total && c.ok(); ++n) {
+        c.message(n);
+        ++got;
+        if (deletion)
+            c.command("DELE " + QByteArray::number(n));
+    }
+    c.command("QUIT");
+    const double seconds = t.nsecsElapsed() / 1e9;
+    if (!c.ok() || got != expected) {
+        std::fprintf(stderr, "plain client: %d of %d messages\n", got, expected);
+        return 0;
+    }
+    return got / seconds;
+}
+
+// The round trip a connection through the proxy adds to a direct one, in milliseconds.
+double addedRoundTrip(quint16 direct, quint16 proxied)
+{
+    const auto average = [](quint16 port) {
+        PlainClient c(port);
+        c.line();
+        QElapsedTimer t;
+        constexpr int kTrips = 50;
+        t.start();
+        for (int i = 0; i < kTrips; ++i)
+            c.command("A" + QByteArray::number(i) + " NOOP");
+        return t.nsecsElapsed() / 1e6 / kTrips;
+    };
+    return average(proxied) - average(direct);
 }
 
 } // namespace
@@ -85,6 +305,7 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
     QCoreApplication app(argc, argv);
     AppFolders::ensure();
+    const int proxied = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
 
     const QString dir = home.filePath(QStringLiteral("dovecot"));
     const QString script = QStringLiteral(QUORVANE_FIXTURE_SCRIPT);
@@ -109,14 +330,46 @@ int main(int argc, char **argv)
         {"IMAP TLS", "IMAP", "user98", "imaps", 3},
     };
     for (const Case &k : cases)
-        seed(fixture, QString::fromLatin1(k.user));
+        fixture.seed(QString::fromLatin1(k.user), bounces(kMessages));
     std::printf("Downloading %d small messages per run from dovecot on loopback:\n", kMessages);
     for (const Case &k : cases) {
-        const double rate = run(QString::fromLatin1(k.protocol), QString::fromLatin1(k.user),
-                                fixture.port(k.port), k.ssl);
-        std::printf("  %-11s %8.0f messages/s\n", k.label, rate);
+        Run r{QString::fromLatin1(k.protocol), QString::fromLatin1(k.user), fixture.port(k.port), k.ssl};
+        std::printf("  %-11s %8.0f messages/s\n", k.label, session(r, kMessages));
         std::fflush(stdout);
     }
+
+    DelayProxy pop3Proxy(fixture.port("pop3"), 5);
+    DelayProxy imapProxy(fixture.port("imap"), 5);
+    const quint16 pop3Port = pop3Proxy.startListening();
+    const quint16 imapPort = imapProxy.startListening();
+    std::printf("\nThrough a proxy holding each chunk 5 ms each way (adds %.1f ms of round trip), %d messages:\n",
+                addedRoundTrip(fixture.port("imap"), imapPort), proxied);
+    const QString user = QStringLiteral("user94");
+    const auto fresh = [&] { fixture.seed(user, bounces(proxied)); };
+    fresh();
+    const double plainKeep = plainPop3(user, pop3Port, false, proxied);
+    fresh();
+    const double pop3Keep = session(Run{QStringLiteral("POP3"), user, pop3Port, 0, false, false}, proxied);
+    fresh();
+    const double pop3Sized = session(Run{QStringLiteral("POP3"), user, pop3Port, 0, false, true}, proxied);
+    fresh();
+    const double plainDelete = plainPop3(user, pop3Port, true, proxied);
+    fresh();
+    const double pop3Delete = session(Run{QStringLiteral("POP3"), user, pop3Port, 0, true, false}, proxied);
+    fresh();
+    const double imapKeep = session(Run{QStringLiteral("IMAP"), user, imapPort, 0, false, false}, proxied);
+    fresh();
+    const double imapDelete = session(Run{QStringLiteral("IMAP"), user, imapPort, 0, true, false}, proxied);
+    const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+    std::printf("  plain client, RETR only          %7.1f messages/s\n", plainKeep);
+    std::printf("  POP3, size limit off             %7.1f messages/s  (%.2f of the plain client)\n", pop3Keep,
+                ratio(pop3Keep, plainKeep));
+    std::printf("  POP3, size limit on (LIST n)     %7.1f messages/s  (%.2f)\n", pop3Sized, ratio(pop3Sized, plainKeep));
+    std::printf("  plain client, RETR and DELE      %7.1f messages/s\n", plainDelete);
+    std::printf("  POP3 with deletion               %7.1f messages/s  (%.2f of the plain client)\n", pop3Delete,
+                ratio(pop3Delete, plainDelete));
+    std::printf("  IMAP                             %7.1f messages/s\n", imapKeep);
+    std::printf("  IMAP with deletion               %7.1f messages/s\n", imapDelete);
     QProcess::execute(script, {QStringLiteral("stop"), dir});
     return 0;
 }

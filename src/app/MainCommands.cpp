@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QSessionManager>
 
 #include "base/Clock.h"
 #include "base/ExceptionGuard.h"
@@ -15,6 +16,7 @@
 #include "export/PrinterSettingsText.h"
 #include "printing/PageLayoutText.h"
 #include "dialogs/Dlg_Prefs.h"
+#include "mainwindow/Dlg_Main.h"
 #include "mailtext/moToolbox_Date.h"
 #include "text/CatalogKeys.h"
 #include "text/TextCatalog.h"
@@ -112,6 +114,22 @@ void _ApplicationAddMenuHandlers()
             app->Event_Activate();
         else if (state == Qt::ApplicationInactive)
             app->Event_Deactivate();
+    });
+
+    // The desktop session ending closes the windows as a quit does, so each asks to save its changes; a
+    // window kept open holds the session's end off.
+    QObject::connect(app, &QGuiApplication::commitDataRequest, app, [](QSessionManager &manager) {
+        if (!manager.allowsInteraction())
+            return;
+        QApplication::closeAllWindows();
+        const auto windows = QApplication::topLevelWidgets();
+        for (QWidget *w : windows) {
+            if (qobject_cast<Dlg_Main *>(w) && w->isVisible()) {
+                manager.cancel();
+                break;
+            }
+        }
+        manager.release();
     });
 
     AppLink &link = AppLink::get();

@@ -83,14 +83,24 @@ void Main::Document_Create(const QString &file, bool isNew, const QString &bookm
     window->setTitle(documentTitle(file));
     window->SandBox_BookMark = bookmark;
     Interface_UpdateWindowMenu(window->Title());
-    // Reading the document into the window comes with the document file; until then it shows empty.
-    window->show();
     Startingup = false;
-    Interface_UpdateRecentItemMenu(file);
-    Prefs_Save();
     OpenedDoc.append(window);
     window->DocumentNumber = OpenedDoc.size() - 1;
-    Menu().refresh();
+    QPointer<Dlg_Main> opened = window;
+    // The window shows itself once its document is read; a file that cannot be read leaves no window
+    // bound to it and nothing in Open Recent.
+    window->Document_Open([this, opened, file](bool ok) {
+        if (!opened)
+            return;
+        if (!ok) {
+            opened->Document_Discard();
+            Menu().refresh();
+            return;
+        }
+        Interface_UpdateRecentItemMenu(file);
+        Prefs_Save();
+        Menu().refresh();
+    });
 }
 
 bool Main::Document_AlreadyOpened(const QString &file)
@@ -102,6 +112,9 @@ bool Main::Document_AlreadyOpened(const QString &file)
         if (!window || window->QuorvaneFile.isEmpty())
             continue;
         if (sameFile(window->QuorvaneFile, file)) {
+            // A window still being filled shows itself when it is done.
+            if (window->isOpeningDocument())
+                return true;
             window->show();
             window->raise();
             window->activateWindow();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QLocale>
+#include <QSet>
 
 #include "base/ExceptionGuard.h"
 #include "bouncelist/DailyBounceLog.h"
@@ -124,47 +125,88 @@ void BounceListModel::Bounce_AddToList(const QString &address, const QString &st
                                        qint64 count, bool marked, DailyLog log)
 {
     ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_AddToList (method)"), [&] {
-        // Decoded mail text must not add lines or fields to a row or the day's log.
-        const QString kind = TextUtil::blankControls(BounceStatus::kind(status));
-        const QString reason = TextUtil::blankControls(BounceStatus::reason(status));
-        const QString cleanAddress = TextUtil::blankControls(address);
-        const QString key = keyOf(cleanAddress);
-
+        const Listing listing{address, status, date, count, marked};
+        const QString key = keyOf(TextUtil::blankControls(address));
         int r = m_index.value(key, -1);
         if (r < 0) {
             r = int(m_rows.size());
             beginInsertRows(QModelIndex(), r, r);
-            Row row;
-            row.count = count >= 0 ? count : 1;
-            row.kind = kind;
-            m_rows.append(row);
-            m_index.insert(key, r);
+            r = listOne(listing, key);
             endInsertRows();
-            addToCounter(kind, row.count);
         } else {
-            Row &row = m_rows[r];
-            addToCounter(row.kind, -row.count);
-            row.count += 1;
-            addToCounter(kind, row.count);
+            listOne(listing, key);
         }
-
-        Row &row = m_rows[r];
-        row.kind = kind;
-        row.address = cleanAddress;
-        row.reason = reason;
-        row.date = date;
-        row.marked = marked;
-        row.picture = BounceStatus::isSoftKind(kind) ? Picture::IconAlert : Picture::IconStop;
-        if (m_limitEnabled && row.count >= m_limit)
-            row.picture = Picture::IconStop;
+        const Row &row = m_rows.at(r);
         emit dataChanged(index(r, 0), index(r, CountColumn));
         emit rowListed(r);
 
         if (log == DailyLog::Write)
-            DailyBounceLog::Bounce_Log(DailyBounceLog::line(kind, row.address, reason, date, row.count));
+            DailyBounceLog::Bounce_Log(DailyBounceLog::line(row.kind, row.address, row.reason, date, row.count));
 
         Interface_UpdateBounceCount();
     });
+}
+
+void BounceListModel::Bounce_AddToList(const QList<Listing> &listings)
+{
+    ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_AddToList (method)"), [&] {
+        QStringList keys;
+        keys.reserve(listings.size());
+        QSet<QString> added;
+        for (const Listing &l : listings) {
+            keys << keyOf(TextUtil::blankControls(l.address));
+            if (!m_index.contains(keys.last()))
+                added.insert(keys.last());
+        }
+        const int first = int(m_rows.size());
+        int lowestUpdated = first;
+        int last = -1;
+        if (!added.isEmpty())
+            beginInsertRows(QModelIndex(), first, first + int(added.size()) - 1);
+        for (qsizetype i = 0; i < listings.size(); ++i) {
+            last = listOne(listings.at(i), keys.at(i));
+            lowestUpdated = std::min(lowestUpdated, last);
+        }
+        if (!added.isEmpty())
+            endInsertRows();
+        if (lowestUpdated < first)
+            emit dataChanged(index(lowestUpdated, 0), index(first - 1, CountColumn));
+        if (last >= 0)
+            emit rowListed(last);
+        Interface_UpdateBounceCount();
+    });
+}
+
+int BounceListModel::listOne(const Listing &l, const QString &key)
+{
+    // Decoded mail text must not add lines or fields to a row or the day's log.
+    const QString kind = TextUtil::blankControls(BounceStatus::kind(l.status));
+    int r = m_index.value(key, -1);
+    if (r < 0) {
+        r = int(m_rows.size());
+        Row row;
+        row.count = l.count >= 0 ? l.count : 1;
+        row.kind = kind;
+        m_rows.append(row);
+        m_index.insert(key, r);
+        addToCounter(kind, row.count);
+    } else {
+        Row &row = m_rows[r];
+        addToCounter(row.kind, -row.count);
+        row.count += 1;
+        addToCounter(kind, row.count);
+    }
+
+    Row &row = m_rows[r];
+    row.kind = kind;
+    row.address = TextUtil::blankControls(l.address);
+    row.reason = TextUtil::blankControls(BounceStatus::reason(l.status));
+    row.date = l.date;
+    row.marked = l.marked;
+    row.picture = BounceStatus::isSoftKind(kind) ? Picture::IconAlert : Picture::IconStop;
+    if (m_limitEnabled && row.count >= m_limit)
+        row.picture = Picture::IconStop;
+    return r;
 }
 
 void BounceListModel::setBounceLimit(bool enabled, qint64 limit)

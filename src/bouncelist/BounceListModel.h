@@ -61,6 +61,19 @@ public:
     void Bounce_AddToList(const QString &address, const QString &status, const QDateTime &date, qint64 count,
                           bool marked, DailyLog log = DailyLog::Write);
 
+    // One bounce to list, as Bounce_AddToList takes it.
+    struct Listing {
+        QString address;
+        QString status;
+        QDateTime date;
+        qint64 count = -1;
+        bool marked = false;
+    };
+    // Lists many bounces with the outcome of one Bounce_AddToList each, without daily-log lines (opening a
+    // document): the new rows arrive as one insertion and the totals are announced once, so a list of a
+    // million rows is listed in one linear pass.
+    void Bounce_AddToList(const QList<Listing> &listings);
+
     // The bounce limit as the settings panel holds it: applied to new bounces only while enabled.
     void setBounceLimit(bool enabled, qint64 limit);
     bool bounceLimitEnabled() const { return m_limitEnabled; }
@@ -102,6 +115,8 @@ signals:
 private:
     static QString keyOf(const QString &address);
     void addToCounter(const QString &kind, qint64 delta);
+    // Adds or updates the row of key (the listing's case-folded address); returns its row.
+    int listOne(const Listing &listing, const QString &key);
     void rebuildIndex();
 
     QList<Row> m_rows;

@@ -83,6 +83,16 @@ void ImapConversation::IMAP_SendCommand_CLOSE(const QString &statusText)
     IMAP_SendTagged(QStringLiteral("CLOSE"));
 }
 
+// Removes the flagged messages before CLOSE so that the server's EXPUNGE replies tell what really
+// went, including messages flagged by an earlier session that ended before its own CLOSE.
+void ImapConversation::IMAP_SendCommand_EXPUNGE(const QString &statusText)
+{
+    Session.status(statusText, 0);
+    Session.POP3_stage = SessionStage::ImapExpunge;
+    m_closeStatus = statusText;
+    IMAP_SendTagged(QStringLiteral("EXPUNGE"));
+}
+
 void ImapConversation::IMAP_FetchStep()
 {
     Session.status(TextCatalog::fill(kStatus::kStatusGettingMessageNumFromTotal(), TextUtil::groupedNumber(Session.POP3_MsgPointer),
@@ -174,7 +184,7 @@ bool ImapConversation::IMAP_FetchReply()
     if (Session.POP3_MsgPointer <= Session.POP3_TotalMsg)
         IMAP_FetchStep();
     else
-        IMAP_SendCommand_CLOSE(kStatus::kStatusNoNewMessagesAvailableOnServer());
+        IMAP_SendCommand_EXPUNGE(kStatus::kStatusNoNewMessagesAvailableOnServer());
     return true;
 }
 
@@ -243,16 +253,32 @@ void ImapConversation::IMAP_HandleLine(const QByteArray &response)
         if (sameWord(word2, "OK")) {
             Session.POP3_stage = SessionStage::ImapFetch;
             ++Session.POP3_MsgPointer;
-            ++Session.POP3_DeletedMsgs;
-            Session.log(QStringLiteral(" ~ Status: Messages deleted = ") + str(Session.POP3_DeletedMsgs) + QStringLiteral(" of ")
+            ++m_flagged;
+            Session.log(QStringLiteral(" ~ Status: Messages deleted = ") + str(m_flagged) + QStringLiteral(" of ")
                         + str(Session.POP3_TotalMsg));
             if (Session.POP3_MsgPointer <= Session.POP3_TotalMsg)
                 IMAP_FetchStep();
             else
-                IMAP_SendCommand_CLOSE(kStatus::kStatusNoNewMessagesAvailableOnServer());
+                IMAP_SendCommand_EXPUNGE(kStatus::kStatusNoNewMessagesAvailableOnServer());
         } else if (refused) {
             IMAP_EndRefused(bad, commandFailed("STORE"));
         }
+        break;
+    case SessionStage::ImapExpunge:
+        Session.log(logForm(line));
+        if (word1 == "*" && sameWord(word3, "EXPUNGE")) {
+            // Only a message before the one to handle next moves the next session's start; the
+            // pointer keeps this session's numbers and the deleted count carries the difference.
+            if (leadingNumber(word2) < Session.POP3_MsgPointer - Session.POP3_DeletedMsgs)
+                ++Session.POP3_DeletedMsgs;
+            break;
+        }
+        if (!tagged)
+            break;
+        if (sameWord(word2, "OK"))
+            IMAP_SendCommand_CLOSE(m_closeStatus);
+        else if (refused)
+            IMAP_EndRefused(bad, commandFailed("EXPUNGE"));
         break;
     case SessionStage::ImapClose:
         Session.log(logForm(line));

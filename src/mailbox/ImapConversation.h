@@ -7,9 +7,9 @@
 class MAIL_Socket;
 
 // The IMAP side of a session: LOGIN, SELECT, one FETCH per message, STORE +FLAGS (\Deleted) for a
-// bounce when deletion is on, CLOSE (which expunges) and LOGOUT. Replies are read whole, literals by
-// their byte count, so nothing inside a message can end it. It keeps its state in the session it
-// speaks for.
+// bounce when deletion is on, EXPUNGE (whose replies count the deletions), CLOSE and LOGOUT. Replies
+// are read whole, literals by their byte count, so nothing inside a message can end it. It keeps its
+// state in the session it speaks for.
 class ImapConversation
 {
 public:
@@ -23,6 +23,7 @@ private:
     void IMAP_HandleLine(const QByteArray &response);
     void IMAP_EndRefused(bool bad, const QString &refusalText);
     void IMAP_SendCommand_LOGIN();
+    void IMAP_SendCommand_EXPUNGE(const QString &statusText);
     void IMAP_SendCommand_CLOSE(const QString &statusText);
     void IMAP_SendTagged(const QString &command, const QString &logText = QString());
     void IMAP_FetchStep();
@@ -31,4 +32,6 @@ private:
     MAIL_Socket &Session;
     QString IMAP_CurrentTag;
     qint64 IMAP_TagNumber = 0;
+    qint64 m_flagged = 0; // messages flagged \Deleted in this session
+    QString m_closeStatus;
 };

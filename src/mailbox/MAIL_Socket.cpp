@@ -205,10 +205,9 @@ void MAIL_Socket::Event_Error(qint64 code)
                 + QStringLiteral(" - Stage: ") + stageText());
             Finish();
         } else {
+            // The message in hand, if any, is not given up: the next session asks for it again.
             log(QStringLiteral(" ~ Status: ") + str(code) + QLatin1Char(' ') + Library::OTError(code)
                 + QStringLiteral(" - Stage: ") + stageText());
-            if (fetchingMessage())
-                ++POP3_MsgPointer; // the message in hand is given up
             SendPointerUpdate(false);
             if (Status_QuitSuccessfull)
                 Finish();
@@ -233,9 +232,7 @@ void MAIL_Socket::commandTimedOut(const QString &command)
         return;
     log(QStringLiteral("[Error] Socket #") + str(Num) + QStringLiteral(" time out - The server is not responding to command <<")
         + command + QStringLiteral(">> - Stage: ") + stageText());
-    if (fetchingMessage())
-        ++POP3_MsgPointer; // the message in hand is given up
-    SendPointerUpdate(false);
+    SendPointerUpdate(false); // the message in hand, if any, is asked for again by the next session
     if (POP3_stage <= SessionStage::Pop3Pass) {
         status(QStringLiteral("Error - ") + Library::OTError(Library::kConnectionTimedOut), -1);
         Finish();
@@ -320,6 +317,7 @@ bool MAIL_Socket::handOver(const QByteArray &message, bool *bounce)
     *bounce = h && h->Send_NewMessage(message);
     if (m_ended || !handler())
         return false;
+    ++m_handedOver;
     ++POP3_MsgDownloaded;
     log(QStringLiteral(" ~ Status: Messages downloaded = ") + str(POP3_MsgDownloaded) + QStringLiteral(" of ")
         + str(POP3_TotalMsg));
@@ -362,7 +360,7 @@ void MAIL_Socket::Pointer_Restore(bool imap)
         // Only a start beyond the message after the last one means the mailbox was emptied meanwhile;
         // one past the last is simply "no new messages".
         if (T > 0)
-            POP3_Pointer_Reset(label + QStringLiteral(" ~ Pointer reseted to 1 (because Pointer = number of messages avail. on server)"));
+            resetPointer(label + QStringLiteral(" ~ Pointer reseted to 1 (because Pointer = number of messages avail. on server)"));
     }
     POP3_Pointer_Log(label + QStringLiteral(" Pointer=") + str(POP3_MailBoxPointer)
                      + (imap ? QStringLiteral(" (IMAP_Pointer_Restore)") : QStringLiteral(" (POP3_Pointer_Restore)")) + kEol);
@@ -371,12 +369,14 @@ void MAIL_Socket::Pointer_Restore(bool imap)
 
 void MAIL_Socket::SendPointerUpdate(bool withDeleted)
 {
-    MailboxPointerState state;
-    state.pointer = POP3_MsgPointer;
-    state.skipped = POP3_MsgSkipped;
-    state.downloaded = POP3_MsgDownloaded;
-    // Until the restore has applied it, the given deleted count is part of the state to hand back.
-    state.deleted = withDeleted || !m_restored ? POP3_DeletedMsgs : 0;
+    MailboxPointerState state; // a Reset made during the walk hands the start state on
+    if (!m_resetPending) {
+        state.pointer = POP3_MsgPointer;
+        state.skipped = POP3_MsgSkipped;
+        state.downloaded = POP3_MsgDownloaded;
+        // Until the restore has applied it, the given deleted count is part of the state to hand back.
+        state.deleted = withDeleted || !m_restored ? POP3_DeletedMsgs : 0;
+    }
     if (cInterfaceHandler *h = handler())
         h->Send_PointerUpdate(state);
 }
@@ -395,8 +395,6 @@ void MAIL_Socket::POP3_Pointer_Save()
         log(QStringLiteral(" ~ Status: Messages deleted = ") + str(POP3_DeletedMsgs) + QStringLiteral(" of ")
             + str(POP3_TotalMsg));
         status(kStatus::kStatusServerStatusUpdated(), 0);
-    } else if (m_restored) {
-        POP3_DeletedMsgs = 0;
     }
     POP3_MsgMarkedForDeletion = 0;
     SendPointerUpdate(true);
@@ -413,12 +411,17 @@ void MAIL_Socket::POP3_isFinished()
         return;
     }
     MailboxPointerState next;
-    next.pointer = POP3_MsgPointer;
-    next.skipped = POP3_MsgSkipped;
-    next.downloaded = POP3_MsgDownloaded;
-    next.deleted = remaining ? POP3_DeletedMsgs : 0;
-    const bool progressed = m_restored && (POP3_MsgPointer > POP3_MailBoxPointer || POP3_DeletedMsgs > 0);
-    next.fruitlessReconnects = progressed ? 0 : m_fruitlessReconnects + 1;
+    if (!m_resetPending) {
+        next.pointer = POP3_MsgPointer;
+        next.skipped = POP3_MsgSkipped;
+        next.downloaded = POP3_MsgDownloaded;
+        // Before STAT (or SELECT) was read the state given is handed on unchanged; IMAP deletions are
+        // counted from the server's EXPUNGE replies, so they are real whenever the session ends.
+        const bool keepDeleted = remaining || !m_restored || m_protocol == Protocol::Imap;
+        next.deleted = keepDeleted ? POP3_DeletedMsgs : 0;
+    }
+    // Only a message handed over is progress; giving one up is not.
+    next.fruitlessReconnects = m_handedOver > 0 ? 0 : m_fruitlessReconnects + 1;
     if (next.fruitlessReconnects >= 3) {
         log(QStringLiteral("[Error] Socket #") + str(Num) + QStringLiteral(" reconnected ")
             + str(next.fruitlessReconnects) + QStringLiteral(" times without progress - Stage: ") + stageText());
@@ -430,6 +433,19 @@ void MAIL_Socket::POP3_isFinished()
 }
 
 void MAIL_Socket::POP3_Pointer_Reset(const QString &logText)
+{
+    if (m_restored && !m_ended) {
+        // The walk goes on with its own numbers, so that a DELE or STORE still names the message that
+        // was fetched; the start state goes to the window now and to the next session.
+        m_resetPending = true;
+        POP3_Pointer_Log(logText + kEol);
+        SendPointerUpdate(false);
+        return;
+    }
+    resetPointer(logText);
+}
+
+void MAIL_Socket::resetPointer(const QString &logText)
 {
     POP3_MailBoxPointer = 1;
     POP3_MsgPointer = 1;

@@ -45,7 +45,8 @@ public:
 
     // Ends the session: reports the pointer with the deleted count, then Finish.
     void Finish();
-    // Starts the mailbox walk again at message 1 (also the window's Reset command).
+    // Starts the mailbox walk again at message 1 (the window's Reset command). During the walk it takes
+    // effect at the next session: the state reported from then on is the start state.
     void POP3_Pointer_Reset(const QString &logText);
     // The end-of-session decision: reconnect while messages remain, else finish.
     void POP3_isFinished();
@@ -91,6 +92,7 @@ private:
     void POP3_Pointer_Restore();
     void IMAP_Pointer_Restore();
     void Pointer_Restore(bool imap);
+    void resetPointer(const QString &logText);
     void POP3_Pointer_Save();
     void POP3_Pointer_Log(const QString &text);
 
@@ -116,6 +118,8 @@ private:
     qint64 POP3_TotalMsg = 0;
     bool Status_QuitSuccessfull = false;
     bool m_restored = false;
+    bool m_resetPending = false;
+    qint64 m_handedOver = 0; // messages handed to the window in this session
     bool m_ended = false; // Finish, Reconnect or close: nothing more reaches the window or the server
     int m_fruitlessReconnects;
     PointerLog m_pointerLog;

@@ -60,6 +60,33 @@ void Pop3Conversation::POP3_SendCommand_LIST()
     Session.sendCommand(QStringLiteral("LIST ") + str(Session.POP3_MsgPointer));
 }
 
+void Pop3Conversation::POP3_SendCommand_RETR()
+{
+    Session.POP3_stage = SessionStage::Pop3Retr;
+    Session.sendCommand(QStringLiteral("RETR ") + str(Session.POP3_MsgPointer));
+}
+
+void Pop3Conversation::POP3_StatusGettingMessage()
+{
+    Session.status(TextCatalog::fill(kStatus::kStatusGettingMessageNumFromTotal(),
+                                     TextUtil::groupedNumber(Session.POP3_MsgPointer),
+                                     TextUtil::groupedNumber(Session.POP3_TotalMsg)),
+                   0);
+}
+
+// The size is asked for only when it decides whether the message is retrieved: without the size
+// limit a message costs one round trip (two with DELE), not two.
+void Pop3Conversation::POP3_RequestMessage()
+{
+    if (Session.ServerSettings.SkipMessages) {
+        POP3_SendCommand_LIST();
+        return;
+    }
+    POP3_StatusGettingMessage();
+    Session.progress();
+    POP3_SendCommand_RETR();
+}
+
 void Pop3Conversation::POP3_ReadParse()
 {
     const qsizetype eol = Session.POP3_ReadBuffer.indexOf("\r\n");
@@ -74,12 +101,8 @@ void Pop3Conversation::POP3_ReadParse()
                 return; // the message has not fully arrived
         } else {
             Session.log(logForm(line));
-            if (Session.POP3_stage == SessionStage::Pop3List) {
-                Session.status(TextCatalog::fill(kStatus::kStatusGettingMessageNumFromTotal(),
-                                           TextUtil::groupedNumber(Session.POP3_MsgPointer),
-                                           TextUtil::groupedNumber(Session.POP3_TotalMsg)),
-                         0);
-            }
+            if (Session.POP3_stage == SessionStage::Pop3List)
+                POP3_StatusGettingMessage();
             Session.clearReadBuffer();
             switch (Session.POP3_stage) {
             case SessionStage::Greeting:
@@ -98,15 +121,14 @@ void Pop3Conversation::POP3_ReadParse()
                 Session.POP3_TotalMsg = leadingNumber(fieldOf(line, 2));
                 Session.POP3_Pointer_Restore();
                 if (Session.POP3_TotalMsg > 0 && Session.POP3_MsgPointer <= Session.POP3_TotalMsg)
-                    POP3_SendCommand_LIST();
+                    POP3_RequestMessage();
                 else
                     POP3_SendCommand_QUIT(kStatus::kStatusNoNewMessagesAvailableOnServer());
                 break;
             case SessionStage::Pop3List: {
                 const qint64 size = leadingNumber(fieldOf(line, 3));
                 if (size <= Session.ServerSettings.MaximumSize || !Session.ServerSettings.SkipMessages) {
-                    Session.POP3_stage = SessionStage::Pop3Retr;
-                    Session.sendCommand(QStringLiteral("RETR ") + str(Session.POP3_MsgPointer));
+                    POP3_SendCommand_RETR();
                 } else {
                     ++Session.POP3_MsgSkipped;
                     ++Session.POP3_MsgPointer;
@@ -116,7 +138,7 @@ void Pop3Conversation::POP3_ReadParse()
                     Session.POP3_Pointer_Log(QStringLiteral("[Stage 04] ~") + str(Session.POP3_MsgPointer) + QStringLiteral(" Skipped=")
                                        + str(Session.POP3_MsgSkipped) + kEol);
                     if (Session.POP3_MsgPointer <= Session.POP3_TotalMsg)
-                        POP3_SendCommand_LIST();
+                        POP3_RequestMessage();
                     else
                         POP3_SendCommand_QUIT(kStatus::kStatusNoNewMessagesAvailableOnServer());
                 }
@@ -131,7 +153,7 @@ void Pop3Conversation::POP3_ReadParse()
                 Session.log(QStringLiteral(" ~ Status: Messages marked for deletion = ") + str(Session.POP3_MsgMarkedForDeletion)
                       + QStringLiteral(" of ") + str(Session.POP3_TotalMsg));
                 if (Session.POP3_MsgMarkedForDeletion <= Session.ServerSettings.MessagesPerSession && Session.POP3_MsgPointer <= Session.POP3_TotalMsg)
-                    POP3_SendCommand_LIST();
+                    POP3_RequestMessage();
                 else
                     POP3_SendCommand_QUIT(kStatus::kStatusUpdatingServerStatus());
                 break;
@@ -187,7 +209,7 @@ bool Pop3Conversation::POP3_ReceiveMessage(qsizetype lineEnd)
         Session.POP3_Pointer_Log(QStringLiteral("[Stage 05] ~") + str(Session.POP3_MsgPointer) + QStringLiteral(" Skipped=")
                            + str(Session.POP3_MsgSkipped) + kEol);
         if (Session.POP3_MsgPointer <= Session.POP3_TotalMsg)
-            POP3_SendCommand_LIST();
+            POP3_RequestMessage();
         else
             POP3_SendCommand_QUIT(kStatus::kStatusUpdatingServerStatus());
     }

@@ -7,7 +7,8 @@
 class MAIL_Socket;
 
 // The POP3 and APOP side of a session: from the greeting through the walk of the mailbox (one message
-// at a time: RETR, DELE for a bounce when deletion is on) to QUIT, which commits the deletions. It keeps
+// at a time: LIST when messages over a size are skipped, RETR, DELE for a bounce when deletion is on)
+// to QUIT, which commits the deletions. It keeps
 // its state in the session it speaks for; one reply line is taken per read.
 class Pop3Conversation
 {
@@ -22,6 +23,9 @@ private:
     void POP3_SendCommand_STAT();
     void POP3_SendCommand_QUIT(const QString &statusText);
     void POP3_SendCommand_LIST();
+    void POP3_SendCommand_RETR();
+    void POP3_RequestMessage();
+    void POP3_StatusGettingMessage();
     bool POP3_ReceiveMessage(qsizetype lineEnd);
 
     MAIL_Socket &Session;

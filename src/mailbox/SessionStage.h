@@ -16,6 +16,7 @@ enum class SessionStage : qint64 {
     Pop3List = 4,   // "LIST n" sent
     Pop3Retr = 5,   // "RETR n" sent: a message is awaited
     Pop3Dele = 6,   // "DELE n" sent
+    ImapExpunge = 7, // "EXPUNGE" sent
     ImapStore = 8,  // "STORE n +FLAGS (\Deleted)" sent
     ImapClose = 9,  // "CLOSE" sent
     Quit = 10,      // "QUIT" or "LOGOUT" sent

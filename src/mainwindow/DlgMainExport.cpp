@@ -76,6 +76,9 @@ void Dlg_Main::bindExportFindPrint()
             return true;
         });
     }
+    bindToolbarButton(QStringLiteral("ExportButton"), [this] { List_Save(); });
+    bindToolbarButton(QStringLiteral("FindButton"), [this] { List_Find(); });
+    bindToolbarButton(QStringLiteral("PrintButton"), [this] { Interface_Print(); });
 }
 
 // ---- Export ---------------------------------------------------------------------------------------

@@ -66,6 +66,8 @@ Dlg_Main::Dlg_Main() : QMainWindow(nullptr), m_content(new QWidget), m_builder(t
     m_rules->bindReordering();
     m_rules->defaultRules = [] { return App()->Default_Rules.mid(1); };
     m_rules->edited = [this] { Document_HasChanged(true); };
+    AddMenuHandlers();
+    bindToolbarButton(QStringLiteral("PreferencesButton"), [] { Dlg_Prefs::openWindow(); });
     m_builder.finish();
     fitWindowToContent();
     m_builder.runOpenHandlers();
@@ -298,12 +300,9 @@ void Dlg_Main::Event_Open()
 void Dlg_Main::Document_HasChanged(bool changed)
 {
     m_changed = changed;
+    if (changed)
+        ++m_changeSerial;
     Interface_RefreshMenus();
-}
-
-void Dlg_Main::Interface_RefreshMenus()
-{
-    // Menu enabling follows the window's state once the menu bar exists.
 }
 
 // ---- Rules --------------------------------------------------------------------------------------
@@ -420,21 +419,6 @@ void Dlg_Main::createBounceList()
             m_dredgeProgress->close();
     });
 
-    Menu().bindWindow(this, QStringLiteral("DredgeMenuFromTextFile"), [this] {
-        Dredge_Handler(Multilingua::kFromTextFileMenu());
-        return true;
-    });
-    Menu().bindWindow(this, QStringLiteral("DredgeFromClipboard"), [this] {
-        Dredge_Handler(Multilingua::kFromClipboard());
-        return true;
-    });
-    Menu().bindWindow(this, QStringLiteral("EditPasteSpecial"), [this] {
-        Dredge_Clipboard();
-        return true;
-    });
-    for (const char *name : {"DredgeFromAppleMail", "DredgeFromMicrosoftEntourage", "DredgeFromPowerMail"})
-        Menu().bindWindow(this, QString::fromLatin1(name), [] { return true; });
-    bindExportFindPrint();
 }
 
 bool Dlg_Main::POP3_GetMessage(const QByteArray &rawMessage)
@@ -551,11 +535,6 @@ QString Dlg_Main::defaultCharset() const
     return charset.isEmpty() ? BounceEngineWindow::defaultCharset() : charset;
 }
 
-void Dlg_Main::closeEvent(QCloseEvent *event)
-{
-    m_dredgeJob->cancel();
-    QMainWindow::closeEvent(event);
-}
 
 // ---- Log tab and focus --------------------------------------------------------------------------
 
@@ -877,12 +856,6 @@ void Dlg_Main::StatusMessage_Open(QLabel *label)
 void Dlg_Main::CV_ConnectionStatus_Open(Canvas *canvas)
 {
     canvas->setBackdrop(picture(QStringLiteral("IconUnplugged")));
-}
-
-void Dlg_Main::ToolbarMain_Action(Toolbar_Main *, QAction *item)
-{
-    if (item && item->objectName() == QLatin1String("PreferencesButton"))
-        Dlg_Prefs::openWindow();
 }
 
 void Dlg_Main::ToolbarMain_DropDownMenuAction(Toolbar_Main *, QAction *, QAction *entry)

@@ -42,6 +42,7 @@ class BounceListView;
 class DredgeJob;
 class Dlg_Progress;
 class EngineDredgeSink;
+struct DocumentData;
 
 // The document window: one per open document. It builds its 69 controls from its stored design
 // (DlgMainControls), runs their Open handlers and its own Open, and keeps its two fixed-width panels
@@ -213,6 +214,56 @@ public:
     QString remoteListManagerAddress() const override;
     QString defaultCharset() const override;
 
+    // ---- Document file (DlgMainDocument.cpp) ------------------------------------------------------
+    // Writes the window to QuorvaneFile without yielding, through a safe file write. True when written;
+    // a failure shows its alert and leaves the old file whole and the window changed. A save asked for
+    // while one runs is refused.
+    bool Document_Save();
+    // Reads QuorvaneFile into this fresh, hidden window in slices on the event loop, with the progress
+    // window, then places and shows it. done(true) follows a complete opening; a file that cannot be read
+    // shows its alert and gives done(false), and the caller discards the window.
+    void Document_Open(std::function<void(bool)> done);
+    bool isOpeningDocument() const { return m_opening; }
+    // What the document file keeps of the window, and setting the window from it (file order).
+    DocumentData documentData() const;
+    void applyDocumentHeader(const DocumentData &document);
+    // The name that Save and Save As offer for a window title.
+    static QString defaultFileName(const QString &title);
+    // The save dialog (a seam for tests): the proposed name in, the chosen path out, empty when cancelled.
+    static std::function<QString(QWidget *parent, const QString &proposed)> &saveDialog();
+
+    // ---- Life cycle (DlgMainDocument.cpp) --------------------------------------------------------
+    // Asks whether to save a changed window; true keeps the window open.
+    bool Event_CancelClose(bool appQuitting);
+    // Hands bounds and settings to Main, saves the preferences, leaves the application's books.
+    void Event_Close();
+    void Event_Activate();
+    void Event_Deactivate();
+    bool Event_KeyDown(const QString &key);
+    // Takes a window whose document could not be opened out of the books without storing anything.
+    void Document_Discard();
+
+    // ---- Menus and toolbar (DlgMainCommands.cpp) -----------------------------------------------------
+    void AddMenuHandlers();
+    void Event_EnableMenuItems();
+    // Asks for the menu enabling to run once the current event is handled; several asks run it once.
+    void Interface_RefreshMenus();
+    // A toolbar button's command, by the button's name. Other parts of the window bind theirs here
+    // (Export, Find, Print, Help, Preferences, Start, Stop, Reset); a click on an unbound button does nothing.
+    void bindToolbarButton(const QString &name, std::function<void()> command);
+    void ToolbarMain_Action(Toolbar_Main *toolbar, QAction *item);
+    bool _FileSave_Action();
+    bool _FileSaveas_Action();
+    bool _FileClose_Action();
+    bool _ConnectConnect_Action();
+    bool _EditUndo_Action();
+    bool _EditGoToBouncesMenu_Action();
+    bool _EditGoToSettingsMenu_Action();
+    bool _EditGoToRulesMenu_Action();
+    bool _EditGoToLogMenu_Action();
+    // True while a mailbox session runs: the Connect button reads Cancel.
+    bool sessionRunning() const;
+
     // ---- Window events --------------------------------------------------------------------------
     void Event_Open();
     void Event_Resized();
@@ -253,7 +304,6 @@ public:
     void CK_Skip_Open(QCheckBox *box);
     void CK_Skip_Action(QCheckBox *box);
     void ToolbarMain_Open(Toolbar_Main *toolbar);
-    void ToolbarMain_Action(Toolbar_Main *toolbar, QAction *item);
     void ToolbarMain_DropDownMenuAction(Toolbar_Main *toolbar, QAction *item, QAction *entry);
     void StatusMessage_Open(QLabel *label);
     void CV_ConnectionStatus_Open(Canvas *canvas);
@@ -274,6 +324,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
     // Seconds counted by the countdown to the next scheduled connection.
     qint64 Elapsed = 0;
@@ -304,7 +356,6 @@ private:
     void Interface_Resize();
     void applyContentSize(const QSize &size);
     void fitWindowToContent();
-    void Interface_RefreshMenus();
     QHash<QString, WindowBuilder::Handler> handlerTable();
     void placeSizeRow();
 
@@ -327,8 +378,23 @@ private:
 
     void createBounceList();
     void exportFinished(bool ok);
-    // The menu commands of export, find and print.
+    // The menu commands and toolbar buttons of export, find and print.
     void bindExportFindPrint();
     QPointer<ExportJob> m_exportJob;
     void updateBounceLimit();
+
+    // Document and commands
+    bool m_opening = false;
+    bool m_menuRefreshQueued = false;
+    // Counts the changes, so that a save clears the changed flag only when nothing changed meanwhile.
+    quint64 m_changeSerial = 0;
+    QHash<QString, std::function<void()>> m_toolbarCommands;
+    // Save with the file's creation date and tags kept; the save branch of the close question.
+    bool saveKeepingFileInfo();
+    bool saveBeforeClosing();
+    void showSaveAlert(int kind, int code, const QString &folder);
+    void placeOpenedWindow(const DocumentData &document);
+    class cWindowMenuItem *windowMenuEntry() const;
+    void leaveBooks();
+    void refreshToolbar();
 };

@@ -89,6 +89,43 @@ private slots:
         QVERIFY(!m.row(0).marked);
     }
 
+    // Many bounces at once give the rows and counters of one listing each, with one insertion of the new
+    // rows and no daily-log line.
+    void manyAtOnceListLikeOneByOne()
+    {
+        const QList<BounceListModel::Listing> listings{
+            {QStringLiteral("old@b.org"), soft("Full"), kWhen, 2, true},
+            {QStringLiteral("a@b.org"), hard("Bad"), kWhen, 3, true},
+            {QStringLiteral("A@B.org"), soft("Full"), kWhen.addDays(1), 9, false},
+            {QStringLiteral("c@b.org"), soft("Full"), kWhen, -1, true},
+        };
+        BounceListModel single, many;
+        for (BounceListModel *m : {&single, &many}) {
+            m->setBounceLimit(true, 3);
+            m->Bounce_AddToList(QStringLiteral("old@b.org"), hard("Bad"), kWhen, 1, false, BounceListModel::DailyLog::Skip);
+        }
+        for (const auto &l : listings)
+            single.Bounce_AddToList(l.address, l.status, l.date, l.count, l.marked, BounceListModel::DailyLog::Skip);
+        QSignalSpy inserted(&many, &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(&many, &QAbstractItemModel::dataChanged);
+        QSignalSpy totals(&many, &BounceListModel::totalsChanged);
+        many.Bounce_AddToList(listings);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.at(0).at(1).toInt(), 1);
+        QCOMPARE(inserted.at(0).at(2).toInt(), 2);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(totals.size(), 1);
+        QCOMPARE(many.rowCount(), single.rowCount());
+        for (int r = 0; r < single.rowCount(); ++r) {
+            const auto &a = single.row(r), &b = many.row(r);
+            QCOMPARE((QVariantList{b.kind, b.address, b.reason, b.date, b.count, b.marked, int(b.picture)}),
+                     (QVariantList{a.kind, a.address, a.reason, a.date, a.count, a.marked, int(a.picture)}));
+        }
+        QCOMPARE(many.hardBounceCount(), single.hardBounceCount());
+        QCOMPARE(many.softBounceCount(), single.softBounceCount());
+        QVERIFY(!QFile::exists(DailyBounceLog::filePath(Clock::now().date())));
+    }
+
     void controlCharactersBlanked()
     {
         BounceListModel m;

@@ -338,7 +338,7 @@ public:
     explicit FakeImap(ScriptServer &server)
     {
         server.greeting = [this] {
-            flagged = QList<bool>(messages.size(), false);
+            flagged.resize(messages.size()); // flags stay on the server across connections
             return Reply::send("* OK [CAPABILITY IMAP4rev1] ready\r\n");
         };
         server.respond = [this](int connection, const QByteArray &line) { return answer(connection, line); };
@@ -376,6 +376,21 @@ private:
         if (cmd == "STORE" && n >= 1 && n <= messages.size()) {
             flagged[n - 1] = true;
             return Reply::send("* " + QByteArray::number(n) + " FETCH (FLAGS (\\Deleted))\r\n" + tag + " OK Store completed.\r\n");
+        }
+        if (cmd == "EXPUNGE") {
+            QByteArray untagged;
+            qsizetype removed = 0;
+            for (qsizetype i = 0; i < flagged.size(); ++i) {
+                if (!flagged[i])
+                    continue;
+                untagged += "* " + QByteArray::number(i + 1 - removed) + " EXPUNGE\r\n";
+                ++removed;
+            }
+            for (qsizetype i = messages.size() - 1; i >= 0; --i)
+                if (flagged.value(i))
+                    messages.removeAt(i);
+            flagged = QList<bool>(messages.size(), false);
+            return Reply::send(untagged + tag + " OK Expunge completed.\r\n");
         }
         if (cmd == "CLOSE") {
             for (qsizetype i = messages.size() - 1; i >= 0; --i)

@@ -134,7 +134,7 @@ void TestDovecot::walk()
     else
         QCOMPARE(commands, QStringList({"A0001 LOGIN " + user + ' ' + QString(password.size(), '*'), "A0002 SELECT INBOX",
                                         "A0003 FETCH 1 RFC822", "A0004 FETCH 2 RFC822", "A0005 FETCH 3 RFC822",
-                                        "A0006 CLOSE", "A0007 LOGOUT"}));
+                                        "A0006 EXPUNGE", "A0007 CLOSE", "A0008 LOGOUT"}));
     QCOMPARE(fixture.stored(user).size(), 3);
 }
 

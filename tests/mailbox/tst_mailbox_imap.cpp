@@ -60,6 +60,8 @@ private slots:
     void vanishedMessageIsGivenUp();
     void droppedOrSilent_data();
     void droppedOrSilent();
+    void flagsOfAnInterruptedSession_data();
+    void flagsOfAnInterruptedSession();
 };
 
 void TestImap::walkFetchesEveryMessage()
@@ -71,9 +73,9 @@ void TestImap::walkFetchesEveryMessage()
     d.start();
     QTRY_VERIFY(d.done());
     QCOMPARE(server.wire[0], lines("A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1 RFC822|A0004 FETCH 2 RFC822|"
-                                   "A0005 CLOSE|A0006 LOGOUT"));
+                                   "A0005 EXPUNGE|A0006 CLOSE|A0007 LOGOUT"));
     QCOMPARE(d.handler.commandLogs(), QStringList({"A0001 LOGIN bob ******", "A0002 SELECT INBOX", "A0003 FETCH 1 RFC822",
-                                                  "A0004 FETCH 2 RFC822", "A0005 CLOSE", "A0006 LOGOUT"}));
+                                                  "A0004 FETCH 2 RFC822", "A0005 EXPUNGE", "A0006 CLOSE", "A0007 LOGOUT"}));
     QCOMPARE(d.handler.messages, QList<QByteArray>({handed(1, imap.messages[0]), handed(2, imap.messages[1])}));
     QVERIFY(d.handler.statuses().contains("0:Getting message 1 of  2..."));
     QVERIFY(d.handler.events.contains("progress:50/100"));
@@ -103,7 +105,7 @@ void TestImap::literalIsReadByItsSize()
     d.start();
     QTRY_VERIFY(d.done());
     QCOMPARE(d.handler.messages, QList<QByteArray>({handed(1, body)}));
-    QCOMPARE(server.wire[0].mid(3), lines("A0004 CLOSE|A0005 LOGOUT"));
+    QCOMPARE(server.wire[0].mid(3), lines("A0004 EXPUNGE|A0005 CLOSE|A0006 LOGOUT"));
 }
 
 void TestImap::deletionStoresAndCloses()
@@ -119,7 +121,8 @@ void TestImap::deletionStoresAndCloses()
     d.start();
     QTRY_VERIFY(d.done());
     QCOMPARE(server.wire[0], lines("A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1 RFC822|A0004 STORE 1 +FLAGS (\\Deleted)|"
-                                   "A0005 FETCH 2 RFC822|A0006 FETCH 3 RFC822|A0007 STORE 3 +FLAGS (\\Deleted)|A0008 CLOSE|A0009 LOGOUT"));
+                                   "A0005 FETCH 2 RFC822|A0006 FETCH 3 RFC822|A0007 STORE 3 +FLAGS (\\Deleted)|A0008 EXPUNGE|A0009 CLOSE|"
+                                   "A0010 LOGOUT"));
     QCOMPARE(imap.messages, QList<QByteArray>({"K2\r\n"}));
     QVERIFY(d.handler.logs.contains(" ~ Status: Messages deleted = 1 of 3"));
     QVERIFY(d.handler.logs.contains(" ~ Status: Messages deleted = 2 of 3"));
@@ -169,8 +172,10 @@ void TestImap::refusalEndsSession_data()
     QTest::newRow("FETCH NO") << "FETCH" << "NO gone" << "Command 'FETCH' failed." << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1 RFC822";
     QTest::newRow("FETCH BAD") << "FETCH" << "BAD Error in IMAP command" << "Bad command - Syntax error" << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1 RFC822";
     QTest::newRow("STORE NO") << "STORE" << "NO read-only" << "Command 'STORE' failed." << upToStore;
-    QTest::newRow("CLOSE NO") << "CLOSE" << "NO busy" << "Command 'CLOSE' failed." << upToStore + "|A0005 CLOSE";
-    QTest::newRow("LOGOUT BAD") << "LOGOUT" << "BAD no" << "Bad command - Syntax error" << upToStore + "|A0005 CLOSE|A0006 LOGOUT";
+    QTest::newRow("EXPUNGE NO") << "EXPUNGE" << "NO busy" << "Command 'EXPUNGE' failed." << upToStore + "|A0005 EXPUNGE";
+    QTest::newRow("CLOSE NO") << "CLOSE" << "NO busy" << "Command 'CLOSE' failed." << upToStore + "|A0005 EXPUNGE|A0006 CLOSE";
+    QTest::newRow("LOGOUT BAD") << "LOGOUT" << "BAD no" << "Bad command - Syntax error"
+                                << upToStore + "|A0005 EXPUNGE|A0006 CLOSE|A0007 LOGOUT";
 }
 
 void TestImap::refusalEndsSession()
@@ -197,7 +202,10 @@ void TestImap::refusalEndsSession()
     QCOMPARE(server.wire[0], lines(wire));
     QCOMPARE(d.handler.statuses().last(), "-1:" + status);
     QCOMPARE(d.handler.events.last(), QString("finish"));
-    QCOMPARE(imap.messages.size(), command == "LOGOUT" ? 0 : 1); // nothing expunged before CLOSE succeeded
+    // Nothing is removed before EXPUNGE succeeded; what it removed is counted whatever follows.
+    const bool expunged = command == "CLOSE" || command == "LOGOUT";
+    QCOMPARE(imap.messages.size(), expunged ? 0 : 1);
+    QCOMPARE(d.handler.lastPointer.deleted, expunged ? 1 : 0);
 }
 
 void TestImap::argumentsAreQuoted()
@@ -245,7 +253,7 @@ void TestImap::splitReplies()
     d.start();
     QTRY_VERIFY(d.done());
     QCOMPARE(server.wire[0], lines("A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1 RFC822|A0004 FETCH 2 RFC822|"
-                                   "A0005 CLOSE|A0006 LOGOUT"));
+                                   "A0005 EXPUNGE|A0006 CLOSE|A0007 LOGOUT"));
     QCOMPARE(d.handler.messages.size(), 2);
     QVERIFY(d.handler.logs.contains("* 2 EXISTS"));
     QVERIFY(d.handler.logs.contains("* CAPABILITY IMAP4rev1"));
@@ -275,14 +283,15 @@ void TestImap::droppedOrSilent_data()
     QTest::addColumn<QString>("logLine");
     QTest::addColumn<QString>("ending");
     QTest::newRow("drop at LOGIN") << "LOGIN" << true << "[Error #102] Connection dropped. - Stage: 01" << "finish";
-    QTest::newRow("drop at FETCH gives the message up") << "FETCH" << true << " ~ Status: 102 Connection dropped. - Stage: 03" << "reconnect:2,0,0,0";
+    QTest::newRow("drop at FETCH keeps the message") << "FETCH" << true << " ~ Status: 102 Connection dropped. - Stage: 03" << "reconnect:1,0,0,0";
     QTest::newRow("drop at STORE keeps the message") << "STORE" << true << " ~ Status: 102 Connection dropped. - Stage: 08" << "reconnect:1,0,1,0";
     QTest::newRow("silent at SELECT") << "SELECT" << false
         << "[Error] Socket #0 time out - The server is not responding to command <<A0002 SELECT INBOX>> - Stage: 02" << "finish";
     QTest::newRow("silent at FETCH") << "FETCH" << false
-        << "[Error] Socket #0 time out - The server is not responding to command <<A0003 FETCH 1 RFC822>> - Stage: 03" << "reconnect:2,0,0,0";
+        << "[Error] Socket #0 time out - The server is not responding to command <<A0003 FETCH 1 RFC822>> - Stage: 03" << "reconnect:1,0,0,0";
+    // EXPUNGE removed the bounce before the silence: it counts.
     QTest::newRow("silent at CLOSE") << "CLOSE" << false
-        << "[Error] Socket #0 time out - The server is not responding to command <<A0006 CLOSE>> - Stage: 09" << "reconnect:3,1,2,0";
+        << "[Error] Socket #0 time out - The server is not responding to command <<A0007 CLOSE>> - Stage: 09" << "reconnect:3,1,2,1";
 }
 
 void TestImap::droppedOrSilent()
@@ -310,6 +319,70 @@ void TestImap::droppedOrSilent()
     QTest::qWait(50);
     QVERIFY2(h.logs.contains(logLine), qPrintable(h.logs.join('\n')));
     QCOMPARE(h.pointerReports().last(), ending);
+}
+
+void TestImap::flagsOfAnInterruptedSession_data()
+{
+    QTest::addColumn<QString>("interruption");
+    QTest::newRow("dropped") << "drop";
+    QTest::newRow("silent") << "silence";
+    QTest::newRow("cancelled by the window") << "cancel";
+    QTest::newRow("refused: Finish") << "refuse";
+}
+
+// Bounces flagged by a session that ends before its EXPUNGE stay flagged on the server. Across that
+// session, the next one, and a third after new mail, every message is handed over exactly once and
+// every bounce ends up removed.
+void TestImap::flagsOfAnInterruptedSession()
+{
+    QFETCH(QString, interruption);
+    ScriptServer server;
+    FakeImap imap(server);
+    imap.messages = {"B1\r\n", "K2\r\n", "B3\r\n", "K4\r\n", "B5\r\n"};
+    cServerSettings s = imapSettings();
+    s.DeleteBounces = true;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
+    d.messageTimeoutMs = d.commandTimeoutMs = 150;
+    d.handler.onReconnect = nullptr; // the first session's end is looked at before the next starts
+    d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
+    imap.intercept = [&](int connection, const QByteArray &tag, const QByteArray &line) -> std::optional<Reply> {
+        if (connection != 0 || !line.endsWith("FETCH 4 RFC822"))
+            return std::nullopt;
+        if (interruption == "drop")
+            return Reply::dropAfter();
+        if (interruption == "refuse")
+            return Reply::send(tag + " NO [SERVERBUG] try later\r\n");
+        if (interruption == "cancel")
+            d.sessions.first()->close(); // the window's Cancel while the message is on its way
+        return Reply::silence();
+    };
+    d.start();
+    QTRY_VERIFY(d.done() || !d.handler.reconnects.isEmpty() || server.wire.value(0).size() == 8);
+    QTest::qWait(300);
+    QCOMPARE(imap.flagged, QList<bool>({true, false, true, false, false}));
+    QCOMPARE(d.handler.messages.size(), 3);
+
+    // The window starts the next session from the state it holds, and reconnects from then on.
+    const MailboxPointerState held = d.handler.reconnects.isEmpty() ? d.handler.lastPointer : d.handler.reconnects.last();
+    d.handler.finishes = 0;
+    d.handler.onReconnect = [&](const MailboxPointerState &state) { d.start(state); };
+    d.start(held);
+    QTRY_VERIFY(d.done());
+    QCOMPARE(imap.messages, QList<QByteArray>({"K2\r\n", "K4\r\n"}));
+    const QList<QByteArray> bodies = {"B1", "K2", "B3", "K4", "B5"};
+    QCOMPARE(d.handler.messages.size(), bodies.size());
+    for (int i = 0; i < bodies.size(); ++i)
+        QVERIFY2(d.handler.messages[i].contains("}\r\n" + bodies[i] + "\r\n"), d.handler.messages[i].constData());
+    // The next start is one past the two messages kept.
+    QCOMPARE(d.handler.lastPointer.pointer - d.handler.lastPointer.deleted, qint64(3));
+
+    imap.messages << "B6\r\n";
+    d.handler.finishes = 0;
+    d.start(d.handler.lastPointer);
+    QTRY_VERIFY(d.done());
+    QCOMPARE(d.handler.messages.size(), 6);
+    QVERIFY(d.handler.messages.last().contains("B6"));
+    QCOMPARE(imap.messages, QList<QByteArray>({"K2\r\n", "K4\r\n"}));
 }
 
 QTEST_GUILESS_MAIN(TestImap)

@@ -63,7 +63,12 @@ private slots:
     void unhandledReplyWaits();
     void startFromStoredPointer_data();
     void startFromStoredPointer();
+    void reconnectsWithoutProgressEnd_data();
     void reconnectsWithoutProgressEnd();
+    void endBeforeStatHandsOnGivenState_data();
+    void endBeforeStatHandsOnGivenState();
+    void resetDuringFetch_data();
+    void resetDuringFetch();
     void lineBreakInAccountRefused_data();
     void lineBreakInAccountRefused();
     void failedPointerLogWriteCostsOnlyTheLine();
@@ -80,9 +85,9 @@ void TestPop3::walkHandsOverEveryMessage()
     d.start();
     QTRY_VERIFY(d.done());
 
-    QCOMPARE(server.wire.value(0), lines("USER bob|PASS secret|STAT|LIST 1|RETR 1|LIST 2|RETR 2|LIST 3|RETR 3|QUIT"));
-    QCOMPARE(d.handler.commandLogs(), QStringList({"USER bob", "PASS ******", "STAT", "LIST 1", "RETR 1", "LIST 2", "RETR 2",
-                                                  "LIST 3", "RETR 3", "QUIT"}));
+    // Without the size limit no LIST: one round trip per message.
+    QCOMPARE(server.wire.value(0), lines("USER bob|PASS secret|STAT|RETR 1|RETR 2|RETR 3|QUIT"));
+    QCOMPARE(d.handler.commandLogs(), QStringList({"USER bob", "PASS ******", "STAT", "RETR 1", "RETR 2", "RETR 3", "QUIT"}));
     QVERIFY(d.handler.logEndsWithLineEnd);
     // Raw answers: status line, dot-stuffing kept, terminator included.
     QCOMPARE(d.handler.messages.size(), 3);
@@ -90,8 +95,13 @@ void TestPop3::walkHandsOverEveryMessage()
     QCOMPARE(d.handler.messages[1], QByteArray("+OK 30 octets\r\nSubject: two\r\n\r\n..dotted line\r\n.\r\n"));
     QCOMPARE(d.handler.messages[2], QByteArray("+OK 0 octets\r\n.\r\n"));
     QVERIFY(d.handler.logs.contains(" ~ Status: Messages downloaded = 3 of 3"));
-    QVERIFY(d.handler.statuses().contains("0:Getting message 1 of  3..."));
-    QVERIFY(d.handler.events.contains("progress:33/100"));
+    // The status and the progress step go out with each RETR.
+    const QStringList events = d.handler.events;
+    const qsizetype second = events.indexOf("status:0:Getting message 2 of  3...");
+    QCOMPARE(events.mid(second, 2), QStringList({"status:0:Getting message 2 of  3...", "progress:66/100"}));
+    QVERIFY(events.indexOf("message") < second);
+    QCOMPARE(events.count("message"), 3);
+    QCOMPARE(events.filter("Getting message").size(), 3);
 
     // Interim reports carry no deleted count; Finish ends with the deleted count and nothing follows it.
     const QStringList reports = d.handler.pointerReports();
@@ -127,9 +137,9 @@ void TestPop3::deletionCommitsByQuitAndReconnects()
     QTRY_VERIFY(d.done());
 
     QCOMPARE(server.connections(), 2);
-    QCOMPARE(server.wire[0], lines("USER bob|PASS secret|STAT|LIST 1|RETR 1|DELE 1|LIST 2|RETR 2|LIST 3|RETR 3|DELE 3|LIST 4|RETR 4|DELE 4|QUIT"));
+    QCOMPARE(server.wire[0], lines("USER bob|PASS secret|STAT|RETR 1|DELE 1|RETR 2|RETR 3|DELE 3|RETR 4|DELE 4|QUIT"));
     // The second session starts at the first message the first one did not handle (5 - 3 deleted).
-    QCOMPARE(server.wire[1], lines("USER bob|PASS secret|STAT|LIST 2|RETR 2|DELE 2|LIST 3|RETR 3|QUIT"));
+    QCOMPARE(server.wire[1], lines("USER bob|PASS secret|STAT|RETR 2|DELE 2|RETR 3|QUIT"));
     QCOMPARE(pop.messages, QList<QByteArray>({"K2", "K6"}));
     QCOMPARE(d.handler.reconnects.size(), 1);
     QCOMPARE(stateText(d.handler.reconnects[0]), QString("5,1,4,3"));
@@ -157,7 +167,7 @@ void TestPop3::skipBySize_data()
     QTest::addColumn<int>("handedOver");
     // Message sizes 10 and 11.
     QTest::newRow("at the limit retrieved, over it skipped") << true << qint64(10) << "STAT|LIST 1|RETR 1|LIST 2|QUIT" << 1;
-    QTest::newRow("skip off retrieves all") << false << qint64(0) << "STAT|LIST 1|RETR 1|LIST 2|RETR 2|QUIT" << 2;
+    QTest::newRow("skip off retrieves all, sizes unasked") << false << qint64(0) << "STAT|RETR 1|RETR 2|QUIT" << 2;
     QTest::newRow("limit 0 skips all") << true << qint64(0) << "STAT|LIST 1|LIST 2|QUIT" << 0;
 }
 
@@ -179,6 +189,8 @@ void TestPop3::skipBySize()
     QCOMPARE(server.wire[0].mid(2), lines(wire));
     QCOMPARE(d.handler.messages.size(), handedOver);
     QCOMPARE(d.handler.lastPointer, (MailboxPointerState{3, 2, 2, 0}));
+    QCOMPARE(d.handler.statuses().filter("Getting message").size(), 2);
+    QVERIFY(d.handler.events.contains("progress:50/100"));
     if (handedOver < 2) {
         QVERIFY(d.handler.logs.contains(QString(" ~ Status: Message skipped. (Size > %1)").arg(limit)));
         QVERIFY(pointerLog().contains("3/5 07:08:09 [Stage 04] ~3 Skipped=2"));
@@ -206,20 +218,23 @@ void TestPop3::apopDigestIsSentAndMasked()
 void TestPop3::errReplyEndsSession_data()
 {
     QTest::addColumn<QString>("failing");
+    QTest::addColumn<bool>("skip");
     QTest::addColumn<QString>("wire");
     QTest::addColumn<QString>("report");
-    QTest::newRow("USER") << "USER" << "USER bob" << "1,0,0,0";
-    QTest::newRow("PASS") << "PASS" << "USER bob|PASS secret" << "1,0,0,0";
-    QTest::newRow("STAT") << "STAT" << "USER bob|PASS secret|STAT" << "1,0,0,0";
-    QTest::newRow("LIST") << "LIST" << "USER bob|PASS secret|STAT|LIST 1" << "1,0,0,0";
-    QTest::newRow("RETR") << "RETR" << "USER bob|PASS secret|STAT|LIST 1|RETR 1" << "1,0,0,0";
-    QTest::newRow("DELE") << "DELE" << "USER bob|PASS secret|STAT|LIST 1|RETR 1|DELE 1" << "1,0,1,0";
-    QTest::newRow("QUIT") << "QUIT" << "USER bob|PASS secret|STAT|LIST 1|RETR 1|DELE 1|QUIT" << "2,0,1,0";
+    QTest::newRow("USER") << "USER" << false << "USER bob" << "1,0,0,0";
+    QTest::newRow("PASS") << "PASS" << false << "USER bob|PASS secret" << "1,0,0,0";
+    QTest::newRow("STAT") << "STAT" << false << "USER bob|PASS secret|STAT" << "1,0,0,0";
+    QTest::newRow("LIST with skip by size") << "LIST" << true << "USER bob|PASS secret|STAT|LIST 1" << "1,0,0,0";
+    QTest::newRow("RETR with skip by size") << "RETR" << true << "USER bob|PASS secret|STAT|LIST 1|RETR 1" << "1,0,0,0";
+    QTest::newRow("RETR") << "RETR" << false << "USER bob|PASS secret|STAT|RETR 1" << "1,0,0,0";
+    QTest::newRow("DELE") << "DELE" << false << "USER bob|PASS secret|STAT|RETR 1|DELE 1" << "1,0,1,0";
+    QTest::newRow("QUIT") << "QUIT" << false << "USER bob|PASS secret|STAT|RETR 1|DELE 1|QUIT" << "2,0,1,0";
 }
 
 void TestPop3::errReplyEndsSession()
 {
     QFETCH(QString, failing);
+    QFETCH(bool, skip);
     QFETCH(QString, wire);
     QFETCH(QString, report);
     ScriptServer server;
@@ -228,6 +243,7 @@ void TestPop3::errReplyEndsSession()
     answerAt(server, pop, failing, Reply::send("-ERR [IN-USE] refused\r\n"));
     cServerSettings s = pop3Settings();
     s.DeleteBounces = true;
+    s.SkipMessages = skip;
     SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
     d.handler.isBounce = [](const QByteArray &) { return true; };
     d.start();
@@ -244,20 +260,22 @@ void TestPop3::errReplyEndsSession()
 void TestPop3::droppedConnection_data()
 {
     QTest::addColumn<QString>("dropAt");
+    QTest::addColumn<bool>("skip");
     QTest::addColumn<QString>("logLine");
     QTest::addColumn<QString>("ending");
-    QTest::newRow("greeting") << "" << "[Error #102] Connection dropped. - Stage: 00" << "finish";
-    QTest::newRow("USER") << "USER" << "[Error #102] Connection dropped. - Stage: 01" << "finish";
-    QTest::newRow("PASS") << "PASS" << "[Error #102] Connection dropped. - Stage: 02" << "finish";
-    // From STAT on the session hands over to a new one; only the message being fetched is given up.
-    QTest::newRow("STAT") << "STAT" << " ~ Status: 102 Connection dropped. - Stage: 03" << "reconnect:1,0,0,0";
-    QTest::newRow("LIST 2") << "LIST 2" << " ~ Status: 102 Connection dropped. - Stage: 04" << "reconnect:2,1,1,0";
-    QTest::newRow("RETR 2") << "RETR 2" << " ~ Status: 102 Connection dropped. - Stage: 05" << "reconnect:3,1,1,0";
+    QTest::newRow("greeting") << "" << false << "[Error #102] Connection dropped. - Stage: 00" << "finish";
+    QTest::newRow("USER") << "USER" << false << "[Error #102] Connection dropped. - Stage: 01" << "finish";
+    QTest::newRow("PASS") << "PASS" << false << "[Error #102] Connection dropped. - Stage: 02" << "finish";
+    // From STAT on the session hands over to a new one, which asks again for the message in hand.
+    QTest::newRow("STAT") << "STAT" << false << " ~ Status: 102 Connection dropped. - Stage: 03" << "reconnect:1,0,0,0";
+    QTest::newRow("LIST 2") << "LIST 2" << true << " ~ Status: 102 Connection dropped. - Stage: 04" << "reconnect:2,1,1,0";
+    QTest::newRow("RETR 2") << "RETR 2" << false << " ~ Status: 102 Connection dropped. - Stage: 05" << "reconnect:2,1,1,0";
 }
 
 void TestPop3::droppedConnection()
 {
     QFETCH(QString, dropAt);
+    QFETCH(bool, skip);
     QFETCH(QString, logLine);
     QFETCH(QString, ending);
     ScriptServer server;
@@ -265,6 +283,7 @@ void TestPop3::droppedConnection()
     pop.messages = {"K1", "K2", "K3"};
     answerAt(server, pop, dropAt, Reply::dropAfter());
     cServerSettings s = pop3Settings();
+    s.SkipMessages = skip;
     RecordingHandler h;
     MAIL_Socket session(&h, s, 0, MailboxPointerState());
     session.connectToServer(QStringLiteral("127.0.0.1"), server.port());
@@ -281,19 +300,21 @@ void TestPop3::droppedConnection()
 void TestPop3::silence_data()
 {
     QTest::addColumn<QString>("silentAt");
+    QTest::addColumn<bool>("skip");
     QTest::addColumn<QString>("logLine");
     QTest::addColumn<QString>("ending");
-    QTest::newRow("greeting") << "" << "[Error] Socket #0 time out - The server is not responding to command <<>> - Stage: 00" << "finish";
-    QTest::newRow("PASS masked") << "PASS" << "[Error] Socket #0 time out - The server is not responding to command <<PASS ******>> - Stage: 02" << "finish";
-    QTest::newRow("LIST 2") << "LIST 2" << "[Error] Socket #0 time out - The server is not responding to command <<LIST 2>> - Stage: 04" << "reconnect:2,1,1,0";
-    QTest::newRow("RETR 2") << "RETR 2" << "[Error] Socket #0 time out - The server is not responding to command <<RETR 2>> - Stage: 05" << "reconnect:3,1,1,0";
+    QTest::newRow("greeting") << "" << false << "[Error] Socket #0 time out - The server is not responding to command <<>> - Stage: 00" << "finish";
+    QTest::newRow("PASS masked") << "PASS" << false << "[Error] Socket #0 time out - The server is not responding to command <<PASS ******>> - Stage: 02" << "finish";
+    QTest::newRow("LIST 2") << "LIST 2" << true << "[Error] Socket #0 time out - The server is not responding to command <<LIST 2>> - Stage: 04" << "reconnect:2,1,1,0";
+    QTest::newRow("RETR 2") << "RETR 2" << false << "[Error] Socket #0 time out - The server is not responding to command <<RETR 2>> - Stage: 05" << "reconnect:2,1,1,0";
     // QUIT unanswered after the last message: the next session starts with no deleted count.
-    QTest::newRow("QUIT") << "QUIT" << "[Error] Socket #0 time out - The server is not responding to command <<QUIT>> - Stage: 10" << "reconnect:4,3,3,0";
+    QTest::newRow("QUIT") << "QUIT" << false << "[Error] Socket #0 time out - The server is not responding to command <<QUIT>> - Stage: 10" << "reconnect:4,3,3,0";
 }
 
 void TestPop3::silence()
 {
     QFETCH(QString, silentAt);
+    QFETCH(bool, skip);
     QFETCH(QString, logLine);
     QFETCH(QString, ending);
     ScriptServer server;
@@ -301,7 +322,9 @@ void TestPop3::silence()
     pop.messages = {"K1", "K2", "K3"};
     answerAt(server, pop, silentAt, Reply::silence());
     RecordingHandler h;
-    MAIL_Socket session(&h, pop3Settings(), 0, MailboxPointerState());
+    cServerSettings s = pop3Settings();
+    s.SkipMessages = skip;
+    MAIL_Socket session(&h, s, 0, MailboxPointerState());
     session.setTimeouts(150, 150);
     session.connectToServer(QStringLiteral("127.0.0.1"), server.port());
     QTRY_VERIFY(h.finishes > 0 || !h.reconnects.isEmpty());
@@ -349,7 +372,7 @@ void TestPop3::splitAndDoubledReplies()
     SessionDriver d(pop3Settings(), QStringLiteral("127.0.0.1"), server.port());
     d.start();
     QTRY_VERIFY(d.done());
-    QCOMPARE(server.wire[0], lines("USER bob|PASS secret|STAT|LIST 1|RETR 1|QUIT"));
+    QCOMPARE(server.wire[0], lines("USER bob|PASS secret|STAT|RETR 1|QUIT"));
     QCOMPARE(d.handler.messages, QList<QByteArray>({"+OK 2 octets\r\nK1\r\n.\r\n"}));
     QVERIFY(!d.handler.logs.contains("+OK second"));
     QCOMPARE(d.handler.logs.value(0), QString("+OK ready"));
@@ -378,19 +401,19 @@ void TestPop3::startFromStoredPointer_data()
 {
     QTest::addColumn<MailboxPointerState>("given");
     QTest::addColumn<int>("total");
-    QTest::addColumn<QString>("firstList");
+    QTest::addColumn<QString>("firstFetch");
     QTest::addColumn<QStringList>("pointerLines");
     QTest::newRow("empty mailbox keeps the start") << MailboxPointerState{9, 0, 0, 0} << 0 << ""
         << QStringList({"[Stage 03] Pointer reseted to 9 (9>1)", "[Stage 03] Pointer=9 (POP3_Pointer_Restore)"});
-    QTest::newRow("beyond the next message resets") << MailboxPointerState{12, 0, 0, 0} << 7 << "LIST 1"
+    QTest::newRow("beyond the next message resets") << MailboxPointerState{12, 0, 0, 0} << 7 << "RETR 1"
         << QStringList({"[Stage 03] Pointer reseted to 12 (12>8)",
                         "[Stage 03] ~ Pointer reseted to 1 (because Pointer = number of messages avail. on server)",
                         "[Stage 03] Pointer=1 (POP3_Pointer_Restore)"});
     QTest::newRow("one past the last is no new mail") << MailboxPointerState{8, 0, 0, 0} << 7 << ""
         << QStringList({"[Stage 03] Pointer=8 (POP3_Pointer_Restore)"});
-    QTest::newRow("the last message is read") << MailboxPointerState{7, 0, 0, 0} << 7 << "LIST 7"
+    QTest::newRow("the last message is read") << MailboxPointerState{7, 0, 0, 0} << 7 << "RETR 7"
         << QStringList({"[Stage 03] Pointer=7 (POP3_Pointer_Restore)"});
-    QTest::newRow("less the deleted") << MailboxPointerState{10, 2, 5, 3} << 20 << "LIST 7"
+    QTest::newRow("less the deleted") << MailboxPointerState{10, 2, 5, 3} << 20 << "RETR 7"
         << QStringList({"[Stage 03] Pointer=7 (POP3_Pointer_Restore)"});
 }
 
@@ -398,7 +421,7 @@ void TestPop3::startFromStoredPointer()
 {
     QFETCH(MailboxPointerState, given);
     QFETCH(int, total);
-    QFETCH(QString, firstList);
+    QFETCH(QString, firstFetch);
     QFETCH(QStringList, pointerLines);
     ScriptServer server;
     FakePop3 pop(server);
@@ -408,36 +431,149 @@ void TestPop3::startFromStoredPointer()
     MAIL_Socket session(&h, pop3Settings(), 0, given);
     session.connectToServer(QStringLiteral("127.0.0.1"), server.port());
     QTRY_VERIFY(server.wire.value(0).size() >= 4);
-    QCOMPARE(server.wire[0].value(3), firstList.isEmpty() ? QByteArray("QUIT") : firstList.toLatin1());
+    QCOMPARE(server.wire[0].value(3), firstFetch.isEmpty() ? QByteArray("QUIT") : firstFetch.toLatin1());
     QStringList log = pointerLog();
     for (QString &l : log)
         l = l.mid(QStringLiteral("3/5 07:08:09 ").size());
     QCOMPARE(log.mid(0, pointerLines.size()), pointerLines);
-    if (firstList.isEmpty()) {
+    if (firstFetch.isEmpty()) {
         QTRY_VERIFY(h.finishes > 0);
         QVERIFY(h.statuses().contains("0:No new messages available on server."));
         QCOMPARE(h.lastPointer.pointer, given.pointer - given.deleted);
     }
 }
 
+void TestPop3::reconnectsWithoutProgressEnd_data()
+{
+    QTest::addColumn<QString>("dropAt");
+    QTest::addColumn<bool>("skip");
+    QTest::addColumn<int>("connections");
+    QTest::addColumn<QString>("stage");
+    QTest::addColumn<MailboxPointerState>("last");
+    // Messages K1, K2, K3. A message the server never delivers is asked for again, never skipped.
+    QTest::newRow("every LIST, skip by size") << "LIST" << true << 3 << "04" << MailboxPointerState{1, 0, 0, 0};
+    QTest::newRow("every RETR") << "RETR" << false << 3 << "05" << MailboxPointerState{1, 0, 0, 0};
+    QTest::newRow("every RETR 2: K1 is progress, K3 never read") << "RETR 2" << false << 4 << "05"
+                                                                 << MailboxPointerState{2, 0, 0, 0};
+    QTest::newRow("every STAT") << "STAT" << false << 3 << "03" << MailboxPointerState{1, 0, 0, 0};
+}
+
 void TestPop3::reconnectsWithoutProgressEnd()
 {
+    QFETCH(QString, dropAt);
+    QFETCH(bool, skip);
+    QFETCH(int, connections);
+    QFETCH(QString, stage);
+    QFETCH(MailboxPointerState, last);
     ScriptServer server;
     FakePop3 pop(server);
-    pop.messages = {"K1"};
-    pop.intercept = [&](int, const QByteArray &line) -> std::optional<Reply> {
-        if (line == "LIST 1")
-            return Reply::dropAfter();
+    pop.messages = {"K1", "K2", "K3"};
+    answerAt(server, pop, dropAt, Reply::dropAfter());
+    cServerSettings s = pop3Settings();
+    s.SkipMessages = skip;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
+    d.start();
+    QTRY_VERIFY(d.done());
+    QCOMPARE(server.connections(), connections);
+    QCOMPARE(d.handler.reconnects.size(), connections - 1);
+    QCOMPARE(d.handler.statuses().last(), QString("-1:Error - General error - try again."));
+    QVERIFY(d.handler.logs.contains("[Error] Socket #0 reconnected 3 times without progress - Stage: " + stage));
+    QCOMPARE(d.handler.lastPointer, last);
+    QCOMPARE(d.handler.messages.size(), int(last.pointer) - 1);
+    for (const QByteArray &line : server.allLines())
+        QVERIFY2(line != "RETR 3" && line != "LIST 3", line.constData());
+}
+
+void TestPop3::endBeforeStatHandsOnGivenState_data()
+{
+    QTest::addColumn<bool>("drop");
+    QTest::newRow("dropped after STAT") << true;
+    QTest::newRow("STAT unanswered") << false;
+}
+
+// A session that never read STAT applied nothing of the state it was given, deleted count included:
+// it hands that state on unchanged, and the next session starts where the last one stopped.
+void TestPop3::endBeforeStatHandsOnGivenState()
+{
+    QFETCH(bool, drop);
+    ScriptServer server;
+    FakePop3 pop(server);
+    pop.messages = {"K1", "K2", "K3", "K4"};
+    pop.intercept = [&](int connection, const QByteArray &line) -> std::optional<Reply> {
+        if (connection == 0 && line == "STAT")
+            return drop ? Reply::dropAfter() : Reply::silence();
         return std::nullopt;
     };
     SessionDriver d(pop3Settings(), QStringLiteral("127.0.0.1"), server.port());
-    d.start();
+    d.messageTimeoutMs = d.commandTimeoutMs = 150;
+    d.start(MailboxPointerState{5, 1, 2, 3});
     QTRY_VERIFY(d.done());
-    QCOMPARE(server.connections(), 3);
-    QCOMPARE(d.handler.reconnects.size(), 2);
-    QCOMPARE(d.handler.statuses().last(), QString("-1:Error - General error - try again."));
-    QVERIFY(d.handler.logs.contains("[Error] Socket #0 reconnected 3 times without progress - Stage: 04"));
+    QCOMPARE(d.handler.reconnects.size(), 1);
+    QCOMPARE(stateText(d.handler.reconnects[0]), QString("5,1,2,3"));
+    QCOMPARE(d.handler.reconnects[0].fruitlessReconnects, 1);
+    QCOMPARE(server.wire.value(1), lines("USER bob|PASS secret|STAT|RETR 2|RETR 3|RETR 4|QUIT"));
+    QCOMPARE(d.handler.lastPointer, (MailboxPointerState{5, 3, 3, 0}));
+}
+
+void TestPop3::resetDuringFetch_data()
+{
+    QTest::addColumn<QString>("protocol");
+    QTest::addColumn<QString>("deletion"); // the command that must name the fetched message
+    QTest::newRow("POP3 DELE") << "POP3" << "DELE 2";
+    QTest::newRow("IMAP STORE") << "IMAP" << "A0005 STORE 2 +FLAGS (\\Deleted)";
+}
+
+// The user's Reset while a message is on its way: the deletion still names that message, the rest of
+// the walk is unchanged, and the window holds the start state for the next session.
+void TestPop3::resetDuringFetch()
+{
+    QFETCH(QString, protocol);
+    QFETCH(QString, deletion);
+    const bool imap = protocol == "IMAP";
+    ScriptServer server;
+    std::unique_ptr<FakePop3> pop;
+    std::unique_ptr<FakeImap> box;
+    MAIL_Socket *session = nullptr;
+    const auto resetNow = [&] {
+        session->POP3_Pointer_Reset(QStringLiteral("[--------] ~ Pointer reseted by user (Pointer = 1)"));
+    };
+    if (imap) {
+        box = std::make_unique<FakeImap>(server);
+        box->messages = {"K1\r\n", "B2\r\n", "K3\r\n"};
+        box->intercept = [&](int, const QByteArray &, const QByteArray &line) -> std::optional<Reply> {
+            if (line.endsWith("FETCH 2 RFC822"))
+                resetNow();
+            return std::nullopt;
+        };
+    } else {
+        pop = std::make_unique<FakePop3>(server);
+        pop->messages = {"K1", "B2", "K3"};
+        pop->intercept = [&](int, const QByteArray &line) -> std::optional<Reply> {
+            if (line == "RETR 2")
+                resetNow();
+            return std::nullopt;
+        };
+    }
+    cServerSettings s = scriptedAccount(protocol);
+    s.IMAP_Mailbox = QStringLiteral("INBOX");
+    s.DeleteBounces = true;
+    s.MessagesPerSession = 100;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
+    d.handler.isBounce = [](const QByteArray &m) { return m.contains("B2"); };
+    d.start(MailboxPointerState{1, 0, 0, 0});
+    session = d.sessions.first();
+    QTRY_VERIFY(d.done());
+    QCOMPARE(d.handler.messages.size(), 3);
+    QVERIFY(server.wire[0].contains(deletion.toLatin1()));
+    QCOMPARE(imap ? box->messages : pop->messages,
+             QList<QByteArray>({imap ? "K1\r\n" : "K1", imap ? "K3\r\n" : "K3"}));
     QCOMPARE(d.handler.lastPointer, (MailboxPointerState{1, 0, 0, 0}));
+    // From the Reset on, the window is told the start state only.
+    const QStringList events = d.handler.events;
+    const QStringList after = events.mid(events.indexOf("message", events.indexOf("message") + 1)).filter("pointer:");
+    QVERIFY(!after.isEmpty());
+    QCOMPARE(after, QStringList(after.size(), "pointer:1,0,0,0"));
+    QVERIFY(pointerLog().contains("3/5 07:08:09 [--------] ~ Pointer reseted by user (Pointer = 1)"));
 }
 
 void TestPop3::lineBreakInAccountRefused_data()

@@ -23,6 +23,7 @@
 #include "dredge/DredgeJob.h"
 #include "mainwindow/Dlg_Main.h"
 #include "mainwindow/PopupMenu.h"
+#include "text/CatalogKeys.h"
 #include "ui/Alerts.h"
 #include "ui/Dlg_Progress.h"
 #include "ui/ListBox.h"
@@ -214,7 +215,16 @@ private slots:
         QSignalSpy done(w.dredgeJob(), &DredgeJob::finished);
         w.Dredge_File(mbox);
         QVERIFY(w.dredgeJob()->isRunning());
+        // Listed rows changed the window: its close asks, and is told not to save.
+        moToolbox::AlertSeam::get().beforeShow = [](QMessageBox *box) {
+            QTimer::singleShot(0, box, [box] {
+                for (QAbstractButton *b : box->buttons())
+                    if (b->text().remove(QLatin1Char('&')) == kStandardButtons::kDoNotSaveBtn())
+                        b->click();
+            });
+        };
         w.close();
+        moToolbox::AlertSeam::get().beforeShow = nullptr;
         QCOMPARE(done.size(), 1);
         QCOMPARE(done.at(0).at(0).toBool(), true);
         QVERIFY(!w.dredgeJob()->isRunning());

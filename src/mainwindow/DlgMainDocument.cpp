@@ -1,0 +1,490 @@
+// The document window's file and life cycle: saving, opening, the save-changes question, closing and
+// the application's books of the window.
+#include "mainwindow/Dlg_Main.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTextEdit>
+#include <QTimer>
+
+#include "app/Main.h"
+#include "base/FileTags.h"
+#include "base/FileTypes.h"
+#include "bouncelist/BounceListModel.h"
+#include "document/DocumentData.h"
+#include "document/DocumentReader.h"
+#include "document/DocumentStore.h"
+#include "document/DocumentWriter.h"
+#include "dredge/DredgeJob.h"
+#include "mainwindow/PopupMenu.h"
+#include "mainwindow/TabPanel.h"
+#include "text/CatalogKeys.h"
+#include "text/TextCatalog.h"
+#include "text/TextUtil.h"
+#include "ui/Alerts.h"
+#include "ui/ControlHelpers.h"
+#include "ui/Dlg_Progress.h"
+#include "ui/ListBox.h"
+#include "ui/Toolbar_Main.h"
+#include "rules/RuleLine.h"
+#include "ui/WindowMenuUntitled.h"
+
+namespace {
+
+// Lines read, and rows listed, per slice of an opening.
+constexpr qsizetype kLinesPerSlice = 20000;
+
+const QString kExtension = QStringLiteral(".qrv");
+
+QString beforeExtension(const QString &name)
+{
+    const qsizetype at = name.indexOf(kExtension, 0, Qt::CaseInsensitive);
+    return at >= 0 ? name.left(at) : name;
+}
+
+QString askForSaveFile(QWidget *parent, const QString &proposed)
+{
+    const FileType *type = gFileTypes::Document();
+    const QStringList filters = type ? gFileTypes::nameFilters(type->name) : QStringList();
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileDialog::getSaveFileName(parent, QString(), QDir(folder).filePath(proposed),
+                                        filters.join(QStringLiteral(";;")));
+}
+
+void setRow(PopupMenu *popup, const std::optional<int> &row)
+{
+    // A row the pop-up does not have is ignored.
+    if (row && *row >= 0 && *row < popup->listCount())
+        popup->setListIndex(*row);
+}
+
+void setText(QLineEdit *field, const std::optional<QString> &text)
+{
+    if (text)
+        field->setText(*text);
+}
+
+void setCheck(QCheckBox *box, const std::optional<bool> &on)
+{
+    if (on)
+        box->setChecked(*on);
+}
+
+} // namespace
+
+std::function<QString(QWidget *, const QString &)> &Dlg_Main::saveDialog()
+{
+    static std::function<QString(QWidget *, const QString &)> dialog = askForSaveFile;
+    return dialog;
+}
+
+QString Dlg_Main::defaultFileName(const QString &title)
+{
+    const QString stem = beforeExtension(title);
+    if (stem.trimmed().isEmpty())
+        return GenericStrings::kUntitled() + kExtension;
+    return (stem + kExtension).trimmed();
+}
+
+// ---- What the file keeps ------------------------------------------------------------------------
+
+DocumentData Dlg_Main::documentData() const
+{
+    DocumentData d;
+    d.hostAddress = ED_POPHostAddress()->text();
+    d.hostType = Popup_POPType()->listIndex();
+    d.hostSecurity = Popup_POPSSL()->listIndex();
+    d.userId = ED_POPUserID()->text();
+    d.password = ED_POPPassword()->text();
+    d.mailbox = ED_IMAPMailBox()->text();
+    d.schedule = CK_Schedule()->isChecked();
+    d.schedulePeriod = Popup_Schedule()->listIndex();
+    d.bounceLimit = CK_BounceLimit()->isChecked();
+    d.bounceLimitValue = Popup_BounceLimit()->listIndex();
+    d.skipBySize = CK_Skip()->isChecked();
+    d.skipBySizeValue = ED_Skip()->text();
+    d.deleteBounces = CK_Delete()->isChecked();
+    d.windowMaximized = Prefs_WindowMaximized;
+    d.windowWidth = Width();
+    d.windowHeight = Height();
+    d.windowLeft = pos().x();
+    d.windowTop = pos().y();
+    d.logToFile = CheckLogOutput()->isChecked();
+    d.skipAllRules = CK_SkipRules()->isChecked();
+
+    const QString hard = Multilingua::kBounce_Hard();
+    const int rows = m_bounceList->rowCount();
+    d.bounces.reserve(rows);
+    for (int r = 0; r < rows; ++r) {
+        const BounceListModel::Row &row = m_bounceList->row(r);
+        d.bounces.append({row.address, row.reason, row.count, row.marked, row.date, TextUtil::equalsNoCase(row.kind, hard)});
+    }
+    d.log = ED_Log()->toPlainText();
+    d.rules = m_rules->ruleLines();
+    return d;
+}
+
+void Dlg_Main::applyDocumentHeader(const DocumentData &d)
+{
+    // In the order the file is written: choosing IMAP fills an empty mailbox and turning the size limit on
+    // fills an empty size, and the stored texts that follow replace those.
+    setText(ED_POPHostAddress(), d.hostAddress);
+    setRow(Popup_POPType(), d.hostType);
+    setRow(Popup_POPSSL(), d.hostSecurity);
+    setText(ED_POPUserID(), d.userId);
+    setText(ED_POPPassword(), d.password);
+    setText(ED_IMAPMailBox(), d.mailbox);
+    setCheck(CK_Schedule(), d.schedule);
+    setRow(Popup_Schedule(), d.schedulePeriod);
+    setCheck(CK_BounceLimit(), d.bounceLimit);
+    setRow(Popup_BounceLimit(), d.bounceLimitValue);
+    setCheck(CK_Skip(), d.skipBySize);
+    setText(ED_Skip(), d.skipBySizeValue);
+    setCheck(CK_Delete(), d.deleteBounces);
+    if (d.windowMaximized)
+        Prefs_WindowMaximized = *d.windowMaximized;
+    if (d.windowWidth)
+        setWidth(*d.windowWidth);
+    if (d.windowHeight)
+        setHeight(*d.windowHeight);
+    setCheck(CheckLogOutput(), d.logToFile);
+    setCheck(CK_SkipRules(), d.skipAllRules);
+}
+
+// ---- Saving -------------------------------------------------------------------------------------
+
+bool Dlg_Main::Document_Save()
+{
+    if (Status_Saving_Document)
+        return false;
+    Status_Saving_Document = true;
+    const auto done = qScopeGuard([this] { Status_Saving_Document = false; });
+    const bool saved = ExceptionGuard(QStringLiteral("[Dlg_Main] File_Save (method)"), false, [this] {
+        if (QuorvaneFile.isEmpty()) {
+            showSaveAlert(int(DocumentStore::SaveError::NoFile), 0, QString());
+            return false;
+        }
+        Interface_UpdateStatus(kStatus::kStatusSavingAccountInfo(), 0, false);
+        const quint64 serial = m_changeSerial;
+        // The whole document is taken in one go, so the file holds one moment of the window.
+        const QByteArray bytes = DocumentWriter::write(documentData());
+        const DocumentStore::SaveResult result = DocumentStore::save(QuorvaneFile, bytes);
+        if (!result.ok()) {
+            showSaveAlert(int(result.error), result.code, result.folder);
+            return false;
+        }
+        if (m_changeSerial == serial)
+            Document_HasChanged(false);
+        App()->Interface_UpdateRecentItemMenu(QuorvaneFile);
+        App()->Prefs_Save();
+        return true;
+    });
+    Interface_UpdateStatus(GenericStatus::kStatus_Idle(), 0, false);
+    POP3_ProgressBar()->setVisible(false);
+    return saved;
+}
+
+void Dlg_Main::showSaveAlert(int kind, int code, const QString &folder)
+{
+    const QString privileges = TextCatalog::fill(GenericErrors::kError_DirectoryHasWrongPrivileges(), folder);
+    QString message = GenericErrors::kError_Unexpected();
+    QString explanation = GenericErrors::kGenericError_CreatingFileShort();
+    switch (DocumentStore::SaveError(kind)) {
+    case DocumentStore::SaveError::NotWritable:
+        explanation = privileges;
+        break;
+    case DocumentStore::SaveError::Stream:
+        message = GenericStrings::kError() + QLatin1Char(' ') + QString::number(code) + QStringLiteral(" - ")
+            + GenericErrors::kGenericError_CreatingFileShort();
+        switch (code) {
+        case 100: explanation = GenericErrors::kError_FileDoesNotExist(); break;
+        case 101: explanation = GenericErrors::kError_FileNotFoundGeneric(); break;
+        case 102: explanation = privileges; break;
+        case 103: explanation = GenericErrors::kError_NotEnoughMemory(); break;
+        case 104: explanation = GenericErrors::kError_FileInUse(); break;
+        case 105: explanation = GenericErrors::kError_FilenameInvalid(); break;
+        default: explanation = GenericErrors::kError_Unexpected_Relaunch(); break;
+        }
+        break;
+    default:
+        break;
+    }
+    moToolbox::Interface_ShowAlert(2, GenericStrings::kError(), message, explanation, kStandardButtons::kOkBtn(),
+                                   QString(), QString(), false, false, nullptr, true);
+}
+
+bool Dlg_Main::saveKeepingFileInfo()
+{
+    const FileTags::Info info = FileTags::read(QuorvaneFile);
+    const bool saved = Document_Save();
+    if (saved)
+        FileTags::restore(QuorvaneFile, info);
+    return saved;
+}
+
+// ---- Opening ------------------------------------------------------------------------------------
+
+void Dlg_Main::Document_Open(std::function<void(bool)> done)
+{
+    const QDateTime openingTime = QDateTime::currentDateTime();
+    const DocumentStore::ReadResult file = DocumentStore::read(QuorvaneFile);
+    if (!file.ok) {
+        moToolbox::Interface_ShowAlert(2, GenericStrings::kError(), GenericErrors::kError_Unexpected(),
+                                       GenericErrors::kGenericError_FileNotFoundUndefined(), kStandardButtons::kOkBtn(),
+                                       QString(), QString(), false, false, nullptr, true);
+        done(false);
+        return;
+    }
+    m_opening = true;
+    // The window is fresh; what its Open event put into the three lists gives way to the document's.
+    QStringList listed;
+    for (int r = 0; r < m_bounceList->rowCount(); ++r)
+        listed << m_bounceList->row(r).address;
+    m_bounceList->Bounce_Remove(listed);
+    ED_Log()->clear();
+    while (LB_Rules()->rowCount() > 1)
+        LB_Rules()->removeRow(0);
+
+    QPointer<class Dlg_Progress> progress = ::Dlg_Progress();
+    progress->ShowCancelButton(false);
+    progress->show();
+    const QString status = TextCatalog::fill(GenericStatus::kStatus_LoadingCustom(), QFileInfo(QuorvaneFile).fileName());
+    progress->UpdateStatus(status, 100, 0);
+
+    struct Opening {
+        DocumentReader reader;
+        DocumentData data;
+        qsizetype listed = 0;
+        bool headerApplied = false;
+    };
+    auto opening = std::make_shared<Opening>(Opening{DocumentReader(file.bytes, openingTime), {}, 0, false});
+    auto finish = [this, progress, done](bool ok) {
+        m_opening = false;
+        if (progress) {
+            progress->UpdateStatus(GenericStatus::kStatus_Initializing(), 0, 0);
+            progress->close();
+        }
+        done(ok);
+    };
+    auto slice = std::make_shared<std::function<void()>>();
+    *slice = [this, opening, progress, status, finish, slice] {
+        const bool ok = ExceptionGuard(QStringLiteral("[Dlg_Main] File_Open (method)"), false, [&] {
+            Opening &o = *opening;
+            if (!o.reader.atEnd()) {
+                o.reader.readLines(kLinesPerSlice);
+                if (progress)
+                    progress->UpdateStatus(status, 100, qint64(o.reader.progress() / 2));
+                return true;
+            }
+            if (!o.headerApplied) {
+                o.data = o.reader.takeData();
+                applyDocumentHeader(o.data);
+                for (const QString &rule : o.data.rules)
+                    InlineEditionList_AddRow(LB_Rules(), LB_Rules()->rowCount() - 1, RuleLines::ruleText(rule));
+                o.headerApplied = true;
+            }
+            const qsizetype total = o.data.bounces.size();
+            if (o.listed < total) {
+                const QString hard = Multilingua::kBounce_Hard() + QLatin1Char('\t');
+                const QString soft = Multilingua::kBounce_Soft() + QLatin1Char('\t');
+                const qsizetype end = std::min(total, o.listed + kLinesPerSlice);
+                QList<BounceListModel::Listing> listings;
+                listings.reserve(end - o.listed);
+                for (qsizetype i = o.listed; i < end; ++i) {
+                    const DocumentBounce &b = o.data.bounces.at(i);
+                    listings.append({b.address, (b.hard ? hard : soft) + b.reason, b.date, b.count, b.marked});
+                }
+                m_bounceList->Bounce_AddToList(listings);
+                o.listed = end;
+                if (progress)
+                    progress->UpdateStatus(status, 100, 50 + qint64(50.0 * double(o.listed) / double(total)));
+                return true;
+            }
+            ED_Log()->setPlainText(o.data.log);
+            placeOpenedWindow(o.data);
+            Document_HasChanged(false);
+            finish(true);
+            return false;
+        });
+        if (ok) {
+            QTimer::singleShot(0, this, *slice);
+        } else if (m_opening) {
+            // An error halfway: the window is not shown and is discarded.
+            moToolbox::Interface_ShowAlert(2, GenericStrings::kError(), GenericErrors::kError_Unexpected(),
+                                           GenericErrors::kGenericError_FileNotFoundUndefined(),
+                                           kStandardButtons::kOkBtn(), QString(), QString(), false, false, nullptr,
+                                           true);
+            finish(false);
+        }
+    };
+    QTimer::singleShot(0, this, *slice);
+}
+
+void Dlg_Main::placeOpenedWindow(const DocumentData &d)
+{
+    ToolbarMain()->ExportButton->setEnabled(m_bounceList->rowCount() > 0);
+    qint64 left = d.windowLeft;
+    qint64 top = d.windowTop;
+    if (moToolbox::Screen_ValidCoordinates(left, top))
+        move(int(left), d.fileVersion >= 2 ? int(top) : pos().y());
+    const QList<moToolbox::ScreenArea> screens = moToolbox::Screen_Areas();
+    if (!screens.isEmpty()) {
+        const QRect available = screens.at(moToolbox::Screen_Which(screens, left, top)).available;
+        if (available.height() < Height())
+            setHeight(MinimumHeight());
+        if (available.width() < Width())
+            setWidth(MinimumWidth());
+    }
+    if (Prefs_WindowMaximized)
+        showMaximized();
+    else
+        show();
+}
+
+// ---- Life cycle ---------------------------------------------------------------------------------
+
+void Dlg_Main::closeEvent(QCloseEvent *event)
+{
+    // A window being saved or filled from its file is not closed under the running work.
+    if (Status_Saving_Document || m_opening || Event_CancelClose(false)) {
+        event->ignore();
+        return;
+    }
+    m_dredgeJob->cancel();
+    Event_Close();
+    QMainWindow::closeEvent(event);
+}
+
+bool Dlg_Main::Event_CancelClose(bool appQuitting)
+{
+    Q_UNUSED(appQuitting);
+    if (!m_changed)
+        return false;
+    const qint64 answer = moToolbox::Interface_ShowAlert(
+        3, GenericStrings::kCaution(), kGenericAlerts::kAlert_SaveChangesBeforeClosing(),
+        kGenericAlerts::kAlert_SaveChangesBeforeClosing_Explanation(), kStandardButtons::kSaveBtn(),
+        kStandardButtons::kCancelBtn(), QStringLiteral("&") + kStandardButtons::kDoNotSaveBtn(), true, true, this, false);
+    switch (answer) {
+    case 1:
+        saveBeforeClosing();
+        break;
+    case 2:
+        Document_HasChanged(false);
+        break;
+    default:
+        Document_HasChanged(true);
+        break;
+    }
+    return m_changed;
+}
+
+bool Dlg_Main::saveBeforeClosing()
+{
+    if (QuorvaneFile.isEmpty())
+        QuorvaneFile = saveDialog()(this, Title());
+    if (QuorvaneFile.isEmpty())
+        return false;
+    setTitle(QFileInfo(QuorvaneFile).fileName());
+    // A save that fails keeps the window changed, and so open.
+    return saveKeepingFileInfo();
+}
+
+void Dlg_Main::Event_Close()
+{
+    Main *app = App();
+    app->Prefs_Window_Left = pos().x();
+    app->Prefs_Window_Top = pos().y();
+    app->Prefs_Window_Height = Height();
+    app->Prefs_Window_Width = Width();
+    app->Prefs_BounceSkipBySize = CK_Skip()->isChecked() ? 1 : 0;
+    app->Prefs_BounceSkipBySizeValue = qint64(std::trunc(TextUtil::value(ED_Skip()->text())));
+    app->Prefs_DeleteBounces = CK_Delete()->isChecked() ? 1 : 0;
+    app->Prefs_CheckBouncesInList = CK_BounceLimit()->isChecked() ? 1 : 0;
+    app->Prefs_CheckBouncesInListValue = Popup_BounceLimit()->listIndex();
+    app->Prefs_Save();
+    leaveBooks();
+}
+
+void Dlg_Main::Document_Discard()
+{
+    QuorvaneFile.clear();
+    leaveBooks();
+    m_builder.setHandlers({});
+    hide();
+    deleteLater();
+}
+
+void Dlg_Main::leaveBooks()
+{
+    Main *app = App();
+    app->MainWindowCount -= 1;
+    if (WindowNumber > 0 && WindowNumber < app->WindowMenuItem.size() && app->WindowMenuItem[WindowNumber])
+        app->WindowMenuItem[WindowNumber]->close();
+    else if (WindowNumber == 0)
+        WindowMenuUntitled(-1)->setVisible(false);
+    app->QuorvaneDlg = nullptr;
+    if (DocumentNumber > 0 && DocumentNumber < app->OpenedDoc.size())
+        app->OpenedDoc[DocumentNumber] = nullptr;
+    if (WindowNumber >= 0 && WindowNumber < app->WindowPtr.size())
+        app->WindowPtr[WindowNumber] = nullptr;
+}
+
+cWindowMenuItem *Dlg_Main::windowMenuEntry() const
+{
+    Main *app = App();
+    if (WindowNumber > 0 && WindowNumber < app->WindowMenuItem.size() && app->WindowMenuItem[WindowNumber])
+        return app->WindowMenuItem[WindowNumber];
+    return WindowMenuUntitled(-1);
+}
+
+void Dlg_Main::Event_Activate()
+{
+    App()->QuorvaneDlg = this;
+    if (cWindowMenuItem *entry = windowMenuEntry()) {
+        entry->setCheckable(true);
+        entry->setChecked(true);
+    }
+}
+
+void Dlg_Main::Event_Deactivate()
+{
+    if (cWindowMenuItem *entry = windowMenuEntry())
+        entry->setChecked(false);
+}
+
+void Dlg_Main::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow())
+            Event_Activate();
+        else
+            Event_Deactivate();
+    } else if (event->type() == QEvent::WindowStateChange && !m_opening) {
+        Prefs_WindowMaximized = isMaximized();
+    }
+}
+
+bool Dlg_Main::Event_KeyDown(const QString &key)
+{
+    if (!key.isEmpty() && (key.at(0).unicode() == 8 || key.at(0).unicode() == 127) && TabPanel1()->value() == 0)
+        Bounce_Remove();
+    return false;
+}
+
+void Dlg_Main::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Backspace)
+        Event_KeyDown(QString(QChar(8)));
+    else if (event->key() == Qt::Key_Delete)
+        Event_KeyDown(QString(QChar(127)));
+    QMainWindow::keyPressEvent(event);
+}

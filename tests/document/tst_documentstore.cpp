@@ -1,0 +1,113 @@
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "document/DocumentStore.h"
+#include "support/TestFiles.h"
+
+namespace {
+
+// A save file whose writes stop after a given number of bytes, as on a full disk.
+class FailingSaveFile : public QSaveFile {
+public:
+    FailingSaveFile(const QString &path, qint64 room) : QSaveFile(path), m_room(room) {}
+
+protected:
+    qint64 writeData(const char *data, qint64 len) override
+    {
+        if (len > m_room) {
+            setErrorString(QStringLiteral("No space left on device"));
+            return -1;
+        }
+        m_room -= len;
+        return QSaveFile::writeData(data, len);
+    }
+
+private:
+    qint64 m_room;
+};
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+} // namespace
+
+class TestDocumentStore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { DocumentStore::setSaveFileFactory(nullptr); }
+
+    void savesAndReadsBack()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("new.qrv");
+        QVERIFY(DocumentStore::isWritable(path));
+        QVERIFY(DocumentStore::save(path, "FileVersion\t2\r\n").ok());
+        const DocumentStore::ReadResult r = DocumentStore::read(path);
+        QVERIFY(r.ok);
+        QCOMPARE(r.bytes, QByteArray("FileVersion\t2\r\n"));
+        QVERIFY(!DocumentStore::read(dir.filePath("missing.qrv")).ok);
+        QVERIFY(!DocumentStore::read(QString()).ok);
+    }
+
+    // A write that fails halfway leaves the old file byte for byte.
+    void failedWriteKeepsTheOldFile_data()
+    {
+        QTest::addColumn<qint64>("room");
+        QTest::newRow("nothing written") << qint64(0);
+        QTest::newRow("part written") << qint64(10);
+    }
+    void failedWriteKeepsTheOldFile()
+    {
+        QFETCH(qint64, room);
+        QTemporaryDir dir;
+        const QByteArray old = "FileVersion\t2\r\nUserID\told\r\n";
+        const QString path = TestFiles::write(dir.filePath("doc.qrv"), old);
+        DocumentStore::setSaveFileFactory([room](const QString &p) { return std::make_unique<FailingSaveFile>(p, room); });
+        const DocumentStore::SaveResult r = DocumentStore::save(path, QByteArray(4096, 'x'));
+        QCOMPARE(r.error, DocumentStore::SaveError::Stream);
+        QVERIFY(r.code != 0);
+        QCOMPARE(r.folder, QDir::toNativeSeparators(dir.path()));
+        QCOMPARE(contents(path), old);
+        // No temporary file is left beside it.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"doc.qrv"});
+    }
+
+    void refusals()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(DocumentStore::save(QString(), "x").error, DocumentStore::SaveError::NoFile);
+        const QString locked = TestFiles::write(dir.filePath("locked.qrv"), "old");
+        QFile::setPermissions(locked, QFileDevice::ReadOwner);
+        if (QFileInfo(locked).isWritable())
+            QSKIP("running with rights that ignore file permissions");
+        QVERIFY(DocumentStore::isLocked(locked));
+        QCOMPARE(DocumentStore::save(locked, "new").error, DocumentStore::SaveError::NotWritable);
+        QCOMPARE(contents(locked), QByteArray("old"));
+        QCOMPARE(DocumentStore::save(dir.filePath("no/such/folder/x.qrv"), "new").error,
+                 DocumentStore::SaveError::NotWritable);
+    }
+
+    void streamCodes_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<int>("code");
+        QTest::newRow("permissions") << int(QFileDevice::PermissionsError) << 102;
+        QTest::newRow("out of space") << int(QFileDevice::ResourceError) << 103;
+        QTest::newRow("cannot open") << int(QFileDevice::OpenError) << 101;
+        QTest::newRow("write") << int(QFileDevice::WriteError) << int(QFileDevice::WriteError);
+    }
+    void streamCodes()
+    {
+        QFETCH(int, error);
+        QFETCH(int, code);
+        QCOMPARE(DocumentStore::streamCode(QFileDevice::FileError(error)), code);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDocumentStore)
+#include "tst_documentstore.moc"

@@ -1,0 +1,493 @@
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QtTest>
+
+#include "app/Main.h"
+#include "bouncelist/BounceListModel.h"
+#include "document/DocumentStore.h"
+#include "mainwindow/Dlg_Main.h"
+#include "mainwindow/PopupMenu.h"
+#include "mainwindow/TabPanel.h"
+#include "support/TestFiles.h"
+#include "text/CatalogKeys.h"
+#include "ui/Alerts.h"
+#include "ui/ListBox.h"
+#include "ui/Menu.h"
+#include "ui/Toolbar_Main.h"
+#include "ui/cRecentMenuItem.h"
+#include "ui/cWindowMenuItem.h"
+
+namespace {
+
+const QDateTime kWhen(QDate(2026, 2, 3), QTime(4, 5, 6));
+
+// A save file that fails its first write, as on a full disk.
+class FailingSaveFile : public QSaveFile {
+public:
+    using QSaveFile::QSaveFile;
+
+protected:
+    qint64 writeData(const char *, qint64) override
+    {
+        setErrorString(QStringLiteral("No space left on device"));
+        return -1;
+    }
+};
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Answers every message box with the button of that caption, and records the boxes' texts.
+struct Answers {
+    QStringList asked;
+    explicit Answers(const QString &caption)
+    {
+        moToolbox::AlertSeam::get().beep = [] {};
+        moToolbox::AlertSeam::get().beforeShow = [this, caption](QMessageBox *box) {
+            asked << box->text() + QLatin1Char('|') + box->informativeText();
+            QTimer::singleShot(0, box, [box, caption] {
+                for (QAbstractButton *b : box->buttons())
+                    if (b->text().remove(QLatin1Char('&')) == caption) {
+                        b->click();
+                        return;
+                    }
+                box->reject();
+            });
+        };
+    }
+    ~Answers() { moToolbox::AlertSeam::get().beforeShow = nullptr; }
+};
+
+MenuItem *item(const char *name)
+{
+    return Menu().find(QString::fromLatin1(name));
+}
+
+} // namespace
+
+class TestDocumentCommands : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString chosen; // what the save dialog answers
+
+    Dlg_Main *newWindow()
+    {
+        App()->Document_Create(QString(), true, QString());
+        return App()->QuorvaneDlg;
+    }
+    Dlg_Main *openWindow(const QString &file)
+    {
+        App()->Document_Create(file, false, QString());
+        Dlg_Main *w = App()->QuorvaneDlg;
+        if (!w)
+            return nullptr;
+        QPointer<Dlg_Main> p = w;
+        if (!QTest::qWaitFor([p] { return !p || !p->isOpeningDocument(); }, 20000))
+            return nullptr;
+        return p;
+    }
+    void fill(Dlg_Main *w)
+    {
+        w->ED_POPHostAddress()->setText(QStringLiteral("mail.example.com"));
+        w->Popup_POPType()->setListIndex(2);
+        w->ED_POPUserID()->setText(QStringLiteral("bounces"));
+        w->ED_POPPassword()->setText(QStringLiteral("s3cret"));
+        w->ED_IMAPMailBox()->setText(QStringLiteral("Reports"));
+        w->CK_Delete()->setChecked(true);
+        w->CK_SkipRules()->setChecked(true);
+        w->bounceList()->Bounce_AddToList(QStringLiteral("a@example.com"), QStringLiteral("Hard\tUnknown user"), kWhen, 3,
+                                          true, BounceListModel::DailyLog::Skip);
+        w->bounceList()->Bounce_AddToList(QStringLiteral("b@example.org"), QStringLiteral("Soft\tMailbox full"), kWhen, 1,
+                                          false, BounceListModel::DailyLog::Skip);
+        w->ED_Log()->setPlainText(QStringLiteral("first\nsecond"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        App()->Prefs_CheckForUpdatesAtLaunch = 0;
+        App()->Event_Open();
+        Dlg_Main::saveDialog() = [this](QWidget *, const QString &) { return chosen; };
+    }
+    void cleanup()
+    {
+        DocumentStore::setSaveFileFactory(nullptr);
+        moToolbox::AlertSeam::get().beforeShow = nullptr;
+        QList<QPointer<Dlg_Main>> windows;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<Dlg_Main *>(w))
+                windows << d;
+        for (const QPointer<Dlg_Main> &d : windows)
+            delete d.data();
+        chosen.clear();
+    }
+
+    // Saved, closed and opened again, a window comes back as it was.
+    void saveAndOpenAgain()
+    {
+        Dlg_Main *w = newWindow();
+        fill(w);
+        const int rules = w->rulesEditor()->ruleCount();
+        QVERIFY(w->changed());
+        chosen = dir.filePath("Reports.qrv");
+        w->_FileSave_Action();
+        QVERIFY(!w->changed());
+        QCOMPARE(w->QuorvaneFile, chosen);
+        QCOMPARE(w->Title(), QStringLiteral("Reports"));
+        QVERIFY(contents(chosen).startsWith("FileVersion\t2\r\nHostAddress\tmail.example.com\r\nHostType\t2\r\n"));
+        QCOMPARE(App()->RecentMenuItem.items().first()->tag(), QFileInfo(chosen).canonicalFilePath());
+        w->close();
+        QTRY_VERIFY(!App()->QuorvaneDlg);
+
+        Dlg_Main *back = openWindow(chosen);
+        QVERIFY(back);
+        QVERIFY(back->isVisible());
+        QVERIFY(!back->changed());
+        QCOMPARE(back->ED_POPHostAddress()->text(), QStringLiteral("mail.example.com"));
+        QCOMPARE(back->Popup_POPType()->listIndex(), 2);
+        QCOMPARE(back->ED_POPUserID()->text(), QStringLiteral("bounces"));
+        QCOMPARE(back->ED_POPPassword()->text(), QStringLiteral("s3cret"));
+        QCOMPARE(back->ED_IMAPMailBox()->text(), QStringLiteral("Reports"));
+        QVERIFY(back->CK_Delete()->isChecked());
+        QVERIFY(back->CK_SkipRules()->isChecked());
+        QCOMPARE(back->bounceList()->rowCount(), 2);
+        const BounceListModel::Row &a = back->bounceList()->row(0);
+        QCOMPARE((QVariantList{a.kind, a.address, a.reason, a.count, a.marked, a.date}),
+                 (QVariantList{"Hard", "a@example.com", "Unknown user", 3, true, kWhen}));
+        QCOMPARE(back->bounceList()->row(1).kind, QStringLiteral("Soft"));
+        QCOMPARE(back->bounceList()->hardBounceCount(), 3);
+        QVERIFY(back->ToolbarMain()->ExportButton->isEnabled());
+        QCOMPARE(back->ED_Log()->toPlainText(), QStringLiteral("first\nsecond"));
+        // The saved rules, each once, in place of the default rules.
+        QCOMPARE(back->rulesEditor()->ruleCount(), rules);
+        QCOMPARE(back->Title(), QStringLiteral("Reports"));
+    }
+
+    void unreadableFileLeavesNoWindow()
+    {
+        const qint64 windows = App()->MainWindowCount;
+        const int recent = int(App()->RecentMenuItem.items().size());
+        Answers ok(kStandardButtons::kOkBtn());
+        App()->Document_Create(dir.filePath("missing.qrv"), false, QString());
+        QCOMPARE(ok.asked.size(), 1);
+        QVERIFY(ok.asked.first().contains(GenericErrors::kGenericError_FileNotFoundUndefined()));
+        QTRY_COMPARE(App()->MainWindowCount, windows);
+        QCOMPARE(int(App()->RecentMenuItem.items().size()), recent);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<Dlg_Main *>(w) || qobject_cast<Dlg_Main *>(w)->QuorvaneFile.isEmpty());
+    }
+
+    void failedSaveKeepsOldFileAndChanges()
+    {
+        const QByteArray old = "FileVersion\t2\r\nUserID\told\r\n";
+        const QString file = TestFiles::write(dir.filePath("Full.qrv"), old);
+        Dlg_Main *w = newWindow();
+        w->QuorvaneFile = file;
+        fill(w);
+        DocumentStore::setSaveFileFactory([](const QString &p) { return std::make_unique<FailingSaveFile>(p); });
+        {
+            Answers ok(kStandardButtons::kOkBtn());
+            QVERIFY(!w->Document_Save());
+            QCOMPARE(ok.asked.size(), 1);
+            QVERIFY(ok.asked.first().startsWith(GenericStrings::kError()));
+        }
+        QCOMPARE(contents(file), old);
+        QVERIFY(w->changed());
+        QVERIFY(!w->Status_Saving_Document);
+        // Closing, asked to save, the failed save keeps the window open.
+        Answers save(kStandardButtons::kSaveBtn());
+        QVERIFY(!w->close());
+        QVERIFY(w->isVisible());
+        QVERIFY(w->changed());
+    }
+
+    void saveChangesQuestion_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("hasFile");
+        QTest::addColumn<QString>("chosenFile");
+        QTest::addColumn<bool>("staysOpen");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("save to its file") << kStandardButtons::kSaveBtn() << true << "" << false << true;
+        QTest::newRow("save untitled, file chosen") << kStandardButtons::kSaveBtn() << false << "Chosen.qrv" << false << true;
+        QTest::newRow("save untitled, dialog cancelled") << kStandardButtons::kSaveBtn() << false << "" << true << false;
+        QTest::newRow("don't save") << kStandardButtons::kDoNotSaveBtn() << true << "" << false << false;
+        QTest::newRow("cancel") << kStandardButtons::kCancelBtn() << true << "" << true << false;
+    }
+    void saveChangesQuestion()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, hasFile);
+        QFETCH(QString, chosenFile);
+        QFETCH(bool, staysOpen);
+        QFETCH(bool, written);
+        const QString own = TestFiles::write(dir.filePath("Own.qrv"), "old");
+        QFile::remove(dir.filePath("Chosen.qrv"));
+        chosen = chosenFile.isEmpty() ? QString() : dir.filePath(chosenFile);
+        QPointer<Dlg_Main> w = newWindow();
+        if (hasFile)
+            w->QuorvaneFile = own;
+        w->ED_POPUserID()->setText(QStringLiteral("changed"));
+        Answers a(answer);
+        w->close();
+        QCOMPARE(a.asked.size(), 1);
+        QVERIFY(a.asked.first().startsWith(kGenericAlerts::kAlert_SaveChangesBeforeClosing()));
+        QCOMPARE(bool(w) && w->isVisible(), staysOpen);
+        if (staysOpen)
+            QVERIFY(w->changed());
+        const QString target = hasFile ? own : chosen;
+        QCOMPARE(!target.isEmpty() && contents(target).contains("UserID\tchanged"), written);
+    }
+
+    // Quitting closes every window in turn; each changed window asks, and Cancel stops the quit.
+    void quitAsksEveryChangedWindow()
+    {
+        QPointer<Dlg_Main> first = newWindow();
+        QPointer<Dlg_Main> second = newWindow();
+        first->ED_POPUserID()->setText(QStringLiteral("one"));
+        second->ED_POPUserID()->setText(QStringLiteral("two"));
+        {
+            Answers cancel(kStandardButtons::kCancelBtn());
+            Menu().dispatch(item("FileQuit"));
+            QCOMPARE(cancel.asked.size(), 1);
+            QVERIFY(first && second);
+        }
+        Answers dontSave(kStandardButtons::kDoNotSaveBtn());
+        Menu().dispatch(item("FileQuit"));
+        QCOMPARE(dontSave.asked.size(), 2);
+        QTRY_VERIFY(!first && !second);
+    }
+
+    void closingHandsSettingsToMainAndLeavesTheBooks()
+    {
+        Dlg_Main *w = newWindow();
+        const qint64 count = App()->MainWindowCount;
+        w->CK_Skip()->setChecked(true);
+        w->ED_Skip()->setText(QStringLiteral("1234.9"));
+        w->CK_Delete()->setChecked(false);
+        w->CK_BounceLimit()->setChecked(true);
+        w->Popup_BounceLimit()->setListIndex(4);
+        w->setWidth(700);
+        const qint64 number = w->WindowNumber;
+        Answers dontSave(kStandardButtons::kDoNotSaveBtn());
+        QVERIFY(w->close());
+        QCOMPARE(App()->MainWindowCount, count - 1);
+        QCOMPARE(App()->Prefs_BounceSkipBySize, 1);
+        QCOMPARE(App()->Prefs_BounceSkipBySizeValue, 1234);
+        QCOMPARE(App()->Prefs_DeleteBounces, 0);
+        QCOMPARE(App()->Prefs_CheckBouncesInList, 1);
+        QCOMPARE(App()->Prefs_CheckBouncesInListValue, 4);
+        QCOMPARE(App()->Prefs_Window_Width, 700);
+        QVERIFY(!App()->QuorvaneDlg);
+        if (number > 0)
+            QVERIFY(!App()->WindowMenuItem[number]->isVisible());
+    }
+
+    void defaultFileNames_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("untitled 2") << "untitled 2" << "untitled 2.qrv";
+        QTest::newRow("blank") << "   " << "untitled.qrv";
+        QTest::newRow("empty") << "" << "untitled.qrv";
+        QTest::newRow("extension in capitals") << "Report.QRV" << "Report.qrv";
+        QTest::newRow("blanks round the stem") << "  a b  " << "a b  .qrv";
+    }
+    void defaultFileNames()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, name);
+        QCOMPARE(Dlg_Main::defaultFileName(title), name);
+    }
+
+    void saveAsAndLockedFiles()
+    {
+        Dlg_Main *w = newWindow();
+        chosen = dir.filePath(" Spaced .qrv");
+        w->_FileSaveas_Action();
+        QCOMPARE(w->Title(), QStringLiteral("Spaced"));
+        QVERIFY(QFile::exists(chosen));
+        // Save As cancelled drops the file; the next Save asks again.
+        chosen.clear();
+        w->_FileSaveas_Action();
+        QVERIFY(w->QuorvaneFile.isEmpty());
+        QCOMPARE(w->Title(), QStringLiteral("Spaced"));
+
+        // A name taken by something that cannot be written over, whatever the rights the test runs with.
+        const QString locked = dir.filePath("Locked.qrv");
+        QVERIFY(QDir().mkpath(locked));
+        chosen = locked;
+        Answers ok(kStandardButtons::kOkBtn());
+        w->_FileSave_Action();
+        QCOMPARE(ok.asked.size(), 1);
+        QVERIFY(ok.asked.first().startsWith(GenericErrors::kError_CantSaveFile()));
+        QCOMPARE(w->QuorvaneFile, locked);
+        QCOMPARE(w->Title(), QStringLiteral("Spaced"));
+        QVERIFY(QFileInfo(locked).isDir());
+    }
+
+    void closeIsIgnoredWhileSaving()
+    {
+        QPointer<Dlg_Main> w = newWindow();
+        w->Status_Saving_Document = true;
+        w->_FileClose_Action();
+        QVERIFY(!w->close());
+        QVERIFY(w && w->isVisible());
+        w->Status_Saving_Document = false;
+        w->_FileClose_Action();
+        QTRY_VERIFY(!w);
+    }
+
+    // Menu enabling by tab, focus and state.
+    void menuEnabling_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("rows");
+        QTest::addColumn<bool>("focused");
+        QTest::addColumn<bool>("undoAvailable");
+        QTest::addColumn<bool>("undo");
+        QTest::addColumn<bool>("find");
+        QTest::newRow("bounces, empty") << 0 << false << false << true << false << true;
+        QTest::newRow("bounces, rows") << 0 << true << false << true << true << true;
+        QTest::newRow("bounces, rows, nothing to undo") << 0 << true << false << false << false << true;
+        QTest::newRow("settings, unfocused") << 1 << false << false << true << false << false;
+        QTest::newRow("settings, focused") << 1 << false << true << true << true << false;
+        QTest::newRow("rules") << 2 << false << false << true << true << false;
+        QTest::newRow("log, rows") << 3 << true << false << true << false << false;
+    }
+    void menuEnabling()
+    {
+        QFETCH(int, tab);
+        QFETCH(bool, rows);
+        QFETCH(bool, focused);
+        QFETCH(bool, undoAvailable);
+        QFETCH(bool, undo);
+        QFETCH(bool, find);
+        Dlg_Main *w = newWindow();
+        w->TabPanel1()->setValue(tab);
+        if (rows)
+            w->bounceList()->Bounce_AddToList(QStringLiteral("a@b.org"), QStringLiteral("Hard\tx"), kWhen, 1, true,
+                                              BounceListModel::DailyLog::Skip);
+        if (focused)
+            w->ED_Log_GotFocus(w->ED_POPUserID());
+        w->Undo_Available = undoAvailable;
+        Menu().refresh();
+        w->Event_EnableMenuItems();
+        for (const char *always : {"FileClose", "FileSave", "FileSaveas", "FileExportAsText", "ConnectConnect"})
+            QVERIFY2(item(always)->isEnabled(), always);
+        QCOMPARE(item("EditUndo")->isEnabled(), undo);
+        QCOMPARE(item("EditFindMenu")->isEnabled(), find);
+        QCOMPARE(w->ToolbarMain()->FindButton->isEnabled(), find);
+        QVERIFY(!item("EditFindNextMenu")->isEnabled());
+    }
+
+    void connectItemFollowsTheSession()
+    {
+        Dlg_Main *w = newWindow();
+        w->PushConnect()->setText(QStringLiteral("CONNECT"));
+        w->Event_EnableMenuItems();
+        QCOMPARE(item("ConnectConnect")->text(), GenericMenus::kConnectMenu());
+        QCOMPARE(item("ConnectConnect")->shortcutText(), QStringLiteral("Ctrl+K"));
+        QVERIFY(w->ToolbarMain()->ResetButton->isEnabled());
+        w->PushConnect()->setText(kStandardButtons::kCancelBtn());
+        w->Event_EnableMenuItems();
+        QCOMPARE(item("ConnectConnect")->text(), GenericMenus::kCancelMenu());
+        QCOMPARE(item("ConnectConnect")->shortcutText(), QStringLiteral("Ctrl+."));
+        QVERIFY(item("ConnectConnect")->isEnabled());
+        QVERIFY(!w->ToolbarMain()->ResetButton->isEnabled());
+        // The item runs the Stop command under Cancel and the Start command under Connect.
+        QStringList ran;
+        w->bindToolbarButton(QStringLiteral("StartButton"), [&ran] { ran << "start"; });
+        w->bindToolbarButton(QStringLiteral("StopButton"), [&ran] { ran << "stop"; });
+        w->_ConnectConnect_Action();
+        w->PushConnect()->setText(kStandardButtons::kConnectBtn());
+        w->Event_EnableMenuItems();
+        w->_ConnectConnect_Action();
+        QCOMPARE(ran, (QStringList{"stop", "start"}));
+    }
+
+    void toolbarButtonsRunTheirCommands()
+    {
+        Dlg_Main *w = newWindow();
+        QStringList ran;
+        w->bindToolbarButton(QStringLiteral("ExportButton"), [&ran] { ran << "export"; });
+        w->bindToolbarButton(QStringLiteral("HelpButton"), [&ran] { ran << "help"; });
+        Toolbar_Main *bar = w->ToolbarMain();
+        for (ToolItem *button : {bar->ExportButton, bar->HelpButton, bar->PrintButton, bar->Separator1})
+            w->ToolbarMain_Action(bar, button);
+        QCOMPARE(ran, (QStringList{"export", "help"}));
+    }
+
+    void goToTabs()
+    {
+        Dlg_Main *w = newWindow();
+        const struct {
+            bool (Dlg_Main::*command)();
+            int tab;
+        } rows[] = {{&Dlg_Main::_EditGoToLogMenu_Action, 3}, {&Dlg_Main::_EditGoToRulesMenu_Action, 2},
+                    {&Dlg_Main::_EditGoToSettingsMenu_Action, 1}, {&Dlg_Main::_EditGoToBouncesMenu_Action, 0}};
+        for (const auto &r : rows) {
+            (w->*r.command)();
+            QCOMPARE(w->TabPanel1()->value(), r.tab);
+        }
+    }
+
+    // Undo swaps the field's text with its text when it got the focus.
+    void undoOfTextFields()
+    {
+        Dlg_Main *w = newWindow();
+        QLineEdit *user = w->ED_POPUserID();
+        user->setText(QStringLiteral("before"));
+        w->ED_Log_GotFocus(user);
+        user->setText(QStringLiteral("after typing"));
+        QVERIFY(w->Undo_Available);
+        w->Document_HasChanged(false);
+        w->_EditUndo_Action();
+        QCOMPARE(user->text(), QStringLiteral("before"));
+        QCOMPARE(user->cursorPosition(), 6);
+        QVERIFY(w->changed());
+        w->_EditUndo_Action();
+        QCOMPARE(user->text(), QStringLiteral("after typing"));
+        // Leaving the field ends it; with nothing focused Undo changes nothing.
+        w->ED_Log_LostFocus(user);
+        QVERIFY(!w->Undo_Available);
+        w->_EditUndo_Action();
+        QCOMPARE(user->text(), QStringLiteral("after typing"));
+    }
+
+    // Two launches with a quit between them count two in the preferences file.
+    void launchCountReachesThePreferences()
+    {
+        const QString prefs = QDir(App()->Folder_Prefs).filePath(QStringLiteral("Preferences.ini"));
+        QFile::remove(prefs);
+        for (int launch = 0; launch < 2; ++launch) {
+            // A new process starts with nothing counted.
+            App()->moReview.LaunchCount = 0;
+            App()->Event_Open();
+            QPointer<Dlg_Main> w = newWindow();
+            Menu().dispatch(item("FileQuit"));
+            QTRY_VERIFY(!w);
+        }
+        QVERIFY(contents(prefs).contains("LaunchCount=\t2\r\n"));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    Main app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    TestDocumentCommands test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_documentcommands.moc"
