@@ -149,8 +149,7 @@ void Main::Event_Open()
 
 void Main::Event_NewDocument()
 {
-    Document_Create(QString(), true, QString());
-    Document_SetDefaults();
+    Document_New();
     Prefs_CheckForUpdates();
 }
 

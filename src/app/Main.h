@@ -78,6 +78,8 @@ public:
     // True when a window of file is open; that window is then brought to the front.
     bool Document_AlreadyOpened(const QString &file);
     // Selects the default account in the new untitled front window.
+    // A new untitled window with the document defaults: File > New and the New Document event alike.
+    void Document_New();
     void Document_SetDefaults();
     // Places and sizes the new untitled front window from the stored bounds, and stores its bounds.
     void Document_SetSize();

@@ -196,7 +196,7 @@ void Main::Event_EnableMenuItems()
 
 bool Main::_FileNew_Action()
 {
-    Document_Create(QString(), true, QString());
+    Document_New();
     return false;
 }
 

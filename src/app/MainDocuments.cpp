@@ -124,6 +124,12 @@ bool Main::Document_AlreadyOpened(const QString &file)
     return false;
 }
 
+void Main::Document_New()
+{
+    Document_Create(QString(), true, QString());
+    Document_SetDefaults();
+}
+
 void Main::Document_SetDefaults()
 {
     Status_SettingDefaults = true;

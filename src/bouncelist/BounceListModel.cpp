@@ -1,11 +1,13 @@
 #include "BounceListModel.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <QLocale>
 #include <QSet>
 
 #include "base/ExceptionGuard.h"
+#include "bouncelist/BounceListOrder.h"
 #include "bouncelist/DailyBounceLog.h"
 #include "bouncelist/BounceStatus.h"
 #include "text/CatalogKeys.h"
@@ -241,31 +243,138 @@ void BounceListModel::Bounce_Remove(const QStringList &addresses)
 {
     ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_Remove (method)"), [&] {
         QList<int> doomed;
+        doomed.reserve(addresses.size());
         for (const QString &address : addresses) {
             const int r = rowOf(address);
             if (r >= 0)
                 doomed.append(r);
         }
-        std::sort(doomed.begin(), doomed.end(), std::greater<int>());
-        doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
-        // Remove runs of neighbouring rows together, from the last row to the first.
-        for (qsizetype i = 0; i < doomed.size();) {
-            const int last = doomed.at(i);
-            int first = last;
-            qsizetype j = i + 1;
-            while (j < doomed.size() && doomed.at(j) == first - 1)
-                first = doomed.at(j++);
-            for (int r = first; r <= last; ++r)
-                addToCounter(m_rows.at(r).kind, -m_rows.at(r).count);
-            beginRemoveRows(QModelIndex(), first, last);
-            m_rows.remove(first, last - first + 1);
-            endRemoveRows();
-            i = j;
-        }
-        if (!doomed.isEmpty())
-            rebuildIndex();
-        Interface_UpdateBounceCount();
+        removeRowsAt(std::move(doomed));
     });
+}
+
+bool BounceListModel::removeRows(int row, int count, const QModelIndex &parent)
+{
+    if (parent.isValid() || row < 0 || count <= 0 || qsizetype(row) + count > m_rows.size())
+        return false;
+    removeRun(row, row + count - 1);
+    Interface_UpdateBounceCount();
+    return true;
+}
+
+void BounceListModel::removeRun(int first, int last)
+{
+    for (int r = first; r <= last; ++r) {
+        addToCounter(m_rows.at(r).kind, -m_rows.at(r).count);
+        m_index.remove(keyOf(m_rows.at(r).address));
+    }
+    beginRemoveRows(QModelIndex(), first, last);
+    m_rows.remove(first, last - first + 1);
+    // The rows after the run move up; their index entries follow.
+    const int removed = last - first + 1;
+    if (first < m_rows.size()) {
+        for (auto it = m_index.begin(); it != m_index.end(); ++it)
+            if (it.value() > last)
+                it.value() -= removed;
+    }
+    endRemoveRows();
+}
+
+void BounceListModel::removeRowsAt(QList<int> rows)
+{
+    // A view spends time in proportion to the list on each removal it is told of, so many runs are
+    // removed in one pass and announced as a reset.
+    constexpr qsizetype kMostRuns = 64;
+    const int n = int(m_rows.size());
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [n](int r) { return r < 0 || r >= n; }), rows.end());
+    if (rows.isEmpty())
+        return;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+
+    QList<QPair<int, int>> runs; // first, last
+    for (int r : std::as_const(rows)) {
+        if (!runs.isEmpty() && runs.last().second == r - 1)
+            runs.last().second = r;
+        else
+            runs.append({r, r});
+    }
+    if (runs.size() <= kMostRuns) {
+        // From the last run up, so that the row numbers of the runs before stay right.
+        for (qsizetype i = runs.size() - 1; i >= 0; --i)
+            removeRun(runs.at(i).first, runs.at(i).second);
+    } else {
+        beginResetModel();
+        QList<Row> kept;
+        kept.reserve(m_rows.size() - rows.size());
+        qsizetype next = 0;
+        for (int r = 0; r < n; ++r) {
+            if (next < rows.size() && rows.at(next) == r) {
+                ++next;
+                addToCounter(m_rows.at(r).kind, -m_rows.at(r).count);
+            } else {
+                kept.append(std::move(m_rows[r]));
+            }
+        }
+        m_rows = std::move(kept);
+        rebuildIndex();
+        endResetModel();
+    }
+    Interface_UpdateBounceCount();
+}
+
+void BounceListModel::sortRows(int column, Qt::SortOrder order, bool alternate)
+{
+    const int n = int(m_rows.size());
+    if (n < 2 || column < 0 || column >= ColumnCount)
+        return;
+    // Each row's key is worked out once; the comparisons then only compare keys.
+    QList<int> orderOf(n);
+    for (int i = 0; i < n; ++i)
+        orderOf[i] = i;
+    const bool ascending = order == Qt::AscendingOrder;
+    auto sortBy = [&](auto key, auto compare) {
+        using Key = decltype(key(m_rows.at(0)));
+        QList<Key> keys;
+        keys.reserve(n);
+        for (const Row &row : std::as_const(m_rows))
+            keys.append(key(row));
+        std::stable_sort(orderOf.begin(), orderOf.end(), [&](int a, int b) {
+            const int c = compare(keys.at(a), keys.at(b));
+            return ascending ? c < 0 : c > 0;
+        });
+    };
+    // Texts are compared ignoring case through keys folded once per row.
+    const auto text = [](const QString &a, const QString &b) { return QString::compare(a, b); };
+    const auto number = [](qint64 a, qint64 b) { return a < b ? -1 : a > b ? 1 : 0; };
+    switch (column) {
+    case KindColumn:
+        if (alternate)
+            sortBy([](const Row &r) { return qint64(r.marked); }, number);
+        else
+            sortBy([](const Row &r) { return r.kind.toCaseFolded(); }, text);
+        break;
+    case AddressColumn:
+        if (alternate)
+            sortBy([](const Row &r) { return BounceListOrder::domainOf(r.address).toCaseFolded(); }, text);
+        else
+            sortBy([](const Row &r) { return r.address.toCaseFolded(); }, text);
+        break;
+    case ReasonColumn:
+        sortBy([](const Row &r) { return r.reason.toCaseFolded(); }, text);
+        break;
+    case DateColumn:
+        // The date to the second, as its tag "yyyy-MM-dd hh:mm:ss" orders it.
+        sortBy([](const Row &r) { return r.date.isValid() ? r.date.toSecsSinceEpoch() : std::numeric_limits<qint64>::min(); },
+               number);
+        break;
+    case CountColumn:
+        sortBy([](const Row &r) { return r.count; }, number);
+        break;
+    default:
+        return; // empty columns: every row is equal
+    }
+    applyOrder(orderOf);
 }
 
 bool BounceListModel::reorder(const QList<int> &order)
@@ -278,23 +387,31 @@ bool BounceListModel::reorder(const QList<int> &order)
             return false;
         seen[old] = true;
     }
-    emit layoutAboutToBeChanged();
+    applyOrder(order);
+    return true;
+}
+
+void BounceListModel::applyOrder(const QList<int> &order)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     QList<int> newIndexOf(m_rows.size());
     QList<Row> rows;
     rows.reserve(order.size());
     for (int i = 0; i < order.size(); ++i) {
-        rows.append(m_rows.at(order.at(i)));
+        rows.append(std::move(m_rows[order.at(i)]));
         newIndexOf[order.at(i)] = i;
     }
-    m_rows = rows;
-    rebuildIndex();
+    m_rows = std::move(rows);
+    // The addresses stay; only their row numbers change.
+    for (auto it = m_index.begin(); it != m_index.end(); ++it)
+        it.value() = newIndexOf.at(it.value());
     QModelIndexList after;
+    after.reserve(before.size());
     for (const QModelIndex &idx : before)
         after.append(index(newIndexOf.at(idx.row()), idx.column()));
     changePersistentIndexList(before, after);
-    emit layoutChanged();
-    return true;
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void BounceListModel::rebuildIndex()

@@ -89,6 +89,18 @@ public:
     // and takes their counts off the counters. The window asks first and marks the document changed.
     void Bounce_Remove(const QStringList &addresses);
 
+    // Removes count rows from row on in one step, taking their counts off the counters and their
+    // addresses out of the index; false (and nothing removed) for a range outside the list.
+    bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
+    // Removes the rows at these numbers (any order, repeats and numbers outside the list ignored): each
+    // run of neighbouring rows in one step, or, when the rows lie in many runs, all of them in one pass
+    // that resets the model. Either way the work is linear in the size of the list.
+    void removeRowsAt(QList<int> rows);
+
+    // Sorts the rows by a column as the list's header does: alternate turns the mark and address
+    // columns to their other order (mark; domain). Equal rows keep their order.
+    void sortRows(int column, Qt::SortOrder order, bool alternate);
+
     // Puts the rows in the order given by their old indexes (order[i] is the old index of new row i),
     // as when the list is sorted by a column. A list that is not a permutation of the rows is refused.
     bool reorder(const QList<int> &order);
@@ -118,6 +130,8 @@ private:
     // Adds or updates the row of key (the listing's case-folded address); returns its row.
     int listOne(const Listing &listing, const QString &key);
     void rebuildIndex();
+    void applyOrder(const QList<int> &order);
+    void removeRun(int first, int last);
 
     QList<Row> m_rows;
     QHash<QString, int> m_index; // case-folded address -> row

@@ -44,12 +44,6 @@ bool isWritable(const QString &path)
     return folder.isDir() && folder.isWritable();
 }
 
-bool isLocked(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() && !info.isWritable();
-}
-
 int streamCode(QFileDevice::FileError error)
 {
     switch (error) {

@@ -29,8 +29,6 @@ struct SaveResult {
 
 // True for an existing file that may be written, or a new one in a folder that may be written.
 bool isWritable(const QString &path);
-// True for an existing file that may not be written.
-bool isLocked(const QString &path);
 
 SaveResult save(const QString &path, const QByteArray &bytes);
 

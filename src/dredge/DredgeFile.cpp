@@ -47,6 +47,15 @@ qint64 DredgeFile::done() const
 bool DredgeFile::open()
 {
     m_moment = Clock::now();
+    // Opening a pipe or a device would wait for a writer or read for ever; only regular files are read.
+    const QFileInfo info(m_path);
+    if (info.exists() && !info.isFile()) {
+        m_failed = true;
+        m_finished = true;
+        m_errorNumber = int(QFileDevice::OpenError);
+        m_errorString = m_path + QStringLiteral(": ") + QStringLiteral("not a regular file");
+        return false;
+    }
     if (!m_file.open(QIODevice::ReadOnly))
         return fail();
     const QString name = fileName();

@@ -29,7 +29,8 @@ DredgeFolderWalk::Step DredgeFolderWalk::step(QString &file)
             continue;
         }
         const QFileInfo info = level.entries.at(level.index++);
-        if (info.isSymLink())
+        // A link to a folder could lead back up the tree; a link to a file is dredged like the file.
+        if (info.isSymLink() && !info.isFile())
             continue;
         if (info.isDir()) {
             enter(info.filePath());

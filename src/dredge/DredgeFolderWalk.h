@@ -6,8 +6,8 @@
 #include <QVector>
 
 // The files of a folder and of its sub-folders, depth first in name order, one at a time.
-// Hidden files are passed over, hidden sub-folders are entered. Links inside the folder are not
-// followed and every folder is entered once, so a link loop or a folder mounted twice ends.
+// Hidden files are passed over, hidden sub-folders are entered. Links to files are followed; links to
+// folders are not, and every folder is entered once, so a link loop or a folder mounted twice ends.
 // Only regular files are given: a pipe or device inside the folder would block or never end.
 class DredgeFolderWalk {
 public:

@@ -18,7 +18,7 @@
 #include "dredge/DredgeText.h"
 #include "text/CatalogKeys.h"
 #include "ui/ListBox.h"
-#include "ui/ListBoxModel.h"
+#include "mainwindow/BounceListShownModel.h"
 
 namespace {
 const QString kDateTagFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
@@ -40,79 +40,35 @@ BounceListView::BounceListView(ListBox *list, BounceListModel *model, Window win
     : QObject(parent), m_list(list), m_model(model), m_window(std::move(window))
 {
     modifiers = [] { return QGuiApplication::queryKeyboardModifiers(); };
+    m_shown = new BounceListShownModel(m_model, m_window.picture, [this] { return modifiers(); }, this);
+    m_list->setSourceModel(m_shown);
 
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
-        for (int r = first; r <= last; ++r) {
-            m_list->insertRow(r);
-            showRow(r);
-        }
-    });
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int last) {
-        for (int r = last; r >= first; --r)
-            m_list->removeRow(r);
-    });
-    connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to) {
-        for (int r = from.row(); r <= to.row(); ++r)
-            showRow(r);
-    });
-    connect(m_model, &QAbstractItemModel::modelReset, this, &BounceListView::rebuild);
-    connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] {
-        if (!m_syncing)
-            rebuild();
-    });
+    // Selecting a row makes the view work out the place of every row, so a pass that lists a thousand
+    // bounces selects once.
+    m_selectListed.setSingleShot(true);
+    m_selectListed.setInterval(0);
+    connect(&m_selectListed, &QTimer::timeout, this, &BounceListView::selectListedRow);
     connect(m_model, &BounceListModel::rowListed, this, [this](int row) {
-        m_list->setListIndex(row);
+        m_listed = QPersistentModelIndex(m_model->index(row, 0));
+        if (!m_selectListed.isActive())
+            m_selectListed.start();
         if (m_window.setExportEnabled && m_model->rowCount() > 0)
             m_window.setExportEnabled(true);
     });
-    // A sort of the list box reorders its rows; the model follows, so that row numbers stay shared.
-    connect(m_list->listModel(), &QAbstractItemModel::layoutChanged, this, [this] {
-        if (!m_syncing)
-            takeListOrder();
-    });
     m_list->viewport()->installEventFilter(this);
-    rebuild();
 }
 
-void BounceListView::showRow(int row)
+BounceListView::~BounceListView()
 {
-    if (row < 0 || row >= m_model->rowCount() || row >= m_list->rowCount())
-        return;
-    const BounceListModel::Row &r = m_model->row(row);
-    m_list->setCell(row, BounceListModel::KindColumn, r.kind);
-    m_list->setCellCheck(row, BounceListModel::KindColumn, r.marked);
-    m_list->setCell(row, BounceListModel::AddressColumn, r.address);
-    m_list->setCell(row, BounceListModel::ReasonColumn, r.reason);
-    const QModelIndex date = m_model->index(row, BounceListModel::DateColumn);
-    m_list->setCell(row, BounceListModel::DateColumn, m_model->data(date).toString());
-    m_list->setCellTag(row, BounceListModel::DateColumn, m_model->data(date, BounceListModel::DateTagRole));
-    m_list->setCell(row, BounceListModel::CountColumn, QString::number(r.count));
-    if (m_window.picture)
-        m_list->setRowPicture(row, m_window.picture(m_model->data(date, BounceListModel::PictureRole).toString()));
+    if (m_list && m_list->sourceModel() == m_shown)
+        m_list->setSourceModel(nullptr);
 }
 
-void BounceListView::rebuild()
+void BounceListView::selectListedRow()
 {
-    m_syncing = true;
-    m_list->removeAllRows();
-    for (int r = 0; r < m_model->rowCount(); ++r) {
-        m_list->addRow();
-        showRow(r);
-    }
-    m_syncing = false;
-}
-
-void BounceListView::takeListOrder()
-{
-    QList<int> order;
-    order.reserve(m_list->rowCount());
-    for (int r = 0; r < m_list->rowCount(); ++r)
-        order << m_model->rowOf(m_list->cell(r, BounceListModel::AddressColumn));
-    m_syncing = true;
-    const bool taken = m_model->reorder(order);
-    m_syncing = false;
-    if (!taken)
-        rebuild();
+    if (m_listed.isValid())
+        m_list->setListIndex(m_listed.row());
+    m_listed = QPersistentModelIndex();
 }
 
 void BounceListView::LB_BounceList_Open()
@@ -213,12 +169,9 @@ void BounceListView::LB_BounceList_CellAction(int row, int column)
         return;
     const Qt::CheckState state = m_list->cellCheck(row, column) ? Qt::Checked : Qt::Unchecked;
     m_model->setData(m_model->index(row, column), state, Qt::CheckStateRole);
-    const int first = m_list->listIndex();
-    if (first < 0)
-        return;
-    for (int r = m_list->rowCount() - 1; r >= first; --r)
-        if (m_list->isRowSelected(r))
-            m_model->setData(m_model->index(r, column), state, Qt::CheckStateRole);
+    const QList<int> selected = m_list->selectedRows();
+    for (auto r = selected.crbegin(); r != selected.crend(); ++r)
+        m_model->setData(m_model->index(*r, column), state, Qt::CheckStateRole);
 }
 
 void BounceListView::LB_BounceList_DropObject(const QMimeData *data)
@@ -248,12 +201,15 @@ void BounceListView::BB_Delete_Action()
 
 void BounceListView::Bounce_Remove()
 {
+    // The question lets the event loop run, and a running dredge or session selects every row it
+    // lists: the rows to remove are the ones selected when the user was asked.
+    QStringList addresses;
+    const QList<int> selected = m_list->selectedRows();
+    addresses.reserve(selected.size());
+    for (int r : selected)
+        addresses << m_model->row(r).address;
     if (m_window.confirmRemove && !m_window.confirmRemove())
         return;
-    QStringList addresses;
-    for (int r = 0; r < m_list->rowCount(); ++r)
-        if (m_list->isRowSelected(r))
-            addresses << m_list->cell(r, BounceListModel::AddressColumn);
     m_model->Bounce_Remove(addresses);
     if (m_window.documentChanged)
         m_window.documentChanged();

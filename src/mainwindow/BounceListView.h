@@ -4,11 +4,14 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPersistentModelIndex>
+#include <QTimer>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
 
 class BounceListModel;
+class BounceListShownModel;
 class ListBox;
 class QAction;
 class QMimeData;
@@ -16,10 +19,11 @@ class QPainter;
 class QRect;
 class QToolButton;
 
-// The interactive side of a document window's bounce list: the list box shows the rows of the bounce
-// list model in the same order (a sort of the list box puts the model in its order), and this class
-// answers the list's events: set-up, sorting, painting of the date column, selection, mark clicks, the
-// Select menu, the delete button and drops.
+// The interactive side of a document window's bounce list: the list box shows the bounce list model
+// itself (one copy of the rows; a sort by the header sorts the model), and this class answers the
+// list's events: set-up, sorting, painting of the date column, selection, mark clicks, the Select
+// menu, the delete button and drops. The row a listing names is selected once per pass of the event
+// loop, however many bounces the pass listed.
 class BounceListView : public QObject {
     Q_OBJECT
 public:
@@ -41,9 +45,12 @@ public:
     };
 
     BounceListView(ListBox *list, BounceListModel *model, Window window, QObject *parent = nullptr);
+    ~BounceListView() override;
 
     ListBox *list() const { return m_list; }
     BounceListModel *model() const { return m_model; }
+    // The model as the list box shows it (the bounce list model with the row pictures).
+    BounceListShownModel *shownModel() const { return m_shown; }
 
     // The keyboard state read for sorting and the Select menu; tests replace it.
     std::function<Qt::KeyboardModifiers()> modifiers;
@@ -59,7 +66,7 @@ public:
     void LB_BounceList_DropObject(const QMimeData *data);
     void BB_Delete_Action();
 
-    // Asks, then removes the selected rows.
+    // Asks, then removes the rows that were selected when it asked.
     void Bounce_Remove();
 
     // Whether a drag can be dropped on the list: text, or at least one file or folder that dredges.
@@ -72,12 +79,13 @@ private slots:
     void menuChosen(QAction *action);
 
 private:
-    void showRow(int row);
-    void rebuild();
-    void takeListOrder();
+    void selectListedRow();
 
     ListBox *m_list;
     BounceListModel *m_model;
+    BounceListShownModel *m_shown;
     Window m_window;
-    bool m_syncing = false;
+    // The row the last listing named, selected when the event loop next comes round.
+    QPersistentModelIndex m_listed;
+    QTimer m_selectListed;
 };

@@ -3,7 +3,8 @@
 #include <QPixmap>
 #include <QWidget>
 
-// A drawing surface that shows its backdrop picture at its top-left corner.
+// A drawing surface that shows its backdrop picture at its top-left corner, or, when the picture is
+// larger than the surface, scaled down to fit it, centred.
 class Canvas : public QWidget {
     Q_OBJECT
 

@@ -11,6 +11,7 @@
 #include "base/ExceptionGuard.h"
 #include "bouncelist/BounceListModel.h"
 #include "document/DocumentStore.h"
+#include "mailbox/MAIL_Socket.h"
 #include "mainwindow/TabPanel.h"
 #include "text/CatalogKeys.h"
 #include "text/TextUtil.h"
@@ -83,6 +84,12 @@ void Dlg_Main::AddMenuHandlers()
     }
     bindExportFindPrint();
     Menu().setWindowEnabler(this, [this] { Event_EnableMenuItems(); });
+
+    // A finished session's object still holds the pointer that the next session resumes from.
+    bindToolbarButton(QStringLiteral("ResetButton"), [this] {
+        if (POP3_Socket)
+            POP3_Socket->POP3_Pointer_Reset(QStringLiteral("[--------] ~ Pointer reseted by user (Pointer = 1)"));
+    });
 }
 
 void Dlg_Main::bindToolbarButton(const QString &name, std::function<void()> command)
@@ -121,9 +128,12 @@ void Dlg_Main::Interface_RefreshMenus()
 
 void Dlg_Main::refreshToolbar()
 {
-    // The resume pointer is not reset under a running session.
-    if (Toolbar_Main *toolbar = findChild<Toolbar_Main *>())
-        toolbar->ResetButton->setEnabled(!sessionRunning());
+    // The resume pointer is not reset under a running session. Asked for while the controls are still
+    // being made, it waits for both.
+    auto *toolbar = qobject_cast<Toolbar_Main *>(m_builder.control(QStringLiteral("ToolbarMain")));
+    auto *connect = qobject_cast<QPushButton *>(m_builder.control(QStringLiteral("PushConnect")));
+    if (toolbar && connect)
+        toolbar->ResetButton->setEnabled(TextUtil::equalsNoCase(connect->text(), kStandardButtons::kConnectBtn()));
 }
 
 void Dlg_Main::Event_EnableMenuItems()

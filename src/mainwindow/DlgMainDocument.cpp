@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QScreen>
@@ -19,6 +20,7 @@
 #include "base/FileTags.h"
 #include "base/FileTypes.h"
 #include "bouncelist/BounceListModel.h"
+#include "bouncelist/BounceListRemark.h"
 #include "document/DocumentData.h"
 #include "document/DocumentReader.h"
 #include "document/DocumentStore.h"
@@ -172,7 +174,9 @@ bool Dlg_Main::Document_Save()
             showSaveAlert(int(DocumentStore::SaveError::NoFile), 0, QString());
             return false;
         }
-        Interface_UpdateStatus(kStatus::kStatusSavingAccountInfo(), 0, false);
+        // The save does not yield, so the status line is painted now or not at all.
+        Interface_UpdateStatus(kStatus::kStatusSavingAddressList(), 0, false);
+        StatusMessage()->repaint();
         const quint64 serial = m_changeSerial;
         // The whole document is taken in one go, so the file holds one moment of the window.
         const QByteArray bytes = DocumentWriter::write(documentData());
@@ -359,6 +363,7 @@ void Dlg_Main::closeEvent(QCloseEvent *event)
         return;
     }
     m_dredgeJob->cancel();
+    m_remark->cancel();
     Event_Close();
     QMainWindow::closeEvent(event);
 }

@@ -1,6 +1,7 @@
 #include "mainwindow/Dlg_Main.h"
 
 #include <cmath>
+#include <limits>
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -22,6 +23,7 @@
 #include "base/Clock.h"
 #include "app/Main.h"
 #include "mainwindow/BounceListView.h"
+#include "bouncelist/BounceListRemark.h"
 #include "dredge/DredgeJob.h"
 #include "dredge/DredgeSink.h"
 #include "dredge/DredgeText.h"
@@ -85,6 +87,9 @@ Dlg_Main::~Dlg_Main()
     m_dredgeJob.reset();
     if (m_dredgeProgress)
         m_dredgeProgress->close();
+    m_remark.reset();
+    if (m_remarkProgress)
+        m_remarkProgress->close();
     m_bounceView.reset();
     qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
     delete m_rules;
@@ -270,6 +275,8 @@ void Dlg_Main::Event_Open()
     CurrentAccountRow = -1;
     Undo_Available = false;
     App()->MainWindowCount += 1;
+    ToolbarMain()->StopButton->setEnabled(false);
+    ToolbarMain()->ExportButton->setEnabled(false);
 
     Interface_LoadDefaultRules();
     Interface_LoadBouncesPerConnection();
@@ -381,6 +388,7 @@ void Dlg_Main::createBounceList()
     m_engine = std::make_unique<BounceEngine>(*this, *m_bounceList);
     m_dredgeSink = std::make_unique<EngineDredgeSink>(*m_engine);
     m_dredgeJob = std::make_unique<DredgeJob>(*m_dredgeSink);
+    m_remark = std::make_unique<BounceListRemark>(*m_bounceList);
 
     BounceListView::Window w;
     w.documentChanged = [this] { Document_HasChanged(true); };
@@ -418,6 +426,29 @@ void Dlg_Main::createBounceList()
         if (m_dredgeProgress)
             m_dredgeProgress->close();
     });
+    // Re-marking a list longer than one slice shows its progress in the settings panel's bar and in a
+    // progress window with Cancel.
+    connect(m_remark.get(), &BounceListRemark::progressChanged, this, [this](qint64 done, qint64 total) {
+        if (!m_remark->isRunning() || done >= total)
+            return;
+        ProgressBar1()->setVisible(true);
+        ProgressBar1()->setMaximum(int(qMin<qint64>(total, std::numeric_limits<int>::max())));
+        ProgressBar1()->setValue(int(qMin<qint64>(done, std::numeric_limits<int>::max())));
+        if (!m_remarkProgress) {
+            m_remarkProgress = Dlg_Progress();
+            m_remarkProgress->ShowCancelButton(true);
+        }
+        if (m_remarkProgress->isCancelled()) {
+            m_remark->cancel();
+            return;
+        }
+        m_remarkProgress->UpdateStatus(m_bounceList->entriesLabel(), total, done);
+    });
+    connect(m_remark.get(), &BounceListRemark::finished, this, [this] {
+        ProgressBar1()->setVisible(false);
+        if (m_remarkProgress)
+            m_remarkProgress->close();
+    });
 
 }
 
@@ -444,12 +475,7 @@ void Dlg_Main::updateBounceLimit()
 void Dlg_Main::Interface_SetThreshold()
 {
     Document_HasChanged(true);
-    const bool large = m_bounceList->rowCount() > 1000;
-    if (large)
-        ProgressBar1()->setVisible(true);
-    m_bounceList->Interface_SetThreshold(qint64(TextUtil::value(Popup_BounceLimit()->text())));
-    if (large)
-        ProgressBar1()->setVisible(false);
+    m_remark->start(qint64(TextUtil::value(Popup_BounceLimit()->text())));
 }
 
 void Dlg_Main::Interface_UpdateBounceCount()
@@ -545,9 +571,7 @@ void Dlg_Main::TabPanel1_Change(TabPanel *)
 
 void Dlg_Main::ED_Log_Open(QTextEdit *area)
 {
-    QPalette pal = area->palette();
-    pal.setColor(QPalette::Base, QColor(0xF5F5F5));
-    area->setPalette(pal);
+    WindowBuilder::setLiveColor(area, QPalette::Base, QColor(0xF5F5F5));
 }
 
 void Dlg_Main::ED_Log_GotFocus(QWidget *field)
@@ -644,9 +668,8 @@ void Dlg_Main::Interface_UpdateStatus(const QString &text, qint64 level, bool re
 {
     Q_UNUSED(refresh);
     QLabel *status = StatusMessage();
-    QPalette pal = status->palette();
-    pal.setColor(QPalette::WindowText, level < 0 ? QColor(200, 52, 0) : level == 0 ? QColor(62, 62, 62) : QColor(0, 61, 184));
-    status->setPalette(pal);
+    WindowBuilder::setLiveColor(status, QPalette::WindowText,
+                                level < 0 ? QColor(200, 52, 0) : level == 0 ? QColor(62, 62, 62) : QColor(0, 61, 184));
     status->setText(text);
 }
 

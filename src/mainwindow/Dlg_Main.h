@@ -39,6 +39,7 @@ class cInterfaceHandler;
 class MAIL_Socket;
 class BounceEngine;
 class BounceListView;
+class BounceListRemark;
 class DredgeJob;
 class Dlg_Progress;
 class EngineDredgeSink;
@@ -175,12 +176,14 @@ public:
     BounceListView *bounceListView() const { return m_bounceView.get(); }
     BounceEngine *engine() const { return m_engine.get(); }
     DredgeJob *dredgeJob() const { return m_dredgeJob.get(); }
+    BounceListRemark *remarkJob() const { return m_remark.get(); }
     // The engine's entry for one whole raw message; true when it was taken as a bounce.
     bool POP3_GetMessage(const QByteArray &rawMessage);
     void Bounce_Add(const QString &address, const QString &status, const QDateTime &date, const QString &token);
     // Asks, then removes the selected rows of the bounce list.
     void Bounce_Remove();
-    // Marks the rows again by the bounce limit's current choice.
+    // Marks the rows again by the bounce limit's current choice: at once for a short list, in slices
+    // with the progress window for a long one.
     void Interface_SetThreshold();
     void Interface_UpdateBounceCount();
     // The dredge command named by a menu text; the clipboard; files and folders (queued on the dredge job).
@@ -372,6 +375,8 @@ private:
     std::unique_ptr<EngineDredgeSink> m_dredgeSink;
     std::unique_ptr<DredgeJob> m_dredgeJob;
     std::unique_ptr<BounceListView> m_bounceView;
+    std::unique_ptr<BounceListRemark> m_remark;
+    QPointer<class Dlg_Progress> m_remarkProgress;
     // The progress window of the running dredge, and the status its file gave.
     QPointer<class Dlg_Progress> m_dredgeProgress;
     QString m_dredgeStatus;

@@ -301,19 +301,13 @@ void WindowBuilder::applyProperty(QObject *object, const QString &property, cons
         return;
     }
     if (n == QLatin1String("textcolor")) {
-        QPalette pal = w->palette();
-        pal.setColor(QPalette::WindowText, colourOf(v));
-        pal.setColor(QPalette::Text, colourOf(v));
-        pal.setColor(QPalette::ButtonText, colourOf(v));
-        w->setPalette(pal);
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            setLiveColor(w, role, colourOf(v));
         return;
     }
     if (n == QLatin1String("backgroundcolor") || n == QLatin1String("backcolor")) {
-        if (qobject_cast<QTextEdit *>(w) || qobject_cast<QLineEdit *>(w)) {
-            QPalette pal = w->palette();
-            pal.setColor(QPalette::Base, colourOf(v));
-            w->setPalette(pal);
-        }
+        if (qobject_cast<QTextEdit *>(w) || qobject_cast<QLineEdit *>(w))
+            setLiveColor(w, QPalette::Base, colourOf(v));
         return;
     }
     if (n == QLatin1String("caption") || n == QLatin1String("text")) {
@@ -545,6 +539,14 @@ void WindowBuilder::contentResized(const QSize &before, const QSize &after)
             g.translate(0, dy);
         w->setGeometry(g);
     }
+}
+
+void WindowBuilder::setLiveColor(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
+{
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::Active, role, colour);
+    pal.setColor(QPalette::Inactive, role, colour);
+    widget->setPalette(pal);
 }
 
 QVariant WindowBuilder::call(const QString &handler, QObject *object, const QVariantList &args)

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QHash>
+#include <QPalette>
 #include <QPixmap>
 #include <QPointer>
 #include <QRect>
@@ -42,6 +43,10 @@ public:
     // Applies one property list to an object, record by record.
     void applyPropertyList(QObject *object, const PropertyList &list);
     void applyProperty(QObject *object, const QString &name, const QVariant &value);
+
+    // Gives a control's colour role for the active and inactive window only: a disabled control keeps
+    // the style's disabled colours.
+    static void setLiveColor(QWidget *widget, QPalette::ColorRole role, const QColor &colour);
 
     // Moves and stretches the anchored controls for a change of the content size.
     void contentResized(const QSize &before, const QSize &after);

@@ -2,6 +2,8 @@
 
 #include <QtMath>
 
+#include "ui/ControlHelpers.h"
+
 namespace WindowPlacement {
 
 namespace {
@@ -9,30 +11,15 @@ constexpr qint64 kStagger = 25;
 constexpr qint64 kHeightTolerance = 100;
 constexpr qint64 kDefaultWidth = 700;
 
-bool holds(const QRect &r, qint64 x, qint64 y)
-{
-    return x >= r.left() && x <= r.right() && y >= r.top() && y <= r.bottom();
-}
 } // namespace
 
-bool validCoordinates(const QList<Screen> &screens, qint64 &x, qint64 &y)
+static QList<moToolbox::ScreenArea> areasOf(const QList<Screen> &screens)
 {
-    for (const Screen &s : screens) {
-        if (holds(s.geometry, x, y)) {
-            x = qMax<qint64>(x, s.available.left());
-            y = qMax<qint64>(y, s.available.top());
-            return true;
-        }
-    }
-    return false;
-}
-
-int whichScreen(const QList<Screen> &screens, qint64 x, qint64 y)
-{
-    for (int i = 0; i < screens.size(); ++i)
-        if (holds(screens[i].geometry, x, y))
-            return i;
-    return 0;
+    QList<moToolbox::ScreenArea> areas;
+    areas.reserve(screens.size());
+    for (const Screen &s : screens)
+        areas.append({s.geometry, s.available});
+    return areas;
 }
 
 Result place(const Input &in)
@@ -42,7 +29,10 @@ Result place(const Input &in)
     qint64 width = in.created.width(), height = in.created.height();
     const qint64 minW = in.minimum.width(), minH = in.minimum.height();
 
-    if (validCoordinates(in.screens, stored.left, stored.top)) {
+    // The toolkit's screen test pulls a position left of or above every screen back to the main
+    // screen's usable edge, so the user's size is kept there.
+    const QList<moToolbox::ScreenArea> areas = areasOf(in.screens);
+    if (moToolbox::Screen_ValidCoordinates(areas, stored.left, stored.top)) {
         if (!in.startingUp && in.windowCount >= 2) {
             stored.left += kStagger;
             stored.top += kStagger;
@@ -52,7 +42,7 @@ Result place(const Input &in)
         width = qMax(stored.width, minW);
         height = qMax(stored.height, minH);
         if (!in.screens.isEmpty()) {
-            const QRect avail = in.screens[whichScreen(in.screens, stored.left, stored.top)].available;
+            const QRect avail = in.screens[int(moToolbox::Screen_Which(areas, stored.left, stored.top))].available;
             if (avail.height() < height)
                 height = minH;
             if (avail.width() < width)

@@ -31,12 +31,6 @@ struct Result {
     Stored stored; // the bounds to store back
 };
 
-// Moves the point up to the available left and top edges of the screen that holds it; false when no
-// screen holds it.
-bool validCoordinates(const QList<Screen> &screens, qint64 &x, qint64 &y);
-// The screen that holds the point; 0 (the main screen) when none does.
-int whichScreen(const QList<Screen> &screens, qint64 x, qint64 y);
-
 Result place(const Input &input);
 
 } // namespace WindowPlacement

@@ -14,6 +14,7 @@
 #include <QStyledItemDelegate>
 
 #include "ui/ListBoxModel.h"
+#include "ui/ListBoxProxyModel.h"
 
 // Paints a cell in the list's way: background, row picture in column 0, check box, text; each of the
 // owner's paint handlers may take its part over. Edits in place report focus, typing and keys.
@@ -44,19 +45,25 @@ public:
         }
 
         int textLeft = 2;
-        const ListBoxModel::Row &data = m_list->m_model->row(row);
-        if (column == 0 && !data.picture.isNull()) {
-            const QSize s = data.picture.deviceIndependentSize().toSize();
-            painter->drawPixmap(r.left() + 2, r.top() + (r.height() - s.height()) / 2, data.picture);
-            textLeft += s.width() + 2;
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (column == 0) {
+            const QPixmap picture = m_list->rowPicture(row);
+            if (!picture.isNull()) {
+                const QSize s = picture.deviceIndependentSize().toSize();
+                painter->drawPixmap(r.left() + 2, r.top() + (r.height() - s.height()) / 2, picture);
+                textLeft += s.width() + 2;
+            }
         }
-        if (m_list->m_model->effectiveType(row, column) == ListBox::TypeCheckBox) {
+        if (m_list->cellType(row, column) == ListBox::TypeCheckBox) {
             // A check box with a text stands before the text; one without stands in the middle.
-            const bool withText = !data.cells[column].text.isEmpty();
+            const bool withText = !text.isEmpty();
             QStyleOptionButton box;
             const int boxLeft = withText ? r.left() + textLeft : r.left() + (r.width() - 14) / 2;
             box.rect = QRect(boxLeft, r.top() + (r.height() - 14) / 2, 14, 14);
-            box.state = QStyle::State_Enabled | (data.cells[column].checked ? QStyle::State_On : QStyle::State_Off);
+            box.state = QStyle::State_Enabled | (m_list->cellCheck(row, column) ? QStyle::State_On : QStyle::State_Off);
+            // The style draws the box in the palette's current group: the disabled one for a disabled list.
+            box.palette = opt.palette;
+            box.palette.setCurrentColorGroup(m_list->isEnabled() ? QPalette::Active : QPalette::Disabled);
             if (!m_list->isEnabled())
                 box.state &= ~QStyle::State_Enabled;
             QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, opt.widget);
@@ -74,7 +81,7 @@ public:
         bool textDone = m_list->onCellTextPaint && m_list->onCellTextPaint(m_list, *painter, row, column, local);
         if (!textDone) {
             const QRect textRect = local.adjusted(textLeft, 0, -2, 0);
-            const QString shown = opt.fontMetrics.elidedText(data.cells[column].text, Qt::ElideRight, textRect.width());
+            const QString shown = opt.fontMetrics.elidedText(text, Qt::ElideRight, textRect.width());
             painter->drawText(textRect, Qt::AlignVCenter | (m_list->columnAlignment(column) & Qt::AlignHorizontal_Mask), shown);
         }
         painter->restore();
@@ -97,6 +104,12 @@ public:
         if (list->onCellGotFocus)
             list->onCellGotFocus(list, row, column);
         return editor;
+    }
+
+    // Checks are toggled by the list's own press handling, never a second time by the view.
+    bool editorEvent(QEvent *, QAbstractItemModel *, const QStyleOptionViewItem &, const QModelIndex &) override
+    {
+        return false;
     }
 
     bool eventFilter(QObject *object, QEvent *event) override
@@ -126,7 +139,6 @@ ListBox::MenuRunner &menuRunnerSlot()
 ListBox::ListBox(QWidget *parent) : QTableView(parent)
 {
     m_model = new ListBoxModel(this);
-    setModel(m_model);
     setItemDelegate(new ListBoxDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -145,17 +157,56 @@ ListBox::ListBox(QWidget *parent) : QTableView(parent)
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setMinimumSectionSize(0);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &ListBox::headerClicked);
+    showModel(m_model);
+}
+
+void ListBox::showModel(QAbstractItemModel *model)
+{
+    QItemSelectionModel *old = selectionModel();
+    setModel(model);
+    delete old;
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (onChange)
             onChange(this);
     });
 }
 
+void ListBox::setSourceModel(QAbstractItemModel *source)
+{
+    if (source == m_source)
+        return;
+    m_source = source;
+    if (!source) {
+        showModel(m_model);
+        delete m_proxy;
+        m_proxy = nullptr;
+        applyColumnWidths();
+        return;
+    }
+    auto *proxy = new ListBoxProxyModel(this);
+    proxy->setSourceModel(source);
+    showModel(proxy);
+    delete m_proxy;
+    m_proxy = proxy;
+    applyColumnWidths();
+}
+
+QModelIndex ListBox::cellIndex(int row, int column) const
+{
+    return model()->index(row, column);
+}
+
+void ListBox::toggleCheck(int row, int column)
+{
+    // The model reports the user's check to CellAction.
+    model()->setData(cellIndex(row, column), cellCheck(row, column) ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+}
+
 ListBox::~ListBox() = default;
 
 int ListBox::columnCount() const
 {
-    return m_model->columnCount();
+    return model()->columnCount();
 }
 
 void ListBox::setColumnCount(int count)
@@ -172,12 +223,19 @@ void ListBox::setColumnWidths(const QString &widths)
 
 QString ListBox::heading(int column) const
 {
+    return model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+QString ListBox::ownHeading(int column) const
+{
     return m_model->heading(column);
 }
 
 void ListBox::setHeading(int column, const QString &text)
 {
     m_model->setHeading(column, text);
+    if (m_proxy)
+        emit m_proxy->headerDataChanged(Qt::Horizontal, column, column);
 }
 
 bool ListBox::hasHeader() const
@@ -204,6 +262,7 @@ ListBox::CellType ListBox::columnType(int column) const
 void ListBox::setColumnType(int column, CellType type)
 {
     m_model->setColumnType(column, type);
+    viewport()->update();
 }
 
 void ListBox::setColumnAlignment(int column, Qt::Alignment alignment)
@@ -238,6 +297,10 @@ void ListBox::sortRows()
     const int column = m_sortedColumn;
     if (column < 0 || column >= columnCount())
         return;
+    if (m_source) {
+        m_proxy->sort(column, m_sortOrder);
+        return;
+    }
     QVector<int> order(rowCount());
     for (int i = 0; i < order.size(); ++i)
         order[i] = i;
@@ -268,37 +331,43 @@ void ListBox::headerClicked(int column)
 
 int ListBox::rowCount() const
 {
-    return m_model->rowCount();
+    return model()->rowCount();
 }
 
 void ListBox::addRow(const QString &firstCell)
 {
-    m_model->insertRowAt(rowCount(), {firstCell});
+    if (!m_source)
+        m_model->insertRowAt(rowCount(), {firstCell});
 }
 
 void ListBox::addRow(const QStringList &cells)
 {
-    m_model->insertRowAt(rowCount(), cells);
+    if (!m_source)
+        m_model->insertRowAt(rowCount(), cells);
 }
 
 void ListBox::insertRow(int row, const QString &firstCell)
 {
-    m_model->insertRowAt(row, {firstCell});
+    if (!m_source)
+        m_model->insertRowAt(row, {firstCell});
 }
 
 void ListBox::removeRow(int row)
 {
-    m_model->removeRowAt(row);
+    if (!m_source)
+        m_model->removeRowAt(row);
 }
 
 void ListBox::removeAllRows()
 {
-    m_model->clearRows();
+    if (!m_source)
+        m_model->clearRows();
 }
 
 void ListBox::moveRow(int from, int to)
 {
-    m_model->moveRowTo(from, to);
+    if (!m_source)
+        m_model->moveRowTo(from, to);
 }
 
 static bool validCell(const ListBox *l, int row, int column)
@@ -308,12 +377,14 @@ static bool validCell(const ListBox *l, int row, int column)
 
 QString ListBox::cell(int row, int column) const
 {
-    return validCell(this, row, column) ? m_model->row(row).cells[column].text : QString();
+    if (!validCell(this, row, column))
+        return QString();
+    return m_source ? cellIndex(row, column).data(Qt::DisplayRole).toString() : m_model->row(row).cells[column].text;
 }
 
 void ListBox::setCell(int row, int column, const QString &text)
 {
-    if (!validCell(this, row, column))
+    if (m_source || !validCell(this, row, column))
         return;
     m_model->row(row).cells[column].text = text;
     m_model->cellChanged(row, column);
@@ -321,23 +392,29 @@ void ListBox::setCell(int row, int column, const QString &text)
 
 QVariant ListBox::cellTag(int row, int column) const
 {
-    return validCell(this, row, column) ? m_model->row(row).cells[column].tag : QVariant();
+    if (!validCell(this, row, column))
+        return QVariant();
+    return m_source ? cellIndex(row, column).data(Qt::UserRole) : m_model->row(row).cells[column].tag;
 }
 
 void ListBox::setCellTag(int row, int column, const QVariant &tag)
 {
-    if (validCell(this, row, column))
+    if (!m_source && validCell(this, row, column))
         m_model->row(row).cells[column].tag = tag;
 }
 
 bool ListBox::cellCheck(int row, int column) const
 {
-    return validCell(this, row, column) && m_model->row(row).cells[column].checked;
+    if (!validCell(this, row, column))
+        return false;
+    if (m_source)
+        return cellIndex(row, column).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    return m_model->row(row).cells[column].checked;
 }
 
 void ListBox::setCellCheck(int row, int column, bool checked)
 {
-    if (!validCell(this, row, column))
+    if (m_source || !validCell(this, row, column))
         return;
     m_model->row(row).cells[column].checked = checked;
     m_model->cellChanged(row, column);
@@ -345,12 +422,16 @@ void ListBox::setCellCheck(int row, int column, bool checked)
 
 ListBox::CellType ListBox::cellType(int row, int column) const
 {
+    if (m_source) {
+        const int type = m_model->columnType(column);
+        return type == TypeDefault ? TypeNormal : CellType(type);
+    }
     return CellType(m_model->effectiveType(row, column));
 }
 
 void ListBox::setCellType(int row, int column, CellType type)
 {
-    if (!validCell(this, row, column))
+    if (m_source || !validCell(this, row, column))
         return;
     m_model->row(row).cells[column].type = type;
     m_model->cellChanged(row, column);
@@ -358,23 +439,25 @@ void ListBox::setCellType(int row, int column, CellType type)
 
 QVariant ListBox::rowTag(int row) const
 {
-    return row >= 0 && row < rowCount() ? m_model->row(row).tag : QVariant();
+    return !m_source && row >= 0 && row < rowCount() ? m_model->row(row).tag : QVariant();
 }
 
 void ListBox::setRowTag(int row, const QVariant &tag)
 {
-    if (row >= 0 && row < rowCount())
+    if (!m_source && row >= 0 && row < rowCount())
         m_model->row(row).tag = tag;
 }
 
 QPixmap ListBox::rowPicture(int row) const
 {
-    return row >= 0 && row < rowCount() ? m_model->row(row).picture : QPixmap();
+    if (row < 0 || row >= rowCount())
+        return QPixmap();
+    return m_source ? cellIndex(row, 0).data(Qt::DecorationRole).value<QPixmap>() : m_model->row(row).picture;
 }
 
 void ListBox::setRowPicture(int row, const QPixmap &picture)
 {
-    if (row < 0 || row >= rowCount())
+    if (m_source || row < 0 || row >= rowCount())
         return;
     m_model->row(row).picture = picture;
     m_model->cellChanged(row, 0);
@@ -389,16 +472,26 @@ void ListBox::setRowSelected(int row, bool selected)
 {
     if (row < 0 || row >= rowCount())
         return;
-    selectionModel()->select(m_model->index(row, 0), (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect)
+    selectionModel()->select(cellIndex(row, 0), (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect)
                                                           | QItemSelectionModel::Rows);
 }
 
 int ListBox::listIndex() const
 {
-    for (int r = 0; r < rowCount(); ++r)
-        if (selectionModel()->isRowSelected(r, {}))
-            return r;
-    return -1;
+    const QList<int> rows = selectedRows();
+    return rows.isEmpty() ? -1 : rows.first();
+}
+
+QList<int> ListBox::selectedRows() const
+{
+    // Rows are selected whole, so the ranges' rows are the selected rows.
+    QList<int> rows;
+    for (const QItemSelectionRange &range : selectionModel()->selection())
+        for (int r = range.top(); r <= range.bottom(); ++r)
+            rows.append(r);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
 }
 
 void ListBox::setListIndex(int row)
@@ -407,7 +500,7 @@ void ListBox::setListIndex(int row)
         selectionModel()->clearSelection();
         return;
     }
-    selectionModel()->setCurrentIndex(m_model->index(row, 0),
+    selectionModel()->setCurrentIndex(cellIndex(row, 0),
                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
@@ -482,6 +575,16 @@ void ListBox::applyColumnWidths()
     }
 }
 
+void ListBox::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    // Rows and headings laid out while the list was hidden (on a page not shown) are placed again now,
+    // and the current row is brought whole into view.
+    updateGeometries();
+    if (currentIndex().isValid())
+        scrollTo(currentIndex());
+}
+
 void ListBox::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
@@ -514,15 +617,14 @@ void ListBox::mousePressEvent(QMouseEvent *event)
     const int row = rowFromPoint(p.x(), p.y());
     const int column = columnAt(p.x());
     if (row >= 0 && column >= 0) {
-        const QRect cellRect = visualRect(m_model->index(row, column));
+        const QRect cellRect = visualRect(cellIndex(row, column));
         if (onCellClick && onCellClick(this, row, column, p.x() - cellRect.left(), p.y() - cellRect.top())) {
             event->accept();
             return;
         }
         if (cellType(row, column) == TypeCheckBox) {
             // A check toggles in place and leaves the selection as it is.
-            m_model->setData(m_model->index(row, column), cellCheck(row, column) ? Qt::Unchecked : Qt::Checked,
-                             Qt::CheckStateRole);
+            toggleCheck(row, column);
             event->accept();
             return;
         }
@@ -600,8 +702,7 @@ void ListBox::mouseDoubleClickEvent(QMouseEvent *event)
     const int row = rowFromPoint(p.x(), p.y());
     const int column = columnAt(p.x());
     if (row >= 0 && column >= 0 && cellType(row, column) == TypeCheckBox) {
-        m_model->setData(m_model->index(row, column), cellCheck(row, column) ? Qt::Unchecked : Qt::Checked,
-                         Qt::CheckStateRole);
+        toggleCheck(row, column);
         event->accept();
         return;
     }

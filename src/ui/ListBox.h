@@ -10,11 +10,15 @@
 class QMenu;
 class QAction;
 class ListBoxModel;
+class ListBoxProxyModel;
 
 // The program's multi-column list: rows of cells, each with a text, a tag, a type (plain, editable
 // text, check box) and a check; a tag and a picture per row; headings, column widths given as
 // "24,15%,*", columns that can or cannot be sorted, several selected rows, editing in place and
 // reordering rows by dragging. Code changes never raise the events; only the user's actions do.
+//
+// The rows are the list's own, or those of a model that their owner keeps (setSourceModel), shown
+// without a copy; the headings, column types, alignment and events stay the list's.
 //
 // Events are handlers that the owning window binds; an unbound handler does nothing. Coordinates of
 // the mouse handlers are in pixels from the top-left corner of the rows' area (below the headings);
@@ -54,6 +58,13 @@ public:
     // Sorts the rows by the sorted column, through CompareRows where it answers.
     void sortRows();
 
+    // Shows the rows of source (its texts, checks, tags as Qt::UserRole and the row picture as
+    // Qt::DecorationRole of column 0) in place of the list's own; nullptr shows the own rows again.
+    // While a source is shown the calls that add, remove, move or write rows do nothing: the source's
+    // owner changes it, and a sort asks the source to sort itself.
+    void setSourceModel(QAbstractItemModel *source);
+    QAbstractItemModel *sourceModel() const { return m_source; }
+
     // Rows
     int rowCount() const;
     void addRow(const QString &firstCell = QString());
@@ -87,6 +98,8 @@ public:
     // Selects only that row (-1: none).
     void setListIndex(int row);
     int selectedRowCount() const;
+    // The selected rows in ascending order, read from the selection's ranges.
+    QList<int> selectedRows() const;
 
     // Scrolling and hit testing
     int topVisibleRow() const;
@@ -136,6 +149,8 @@ public:
     std::function<void(ListBox *, int from, int to)> onRowsReordered;
 
     ListBoxModel *listModel() const { return m_model; }
+    // The heading set on the list itself (empty when none is).
+    QString ownHeading(int column) const;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -145,6 +160,7 @@ protected:
     void leaveEvent(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool viewportEvent(QEvent *event) override;
 
 private:
@@ -152,8 +168,13 @@ private:
     friend class ListBoxDelegate;
     void applyColumnWidths();
     void headerClicked(int column);
+    void showModel(QAbstractItemModel *model);
+    void toggleCheck(int row, int column);
+    QModelIndex cellIndex(int row, int column) const;
 
     ListBoxModel *m_model = nullptr;
+    QAbstractItemModel *m_source = nullptr;
+    ListBoxProxyModel *m_proxy = nullptr;
     QString m_columnWidths;
     QHash<int, Qt::Alignment> m_alignments;
     int m_rowHeight = 20;

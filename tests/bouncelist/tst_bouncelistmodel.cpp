@@ -3,6 +3,7 @@
 #include "bouncelist/BounceListModel.h"
 #include "bouncelist/DailyBounceLog.h"
 
+#include <QAbstractItemModelTester>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -260,6 +261,139 @@ private slots:
         m.Bounce_AddToList(QStringLiteral("b@x.org"), hard("Gone"), kWhen, -1, false, BounceListModel::DailyLog::Skip);
         QCOMPARE(m.row(m.rowOf(QStringLiteral("b@x.org"))).count, 2);
         QCOMPARE(m.rowCount(), 3);
+    }
+    // One ranged removal: the rows, the address index, the counters and the checker all agree after it.
+    void rangedRemoval_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("first") << 0 << 2 << QStringList{"c@x.org", "d@x.org", "e@x.org"};
+        QTest::newRow("middle") << 1 << 3 << QStringList{"a@x.org", "e@x.org"};
+        QTest::newRow("last") << 4 << 1 << QStringList{"a@x.org", "b@x.org", "c@x.org", "d@x.org"};
+        QTest::newRow("all") << 0 << 5 << QStringList{};
+        QTest::newRow("past the end: nothing") << 3 << 3 << QStringList{"a@x.org", "b@x.org", "c@x.org", "d@x.org", "e@x.org"};
+    }
+    void rangedRemoval()
+    {
+        QFETCH(int, first);
+        QFETCH(int, count);
+        QFETCH(QStringList, left);
+        BounceListModel m;
+        QAbstractItemModelTester checker(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        // a..e: Hard 1, Soft 2, Hard 3, Soft 4, Hard 5
+        const QStringList all{"a@x.org", "b@x.org", "c@x.org", "d@x.org", "e@x.org"};
+        for (int i = 0; i < all.size(); ++i)
+            m.Bounce_AddToList(all.at(i), i % 2 ? soft("x") : hard("x"), kWhen, i + 1, false, BounceListModel::DailyLog::Skip);
+        QSignalSpy totals(&m, &BounceListModel::totalsChanged);
+        QSignalSpy removed(&m, &QAbstractItemModel::rowsRemoved);
+
+        QCOMPARE(m.removeRows(first, count), left.size() < all.size());
+        QCOMPARE(removed.size(), left.size() < all.size() ? 1 : 0);
+        QCOMPARE(totals.size(), removed.size());
+        qint64 hardLeft = 0, softLeft = 0;
+        QCOMPARE(m.rowCount(), left.size());
+        for (int r = 0; r < left.size(); ++r) {
+            QCOMPARE(m.row(r).address, left.at(r));
+            QCOMPARE(m.rowOf(left.at(r)), r);
+            (m.row(r).kind == QLatin1String("Soft") ? softLeft : hardLeft) += m.row(r).count;
+        }
+        for (const QString &a : all)
+            QCOMPARE(m.containsAddress(a), left.contains(a));
+        QCOMPARE(m.hardBounceCount(), hardLeft);
+        QCOMPARE(m.softBounceCount(), softLeft);
+        // The index still serves listing: a kept address raises its row, a removed one lists afresh.
+        for (const QString &a : all)
+            m.Bounce_AddToList(a, hard("x"), kWhen, -1, false, BounceListModel::DailyLog::Skip);
+        QCOMPARE(m.rowCount(), all.size());
+        for (const QString &a : all)
+            QCOMPARE(m.row(m.rowOf(a)).count, left.contains(a) ? all.indexOf(a) + 2 : 1);
+    }
+
+    // Rows in many separate runs go in one pass, announced as a reset; a few runs go run by run.
+    void scatteredRemoval_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("removals");
+        QTest::addColumn<int>("resets");
+        QTest::newRow("every other row of 400: one pass") << 2 << 0 << 1;
+        QTest::newRow("every hundredth row: run by run") << 100 << 4 << 0;
+    }
+    void scatteredRemoval()
+    {
+        QFETCH(int, step);
+        QFETCH(int, removals);
+        QFETCH(int, resets);
+        BounceListModel m;
+        QAbstractItemModelTester checker(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        for (int i = 0; i < 400; ++i)
+            m.Bounce_AddToList(QStringLiteral("u%1@x.org").arg(i), hard("x"), kWhen, 1, false, BounceListModel::DailyLog::Skip);
+        QSignalSpy removed(&m, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(&m, &QAbstractItemModel::modelReset);
+        QList<int> rows;
+        for (int r = 399; r >= 0; r -= step)
+            rows << r << r; // any order, repeats ignored
+        rows << -1 << 400;
+        m.removeRowsAt(rows);
+        QCOMPARE(removed.size(), removals);
+        QCOMPARE(reset.size(), resets);
+        QCOMPARE(m.rowCount(), 400 - 400 / step);
+        QCOMPARE(m.hardBounceCount(), m.rowCount());
+        for (int i = 0; i < 400; ++i) {
+            const QString a = QStringLiteral("u%1@x.org").arg(i);
+            const bool gone = (399 - i) % step == 0;
+            QCOMPARE(m.containsAddress(a), !gone);
+            if (!gone)
+                QCOMPARE(m.row(m.rowOf(a)).address, a);
+        }
+    }
+
+    // The model sorts itself by a column; the index and persistent indexes follow the rows.
+    void sortRows_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<bool>("alternate");
+        QTest::addColumn<QStringList>("expected");
+        // zed@alpha (Hard 10, marked, 14th 10:00), Ann@gamma (Soft 9, 14th 09:00), bob@beta (Hard 2, marked, 10th)
+        QTest::newRow("address, case ignored") << 1 << int(Qt::AscendingOrder) << false
+                                               << QStringList{"Ann@gamma.org", "bob@beta.net", "zed@alpha.com"};
+        QTest::newRow("address descending") << 1 << int(Qt::DescendingOrder) << false
+                                            << QStringList{"zed@alpha.com", "bob@beta.net", "Ann@gamma.org"};
+        QTest::newRow("domain") << 1 << int(Qt::AscendingOrder) << true
+                                << QStringList{"zed@alpha.com", "bob@beta.net", "Ann@gamma.org"};
+        QTest::newRow("count") << 4 << int(Qt::AscendingOrder) << false
+                               << QStringList{"bob@beta.net", "Ann@gamma.org", "zed@alpha.com"};
+        QTest::newRow("date") << 3 << int(Qt::AscendingOrder) << false
+                              << QStringList{"bob@beta.net", "Ann@gamma.org", "zed@alpha.com"};
+        QTest::newRow("mark: unmarked first, equal rows keep their order")
+            << 0 << int(Qt::AscendingOrder) << true << QStringList{"Ann@gamma.org", "zed@alpha.com", "bob@beta.net"};
+        QTest::newRow("kind text") << 0 << int(Qt::AscendingOrder) << false
+                                   << QStringList{"zed@alpha.com", "bob@beta.net", "Ann@gamma.org"};
+        QTest::newRow("an empty column keeps the order") << 9 << int(Qt::DescendingOrder) << false
+                                                         << QStringList{"zed@alpha.com", "Ann@gamma.org", "bob@beta.net"};
+    }
+    void sortRows()
+    {
+        QFETCH(int, column);
+        QFETCH(int, order);
+        QFETCH(bool, alternate);
+        QFETCH(QStringList, expected);
+        BounceListModel m;
+        QAbstractItemModelTester checker(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        m.Bounce_AddToList(QStringLiteral("zed@alpha.com"), hard("x"), QDateTime(QDate(2026, 3, 14), QTime(10, 0)), 10, true,
+                           BounceListModel::DailyLog::Skip);
+        m.Bounce_AddToList(QStringLiteral("Ann@gamma.org"), soft("x"), QDateTime(QDate(2026, 3, 14), QTime(9, 0)), 9, false,
+                           BounceListModel::DailyLog::Skip);
+        m.Bounce_AddToList(QStringLiteral("bob@beta.net"), hard("x"), QDateTime(QDate(2026, 3, 10), QTime(12, 0)), 2, true,
+                           BounceListModel::DailyLog::Skip);
+        const QPersistentModelIndex bob = m.index(2, 1);
+        m.sortRows(column, Qt::SortOrder(order), alternate);
+        for (int r = 0; r < 3; ++r) {
+            QCOMPARE(m.row(r).address, expected.at(r));
+            QCOMPARE(m.rowOf(expected.at(r)), r);
+        }
+        QCOMPARE(bob.data().toString(), QStringLiteral("bob@beta.net"));
     }
 };
 

@@ -2,6 +2,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/xattr.h>
+
+#include "base/FileTags.h"
 #include "document/DocumentStore.h"
 #include "support/TestFiles.h"
 
@@ -81,15 +84,14 @@ private slots:
     {
         QTemporaryDir dir;
         QCOMPARE(DocumentStore::save(QString(), "x").error, DocumentStore::SaveError::NoFile);
-        const QString locked = TestFiles::write(dir.filePath("locked.qrv"), "old");
-        QFile::setPermissions(locked, QFileDevice::ReadOwner);
-        if (QFileInfo(locked).isWritable())
-            QSKIP("running with rights that ignore file permissions");
-        QVERIFY(DocumentStore::isLocked(locked));
-        QCOMPARE(DocumentStore::save(locked, "new").error, DocumentStore::SaveError::NotWritable);
-        QCOMPARE(contents(locked), QByteArray("old"));
         QCOMPARE(DocumentStore::save(dir.filePath("no/such/folder/x.qrv"), "new").error,
                  DocumentStore::SaveError::NotWritable);
+        // A name taken by a folder cannot be written over, whatever the rights the test runs with.
+        const QString taken = dir.filePath("taken.qrv");
+        QVERIFY(QDir().mkpath(taken));
+        QVERIFY(!DocumentStore::isWritable(taken));
+        QCOMPARE(DocumentStore::save(taken, "new").error, DocumentStore::SaveError::NotWritable);
+        QVERIFY(QFileInfo(taken).isDir());
     }
 
     void streamCodes_data()

@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 #include "support/TestFiles.h"
 
 namespace {
@@ -288,7 +290,8 @@ private slots:
     }
 
     // A folder is walked depth first in name order: hidden files are passed over, hidden sub-folders
-    // entered, links not followed, so a link loop ends and each file is dredged once.
+    // entered; links to folders are not followed, so a link loop ends, and a link to a file is dredged
+    // like the file.
     void folder()
     {
         const QString root = path(QStringLiteral("walk"));
@@ -303,7 +306,26 @@ private slots:
 
         RecordingSink sink;
         dredge({root}, &sink);
-        QCOMPARE(sink.messages, (QList<QByteArray>{"From: d", "From: a", "From: b", "From: c"}));
+        QCOMPARE(sink.messages, (QList<QByteArray>{"From: d", "From: a", "From: b", "From: c", "From: a"}));
+    }
+
+    // A named pipe given directly is refused before it is opened (opening it would wait for a writer);
+    // one inside a folder is passed over. The requests around it still run.
+    void pipeIsRefused()
+    {
+        TestFiles::write(path("pipes/before.txt"), "From: before");
+        TestFiles::write(path("pipes/folder/inside.txt"), "From: inside");
+        QCOMPARE(::mkfifo(QFile::encodeName(path("pipes/fifo")).constData(), 0600), 0);
+        QCOMPARE(::mkfifo(QFile::encodeName(path("pipes/folder/fifo")).constData(), 0600), 0);
+        RecordingSink sink;
+        DredgeJob job(sink);
+        QSignalSpy finished(&job, &DredgeJob::finished);
+        job.add({path("pipes/before.txt"), path("pipes/fifo")});
+        job.add({path("pipes/folder")});
+        runToEnd(job);
+        QCOMPARE(sink.messages, (QList<QByteArray>{"From: before", "From: inside"}));
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(finished.first().at(1).toString().startsWith(path("pipes/fifo") + ": "));
     }
 
     // The items of one drop are dredged in drop order, files and folders alike.

@@ -5,6 +5,7 @@
 #include "ui/ListBox.h"
 #include "ui/ListBoxModel.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -86,6 +87,10 @@ struct Fixture {
     QList<QByteArray> messages;
     QList<QStringList> drops;
     Qt::KeyboardModifiers keys;
+    // Runs while the remove question is open.
+    std::function<void()> whileAsked;
+    QAbstractItemModelTester modelChecker{&model, QAbstractItemModelTester::FailureReportingMode::QtTest};
+    std::unique_ptr<QAbstractItemModelTester> shownChecker;
 
     Fixture()
     {
@@ -97,10 +102,21 @@ struct Fixture {
         w.setExportEnabled = [this](bool on) { exportEnabled = on; };
         w.setDeleteEnabled = [this](bool on) { deleteEnabled = on; };
         w.status = [this](const QString &text) { statuses << text; };
-        w.confirmRemove = [this] { ++questions; return confirm; };
+        w.confirmRemove = [this] {
+            ++questions;
+            if (whileAsked)
+                whileAsked();
+            return confirm;
+        };
         w.dredgeMessage = [this](const QByteArray &m) { messages << m; };
         w.dredgePaths = [this](const QStringList &p) { drops << p; };
+        w.picture = [](const QString &name) {
+            QPixmap p(16, 16);
+            p.fill(name == QLatin1String("IconStop") ? Qt::red : Qt::yellow);
+            return p;
+        };
         view = std::make_unique<BounceListView>(&list, &model, w);
+        shownChecker = std::make_unique<QAbstractItemModelTester>(list.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         view->modifiers = [this] { return keys; };
         view->LB_BounceList_Open();
         // The window binds these events to the view; here the test does.
@@ -145,8 +161,8 @@ struct Fixture {
     }
     void userToggles(int row)
     {
-        const QModelIndex cell = list.listModel()->index(row, 0);
-        list.listModel()->setData(cell, list.cellCheck(row, 0) ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+        const QModelIndex cell = list.model()->index(row, 0);
+        list.model()->setData(cell, list.cellCheck(row, 0) ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
     }
 };
 
@@ -186,8 +202,13 @@ private slots:
         QCOMPARE((QStringList{f.list.cell(1, 0), f.list.cell(1, 1), f.list.cell(1, 2), f.list.cell(1, 4)}),
                  (QStringList{"Hard", "ann@gamma.org", "Gone", "10"}));
         QCOMPARE(f.list.cellTag(1, 3).toString(), QStringLiteral("2026-03-20 12:00:00"));
-        QCOMPARE(f.list.listIndex(), 1);
+        QCOMPARE(f.list.rowPicture(1).toImage().pixelColor(0, 0), QColor(Qt::red));
+        // The list shows the model's rows; it keeps no copy of its own.
+        QCOMPARE(f.list.listModel()->rowCount(), 0);
         QVERIFY(f.exportEnabled);
+        // The last listed row is selected when the event loop comes round.
+        QCOMPARE(f.list.listIndex(), -1);
+        QTRY_COMPARE(f.list.listIndex(), 1);
     }
 
     void sortOrders_data()
@@ -224,7 +245,7 @@ private slots:
         f.add("bob@beta.net", "Hard\tNo such user", -1, false);
         const int bob = int(expected.indexOf("bob@beta.net"));
         QCOMPARE(f.list.cell(bob, 4), QStringLiteral("3"));
-        QCOMPARE(f.list.listIndex(), bob);
+        QTRY_COMPARE(f.list.listIndex(), bob);
     }
 
     void selectMenu_data()
@@ -339,6 +360,41 @@ private slots:
         QCOMPARE(f.list.listIndex(), -1);
         QCOMPARE(f.model.entriesLabel(), QStringLiteral("List empty"));
         QVERIFY(!f.model.containsAddress(QStringLiteral("ann@gamma.org")));
+    }
+
+    // The rows removed are those selected when the question was asked, though bounces listed while it
+    // was open selected their own rows.
+    void removeTakesTheRowsSelectedBeforeAsking()
+    {
+        Fixture f;
+        f.addThree();
+        QTest::qWait(0);
+        f.select({0, 2});
+        f.whileAsked = [&f] {
+            f.add("dan@delta.org", "Hard\tGone", 1, false);
+            f.add("eve@delta.org", "Hard\tGone", 1, false);
+            QTRY_COMPARE(f.list.listIndex(), 4);
+        };
+        f.view->BB_Delete_Action();
+        QCOMPARE(f.addresses(), (QStringList{"ann@gamma.org", "dan@delta.org", "eve@delta.org"}));
+    }
+
+    // A sort asks the modifier keys once, however many rows it compares.
+    void sortReadsTheKeysOnce()
+    {
+        Fixture f;
+        for (int i = 0; i < 200; ++i)
+            f.add(qPrintable(QStringLiteral("u%1@d%2.org").arg(i).arg(i % 7)), "Hard\tGone", 1, false);
+        int reads = 0;
+        f.view->modifiers = [&reads] {
+            ++reads;
+            return Qt::KeyboardModifiers(Qt::AltModifier);
+        };
+        f.list.setSortedColumn(1);
+        f.list.sortRows();
+        QCOMPARE(reads, 1);
+        QCOMPARE(f.list.cell(0, 1), QStringLiteral("u0@d0.org"));
+        QCOMPARE(f.list.cell(199, 1), QStringLiteral("u195@d6.org"));
     }
 
     void dropOfText()

@@ -19,6 +19,7 @@
 #include "app/Main.h"
 #include "dredge/DredgeText.h"
 #include "bouncelist/BounceListModel.h"
+#include "bouncelist/BounceListRemark.h"
 #include "mainwindow/BounceListView.h"
 #include "dredge/DredgeJob.h"
 #include "mainwindow/Dlg_Main.h"
@@ -39,6 +40,14 @@ QStringList addresses(const ListBox *list)
     for (int r = 0; r < list->rowCount(); ++r)
         out << list->cell(r, 1);
     return out;
+}
+
+class Dlg_Progress *visibleProgressWindow()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *p = dynamic_cast<class Dlg_Progress *>(top); p && p->isVisible())
+            return p;
+    return nullptr;
 }
 
 bool runDredge(Dlg_Main &w, const std::function<void()> &start)
@@ -200,6 +209,72 @@ private slots:
         QCOMPARE(addresses(list), QStringList{"ann@example.com"});
         QCOMPARE(w.ST_BounceCount()->text(), QStringLiteral("1 entry"));
         QVERIFY(!w.bounceList()->containsAddress(QStringLiteral("bob@example.org")));
+    }
+
+    // While the remove question is open a dredge goes on listing, and each listing selects its row:
+    // OK removes exactly the rows selected before the question.
+    void removeWhileADredgeLists()
+    {
+        QTemporaryDir dir;
+        QByteArray big;
+        for (int i = 0; i < 300; ++i)
+            big += SampleBounces::dsn("user" + QByteArray::number(i) + "@example.com", "5.1.1");
+        const QString mbox = TestFiles::write(dir.filePath("big.mbox"), big);
+        Dlg_Main w;
+        w.show();
+        for (const char *a : {"ann@example.com", "bob@example.org", "cy@example.net"})
+            w.POP3_GetMessage(DredgeText::messageFromText(QString::fromLatin1(SampleBounces::dsn(a, "5.1.1"))));
+        ListBox *list = w.LB_BounceList();
+        QTest::qWait(0);
+        list->setListIndex(0);
+        list->setRowSelected(2, true);
+
+        w.dredgeJob()->setSliceMilliseconds(1);
+        QSignalSpy done(w.dredgeJob(), &DredgeJob::finished);
+        w.Dredge_File(mbox);
+        int listedWhileAsked = 0;
+        moToolbox::AlertSeam::get().beforeShow = [&](QMessageBox *box) {
+            auto *poll = new QTimer(box);
+            QObject::connect(poll, &QTimer::timeout, box, [&, box] {
+                // OK once the dredge has listed and selected rows of its own.
+                if (list->rowCount() > 20 && list->listIndex() > 2) {
+                    listedWhileAsked = list->rowCount() - 3;
+                    box->button(QMessageBox::Ok)->click();
+                }
+            });
+            poll->start(2);
+        };
+        w.BB_Delete()->click();
+        moToolbox::AlertSeam::get().beforeShow = nullptr;
+        QVERIFY(listedWhileAsked > 0);
+        QVERIFY(!w.bounceList()->containsAddress(QStringLiteral("ann@example.com")));
+        QVERIFY(w.bounceList()->containsAddress(QStringLiteral("bob@example.org")));
+        QVERIFY(!w.bounceList()->containsAddress(QStringLiteral("cy@example.net")));
+        QTRY_COMPARE(done.size(), 1);
+        QCOMPARE(list->rowCount(), 1 + 300);
+    }
+
+    // A new bounce limit on a list longer than one slice marks it again in slices, with the progress
+    // window, which closes at the end.
+    void remarkInSlices()
+    {
+        Dlg_Main w;
+        BounceListModel *model = w.bounceList();
+        for (int i = 0; i < 40; ++i)
+            model->Bounce_AddToList(QStringLiteral("u%1@x.org").arg(i), QStringLiteral("Soft\tFull"), QDateTime::currentDateTime(),
+                                    i + 1, true, BounceListModel::DailyLog::Skip);
+        w.remarkJob()->setSliceRows(10);
+        QSignalSpy finished(w.remarkJob(), &BounceListRemark::finished);
+        w.Popup_BounceLimit()->setListIndex(4);
+        const qint64 limit = w.Popup_BounceLimit()->text().toLongLong();
+        QVERIFY(w.remarkJob()->isRunning());
+        QVERIFY(visibleProgressWindow());
+        QVERIFY(!w.ProgressBar1()->isHidden());
+        QTRY_COMPARE(finished.size(), 1);
+        QVERIFY(w.ProgressBar1()->isHidden());
+        QTRY_VERIFY(!visibleProgressWindow());
+        for (int r = 0; r < model->rowCount(); ++r)
+            QCOMPARE(model->row(r).marked, model->row(r).count >= limit);
     }
 
     void closingStopsTheDredge()

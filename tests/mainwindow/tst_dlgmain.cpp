@@ -559,6 +559,51 @@ private slots:
         QCOMPARE(seen, expected);
     }
 
+    // A disabled control is drawn in the style's disabled colours: the colours the window sets are for
+    // the active and inactive window only.
+    void disabledControlsLookDisabled_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("role");
+        QTest::newRow("label") << "ST_MailBox" << int(QPalette::WindowText);
+        QTest::newRow("field text") << "ED_Skip" << int(QPalette::Text);
+        QTest::newRow("field background") << "ED_Skip" << int(QPalette::Base);
+        QTest::newRow("check box") << "CK_Delete" << int(QPalette::WindowText);
+        QTest::newRow("text area") << "ED_Log" << int(QPalette::Base);
+    }
+    void disabledControlsLookDisabled()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, role);
+        Dlg_Main w;
+        auto *control = w.findChild<QWidget *>(name);
+        QVERIFY(control);
+        control->setEnabled(false);
+        const auto r = QPalette::ColorRole(role);
+        QCOMPARE(control->palette().color(QPalette::Disabled, r), QApplication::palette(control).color(QPalette::Disabled, r));
+        QCOMPARE(control->palette().color(QPalette::Inactive, r), control->palette().color(QPalette::Active, r));
+    }
+
+    // The connection icon is drawn whole in its canvas, in its proportions.
+    void connectionIconFitsItsCanvas()
+    {
+        Dlg_Main w;
+        Canvas *canvas = w.CV_ConnectionStatus();
+        QVERIFY(canvas->backdrop().width() > canvas->height());
+        QImage shot(canvas->size(), QImage::Format_ARGB32);
+        shot.fill(Qt::transparent);
+        canvas->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+        QRect drawn;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (qAlpha(shot.pixel(x, y)) > 0)
+                    drawn |= QRect(x, y, 1, 1);
+        QVERIFY(!drawn.isEmpty());
+        // The square picture, scaled to the canvas's height: no wider than that.
+        QVERIFY2(drawn.width() <= canvas->height(),
+                 qPrintable(QStringLiteral("%1x%2 in %3x%4").arg(drawn.width()).arg(drawn.height()).arg(canvas->width()).arg(canvas->height())));
+    }
+
     void serverTypeEnablesTheMailboxForImapOnly()
     {
         Dlg_Main w;

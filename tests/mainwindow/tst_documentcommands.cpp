@@ -9,6 +9,7 @@
 
 #include "app/Main.h"
 #include "bouncelist/BounceListModel.h"
+#include "bouncelist/DailyBounceLog.h"
 #include "document/DocumentStore.h"
 #include "mainwindow/Dlg_Main.h"
 #include "mainwindow/PopupMenu.h"
@@ -149,6 +150,7 @@ private slots:
         w->close();
         QTRY_VERIFY(!App()->QuorvaneDlg);
 
+        const qint64 dailyLogSize = QFileInfo(DailyBounceLog::filePath(QDate::currentDate())).size();
         Dlg_Main *back = openWindow(chosen);
         QVERIFY(back);
         QVERIFY(back->isVisible());
@@ -171,6 +173,43 @@ private slots:
         // The saved rules, each once, in place of the default rules.
         QCOMPARE(back->rulesEditor()->ruleCount(), rules);
         QCOMPARE(back->Title(), QStringLiteral("Reports"));
+        // Opening lists the rows without writing them to the day's bounce log again.
+        QCOMPARE(QFileInfo(DailyBounceLog::filePath(QDate::currentDate())).size(), dailyLogSize);
+    }
+
+    // Hand-written documents: the window's size, place and pop-up rows are kept within what can be shown.
+    void openedWindowIsPlaced_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<bool>("maximized");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("hostType");
+        QTest::newRow("maximized") << QByteArray("FileVersion\t2\nWindowMaximized\t1\n") << true << -1 << -1 << 0;
+        QTest::newRow("taller than the screen") << QByteArray("WindowWidth\t700\nWindowHeight\t5000\n") << false << 700 << 600 << 0;
+        QTest::newRow("smaller than the minimum") << QByteArray("WindowWidth\t10\nWindowHeight\t-7\n") << false << 620 << 600 << 0;
+        QTest::newRow("pop-up row out of range") << QByteArray("HostType\t7\r\n") << false << -1 << -1 << 0;
+        QTest::newRow("pop-up row in range") << QByteArray("hosttype\t1\r") << false << -1 << -1 << 1;
+    }
+    void openedWindowIsPlaced()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(bool, maximized);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, hostType);
+        const QString file = TestFiles::write(dir.filePath("Placed.qrv"), header);
+        Dlg_Main *w = openWindow(file);
+        QVERIFY(w);
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->Prefs_WindowMaximized, maximized);
+        QCOMPARE(w->isMaximized(), maximized);
+        if (width >= 0)
+            QCOMPARE(w->Width(), width);
+        if (height >= 0)
+            QCOMPARE(w->Height(), height);
+        QCOMPARE(w->Popup_POPType()->listIndex(), hostType);
+        QVERIFY(!w->changed());
     }
 
     void unreadableFileLeavesNoWindow()
@@ -425,7 +464,8 @@ private slots:
         // Print is bound by the window itself; unbound here, its click must do nothing.
         w->bindToolbarButton(QStringLiteral("PrintButton"), nullptr);
         Toolbar_Main *bar = w->ToolbarMain();
-        for (ToolItem *button : {bar->ExportButton, bar->HelpButton, bar->PrintButton, bar->Separator1})
+        // Reset without a session object does nothing.
+        for (ToolItem *button : {bar->ExportButton, bar->HelpButton, bar->PrintButton, bar->Separator1, bar->ResetButton})
             w->ToolbarMain_Action(bar, button);
         QCOMPARE(ran, (QStringList{"export", "help"}));
     }

@@ -7,6 +7,7 @@
 #include "mainwindow/Dlg_Main.h"
 #include "mainwindow/PopupMenu.h"
 #include "ui/Menu.h"
+#include "ui/MenuAccessors.h"
 #include "ui/WindowMenuUntitled.h"
 
 class TestDocumentWindows : public QObject {
@@ -181,6 +182,37 @@ private slots:
         QVERIFY(!w->Push_Update()->isEnabled());
         QVERIFY(!w->changed());
         QVERIFY(!app->Status_SettingDefaults);
+    }
+
+    // File > New (the menu or Ctrl+N) and the New Document event make the same window: the default
+    // account chosen, nothing to update, nothing changed.
+    void fileNewGetsTheDocumentDefaults_data()
+    {
+        QTest::addColumn<bool>("byMenu");
+        QTest::newRow("New Document event") << false;
+        QTest::newRow("File > New") << true;
+    }
+    void fileNewGetsTheDocumentDefaults()
+    {
+        QFETCH(bool, byMenu);
+        Main *app = App();
+        app->POP_Accounts.set("Home", "Home\thost");
+        app->POP_Accounts.set("Work", "Work\thost");
+        app->Prefs_DefaultAccount = QStringLiteral("work");
+        app->Prefs_CheckForUpdatesAtLaunch = 0;
+        create(); // a window already open
+        if (byMenu)
+            FileNew()->trigger();
+        else
+            app->Event_NewDocument();
+        Dlg_Main *w = app->QuorvaneDlg;
+        made.append(w);
+        app->POP_Accounts.clear();
+        app->Prefs_DefaultAccount.clear();
+        QCOMPARE(w->WindowNumber, 1);
+        QCOMPARE(w->Popup_Accounts()->text(), QStringLiteral("Work"));
+        QVERIFY(!w->Push_Update()->isEnabled());
+        QVERIFY(!w->changed());
     }
 
     void dialogsAreCentredOverTheirParent_data()

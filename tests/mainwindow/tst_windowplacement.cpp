@@ -36,6 +36,10 @@ private slots:
         QTest::newRow("alone after start-up") << QRect(100, 100, 800, 700) << false << 1 << 1040 << none << QRect(100, 100, 800, 700);
         QTest::newRow("while starting up") << QRect(100, 100, 800, 700) << true << 3 << 1040 << none << QRect(100, 100, 800, 700);
         // Screens.
+        // Left of or above every screen: pulled back to the main screen's usable edge, the size kept.
+        QTest::newRow("left of every screen") << QRect(-3000, 100, 800, 700) << true << 1 << 1040 << none << QRect(0, 100, 800, 700);
+        QTest::newRow("above every screen") << QRect(100, -900, 800, 700) << true << 1 << 1040 << none << QRect(100, 40, 800, 700);
+        QTest::newRow("left of and above, beside another") << QRect(-500, -500, 900, 650) << false << 2 << 1040 << none << QRect(25, 65, 900, 650);
         QTest::newRow("off every screen keeps the created bounds") << QRect(5000, 5000, 800, 700) << false << 2 << 1040 << none << QRect(10, 20, 620, 650);
         QTest::newRow("off every screen, unusable size") << QRect(5000, 5000, 0, 0) << false << 1 << 1040 << none << QRect(10, 20, 700, 867);
         QTest::newRow("on a short second screen") << QRect(2000, 100, 800, 900) << true << 1 << 1040 << QRect(1920, 0, 1280, 800) << QRect(2000, 100, 800, 600);
