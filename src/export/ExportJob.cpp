@@ -1,7 +1,6 @@
 #include "export/ExportJob.h"
 
 #include <QSaveFile>
-#include <QStringList>
 
 namespace {
 // Text gathered before it is encoded and written: large enough to keep the encoder busy, small enough
@@ -136,11 +135,7 @@ void ExportJob::finish()
     m_running = false;
     if (m_writer.settings().removeExported && m_model && !m_exported.isEmpty()) {
         m_removed = m_exported.size();
-        QStringList addresses;
-        addresses.reserve(m_exported.size());
-        for (int r : std::as_const(m_exported))
-            addresses.append(m_model->row(r).address);
-        m_model->Bounce_Remove(addresses);
+        m_model->removeRowsAt(m_exported);
     }
     m_exported.clear();
     emit finished(true);

@@ -81,6 +81,7 @@ private slots:
         QTemporaryDir dir;
         Dlg_Main w;
         list(w, {"a@example.com", "b@example.org", "c@example.net"}, {true, false, true});
+        QTest::qWait(20); // what the window queued while it opened and listed runs first
         w.Document_HasChanged(false);
         QString proposed;
         Dlg_Main::exportFileChooser() = [&](QWidget *, const QString &name) {
@@ -114,6 +115,7 @@ private slots:
     {
         Dlg_Main w;
         list(w, {"a@example.com"}, {true});
+        QTest::qWait(20); // what the window queued while it opened and listed runs first
         w.Document_HasChanged(false);
         Dlg_Main::exportFileChooser() = [](QWidget *, const QString &) { return QString(); };
         whenShown<Dlg_Export>([](Dlg_Export *d) {
