@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <future>
 
 namespace {
@@ -117,7 +118,9 @@ public:
         connect(&m_timer, &QTimer::timeout, this, &DelayPipe::release);
         connect(from, &QTcpSocket::readyRead, this, [this] { push(m_from->readAll(), false); });
         // The end of the connection is held back like the data before it.
-        connect(from, &QTcpSocket::disconnected, this, [this] { push(m_from->readAll(), true); });
+        connect(from, &QTcpSocket::readChannelFinished, this, [this] {
+            push(m_from->isOpen() ? m_from->readAll() : QByteArray(), true);
+        });
     }
 
 private:
@@ -345,21 +348,25 @@ int main(int argc, char **argv)
     std::printf("\nThrough a proxy holding each chunk 5 ms each way (adds %.1f ms of round trip), %d messages:\n",
                 addedRoundTrip(fixture.port("imap"), imapPort), proxied);
     const QString user = QStringLiteral("user94");
-    const auto fresh = [&] { fixture.seed(user, bounces(proxied)); };
-    fresh();
-    const double plainKeep = plainPop3(user, pop3Port, false, proxied);
-    fresh();
-    const double pop3Keep = session(Run{QStringLiteral("POP3"), user, pop3Port, 0, false, false}, proxied);
-    fresh();
-    const double pop3Sized = session(Run{QStringLiteral("POP3"), user, pop3Port, 0, false, true}, proxied);
-    fresh();
-    const double plainDelete = plainPop3(user, pop3Port, true, proxied);
-    fresh();
-    const double pop3Delete = session(Run{QStringLiteral("POP3"), user, pop3Port, 0, true, false}, proxied);
-    fresh();
-    const double imapKeep = session(Run{QStringLiteral("IMAP"), user, imapPort, 0, false, false}, proxied);
-    fresh();
-    const double imapDelete = session(Run{QStringLiteral("IMAP"), user, imapPort, 0, true, false}, proxied);
+    // The best of two runs each, so that a busy moment of the machine weighs less.
+    const auto best = [&](const std::function<double()> &run) {
+        double rate = 0;
+        for (int i = 0; i < 2; ++i) {
+            fixture.seed(user, bounces(proxied));
+            rate = std::max(rate, run());
+        }
+        return rate;
+    };
+    const auto mail = [&](const char *protocol, quint16 port, bool deletion, bool sized) {
+        return [=] { return session(Run{QString::fromLatin1(protocol), user, port, 0, deletion, sized}, proxied); };
+    };
+    const double plainKeep = best([&] { return plainPop3(user, pop3Port, false, proxied); });
+    const double pop3Keep = best(mail("POP3", pop3Port, false, false));
+    const double pop3Sized = best(mail("POP3", pop3Port, false, true));
+    const double plainDelete = best([&] { return plainPop3(user, pop3Port, true, proxied); });
+    const double pop3Delete = best(mail("POP3", pop3Port, true, false));
+    const double imapKeep = best(mail("IMAP", imapPort, false, false));
+    const double imapDelete = best(mail("IMAP", imapPort, true, false));
     const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
     std::printf("  plain client, RETR only          %7.1f messages/s\n", plainKeep);
     std::printf("  POP3, size limit off             %7.1f messages/s  (%.2f of the plain client)\n", pop3Keep,

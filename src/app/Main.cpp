@@ -265,6 +265,17 @@ bool Main::Prefs_Save()
     });
 }
 
+void Main::Prefs_RestoreFactorySettings()
+{
+    ExceptionGuard(QStringLiteral("[Main] Prefs_RestoreFactorySettings (method)"), [this] {
+        QFile::remove(QDir(Folder_Prefs).filePath(PrefsStore::fileName()));
+        // The running program takes the defaults too, so nothing it saves later brings the old ones back.
+        static_cast<StoredSettings &>(*this) = StoredSettings{};
+        RecentMenuItem.clear();
+        Prefs_Load();
+    });
+}
+
 QStringList Main::recentDocumentsToStore() const
 {
     QStringList out;

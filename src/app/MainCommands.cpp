@@ -11,10 +11,18 @@
 #include "base/Clock.h"
 #include "base/ExceptionGuard.h"
 #include "base/FileTypes.h"
-#include "app/MakerServer.h"
 #include "app/Main.h"
+<<<<<<< HEAD
 #include "export/PrinterSettingsText.h"
 #include "printing/PageLayoutText.h"
+=======
+#include "app/VersionInfo.h"
+#include "dialogs/AppServices.h"
+#include "dialogs/Dlg_About.h"
+#include "dialogs/Dlg_VersionHistory.h"
+#include "dialogs/VersionCheckWindows.h"
+#include "app/PrinterSettingsText.h"
+>>>>>>> main
 #include "dialogs/Dlg_Prefs.h"
 #include "mainwindow/Dlg_Main.h"
 #include "mailtext/moToolbox_Date.h"
@@ -27,6 +35,8 @@
 #include "ui/RecentMenuList.h"
 #include "ui/WindowMenuUntitled.h"
 #include "ui/cRecentMenuItem.h"
+#include "web/MakerServer.h"
+#include "web/cVersionChecker.h"
 
 namespace {
 
@@ -59,29 +69,52 @@ bool pageSetupWithDialog(QString &settings)
     return true;
 }
 
+void showAboutBox()
+{
+    Dlg_About()->show();
+    Dlg_About()->raise();
+    Dlg_About()->activateWindow();
+}
+
+// The checker lives until its check ends and then deletes itself; nobody keeps it.
+void startVersionCheck(const QString &productCode, const QString &productName, bool manual)
+{
+    const AppVersion version;
+    auto *checker = new cVersionChecker(std::make_shared<VersionCheckWindows>(), version.major, version.minor,
+                                        version.patch);
+    checker->Check(productCode, productName, manual);
+}
+
+void showVersionHistory(const QString &title, const QString &productCode, const QString &fromVersion,
+                        const QString &toVersion)
+{
+    (new Dlg_VersionHistory(title, productCode, fromVersion, toVersion))->show();
+}
+
+MainCommandLinks platformLinks()
+{
+    MainCommandLinks l;
+    l.showAbout = showAboutBox;
+    l.checkVersion = startVersionCheck;
+    l.showVersionHistory = showVersionHistory;
+    l.showPreferences = &Dlg_Prefs::openWindow;
+    l.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    l.chooseDocument = chooseDocumentWithDialog;
+    l.pageSetup = pageSetupWithDialog;
+    return l;
+}
+
 } // namespace
 
 MainCommandLinks &MainCommandLinks::get()
 {
-    static MainCommandLinks links = [] {
-        MainCommandLinks l;
-        l.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
-        l.showPreferences = &Dlg_Prefs::openWindow;
-        l.chooseDocument = chooseDocumentWithDialog;
-        l.pageSetup = pageSetupWithDialog;
-        return l;
-    }();
+    static MainCommandLinks links = platformLinks();
     return links;
 }
 
 void MainCommandLinks::reset()
 {
-    MainCommandLinks &l = get();
-    l = MainCommandLinks{};
-    l.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
-    l.showPreferences = &Dlg_Prefs::openWindow;
-    l.chooseDocument = chooseDocumentWithDialog;
-    l.pageSetup = pageSetupWithDialog;
+    get() = platformLinks();
 }
 
 void _ApplicationAddMenuHandlers()
@@ -137,6 +170,15 @@ void _ApplicationAddMenuHandlers()
     link.savePreferences = [app] { app->Prefs_Save(); };
     link.recentList = [app] { return &app->RecentMenuItem; };
     link.statusRtl = [app] { return app->Status_RTL; };
+
+    AppServices &services = AppServices::get();
+    services.appVersion = [app] { return app->Prefs_AppVersion; };
+    services.appIcon = [app] { return app->Prefs_AppIcon; };
+    services.isSandBoxed = [] { return false; };
+    services.settings = [app]() -> StoredSettings * { return app; };
+    services.savePreferences = [app] { app->Prefs_Save(); };
+    services.restoreFactorySettings = [app] { app->Prefs_RestoreFactorySettings(); };
+    services.systemName = [] { return moToolbox::System_GetName(); };
 
     Dlg_Prefs::Link &prefs = Dlg_Prefs::Link::get();
     prefs.settings = [app]() -> StoredSettings * { return app; };

@@ -12,6 +12,7 @@
 #include <QScreen>
 
 #include "base/ExceptionGuard.h"
+#include "dialogs/Dlg_Review.h"
 #include "mainwindow/Dlg_Main.h"
 #include "mainwindow/PopupMenu.h"
 #include "mainwindow/WindowPlacement.h"
@@ -70,6 +71,7 @@ void Main::Document_Create(const QString &file, bool isNew, const QString &bookm
         OpenedDoc.append(window);
         window->DocumentNumber = OpenedDoc.size() - 1;
         Menu().refresh();
+        moReview::Ask_For_Review(window);
         return;
     }
     if (file.isEmpty() || Document_AlreadyOpened(file)) {
@@ -83,13 +85,14 @@ void Main::Document_Create(const QString &file, bool isNew, const QString &bookm
     window->setTitle(documentTitle(file));
     window->SandBox_BookMark = bookmark;
     Interface_UpdateWindowMenu(window->Title());
+    const bool openedAtStartUp = Startingup;
     Startingup = false;
     OpenedDoc.append(window);
     window->DocumentNumber = OpenedDoc.size() - 1;
     QPointer<Dlg_Main> opened = window;
     // The window shows itself once its document is read; a file that cannot be read leaves no window
     // bound to it and nothing in Open Recent.
-    window->Document_Open([this, opened, file](bool ok) {
+    window->Document_Open([this, opened, file, openedAtStartUp](bool ok) {
         if (!opened)
             return;
         if (!ok) {
@@ -100,6 +103,8 @@ void Main::Document_Create(const QString &file, bool isNew, const QString &bookm
         Interface_UpdateRecentItemMenu(file);
         Prefs_Save();
         Menu().refresh();
+        if (openedAtStartUp)
+            moReview::Ask_For_Review(opened);
     });
 }
 

@@ -178,6 +178,7 @@ bool ImapConversation::IMAP_FetchReply()
             IMAP_SendTagged(QStringLiteral("STORE ") + str(Session.POP3_MsgPointer) + QStringLiteral(" +FLAGS (\\Deleted)"));
             return true;
         }
+        ++Session.m_messagesDone;
         ++Session.POP3_MsgPointer;
         ++Session.POP3_MsgSkipped;
     }
@@ -252,6 +253,7 @@ void ImapConversation::IMAP_HandleLine(const QByteArray &response)
             break;
         if (sameWord(word2, "OK")) {
             Session.POP3_stage = SessionStage::ImapFetch;
+            ++Session.m_messagesDone;
             ++Session.POP3_MsgPointer;
             ++m_flagged;
             Session.log(QStringLiteral(" ~ Status: Messages deleted = ") + str(m_flagged) + QStringLiteral(" of ")

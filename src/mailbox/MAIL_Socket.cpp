@@ -317,7 +317,6 @@ bool MAIL_Socket::handOver(const QByteArray &message, bool *bounce)
     *bounce = h && h->Send_NewMessage(message);
     if (m_ended || !handler())
         return false;
-    ++m_handedOver;
     ++POP3_MsgDownloaded;
     log(QStringLiteral(" ~ Status: Messages downloaded = ") + str(POP3_MsgDownloaded) + QStringLiteral(" of ")
         + str(POP3_TotalMsg));
@@ -420,8 +419,9 @@ void MAIL_Socket::POP3_isFinished()
         const bool keepDeleted = remaining || !m_restored || m_protocol == Protocol::Imap;
         next.deleted = keepDeleted ? POP3_DeletedMsgs : 0;
     }
-    // Only a message handed over is progress; giving one up is not.
-    next.fruitlessReconnects = m_handedOver > 0 ? 0 : m_fruitlessReconnects + 1;
+    // Only a message handed over and done with (kept, or its deletion answered) is progress; giving
+    // one up, or handing the same one over again, is not.
+    next.fruitlessReconnects = m_messagesDone > 0 ? 0 : m_fruitlessReconnects + 1;
     if (next.fruitlessReconnects >= 3) {
         log(QStringLiteral("[Error] Socket #") + str(Num) + QStringLiteral(" reconnected ")
             + str(next.fruitlessReconnects) + QStringLiteral(" times without progress - Stage: ") + stageText());

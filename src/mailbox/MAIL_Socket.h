@@ -119,7 +119,7 @@ private:
     bool Status_QuitSuccessfull = false;
     bool m_restored = false;
     bool m_resetPending = false;
-    qint64 m_handedOver = 0; // messages handed to the window in this session
+    qint64 m_messagesDone = 0; // messages handed over and then kept or deleted in this session
     bool m_ended = false; // Finish, Reconnect or close: nothing more reaches the window or the server
     int m_fruitlessReconnects;
     PointerLog m_pointerLog;

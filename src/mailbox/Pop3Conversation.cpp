@@ -148,6 +148,7 @@ void Pop3Conversation::POP3_ReadParse()
                 Session.POP3_stage = SessionStage::Pop3List;
                 Session.POP3_Pointer_Log(QStringLiteral("[Stage 06] ~") + str(Session.POP3_MsgPointer) + QStringLiteral(" MarkDel=")
                                    + str(Session.POP3_MsgMarkedForDeletion) + kEol);
+                ++Session.m_messagesDone;
                 ++Session.POP3_MsgPointer;
                 ++Session.POP3_MsgMarkedForDeletion;
                 Session.log(QStringLiteral(" ~ Status: Messages marked for deletion = ") + str(Session.POP3_MsgMarkedForDeletion)
@@ -204,6 +205,7 @@ bool Pop3Conversation::POP3_ReceiveMessage(qsizetype lineEnd)
         Session.POP3_stage = SessionStage::Pop3Dele;
         Session.sendCommand(QStringLiteral("DELE ") + str(Session.POP3_MsgPointer));
     } else {
+        ++Session.m_messagesDone;
         ++Session.POP3_MsgSkipped;
         ++Session.POP3_MsgPointer;
         Session.POP3_Pointer_Log(QStringLiteral("[Stage 05] ~") + str(Session.POP3_MsgPointer) + QStringLiteral(" Skipped=")

@@ -41,6 +41,7 @@
 #include "text/CatalogKeys.h"
 #include "text/TextUtil.h"
 #include "dialogs/Dlg_Prefs.h"
+#include "dialogs/Dlg_Tickets.h"
 #include "ui/Alerts.h"
 #include "ui/ControlHelpers.h"
 #include "ui/Dlg_Progress.h"
@@ -70,6 +71,7 @@ Dlg_Main::Dlg_Main() : QMainWindow(nullptr), m_content(new QWidget), m_builder(t
     m_rules->edited = [this] { Document_HasChanged(true); };
     AddMenuHandlers();
     bindToolbarButton(QStringLiteral("PreferencesButton"), [] { Dlg_Prefs::openWindow(); });
+    bindToolbarButton(QStringLiteral("HelpButton"), [this] { ShowKnowledgeBase(this); });
     m_builder.finish();
     fitWindowToContent();
     m_builder.runOpenHandlers();
@@ -961,12 +963,10 @@ QHash<QString, WindowBuilder::Handler> Dlg_Main::handlerTable()
     });
     t.forward(QStringLiteral("LB_BounceList_CellTextPaint"), view, &BounceListView::LB_BounceList_CellTextPaint);
     t.insert(QStringLiteral("LB_KnowledgeBase_CellBackgroundPaint"), [](QObject *o, Args a) {
-        auto *list = qobject_cast<ListBox *>(o);
-        const int row = a.value(1).toInt();
-        const QRect cell = a.value(3).toRect();
-        const QColor colour = list->isRowSelected(row) ? QColor(0x2E8AF7) : row % 2 == 0 ? QColor(0xF5F5F5) : QColor(0xFFFFFF);
-        HandlerArgs::from<QPainter &>(a.value(0)).fillRect(QRect(0, 0, cell.width(), cell.height()), colour);
-        return QVariant(true);
+        // One striped row painter for the bounce list and the knowledge base.
+        return QVariant(Dlg_Tickets::LB_KnowledgeBase_CellBackgroundPaint(
+            qobject_cast<ListBox *>(o), HandlerArgs::from<QPainter &>(a.value(0)), a.value(1).toInt(),
+            a.value(2).toInt(), a.value(3).toRect()));
     });
     HANDLER_ON(t, Dlg_Main, LB_BounceList, Open);
     t.forward(QStringLiteral("LB_BounceList_Change"), view, &BounceListView::LB_BounceList_Change);

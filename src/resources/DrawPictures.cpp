@@ -139,7 +139,8 @@ void draw(const QString &name, QPainter &p, const QSizeF &s)
             p.drawPoint(QPointF(9, 10 + i * 6));
             p.drawLine(QPointF(13, 10 + i * 6), QPointF(24, 10 + i * 6));
         }
-    } else if (name == QLatin1String("Icon_Menu_TextFile") || name == QLatin1String("Icon_Doc_Grey")) {
+    } else if (name == QLatin1String("Icon_Menu_TextFile") || name == QLatin1String("Icon_Doc_Grey") ||
+               name == QLatin1String("Icon_Menu_License_Show")) {
         const QColor paper = name == QLatin1String("Icon_Doc_Grey") ? QColor(0xb8, 0xb8, 0xb8) : QColor(Qt::white);
         p.setPen(QPen(QColor(0x70, 0x70, 0x70), 1));
         p.setBrush(paper);
@@ -156,7 +157,8 @@ void draw(const QString &name, QPainter &p, const QSizeF &s)
         p.drawRect(QRectF(4, 4.5, 8, 9.5));
         p.setBrush(QColor(0x60, 0x60, 0x60));
         p.drawRoundedRect(QRectF(5.5, 1, 5, 3), 1, 1);
-    } else if (name == QLatin1String("Icon_Menu_RestoreDefaults")) {
+    } else if (name == QLatin1String("Icon_Menu_RestoreDefaults") ||
+               name == QLatin1String("Icon_Menu_License_ResetPrefs")) {
         p.setPen(QPen(QColor(0x3a, 0x7b, 0xd5), 1.6, Qt::SolidLine, Qt::RoundCap));
         p.setBrush(Qt::NoBrush);
         p.drawArc(QRectF(3, 3, 10, 10), 90 * 16, 270 * 16);

@@ -17,6 +17,8 @@ const Entry kEntries[] = {
     {"GenericErrors.kError_CantSaveFile", u"The file can't be saved because it is locked or read only."},
     {"GenericErrors.kError_EncodingNotAvailable", u"Selected encoding is not available on your system."},
     {"GenericErrors.kError_UnableToPostReview", u"Unable to post review. Please try again later."},
+    {"GenericErrors.kError_UnableToSendTicket", u"Unable to send your message. Please try again later."},
+    {"GenericErrors.kError_LoadingFailed", u"The page could not be loaded. Please try again later."},
     {"kisnotequalto.kcontains", u"contains"},
     {"kisnotequalto.kisequalto", u"is equal to"},
     {"kisnotequalto.kstartswith", u"starts with"},

@@ -18,6 +18,8 @@ inline QString kError_FilenameInvalid(const QString &language = QString()) { ret
 inline QString kError_CantSaveFile(const QString &language = QString()) { return TextCatalog::text("GenericErrors.kError_CantSaveFile", language); }
 inline QString kError_EncodingNotAvailable(const QString &language = QString()) { return TextCatalog::text("GenericErrors.kError_EncodingNotAvailable", language); }
 inline QString kError_UnableToPostReview(const QString &language = QString()) { return TextCatalog::text("GenericErrors.kError_UnableToPostReview", language); }
+inline QString kError_UnableToSendTicket(const QString &language = QString()) { return TextCatalog::text("GenericErrors.kError_UnableToSendTicket", language); }
+inline QString kError_LoadingFailed(const QString &language = QString()) { return TextCatalog::text("GenericErrors.kError_LoadingFailed", language); }
 } // namespace GenericErrors
 
 namespace kisnotequalto {

@@ -88,6 +88,8 @@ const Picture *Btn_Prefs() { return PictureResource::get(QStringLiteral("Btn_Pre
 const Picture *Btn_Prefs_Rules() { return PictureResource::get(QStringLiteral("Btn_Prefs_Rules"), 2); }
 const Picture *Icon_Menu_TextFile() { return PictureResource::get(QStringLiteral("Icon_Menu_TextFile"), 2); }
 const Picture *Icon_Menu_Clipboard() { return PictureResource::get(QStringLiteral("Icon_Menu_Clipboard"), 2); }
+const Picture *Icon_Menu_License_Show() { return PictureResource::get(QStringLiteral("Icon_Menu_License_Show"), 2); }
+const Picture *Icon_Menu_License_ResetPrefs() { return PictureResource::get(QStringLiteral("Icon_Menu_License_ResetPrefs"), 2); }
 const Picture *Icon_Menu_RestoreDefaults() { return PictureResource::get(QStringLiteral("Icon_Menu_RestoreDefaults"), 2); }
 const Picture *IconStop() { return PictureResource::get(QStringLiteral("IconStop"), 3); }
 const Picture *IconAlert() { return PictureResource::get(QStringLiteral("IconAlert"), 2); }

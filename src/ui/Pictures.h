@@ -43,6 +43,8 @@ const Picture *Btn_Prefs_Rules();
 const Picture *Icon_Menu_TextFile();
 const Picture *Icon_Menu_Clipboard();
 const Picture *Icon_Menu_RestoreDefaults();
+const Picture *Icon_Menu_License_Show();
+const Picture *Icon_Menu_License_ResetPrefs();
 const Picture *IconStop();
 const Picture *IconAlert();
 const Picture *Icon_SoftBounce_45x45();

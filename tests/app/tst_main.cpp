@@ -12,6 +12,7 @@
 #include "base/ErrorLog.h"
 #include "base/ExceptionGuard.h"
 #include "app/Main.h"
+#include "prefs/PrefsFile.h"
 #include "text/TextCatalog.h"
 #include "ui/cRecentMenuItem.h"
 
@@ -132,6 +133,25 @@ private slots:
         QFile prefs(AppFolders::prefs() + QStringLiteral("/Preferences.ini"));
         QVERIFY(prefs.open(QIODevice::ReadOnly));
         QCOMPARE(prefs.readAll().count("/Recent_Document="), 2);
+    }
+
+    // Restore Factory Settings: the file goes and the running settings go with it, so a later save
+    // cannot write the old values back.
+    void restoreFactorySettingsResetsRunningSettings()
+    {
+        StoredSettings defaults;
+        PrefsFile::setDefaults(defaults);
+        App()->Prefs_DeleteBounces = defaults.Prefs_DeleteBounces + 1;
+        App()->Prefs_KnowledgeBaseWindow_Left = 321;
+        QVERIFY(App()->Prefs_Save());
+        App()->Prefs_RestoreFactorySettings();
+        QCOMPARE(App()->Prefs_DeleteBounces, defaults.Prefs_DeleteBounces);
+        QCOMPARE(App()->Prefs_KnowledgeBaseWindow_Left, 0);
+        QCOMPARE(App()->RecentMenuItem.size(), 0);
+        QVERIFY(App()->Prefs_Save());
+        QFile file(QDir(App()->Folder_Prefs).filePath(QStringLiteral("Preferences.ini")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("KnowledgeBaseWindow_Left=\t0"));
     }
 
     void throwingSlotIsLoggedOnceAndTheProgramRunsOn()

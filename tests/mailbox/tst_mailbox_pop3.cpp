@@ -447,31 +447,39 @@ void TestPop3::reconnectsWithoutProgressEnd_data()
 {
     QTest::addColumn<QString>("dropAt");
     QTest::addColumn<bool>("skip");
+    QTest::addColumn<bool>("deletion"); // every message is a bounce
     QTest::addColumn<int>("connections");
     QTest::addColumn<QString>("stage");
     QTest::addColumn<MailboxPointerState>("last");
-    // Messages K1, K2, K3. A message the server never delivers is asked for again, never skipped.
-    QTest::newRow("every LIST, skip by size") << "LIST" << true << 3 << "04" << MailboxPointerState{1, 0, 0, 0};
-    QTest::newRow("every RETR") << "RETR" << false << 3 << "05" << MailboxPointerState{1, 0, 0, 0};
-    QTest::newRow("every RETR 2: K1 is progress, K3 never read") << "RETR 2" << false << 4 << "05"
-                                                                 << MailboxPointerState{2, 0, 0, 0};
-    QTest::newRow("every STAT") << "STAT" << false << 3 << "03" << MailboxPointerState{1, 0, 0, 0};
+    QTest::addColumn<int>("handedOver");
+    // Messages 1, 2, 3. A message the server never delivers is asked for again, never skipped.
+    QTest::newRow("every LIST, skip by size") << "LIST" << true << false << 3 << "04" << MailboxPointerState{1, 0, 0, 0} << 0;
+    QTest::newRow("every RETR") << "RETR" << false << false << 3 << "05" << MailboxPointerState{1, 0, 0, 0} << 0;
+    QTest::newRow("every RETR 2: 1 is progress, 3 never read") << "RETR 2" << false << false << 4 << "05"
+                                                               << MailboxPointerState{2, 0, 0, 0} << 1;
+    QTest::newRow("every STAT") << "STAT" << false << false << 3 << "03" << MailboxPointerState{1, 0, 0, 0} << 0;
+    // The same bounce handed over again and again is no progress.
+    QTest::newRow("every DELE") << "DELE" << false << true << 3 << "06" << MailboxPointerState{1, 0, 1, 0} << 3;
 }
 
 void TestPop3::reconnectsWithoutProgressEnd()
 {
     QFETCH(QString, dropAt);
     QFETCH(bool, skip);
+    QFETCH(bool, deletion);
     QFETCH(int, connections);
     QFETCH(QString, stage);
     QFETCH(MailboxPointerState, last);
+    QFETCH(int, handedOver);
     ScriptServer server;
     FakePop3 pop(server);
-    pop.messages = {"K1", "K2", "K3"};
+    pop.messages = {"M1", "M2", "M3"};
     answerAt(server, pop, dropAt, Reply::dropAfter());
     cServerSettings s = pop3Settings();
     s.SkipMessages = skip;
+    s.DeleteBounces = deletion;
     SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
+    d.handler.isBounce = [deletion](const QByteArray &) { return deletion; };
     d.start();
     QTRY_VERIFY(d.done());
     QCOMPARE(server.connections(), connections);
@@ -479,7 +487,7 @@ void TestPop3::reconnectsWithoutProgressEnd()
     QCOMPARE(d.handler.statuses().last(), QString("-1:Error - General error - try again."));
     QVERIFY(d.handler.logs.contains("[Error] Socket #0 reconnected 3 times without progress - Stage: " + stage));
     QCOMPARE(d.handler.lastPointer, last);
-    QCOMPARE(d.handler.messages.size(), int(last.pointer) - 1);
+    QCOMPARE(d.handler.messages.size(), handedOver);
     for (const QByteArray &line : server.allLines())
         QVERIFY2(line != "RETR 3" && line != "LIST 3", line.constData());
 }

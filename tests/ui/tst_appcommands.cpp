@@ -10,7 +10,7 @@
 #include "base/ErrorLog.h"
 #include "app/Main.h"
 #include "app/MainCommands.h"
-#include "app/MakerServer.h"
+#include "web/MakerServer.h"
 #include "export/PrinterSettingsText.h"
 #include "printing/PageLayoutText.h"
 #include "ui/Alerts.h"

@@ -1,4 +1,4 @@
-#include "app/MakerServer.h"
+#include "web/MakerServer.h"
 
 namespace {
 
@@ -50,6 +50,19 @@ QUrl page(const QString &path)
     url.setHost(server().host);
     url.setPort(server().port);
     url.setPath(path);
+    return url;
+}
+
+QUrl page(const QString &path, const QList<QPair<QString, QString>> &query)
+{
+    QUrl url = page(path);
+    QByteArray text;
+    for (const auto &[key, value] : query) {
+        if (!text.isEmpty())
+            text += '&';
+        text += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
+    }
+    url.setQuery(QString::fromLatin1(text), QUrl::StrictMode);
     return url;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QUrl>
 
@@ -18,5 +20,7 @@ void reset();
 
 // The address of a path on the server ("/site/support/dashboard.php").
 QUrl page(const QString &path);
+// The same with a query whose values are percent-encoded, in the order given ("sku=6&os=win").
+QUrl page(const QString &path, const QList<QPair<QString, QString>> &query);
 
 } // namespace MakerServer

@@ -1,0 +1,219 @@
+#include <QtTest>
+
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "dialogs/AppServices.h"
+#include "dialogs/Dlg_About.h"
+#include "dialogs/Dlg_LicenseAgreement.h"
+#include "dialogs/Dlg_VersionHistory.h"
+#include "dialogs/WebPageView.h"
+#include "support/HttpsTestServer.h"
+#include "ui/Alerts.h"
+#include "ui/ProgressWheel.h"
+#include "web/MakerServer.h"
+
+class TstWebPages : public QObject {
+    Q_OBJECT
+
+    HttpsTestServer m_server;
+    int m_restores = 0;
+
+    QList<QByteArray> targets() const
+    {
+        QList<QByteArray> list;
+        for (const HttpTestRequest &r : m_server.requests)
+            list << r.target;
+        return list;
+    }
+
+    static void activate(QWidget *w)
+    {
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_server.start());
+        m_server.trustServer();
+        MakerServer::set(QStringLiteral("https"), QStringLiteral("127.0.0.1"), m_server.port());
+        m_server.setHandler([](const HttpTestRequest &r) {
+            if (r.target.startsWith("/store/getnews.php"))
+                return HttpTestReply{200, "<html><body><h1>News of 4.0.1</h1><img src=\"file:///etc/hostname\">"
+                                          "<script>document.write('ran')</script></body></html>",
+                                     {{"Content-Type", "text/html; charset=utf-8"}}};
+            if (r.target.startsWith("/site/support/us/common/license_agreement.php"))
+                return HttpTestReply{200, "<p>Licence terms</p>"};
+            return HttpTestReply{404, "no page"};
+        });
+        AppServices &s = AppServices::get();
+        s.appVersion = [] { return QStringLiteral("4.0.1-US (4)"); };
+        s.isSandBoxed = [] { return false; };
+        s.restoreFactorySettings = [this] { ++m_restores; };
+    }
+
+    void init() { m_server.requests.clear(); }
+
+    void cleanup()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            w->close();
+        moToolbox::AlertSeam::get().beforeShow = nullptr;
+        Dlg_About::menuChooser() = nullptr;
+    }
+
+    // The page is requested on every activation, with its values in the query; the wheel stops
+    // after the first load and stays hidden.
+    void whatsNewLoadsOnEveryActivation()
+    {
+        auto *window = new Dlg_VersionHistory(QStringLiteral("What's new?"), QStringLiteral("6"), QString(),
+                                              QStringLiteral("4.0.1"));
+        QSignalSpy complete(window->HTML_Viewer(), &WebPageView::documentComplete);
+        QVERIFY(window->Progress_Wheel()->isVisibleTo(window));
+        activate(window);
+        QVERIFY(complete.wait(10000));
+        QCOMPARE(targets(), QList<QByteArray>{"/store/getnews.php?sku=6&fromversion=&toversion=4.0.1&output=html"});
+        QCOMPARE(m_server.requests.first().headers.value("user-agent").left(11), QByteArray("Mozilla/5.0"));
+        QVERIFY(window->HTML_Viewer()->toPlainText().contains(QStringLiteral("News of 4.0.1")));
+        QVERIFY(!window->HTML_Viewer()->toPlainText().contains(QStringLiteral("ran")));
+        QVERIFY(!window->Progress_Wheel()->isVisibleTo(window));
+        QCOMPARE(window->windowTitle(), QStringLiteral("What's new?"));
+        QCOMPARE(window->StaticText7()->text(), QStringLiteral("Quorvane"));
+        QCOMPARE(window->StaticText4()->text(), QStringLiteral("4.0.1-US (4) 64bit"));
+
+        auto *other = new QWidget;
+        activate(other);
+        activate(window);
+        QVERIFY(complete.wait(10000));
+        QCOMPARE(m_server.requests.size(), 2);
+        QCOMPARE(m_server.requests[1].target, m_server.requests[0].target);
+        QVERIFY(!window->Progress_Wheel()->isVisibleTo(window));
+        delete other;
+    }
+
+    void pageReadsNoLocalFile()
+    {
+        WebPageView view;
+        view.showHtml(QStringLiteral("<img src=\"file:///etc/hostname\"><img src=\"qrc:/pictures/IconStop.png\">"),
+                      QUrl(QStringLiteral("https://127.0.0.1/")));
+        // The document reads a local file itself when the view gives it nothing at all.
+        for (const char *url : {"file:///etc/hostname", "/etc/hostname", "qrc:/pictures/IconStop.png"}) {
+            const QVariant resource = view.document()->resource(QTextDocument::ImageResource, QUrl(QLatin1String(url)));
+            QVERIFY2(resource.toByteArray().isEmpty() && resource.value<QImage>().isNull(), url);
+        }
+    }
+
+    void pageAddressesAreEncoded_data()
+    {
+        QTest::addColumn<QString>("sku");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QByteArray>("newsQuery");
+        QTest::addColumn<QByteArray>("licenceQuery");
+        QTest::newRow("help menu") << "6" << "" << QByteArray("sku=6&fromversion=&toversion=4.1&output=html")
+                                   << QByteArray("sku=6&output=html");
+        QTest::newRow("empty sku") << "" << "4.0.1" << QByteArray("sku=&fromversion=4.0.1&toversion=4.1&output=html")
+                                   << QByteArray("sku=&output=html");
+        QTest::newRow("query characters in values")
+            << "6&output=js" << "4 #1" << QByteArray("sku=6%26output%3Djs&fromversion=4%20%231&toversion=4.1&output=html")
+            << QByteArray("sku=6%26output%3Djs&output=html");
+    }
+    void pageAddressesAreEncoded()
+    {
+        QFETCH(QString, sku);
+        QFETCH(QString, from);
+        QFETCH(QByteArray, newsQuery);
+        QFETCH(QByteArray, licenceQuery);
+        Dlg_VersionHistory news(QStringLiteral("t"), sku, from, QStringLiteral("4.1"));
+        Dlg_LicenseAgreement licence(QStringLiteral("t"), sku);
+        QCOMPARE(news.pageAddress().path(), QStringLiteral("/store/getnews.php"));
+        QCOMPARE(news.pageAddress().query(QUrl::FullyEncoded).toLatin1(), newsQuery);
+        QCOMPARE(licence.pageAddress().path(), QStringLiteral("/site/support/us/common/license_agreement.php"));
+        QCOMPARE(licence.pageAddress().query(QUrl::FullyEncoded).toLatin1(), licenceQuery);
+        QCOMPARE(news.pageAddress().scheme(), QStringLiteral("https"));
+    }
+
+    void pageWindowAnchorsAtMinimumSize()
+    {
+        Dlg_LicenseAgreement window(QStringLiteral("License Agreement"), QStringLiteral("6"));
+        window.show();
+        window.resize(600, 300);
+        QCOMPARE(window.size(), QSize(600, 300));
+        QCOMPARE(window.HTML_Viewer()->geometry(), QRect(0, 0, 600, 243));
+        QCOMPARE(window.PB_Close()->pos(), QPoint(480, 260));
+        QCOMPARE(window.Progress_Wheel()->pos(), QPoint(452, 263));
+        QCOMPARE(window.StaticText4()->pos(), QPoint(50, 272));
+        window.resize(300, 100);
+        QCOMPARE(window.size(), QSize(600, 300));
+        window.resize(1000, 700);
+        QCOMPARE(window.HTML_Viewer()->geometry(), QRect(0, 0, 1000, 643));
+    }
+
+    void aboutBoxTexts()
+    {
+        class Dlg_About *about = Dlg_About();
+        QCOMPARE(Dlg_About(), about);
+        QVERIFY(about->isVisible());
+        QCOMPARE(about->windowTitle(), QStringLiteral("Quorvane"));
+        QCOMPARE(about->StaticText7()->text(), QStringLiteral("Quorvane"));
+        QCOMPARE(about->ST_Version()->text(), QStringLiteral("4.0.1-US (4) 64bit"));
+        const QString notice = about->StaticText1()->text();
+        QVERIFY(!notice.contains(QLatin1Char('\n')) && !notice.contains(QLatin1Char('\r')));
+        QVERIFY(notice.contains(QStringLiteral(" - ")));
+        QCOMPARE(about->size(), QSize(420, 233));
+        about->close();
+        QVERIFY(Dlg_About() != nullptr);
+    }
+
+    void aboutToolsMenu()
+    {
+        class Dlg_About *about = Dlg_About();
+        QStringList entries;
+        Dlg_About::menuChooser() = [&entries](QMenu *menu) {
+            entries.clear();
+            for (QAction *a : menu->actions())
+                entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
+            return QStringLiteral("license agreement");
+        };
+        about->CV_Tools_MouseDown();
+        about->CV_Tools_MouseDown();
+        QCOMPARE(entries, (QStringList{"License Agreement", "-", "Restore Factory Settings"}));
+        int licences = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            licences += qobject_cast<QDialog *>(w) && w->isVisible() && w->windowTitle() == "License Agreement";
+        QCOMPARE(licences, 2);
+
+        // Restore Factory Settings asks first; only OK restores.
+        QStringList asked;
+        moToolbox::AlertSeam::get().beep = [] {};
+        for (const bool ok : {false, true}) {
+            moToolbox::AlertSeam::get().beforeShow = [&asked, ok](QMessageBox *box) {
+                asked << box->text();
+                QTimer::singleShot(0, box, [box, ok] {
+                    const auto buttons = box->buttons();
+                    for (QAbstractButton *b : buttons) {
+                        if (b->text() == (ok ? QStringLiteral("OK") : QStringLiteral("Cancel")))
+                            b->click();
+                    }
+                });
+            };
+            Dlg_About::menuChooser() = [](QMenu *) { return QStringLiteral("Restore Factory Settings"); };
+            about->CV_Tools_MouseDown();
+        }
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked.first(),
+                 QStringLiteral("Do you really want to reset the Quorvane preferences to the factory default settings?"));
+        QCOMPARE(m_restores, 1);
+
+        Dlg_About::menuChooser() = [](QMenu *) { return QString(); };
+        about->CV_Tools_MouseDown();
+        QCOMPARE(m_restores, 1);
+    }
+};
+
+QTEST_MAIN(TstWebPages)
+#include "tst_webpages.moc"
