@@ -61,14 +61,11 @@ public:
     void Prefs_Load();
     // Rewrites the whole file; false when it was not written (the old file is then kept).
     bool Prefs_Save();
-<<<<<<< HEAD
     // Reads only the export presets from the file again (every other setting stays as it is) and
     // returns them, row 0 the unused placeholder. An unreadable file leaves the presets in memory.
     QList<ExportPresetRow> Prefs_LoadPresets();
-=======
     // Deletes the preferences file and loads the defaults into the running settings.
     void Prefs_RestoreFactorySettings();
->>>>>>> main
 
     // ---- Rules ----------------------------------------------------------------------------------
     // Fills Default_Rules_Temp with the built-in rules from index 1.

@@ -12,17 +12,13 @@
 #include "base/ExceptionGuard.h"
 #include "base/FileTypes.h"
 #include "app/Main.h"
-<<<<<<< HEAD
-#include "export/PrinterSettingsText.h"
-#include "printing/PageLayoutText.h"
-=======
 #include "app/VersionInfo.h"
 #include "dialogs/AppServices.h"
 #include "dialogs/Dlg_About.h"
 #include "dialogs/Dlg_VersionHistory.h"
 #include "dialogs/VersionCheckWindows.h"
-#include "app/PrinterSettingsText.h"
->>>>>>> main
+#include "export/PrinterSettingsText.h"
+#include "printing/PageLayoutText.h"
 #include "dialogs/Dlg_Prefs.h"
 #include "mainwindow/Dlg_Main.h"
 #include "mailtext/moToolbox_Date.h"
