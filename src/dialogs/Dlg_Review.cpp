@@ -211,7 +211,9 @@ void Dlg_Review::ED_Review_TextChange()
 {
     // Characters, not UTF-16 units: a character outside the basic plane counts once.
     const QString text = m_review->toPlainText();
-    m_charCount->setText(charCountHtml(text.toUcs4().size()));
+    // The label draws the font elements' size as pixels; a rich-text size of 11 would be the largest.
+    m_charCount->setText(charCountHtml(text.toUcs4().size())
+                             .replace(QLatin1String(" size=\"11\""), QLatin1String(" style=\"font-size:11px\"")));
 }
 
 void Dlg_Review::GetRatingData_ContentReceived(const QByteArray &content)
