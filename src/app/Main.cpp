@@ -5,6 +5,7 @@
 #include "base/ExceptionGuard.h"
 #include "app/Migration.h"
 #include "app/VersionInfo.h"
+#include "prefs/PrefsFile.h"
 #include "rules/BuiltInRules.h"
 #include "text/CatalogKeys.h"
 #include "text/TextUtil.h"
@@ -242,6 +243,19 @@ void Main::Prefs_Load()
         if (result.needsRewrite)
             Prefs_Save();
     });
+}
+
+QList<ExportPresetRow> Main::Prefs_LoadPresets()
+{
+    ExceptionGuard(QStringLiteral("[Main] Prefs_LoadPresets (method)"), [this] {
+        QFile file(QDir(Folder_Prefs).filePath(PrefsStore::fileName()));
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        StoredSettings fresh;
+        PrefsFile::read(file.readAll(), fresh);
+        ExportPreset = fresh.ExportPreset;
+    });
+    return ExportPreset;
 }
 
 bool Main::Prefs_Save()

@@ -61,6 +61,9 @@ public:
     void Prefs_Load();
     // Rewrites the whole file; false when it was not written (the old file is then kept).
     bool Prefs_Save();
+    // Reads only the export presets from the file again (every other setting stays as it is) and
+    // returns them, row 0 the unused placeholder. An unreadable file leaves the presets in memory.
+    QList<ExportPresetRow> Prefs_LoadPresets();
     // Deletes the preferences file and loads the defaults into the running settings.
     void Prefs_RestoreFactorySettings();
 
@@ -140,7 +143,10 @@ public:
     TextEncoding Exportation_Encoding; // the export file's encoding; none until chosen
     bool Exportation_Headers = false;
     QString Prefs_CurrentAddressExportPreset;
-    qint64 Prefs_CurrentAddressExportPresetIndex = -1;
+    // The preset of the last export, known by its name and stored record, so that the next export
+    // window finds it again wherever sorting puts it; "" for none.
+    QString Prefs_CurrentAddressExportPresetName;
+    QString Prefs_CurrentAddressExportPresetRecord;
     QString PresetName;
 
     // Find.

@@ -17,7 +17,8 @@
 #include "dialogs/Dlg_About.h"
 #include "dialogs/Dlg_VersionHistory.h"
 #include "dialogs/VersionCheckWindows.h"
-#include "app/PrinterSettingsText.h"
+#include "export/PrinterSettingsText.h"
+#include "printing/PageLayoutText.h"
 #include "dialogs/Dlg_Prefs.h"
 #include "mainwindow/Dlg_Main.h"
 #include "mailtext/moToolbox_Date.h"
@@ -56,11 +57,11 @@ QString chooseDocumentWithDialog()
 bool pageSetupWithDialog(QString &settings)
 {
     QPrinter printer;
-    printer.setPageLayout(PrinterSettingsText::fromText(settings));
+    printer.setPageLayout(PageLayoutText::toLayout(PrinterSettingsText::fromText(settings)));
     QPageSetupDialog dialog(&printer, nullptr);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    settings = PrinterSettingsText::toText(printer.pageLayout());
+    settings = PrinterSettingsText::toText(PageLayoutText::fromLayout(printer.pageLayout()));
     return true;
 }
 

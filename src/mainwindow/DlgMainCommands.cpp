@@ -82,6 +82,7 @@ void Dlg_Main::AddMenuHandlers()
             return false;
         });
     }
+    bindExportFindPrint();
     Menu().setWindowEnabler(this, [this] { Event_EnableMenuItems(); });
 
     // A finished session's object still holds the pointer that the next session resumes from.

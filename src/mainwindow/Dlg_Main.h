@@ -13,6 +13,7 @@
 #include "base/ExceptionGuard.h"
 #include "bouncelist/BounceListModel.h"
 #include "engine/BounceEngineWindow.h"
+#include "export/ExportJob.h"
 #include "mailbox/MailboxPointerState.h"
 #include "mainwindow/WindowBuilder.h"
 #include "ui/RulesEditor.h"
@@ -231,6 +232,23 @@ public:
     void Dredge_File(const QString &path);
     void Dredge_Folder(const QString &path);
 
+    // ---- Export, find and print (DlgMainExport.cpp) -------------------------------------------------
+    // Exports the marked rows through the export window and the save dialog, in slices with progress.
+    void List_Save();
+    // Asks for a text and selects the first row, from the top, whose address or reason holds it.
+    void List_Find();
+    // Selects the next row below the selected one that holds the same text; no wrap-around.
+    void List_FindNext();
+    bool findNextAvailable() const { return FindNext; }
+    // Prints the front tab: the bounce list or the connection log; the other tabs print nothing.
+    void Interface_Print();
+    void List_Print();
+    void Log_Print(QTextEdit *log);
+    // The export file's name chosen in the save dialog ("" when cancelled); tests replace it.
+    static std::function<QString(QWidget *parent, const QString &proposedName)> &exportFileChooser();
+    // The running export, if any.
+    ExportJob *exportJob() const { return m_exportJob; }
+
     // ---- What the engine reads of the window ---------------------------------------------------------
     void POP3_Log(const QString &text, qint64 connectionNumber) override;
     QList<RuleLine> rulesSnapshot() const override;
@@ -404,6 +422,10 @@ private:
     QString m_dredgeStatus;
 
     void createBounceList();
+    void exportFinished(bool ok);
+    // The menu commands and toolbar buttons of export, find and print.
+    void bindExportFindPrint();
+    QPointer<ExportJob> m_exportJob;
     void updateBounceLimit();
 
     // Sessions and accounts: set-up when the window opens, and the end of the session when it goes.

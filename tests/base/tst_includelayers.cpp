@@ -31,15 +31,17 @@ const QMap<QString, QStringList> &allowedIncludes()
         {"web", {"text", "base", "prefs"}},
         // widgets (quorvane_gui)
         {"ui", {"text", "base", "mailtext", "rules"}},
+        // printing draws through QPainter on the printer
+        {"printing", {"text", "base", "mailtext", "prefs", "bouncelist", "export", "ui"}},
         {"dialogs",
          {"text", "base", "mailtext", "rules", "prefs", "bouncelist", "engine", "dredge", "mailbox", "session",
-          "document", "export", "web", "ui"}},
+          "document", "export", "web", "ui", "printing"}},
         {"mainwindow",
          {"text", "base", "mailtext", "rules", "prefs", "bouncelist", "engine", "dredge", "mailbox", "session",
-          "document", "export", "web", "ui", "dialogs", "app"}},
+          "document", "export", "web", "ui", "printing", "dialogs", "app"}},
         {"app",
          {"text", "base", "mailtext", "rules", "prefs", "bouncelist", "engine", "dredge", "mailbox", "session",
-          "document", "export", "web", "ui", "dialogs", "mainwindow"}},
+          "document", "export", "web", "ui", "printing", "dialogs", "mainwindow"}},
         {"resources", {}},
     };
     return table;

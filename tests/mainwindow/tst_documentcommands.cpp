@@ -465,6 +465,8 @@ private slots:
         QStringList ran;
         w->bindToolbarButton(QStringLiteral("ExportButton"), [&ran] { ran << "export"; });
         w->bindToolbarButton(QStringLiteral("HelpButton"), [&ran] { ran << "help"; });
+        // Print is bound by the window itself; unbound here, its click must do nothing.
+        w->bindToolbarButton(QStringLiteral("PrintButton"), nullptr);
         Toolbar_Main *bar = w->ToolbarMain();
         // Reset without a session object does nothing.
         for (ToolItem *button : {bar->ExportButton, bar->HelpButton, bar->PrintButton, bar->Separator1, bar->ResetButton})

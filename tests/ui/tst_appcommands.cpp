@@ -11,7 +11,8 @@
 #include "app/Main.h"
 #include "app/MainCommands.h"
 #include "web/MakerServer.h"
-#include "app/PrinterSettingsText.h"
+#include "export/PrinterSettingsText.h"
+#include "printing/PageLayoutText.h"
 #include "ui/Alerts.h"
 #include "ui/Menu.h"
 #include "ui/MenuAccessors.h"
@@ -173,7 +174,9 @@ void TestAppCommands::printerSettingsText()
 {
     QFETCH(QString, text);
     QFETCH(QString, kept);
-    QCOMPARE(PrinterSettingsText::toText(PrinterSettingsText::fromText(text)), kept);
+    QCOMPARE(PrinterSettingsText::toText(
+                 PageLayoutText::fromLayout(PageLayoutText::toLayout(PrinterSettingsText::fromText(text)))),
+             kept);
 }
 
 void TestAppCommands::enabling()

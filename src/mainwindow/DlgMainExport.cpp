@@ -1,0 +1,290 @@
+// The document window's export, find and print commands.
+#include "mainwindow/Dlg_Main.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QPainter>
+#include <QPrinter>
+#include <QTextEdit>
+
+#include "app/Main.h"
+#include "base/Clock.h"
+#include "base/ExceptionGuard.h"
+#include "dialogs/Dlg_Export.h"
+#include "dialogs/Dlg_Find.h"
+#include "export/BounceListFind.h"
+#include "export/ExportChoices.h"
+#include "export/ExportJob.h"
+#include "export/ExportWriter.h"
+#include "printing/BounceListPrintout.h"
+#include "printing/ConnectionLogPrintout.h"
+#include "printing/PageGraphics.h"
+#include "printing/PrintJob.h"
+#include "text/CatalogKeys.h"
+#include "ui/Alerts.h"
+#include "ui/Dlg_Progress.h"
+#include "ui/ListBox.h"
+#include "ui/Menu.h"
+#include "mainwindow/TabPanel.h"
+
+namespace {
+void beep()
+{
+    if (const auto &seam = moToolbox::AlertSeam::get().beep)
+        seam();
+    else
+        QApplication::beep();
+}
+
+// The stored page setup is kept the moment the page-setup dialog is confirmed.
+std::unique_ptr<QPrinter> beginPrint()
+{
+    return PrintJob::begin(App()->Prefs_PrinterSettings, [](const QString &settings) {
+        App()->Prefs_PrinterSettings = settings;
+        App()->Prefs_Save();
+    });
+}
+} // namespace
+
+std::function<QString(QWidget *, const QString &)> &Dlg_Main::exportFileChooser()
+{
+    static std::function<QString(QWidget *, const QString &)> chooser = [](QWidget *parent,
+                                                                          const QString &proposed) {
+        return QFileDialog::getSaveFileName(parent, QString(), proposed, QStringLiteral("text/plain (*.txt *.csv);;* (*)"));
+    };
+    return chooser;
+}
+
+void Dlg_Main::bindExportFindPrint()
+{
+    const struct {
+        const char *name;
+        void (Dlg_Main::*command)();
+    } bindings[] = {
+        {"FileExportAsText", &Dlg_Main::List_Save},
+        {"EditFindMenu", &Dlg_Main::List_Find},
+        {"EditFindNextMenu", &Dlg_Main::List_FindNext},
+        {"FilePrintMenu", &Dlg_Main::Interface_Print},
+    };
+    for (const auto &b : bindings) {
+        const auto command = b.command;
+        Menu().bindWindow(this, QString::fromLatin1(b.name), [this, command] {
+            (this->*command)();
+            return true;
+        });
+    }
+    bindToolbarButton(QStringLiteral("ExportButton"), [this] { List_Save(); });
+    bindToolbarButton(QStringLiteral("FindButton"), [this] { List_Find(); });
+    bindToolbarButton(QStringLiteral("PrintButton"), [this] { Interface_Print(); });
+}
+
+// ---- Export ---------------------------------------------------------------------------------------
+
+void Dlg_Main::List_Save()
+{
+    ExceptionGuard(QStringLiteral("[Dlg_Main] List_Save (method)"), [this] {
+        BounceListModel *list = bounceList();
+        if (!list || list->rowCount() == 0 || m_exportJob)
+            return;
+        bool anyMarked = false;
+        for (int r = 0; r < list->rowCount() && !anyMarked; ++r)
+            anyMarked = list->row(r).marked;
+        if (!anyMarked) {
+            moToolbox::Interface_ShowAlert(1, GenericStrings::kWarning(), kErrors::kError_NoEntryMarked(),
+                                           kErrors::kError_NoEntryMarkedComment(), kStandardButtons::kOkBtn(),
+                                           QString(), QString(), false, false, this, true);
+            return;
+        }
+
+        Main *app = App();
+        ExportWindowState state;
+        state.lastRecord = app->Prefs_CurrentAddressExportPreset;
+        state.lastPresetName = app->Prefs_CurrentAddressExportPresetName;
+        state.lastPresetRecord = app->Prefs_CurrentAddressExportPresetRecord;
+        Dlg_Export::Hooks hooks;
+        hooks.loadPresets = [] { return App()->Prefs_LoadPresets(); };
+        hooks.storePresets = [](const QList<ExportPresetRow> &rows) {
+            App()->ExportPreset = rows;
+            App()->Prefs_Save();
+        };
+        hooks.closed = [] { App()->Prefs_Save(); };
+        app->ExportationOrder.clear();
+        {
+            Dlg_Export window(state, hooks, this);
+            app->ExportType = Multilingua::kResults();
+            window.exec();
+        }
+        app->ExportationOrder = state.order;
+        app->Prefs_ExportDelimiter = state.delimiter;
+        if (state.order.isEmpty())
+            return;
+        app->Exportation_Encoding = state.encoding;
+        app->Exportation_Headers = state.headers;
+        app->RemoveExportedEntries = state.removeExported;
+        app->Prefs_CurrentAddressExportPreset = state.lastRecord;
+        app->Prefs_CurrentAddressExportPresetName = state.lastPresetName;
+        app->Prefs_CurrentAddressExportPresetRecord = state.lastPresetRecord;
+
+        const QString path =
+            exportFileChooser()(this, ExportWriter::proposedName(app->ExportType, app->Prefs_ExportDelimiter));
+        if (path.isEmpty())
+            return;
+
+        ExportSettings settings;
+        settings.order = ExportChoices::parseOrder(app->ExportationOrder);
+        settings.delimiter = app->Prefs_ExportDelimiter;
+        settings.encoding = app->Exportation_Encoding.isNone() ? TextEncoding::systemDefault()
+                                                               : app->Exportation_Encoding;
+        settings.headers = app->Exportation_Headers;
+        settings.removeExported = app->RemoveExportedEntries;
+        auto *job = new ExportJob(list, ExportWriter(settings), path, this);
+        m_exportJob = job;
+        // The progress window lives as long as the export, also when the window closes under it.
+        auto progress = std::make_shared<QPointer<class Dlg_Progress>>();
+        connect(job, &ExportJob::progress, this, [job, progress](qint64 done, qint64 total) {
+            if (!*progress) {
+                *progress = Dlg_Progress();
+                (*progress)->ShowCancelButton(true);
+            }
+            if ((*progress)->isCancelled()) {
+                job->cancel();
+                return;
+            }
+            (*progress)->UpdateStatus(Multilingua::kResults(), total, done);
+        });
+        connect(job, &QObject::destroyed, this, [progress] {
+            if (*progress)
+                (*progress)->close();
+        });
+        connect(job, &ExportJob::finished, this, &Dlg_Main::exportFinished);
+        if (!job->start()) {
+            exportFinished(false);
+            return;
+        }
+    });
+}
+
+void Dlg_Main::exportFinished(bool ok)
+{
+    ExportJob *job = m_exportJob;
+    if (!job)
+        return;
+    m_exportJob = nullptr;
+    job->deleteLater();
+    if (!ok && !job->wasCancelled()) {
+        moToolbox::Interface_ShowAlert(2, GenericStrings::kWarning(), GenericErrors::kError_CantSaveFile(),
+                                       job->error(), kStandardButtons::kOkBtn(), QString(), QString(), false, false,
+                                       this, true);
+        return;
+    }
+    if (ok && job->rowsRemoved() > 0)
+        Document_HasChanged(true);
+}
+
+// ---- Find ------------------------------------------------------------------------------------------
+
+void Dlg_Main::List_Find()
+{
+    ExceptionGuard(QStringLiteral("[Dlg_Main] List_Find (method)"), [this] {
+        Main *app = App();
+        {
+            Dlg_Find dialog(app->Find_String, this);
+            const QRect frame = geometry();
+            dialog.move(int(frame.left() + frame.width() / 2.0 - dialog.width() / 2.0),
+                        int(frame.top() + frame.height() / 2.0 - dialog.height() / 2.0));
+            dialog.exec();
+        }
+        ListBox *view = LB_BounceList();
+        if (app->Find_String.isEmpty() || bounceList()->rowCount() == 0) {
+            FindNext = false;
+            Interface_RefreshMenus();
+            return;
+        }
+        view->setListIndex(-1);
+        const int row = BounceListFind::findFrom(*bounceList(), app->Find_String, 0);
+        FindNext = row >= 0;
+        if (FindNext) {
+            view->setListIndex(row);
+            view->scrollTo(view->model()->index(row, 0));
+        }
+        Interface_RefreshMenus();
+        if (!FindNext)
+            beep();
+    });
+}
+
+void Dlg_Main::List_FindNext()
+{
+    ExceptionGuard(QStringLiteral("[Dlg_Main] List_FindNext (method)"), [this] {
+        ListBox *view = LB_BounceList();
+        const QString &text = App()->Find_String;
+        const int rows = bounceList()->rowCount();
+        const int from = view->listIndex() + 1;
+        const int row = text.isEmpty() || from >= rows ? -1 : BounceListFind::findFrom(*bounceList(), text, from);
+        FindNext = row >= 0;
+        if (FindNext) {
+            view->setListIndex(row);
+            view->scrollTo(view->model()->index(row, 0));
+            return;
+        }
+        Interface_RefreshMenus();
+        beep();
+    });
+}
+
+// ---- Print -----------------------------------------------------------------------------------------
+
+void Dlg_Main::Interface_Print()
+{
+    switch (TabPanel1()->value()) {
+    case 0:
+        List_Print();
+        break;
+    case 3:
+        Log_Print(ED_Log());
+        break;
+    default:
+        break;
+    }
+}
+
+void Dlg_Main::List_Print()
+{
+    ExceptionGuard(QStringLiteral("[Dlg_Main] List_Print (method)"), [this] {
+        const QString date = QLocale().toString(Clock::now().date(), QLocale::LongFormat);
+        QStringList headings;
+        for (int c = 0; c < 5; ++c)
+            headings.append(bounceList()->headerData(c, Qt::Horizontal).toString());
+        const BounceListPrintout printout(*bounceList(), headings, Title(), date);
+        std::unique_ptr<QPrinter> printer = beginPrint();
+        if (!printer)
+            return;
+        QPainter painter;
+        if (!painter.begin(printer.get()))
+            return;
+        PainterPageGraphics g(painter, *printer);
+        printout.print(g, PrintJob::areaOf(*printer), PrintJob::firstPage(*printer), PrintJob::lastPage(*printer));
+        painter.end();
+    });
+}
+
+void Dlg_Main::Log_Print(QTextEdit *log)
+{
+    if (!log)
+        return;
+    const QString name = QuorvaneFile.isEmpty() ? Title() : QFileInfo(QuorvaneFile).fileName();
+    ConnectionLogPrintout printout(*log->document(), name);
+    std::unique_ptr<QPrinter> printer = beginPrint();
+    if (!printer)
+        return;
+    QPainter painter;
+    if (!painter.begin(printer.get()))
+        return;
+    PainterPageGraphics g(painter, *printer);
+    printout.print(g, PrintJob::areaOf(*printer), PrintJob::firstPage(*printer), PrintJob::lastPage(*printer),
+                   PrintJob::copiesToDraw(*printer));
+    painter.end();
+}

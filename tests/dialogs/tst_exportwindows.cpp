@@ -1,0 +1,210 @@
+#include "dialogs/Dlg_Export.h"
+#include "dialogs/Dlg_Find.h"
+#include "dialogs/Dlg_SavePreset.h"
+#include "dialogs/ExportFieldList.h"
+#include "export/ExportChoices.h"
+#include "export/PresetRecord.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+Dlg_Export::Hooks hooks(QList<ExportPresetRow> *file, int *closes)
+{
+    Dlg_Export::Hooks h;
+    h.loadPresets = [file] { return *file; };
+    h.storePresets = [file](const QList<ExportPresetRow> &rows) {
+        *file = {ExportPresetRow{}};
+        for (int i = 1; i < rows.size(); ++i)
+            if (rows.at(i)[3] == QLatin1String("0"))
+                file->append(rows.at(i));
+    };
+    h.closed = [closes] { ++*closes; };
+    return h;
+}
+} // namespace
+
+class TstExportWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void findKeepsTheTextOnlyOnFind_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("Find keeps blanks") << "find" << "  new ";
+        QTest::newRow("Cancel") << "cancel" << "";
+        QTest::newRow("Esc") << "esc" << "";
+        QTest::newRow("close box") << "close" << "";
+        QTest::newRow("Return") << "return" << "  new ";
+    }
+    void findKeepsTheTextOnlyOnFind()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, result);
+        QString text = "abc";
+        Dlg_Find d(text);
+        QCOMPARE(d.ED_Find()->selectedText(), QString("abc"));
+        QCOMPARE(d.PB_Find()->geometry(), QRect(182, 63, 80, 24));
+        QCOMPARE(d.PB_Cancel()->geometry(), QRect(278, 63, 85, 24));
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        d.ED_Find()->setFocus();
+        QTest::keyClicks(d.ED_Find(), "  new ");
+        if (how == "find")
+            d.PB_Find()->click();
+        else if (how == "cancel")
+            d.PB_Cancel()->click();
+        else if (how == "esc")
+            QTest::keyClick(d.ED_Find(), Qt::Key_Escape);
+        else if (how == "return")
+            QTest::keyClick(d.ED_Find(), Qt::Key_Return);
+        else
+            d.close();
+        QVERIFY(!d.isVisible());
+        QCOMPARE(text, result);
+    }
+
+    void presetNameRefusesCharactersTypedOrPasted()
+    {
+        QString name = "left over";
+        Dlg_SavePreset d(name);
+        QCOMPARE(name, QString());
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QTest::keyClicks(d.ED_PresetName(), " a|b&c/ ");
+        QApplication::clipboard()->setText("d\\e\tf\r\ng");
+        d.ED_PresetName()->paste();
+        QTest::keyClicks(d.ED_PresetName(), " ");
+        QCOMPARE(d.ED_PresetName()->text(), QString(" abc defg "));
+        QCOMPARE(d.ED_PresetName()->maxLength(), 30);
+        d.PB_Save()->click();
+        QCOMPARE(name, QString("abc defg"));
+    }
+
+    void opensWithNothingChosen()
+    {
+        QList<ExportPresetRow> file{ExportPresetRow{}};
+        int closes = 0;
+        ExportWindowState state;
+        state.order = "stale";
+        Dlg_Export d(state, hooks(&file, &closes));
+        QCOMPARE(state.order, QString());
+        QCOMPARE(d.Popup_FieldDelimiter()->currentIndex(), 0);
+        QCOMPARE(d.Popup_Encoding()->currentIndex(), 0);
+        QCOMPARE(d.Popup_Encoding()->count(), 38);
+        QCOMPARE(d.LB_FieldList()->count(), 5);
+        QCOMPARE(d.LB_FieldList()->heading(), QString("Fields"));
+        QCOMPARE(d.LB_ExportFields()->heading(), QString("Export"));
+        QCOMPARE(d.LB_ExportFields()->count(), 0);
+        QVERIFY(d.CK_ColumnHeaders()->isChecked());
+        QVERIFY(!d.CK_RemoveFromList()->isChecked());
+        QVERIFY(!d.PB_Export()->isEnabled());
+        QVERIFY(!d.PB_Update()->isEnabled());
+        QVERIFY(d.PB_Add()->isEnabled());
+        QCOMPARE(d.Popup_Presets()->count(), 3);
+        QCOMPARE(d.Popup_Presets()->currentIndex(), -1);
+        QCOMPARE(d.PB_Export()->geometry(), QRect(392, 466, 92, 24));
+        QCOMPARE(d.PB_Cancel()->geometry(), QRect(494, 466, 92, 24));
+        d.PB_Cancel()->click();
+        QCOMPARE(state.order, QString());
+        QCOMPARE(closes, 1);
+    }
+
+    void exportLeavesTheChoiceAndItComesBack()
+    {
+        QList<ExportPresetRow> file{ExportPresetRow{}};
+        int closes = 0;
+        ExportWindowState state;
+        {
+            Dlg_Export d(state, hooks(&file, &closes));
+            for (int r : {0, 2, 4})
+                d.LB_FieldList()->item(r)->setSelected(true);
+            d.PB_Add()->click();
+            d.PB_Add()->click(); // labels already chosen are not added twice
+            QCOMPARE(d.LB_ExportFields()->count(), 3);
+            d.Popup_FieldDelimiter()->setCurrentIndex(3);
+            d.Popup_Encoding()->setCurrentIndex(2);
+            d.CK_RemoveFromList()->setChecked(true);
+            QVERIFY(d.PB_Export()->isEnabled());
+            d.PB_Export()->click();
+        }
+        QCOMPARE(state.order, QString("1\t3\t5"));
+        QCOMPARE(state.delimiter, QString(";"));
+        QCOMPARE(state.encoding, TextEncoding::fromInternetName("ISO-8859-1"));
+        QVERIFY(state.removeExported);
+        QVERIFY(state.headers);
+        QCOMPARE(closes, 1);
+
+        // The next opening applies the same settings, with no preset selected.
+        Dlg_Export again(state, hooks(&file, &closes));
+        QCOMPARE(state.order, QString());
+        QCOMPARE(again.LB_ExportFields()->count(), 3);
+        QCOMPARE(again.LB_ExportFields()->item(1)->text(), QString("Bounce Reason"));
+        QCOMPARE(again.Popup_FieldDelimiter()->currentIndex(), 3);
+        QCOMPARE(again.Popup_Encoding()->currentIndex(), 2);
+        QVERIFY(again.CK_RemoveFromList()->isChecked());
+        QCOMPARE(again.Popup_Presets()->currentIndex(), -1);
+        QVERIFY(!again.PB_Update()->isEnabled());
+        QCOMPARE(again.Preset_Encode(), state.lastRecord);
+    }
+
+    void presetIsRestoredByIdentity()
+    {
+        PresetRecord a;
+        a.fields = {{"Date", "4"}};
+        PresetRecord b;
+        b.fields = {{"Count", "5"}};
+        b.delimiterRow = 1;
+        QList<ExportPresetRow> file{ExportPresetRow{}, {QString(), "b", b.toBase64(), "0"},
+                                    {QString(), "a", a.toBase64(), "0"}};
+        int closes = 0;
+        ExportWindowState state;
+        state.lastPresetName = "b";
+        state.lastPresetRecord = b.toBase64();
+        state.lastRecord = a.toBase64();
+        Dlg_Export d(state, hooks(&file, &closes));
+        QCOMPARE(d.Popup_Presets()->currentIndex(), 1); // "b" sorts after "a"
+        QCOMPARE(d.LB_ExportFields()->item(0)->text(), QString("Count"));
+        QCOMPARE(d.Popup_FieldDelimiter()->currentIndex(), 1);
+        QVERIFY(!d.PB_Update()->isEnabled());
+        // A change while the preset is loaded offers Update, which stores it under its own name.
+        d.CreateTargetField("Date", "4");
+        QVERIFY(d.PB_Update()->isEnabled());
+        d.PB_Update()->click();
+        QVERIFY(!d.PB_Update()->isEnabled());
+        QCOMPARE(file.at(1)[1], QString("b"));
+        QCOMPARE(PresetRecordContent::fromBase64(file.at(1)[2]).fields.size(), 2);
+    }
+
+    void droppedFieldsAndDeleteKey()
+    {
+        QList<ExportPresetRow> file{ExportPresetRow{}};
+        int closes = 0;
+        ExportWindowState state;
+        Dlg_Export d(state, hooks(&file, &closes));
+        d.LB_ExportFields()->onDropText(ExportChoices::dragText({{"E-mail Address", "2"}, {"Date", "4"}}) +
+                                        "\rMine\t77\rNoTab\r\re-mail address\t9");
+        QCOMPARE(d.LB_ExportFields()->count(), 4);
+        QCOMPARE(d.LB_ExportFields()->code(2), QString("77"));
+        QCOMPARE(d.LB_ExportFields()->code(3), QString());
+        d.LB_ExportFields()->item(0)->setSelected(true);
+        d.LB_ExportFields()->item(2)->setSelected(true);
+        d.LB_ExportFields()->setFocus();
+        QTest::keyClick(d.LB_ExportFields(), Qt::Key_Delete);
+        QCOMPARE(d.LB_ExportFields()->count(), 2);
+        QCOMPARE(d.LB_ExportFields()->label(0), QString("Date"));
+        d.PB_RemoveAll()->click();
+        QCOMPARE(d.LB_ExportFields()->count(), 0);
+        QVERIFY(!d.PB_Export()->isEnabled());
+    }
+};
+
+QTEST_MAIN(TstExportWindows)
+#include "tst_exportwindows.moc"

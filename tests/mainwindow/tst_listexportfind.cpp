@@ -1,0 +1,179 @@
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include "app/Main.h"
+#include "base/Clock.h"
+#include "base/FileTypes.h"
+#include "bouncelist/BounceListModel.h"
+#include "dialogs/Dlg_Export.h"
+#include "dialogs/Dlg_Find.h"
+#include "dialogs/ExportFieldList.h"
+#include "export/ExportJob.h"
+#include "mainwindow/Dlg_Main.h"
+#include "ui/Alerts.h"
+#include "ui/ListBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace {
+const QDateTime kWhen(QDate(2026, 3, 14), QTime(9, 0, 0));
+
+void list(Dlg_Main &w, const QStringList &addresses, const QList<bool> &marks)
+{
+    for (int i = 0; i < addresses.size(); ++i)
+        w.bounceList()->Bounce_AddToList(addresses.at(i), i % 2 ? "Soft\tMailbox full" : "Hard\tUnknown user", kWhen,
+                                         -1, marks.at(i), BounceListModel::DailyLog::Skip);
+}
+
+// Runs body on the modal window of type T as soon as it is shown.
+template <typename T>
+void whenShown(const std::function<void(T *)> &body)
+{
+    QTimer::singleShot(0, [body] {
+        auto *window = qobject_cast<T *>(QApplication::activeModalWidget());
+        QVERIFY(window);
+        body(window);
+    });
+}
+} // namespace
+
+// The document window's export, Find and Find Again, end to end through their windows.
+class TestListExportFind : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        gFileTypes::_Initialize();
+        Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(12, 0)));
+        moToolbox::AlertSeam::get().beep = [this] { ++m_beeps; };
+    }
+
+    void noMarkedRowCautionsAndOpensNothing()
+    {
+        Dlg_Main w;
+        list(w, {"a@example.com"}, {false});
+        QString message;
+        moToolbox::AlertSeam::get().beforeShow = [&](QMessageBox *box) {
+            message = box->text();
+            QTimer::singleShot(0, box, [box] { box->accept(); });
+        };
+        Dlg_Main::exportFileChooser() = [](QWidget *, const QString &) -> QString {
+            qFatal("no file may be asked for");
+            return {};
+        };
+        w.List_Save();
+        moToolbox::AlertSeam::get().beforeShow = nullptr;
+        QCOMPARE(message, QString("The list doesn't contain any marked entry."));
+        QVERIFY(!w.exportJob());
+    }
+
+    void exportWritesMarkedRowsAndRemovesThem()
+    {
+        QTemporaryDir dir;
+        Dlg_Main w;
+        list(w, {"a@example.com", "b@example.org", "c@example.net"}, {true, false, true});
+        QTest::qWait(20); // what the window queued while it opened and listed runs first
+        w.Document_HasChanged(false);
+        QString proposed;
+        Dlg_Main::exportFileChooser() = [&](QWidget *, const QString &name) {
+            proposed = name;
+            return dir.filePath("out.csv");
+        };
+        whenShown<Dlg_Export>([](Dlg_Export *d) {
+            d->Popup_FieldDelimiter()->setCurrentIndex(1);
+            d->CreateTargetField("E-mail Address", "2");
+            d->CreateTargetField("Bounce Type", "1");
+            d->CK_RemoveFromList()->setChecked(true);
+            d->PB_Export()->click();
+        });
+        w.List_Save();
+        QVERIFY(w.exportJob());
+        QSignalSpy done(w.exportJob(), &ExportJob::finished);
+        QVERIFY(done.wait(5000));
+        QCOMPARE(proposed, QString("Results.csv"));
+        QFile f(dir.filePath("out.csv"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("\"E-mail Address\",\"Bounce Type\"\r\n\"a@example.com\",\"Hard\"\r\n"
+                                         "\"c@example.net\",\"Hard\"\r\n"));
+        QCOMPARE(w.bounceList()->rowCount(), 1);
+        QCOMPARE(w.bounceList()->hardBounceCount(), 0);
+        QCOMPARE(w.bounceList()->rowOf("b@example.org"), 0);
+        QVERIFY(w.changed());
+        QCOMPARE(App()->ExportationOrder, QString("2\t1"));
+    }
+
+    void cancelledSaveDialogWritesAndRemovesNothing()
+    {
+        Dlg_Main w;
+        list(w, {"a@example.com"}, {true});
+        QTest::qWait(20); // what the window queued while it opened and listed runs first
+        w.Document_HasChanged(false);
+        Dlg_Main::exportFileChooser() = [](QWidget *, const QString &) { return QString(); };
+        whenShown<Dlg_Export>([](Dlg_Export *d) {
+            d->CreateTargetField("E-mail Address", "2");
+            d->CK_RemoveFromList()->setChecked(true);
+            d->PB_Export()->click();
+        });
+        w.List_Save();
+        QVERIFY(!w.exportJob());
+        QCOMPARE(w.bounceList()->rowCount(), 1);
+        QVERIFY(!w.changed());
+    }
+
+    void findAndFindAgain()
+    {
+        Dlg_Main w;
+        list(w, {"ann@example.com", "bob@example.org", "cy@example.com"}, {true, true, true});
+        ListBox *view = w.LB_BounceList();
+        auto find = [&](const QString &typed) {
+            whenShown<Dlg_Find>([typed](Dlg_Find *d) {
+                d->ED_Find()->setText(typed);
+                d->PB_Find()->click();
+            });
+            w.List_Find();
+        };
+        m_beeps = 0;
+        find("EXAMPLE.COM");
+        QCOMPARE(view->listIndex(), 0);
+        QVERIFY(w.findNextAvailable());
+        w.List_FindNext();
+        QCOMPARE(view->listIndex(), 2);
+        QCOMPARE(m_beeps, 0);
+        // No wrap-around: the selection stays and the beep sounds.
+        w.List_FindNext();
+        QCOMPARE(view->listIndex(), 2);
+        QVERIFY(!w.findNextAvailable());
+        QCOMPARE(m_beeps, 1);
+        // Not found: no row stays selected.
+        find("nobody");
+        QCOMPARE(view->listIndex(), -1);
+        QCOMPARE(m_beeps, 2);
+        // Cancel: no search, no beep.
+        whenShown<Dlg_Find>([](Dlg_Find *d) { d->PB_Cancel()->click(); });
+        w.List_Find();
+        QCOMPARE(App()->Find_String, QString());
+        QVERIFY(!w.findNextAvailable());
+        QCOMPARE(m_beeps, 2);
+    }
+
+private:
+    int m_beeps = 0;
+};
+
+int main(int argc, char **argv)
+{
+    Main app(argc, argv);
+    TestListExportFind test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_listexportfind.moc"

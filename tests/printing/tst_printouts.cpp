@@ -1,0 +1,278 @@
+#include "bouncelist/BounceListModel.h"
+#include "printing/BounceListPrintout.h"
+#include "printing/ConnectionLogPrintout.h"
+#include "printing/PageGraphics.h"
+#include "printing/PrintJob.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+
+namespace {
+// Page graphics that write down what is drawn, page by page. Every character is 5 wide; the ascent
+// is three quarters of the font size.
+class RecordingGraphics : public PageGraphics {
+public:
+    struct Text {
+        int page;
+        QString text;
+        int x;
+        int y;
+    };
+    QList<Text> texts;
+    QStringList shapes; // "page:fill x,y,w,h" and "page:line x1,y1,x2,y2"
+    QList<int> documentPages; // per sheet: the page of the flowed text drawn, -1 none
+    int page = 1;
+    int fontSize = 12;
+
+    void setFont(const QString &, int size, bool) override { fontSize = size; }
+    void setColor(const QColor &) override {}
+    void setPenSize(int) override {}
+    void fillRect(int x, int y, int w, int h) override
+    {
+        shapes << QStringLiteral("%1:fill %2,%3,%4,%5").arg(page).arg(x).arg(y).arg(w).arg(h);
+    }
+    void drawLine(int x1, int y1, int x2, int y2) override
+    {
+        shapes << QStringLiteral("%1:line %2,%3,%4,%5").arg(page).arg(x1).arg(y1).arg(x2).arg(y2);
+    }
+    void drawString(const QString &text, int x, int y) override { texts.append({page, text, x, y}); }
+    double stringWidth(const QString &text) const override { return 5.0 * text.size(); }
+    int ascent() const override { return fontSize * 3 / 4; }
+    void drawDocumentPage(QTextDocument &, int pageIndex, int, int) override { documentPages << pageIndex; }
+    void prepareDocument(QTextDocument &) override {}
+    void nextPage() override { ++page; }
+
+    const Text *find(const QString &text) const
+    {
+        for (const Text &t : texts)
+            if (t.text == text)
+                return &t;
+        return nullptr;
+    }
+    QStringList onPage(int p) const
+    {
+        QStringList out;
+        for (const Text &t : texts)
+            if (t.page == p)
+                out << t.text;
+        return out;
+    }
+};
+
+const PageArea kArea{0, 0, 500, 300, 540}; // rows from 49 to 256: 15 rows on page 1, 17 on later pages
+
+void fill(BounceListModel &m, int n)
+{
+    const QDateTime when(QDate(2026, 3, 14), QTime(9, 0, 0));
+    for (int i = 0; i < n; ++i)
+        m.Bounce_AddToList(QStringLiteral("u%1@example.com").arg(i), QStringLiteral("Hard\tUnknown user"), when,
+                           -1, true, BounceListModel::DailyLog::Skip);
+}
+
+const QStringList kHeadings{"Type", "E-mail Address", "Bounce Reason", "Date", "Count"};
+
+int pdfPages(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    return int(QString::fromLatin1(f.readAll()).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
+}
+} // namespace
+
+class TstPrintouts : public QObject {
+    Q_OBJECT
+private slots:
+    void emptyListPrintsOnePage()
+    {
+        BounceListModel m;
+        RecordingGraphics g;
+        BounceListPrintout p(m, kHeadings, "Doc | Account", "March 14, 2026");
+        QCOMPARE(p.print(g, kArea), 1);
+        QCOMPARE(g.onPage(1), (QStringList{"Bounce List", "March 14, 2026", "Doc - Page 1"}));
+        QCOMPARE(g.shapes, QStringList{"1:fill 0,0,500,30"});
+        // The date ends 10 before the right edge; the footer is centred on the paper.
+        QCOMPARE(g.find("March 14, 2026")->x, 500 - 14 * 5 - 10);
+        QCOMPARE(g.find("Doc - Page 1")->x, 540 / 2 - 12 * 5 / 2);
+        QCOMPARE(g.find("Doc - Page 1")->y, 300 - 7);
+    }
+
+    void layoutAcrossPages()
+    {
+        BounceListModel m;
+        fill(m, 40);
+        RecordingGraphics g;
+        BounceListPrintout p(m, kHeadings, "Doc", "today");
+        QCOMPARE(p.print(g, kArea), 3);
+        // Headings below the band on page 1, at the top later; the first row 19 below them.
+        QCOMPARE(g.find("Type")->y, 44);
+        QCOMPARE(g.find("u0@example.com")->y, 63);
+        QCOMPARE(g.find("u0@example.com")->x, 50);
+        QCOMPARE(g.onPage(1).count("Type"), 1);
+        QCOMPARE(g.find("u15@example.com")->page, 2);
+        QCOMPARE(g.find("u15@example.com")->y, 14 + 19);
+        QCOMPARE(g.find("u14@example.com")->page, 1);
+        QVERIFY(g.find("u14@example.com")->y <= 300 - 30);
+        QVERIFY(g.shapes.contains("2:line 0,19,500,19"));
+        // One footer per page; the count ends at the right inset like its heading.
+        QCOMPARE(g.onPage(2).filter("Page").size(), 1);
+        QVERIFY(g.find("Doc - Page 3"));
+        QCOMPARE(g.find("Count")->x + 5 * 5, 495);
+    }
+
+    void pageRange_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::addColumn<QStringList>("footers");
+        QTest::newRow("1 to 2 of 3") << 1 << 2 << QStringList{"Doc - Page 1", "Doc - Page 2"};
+        QTest::newRow("2 to 3: page 1 is left out") << 2 << 3 << QStringList{"Doc - Page 2", "Doc - Page 3"};
+        QTest::newRow("beyond the end") << 5 << 6 << QStringList{};
+    }
+    void pageRange()
+    {
+        QFETCH(int, first);
+        QFETCH(int, last);
+        QFETCH(QStringList, footers);
+        BounceListModel m;
+        fill(m, 40);
+        RecordingGraphics g;
+        BounceListPrintout p(m, kHeadings, "Doc", "today");
+        QCOMPARE(p.print(g, kArea, first, last), footers.size());
+        QStringList drawn;
+        for (const auto &t : g.texts)
+            if (t.text.startsWith("Doc - "))
+                drawn << t.text;
+        QCOMPARE(drawn, footers);
+        QCOMPARE(g.page, qMax(1, int(footers.size())));
+        QCOMPARE(bool(g.find("Bounce List")), first <= 1);
+    }
+
+    void cropsWideCells()
+    {
+        BounceListModel m;
+        m.Bounce_AddToList("a.very.long.address.that.goes.on.and.on@example.com", "Hard\tx", QDateTime::currentDateTime(), 123456,
+                           true, BounceListModel::DailyLog::Skip);
+        RecordingGraphics g;
+        BounceListPrintout(m, kHeadings, "Doc", "today").print(g, kArea);
+        const auto *count = g.find("123456");
+        QVERIFY(count);
+        QCOMPARE(count->x + 6 * 5, 495);
+        bool cropped = false;
+        for (const auto &t : g.texts)
+            cropped |= t.text.startsWith("a.very") && t.text.endsWith("...") && t.text.size() * 5 < 200 - 5;
+        QVERIFY(cropped);
+    }
+
+    void logPages_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<QList<int>>("pages");
+        QTest::newRow("all") << 0 << 0 << 1 << QList<int>{0, 1, 2};
+        QTest::newRow("2 to 3 numbered 2 and 3") << 2 << 3 << 1 << QList<int>{1, 2};
+        QTest::newRow("1 to 2: no blank third sheet") << 1 << 2 << 1 << QList<int>{0, 1};
+        QTest::newRow("two copies") << 0 << 0 << 2 << QList<int>{0, 1, 2, 0, 1, 2};
+        QTest::newRow("first page beyond the end") << 9 << 9 << 1 << QList<int>{};
+    }
+    void logPages()
+    {
+        QFETCH(int, first);
+        QFETCH(int, last);
+        QFETCH(int, copies);
+        QFETCH(QList<int>, pages);
+        QTextDocument log;
+        QFont font("Helvetica");
+        font.setPixelSize(10);
+        log.setDefaultFont(font);
+        log.setDocumentMargin(0);
+        // The most lines that fill three pages of 260 high.
+        log.setPageSize(QSizeF(500, 260));
+        auto pagesFor = [&log](int n) {
+            QStringList lines;
+            for (int i = 0; i < n; ++i)
+                lines << QStringLiteral("> line %1").arg(i);
+            log.setPlainText(lines.join('\n'));
+            return log.pageCount();
+        };
+        int low = 1, high = 1000;
+        while (low < high) {
+            const int mid = (low + high + 1) / 2;
+            if (pagesFor(mid) <= 3)
+                low = mid;
+            else
+                high = mid - 1;
+        }
+        pagesFor(low);
+        QCOMPARE(log.pageCount(), 3);
+        RecordingGraphics g;
+        ConnectionLogPrintout p(log, "Doc.qrv");
+        QCOMPARE(p.print(g, kArea, first, last, copies), pages.size());
+        QCOMPARE(g.documentPages, pages);
+        if (!pages.isEmpty()) {
+            QCOMPARE(g.texts.at(0).text, QString("Doc.qrv"));
+            QCOMPARE(g.texts.at(1).text, QStringLiteral("Page %1").arg(pages.first() + 1));
+            QCOMPARE(g.texts.at(1).x, 500 - 6 * 5 - 2);
+            QVERIFY(g.shapes.contains("1:line 0,20,500,20") && g.shapes.contains("1:line 0,22,500,22"));
+        }
+    }
+
+    void emptyLogPrintsTheHeader()
+    {
+        QTextDocument log;
+        RecordingGraphics g;
+        QCOMPARE(ConnectionLogPrintout(log, "Untitled 1").print(g, kArea), 1);
+        QCOMPARE(g.onPage(1), (QStringList{"Untitled 1", "Page 1"}));
+        QVERIFY(g.documentPages.isEmpty());
+    }
+
+    void pdfPrintCountsPages()
+    {
+        QTemporaryDir dir;
+        BounceListModel m;
+        fill(m, 200);
+        auto printer = PrintJob::makePrinter();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(dir.filePath("list.pdf"));
+        QPainter painter;
+        QVERIFY(painter.begin(printer.get()));
+        PainterPageGraphics g(painter, *printer);
+        const PageArea area = PrintJob::areaOf(*printer);
+        QVERIFY(area.width > 400 && area.height > 600);
+        const int drawn = BounceListPrintout(m, kHeadings, "Doc", "today").print(g, area);
+        painter.end();
+        QVERIFY(drawn >= 3);
+        QCOMPARE(pdfPages(dir.filePath("list.pdf")), drawn);
+    }
+
+    void pageSetupOnlyWhileNoneIsStored()
+    {
+        int setups = 0;
+        QString stored;
+        PrintJob::Dialogs::get().pageSetup = [&](QPrinter &) {
+            ++setups;
+            return true;
+        };
+        PrintJob::Dialogs::get().print = [](QPrinter &) { return false; };
+        // Confirmed setup is stored even though the print dialog is then cancelled.
+        QVERIFY(!PrintJob::begin(QString(), [&](const QString &s) { stored = s; }));
+        QCOMPARE(setups, 1);
+        QCOMPARE(stored, QString("A4\tportrait\t36\t36\t36\t36"));
+        PrintJob::Dialogs::get().print = [](QPrinter &) { return true; };
+        QVERIFY(PrintJob::begin(stored, [&](const QString &) { QFAIL("stored again"); }));
+        QCOMPARE(setups, 1);
+        // A cancelled page setup ends the command and stores nothing.
+        PrintJob::Dialogs::get().pageSetup = [](QPrinter &) { return false; };
+        QVERIFY(!PrintJob::begin(QString(), [&](const QString &) { QFAIL("stored"); }));
+        PrintJob::Dialogs::reset();
+    }
+};
+
+QTEST_MAIN(TstPrintouts)
+#include "tst_printouts.moc"
