@@ -138,6 +138,8 @@ void run(int n)
                 n, model, listing, listing / model, lastSelected ? "selected" : "NOT selected", sort, removal,
                 afterRemoval, scatteredRemoval, list->rowCount(), remark);
     std::fflush(stdout);
+    // The list is a changed document; closing does not ask here.
+    w->Document_HasChanged(false);
     w->close();
     delete w;
 }
