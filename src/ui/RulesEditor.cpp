@@ -43,6 +43,8 @@ const Picture *namedPicture(const QString &name)
         {QStringLiteral("Icon_Repeating_45x45"), &Icon_Repeating_45x45},
         {QStringLiteral("IconPlugged"), &IconPlugged},
         {QStringLiteral("IconUnplugged"), &IconUnplugged},
+        {QStringLiteral("IconStop"), &IconStop},
+        {QStringLiteral("IconAlert"), &IconAlert},
     };
     const auto accessor = pictures.value(name);
     return accessor ? accessor() : nullptr;

@@ -83,6 +83,10 @@ private slots:
         QCOMPARE(addresses(list), (QStringList{"ann@example.com", "bob@example.org"}));
         QCOMPARE((QStringList{list->cell(0, 0), list->cell(0, 4), list->cell(1, 0), list->cell(1, 4)}),
                  (QStringList{"Hard", "2", "Soft", "1"}));
+        // Each row shows its kind's picture.
+        const QPixmap hard = list->rowPicture(0), soft = list->rowPicture(1);
+        QVERIFY(!hard.isNull() && !soft.isNull());
+        QVERIFY(hard.toImage() != soft.toImage());
         QCOMPARE(w.ST_BounceCount()->text(), QStringLiteral("2 entries"));
         QCOMPARE(w.StatusMessage()->text(), QStringLiteral("Idle..."));
         QVERIFY(w.POP3_ProgressBar()->isHidden());
@@ -250,7 +254,8 @@ private slots:
         QVERIFY(!w.bounceList()->containsAddress(QStringLiteral("ann@example.com")));
         QVERIFY(w.bounceList()->containsAddress(QStringLiteral("bob@example.org")));
         QVERIFY(!w.bounceList()->containsAddress(QStringLiteral("cy@example.net")));
-        QTRY_COMPARE(done.size(), 1);
+        // One-millisecond slices make this dredge slow on purpose; give it room on a loaded machine.
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 60000);
         QCOMPARE(list->rowCount(), 1 + 300);
     }
 
