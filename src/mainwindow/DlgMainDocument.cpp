@@ -278,8 +278,13 @@ void Dlg_Main::Document_Open(std::function<void(bool)> done)
         }
         done(ok);
     };
+    // The slice holds itself only weakly; the pending timer call owns it, so it is freed when the
+    // work ends or the window goes away.
     auto slice = std::make_shared<std::function<void()>>();
-    *slice = [this, opening, progress, status, finish, slice] {
+    auto schedule = [this](const std::shared_ptr<std::function<void()>> &next) {
+        QTimer::singleShot(0, this, [next] { (*next)(); });
+    };
+    *slice = [this, opening, progress, status, finish, schedule, weakSlice = std::weak_ptr(slice)] {
         const bool ok = ExceptionGuard(QStringLiteral("[Dlg_Main] File_Open (method)"), false, [&] {
             Opening &o = *opening;
             if (!o.reader.atEnd()) {
@@ -319,7 +324,8 @@ void Dlg_Main::Document_Open(std::function<void(bool)> done)
             return false;
         });
         if (ok) {
-            QTimer::singleShot(0, this, *slice);
+            if (auto next = weakSlice.lock())
+                schedule(next);
         } else if (m_opening) {
             // An error halfway: the window is not shown and is discarded.
             moToolbox::Interface_ShowAlert(2, GenericStrings::kError(), GenericErrors::kError_Unexpected(),
@@ -329,7 +335,7 @@ void Dlg_Main::Document_Open(std::function<void(bool)> done)
             finish(false);
         }
     };
-    QTimer::singleShot(0, this, *slice);
+    schedule(slice);
 }
 
 void Dlg_Main::placeOpenedWindow(const DocumentData &d)
