@@ -182,6 +182,7 @@ void Dlg_Review::Event_Open()
     }
 
     QNetworkReply *reply = WebClient::get(SupportPosts::ratingUrl(kSku));
+    reply->setParent(this); // closing the window ends the request
     m_ratingReply = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();

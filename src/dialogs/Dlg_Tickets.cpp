@@ -157,6 +157,8 @@ void Dlg_Tickets::Event_Open()
 QNetworkReply *Dlg_Tickets::request(const QUrl &url, void (Dlg_Tickets::*received)(const QByteArray &))
 {
     QNetworkReply *reply = WebClient::get(url);
+    // Closing the window ends its requests; a reply nobody waits for would live until the program ends.
+    reply->setParent(this);
     connect(reply, &QNetworkReply::finished, this, [this, reply, received] {
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

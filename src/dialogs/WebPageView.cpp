@@ -23,6 +23,7 @@ void WebPageView::load(const QUrl &url)
     }
     m_url = url;
     QNetworkReply *reply = WebClient::get(url);
+    reply->setParent(this); // closing the view ends the request
     m_reply = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
