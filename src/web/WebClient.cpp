@@ -12,10 +12,30 @@ QString userAgent()
     return QStringLiteral("Mozilla/5.0 (Windows NT 6.1; WOW64; Trident/7.0; AS; rv:11.0) like Gecko");
 }
 
-QNetworkAccessManager *manager()
+namespace {
+
+QPointer<QNetworkAccessManager> &sharedManager()
 {
     static QPointer<QNetworkAccessManager> shared;
+    return shared;
+}
+
+// The manager ends its network thread, and the connections kept open there, while the application
+// and its TLS support still exist; left to the application's own teardown, that thread could still be
+// closing a TLS connection after both were gone.
+void releaseManager()
+{
+    delete sharedManager().data();
+}
+
+} // namespace
+
+QNetworkAccessManager *manager()
+{
+    QPointer<QNetworkAccessManager> &shared = sharedManager();
     if (!shared) {
+        if (QCoreApplication::instance())
+            qAddPostRoutine(releaseManager);
         shared = new QNetworkAccessManager(QCoreApplication::instance());
         // Redirections never lead from https to http; each request sets its own policy and bound.
         shared->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
