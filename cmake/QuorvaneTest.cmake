@@ -1,6 +1,7 @@
 # quorvane_add_test(<name> SOURCES <files...> [GUI] [LABELS <labels...>] [FIXTURES <fixtures...>])
 # One QtTest program per area. Core tests link only the widget-free library; GUI tests run offscreen.
-# Every test gets a HOME and XDG_CONFIG_HOME of its own, so the program's folders land in the build tree.
+# Every test gets a HOME and XDG_CONFIG_HOME of its own, emptied before each run, so the program's
+# folders land in the build tree.
 function(quorvane_add_test name)
   cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LABELS;FIXTURES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -11,8 +12,10 @@ function(quorvane_add_test name)
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE QUORVANE_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
-  add_test(NAME ${name} COMMAND ${name})
   set(home ${CMAKE_BINARY_DIR}/testhome/${name})
+  # Each run starts from an empty home: what a run leaves there (the launch count among it) must not
+  # change the next one. exec keeps the test's own process, so time-outs and signals reach it.
+  add_test(NAME ${name} COMMAND sh -c "rm -rf \"$1\" && mkdir -p \"$1\" && exec \"$2\"" sh ${home} $<TARGET_FILE:${name}>)
   set(timeout 120)
   if(T_TIMEOUT)
     set(timeout ${T_TIMEOUT})
