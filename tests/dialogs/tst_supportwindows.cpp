@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QNetworkReply>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include "ui/ListBox.h"
 #include "web/MakerServer.h"
 #include "web/MultipartForm.h"
+#include "web/WebClient.h"
 
 namespace {
 
@@ -55,6 +57,7 @@ class TstSupportWindows : public QObject {
     int m_saves = 0;
     QByteArray m_postReply = "1";
     QByteArray m_list;
+    bool m_silentList = false; // the knowledge-base list request gets no answer
     QStringList m_alerts; // "title|message|explanation"
 
     QList<HttpTestRequest> requestsTo(const QByteArray &path) const
@@ -75,8 +78,11 @@ private slots:
         m_server.setHandler([this](const HttpTestRequest &r) {
             if (r.target.startsWith("/store/get_rating_and_review_data.php"))
                 return HttpTestReply{200, "4.3;12"};
-            if (r.target.startsWith("/store/get_knowledge_base.php?sku="))
-                return HttpTestReply{200, m_list};
+            if (r.target.startsWith("/store/get_knowledge_base.php?sku=")) {
+                HttpTestReply reply{200, m_list};
+                reply.silent = m_silentList;
+                return reply;
+            }
             if (r.target.startsWith("/store/get_knowledge_base.php?id="))
                 return HttpTestReply{200, "x\tx\tx\tx\t" + QByteArray("<h2>Article ").append(r.target.mid(r.target.indexOf("id=") + 3)).append("</h2><script>x()</script>").toBase64()};
             if (r.method == "POST")
@@ -101,6 +107,7 @@ private slots:
         m_saves = 0;
         m_settings = StoredSettings{};
         m_postReply = "1";
+        m_silentList = false;
         m_list = "17\tx\t3\tExport to CSV\t1\n18\tx\t9\tVideo tour\t2";
     }
 
@@ -390,6 +397,21 @@ private slots:
         QVERIFY(!window->Progress_Bar()->isVisibleTo(window));
         QCOMPARE(window->HTMLViewer_Ticket()->toPlainText(),
                  QStringLiteral("The page could not be loaded. Please try again later."));
+    }
+
+    // Closing the window while its list is still loading ends the request with it.
+    void closingEndsItsRequest()
+    {
+        m_silentList = true;
+        class Dlg_Tickets *window = Dlg_Tickets();
+        QTRY_COMPARE(requestsTo("/store/get_knowledge_base.php?sku=").size(), 1);
+        QList<QPointer<QNetworkReply>> replies;
+        for (QNetworkReply *r : WebClient::manager()->findChildren<QNetworkReply *>() + window->findChildren<QNetworkReply *>())
+            replies << r;
+        QCOMPARE(replies.size(), 1);
+        QVERIFY(replies.first()->isRunning());
+        delete window;
+        QTRY_VERIFY(!replies.first());
     }
 
     // Kept bounds come back within the screens: a corner left of or above every screen is raised to
