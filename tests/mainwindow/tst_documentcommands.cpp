@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 #include "mainwindow/Dlg_Main.h"
 #include "mainwindow/PopupMenu.h"
 #include "mainwindow/TabPanel.h"
+#include "printing/PrintJob.h"
 #include "support/TestFiles.h"
 #include "text/CatalogKeys.h"
 #include "ui/Alerts.h"
@@ -509,6 +511,37 @@ private slots:
         QVERIFY(!w->Undo_Available);
         w->_EditUndo_Action();
         QCOMPARE(user->text(), QStringLiteral("after typing"));
+    }
+
+    // The list and the log print from the window, each to the file the print dialog names.
+    void printListAndLog()
+    {
+        // Enough rows and lines for more than one page, so that pages are really drawn.
+        Dlg_Main *w = newWindow();
+        QStringList lines;
+        for (int i = 0; i < 200; ++i) {
+            w->bounceList()->Bounce_AddToList(QStringLiteral("user%1@example.com").arg(i), QStringLiteral("Hard\tUnknown user"),
+                                              kWhen, 1, true, BounceListModel::DailyLog::Skip);
+            lines << QStringLiteral("line %1").arg(i);
+        }
+        w->ED_Log()->setPlainText(lines.join(QLatin1Char('\n')));
+        QString target;
+        PrintJob::Dialogs::get().pageSetup = [](QPrinter &) { return true; };
+        PrintJob::Dialogs::get().print = [&target](QPrinter &printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(target);
+            return true;
+        };
+        target = dir.filePath(QStringLiteral("list.pdf"));
+        w->List_Print();
+        target = dir.filePath(QStringLiteral("log.pdf"));
+        w->Log_Print(w->ED_Log());
+        PrintJob::Dialogs::reset();
+        const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
+        for (const char *name : {"list.pdf", "log.pdf"}) {
+            const QString pdf = QString::fromLatin1(contents(dir.filePath(QString::fromLatin1(name))));
+            QVERIFY2(pdf.count(page) >= 2, name);
+        }
     }
 
     // Two launches with a quit between them count two in the preferences file.
