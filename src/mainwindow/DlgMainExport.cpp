@@ -10,6 +10,8 @@
 #include <QPrinter>
 #include <QTextEdit>
 
+#include <functional>
+
 #include "app/Main.h"
 #include "base/Clock.h"
 #include "base/ExceptionGuard.h"
@@ -39,13 +41,22 @@ void beep()
         QApplication::beep();
 }
 
+// Asks for the printer and hands the drawing a painter on its pages; nothing when the user cancels.
 // The stored page setup is kept the moment the page-setup dialog is confirmed.
-std::unique_ptr<QPrinter> beginPrint()
+void printPages(const std::function<void(PageGraphics &, const QPrinter &)> &draw)
 {
-    return PrintJob::begin(App()->Prefs_PrinterSettings, [](const QString &settings) {
+    std::unique_ptr<QPrinter> printer = PrintJob::begin(App()->Prefs_PrinterSettings, [](const QString &settings) {
         App()->Prefs_PrinterSettings = settings;
         App()->Prefs_Save();
     });
+    if (!printer)
+        return;
+    QPainter painter;
+    if (!painter.begin(printer.get()))
+        return;
+    PainterPageGraphics g(painter, *printer);
+    draw(g, *printer);
+    painter.end();
 }
 } // namespace
 
@@ -259,15 +270,9 @@ void Dlg_Main::List_Print()
         for (int c = 0; c < 5; ++c)
             headings.append(bounceList()->headerData(c, Qt::Horizontal).toString());
         const BounceListPrintout printout(*bounceList(), headings, Title(), date);
-        std::unique_ptr<QPrinter> printer = beginPrint();
-        if (!printer)
-            return;
-        QPainter painter;
-        if (!painter.begin(printer.get()))
-            return;
-        PainterPageGraphics g(painter, *printer);
-        printout.print(g, PrintJob::areaOf(*printer), PrintJob::firstPage(*printer), PrintJob::lastPage(*printer));
-        painter.end();
+        printPages([&printout](PageGraphics &g, const QPrinter &printer) {
+            printout.print(g, PrintJob::areaOf(printer), PrintJob::firstPage(printer), PrintJob::lastPage(printer));
+        });
     });
 }
 
@@ -277,14 +282,8 @@ void Dlg_Main::Log_Print(QTextEdit *log)
         return;
     const QString name = QuorvaneFile.isEmpty() ? Title() : QFileInfo(QuorvaneFile).fileName();
     ConnectionLogPrintout printout(*log->document(), name);
-    std::unique_ptr<QPrinter> printer = beginPrint();
-    if (!printer)
-        return;
-    QPainter painter;
-    if (!painter.begin(printer.get()))
-        return;
-    PainterPageGraphics g(painter, *printer);
-    printout.print(g, PrintJob::areaOf(*printer), PrintJob::firstPage(*printer), PrintJob::lastPage(*printer),
-                   PrintJob::copiesToDraw(*printer));
-    painter.end();
+    printPages([&printout](PageGraphics &g, const QPrinter &printer) {
+        printout.print(g, PrintJob::areaOf(printer), PrintJob::firstPage(printer), PrintJob::lastPage(printer),
+                       PrintJob::copiesToDraw(printer));
+    });
 }
