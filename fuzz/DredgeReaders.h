@@ -26,4 +26,18 @@ inline void samePiecesAnyChunk(const uint8_t *data, size_t size,
     FUZZ_REQUIRE(reader(&a, small) == reader(&b, 64 * 1024));
 }
 
+// The same for a reader that hands out whole messages through next(message).
+template <class MessageReader>
+void sameMessagesAnyChunk(const uint8_t *data, size_t size)
+{
+    samePiecesAnyChunk(data, size, [](QIODevice *device, qsizetype chunk) {
+        MessageReader reader(device, chunk);
+        QList<QByteArray> out;
+        QByteArray message;
+        while (reader.next(message))
+            out << message;
+        return out;
+    });
+}
+
 } // namespace DredgeFuzz
