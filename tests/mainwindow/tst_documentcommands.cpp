@@ -242,6 +242,8 @@ private slots:
             QVERIFY(!w->Document_Save());
             QCOMPARE(ok.asked.size(), 1);
             QVERIFY(ok.asked.first().startsWith(GenericStrings::kError()));
+            // The system's words come with the code's explanation.
+            QVERIFY2(ok.asked.first().endsWith("\nNo space left on device"), qPrintable(ok.asked.first()));
         }
         QCOMPARE(contents(file), old);
         QVERIFY(w->changed());
