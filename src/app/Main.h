@@ -61,6 +61,8 @@ public:
     void Prefs_Load();
     // Rewrites the whole file; false when it was not written (the old file is then kept).
     bool Prefs_Save();
+    // Why the last Prefs_Save could not write the file; kind None when it wrote it or held back.
+    const SafeFile::Failure &Prefs_SaveFailure() const { return m_prefsStore.lastFailure(); }
     // Reads only the export presets from the file again (every other setting stays as it is) and
     // returns them, row 0 the unused placeholder. An unreadable file leaves the presets in memory.
     QList<ExportPresetRow> Prefs_LoadPresets();
