@@ -226,7 +226,9 @@ bool Dlg_Main::saveKeepingFileInfo()
 void Dlg_Main::Document_Open(std::function<void(bool)> done)
 {
     const QDateTime openingTime = QDateTime::currentDateTime();
-    const DocumentStore::ReadResult file = DocumentStore::read(QuorvaneFile);
+    // Reading a pipe or a device would wait, with every window frozen, until something writes to it.
+    const bool regular = QFileInfo(QuorvaneFile).isFile();
+    const DocumentStore::ReadResult file = regular ? DocumentStore::read(QuorvaneFile) : DocumentStore::ReadResult{};
     if (!file.ok) {
         moToolbox::Interface_ShowAlert(2, GenericStrings::kError(), GenericErrors::kError_Unexpected(),
                                        GenericErrors::kGenericError_FileNotFoundUndefined(), kStandardButtons::kOkBtn(),
