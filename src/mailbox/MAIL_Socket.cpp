@@ -208,20 +208,22 @@ void MAIL_Socket::onSocketError(QAbstractSocket::SocketError error)
 {
     if (m_ended)
         return;
-    if (error == QAbstractSocket::SslHandshakeFailedError && !m_sslErrors.isEmpty()) {
+    QString reason; // why the handshake failed, which the user needs to mend it
+    if (error == QAbstractSocket::SslHandshakeFailedError) {
         QStringList texts;
         for (const QSslError &e : std::as_const(m_sslErrors))
             texts << e.errorString();
-        log(QStringLiteral(" ~ Status: TLS: ") + texts.join(QStringLiteral("; ")));
+        reason = texts.isEmpty() ? m_socket->errorString() : texts.join(QStringLiteral("; "));
+        log(QStringLiteral(" ~ Status: TLS: ") + reason);
     }
-    Event_Error(Library::errorCodeOf(error));
+    Event_Error(Library::errorCodeOf(error), reason);
 }
 
-void MAIL_Socket::Event_Error(qint64 code)
+void MAIL_Socket::Event_Error(qint64 code, const QString &reason)
 {
     ServerCommandTimeout->Stop();
     if (code != Library::kNoError && code != Library::kConnectionDropped) {
-        endWithError(code);
+        endWithError(code, reason);
     } else if (code == Library::kConnectionDropped) {
         if (POP3_stage <= SessionStage::Pop3Pass) {
             log(QStringLiteral("[Error #") + str(code) + QStringLiteral("] ") + Library::OTError(code)
@@ -241,9 +243,9 @@ void MAIL_Socket::Event_Error(qint64 code)
     POP3_Pointer_Log(QStringLiteral("[Stage ") + stageText() + QStringLiteral("] ~ POP3_Socket Error #") + str(code) + kEol);
 }
 
-void MAIL_Socket::endWithError(qint64 code)
+void MAIL_Socket::endWithError(qint64 code, const QString &reason)
 {
-    status(QStringLiteral("Error - ") + Library::OTError(code), -1);
+    status(QStringLiteral("Error - ") + Library::OTError(code) + (reason.isEmpty() ? QString() : QLatin1Char(' ') + reason), -1);
     log(QStringLiteral("[Error #") + str(code) + QStringLiteral("] ") + Library::OTError(code)
         + QStringLiteral(" - Stage: ") + stageText());
     Finish();

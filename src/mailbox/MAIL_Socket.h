@@ -74,7 +74,7 @@ private:
 
     void Event_Connected();
     void Event_DataAvailable();
-    void Event_Error(qint64 code);
+    void Event_Error(qint64 code, const QString &reason = QString());
     void onSocketError(QAbstractSocket::SocketError error);
     void commandTimedOut(const QString &command);
 
@@ -89,7 +89,7 @@ private:
     qsizetype lineEnd(qsizetype replyStart);
     void endWithLongReply(qsizetype replyStart);
     bool handOver(const QByteArray &message, bool *bounce);
-    void endWithError(qint64 code);
+    void endWithError(qint64 code, const QString &reason = QString());
     void raiseReconnect(const MailboxPointerState &state);
     void silence();
     bool fetchingMessage() const;
