@@ -6,6 +6,8 @@
 #include "text/TextCatalog.h"
 #include "text/TextUtil.h"
 
+#include <limits>
+
 using Utils::fieldOf;
 using Utils::leadingNumber;
 using Utils::logForm;
@@ -23,32 +25,20 @@ QString commandFailed(const char *command)
     return TextCatalog::fill(kErrors::kError_CommandFailedCustom(), QString::fromLatin1(command));
 }
 
-// End (past its CR LF) of the complete IMAP response that starts at from, reading every literal
-// {n} by its byte count; -1 while it is incomplete.
-qsizetype imapResponseEnd(const QByteArray &buffer, qsizetype from)
+// The size of the literal {n} (or {n+}) that ends the line from lineStart to eol; -1 when none does.
+qint64 literalAtEnd(const QByteArray &buffer, qsizetype lineStart, qsizetype eol)
 {
-    qsizetype pos = from;
-    for (;;) {
-        const qsizetype eol = buffer.indexOf("\r\n", pos);
-        if (eol < 0)
-            return -1;
-        qsizetype literal = -1;
-        if (eol > pos && buffer[eol - 1] == '}') {
-            qsizetype i = eol - 2;
-            if (i >= pos && buffer[i] == '+')
-                --i;
-            const qsizetype digitsEnd = i + 1;
-            while (i >= pos && buffer[i] >= '0' && buffer[i] <= '9')
-                --i;
-            if (i >= pos && buffer[i] == '{' && digitsEnd > i + 1)
-                literal = leadingNumber(buffer.mid(i + 1, digitsEnd - i - 1));
-        }
-        if (literal < 0)
-            return eol + 2;
-        if (buffer.size() - (eol + 2) < literal)
-            return -1;
-        pos = eol + 2 + literal;
-    }
+    if (eol <= lineStart || buffer[eol - 1] != '}')
+        return -1;
+    qsizetype i = eol - 2;
+    if (i >= lineStart && buffer[i] == '+')
+        --i;
+    const qsizetype digitsEnd = i + 1;
+    while (i >= lineStart && buffer[i] >= '0' && buffer[i] <= '9')
+        --i;
+    if (i >= lineStart && buffer[i] == '{' && digitsEnd > i + 1)
+        return leadingNumber(buffer.mid(i + 1, digitsEnd - i - 1));
+    return -1;
 }
 
 } // namespace
@@ -106,8 +96,45 @@ void ImapConversation::IMAP_FetchStep()
         IMAP_SendTagged(QStringLiteral("FETCH ") + str(Session.POP3_MsgPointer) + QStringLiteral(" RFC822"));
 }
 
+// End (past its CR LF) of the complete response that begins at the scan's reply, reading every
+// literal {n} by its byte count and only the bytes not read before; -1 while it is incomplete,
+// kReplyTooLong when it is too long. While a message is awaited, only the lines count against the
+// limit: the literal is the message.
+qsizetype ImapConversation::IMAP_ResponseEnd()
+{
+    MAIL_Socket::ReplyScan &scan = Session.m_scan;
+    const QByteArray &buffer = Session.POP3_ReadBuffer;
+    const bool messageAwaited = Session.POP3_stage == SessionStage::ImapFetch;
+    for (;;) {
+        if (scan.next > buffer.size()) { // a literal is still arriving
+            if (!messageAwaited && buffer.size() - scan.reply > MAIL_Socket::kMaxReplyLine)
+                return MAIL_Socket::kReplyTooLong;
+            return -1;
+        }
+        const qsizetype eol = Session.lineEnd(messageAwaited ? scan.line : scan.reply);
+        if (eol < 0)
+            return eol;
+        const qint64 literal = literalAtEnd(buffer, scan.line, eol);
+        if (literal < 0)
+            return eol + 2;
+        const qsizetype after = eol + 2;
+        scan.line = scan.next = after + qMin<qint64>(literal, std::numeric_limits<qsizetype>::max() - after);
+    }
+}
+
+// The handled replies leave the buffer once per read, not once per reply.
+void ImapConversation::IMAP_DropHandled()
+{
+    MAIL_Socket::ReplyScan &scan = Session.m_scan;
+    Session.POP3_ReadBuffer.remove(0, scan.reply);
+    scan.line -= scan.reply;
+    scan.next -= scan.reply;
+    scan.reply = 0;
+}
+
 void ImapConversation::IMAP_ReadParse()
 {
+    MAIL_Socket::ReplyScan &scan = Session.m_scan;
     bool handled = false;
     while (!Session.m_ended) {
         if (Session.POP3_stage == SessionStage::ImapFetch) {
@@ -116,14 +143,22 @@ void ImapConversation::IMAP_ReadParse()
             handled = true;
             continue;
         }
-        const qsizetype end = imapResponseEnd(Session.POP3_ReadBuffer, 0);
+        const qsizetype end = IMAP_ResponseEnd();
+        if (end == MAIL_Socket::kReplyTooLong) {
+            Session.endWithLongReply(scan.reply);
+            return;
+        }
         if (end < 0)
             break;
-        const QByteArray response = Session.POP3_ReadBuffer.left(end);
-        Session.POP3_ReadBuffer.remove(0, end);
+        const QByteArray response = Session.POP3_ReadBuffer.mid(scan.reply, end - scan.reply);
+        scan = MAIL_Socket::ReplyScan{end, end, end};
         handled = true;
         IMAP_HandleLine(response);
+        if (Session.POP3_stage == SessionStage::ImapFetch)
+            IMAP_DropHandled(); // the message's text begins with the next reply
     }
+    if (Session.POP3_stage != SessionStage::ImapFetch)
+        IMAP_DropHandled();
     if (handled && !Session.m_ended)
         Session.SendPointerUpdate(false);
 }
@@ -133,19 +168,22 @@ void ImapConversation::IMAP_ReadParse()
 bool ImapConversation::IMAP_FetchReply()
 {
     QByteArray &buffer = Session.POP3_ReadBuffer;
-    qsizetype start = Session.m_scanFrom;
+    MAIL_Socket::ReplyScan &scan = Session.m_scan;
     qsizetype end = -1;
     const QByteArray tagPrefix = IMAP_CurrentTag.toLatin1() + ' ';
     for (;;) {
-        end = imapResponseEnd(buffer, start);
-        if (end < 0) {
-            Session.m_scanFrom = start;
-            return false;
+        end = IMAP_ResponseEnd();
+        if (end == MAIL_Socket::kReplyTooLong) {
+            Session.endWithLongReply(scan.line);
+            return true;
         }
-        if (buffer.mid(start, tagPrefix.size()).compare(tagPrefix, Qt::CaseInsensitive) == 0)
+        if (end < 0)
+            return false;
+        if (buffer.mid(scan.reply, tagPrefix.size()).compare(tagPrefix, Qt::CaseInsensitive) == 0)
             break;
-        start = end;
+        scan = MAIL_Socket::ReplyScan{end, end, end};
     }
+    const qsizetype start = scan.reply;
     const QByteArray tagged = buffer.mid(start, end - start - 2);
     const QByteArray word2 = fieldOf(tagged, 2);
     const qsizetype firstEol = buffer.indexOf("\r\n");

@@ -19,6 +19,8 @@ public:
     void IMAP_ReadParse();
 
 private:
+    qsizetype IMAP_ResponseEnd();
+    void IMAP_DropHandled();
     bool IMAP_FetchReply();
     void IMAP_HandleLine(const QByteArray &response);
     void IMAP_EndRefused(bool bad, const QString &refusalText);

@@ -12,6 +12,7 @@ inline constexpr qint64 kErrorOpeningConnection = 101;
 inline constexpr qint64 kInvalidArgument = -3221;
 inline constexpr qint64 kGeneralError = -3210;
 inline constexpr qint64 kConnectionTimedOut = -3259;
+inline constexpr qint64 kMessageTooLong = -3239;
 
 // The text of a socket error code; "" for a code that is not in the table.
 QString OTError(qint64 code);

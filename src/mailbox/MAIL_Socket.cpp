@@ -123,7 +123,7 @@ void MAIL_Socket::close()
 {
     m_ended = true;
     ServerCommandTimeout->Stop();
-    POP3_ReadBuffer.clear();
+    clearReadBuffer();
     POP3_stage = SessionStage::Greeting;
     m_socket->disconnect(this);
     m_socket->abort();
@@ -152,7 +152,30 @@ cInterfaceHandler *MAIL_Socket::handler()
 void MAIL_Socket::clearReadBuffer()
 {
     POP3_ReadBuffer.clear();
+    m_scan = ReplyScan();
     m_scanFrom = 0;
+}
+
+// The index of the CR LF that ends the line begun at m_scan.line, searching only bytes not searched
+// before; -1 while it has not arrived, kReplyTooLong once the reply begun at replyStart is too long.
+qsizetype MAIL_Socket::lineEnd(qsizetype replyStart)
+{
+    const qsizetype eol = POP3_ReadBuffer.indexOf("\r\n", m_scan.next);
+    // Until its CR LF has come, the last byte may be the CR.
+    const qsizetype known = (eol >= 0 ? eol : POP3_ReadBuffer.size() - 1) - replyStart;
+    if (known > kMaxReplyLine)
+        return kReplyTooLong;
+    m_scan.next = eol >= 0 ? eol : qMax(m_scan.line, POP3_ReadBuffer.size() - 1);
+    return eol;
+}
+
+// A server that sends a reply without end would otherwise cost memory and time without limit, and
+// its bytes keep the silence time-out from firing.
+void MAIL_Socket::endWithLongReply(qsizetype replyStart)
+{
+    log(QStringLiteral(" ~ Status: Reply longer than ") + str(kMaxReplyLine) + QStringLiteral(" bytes - ")
+        + Utils::logForm(POP3_ReadBuffer.mid(replyStart, kMaxLogChars)));
+    endWithError(Library::kMessageTooLong);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -185,20 +208,22 @@ void MAIL_Socket::onSocketError(QAbstractSocket::SocketError error)
 {
     if (m_ended)
         return;
-    if (error == QAbstractSocket::SslHandshakeFailedError && !m_sslErrors.isEmpty()) {
+    QString reason; // why the handshake failed, which the user needs to mend it
+    if (error == QAbstractSocket::SslHandshakeFailedError) {
         QStringList texts;
         for (const QSslError &e : std::as_const(m_sslErrors))
             texts << e.errorString();
-        log(QStringLiteral(" ~ Status: TLS: ") + texts.join(QStringLiteral("; ")));
+        reason = texts.isEmpty() ? m_socket->errorString() : texts.join(QStringLiteral("; "));
+        log(QStringLiteral(" ~ Status: TLS: ") + reason);
     }
-    Event_Error(Library::errorCodeOf(error));
+    Event_Error(Library::errorCodeOf(error), reason);
 }
 
-void MAIL_Socket::Event_Error(qint64 code)
+void MAIL_Socket::Event_Error(qint64 code, const QString &reason)
 {
     ServerCommandTimeout->Stop();
     if (code != Library::kNoError && code != Library::kConnectionDropped) {
-        endWithError(code);
+        endWithError(code, reason);
     } else if (code == Library::kConnectionDropped) {
         if (POP3_stage <= SessionStage::Pop3Pass) {
             log(QStringLiteral("[Error #") + str(code) + QStringLiteral("] ") + Library::OTError(code)
@@ -218,9 +243,9 @@ void MAIL_Socket::Event_Error(qint64 code)
     POP3_Pointer_Log(QStringLiteral("[Stage ") + stageText() + QStringLiteral("] ~ POP3_Socket Error #") + str(code) + kEol);
 }
 
-void MAIL_Socket::endWithError(qint64 code)
+void MAIL_Socket::endWithError(qint64 code, const QString &reason)
 {
-    status(QStringLiteral("Error - ") + Library::OTError(code), -1);
+    status(QStringLiteral("Error - ") + Library::OTError(code) + (reason.isEmpty() ? QString() : QLatin1Char(' ') + reason), -1);
     log(QStringLiteral("[Error #") + str(code) + QStringLiteral("] ") + Library::OTError(code)
         + QStringLiteral(" - Stage: ") + stageText());
     Finish();
@@ -259,13 +284,13 @@ QString MAIL_Socket::stageText() const
 void MAIL_Socket::log(const QString &text)
 {
     if (cInterfaceHandler *h = handler())
-        h->Send_LogConnection(text + kEol, Num);
+        h->Send_LogConnection(Utils::firstChars(text, kMaxLogChars) + kEol, Num);
 }
 
 void MAIL_Socket::status(const QString &text, qint64 level)
 {
     if (cInterfaceHandler *h = handler())
-        h->Send_UpdateStatusMsg(text, level);
+        h->Send_UpdateStatusMsg(Utils::firstChars(text, kMaxLogChars), level);
 }
 
 void MAIL_Socket::progress()

@@ -33,6 +33,10 @@ public:
     // Silence allowed while a message arrives, and while any other reply is awaited.
     static constexpr int kMessageTimeoutMs = 5000;
     static constexpr int kCommandTimeoutMs = 30000;
+    // A status or untagged reply longer than this (outside a message body) ends the session; a log
+    // text is cut to its first kMaxLogChars characters.
+    static constexpr qsizetype kMaxReplyLine = 64 * 1024;
+    static constexpr qsizetype kMaxLogChars = 1000;
 
     MAIL_Socket(cInterfaceHandler *handler, const cServerSettings &settings, qint64 num,
                 const MailboxPointerState &state, QObject *parent = nullptr);
@@ -70,7 +74,7 @@ private:
 
     void Event_Connected();
     void Event_DataAvailable();
-    void Event_Error(qint64 code);
+    void Event_Error(qint64 code, const QString &reason = QString());
     void onSocketError(QAbstractSocket::SocketError error);
     void commandTimedOut(const QString &command);
 
@@ -82,8 +86,10 @@ private:
     void status(const QString &text, qint64 level);
     void progress();
     void clearReadBuffer();
+    qsizetype lineEnd(qsizetype replyStart);
+    void endWithLongReply(qsizetype replyStart);
     bool handOver(const QByteArray &message, bool *bounce);
-    void endWithError(qint64 code);
+    void endWithError(qint64 code, const QString &reason = QString());
     void raiseReconnect(const MailboxPointerState &state);
     void silence();
     bool fetchingMessage() const;
@@ -106,8 +112,19 @@ private:
     std::unique_ptr<Pop3Conversation> m_pop3;
     std::unique_ptr<ImapConversation> m_imap;
 
+    // lineEnd's answer while the reply in the buffer is longer than kMaxReplyLine.
+    static constexpr qsizetype kReplyTooLong = -2;
+
+    // How far the buffer has been read, so that each read scans only the bytes it added.
+    struct ReplyScan {
+        qsizetype reply = 0; // start of the reply being read (the IMAP replies before it are handled)
+        qsizetype line = 0;  // start of its line being read
+        qsizetype next = 0;  // where the search for that line's CR LF goes on
+    };
+
     QByteArray POP3_ReadBuffer;
-    qsizetype m_scanFrom = 0; // where the search for the end of a reply goes on after the next read
+    ReplyScan m_scan;
+    qsizetype m_scanFrom = 0; // where the search for the end of a POP3 message goes on after the next read
     SessionStage POP3_stage = SessionStage::Greeting;
     qint64 POP3_DeletedMsgs;
     qint64 POP3_MailBoxPointer;

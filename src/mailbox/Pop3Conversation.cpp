@@ -89,7 +89,11 @@ void Pop3Conversation::POP3_RequestMessage()
 
 void Pop3Conversation::POP3_ReadParse()
 {
-    const qsizetype eol = Session.POP3_ReadBuffer.indexOf("\r\n");
+    const qsizetype eol = Session.lineEnd(0);
+    if (eol == MAIL_Socket::kReplyTooLong) {
+        Session.endWithLongReply(0);
+        return;
+    }
     if (eol < 0)
         return;
     const QByteArray line = Session.POP3_ReadBuffer.left(eol);

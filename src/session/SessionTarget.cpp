@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <QHostAddress>
+
 #include "session/AccountRecord.h"
 #include "session/SettingsRows.h"
 #include "text/TextUtil.h"
@@ -9,6 +11,13 @@
 SessionTarget SessionTarget::fromHostText(const QString &hostText, const QString &typeText, qint64 securityRow)
 {
     SessionTarget t;
+    if (!hostText.contains(QLatin1Char('[')) && QHostAddress(hostText).protocol() == QAbstractSocket::IPv6Protocol) {
+        // Read as name and port, it would connect to a wrong or empty host.
+        const quint16 port = defaultPort(typeText, securityRow);
+        t.error = QStringLiteral("Error - Write an IPv6 address in brackets, as in \"[%1]%2\".")
+                      .arg(hostText, port ? QStringLiteral(":%1").arg(port) : QString());
+        return t;
+    }
     QString portText;
     const qsizetype close = hostText.startsWith(QLatin1Char('[')) ? hostText.indexOf(QLatin1Char(']')) : -1;
     if (close > 0) {

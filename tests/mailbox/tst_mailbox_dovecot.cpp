@@ -161,9 +161,12 @@ void TestDovecot::untrustedCertificateSendsNothing()
     QTRY_VERIFY_WITH_TIMEOUT(d.done(), 10000);
     QCOMPARE(d.handler.commandLogs(), QStringList());
     QVERIFY(d.handler.messages.isEmpty());
-    QCOMPARE(d.handler.statuses().last(), QString("-1:Error - Error opening connection."));
+    // The status line says why, as the log does.
+    const QString reason = "The issuer certificate of a locally looked up certificate could not be found; "
+                           "No certificates could be verified";
+    QCOMPARE(d.handler.logs.first(), " ~ Status: TLS: " + reason);
+    QCOMPARE(d.handler.statuses().last(), "-1:Error - Error opening connection. " + reason);
     QCOMPARE(d.handler.logs.last(), QString("[Error #101] Error opening connection. - Stage: 00"));
-    QVERIFY(d.handler.logs.first().startsWith(" ~ Status: TLS: "));
 }
 
 void TestDovecot::wrongHostNameSendsNothing()
@@ -191,8 +194,9 @@ void TestDovecot::wrongHostNameSendsNothing()
     QTest::qWait(100);
     QVERIFY(received.isEmpty());
     QCOMPARE(d.handler.commandLogs(), QStringList());
-    QVERIFY(d.handler.logs.first().contains("host name"));
-    QCOMPARE(d.handler.statuses().last(), QString("-1:Error - Error opening connection."));
+    const QString reason = "The host name did not match any of the valid hosts for this certificate";
+    QCOMPARE(d.handler.logs.first(), " ~ Status: TLS: " + reason);
+    QCOMPARE(d.handler.statuses().last(), "-1:Error - Error opening connection. " + reason);
 }
 
 void TestDovecot::deletionLeavesOnlyNonBounces_data()

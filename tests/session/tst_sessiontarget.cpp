@@ -17,22 +17,26 @@ private slots:
         QTest::addColumn<qint64>("security");
         QTest::addColumn<QString>("address");
         QTest::addColumn<int>("port");
-        QTest::addColumn<bool>("refused");
-        QTest::newRow("port given") << "mail.example.com:2110" << "POP3" << qint64(0) << "mail.example.com" << 2110 << false;
-        QTest::newRow("POP3 plain") << "h" << "POP3" << qint64(0) << "h" << 110 << false;
-        QTest::newRow("APOP secure") << "h" << "APOP" << qint64(3) << "h" << 995 << false;
-        QTest::newRow("IMAP plain") << "h" << "imap" << qint64(0) << "h" << 143 << false;
-        QTest::newRow("IMAP TLS 1.2") << "h" << "IMAP" << qint64(5) << "h" << 993 << false;
-        QTest::newRow("no security row counts as secure") << "h" << "POP3" << qint64(-1) << "h" << 995 << false;
-        QTest::newRow("colon and 0") << "h:0" << "POP3" << qint64(0) << "h" << 110 << false;
-        QTest::newRow("colon and nothing") << "h:" << "IMAP" << qint64(0) << "h" << 143 << false;
-        QTest::newRow("colon and letters") << "h:pop" << "POP3" << qint64(0) << "h" << 110 << false;
-        QTest::newRow("second colon ignored") << "h:993:more" << "POP3" << qint64(0) << "h" << 993 << false;
-        QTest::newRow("port too large refused") << "h:70000" << "POP3" << qint64(0) << "h" << 0 << true;
-        QTest::newRow("negative port refused") << "h:-5" << "POP3" << qint64(0) << "h" << 0 << true;
-        QTest::newRow("IPv6 in brackets with port") << "[::1]:2110" << "POP3" << qint64(0) << "::1" << 2110 << false;
-        QTest::newRow("IPv6 in brackets, default port") << "[fe80::1]" << "IMAP" << qint64(2) << "fe80::1" << 993 << false;
-        QTest::newRow("empty host") << "" << "POP3" << qint64(0) << "" << 110 << false;
+        QTest::addColumn<QString>("error");
+        QTest::newRow("port given") << "mail.example.com:2110" << "POP3" << qint64(0) << "mail.example.com" << 2110 << "";
+        QTest::newRow("POP3 plain") << "h" << "POP3" << qint64(0) << "h" << 110 << "";
+        QTest::newRow("APOP secure") << "h" << "APOP" << qint64(3) << "h" << 995 << "";
+        QTest::newRow("IMAP plain") << "h" << "imap" << qint64(0) << "h" << 143 << "";
+        QTest::newRow("IMAP TLS 1.2") << "h" << "IMAP" << qint64(5) << "h" << 993 << "";
+        QTest::newRow("no security row counts as secure") << "h" << "POP3" << qint64(-1) << "h" << 995 << "";
+        QTest::newRow("colon and 0") << "h:0" << "POP3" << qint64(0) << "h" << 110 << "";
+        QTest::newRow("colon and nothing") << "h:" << "IMAP" << qint64(0) << "h" << 143 << "";
+        QTest::newRow("colon and letters") << "h:pop" << "POP3" << qint64(0) << "h" << 110 << "";
+        QTest::newRow("second colon ignored") << "h:993:more" << "POP3" << qint64(0) << "h" << 993 << "";
+        QTest::newRow("port too large refused") << "h:70000" << "POP3" << qint64(0) << "h" << 0 << "Error - Port 70000 is out of range (1 to 65535).";
+        QTest::newRow("negative port refused") << "h:-5" << "POP3" << qint64(0) << "h" << 0 << "Error - Port -5 is out of range (1 to 65535).";
+        QTest::newRow("IPv6 in brackets with port") << "[::1]:2110" << "POP3" << qint64(0) << "::1" << 2110 << "";
+        QTest::newRow("IPv6 in brackets, default port") << "[fe80::1]" << "IMAP" << qint64(2) << "fe80::1" << 993 << "";
+        QTest::newRow("IPv6 without brackets refused") << "::1" << "POP3" << qint64(0) << "" << 0
+            << "Error - Write an IPv6 address in brackets, as in \"[::1]:110\".";
+        QTest::newRow("IPv6 without brackets, secure IMAP") << "2001:db8::25" << "IMAP" << qint64(3) << "" << 0
+            << "Error - Write an IPv6 address in brackets, as in \"[2001:db8::25]:993\".";
+        QTest::newRow("empty host") << "" << "POP3" << qint64(0) << "" << 110 << "";
     }
 
     void hostText()
@@ -42,12 +46,13 @@ private slots:
         QFETCH(qint64, security);
         QFETCH(QString, address);
         QFETCH(int, port);
-        QFETCH(bool, refused);
+        QFETCH(QString, error);
         const SessionTarget t = SessionTarget::fromHostText(host, type, security);
-        QCOMPARE(t.address, address);
-        QCOMPARE(!t.error.isEmpty(), refused);
-        if (!refused)
+        QCOMPARE(t.error, error);
+        if (error.isEmpty()) {
+            QCOMPARE(t.address, address);
             QCOMPARE(int(t.port), port);
+        }
     }
 
     void settingsFromPanel()
