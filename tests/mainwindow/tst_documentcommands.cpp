@@ -1,6 +1,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
@@ -511,6 +513,46 @@ private slots:
         QVERIFY(!w->Undo_Available);
         w->_EditUndo_Action();
         QCOMPARE(user->text(), QStringLiteral("after typing"));
+    }
+
+    // Opening the Edit menu, or another window, borrows the keyboard from the field without moving the
+    // focus: Undo stays enabled and gives back the text the field had when it got the focus. A real
+    // move ends it.
+    void undoFromTheEditMenu()
+    {
+        Dlg_Main *w = newWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->TabPanel1()->setValue(1);
+        QLineEdit *user = w->ED_POPUserID();
+        user->setText(QStringLiteral("before"));
+        user->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(user->hasFocus());
+        QTest::keyClicks(user, QStringLiteral("-typed"));
+
+        QMenu *edit = item("EditMenu")->submenu();
+        w->menuBar()->setActiveAction(item("EditMenu"));
+        QTRY_VERIFY(edit->isVisible());
+        QVERIFY(item("EditUndo")->isEnabled());
+        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->actionGeometry(item("EditUndo")).center());
+        QTRY_VERIFY(!edit->isVisible());
+        QCOMPARE(user->text(), QStringLiteral("before"));
+        QTRY_VERIFY(user->hasFocus());
+        QVERIFY(w->Undo_Available);
+
+        // Another window comes to the front and goes again: the field keeps its snapshot.
+        Dlg_Main *other = newWindow();
+        other->show();
+        QVERIFY(QTest::qWaitForWindowActive(other));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(w->FocusedControl.data(), user);
+        QVERIFY(w->Undo_Available);
+        QCOMPARE(w->Undo_Buffer, QStringLiteral("before-typed"));
+
+        QTest::keyClick(user, Qt::Key_Tab);
+        QVERIFY(!user->hasFocus());
+        QVERIFY(!w->Undo_Available);
     }
 
     // The list and the log print from the window, each to the file the print dialog names.
