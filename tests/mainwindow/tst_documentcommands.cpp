@@ -586,6 +586,29 @@ private slots:
         }
     }
 
+    // A page range that starts after the list's last page prints no sheet at all and says so.
+    void printRangeBeyondTheListPrintsNothing()
+    {
+        Dlg_Main *w = newWindow();
+        for (int i = 0; i < 3; ++i)
+            w->bounceList()->Bounce_AddToList(QStringLiteral("user%1@example.com").arg(i), QStringLiteral("Hard\tx"), kWhen,
+                                              1, true, BounceListModel::DailyLog::Skip);
+        const QString target = dir.filePath(QStringLiteral("beyond.pdf"));
+        PrintJob::Dialogs::get().pageSetup = [](QPrinter &) { return true; };
+        PrintJob::Dialogs::get().print = [&target](QPrinter &printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(target);
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(2, 3);
+            return true;
+        };
+        Answers answers(kStandardButtons::kOkBtn());
+        w->List_Print();
+        PrintJob::Dialogs::reset();
+        QVERIFY(!QFile::exists(target));
+        QCOMPARE(answers.asked, QStringList{"Nothing was printed.|The chosen pages start after the last page (1)."});
+    }
+
     // Two launches with a quit between them count two in the preferences file.
     void launchCountReachesThePreferences()
     {
