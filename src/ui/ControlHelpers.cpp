@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetricsF>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -208,4 +209,12 @@ bool Interface_SelectAllForFocus(QWidget *window)
 {
     moToolbox::Interface_Control_SelectAll(window ? window->focusWidget() : nullptr);
     return true;
+}
+
+void widenLabelToItsText(QLabel *label)
+{
+    const int needed = label->sizeHint().width();
+    const QRect g = label->geometry();
+    if (needed > g.width())
+        label->setGeometry(g.right() + 1 - needed, g.top(), needed, g.height());
 }

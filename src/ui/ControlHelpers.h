@@ -8,6 +8,7 @@
 
 class QAbstractButton;
 class QComboBox;
+class QLabel;
 class QPainter;
 class QWidget;
 
@@ -57,3 +58,6 @@ void Interface_CloseWindow(QWidget *window, QAbstractButton *pressed);
 bool Interface_PaintRowBackground(QPainter &g, const QRect &cell, bool rowSelected);
 void Interface_EnableSelectAllForFocus(QWidget *window);
 bool Interface_SelectAllForFocus(QWidget *window);
+// Widens a one-line label to the left, its right edge kept, until its whole text shows; a label
+// already wide enough keeps its place.
+void widenLabelToItsText(QLabel *label);
