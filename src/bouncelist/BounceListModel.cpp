@@ -115,12 +115,14 @@ int BounceListModel::rowOf(const QString &address) const
     return m_index.value(keyOf(address), -1);
 }
 
-void BounceListModel::addToCounter(const QString &kind, qint64 delta)
+void BounceListModel::addToCounters(const QString &kind, qint64 count, int sign)
 {
     if (BounceStatus::isSoftKind(kind))
-        m_softCount += delta;
+        m_softCount += sign * count;
     else
-        m_hardCount += delta;
+        m_hardCount += sign * count;
+    if (count == 0)
+        m_zeroCountRows += sign;
 }
 
 void BounceListModel::Bounce_AddToList(const QString &address, const QString &status, const QDateTime &date,
@@ -187,16 +189,16 @@ int BounceListModel::listOne(const Listing &l, const QString &key)
     if (r < 0) {
         r = int(m_rows.size());
         Row row;
-        row.count = l.count >= 0 ? l.count : 1;
+        row.count = l.count >= 0 ? std::min(l.count, kMostCount) : 1;
         row.kind = kind;
         m_rows.append(row);
         m_index.insert(key, r);
-        addToCounter(kind, row.count);
+        addToCounters(kind, row.count, +1);
     } else {
         Row &row = m_rows[r];
-        addToCounter(row.kind, -row.count);
-        row.count += 1;
-        addToCounter(kind, row.count);
+        addToCounters(row.kind, row.count, -1);
+        row.count = std::min(row.count + 1, kMostCount);
+        addToCounters(kind, row.count, +1);
     }
 
     Row &row = m_rows[r];
@@ -265,7 +267,7 @@ bool BounceListModel::removeRows(int row, int count, const QModelIndex &parent)
 void BounceListModel::removeRun(int first, int last)
 {
     for (int r = first; r <= last; ++r) {
-        addToCounter(m_rows.at(r).kind, -m_rows.at(r).count);
+        addToCounters(m_rows.at(r).kind, m_rows.at(r).count, -1);
         m_index.remove(keyOf(m_rows.at(r).address));
     }
     beginRemoveRows(QModelIndex(), first, last);
@@ -311,7 +313,7 @@ void BounceListModel::removeRowsAt(QList<int> rows)
         for (int r = 0; r < n; ++r) {
             if (next < rows.size() && rows.at(next) == r) {
                 ++next;
-                addToCounter(m_rows.at(r).kind, -m_rows.at(r).count);
+                addToCounters(m_rows.at(r).kind, m_rows.at(r).count, -1);
             } else {
                 kept.append(std::move(m_rows[r]));
             }

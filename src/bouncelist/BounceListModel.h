@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 #include <QAbstractTableModel>
 #include <QDateTime>
 #include <QHash>
@@ -107,8 +109,11 @@ public:
 
     qint64 hardBounceCount() const { return m_hardCount; }
     qint64 softBounceCount() const { return m_softCount; }
-    // Bounces beyond the first of each address.
-    qint64 repeatingCount() const { return m_hardCount + m_softCount - m_rows.size(); }
+    // Bounces beyond the first of each address; a row whose count is 0 has none.
+    qint64 repeatingCount() const { return m_hardCount + m_softCount - m_rows.size() + m_zeroCountRows; }
+
+    // The highest count a row holds: with at most INT_MAX rows, no total can overflow.
+    static constexpr qint64 kMostCount = std::numeric_limits<qint64>::max() / std::numeric_limits<int>::max();
     // "List empty", "1 entry" or "%1 entries".
     QString entriesLabel() const;
     // The three badge figures, thousands grouped.
@@ -126,7 +131,8 @@ signals:
 
 private:
     static QString keyOf(const QString &address);
-    void addToCounter(const QString &kind, qint64 delta);
+    // Adds (sign +1) or takes off (sign -1) a row's count on the counter of its kind.
+    void addToCounters(const QString &kind, qint64 count, int sign);
     // Adds or updates the row of key (the listing's case-folded address); returns its row.
     int listOne(const Listing &listing, const QString &key);
     void rebuildIndex();
@@ -137,6 +143,7 @@ private:
     QHash<QString, int> m_index; // case-folded address -> row
     qint64 m_hardCount = 0;
     qint64 m_softCount = 0;
+    qint64 m_zeroCountRows = 0;
     bool m_limitEnabled = false;
     qint64 m_limit = 1;
 };

@@ -11,7 +11,6 @@
 #include "base/ExceptionGuard.h"
 #include "bouncelist/BounceListModel.h"
 #include "document/DocumentStore.h"
-#include "mailbox/MAIL_Socket.h"
 #include "mainwindow/TabPanel.h"
 #include "text/CatalogKeys.h"
 #include "text/TextUtil.h"
@@ -84,12 +83,6 @@ void Dlg_Main::AddMenuHandlers()
     }
     bindExportFindPrint();
     Menu().setWindowEnabler(this, [this] { Event_EnableMenuItems(); });
-
-    // A finished session's object still holds the pointer that the next session resumes from.
-    bindToolbarButton(QStringLiteral("ResetButton"), [this] {
-        if (POP3_Socket)
-            POP3_Socket->POP3_Pointer_Reset(QStringLiteral("[--------] ~ Pointer reseted by user (Pointer = 1)"));
-    });
 }
 
 void Dlg_Main::bindToolbarButton(const QString &name, std::function<void()> command)

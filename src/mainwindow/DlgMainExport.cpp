@@ -51,8 +51,11 @@ void keepExportResults(const ExportWindowState &state)
 }
 
 // Asks for the printer and hands the drawing a painter on its pages; nothing when the user cancels.
-// The stored page setup is kept the moment the page-setup dialog is confirmed.
-void printPages(const std::function<void(PageGraphics &, const QPrinter &)> &draw)
+// The stored page setup is kept the moment the page-setup dialog is confirmed. Given the number of
+// pages, a range that starts after the last one prints nothing (a started job would put out a blank
+// sheet) and the window says so.
+void printPages(QWidget *window, const std::function<int(const QPrinter &)> &pageCount,
+                const std::function<void(PageGraphics &, const QPrinter &)> &draw)
 {
     std::unique_ptr<QPrinter> printer = PrintJob::begin(App()->Prefs_PrinterSettings, [](const QString &settings) {
         App()->Prefs_PrinterSettings = settings;
@@ -60,6 +63,15 @@ void printPages(const std::function<void(PageGraphics &, const QPrinter &)> &dra
     });
     if (!printer)
         return;
+    if (pageCount) {
+        const int pages = pageCount(*printer);
+        if (PrintJob::firstPage(*printer) > pages) {
+            moToolbox::Interface_ShowAlert(1, GenericStrings::kWarning(), QStringLiteral("Nothing was printed."),
+                                           QStringLiteral("The chosen pages start after the last page (%1).").arg(pages),
+                                           kStandardButtons::kOkBtn(), QString(), QString(), false, false, window, false);
+            return;
+        }
+    }
     QPainter painter;
     if (!painter.begin(printer.get()))
         return;
@@ -278,9 +290,11 @@ void Dlg_Main::List_Print()
         for (int c = 0; c < 5; ++c)
             headings.append(bounceList()->headerData(c, Qt::Horizontal).toString());
         const BounceListPrintout printout(*bounceList(), headings, Title(), date);
-        printPages([&printout](PageGraphics &g, const QPrinter &printer) {
-            printout.print(g, PrintJob::areaOf(printer), PrintJob::firstPage(printer), PrintJob::lastPage(printer));
-        });
+        printPages(
+            this, [&printout](const QPrinter &printer) { return printout.pageCount(PrintJob::areaOf(printer)); },
+            [&printout](PageGraphics &g, const QPrinter &printer) {
+                printout.print(g, PrintJob::areaOf(printer), PrintJob::firstPage(printer), PrintJob::lastPage(printer));
+            });
     });
 }
 
@@ -290,7 +304,7 @@ void Dlg_Main::Log_Print(QTextEdit *log)
         return;
     const QString name = QuorvaneFile.isEmpty() ? Title() : QFileInfo(QuorvaneFile).fileName();
     ConnectionLogPrintout printout(*log->document(), name);
-    printPages([&printout](PageGraphics &g, const QPrinter &printer) {
+    printPages(this, nullptr, [&printout](PageGraphics &g, const QPrinter &printer) {
         printout.print(g, PrintJob::areaOf(printer), PrintJob::firstPage(printer), PrintJob::lastPage(printer),
                        PrintJob::copiesToDraw(printer));
     });

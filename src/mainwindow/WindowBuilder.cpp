@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -35,7 +36,7 @@ public:
     explicit ControlEventFilter(QObject *parent) : QObject(parent) {}
     Fn keyDown, gotFocus, lostFocus, mouseDown;
 
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
         switch (event->type()) {
         case QEvent::KeyPress:
@@ -49,12 +50,9 @@ public:
             }
             break;
         case QEvent::FocusIn:
-            if (gotFocus)
-                gotFocus({});
-            break;
         case QEvent::FocusOut:
-            if (lostFocus)
-                lostFocus({});
+            if (gotFocus || lostFocus)
+                focusChanged(static_cast<QWidget *>(watched), static_cast<QFocusEvent *>(event));
             break;
         case QEvent::MouseButtonPress:
             if (mouseDown) {
@@ -66,6 +64,56 @@ public:
             break;
         }
         return false;
+    }
+
+private:
+    // Per window, the control that its focus handlers last saw get the focus and not yet lose it. A
+    // menu, a pop-up or another window borrows the keyboard and gives it back without a move between
+    // controls, so what the handlers hold (the undo snapshot) survives opening the Edit menu.
+    class HeldFocus : public QObject {
+    public:
+        using QObject::QObject;
+        QPointer<QObject> control;
+
+        static HeldFocus *of(QWidget *window)
+        {
+            static const QString kName = QStringLiteral("heldFocus");
+            if (auto *found = window->findChild<QObject *>(kName, Qt::FindDirectChildrenOnly))
+                return static_cast<HeldFocus *>(found);
+            auto *held = new HeldFocus(window);
+            held->setObjectName(kName);
+            return held;
+        }
+    };
+
+    static bool borrowed(const QFocusEvent *event)
+    {
+        const Qt::FocusReason r = event->reason();
+        return r == Qt::PopupFocusReason || r == Qt::MenuBarFocusReason || r == Qt::ActiveWindowFocusReason;
+    }
+
+    void focusChanged(QWidget *control, QFocusEvent *event)
+    {
+        HeldFocus *held = HeldFocus::of(control->window());
+        if (event->type() == QEvent::FocusOut) {
+            if (borrowed(event) || held->control != this)
+                return;
+            held->control = nullptr;
+            if (lostFocus)
+                lostFocus({});
+            return;
+        }
+        if (held->control == this)
+            return; // the keyboard came back
+        // The focus moved while it was borrowed: the control that had it loses it first.
+        if (auto *previous = static_cast<ControlEventFilter *>(held->control.data())) {
+            held->control = nullptr;
+            if (previous->lostFocus)
+                previous->lostFocus({});
+        }
+        held->control = this;
+        if (gotFocus)
+            gotFocus({});
     }
 };
 

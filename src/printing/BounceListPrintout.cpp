@@ -41,7 +41,37 @@ void BounceListPrintout::drawFooter(PageGraphics &g, const PageArea &a, int page
     g.setFont(kFont, 9, false);
     const QString text = m_footerTitle + QStringLiteral(" - ") + GenericStrings::kPage() + QLatin1Char(' ') +
                          QString::number(page);
-    g.drawString(text, int(a.pageWidth / 2 - g.stringWidth(text) / 2), a.height - kRowHeight / 2);
+    // Centred on the paper, whose left edge lies left of the printable area's.
+    g.drawString(text, int(a.pageWidth / 2 - a.paperLeft - g.stringWidth(text) / 2), a.height - kRowHeight / 2);
+}
+
+int BounceListPrintout::layOut(const PageArea &a, int lastPage, const LayoutSteps &steps) const
+{
+    int page = 1;
+    int headingsPage = 0;
+    int y = 0;
+    for (int r = 0; r < m_list.rowCount(); ++r) {
+        if (y > a.height - kBottomMargin - kRowHeight) {
+            if (lastPage > 0 && page >= lastPage)
+                break;
+            ++page;
+            steps.newPage(page);
+        }
+        if (headingsPage < page) {
+            y = (r == 0 ? a.top + kBandHeight + kRowHeight : a.top + kRowHeight);
+            steps.headings(page, y);
+            y += 5;
+            headingsPage = page;
+        }
+        y += kRowHeight;
+        steps.row(page, r, y);
+    }
+    return page;
+}
+
+int BounceListPrintout::pageCount(const PageArea &area, int lastPage) const
+{
+    return layOut(area, lastPage, {[](int) {}, [](int, int) {}, [](int, int, int) {}});
 }
 
 int BounceListPrintout::print(PageGraphics &g, const PageArea &a, int firstPage, int lastPage) const
@@ -54,46 +84,35 @@ int BounceListPrintout::print(PageGraphics &g, const PageArea &a, int firstPage,
     const int x5 = a.width - 5;
     auto measure = [&g](const QString &text) { return g.stringWidth(text); };
 
-    int page = 1;
     int drawn = 0;
-    bool drawing = page >= first;
-    if (drawing) {
+    if (first == 1) {
         drawBand(g, a);
         ++drawn;
     }
     g.setColor(Qt::black);
-    int headingsPage = 0;
-    int y = 0;
-    for (int r = 0; r < m_list.rowCount(); ++r) {
-        if (y > a.height - kBottomMargin - kRowHeight) {
-            if (lastPage > 0 && page >= lastPage)
-                break;
-            if (drawing) {
-                drawFooter(g, a, page);
-                g.nextPage();
-            }
-            ++page;
-            drawing = page >= first;
-            if (drawing)
-                ++drawn;
+    LayoutSteps steps;
+    steps.newPage = [&](int page) {
+        if (page - 1 >= first) {
+            drawFooter(g, a, page - 1);
+            g.nextPage();
         }
-        if (headingsPage < page) {
-            y = (r == 0 ? a.top + kBandHeight + kRowHeight : a.top + kRowHeight);
-            if (drawing) {
-                g.setFont(kFont, 9, false);
-                g.drawString(m_headings.at(0), x1, y);
-                g.drawString(m_headings.at(1), x2, y);
-                g.drawString(m_headings.at(2), x3, y);
-                g.drawString(m_headings.at(3), x4, y);
-                g.drawString(m_headings.at(4), int(x5 - g.stringWidth(m_headings.at(4))), y);
-                g.drawLine(a.left, y + 5, a.width, y + 5);
-            }
-            y += 5;
-            headingsPage = page;
-        }
-        y += kRowHeight;
-        if (!drawing)
-            continue;
+        if (page >= first)
+            ++drawn;
+    };
+    steps.headings = [&](int page, int y) {
+        if (page < first)
+            return;
+        g.setFont(kFont, 9, false);
+        g.drawString(m_headings.at(0), x1, y);
+        g.drawString(m_headings.at(1), x2, y);
+        g.drawString(m_headings.at(2), x3, y);
+        g.drawString(m_headings.at(3), x4, y);
+        g.drawString(m_headings.at(4), int(x5 - g.stringWidth(m_headings.at(4))), y);
+        g.drawLine(a.left, y + 5, a.width, y + 5);
+    };
+    steps.row = [&](int page, int r, int y) {
+        if (page < first)
+            return;
         const BounceListModel::Row &row = m_list.row(r);
         g.setFont(kFont, 9, false);
         g.drawString(moToolbox::Graph_PrintCropText(measure, row.kind, x2 - x1), x1, y);
@@ -103,8 +122,9 @@ int BounceListPrintout::print(PageGraphics &g, const PageArea &a, int firstPage,
         g.drawString(moToolbox::Graph_PrintCropText(measure, date, x5 - x4), x4, y);
         const QString count = QString::number(row.count);
         g.drawString(count, int(x5 - g.stringWidth(count)), y);
-    }
-    if (drawing)
-        drawFooter(g, a, page);
+    };
+    const int last = layOut(a, lastPage, steps);
+    if (last >= first)
+        drawFooter(g, a, last);
     return drawn;
 }

@@ -72,6 +72,7 @@ PageArea PrintJob::areaOf(const QPrinter &printer)
     a.width = int(page.width());
     a.height = int(page.height());
     a.pageWidth = int(paper.width());
+    a.paperLeft = int(page.left() - paper.left());
     return a;
 }
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetricsF>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -38,14 +39,22 @@ QString Graph_PrintCropText(const std::function<double(const QString &)> &measur
 {
     const QString suffix = QStringLiteral("...");
     const double room = double(columnWidth - 5);
-    for (qsizetype n = text.size(); n >= 0; --n) {
-        if (room > measure(text.left(n))) {
-            if (n == text.size())
-                return text;
-            return n <= 3 ? suffix : text.left(n - 3) + suffix;
+    if (room > measure(text))
+        return text;
+    // The cropped text is measured with its suffix, which can be wider than the characters it
+    // replaces; the widths grow with the length, so the longest that fits is searched by halves.
+    qsizetype fits = -1;
+    qsizetype low = 0, high = text.size() - 1;
+    while (low <= high) {
+        const qsizetype n = low + (high - low) / 2;
+        if (room > measure(text.left(n) + suffix)) {
+            fits = n;
+            low = n + 1;
+        } else {
+            high = n - 1;
         }
     }
-    return QString();
+    return fits < 0 ? QString() : text.left(fits) + suffix;
 }
 
 namespace {
@@ -200,4 +209,12 @@ bool Interface_SelectAllForFocus(QWidget *window)
 {
     moToolbox::Interface_Control_SelectAll(window ? window->focusWidget() : nullptr);
     return true;
+}
+
+void widenLabelToItsText(QLabel *label)
+{
+    const int needed = label->sizeHint().width();
+    const QRect g = label->geometry();
+    if (needed > g.width())
+        label->setGeometry(g.right() + 1 - needed, g.top(), needed, g.height());
 }

@@ -8,6 +8,7 @@
 
 class QAbstractButton;
 class QComboBox;
+class QLabel;
 class QPainter;
 class QWidget;
 
@@ -18,8 +19,8 @@ namespace moToolbox {
 // for the interface font at its default size.
 qint64 Graph_GetTextSizeinPixels(const QString &text, const QString &fontName, qint64 fontSize, bool bold);
 
-// The longest leading part of text that fits into columnWidth less a 5-pixel margin, its last three
-// characters given way to "..."; the text itself when it fits whole, "" when nothing fits.
+// The text itself when it fits into columnWidth less a 5-pixel margin; else the longest leading part
+// that still fits there with "..." after it, or "" when not even "..." fits.
 QString Graph_PrintCropText(QPainter *g, const QString &text, qint64 columnWidth);
 QString Graph_PrintCropText(const std::function<double(const QString &)> &measure, const QString &text,
                             qint64 columnWidth);
@@ -57,3 +58,6 @@ void Interface_CloseWindow(QWidget *window, QAbstractButton *pressed);
 bool Interface_PaintRowBackground(QPainter &g, const QRect &cell, bool rowSelected);
 void Interface_EnableSelectAllForFocus(QWidget *window);
 bool Interface_SelectAllForFocus(QWidget *window);
+// Widens a one-line label to the left, its right edge kept, until its whole text shows; a label
+// already wide enough keeps its place.
+void widenLabelToItsText(QLabel *label);

@@ -3,6 +3,8 @@
 #include "bouncelist/BounceListModel.h"
 #include "bouncelist/DailyBounceLog.h"
 
+#include <limits>
+
 #include <QAbstractItemModelTester>
 #include <QFile>
 #include <QSignalSpy>
@@ -220,6 +222,57 @@ private slots:
         QCOMPARE(totals.size(), 7);
         QCOMPARE((QStringList{m.entriesLabel(), m.hardBadgeText(), m.softBadgeText(), m.repeatingBadgeText()}),
                  (QStringList{"List empty", "0", "0", "0"}));
+    }
+
+    // Repeating counts each row's bounces beyond its first, none for a row whose stored count is 0, so
+    // no total is ever negative, whatever is listed and removed.
+    void totalsAreNeverNegative_data()
+    {
+        QTest::addColumn<QList<qint64>>("counts"); // a new row per count; -1 lists the first row again
+        QTest::addColumn<QString>("hardTotal");
+        QTest::addColumn<QString>("repeating");
+        constexpr qint64 most = BounceListModel::kMostCount;
+        QTest::newRow("two rows of 0") << QList<qint64>{0, 0} << "0" << "0";
+        QTest::newRow("a row of 0 listed again") << QList<qint64>{0, 0, -1} << "1" << "0";
+        QTest::newRow("0 beside 3") << QList<qint64>{0, 3} << "3" << "2";
+        QTest::newRow("counts beyond the highest") << QList<qint64>{std::numeric_limits<qint64>::max(), most, -1}
+                                                   << QString::number(2 * most) << QString::number(2 * most - 2);
+    }
+    void totalsAreNeverNegative()
+    {
+        QFETCH(QList<qint64>, counts);
+        QFETCH(QString, hardTotal);
+        QFETCH(QString, repeating);
+        BounceListModel m;
+        int rows = 0;
+        for (qint64 count : counts) {
+            const QString address = QStringLiteral("u%1@b.org").arg(count < 0 ? 0 : rows++);
+            m.Bounce_AddToList(address, hard("x"), kWhen, count, false, BounceListModel::DailyLog::Skip);
+        }
+        QCOMPARE(m.hardBadgeText().remove(','), hardTotal);
+        QCOMPARE(m.repeatingBadgeText().remove(','), repeating);
+        m.removeRowsAt({0});
+        QVERIFY(m.repeatingCount() >= 0);
+        m.removeRowsAt({0});
+        QCOMPARE((QList<qint64>{m.hardBounceCount(), m.softBounceCount(), m.repeatingCount()}), (QList<qint64>{0, 0, 0}));
+    }
+
+    // Rows of 0 taken out in one pass (many scattered rows) leave the totals right as well.
+    void zeroRowsRemovedInOnePass()
+    {
+        BounceListModel m;
+        QList<int> doomed;
+        for (int i = 0; i < 300; ++i) {
+            m.Bounce_AddToList(QStringLiteral("u%1@b.org").arg(i), soft("x"), kWhen, i % 2 ? 0 : 2, false,
+                               BounceListModel::DailyLog::Skip);
+            if (i % 4 < 2)
+                doomed << i;
+        }
+        QCOMPARE(m.repeatingCount(), 150);
+        m.removeRowsAt(doomed);
+        QCOMPARE(m.rowCount(), 150);
+        QCOMPARE(m.softBounceCount(), 150);
+        QCOMPARE(m.repeatingCount(), 75);
     }
 
     void entriesLabel()

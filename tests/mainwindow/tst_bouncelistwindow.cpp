@@ -28,6 +28,7 @@
 #include "ui/Alerts.h"
 #include "ui/Dlg_Progress.h"
 #include "ui/ListBox.h"
+#include "ui/ControlHelpers.h"
 #include "ui/Toolbar_Main.h"
 #include "ui/cColoredCountLabel.h"
 #include "support/TestFiles.h"
@@ -68,6 +69,29 @@ private slots:
     {
         gFileTypes::_Initialize();
         Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(12, 0)));
+    }
+
+    // The entries label grows to the left, its right edge kept, so that large numbers show whole.
+    void entriesLabelShowsLargeNumbersWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("2") << "2 entries";
+        QTest::newRow("a million") << "1,000,000 entries";
+        QTest::newRow("ten million") << "10,000,000 entries";
+        QTest::newRow("the most rows") << "2,147,483,647 entries";
+    }
+    void entriesLabelShowsLargeNumbersWhole()
+    {
+        QFETCH(QString, text);
+        Dlg_Main w;
+        QLabel *label = w.ST_BounceCount();
+        const QRect designed = label->geometry();
+        label->setText(text);
+        widenLabelToItsText(label);
+        QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(text));
+        QCOMPARE(label->geometry().right(), designed.right());
+        QCOMPARE(label->width(), qMax(designed.width(), label->sizeHint().width()));
+        QVERIFY(label->geometry().left() > w.BB_Delete()->geometry().right());
     }
 
     void dredgedMailboxFillsTheList()

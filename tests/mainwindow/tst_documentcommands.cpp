@@ -1,6 +1,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
@@ -534,6 +536,46 @@ private slots:
         QCOMPARE(user->text(), QStringLiteral("after typing"));
     }
 
+    // Opening the Edit menu, or another window, borrows the keyboard from the field without moving the
+    // focus: Undo stays enabled and gives back the text the field had when it got the focus. A real
+    // move ends it.
+    void undoFromTheEditMenu()
+    {
+        Dlg_Main *w = newWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->TabPanel1()->setValue(1);
+        QLineEdit *user = w->ED_POPUserID();
+        user->setText(QStringLiteral("before"));
+        user->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(user->hasFocus());
+        QTest::keyClicks(user, QStringLiteral("-typed"));
+
+        QMenu *edit = item("EditMenu")->submenu();
+        w->menuBar()->setActiveAction(item("EditMenu"));
+        QTRY_VERIFY(edit->isVisible());
+        QVERIFY(item("EditUndo")->isEnabled());
+        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->actionGeometry(item("EditUndo")).center());
+        QTRY_VERIFY(!edit->isVisible());
+        QCOMPARE(user->text(), QStringLiteral("before"));
+        QTRY_VERIFY(user->hasFocus());
+        QVERIFY(w->Undo_Available);
+
+        // Another window comes to the front and goes again: the field keeps its snapshot.
+        Dlg_Main *other = newWindow();
+        other->show();
+        QVERIFY(QTest::qWaitForWindowActive(other));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(w->FocusedControl.data(), user);
+        QVERIFY(w->Undo_Available);
+        QCOMPARE(w->Undo_Buffer, QStringLiteral("before-typed"));
+
+        QTest::keyClick(user, Qt::Key_Tab);
+        QVERIFY(!user->hasFocus());
+        QVERIFY(!w->Undo_Available);
+    }
+
     // The list and the log print from the window, each to the file the print dialog names.
     void printListAndLog()
     {
@@ -563,6 +605,29 @@ private slots:
             const QString pdf = QString::fromLatin1(contents(dir.filePath(QString::fromLatin1(name))));
             QVERIFY2(pdf.count(page) >= 2, name);
         }
+    }
+
+    // A page range that starts after the list's last page prints no sheet at all and says so.
+    void printRangeBeyondTheListPrintsNothing()
+    {
+        Dlg_Main *w = newWindow();
+        for (int i = 0; i < 3; ++i)
+            w->bounceList()->Bounce_AddToList(QStringLiteral("user%1@example.com").arg(i), QStringLiteral("Hard\tx"), kWhen,
+                                              1, true, BounceListModel::DailyLog::Skip);
+        const QString target = dir.filePath(QStringLiteral("beyond.pdf"));
+        PrintJob::Dialogs::get().pageSetup = [](QPrinter &) { return true; };
+        PrintJob::Dialogs::get().print = [&target](QPrinter &printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(target);
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(2, 3);
+            return true;
+        };
+        Answers answers(kStandardButtons::kOkBtn());
+        w->List_Print();
+        PrintJob::Dialogs::reset();
+        QVERIFY(!QFile::exists(target));
+        QCOMPARE(answers.asked, QStringList{"Nothing was printed.|The chosen pages start after the last page (1)."});
     }
 
     // Two launches with a quit between them count two in the preferences file.

@@ -1,7 +1,7 @@
 // The document window against a real dovecot server (started by the test fixture): the Settings tab
 // filled, Connect, a whole session with deletion, the list, the status line, the Log tab and the day's
-// file, reconnections after each batch of deletions, Cancel in the middle, a wrong password, and a
-// window closed while its session runs.
+// file, reconnections after each batch of deletions, Cancel in the middle, Reset, a wrong password,
+// and a window closed while its session runs.
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -208,6 +208,40 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(idle(w), 15000);
         QCOMPARE(listedAddresses(w), expectedAddresses(1, 150));
         QVERIFY(!w.ED_Log()->toPlainText().contains(QStringLiteral("RETR 1\n")));
+    }
+
+    void resetStartsTheNextSessionAtTheFirstMessage()
+    {
+        QList<QByteArray> seeded;
+        for (int n = 1; n <= 150; ++n)
+            seeded << bounce(n);
+        fixture.seed(QStringLiteral("user36"), seeded);
+
+        Dlg_Main w;
+        fillSettings(w, QStringLiteral("user36"), QStringLiteral("pw-user36"), false, 20);
+        auto stopAfterFirstBounce = [&w](bool &stopped) {
+            afterFirstBounce(w, [&w, &stopped] {
+                w.ToolbarMain()->StopButton->trigger();
+                stopped = true;
+            });
+        };
+        bool stopped = false;
+        stopAfterFirstBounce(stopped);
+        w.PushConnect()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(stopped && idle(w), 15000);
+        QVERIFY(w.POP3_MailBoxPointer > 1);
+
+        w.ToolbarMain()->ResetButton->trigger();
+        QCOMPARE(w.POP3_MailBoxPointer, 1);
+        QFile pointerLog(QDir(App()->Folder_ConnectionLogs).filePath(QStringLiteral("Pointer Log 2026-12-14.log")));
+        QVERIFY(pointerLog.open(QIODevice::ReadOnly));
+        QVERIFY(pointerLog.readAll().contains("[--------] ~ Pointer reseted by user (Pointer = 1)\n"));
+
+        stopped = false;
+        stopAfterFirstBounce(stopped);
+        w.PushConnect()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(stopped && idle(w), 15000);
+        QVERIFY2(w.ED_Log()->toPlainText().contains(QStringLiteral("> RETR 1\n")), qPrintable(w.ED_Log()->toPlainText().left(2000)));
     }
 
     void wrongPasswordGivesTheErrorStatus()

@@ -13,8 +13,8 @@
 #include <QTextDocument>
 
 namespace {
-// Page graphics that write down what is drawn, page by page. Every character is 5 wide; the ascent
-// is three quarters of the font size.
+// Page graphics that write down what is drawn, page by page. Every character is 5 wide but "l", 2;
+// the ascent is three quarters of the font size.
 class RecordingGraphics : public PageGraphics {
 public:
     struct Text {
@@ -41,7 +41,7 @@ public:
         shapes << QStringLiteral("%1:line %2,%3,%4,%5").arg(page).arg(x1).arg(y1).arg(x2).arg(y2);
     }
     void drawString(const QString &text, int x, int y) override { texts.append({page, text, x, y}); }
-    double stringWidth(const QString &text) const override { return 5.0 * text.size(); }
+    double stringWidth(const QString &text) const override { return 5.0 * text.size() - 3.0 * text.count('l'); }
     int ascent() const override { return fontSize * 3 / 4; }
     void drawDocumentPage(QTextDocument &, int pageIndex, int, int) override { documentPages << pageIndex; }
     void prepareDocument(QTextDocument &) override {}
@@ -96,10 +96,29 @@ private slots:
         QCOMPARE(p.print(g, kArea), 1);
         QCOMPARE(g.onPage(1), (QStringList{"Bounce List", "March 14, 2026", "Doc - Page 1"}));
         QCOMPARE(g.shapes, QStringList{"1:fill 0,0,500,30"});
-        // The date ends 10 before the right edge; the footer is centred on the paper.
+        // The date ends 10 before the right edge.
         QCOMPARE(g.find("March 14, 2026")->x, 500 - 14 * 5 - 10);
-        QCOMPARE(g.find("Doc - Page 1")->x, 540 / 2 - 12 * 5 / 2);
         QCOMPARE(g.find("Doc - Page 1")->y, 300 - 7);
+    }
+
+    // The footer is centred on the paper, whose left edge lies paperLeft left of the drawing's origin.
+    void footerCentredOnThePaper_data()
+    {
+        QTest::addColumn<int>("paperLeft");
+        QTest::newRow("no margin") << 0;
+        QTest::newRow("left margin 20") << 20;
+    }
+    void footerCentredOnThePaper()
+    {
+        QFETCH(int, paperLeft);
+        BounceListModel m;
+        RecordingGraphics g;
+        PageArea area = kArea;
+        area.paperLeft = paperLeft;
+        BounceListPrintout(m, kHeadings, "Doc", "today").print(g, area);
+        const auto *footer = g.find("Doc - Page 1");
+        QVERIFY(footer);
+        QCOMPARE(paperLeft + footer->x + 12 * 5 / 2, 540 / 2);
     }
 
     void layoutAcrossPages()
@@ -133,6 +152,7 @@ private slots:
         QTest::newRow("1 to 2 of 3") << 1 << 2 << QStringList{"Doc - Page 1", "Doc - Page 2"};
         QTest::newRow("2 to 3: page 1 is left out") << 2 << 3 << QStringList{"Doc - Page 2", "Doc - Page 3"};
         QTest::newRow("beyond the end") << 5 << 6 << QStringList{};
+        QTest::newRow("from the last page on") << 3 << 0 << QStringList{"Doc - Page 3"};
     }
     void pageRange()
     {
@@ -151,6 +171,9 @@ private slots:
         QCOMPARE(drawn, footers);
         QCOMPARE(g.page, qMax(1, int(footers.size())));
         QCOMPARE(bool(g.find("Bounce List")), first <= 1);
+        // Known before drawing, the pages tell the window whether the range prints anything.
+        QCOMPARE(p.pageCount(kArea), 3);
+        QCOMPARE(p.pageCount(kArea, last), last > 0 ? qMin(last, 3) : 3);
     }
 
     void cropsWideCells()
@@ -165,8 +188,34 @@ private slots:
         QCOMPARE(count->x + 6 * 5, 495);
         bool cropped = false;
         for (const auto &t : g.texts)
-            cropped |= t.text.startsWith("a.very") && t.text.endsWith("...") && t.text.size() * 5 < 200 - 5;
+            cropped |= t.text.startsWith("a.very") && t.text.endsWith("...") && g.stringWidth(t.text) < 200 - 5;
         QVERIFY(cropped);
+    }
+
+    // However narrow its letters, each cell ends before the next column starts, cropped with "...".
+    void cellsStayInsideTheirColumns()
+    {
+        BounceListModel m;
+        const QString address = QStringLiteral("lillian.illingsworth.willoughby-hall@mail.example.com");
+        const QString reason = QStringLiteral("Mailbox full ") + QString(100, 'l');
+        m.Bounce_AddToList(address, QStringLiteral("Soft\t") + reason, QDateTime(QDate(2026, 3, 14), QTime(9, 0)), 7, true,
+                           BounceListModel::DailyLog::Skip);
+        RecordingGraphics g;
+        BounceListPrintout(m, kHeadings, "Doc", "today").print(g, kArea);
+        const QList<int> lefts{0, 50, 250, 400, 495}; // kArea's columns; the count ends at the last
+        int cropped = 0;
+        for (const auto &t : g.texts) {
+            if (t.y != 63 || t.text == "7")
+                continue;
+            const int column = int(lefts.indexOf(t.x));
+            QVERIFY2(column >= 0 && column < 4, qPrintable(t.text));
+            QVERIFY2(t.x + g.stringWidth(t.text) < lefts.at(column + 1) - 5, qPrintable(t.text));
+            if (t.text.endsWith("...")) {
+                ++cropped;
+                QVERIFY((address + reason).contains(t.text.chopped(3)));
+            }
+        }
+        QCOMPARE(cropped, 2);
     }
 
     void logPages_data()

@@ -322,15 +322,16 @@ void TestUiWidgets::crop_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<qint64>("width");
     QTest::addColumn<QString>("result");
-    // Every character is 10 pixels wide; the margin is 5.
+    // Every character is 10 pixels wide but "l", 2; the margin is 5. The cropped text with its "..."
+    // always fits.
     QTest::newRow("fits") << "abcdefghij" << qint64(106) << "abcdefghij";
     QTest::newRow("exactly the room: not whole") << "abcdefghij" << qint64(105) << "abcdef...";
     QTest::newRow("six fit") << "abcdefghij" << qint64(70) << "abc...";
-    QTest::newRow("three fit") << "abcdefghij" << qint64(40) << "...";
-    QTest::newRow("one fits") << "abcdefghij" << qint64(20) << "...";
-    QTest::newRow("only the empty text fits") << "abcdefghij" << qint64(6) << "...";
+    QTest::newRow("only the suffix fits") << "abcdefghij" << qint64(40) << "...";
+    QTest::newRow("not even the suffix fits") << "abcdefghij" << qint64(20) << "";
     QTest::newRow("nothing fits") << "abcdefghij" << qint64(5) << "";
     QTest::newRow("empty text") << "" << qint64(50) << "";
+    QTest::newRow("narrow letters: the suffix is wider") << QString(20, QLatin1Char('l')) << qint64(45) << "llll...";
 }
 
 void TestUiWidgets::crop()
@@ -338,7 +339,7 @@ void TestUiWidgets::crop()
     QFETCH(QString, text);
     QFETCH(qint64, width);
     QFETCH(QString, result);
-    const auto measure = [](const QString &s) { return 10.0 * s.size(); };
+    const auto measure = [](const QString &s) { return 10.0 * s.size() - 8.0 * s.count(QLatin1Char('l')); };
     QCOMPARE(moToolbox::Graph_PrintCropText(measure, text, width), result);
 }
 
