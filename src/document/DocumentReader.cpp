@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include <QStringDecoder>
+
 #include "mailtext/PasswordRotation.h"
 #include "text/TextUtil.h"
 
@@ -35,6 +37,14 @@ Fields split(QByteArrayView line)
     return fields;
 }
 
+// A field as text. Only the file's first bytes may be a byte-order mark: one at the start of a field is
+// a character of the field, as in the file read whole.
+QString fieldText(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    return decoder.decode(bytes);
+}
+
 bool isKey(QByteArrayView key, const char *name)
 {
     const qsizetype n = qsizetype(std::strlen(name));
@@ -43,7 +53,7 @@ bool isKey(QByteArrayView key, const char *name)
 
 qint64 numberInRange(QByteArrayView text, qint64 minimum, qint64 maximum)
 {
-    return TextUtil::valueInRange(QString::fromUtf8(text), minimum, maximum);
+    return TextUtil::valueInRange(fieldText(text), minimum, maximum);
 }
 
 int intValue(QByteArrayView text, int minimum = kIntMin, int maximum = kIntMax)
@@ -151,7 +161,7 @@ QString DocumentReader::reasonValue(QByteArrayView text)
     const auto known = m_reasons.constFind(QByteArray::fromRawData(text.data(), text.size()));
     if (known != m_reasons.constEnd())
         return *known;
-    const QString reason = QString::fromUtf8(text);
+    const QString reason = fieldText(text);
     if (m_reasons.size() >= kCacheLimit)
         m_reasons.clear();
     m_reasons.insert(text.toByteArray(), reason);
@@ -170,7 +180,7 @@ void DocumentReader::readLine(QByteArrayView line)
 
     if (is("/emailAddress")) {
         DocumentBounce b;
-        b.address = QString::fromUtf8(f[1]).trimmed();
+        b.address = fieldText(f[1]).trimmed();
         b.reason = reasonValue(f[2]);
         b.count = countValue(f[3]);
         b.marked = f[4].isEmpty() || flagValue(f[4]);
@@ -183,12 +193,12 @@ void DocumentReader::readLine(QByteArrayView line)
         if (m_logStarted)
             d.log += QStringLiteral("\r\n");
         m_logStarted = true;
-        d.log += QString::fromUtf8(value);
+        d.log += fieldText(value);
     } else if (is("/Rule")) {
         QString rule = QStringLiteral("/Rule");
         for (qsizetype i = 1; i <= 6; ++i) {
             rule += QLatin1Char('\t');
-            rule += QString::fromUtf8(f[i]);
+            rule += fieldText(f[i]);
         }
         d.rules.append(rule);
     } else if (is("FileVersion")) {
@@ -197,15 +207,15 @@ void DocumentReader::readLine(QByteArrayView line)
         // Not trusted as a count, only as room to make: no more rows than the file has lines for.
         d.bounces.reserve(qsizetype(numberInRange(value, 0, m_bytes.size() / 16)));
     } else if (is("HostAddress")) {
-        d.hostAddress = QString::fromUtf8(value);
+        d.hostAddress = fieldText(value);
     } else if (is("UserID")) {
-        d.userId = QString::fromUtf8(value);
+        d.userId = fieldText(value);
     } else if (is("Mailbox")) {
-        d.mailbox = QString::fromUtf8(value);
+        d.mailbox = fieldText(value);
     } else if (is("BounceSkipBySizeValue")) {
-        d.skipBySizeValue = QString::fromUtf8(value);
+        d.skipBySizeValue = fieldText(value);
     } else if (is("Password")) {
-        d.password = StoredPassword::fromDocumentField(QString::fromUtf8(value));
+        d.password = StoredPassword::fromDocumentField(fieldText(value));
     } else if (is("HostType")) {
         d.hostType = intValue(value);
     } else if (is("HostSecurity")) {
