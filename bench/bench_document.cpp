@@ -18,30 +18,11 @@ namespace {
 
 constexpr qsizetype kSlice = 20000;
 
-long statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return std::atol(line.mid(qstrlen(field)).trimmed().constData());
-    return -1;
-}
-
 // Resident memory now, with freed blocks handed back first.
 long residentKiB()
 {
     malloc_trim(0);
     return statusKiB("VmRSS:");
-}
-
-// Lets the peak start again from the memory in use now.
-void resetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
 }
 
 DocumentData sample(int n)
