@@ -15,14 +15,27 @@ inline QTemporaryDir *benchHome()
     return dir;
 }
 
-// Peak resident memory of the process so far, in KiB.
-inline long peakResidentKiB()
+// A memory figure of this process from /proc/self/status ("VmRSS:", "VmHWM:"), in KiB; -1 when unknown.
+inline long statusKiB(const char *field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return std::atol(line.mid(6).trimmed().constData());
+        if (line.startsWith(field))
+            return std::atol(line.mid(qstrlen(field)).trimmed().constData());
     return -1;
+}
+
+// Peak resident memory of the process so far, in KiB.
+inline long peakResidentKiB()
+{
+    return statusKiB("VmHWM:");
+}
+
+// Lets the peak start again from the memory in use now; false where the system does not allow it.
+inline bool resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }

@@ -1,49 +1,96 @@
-// A document of a million bounce rows: writing its bytes, reading them back in slices, and listing the
-// rows into the bounce list model as opening does. Time and peak memory of each phase.
+// A document of a million bounce rows: opening it (reading and parsing the file, then listing the rows
+// into the bounce list model as the window does) and saving it from the list. Beside them, the floor:
+// reading the same file and splitting its lines as plain bytes, and the ratio of each phase to it; and
+// the peak memory of opening beyond what the list itself keeps.
 #include "BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
+#include <malloc.h>
 
 #include "bouncelist/BounceListModel.h"
 #include "document/DocumentReader.h"
+#include "document/DocumentStore.h"
 #include "document/DocumentWriter.h"
+
+namespace {
+
+constexpr qsizetype kSlice = 20000;
+
+// Resident memory now, with freed blocks handed back first.
+long residentKiB()
+{
+    malloc_trim(0);
+    return statusKiB("VmRSS:");
+}
+
+DocumentData sample(int n)
+{
+    // Rows listed in one go share their second: a new date every thousand rows.
+    QList<QDateTime> dates;
+    for (int i = 0; i <= n / 1000; ++i)
+        dates << QDateTime(QDate(2026, 3, 14), QTime(9, 0)).addSecs(i);
+    DocumentData d;
+    d.windowMaximized = false;
+    d.log = QStringLiteral("3/14 09:00:00  ~ Status: Connecting\r\n");
+    d.bounces.reserve(n);
+    for (int i = 0; i < n; ++i)
+        d.bounces.append({QStringLiteral("member%1@domain%2.example.org").arg(i).arg(i % 313),
+                          (i & 1) ? QStringLiteral("Mailbox is full") : QStringLiteral("Bad destination mailbox address"),
+                          1 + i % 4, (i & 2) != 0, dates.at(i / 1000), (i & 1) == 0});
+    return d;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir *home = benchHome();
     const int n = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    const QDateTime when(QDate(2026, 3, 14), QTime(9, 0));
-
-    DocumentData d;
-    d.windowMaximized = false;
-    d.bounces.reserve(n);
-    for (int i = 0; i < n; ++i)
-        d.bounces.append({QStringLiteral("member%1@domain%2.example.org").arg(i).arg(i % 313),
-                          (i & 1) ? QStringLiteral("Mailbox is full") : QStringLiteral("Bad destination mailbox address"),
-                          1 + i % 4, (i & 2) != 0, when, (i & 1) == 0});
-
+    const QString path = home->filePath(QStringLiteral("bench.qrv"));
+    const QDateTime opening(QDate(2026, 3, 15), QTime(9, 0));
     QElapsedTimer timer;
-    timer.start();
-    const QByteArray bytes = DocumentWriter::write(d);
-    const double write = timer.nsecsElapsed() / 1e9;
-    d.bounces.clear();
 
+    qint64 size = 0;
+    {
+        const QByteArray bytes = DocumentWriter::write(sample(n));
+        size = bytes.size();
+        if (!DocumentStore::save(path, bytes).ok())
+            return 1;
+    }
+
+    // The floor: the file read whole and cut into lines as plain bytes.
+    timer.start();
+    qsizetype lines = 0;
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return 1;
+        lines = file.readAll().split('\n').size();
+    }
+    const double floor = timer.nsecsElapsed() / 1e9;
+
+    const long base = residentKiB();
+    resetPeak();
     timer.restart();
-    DocumentReader reader(bytes, when);
-    int slices = 0;
-    while (!reader.readLines(20000))
-        ++slices;
-    const DocumentData back = reader.takeData();
-    const double read = timer.nsecsElapsed() / 1e9;
+    DocumentData back;
+    {
+        const DocumentStore::ReadResult file = DocumentStore::read(path);
+        DocumentReader reader(file.bytes, opening);
+        while (!reader.readLines(kSlice)) {
+        }
+        back = reader.takeData();
+    }
+    const double parse = timer.nsecsElapsed() / 1e9;
 
     timer.restart();
     BounceListModel list;
-    for (qsizetype first = 0; first < back.bounces.size(); first += 20000) {
+    for (qsizetype first = 0; first < back.bounces.size(); first += kSlice) {
         QList<BounceListModel::Listing> listings;
-        const qsizetype end = std::min(back.bounces.size(), first + 20000);
+        const qsizetype end = std::min(back.bounces.size(), first + kSlice);
+        listings.reserve(end - first);
         for (qsizetype i = first; i < end; ++i) {
             const DocumentBounce &b = back.bounces.at(i);
             listings.append({b.address, (b.hard ? QStringLiteral("Hard\t") : QStringLiteral("Soft\t")) + b.reason, b.date,
@@ -52,9 +99,34 @@ int main(int argc, char **argv)
         list.Bounce_AddToList(listings);
     }
     const double listed = timer.nsecsElapsed() / 1e9;
+    const long peak = statusKiB("VmHWM:") - base;
+    back = DocumentData();
+    const long kept = residentKiB() - base;
 
-    std::printf("document of %d rows (%.1f MB): write %.3f s, read %.3f s in %d slices, list %.3f s, rows %d, peak %ld KiB\n",
-                n, bytes.size() / 1e6, write, read, slices + 1, listed, list.rowCount(), peakResidentKiB());
+    // Saving takes the rows from the list, as the window does.
+    timer.restart();
+    {
+        DocumentData d;
+        d.windowMaximized = false;
+        d.bounces.reserve(list.rowCount());
+        for (int r = 0; r < list.rowCount(); ++r) {
+            const BounceListModel::Row &row = list.row(r);
+            d.bounces.append({row.address, row.reason, row.count, row.marked, row.date,
+                              row.kind.compare(QStringLiteral("Hard"), Qt::CaseInsensitive) == 0});
+        }
+        if (!DocumentStore::save(path, DocumentWriter::write(d)).ok())
+            return 1;
+    }
+    const double save = timer.nsecsElapsed() / 1e9;
+
+    const double mb = double(size) / 1e6;
+    std::printf("document of %d rows (%.1f MB, %lld lines), rows listed %d\n", n, mb, qint64(lines), list.rowCount());
+    std::printf("  floor (read and split lines as bytes) %.3f s\n", floor);
+    std::printf("  open: read and parse %.3f s (%.1fx floor), list %.3f s, together %.3f s\n", parse, parse / floor,
+                listed, parse + listed);
+    std::printf("  save from the list %.3f s (%.1fx floor)\n", save, save / floor);
+    std::printf("  memory: peak while opening %.1f MB, the list keeps %.1f MB, beyond the list %.1f MB (%.2fx file)\n",
+                peak / 1024.0, kept / 1024.0, (peak - kept) / 1024.0, (peak - kept) * 1024.0 / double(size));
     delete home;
     return 0;
 }

@@ -57,24 +57,6 @@ private:
     DredgeSink *m_next;
 };
 
-// "VmRSS" or "VmHWM" of this process, in kB.
-qint64 memoryKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field) + 1).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
-
-bool resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
-}
-
 bool generate(const QString &path, int count)
 {
     QFile file(path);
@@ -140,14 +122,14 @@ int main(int argc, char **argv)
     CountingSink sink(throughEngine ? &engineSink : nullptr);
     DredgeJob job(sink);
     QObject::connect(&job, &DredgeJob::finished, &app, &QCoreApplication::quit);
-    const qint64 baseKb = memoryKb("VmRSS:");
+    const qint64 baseKb = statusKiB("VmRSS:");
     const bool peakReset = resetPeak();
     QElapsedTimer clock;
     clock.start();
     job.add({path});
     app.exec();
     const double seconds = clock.nsecsElapsed() / 1e9;
-    const qint64 peakKb = memoryKb("VmHWM:");
+    const qint64 peakKb = statusKiB("VmHWM:");
 
     std::printf("mode:              %s\n", throughEngine ? "through the engine into a bounce list" : "reading only");
     if (throughEngine)

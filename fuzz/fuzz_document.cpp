@@ -1,4 +1,5 @@
-// Document files: read whole or a few lines at a time, the same document.
+// Document files: read whole or a few lines at a time, the same document; what is saved reads back as
+// the same document.
 #include "FuzzSupport.h"
 
 #include "document/DocumentReader.h"
@@ -20,5 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     while (!slices.readLines(slice)) {
     }
     FUZZ_REQUIRE(DocumentWriter::write(slices.data()) == saved);
+    FUZZ_REQUIRE(DocumentWriter::write(DocumentReader::read(saved, opening)) == saved);
     return 0;
 }

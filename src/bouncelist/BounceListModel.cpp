@@ -117,10 +117,12 @@ int BounceListModel::rowOf(const QString &address) const
 
 void BounceListModel::addToCounters(const QString &kind, qint64 count, int sign)
 {
-    if (BounceStatus::isSoftKind(kind))
-        m_softCount += sign * count;
-    else
-        m_hardCount += sign * count;
+    addToCounters(BounceStatus::isSoftKind(kind), count, sign);
+}
+
+void BounceListModel::addToCounters(bool soft, qint64 count, int sign)
+{
+    (soft ? m_softCount : m_hardCount) += sign * count;
     if (count == 0)
         m_zeroCountRows += sign;
 }
@@ -129,6 +131,7 @@ void BounceListModel::Bounce_AddToList(const QString &address, const QString &st
                                        qint64 count, bool marked, DailyLog log)
 {
     ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_AddToList (method)"), [&] {
+        m_softWord = Multilingua::kBounce_Soft();
         const Listing listing{address, status, date, count, marked};
         const QString key = keyOf(TextUtil::blankControls(address));
         int r = m_index.value(key, -1);
@@ -154,24 +157,34 @@ void BounceListModel::Bounce_AddToList(const QString &address, const QString &st
 void BounceListModel::Bounce_AddToList(const QList<Listing> &listings)
 {
     ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_AddToList (method)"), [&] {
+        m_softWord = Multilingua::kBounce_Soft();
+        // The new addresses take their rows in the index before the insertion is announced, so each
+        // address is looked up once; the rows themselves are added inside the announcement.
+        const int first = int(m_rows.size());
+        int next = first;
+        QList<int> rowOfListing;
+        rowOfListing.reserve(listings.size());
         QStringList keys;
         keys.reserve(listings.size());
-        QSet<QString> added;
         for (const Listing &l : listings) {
             keys << keyOf(TextUtil::blankControls(l.address));
-            if (!m_index.contains(keys.last()))
-                added.insert(keys.last());
+            const auto known = m_index.constFind(keys.last());
+            if (known != m_index.constEnd()) {
+                rowOfListing << *known;
+            } else {
+                m_index.insert(keys.last(), next);
+                rowOfListing << next++;
+            }
         }
-        const int first = int(m_rows.size());
         int lowestUpdated = first;
         int last = -1;
-        if (!added.isEmpty())
-            beginInsertRows(QModelIndex(), first, first + int(added.size()) - 1);
+        if (next > first)
+            beginInsertRows(QModelIndex(), first, next - 1);
         for (qsizetype i = 0; i < listings.size(); ++i) {
-            last = listOne(listings.at(i), keys.at(i));
+            last = listOne(listings.at(i), keys.at(i), rowOfListing.at(i));
             lowestUpdated = std::min(lowestUpdated, last);
         }
-        if (!added.isEmpty())
+        if (next > first)
             endInsertRows();
         if (lowestUpdated < first)
             emit dataChanged(index(lowestUpdated, 0), index(first - 1, CountColumn));
@@ -181,24 +194,27 @@ void BounceListModel::Bounce_AddToList(const QList<Listing> &listings)
     });
 }
 
-int BounceListModel::listOne(const Listing &l, const QString &key)
+int BounceListModel::listOne(const Listing &l, const QString &key, int r)
 {
     // Decoded mail text must not add lines or fields to a row or the day's log.
     const QString kind = TextUtil::blankControls(BounceStatus::kind(l.status));
-    int r = m_index.value(key, -1);
-    if (r < 0) {
-        r = int(m_rows.size());
+    const bool soft = TextUtil::equalsNoCase(kind, m_softWord);
+    if (r < 0)
+        r = m_index.value(key, -1);
+    if (r < 0 || r == m_rows.size()) {
         Row row;
         row.count = l.count >= 0 ? std::min(l.count, kMostCount) : 1;
-        row.kind = kind;
-        m_rows.append(row);
-        m_index.insert(key, r);
-        addToCounters(kind, row.count, +1);
+        if (r < 0) {
+            r = int(m_rows.size());
+            m_index.insert(key, r);
+        }
+        m_rows.append(std::move(row));
+        addToCounters(soft, m_rows.at(r).count, +1);
     } else {
         Row &row = m_rows[r];
         addToCounters(row.kind, row.count, -1);
         row.count = std::min(row.count + 1, kMostCount);
-        addToCounters(kind, row.count, +1);
+        addToCounters(soft, row.count, +1);
     }
 
     Row &row = m_rows[r];
@@ -207,7 +223,7 @@ int BounceListModel::listOne(const Listing &l, const QString &key)
     row.reason = TextUtil::blankControls(BounceStatus::reason(l.status));
     row.date = l.date;
     row.marked = l.marked;
-    row.picture = BounceStatus::isSoftKind(kind) ? Picture::IconAlert : Picture::IconStop;
+    row.picture = soft ? Picture::IconAlert : Picture::IconStop;
     if (m_limitEnabled && row.count >= m_limit)
         row.picture = Picture::IconStop;
     return r;
@@ -366,9 +382,14 @@ void BounceListModel::sortRows(int column, Qt::SortOrder order, bool alternate)
         sortBy([](const Row &r) { return r.reason.toCaseFolded(); }, text);
         break;
     case DateColumn:
-        // The date to the second, as its tag "yyyy-MM-dd hh:mm:ss" orders it.
-        sortBy([](const Row &r) { return r.date.isValid() ? r.date.toSecsSinceEpoch() : std::numeric_limits<qint64>::min(); },
-               number);
+        // The date to the second, as its tag "yyyy-MM-dd hh:mm:ss" orders it: the wall time, read without
+        // asking the C library for the zone once per row.
+        sortBy(
+            [](const Row &r) {
+                return r.date.isValid() ? r.date.date().toJulianDay() * 86400 + r.date.time().msecsSinceStartOfDay() / 1000
+                                        : std::numeric_limits<qint64>::min();
+            },
+            number);
         break;
     case CountColumn:
         sortBy([](const Row &r) { return r.count; }, number);

@@ -133,8 +133,10 @@ private:
     static QString keyOf(const QString &address);
     // Adds (sign +1) or takes off (sign -1) a row's count on the counter of its kind.
     void addToCounters(const QString &kind, qint64 count, int sign);
-    // Adds or updates the row of key (the listing's case-folded address); returns its row.
-    int listOne(const Listing &listing, const QString &key);
+    void addToCounters(bool soft, qint64 count, int sign);
+    // Adds or updates the row of key (the listing's case-folded address); returns its row. row, when
+    // known, is the key's row in the index, or the next new row.
+    int listOne(const Listing &listing, const QString &key, int row = -1);
     void rebuildIndex();
     void applyOrder(const QList<int> &order);
     void removeRun(int first, int last);
@@ -145,5 +147,10 @@ private:
     qint64 m_softCount = 0;
     qint64 m_zeroCountRows = 0;
     bool m_limitEnabled = false;
+    // The kind word of soft bounces in the current language, taken once per listing call.
+    QString m_softWord;
     qint64 m_limit = 1;
 };
+
+// Rows move in memory as a whole when the list grows.
+Q_DECLARE_TYPEINFO(BounceListModel::Row, Q_RELOCATABLE_TYPE);

@@ -18,6 +18,7 @@ struct DocumentBounce {
 
     bool operator==(const DocumentBounce &) const = default;
 };
+Q_DECLARE_TYPEINFO(DocumentBounce, Q_RELOCATABLE_TYPE);
 
 // What a document window keeps in its file: the settings panel, the window's place and size, the bounce
 // list, the connection log and the rules. A header key that a file lacks stays unset, so the window keeps

@@ -1,6 +1,10 @@
 #include "document/DocumentReader.h"
 
+#include <array>
+#include <cstring>
 #include <limits>
+
+#include <QStringDecoder>
 
 #include "mailtext/PasswordRotation.h"
 #include "text/TextUtil.h"
@@ -9,54 +13,80 @@ namespace {
 
 constexpr int kIntMax = std::numeric_limits<int>::max();
 constexpr int kIntMin = std::numeric_limits<int>::min();
+constexpr qint64 kCountMax = std::numeric_limits<qint64>::max();
+// The caches are emptied when they reach this size, so that a file of all-different values costs no
+// more memory than a file of a few.
+constexpr qsizetype kCacheLimit = 1 << 16;
 
-// The n-th TAB-separated field (0 first), empty when the line has fewer.
-QStringView field(const QList<QStringView> &fields, qsizetype n)
+// The first seven TAB-separated fields of a line (0 the key); the missing ones are empty.
+using Fields = std::array<QByteArrayView, 7>;
+
+Fields split(QByteArrayView line)
 {
-    return n < fields.size() ? fields.at(n) : QStringView();
+    Fields fields;
+    qsizetype start = 0;
+    for (QByteArrayView &f : fields) {
+        const char *from = line.data() + start;
+        const auto *tab = static_cast<const char *>(std::memchr(from, '\t', size_t(line.size() - start)));
+        const qsizetype end = tab ? tab - line.data() : line.size();
+        f = line.sliced(start, end - start);
+        if (!tab)
+            break;
+        start = end + 1;
+    }
+    return fields;
 }
 
-int intValue(QStringView text, int minimum = kIntMin, int maximum = kIntMax)
+// A field as text. Only the file's first bytes may be a byte-order mark: one at the start of a field is
+// a character of the field, as in the file read whole.
+QString fieldText(QByteArrayView bytes)
 {
-    return int(TextUtil::valueInRange(text.toString(), minimum, maximum));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    return decoder.decode(bytes);
 }
 
-// "yyyy-mm-dd hh:mm:ss", read by hand: the general date parser costs tens of microseconds a call, which
-// a million rows feel. Anything else gives an invalid date.
-QDateTime dateValue(QStringView text)
+bool isKey(QByteArrayView key, const char *name)
 {
-    if (text.size() != 19 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-')
-        || text.at(10) != QLatin1Char(' ') || text.at(13) != QLatin1Char(':') || text.at(16) != QLatin1Char(':'))
-        return {};
-    const auto number = [text](qsizetype from, qsizetype length) {
-        int n = 0;
-        for (qsizetype i = from; i < from + length; ++i) {
-            const char16_t c = text.at(i).unicode();
-            if (c < u'0' || c > u'9')
-                return -1;
-            n = n * 10 + (c - u'0');
-        }
-        return n;
-    };
-    const QDate date(number(0, 4), number(5, 2), number(8, 2));
-    const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
-    if (!date.isValid() || !QTime::isValid(hour, minute, second, 0))
-        return {};
-    return QDateTime(date, QTime(hour, minute, second));
+    const qsizetype n = qsizetype(std::strlen(name));
+    return key.size() == n && qstrnicmp(key.data(), name, size_t(n)) == 0;
 }
 
-bool flagValue(QStringView text)
+qint64 numberInRange(QByteArrayView text, qint64 minimum, qint64 maximum)
 {
-    return text == QLatin1String("1");
+    return TextUtil::valueInRange(fieldText(text), minimum, maximum);
+}
+
+int intValue(QByteArrayView text, int minimum = kIntMin, int maximum = kIntMax)
+{
+    return int(numberInRange(text, minimum, maximum));
+}
+
+// The count of a bounce row: plain digits, as the writer writes them, are read on the spot.
+qint64 countValue(QByteArrayView text)
+{
+    if (text.isEmpty() || text.size() > 18)
+        return numberInRange(text, 0, kCountMax);
+    qint64 n = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return numberInRange(text, 0, kCountMax);
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+bool flagValue(QByteArrayView text)
+{
+    return text == QByteArrayView("1");
 }
 
 } // namespace
 
 DocumentReader::DocumentReader(const QByteArray &bytes, const QDateTime &openingTime)
-    : m_text(QString::fromUtf8(bytes)), m_openingTime(openingTime)
+    : m_bytes(bytes), m_openingTime(openingTime)
 {
-    if (m_text.startsWith(QChar(0xFEFF)))
-        m_pos = 1;
+    if (m_bytes.startsWith("\xEF\xBB\xBF"))
+        m_pos = 3;
 }
 
 DocumentData DocumentReader::read(const QByteArray &bytes, const QDateTime &openingTime)
@@ -68,21 +98,25 @@ DocumentData DocumentReader::read(const QByteArray &bytes, const QDateTime &open
 
 double DocumentReader::progress() const
 {
-    if (m_text.isEmpty() || atEnd())
+    if (m_bytes.isEmpty() || atEnd())
         return 100.0;
-    return double(m_pos) / double(m_text.size()) * 100.0;
+    return double(m_pos) / double(m_bytes.size()) * 100.0;
 }
 
 bool DocumentReader::readLines(qsizetype maxLines)
 {
-    const QStringView text(m_text);
-    const qsizetype size = text.size();
+    const char *text = m_bytes.constData();
+    const qsizetype size = m_bytes.size();
     for (qsizetype n = 0; n < maxLines && m_pos <= size; ++n) {
-        qsizetype end = m_pos;
-        while (end < size && text.at(end) != QLatin1Char('\r') && text.at(end) != QLatin1Char('\n'))
-            ++end;
-        readLine(text.mid(m_pos, end - m_pos));
-        if (end < size && text.at(end) == QLatin1Char('\r') && end + 1 < size && text.at(end + 1) == QLatin1Char('\n'))
+        // The next LF is looked for once, so a file of CR line ends is not searched to its end per line.
+        if (m_nextLineFeed < m_pos) {
+            const auto *lf = static_cast<const char *>(std::memchr(text + m_pos, '\n', size_t(size - m_pos)));
+            m_nextLineFeed = lf ? lf - text : size;
+        }
+        const auto *cr = static_cast<const char *>(std::memchr(text + m_pos, '\r', size_t(m_nextLineFeed - m_pos)));
+        qsizetype end = cr ? cr - text : m_nextLineFeed;
+        readLine(QByteArrayView(text + m_pos, end - m_pos));
+        if (end + 1 < size && text[end] == '\r' && text[end + 1] == '\n')
             ++end;
         // A line end at the very end leaves a last, empty line, which reads as nothing.
         m_pos = end + 1;
@@ -90,58 +124,98 @@ bool DocumentReader::readLines(qsizetype maxLines)
     return atEnd();
 }
 
-void DocumentReader::readLine(QStringView line)
+QDateTime DocumentReader::dateValue(QByteArrayView text)
+{
+    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':')
+        return {};
+    bool digits = true;
+    const auto number = [text, &digits](qsizetype from, qsizetype length) {
+        int n = 0;
+        for (qsizetype i = from; i < from + length; ++i) {
+            const char c = text[i];
+            digits = digits && c >= '0' && c <= '9';
+            n = n * 10 + (c - '0');
+        }
+        return n;
+    };
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
+    if (!digits)
+        return {};
+    const qint64 key = ((((qint64(year) * 100 + month) * 100 + day) * 100 + hour) * 100 + minute) * 100 + second;
+    const auto known = m_dates.constFind(key);
+    if (known != m_dates.constEnd())
+        return *known;
+    const QDate date(year, month, day);
+    QDateTime value;
+    if (date.isValid() && QTime::isValid(hour, minute, second, 0))
+        value = QDateTime(date, QTime(hour, minute, second));
+    if (m_dates.size() >= kCacheLimit)
+        m_dates.clear();
+    m_dates.insert(key, value);
+    return value;
+}
+
+QString DocumentReader::reasonValue(QByteArrayView text)
+{
+    const auto known = m_reasons.constFind(QByteArray::fromRawData(text.data(), text.size()));
+    if (known != m_reasons.constEnd())
+        return *known;
+    const QString reason = fieldText(text);
+    if (m_reasons.size() >= kCacheLimit)
+        m_reasons.clear();
+    m_reasons.insert(text.toByteArray(), reason);
+    return reason;
+}
+
+void DocumentReader::readLine(QByteArrayView line)
 {
     if (line.isEmpty())
         return;
-    const QList<QStringView> fields = line.split(QLatin1Char('\t'));
-    const QStringView key = fields.at(0);
-    const QStringView value = field(fields, 1);
-    const auto is = [&key](const char *name) { return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    const Fields f = split(line);
+    const QByteArrayView key = f[0];
+    const QByteArrayView value = f[1];
+    const auto is = [key](const char *name) { return isKey(key, name); };
     DocumentData &d = m_data;
 
     if (is("/emailAddress")) {
         DocumentBounce b;
-        b.address = field(fields, 1).trimmed().toString();
-        b.reason = field(fields, 2).toString();
-        b.count = TextUtil::valueInRange(field(fields, 3).toString(), 0, std::numeric_limits<qint64>::max());
-        const QStringView marked = field(fields, 4);
-        b.marked = marked.isEmpty() || marked == QLatin1String("1");
-        const QStringView date = field(fields, 5);
-        if (!date.trimmed().isEmpty())
-            b.date = dateValue(date);
+        b.address = fieldText(f[1]).trimmed();
+        b.reason = reasonValue(f[2]);
+        b.count = countValue(f[3]);
+        b.marked = f[4].isEmpty() || flagValue(f[4]);
+        b.date = dateValue(f[5]);
         if (!b.date.isValid())
             b.date = m_openingTime;
-        b.hard = flagValue(field(fields, 6));
+        b.hard = flagValue(f[6]);
         d.bounces.append(std::move(b));
     } else if (is("/log")) {
-        if (!d.log.isEmpty())
+        if (m_logStarted)
             d.log += QStringLiteral("\r\n");
-        d.log += value;
+        m_logStarted = true;
+        d.log += fieldText(value);
     } else if (is("/Rule")) {
         QString rule = QStringLiteral("/Rule");
         for (qsizetype i = 1; i <= 6; ++i) {
             rule += QLatin1Char('\t');
-            rule += field(fields, i);
+            rule += fieldText(f[i]);
         }
         d.rules.append(rule);
     } else if (is("FileVersion")) {
-        d.fileVersion = TextUtil::valueInRange(value.toString(), std::numeric_limits<qint64>::min(),
-                                               std::numeric_limits<qint64>::max());
+        d.fileVersion = numberInRange(value, std::numeric_limits<qint64>::min(), kCountMax);
     } else if (is("EmailCount")) {
         // Not trusted as a count, only as room to make: no more rows than the file has lines for.
-        const qint64 stated = TextUtil::valueInRange(value.toString(), 0, m_text.size() / 16);
-        d.bounces.reserve(qsizetype(stated));
+        d.bounces.reserve(qsizetype(numberInRange(value, 0, m_bytes.size() / 16)));
     } else if (is("HostAddress")) {
-        d.hostAddress = value.toString();
+        d.hostAddress = fieldText(value);
     } else if (is("UserID")) {
-        d.userId = value.toString();
+        d.userId = fieldText(value);
     } else if (is("Mailbox")) {
-        d.mailbox = value.toString();
+        d.mailbox = fieldText(value);
     } else if (is("BounceSkipBySizeValue")) {
-        d.skipBySizeValue = value.toString();
+        d.skipBySizeValue = fieldText(value);
     } else if (is("Password")) {
-        d.password = StoredPassword::fromDocumentField(value.toString());
+        d.password = StoredPassword::fromDocumentField(fieldText(value));
     } else if (is("HostType")) {
         d.hostType = intValue(value);
     } else if (is("HostSecurity")) {

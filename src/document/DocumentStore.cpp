@@ -59,9 +59,17 @@ SaveResult save(const QString &path, const QByteArray &bytes)
         r.error = SaveError::NotWritable;
         return r;
     }
+    const bool existed = QFileInfo::exists(path);
     std::unique_ptr<QSaveFile> file = makeSaveFile(path);
     if (!file->open(QIODevice::WriteOnly))
         return failed(*file, path);
+    // A document holds the account password: a new one is its owner's alone, before anything is written.
+    // An existing file keeps the permissions its owner gave it.
+    if (!existed && !file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        SaveResult f = failed(*file, path);
+        file->cancelWriting();
+        return f;
+    }
     if (!SafeFile::writeAll(*file, bytes) || !SafeFile::commit(*file))
         return failed(*file, path);
     return r;

@@ -10,7 +10,8 @@
 class QSaveFile;
 
 // Moving a document's bytes to and from its file. A save goes through QSaveFile: the old file stays whole
-// until the new one is complete and every write is checked; nothing is unlocked or deleted on the way.
+// until the new one is complete and every write is checked; nothing is unlocked or deleted on the way. A new
+// file is created readable and writable by its owner only; an existing one keeps its permissions.
 namespace DocumentStore {
 
 enum class SaveError { None, NoFile, NotWritable, Stream };

@@ -1,17 +1,21 @@
 #pragma once
 
+#include <functional>
+
 #include <QByteArray>
 
 #include "document/DocumentData.h"
 
 // The bytes of a document file: UTF-8 without a byte-order mark, one TAB-separated record per line, every
 // line ended by CR LF. The header (18 lines for a maximized window, else 22), one "/emailAddress" line per
-// bounce, one "/log" line per line of the connection log, one "/Rule" line per rule.
+// bounce, one "/log" line per line of the connection log, one "/Rule" line per rule. A TAB, CR or LF in a
+// value of free text would end its field or line: it is written as a blank.
 namespace DocumentWriter {
 
-QByteArray write(const DocumentData &document);
+// The four parts of a document, in written order.
+enum class Section { Header, Bounces, Log, Rules };
 
-// The log as the file keeps it: one piece per line, every line end (CR LF, LF or CR) a cut.
-QStringList logLines(const QString &log);
+// entering, when given, is called as each section begins, so that a window can show how far it is.
+QByteArray write(const DocumentData &document, const std::function<void(Section)> &entering = {});
 
 } // namespace DocumentWriter

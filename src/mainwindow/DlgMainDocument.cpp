@@ -37,6 +37,7 @@
 #include "ui/ListBox.h"
 #include "ui/Toolbar_Main.h"
 #include "rules/RuleLine.h"
+#include "session/AccountRecord.h"
 #include "ui/WindowMenuUntitled.h"
 
 namespace {
@@ -59,25 +60,6 @@ QString askForSaveFile(QWidget *parent, const QString &proposed)
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return QFileDialog::getSaveFileName(parent, QString(), QDir(folder).filePath(proposed),
                                         filters.join(QStringLiteral(";;")));
-}
-
-void setRow(PopupMenu *popup, const std::optional<int> &row)
-{
-    // A row the pop-up does not have is ignored.
-    if (row && *row >= 0 && *row < popup->listCount())
-        popup->setListIndex(*row);
-}
-
-void setText(QLineEdit *field, const std::optional<QString> &text)
-{
-    if (text)
-        field->setText(*text);
-}
-
-void setCheck(QCheckBox *box, const std::optional<bool> &on)
-{
-    if (on)
-        box->setChecked(*on);
 }
 
 } // namespace
@@ -129,36 +111,48 @@ DocumentData Dlg_Main::documentData() const
         const BounceListModel::Row &row = m_bounceList->row(r);
         d.bounces.append({row.address, row.reason, row.count, row.marked, row.date, TextUtil::equalsNoCase(row.kind, hard)});
     }
-    d.log = ED_Log()->toPlainText();
+    d.log = m_documentLog;
     d.rules = m_rules->ruleLines();
     return d;
 }
 
 void Dlg_Main::applyDocumentHeader(const DocumentData &d)
 {
-    // In the order the file is written: choosing IMAP fills an empty mailbox and turning the size limit on
-    // fills an empty size, and the stored texts that follow replace those.
-    setText(ED_POPHostAddress(), d.hostAddress);
-    setRow(Popup_POPType(), d.hostType);
-    setRow(Popup_POPSSL(), d.hostSecurity);
-    setText(ED_POPUserID(), d.userId);
-    setText(ED_POPPassword(), d.password);
-    setText(ED_IMAPMailBox(), d.mailbox);
-    setCheck(CK_Schedule(), d.schedule);
-    setRow(Popup_Schedule(), d.schedulePeriod);
-    setCheck(CK_BounceLimit(), d.bounceLimit);
-    setRow(Popup_BounceLimit(), d.bounceLimitValue);
-    setCheck(CK_Skip(), d.skipBySize);
-    setText(ED_Skip(), d.skipBySizeValue);
-    setCheck(CK_Delete(), d.deleteBounces);
+    // The settings panel is filled as an account fills it; a key the file lacks leaves the panel's own
+    // value, and a row its pop-up does not have is ignored.
+    AccountRecord panel = Account_FromPanel(QString());
+    const auto take = [](auto &field, const auto &value) {
+        if (value)
+            field = *value;
+    };
+    const auto takeRow = [](qint64 &row, const std::optional<int> &value, const PopupMenu *popup) {
+        if (value && *value >= 0 && *value < popup->listCount())
+            row = *value;
+    };
+    take(panel.host, d.hostAddress);
+    takeRow(panel.typeRow, d.hostType, Popup_POPType());
+    takeRow(panel.securityRow, d.hostSecurity, Popup_POPSSL());
+    take(panel.userId, d.userId);
+    take(panel.password, d.password);
+    take(panel.mailbox, d.mailbox);
+    take(panel.scheduleOn, d.schedule);
+    takeRow(panel.scheduleRow, d.schedulePeriod, Popup_Schedule());
+    take(panel.bounceLimitOn, d.bounceLimit);
+    takeRow(panel.bounceLimitRow, d.bounceLimitValue, Popup_BounceLimit());
+    take(panel.skipOn, d.skipBySize);
+    take(panel.sizeText, d.skipBySizeValue);
+    take(panel.deleteOn, d.deleteBounces);
+    Account_ToPanel(panel);
     if (d.windowMaximized)
         Prefs_WindowMaximized = *d.windowMaximized;
     if (d.windowWidth)
         setWidth(*d.windowWidth);
     if (d.windowHeight)
         setHeight(*d.windowHeight);
-    setCheck(CheckLogOutput(), d.logToFile);
-    setCheck(CK_SkipRules(), d.skipAllRules);
+    if (d.logToFile)
+        CheckLogOutput()->setChecked(*d.logToFile);
+    if (d.skipAllRules)
+        CK_SkipRules()->setChecked(*d.skipAllRules);
 }
 
 // ---- Saving -------------------------------------------------------------------------------------
@@ -174,12 +168,20 @@ bool Dlg_Main::Document_Save()
             showSaveAlert(int(DocumentStore::SaveError::NoFile), 0, QString());
             return false;
         }
-        // The save does not yield, so the status line is painted now or not at all.
-        Interface_UpdateStatus(kStatus::kStatusSavingAddressList(), 0, false);
-        StatusMessage()->repaint();
+        // The save does not yield, so the status line of each part is painted as the part begins.
+        const auto status = [this](const QString &text) {
+            Interface_UpdateStatus(text, 0, false);
+            StatusMessage()->repaint();
+        };
+        status(kStatus::kStatusSavingAccountInfo());
         const quint64 serial = m_changeSerial;
         // The whole document is taken in one go, so the file holds one moment of the window.
-        const QByteArray bytes = DocumentWriter::write(documentData());
+        const QByteArray bytes = DocumentWriter::write(documentData(), [&status](DocumentWriter::Section part) {
+            if (part == DocumentWriter::Section::Bounces)
+                status(kStatus::kStatusSavingAddressList());
+            else if (part == DocumentWriter::Section::Log)
+                status(kStatus::kStatusSavingConnectionLog());
+        });
         const DocumentStore::SaveResult result = DocumentStore::save(QuorvaneFile, bytes);
         if (!result.ok()) {
             showSaveAlert(int(result.error), result.code, result.folder, result.detail);
@@ -242,7 +244,7 @@ void Dlg_Main::Document_Open(std::function<void(bool)> done)
     for (int r = 0; r < m_bounceList->rowCount(); ++r)
         listed << m_bounceList->row(r).address;
     m_bounceList->Bounce_Remove(listed);
-    ED_Log()->clear();
+    setDocumentLog(QString());
     while (LB_Rules()->rowCount() > 1)
         LB_Rules()->removeRow(0);
 
@@ -306,7 +308,7 @@ void Dlg_Main::Document_Open(std::function<void(bool)> done)
                     progress->UpdateStatus(status, 100, 50 + qint64(50.0 * double(o.listed) / double(total)));
                 return true;
             }
-            ED_Log()->setPlainText(o.data.log);
+            setDocumentLog(o.data.log);
             placeOpenedWindow(o.data);
             Document_HasChanged(false);
             finish(true);

@@ -60,7 +60,7 @@ void Dlg_Main::Process_StartCancel()
     const QString caption = PushConnect()->text();
     if (TextUtil::equalsNoCase(caption, kStandardButtons::kConnectBtn())) {
         engine()->notifier().releasePlain();
-        ED_Log()->clear();
+        setDocumentLog(QString());
         Server_Connect(POP3_MailBoxPointer, POP3_MsgSkipped, POP3_MsgDownloaded, POP3_DeletedMsgs);
     } else if (TextUtil::equalsNoCase(caption, kStandardButtons::kCancelBtn())) {
         const QString text = kStatus::kStatusOperationCancelled();
@@ -237,6 +237,7 @@ void Dlg_Main::POP3_Log(const QString &text, qint64 connectionNumber)
         QTextCursor end(log->document());
         end.movePosition(QTextCursor::End);
         end.insertText(line);
+        m_documentLog += line;
         if (!changed())
             Document_HasChanged(true);
         const QString folder = App()->Folder_ConnectionLogs;
@@ -244,6 +245,12 @@ void Dlg_Main::POP3_Log(const QString &text, qint64 connectionNumber)
             ConnectionLog::append(folder, now, line);
         log->verticalScrollBar()->setValue(log->verticalScrollBar()->maximum());
     });
+}
+
+void Dlg_Main::setDocumentLog(const QString &log)
+{
+    m_documentLog = log;
+    ED_Log()->setPlainText(ConnectionLog::screenLines(log));
 }
 
 // ---- Schedule -----------------------------------------------------------------------------------

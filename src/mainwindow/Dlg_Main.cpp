@@ -592,10 +592,10 @@ void Dlg_Main::ED_Log_TextChange(QTextEdit *)
     Document_HasChanged(true);
 }
 
-bool Dlg_Main::ED_Log_KeyDown(QTextEdit *area, const QString &key)
+bool Dlg_Main::ED_Log_KeyDown(QTextEdit *, const QString &key)
 {
     if (key == QString(QChar(8))) {
-        area->clear();
+        setDocumentLog(QString());
         Document_HasChanged(true);
     }
     return false;

@@ -251,6 +251,9 @@ public:
 
     // ---- What the engine reads of the window ---------------------------------------------------------
     void POP3_Log(const QString &text, qint64 connectionNumber) override;
+    // The connection log as the document holds it, every line; the Log tab shows only its last lines.
+    const QString &documentLog() const { return m_documentLog; }
+    void setDocumentLog(const QString &log);
     QList<RuleLine> rulesSnapshot() const override;
     bool skipAllRules() const override;
     QStringList emailExclusion() const override;
@@ -440,6 +443,7 @@ private:
     bool m_menuRefreshQueued = false;
     // Counts the changes, so that a save clears the changed flag only when nothing changed meanwhile.
     quint64 m_changeSerial = 0;
+    QString m_documentLog;
     QHash<QString, std::function<void()>> m_toolbarCommands;
     // Save with the file's creation date and tags kept; the save branch of the close question.
     bool saveKeepingFileInfo();

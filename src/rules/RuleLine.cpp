@@ -49,9 +49,10 @@ RuleLine fromLine(const QString &line)
 
 QString toLine(const RuleLine &rule)
 {
-    return QStringList{QStringLiteral("/Rule"), QString::number(rule.field), QString::number(rule.op), rule.value,
-                       rule.active ? QStringLiteral("1") : QStringLiteral("0"), QString::number(rule.source),
-                       rule.result}
+    // A TAB, CR or LF typed into the value or the result would split the line.
+    return QStringList{QStringLiteral("/Rule"), QString::number(rule.field), QString::number(rule.op),
+                       TextUtil::oneField(rule.value), rule.active ? QStringLiteral("1") : QStringLiteral("0"),
+                       QString::number(rule.source), TextUtil::oneField(rule.result)}
         .join(kTab);
 }
 

@@ -43,7 +43,7 @@ QString ruleText(const QString &line);
 RuleLine fromRuleText(const QString &ruleText);
 RuleLine fromLine(const QString &line);
 
-// The seven-field line of a rule.
+// The seven-field line of a rule; a TAB, CR or LF in the value or the result becomes a blank.
 QString toLine(const RuleLine &rule);
 
 // Display texts of the codes in the current language: empty for a field or operator outside its set,

@@ -14,6 +14,9 @@ constexpr int kScreenLines = 500;
 // "M/d hh:mm:ss " then text, whose line ends (CR LF, CR or LF) all become CR LF.
 QString line(const QDateTime &when, const QString &text);
 
+// The end of a log text that the Log tab keeps: at most its last kScreenLines lines.
+QString screenLines(const QString &text);
+
 QString fileName(const QDate &day);
 
 // Appends line (UTF-8) to the file of when's day in folder, making a read-only file writable first.

@@ -1,5 +1,6 @@
 #include "TextUtil.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -110,13 +111,32 @@ QString groupedNumber(qint64 n)
     return negative ? QLatin1Char('-') + out : out;
 }
 
+namespace {
+
+// A copy only when something changes: most texts hold nothing to replace.
+template <typename Replaced>
+QString blanked(const QString &text, Replaced replaced)
+{
+    const auto first = std::find_if(text.cbegin(), text.cend(), [&](QChar c) { return replaced(c.unicode()); });
+    if (first == text.cend())
+        return text;
+    QString out = text;
+    for (qsizetype i = first - text.cbegin(); i < out.size(); ++i)
+        if (replaced(out.at(i).unicode()))
+            out[i] = QLatin1Char(' ');
+    return out;
+}
+
+} // namespace
+
 QString blankControls(const QString &text)
 {
-    QString out = text;
-    for (QChar &c : out)
-        if (c.unicode() < 0x20)
-            c = QLatin1Char(' ');
-    return out;
+    return blanked(text, [](char16_t c) { return c < 0x20; });
+}
+
+QString oneField(const QString &text)
+{
+    return blanked(text, [](char16_t c) { return c == u'\t' || c == u'\r' || c == u'\n'; });
 }
 
 bool equalsNoCase(const QString &a, const QString &b)

@@ -31,6 +31,8 @@ QString groupedNumber(qint64 n);
 // Replaces control characters (below U+0020) by blanks, so that outside text cannot add lines or
 // fields to a row, a log or a stored record.
 QString blankControls(const QString &text);
+// Replaces TAB, CR and LF by blanks, so that a value stays one field of one line of a stored file.
+QString oneField(const QString &text);
 
 // Case-insensitive equality.
 bool equalsNoCase(const QString &a, const QString &b);

@@ -166,9 +166,14 @@ private slots:
             << QList<DocumentBounce>{{x.address, x.reason, 4, false, QDateTime(QDate(2020, 1, 1), QTime(0, 0)), true},
                                      {QStringLiteral("y@example.com"), x.reason, 0, true, kOpening, false}}
             << QString();
+        QTest::newRow("date that is not a number")
+            << QByteArray("/emailAddress\tx@example.com\tGone\t3\t1\t2O26-01-02 03:04:05\r\n"
+                          "/emailAddress\ty@example.com\tGone\t3\t1\t-001-01-02 03:04:05\r\n")
+            << QList<DocumentBounce>{x, {QStringLiteral("y@example.com"), x.reason, 3, true, kOpening, false}} << QString();
+        // Empty log lines keep their place, the first ones too.
         QTest::newRow("log starting with empty lines")
             << QByteArray("/log\t\r\n/log\t\r\n/log\tx\r\n/log\t\r\n/log\ty\tcut\r\n") << QList<DocumentBounce>{}
-            << "x\r\n\r\ny";
+            << "\r\n\r\nx\r\n\r\ny";
     }
     void handWritten()
     {
@@ -178,6 +183,47 @@ private slots:
         const DocumentData d = DocumentReader::read(bytes, kOpening);
         QCOMPARE(d.bounces, bounces);
         QCOMPARE(d.log, log);
+    }
+
+    // TAB, CR and LF typed or pasted into a text would end its field or line: they are written as blanks,
+    // and nothing else of the document moves.
+    void freeTextStaysOneField()
+    {
+        DocumentData d = sample(false);
+        d.hostAddress = QStringLiteral("mail\t.example.com");
+        d.userId = QStringLiteral("bou\tnces");
+        d.mailbox = QStringLiteral("In\r\nbox");
+        d.skipBySizeValue = QStringLiteral("25\n000");
+        d.password = QStringLiteral("pa\tss");
+        d.bounces[0].address = QStringLiteral("a@exa\tmple.com");
+        d.bounces[0].reason = QStringLiteral("Unknown\tuser\r\nhere ü");
+        d.log = QStringLiteral("one\ttwo\r\nthree");
+        const QByteArray bytes = DocumentWriter::write(d);
+        QCOMPARE(bytes.count("\r\n"), 22 + 2 + 2 + 2);
+        QCOMPARE(bytes.count('\r'), bytes.count("\r\n"));
+        QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
+        const DocumentData back = DocumentReader::read(bytes, kOpening);
+        QCOMPARE(back.hostAddress, std::optional<QString>(QStringLiteral("mail .example.com")));
+        QCOMPARE(back.userId, std::optional<QString>(QStringLiteral("bou nces")));
+        QCOMPARE(back.mailbox, std::optional<QString>(QStringLiteral("In  box")));
+        QCOMPARE(back.skipBySizeValue, std::optional<QString>(QStringLiteral("25 000")));
+        QCOMPARE(back.password, d.password);
+        QCOMPARE(back.bounces.at(0).address, QStringLiteral("a@exa mple.com"));
+        QCOMPARE(back.bounces.at(0).reason, QStringLiteral("Unknown user  here ü"));
+        QCOMPARE(back.bounces.at(0).count, d.bounces.at(0).count);
+        QCOMPARE(back.bounces.at(0).hard, true);
+        QCOMPARE(back.log, QStringLiteral("one two\r\nthree"));
+        QCOMPARE(back.rules, d.rules);
+        QCOMPARE(back.deleteBounces, d.deleteBounces);
+    }
+
+    // The window shows how far a save is at each part.
+    void sectionsInOrder()
+    {
+        QList<DocumentWriter::Section> entered;
+        DocumentWriter::write(sample(true), [&entered](DocumentWriter::Section s) { entered << s; });
+        using S = DocumentWriter::Section;
+        QCOMPARE(entered, (QList<S>{S::Header, S::Bounces, S::Log, S::Rules}));
     }
 
     void headerValues()

@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <sys/xattr.h>
 
 #include "base/FileTags.h"
@@ -78,6 +79,35 @@ private slots:
         QCOMPARE(contents(path), old);
         // No temporary file is left beside it.
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"doc.qrv"});
+    }
+
+    // The document holds the account password: a new file is its owner's alone, whatever the umask; an
+    // existing file keeps the permissions its owner gave it.
+    void permissions_data()
+    {
+        QTest::addColumn<int>("before"); // -1: no file yet
+        QTest::addColumn<int>("after");
+        QTest::newRow("new file") << -1 << 0600;
+        QTest::newRow("existing, readable by all") << 0644 << 0644;
+        QTest::newRow("existing, group") << 0640 << 0640;
+    }
+    void permissions()
+    {
+        QFETCH(int, before);
+        QFETCH(int, after);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("doc.qrv");
+        if (before >= 0) {
+            TestFiles::write(path, "old");
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(before)), 0);
+        }
+        const mode_t mask = ::umask(022);
+        const bool saved = DocumentStore::save(path, "FileVersion\t2\r\n").ok();
+        ::umask(mask);
+        QVERIFY(saved);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), after);
     }
 
     void refusals()

@@ -116,7 +116,7 @@ class TestDocumentCommands : public QObject {
                                           true, BounceListModel::DailyLog::Skip);
         w->bounceList()->Bounce_AddToList(QStringLiteral("b@example.org"), QStringLiteral("Soft\tMailbox full"), kWhen, 1,
                                           false, BounceListModel::DailyLog::Skip);
-        w->ED_Log()->setPlainText(QStringLiteral("first\nsecond"));
+        w->setDocumentLog(QStringLiteral("first\r\nsecond"));
     }
 
 private slots:
@@ -454,6 +454,52 @@ private slots:
         QCOMPARE(item("EditFindMenu")->isEnabled(), find);
         QCOMPARE(w->ToolbarMain()->FindButton->isEnabled(), find);
         QVERIFY(!item("EditFindNextMenu")->isEnabled());
+    }
+
+    // The Log tab shows the last lines of a long log; the document keeps and saves every one.
+    void longLogSurvivesOpenAndSave()
+    {
+        QByteArray log;
+        for (int i = 0; i < 802; ++i)
+            log += "/log\tline " + QByteArray::number(i) + "\r\n";
+        const QString file = TestFiles::write(dir.filePath("Long.qrv"), "FileVersion\t2\r\n" + log);
+        Dlg_Main *w = openWindow(file);
+        QVERIFY(w);
+        QCOMPARE(w->documentLog().count(QStringLiteral("\r\n")), 801);
+        QCOMPARE(w->ED_Log()->document()->blockCount(), 500);
+        QVERIFY(w->ED_Log()->toPlainText().startsWith(QStringLiteral("line 302\n")));
+        QVERIFY(w->ED_Log()->toPlainText().endsWith(QStringLiteral("\nline 801")));
+        QVERIFY(w->Document_Save());
+        const QByteArray saved = contents(file);
+        QCOMPARE(saved.count("/log\t"), 802);
+        QVERIFY(saved.contains(log));
+    }
+
+    // A save runs in one pass, yet the status line is painted as each part of the file begins.
+    void savePaintsEachPart()
+    {
+        struct PaintedTexts : QObject {
+            QStringList texts;
+            bool eventFilter(QObject *o, QEvent *e) override
+            {
+                if (e->type() == QEvent::Paint) {
+                    const QString text = static_cast<QLabel *>(o)->text();
+                    if (texts.isEmpty() || texts.last() != text)
+                        texts << text;
+                }
+                return false;
+            }
+        } painted;
+        Dlg_Main *w = newWindow();
+        fill(w);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->StatusMessage()->installEventFilter(&painted);
+        w->QuorvaneFile = dir.filePath("Parts.qrv");
+        QVERIFY(w->Document_Save());
+        w->StatusMessage()->removeEventFilter(&painted);
+        QCOMPARE(painted.texts.mid(0, 3), (QStringList{kStatus::kStatusSavingAccountInfo(), kStatus::kStatusSavingAddressList(),
+                                                       kStatus::kStatusSavingConnectionLog()}));
     }
 
     void connectItemFollowsTheSession()

@@ -62,6 +62,9 @@ private slots:
         const RuleLine r{7, 9, QStringLiteral("Value"), true, 4, QStringLiteral("Reason")};
         QCOMPARE(RuleLines::toLine(r), QStringLiteral("/Rule\t7\t9\tValue\t1\t4\tReason"));
         QCOMPARE(RuleLines::fromLine(RuleLines::toLine(r)), r);
+        // A TAB, CR or LF typed into the value or the result cannot split the line.
+        const RuleLine typed{0, 0, QStringLiteral("bou\tnces\r\n"), true, 0, QStringLiteral("a\nb")};
+        QCOMPARE(RuleLines::toLine(typed), QStringLiteral("/Rule\t0\t0\tbou nces  \t1\t0\ta b"));
         QVERIFY(RuleLines::isRuleLine(QStringLiteral("/rule\t0")));
         QVERIFY(!RuleLines::isRuleLine(QStringLiteral("/Rules\t0")));
     }
