@@ -4,6 +4,8 @@
 
 #include "FuzzSupport.h"
 
+#include "dredge/DredgeLineReader.h"
+
 #include <QBuffer>
 #include <QList>
 
