@@ -71,7 +71,8 @@ bool DredgeFile::open()
     return true;
 }
 
-// A picture, an archive or a disk image shows NUL bytes early; mail and text never hold one.
+// A picture, an archive or a disk image shows NUL bytes early; mail and the UTF-8 text that dredging
+// reads never hold one.
 bool DredgeFile::isText()
 {
     return !m_file.peek(DredgeLineReader::kDefaultChunkSize).contains('\0');
