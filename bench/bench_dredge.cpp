@@ -2,7 +2,9 @@
 // given) through the sliced dredge job on the event loop, and prints the time and the peak memory.
 // With "--engine" every message goes on through the engine into a bounce list (and the day's bounce
 // log of a throw-away home); without it the messages are only counted, which measures the reading alone.
-// The file is made in a temporary folder at run time and removed afterwards.
+// With "--no-line-ends" the files are two of 1 GB without a line end instead: one of NUL bytes only,
+// and one that starts with a chunk of text; both are sparse, so they cost no disk space.
+// The files are made in a temporary folder at run time and removed afterwards.
 #include "BenchSupport.h"
 
 #include "base/AppFolders.h"
@@ -16,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -40,6 +43,7 @@ public:
     {
         ++messages;
         bytes += raw.size();
+        largest = qMax<qint64>(largest, raw.size());
         if (!raw.isEmpty())
             check += uchar(raw.at(raw.size() / 2));
         return m_next ? m_next->POP3_GetMessage(raw) : true;
@@ -48,9 +52,15 @@ public:
                     BounceListModel::DailyLog) override
     {
     }
+    void log(const QString &line) override
+    {
+        if (m_next)
+            m_next->log(line);
+    }
 
     qint64 messages = 0;
     qint64 bytes = 0;
+    qint64 largest = 0;
     quint64 check = 0;
 
 private:
@@ -88,6 +98,61 @@ bool generate(const QString &path, int count)
     return file.write(chunk) == chunk.size();
 }
 
+// A file of size bytes without a line end: head, then a hole that reads as NUL bytes.
+bool sparse(const QString &path, const QByteArray &head, qint64 size)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(head) == head.size() && file.resize(size);
+}
+
+struct Figures {
+    double seconds = 0;
+    qint64 baseKb = 0;
+    qint64 peakKb = 0;
+    bool peakReset = false;
+    qint64 longestSliceMs = 0;
+};
+
+// Dredges one file through the job on the event loop; the longest time between two turns of the
+// event loop is what a user would see as a freeze.
+Figures dredge(QCoreApplication &app, DredgeSink &sink, const QString &path)
+{
+    DredgeJob job(sink);
+    QObject::connect(&job, &DredgeJob::finished, &app, &QCoreApplication::quit);
+    Figures f;
+    QElapsedTimer sinceTurn;
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, &app, [&] {
+        f.longestSliceMs = qMax(f.longestSliceMs, sinceTurn.elapsed());
+        sinceTurn.start();
+    });
+    f.baseKb = statusKiB("VmRSS:");
+    f.peakReset = resetPeak();
+    QElapsedTimer clock;
+    clock.start();
+    sinceTurn.start();
+    turn.start();
+    job.add({path});
+    app.exec();
+    f.seconds = clock.nsecsElapsed() / 1e9;
+    f.peakKb = statusKiB("VmHWM:");
+    return f;
+}
+
+void print(const Figures &f, qint64 size, const CountingSink &sink, qint64 perMessageDivisor)
+{
+    std::printf("file:              %.1f MB, %lld messages handed over (%lld bytes, largest %lld, check %llu)\n",
+                size / 1e6, (long long)sink.messages, (long long)sink.bytes, (long long)sink.largest,
+                (unsigned long long)sink.check);
+    std::printf("time:              %.2f s, %.1f MB/s, %.2f us per message\n", f.seconds, size / 1e6 / f.seconds,
+                f.seconds * 1e6 / qMax<qint64>(1, perMessageDivisor));
+    std::printf("longest slice:     %lld ms between two turns of the event loop\n", (long long)f.longestSliceMs);
+    std::printf("memory base:       %.1f MB resident before the dredge\n", f.baseKb / 1024.0);
+    std::printf("memory peak:       %.1f MB resident%s, %.1f MB above base\n", f.peakKb / 1024.0,
+                f.peakReset ? "" : " (peak since start: clear_refs refused)", (f.peakKb - f.baseKb) / 1024.0);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -96,9 +161,12 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     int count = 100000;
     bool throughEngine = false;
+    bool noLineEnds = false;
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--engine")
             throughEngine = true;
+        else if (QByteArray(argv[i]) == "--no-line-ends")
+            noLineEnds = true;
         else
             count = QByteArray(argv[i]).toInt();
     }
@@ -106,6 +174,37 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
+
+    QuietWindow window;
+    BounceListModel list;
+    BounceEngine engine(window, list);
+    EngineDredgeSink engineSink(engine, window);
+    std::printf("mode:              %s\n", throughEngine ? "through the engine into a bounce list" : "reading only");
+
+    if (noLineEnds) {
+        constexpr qint64 kSize = qint64(1) << 30;
+        const struct {
+            const char *what;
+            QByteArray head;
+            qint64 expected;
+        } files[] = {{"NUL bytes only", QByteArray(), 0}, {"a chunk of text, then NUL bytes", QByteArray(64 * 1024, 'x'), 1}};
+        bool ok = true;
+        for (const auto &file : files) {
+            const QString path = dir.filePath(QStringLiteral("no-line-ends.txt"));
+            if (!sparse(path, file.head, kSize)) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+                return 1;
+            }
+            CountingSink sink(throughEngine ? &engineSink : nullptr);
+            const Figures f = dredge(app, sink, path);
+            std::printf("\n1 GB without line ends, %s:\n", file.what);
+            print(f, kSize, sink, 1);
+            ok = ok && sink.messages == file.expected;
+            QFile::remove(path);
+        }
+        return ok ? 0 : 2;
+    }
+
     const QString path = dir.filePath(QStringLiteral("bounces.mbox"));
     std::printf("generating %d messages...\n", count);
     std::fflush(stdout);
@@ -114,32 +213,10 @@ int main(int argc, char **argv)
         return 1;
     }
     const qint64 size = QFileInfo(path).size();
-
-    QuietWindow window;
-    BounceListModel list;
-    BounceEngine engine(window, list);
-    EngineDredgeSink engineSink(engine);
     CountingSink sink(throughEngine ? &engineSink : nullptr);
-    DredgeJob job(sink);
-    QObject::connect(&job, &DredgeJob::finished, &app, &QCoreApplication::quit);
-    const qint64 baseKb = statusKiB("VmRSS:");
-    const bool peakReset = resetPeak();
-    QElapsedTimer clock;
-    clock.start();
-    job.add({path});
-    app.exec();
-    const double seconds = clock.nsecsElapsed() / 1e9;
-    const qint64 peakKb = statusKiB("VmHWM:");
-
-    std::printf("mode:              %s\n", throughEngine ? "through the engine into a bounce list" : "reading only");
+    const Figures f = dredge(app, sink, path);
     if (throughEngine)
         std::printf("list:              %d rows\n", list.rowCount());
-    std::printf("file:              %.1f MB, %lld messages handed over (%lld bytes, check %llu)\n",
-                size / 1e6, (long long)sink.messages, (long long)sink.bytes, (unsigned long long)sink.check);
-    std::printf("time:              %.2f s, %.1f MB/s, %.2f us per message\n", seconds, size / 1e6 / seconds,
-                seconds * 1e6 / qMax<qint64>(1, sink.messages));
-    std::printf("memory base:       %.1f MB resident before the dredge\n", baseKb / 1024.0);
-    std::printf("memory peak:       %.1f MB resident%s, %.1f MB above base\n", peakKb / 1024.0,
-                peakReset ? "" : " (peak since start: clear_refs refused)", (peakKb - baseKb) / 1024.0);
+    print(f, size, sink, sink.messages);
     return sink.messages == count + 1 ? 0 : 2;
 }

@@ -4,6 +4,8 @@
 
 #include "FuzzSupport.h"
 
+#include "dredge/DredgeLineReader.h"
+
 #include <QBuffer>
 #include <QList>
 
@@ -34,8 +36,9 @@ void sameMessagesAnyChunk(const uint8_t *data, size_t size)
         MessageReader reader(device, chunk);
         QList<QByteArray> out;
         QByteArray message;
-        while (reader.next(message))
-            out << message;
+        for (DredgeRead got; (got = reader.next(message)) != DredgeRead::End;)
+            if (got == DredgeRead::Ready)
+                out << message;
         return out;
     });
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A mailbox session against an in-process server on loopback that greets properly and then answers
 // each command with the next reply of the input (replies are separated by the byte 0xFF). After the
-// last reply the server hangs up. The first input byte picks the session's settings.
+// last reply the server hangs up. The first input byte picks the session's settings. The commands the
+// client sent, without their line ends, are kept in commands when one is given.
 
 #include "FuzzSupport.h"
 
@@ -37,7 +38,8 @@ private:
     }
 };
 
-inline void converse(const QString &protocol, const QByteArray &greeting, const uint8_t *data, size_t size)
+inline void converse(const QString &protocol, const QByteArray &greeting, const uint8_t *data, size_t size,
+                     QList<QByteArray> *commands = nullptr)
 {
     if (size == 0)
         return;
@@ -68,6 +70,8 @@ inline void converse(const QString &protocol, const QByteArray &greeting, const 
                 received += c->readAll();
                 qsizetype eol;
                 while ((eol = received.indexOf("\r\n")) >= 0) {
+                    if (commands)
+                        *commands << received.left(eol);
                     received.remove(0, eol + 2);
                     if (next < replies.size())
                         c->write(replies.at(next++));

@@ -14,7 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QList<QByteArray> out;
         QByteArray line;
         bool ended = false;
-        while (lines.readLine(line, &ended)) {
+        for (DredgeRead got; (got = lines.readLine(line, &ended)) != DredgeRead::End;) {
+            if (got != DredgeRead::Ready)
+                continue;
             const DredgeText::DailyLogEntry e = DredgeText::dailyLogEntry(QString::fromUtf8(line), moment);
             out << line + (ended ? "\n" : "") + (e.valid ? e.address + u'\t' + e.status + u'\t' + e.date.toString(Qt::ISODate) : QString()).toUtf8();
         }

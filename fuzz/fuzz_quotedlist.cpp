@@ -13,7 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         DredgeLineReader lines(device, chunk);
         QList<QByteArray> out;
         QByteArray bytes;
-        while (lines.readLine(bytes)) {
+        for (DredgeRead got; (got = lines.readLine(bytes)) != DredgeRead::End;) {
+            if (got != DredgeRead::Ready)
+                continue;
             const QString line = QString::fromUtf8(bytes).trimmed();
             if (!DredgeText::isQuotedAddressLine(line))
                 continue;

@@ -11,8 +11,6 @@
 #include <QFileInfo>
 
 namespace {
-// Lines read per step while the form is tested or one message is gathered.
-constexpr int kLinesPerStep = 1024;
 const QByteArray kCrLf("\r\n");
 } // namespace
 
@@ -58,6 +56,12 @@ bool DredgeFile::open()
     }
     if (!m_file.open(QIODevice::ReadOnly))
         return fail();
+    if (!isText()) {
+        m_sink.log(QStringLiteral(" ~ Skipped, not a text file: '") + fileName() + QLatin1Char('\''));
+        m_finished = true;
+        m_file.close();
+        return true;
+    }
     const QString name = fileName();
     if (DredgeText::isDailyLogName(name))
         m_form = Form::DailyLog;
@@ -65,6 +69,13 @@ bool DredgeFile::open()
         m_form = Form::OneMessage;
     m_lines = std::make_unique<DredgeLineReader>(&m_file);
     return true;
+}
+
+// A picture, an archive or a disk image shows NUL bytes early; mail and the UTF-8 text that dredging
+// reads never hold one.
+bool DredgeFile::isText()
+{
+    return !m_file.peek(DredgeLineReader::kDefaultChunkSize).contains('\0');
 }
 
 bool DredgeFile::fail()
@@ -91,11 +102,11 @@ bool DredgeFile::step()
     case Form::OneMessage:
         return oneMessageStep();
     case Form::Mailbox: {
-        const bool got = m_mbox->next(m_message);
+        const DredgeRead got = m_mbox->next(m_message);
         return messageStep(got, m_mbox->failed());
     }
     case Form::SeveralMessages: {
-        const bool got = m_runs->next(m_message);
+        const DredgeRead got = m_runs->next(m_message);
         return messageStep(got, m_runs->failed());
     }
     }
@@ -105,9 +116,11 @@ bool DredgeFile::step()
 bool DredgeFile::detectStep()
 {
     QByteArray line;
-    bool ended = false;
-    for (int i = 0; i < kLinesPerStep; ++i) {
-        if (!m_lines->readLine(line, &ended)) {
+    for (;;) {
+        const DredgeRead got = m_lines->readLine(line);
+        if (got == DredgeRead::Pending)
+            return true;
+        if (got == DredgeRead::End) {
             if (m_lines->failed())
                 return fail();
             m_form = m_fromFields >= 2 ? Form::SeveralMessages : Form::OneMessage;
@@ -130,7 +143,6 @@ bool DredgeFile::detectStep()
             at += 5;
         }
     }
-    return true;
 }
 
 bool DredgeFile::startReading()
@@ -162,9 +174,11 @@ bool DredgeFile::endOfFile(bool readerFailed)
     return false;
 }
 
-bool DredgeFile::messageStep(bool got, bool readerFailed)
+bool DredgeFile::messageStep(DredgeRead got, bool readerFailed)
 {
-    if (!got)
+    if (got == DredgeRead::Pending)
+        return true;
+    if (got == DredgeRead::End)
         return endOfFile(readerFailed);
     m_sink.POP3_GetMessage(m_message);
     return true;
@@ -173,8 +187,9 @@ bool DredgeFile::messageStep(bool got, bool readerFailed)
 bool DredgeFile::logLineStep()
 {
     QByteArray line;
-    if (!m_lines->readLine(line))
-        return endOfFile(m_lines->failed());
+    const DredgeRead got = m_lines->readLine(line);
+    if (got != DredgeRead::Ready)
+        return got == DredgeRead::Pending || endOfFile(m_lines->failed());
     const DredgeText::DailyLogEntry entry = DredgeText::dailyLogEntry(QString::fromUtf8(line), m_moment);
     if (entry.valid)
         m_sink.Bounce_Add(entry.address, entry.status, entry.date, QString(), BounceListModel::DailyLog::Skip);
@@ -184,8 +199,9 @@ bool DredgeFile::logLineStep()
 bool DredgeFile::quotedLineStep()
 {
     QByteArray bytes;
-    if (!m_lines->readLine(bytes))
-        return endOfFile(m_lines->failed());
+    const DredgeRead got = m_lines->readLine(bytes);
+    if (got != DredgeRead::Ready)
+        return got == DredgeRead::Pending || endOfFile(m_lines->failed());
     const QString line = QString::fromUtf8(bytes).trimmed();
     if (!DredgeText::isQuotedAddressLine(line))
         return true;
@@ -200,8 +216,11 @@ bool DredgeFile::oneMessageStep()
 {
     QByteArray line;
     bool ended = false;
-    for (int i = 0; i < kLinesPerStep; ++i) {
-        if (!m_lines->readLine(line, &ended)) {
+    for (;;) {
+        const DredgeRead got = m_lines->readLine(line, &ended);
+        if (got == DredgeRead::Pending)
+            return true;
+        if (got == DredgeRead::End) {
             if (m_lines->failed())
                 return fail();
             m_finished = true;
@@ -214,5 +233,4 @@ bool DredgeFile::oneMessageStep()
         if (ended)
             m_message += kCrLf;
     }
-    return true;
 }

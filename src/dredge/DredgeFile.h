@@ -14,7 +14,9 @@ class DredgeSink;
 // The dredge of one file, in steps small enough for a slice of the event loop. A daily bounce log
 // (".list") is re-imported line by line; a ".eml" or ".emlx" file is one message; any other file is
 // read as a quoted address list, a mailbox file, a text of several messages or one message, whichever
-// applies first. Every form is read as a stream, so that only one message or line is held at a time.
+// applies first. Every form is read as a stream, so that only one message or line is held at a time,
+// and a step reads at most one chunk. A file whose first chunk holds a NUL byte is no text: it is
+// passed over with a line in the connection log.
 class DredgeFile {
 public:
     enum class Form { Unknown, DailyLog, QuotedList, Mailbox, SeveralMessages, OneMessage };
@@ -23,7 +25,7 @@ public:
 
     // Opens the file and takes the current moment as its date. On failure nothing has been handed on.
     bool open();
-    // One unit of work: a line of a log or list, one message, or a stretch of reading. False once the
+    // One unit of work: a line of a log or list, one message, or one chunk of reading. False once the
     // file is done or has failed.
     bool step();
 
@@ -46,7 +48,8 @@ private:
     bool logLineStep();
     bool quotedLineStep();
     bool oneMessageStep();
-    bool messageStep(bool got, bool readerFailed);
+    bool messageStep(DredgeRead got, bool readerFailed);
+    bool isText();
 
     QString m_path;
     DredgeSink &m_sink;

@@ -2,8 +2,8 @@
 
 #include <QIODevice>
 
-DredgeLineReader::DredgeLineReader(QIODevice *device, qsizetype chunkSize)
-    : m_device(device), m_chunkSize(chunkSize > 0 ? chunkSize : 1)
+DredgeLineReader::DredgeLineReader(QIODevice *device, qsizetype chunkSize, qsizetype lineLimit)
+    : m_device(device), m_chunkSize(chunkSize > 0 ? chunkSize : 1), m_lineLimit(qMax<qsizetype>(lineLimit, 0))
 {
 }
 
@@ -29,15 +29,27 @@ bool DredgeLineReader::fill()
     return true;
 }
 
-bool DredgeLineReader::readLine(QByteArray &line, bool *ended)
+DredgeRead DredgeLineReader::take(QByteArray &line, bool *ended, bool lineEnded)
 {
-    line.clear();
-    bool any = false;
+    line.swap(m_line);
+    m_line.resize(0);
+    m_inLine = false;
+    if (ended)
+        *ended = lineEnded;
+    return DredgeRead::Ready;
+}
+
+DredgeRead DredgeLineReader::readLine(QByteArray &line, bool *ended)
+{
     for (;;) {
-        if (m_pos >= m_buffer.size() && !fill()) {
-            if (ended)
-                *ended = false;
-            return any && !m_failed;
+        if (m_pos >= m_buffer.size()) {
+            if (fill())
+                return DredgeRead::Pending;
+            if (m_inLine && !m_failed)
+                return take(line, ended, false);
+            m_line.clear();
+            m_inLine = false;
+            return DredgeRead::End;
         }
         if (m_skipLf) {
             m_skipLf = false;
@@ -51,8 +63,10 @@ bool DredgeLineReader::readLine(QByteArray &line, bool *ended)
         const char *p = begin;
         while (p < end && *p != '\n' && *p != '\r')
             ++p;
-        line.append(begin, p - begin);
-        any = true;
+        const qsizetype room = m_lineLimit - m_line.size();
+        if (room > 0)
+            m_line.append(begin, qMin<qsizetype>(p - begin, room));
+        m_inLine = true;
         if (p == end) {
             m_pos = m_buffer.size();
             continue;
@@ -66,8 +80,6 @@ bool DredgeLineReader::readLine(QByteArray &line, bool *ended)
                 m_skipLf = true;
             }
         }
-        if (ended)
-            *ended = true;
-        return true;
+        return take(line, ended, true);
     }
 }

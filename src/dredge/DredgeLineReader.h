@@ -5,16 +5,27 @@
 
 class QIODevice;
 
+// What a dredge reader's call gives: a line or message, nothing yet (a chunk was read and the caller
+// should let the event loop run before it asks again), or the end of the stream.
+enum class DredgeRead { Ready, Pending, End };
+
 // Reads a byte stream line by line in fixed-size chunks, so that only the current line is held.
-// CR, LF and CR LF each end a line, also when a CR LF is split between two chunks.
+// CR, LF and CR LF each end a line, also when a CR LF is split between two chunks. A line longer than
+// the limit is cut to it, and the rest of that line is read and dropped.
 class DredgeLineReader {
 public:
-    explicit DredgeLineReader(QIODevice *device, qsizetype chunkSize = 64 * 1024);
+    // Far above any mail line (998 octets), and small enough that a file without line ends costs
+    // no more than this.
+    static constexpr qsizetype kDefaultLineLimit = 1024 * 1024;
+    static constexpr qsizetype kDefaultChunkSize = 64 * 1024;
 
-    // The next line, without its line end; false when the stream holds no more. ended tells whether a
-    // line end followed the line (false only for a last line without one). A read error ends the
-    // stream: failed() is then true.
-    bool readLine(QByteArray &line, bool *ended = nullptr);
+    explicit DredgeLineReader(QIODevice *device, qsizetype chunkSize = kDefaultChunkSize,
+                              qsizetype lineLimit = kDefaultLineLimit);
+
+    // Ready gives the next line, without its line end; ended tells whether a line end followed it
+    // (false only for a last line without one). Pending comes after every chunk read from the device,
+    // so no call reads more than one chunk. A read error ends the stream: failed() is then true.
+    DredgeRead readLine(QByteArray &line, bool *ended = nullptr);
 
     bool failed() const { return m_failed; }
     QString errorString() const { return m_error; }
@@ -23,11 +34,15 @@ public:
 
 private:
     bool fill();
+    DredgeRead take(QByteArray &line, bool *ended, bool lineEnded);
 
     QIODevice *m_device;
     qsizetype m_chunkSize;
+    qsizetype m_lineLimit;
     QByteArray m_buffer;
     qsizetype m_pos = 0;
+    QByteArray m_line;     // the line read so far, at most the limit
+    bool m_inLine = false; // some of a line has been read
     qint64 m_consumed = 0;
     bool m_eof = false;
     bool m_failed = false;

@@ -2,6 +2,8 @@
 
 #include "bouncelist/BounceListModel.h"
 #include "engine/BounceEngine.h"
+#include "engine/BounceEngineWindow.h"
+#include "text/TextUtil.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -21,12 +23,15 @@ public:
     // DailyLog::Skip, so the same bounce is not written into today's log a second time.
     virtual void Bounce_Add(const QString &address, const QString &status, const QDateTime &date,
                             const QString &token, BounceListModel::DailyLog log) = 0;
+
+    // One line for the window's connection log, without its line end.
+    virtual void log(const QString &line) = 0;
 };
 
-// The sink of a window: its engine.
+// The sink of a window: its engine and its connection log.
 class EngineDredgeSink final : public DredgeSink {
 public:
-    explicit EngineDredgeSink(BounceEngine &engine) : m_engine(engine) {}
+    EngineDredgeSink(BounceEngine &engine, BounceEngineWindow &window) : m_engine(engine), m_window(window) {}
 
     bool POP3_GetMessage(const QByteArray &rawMessage) override { return m_engine.POP3_GetMessage(rawMessage); }
     void Bounce_Add(const QString &address, const QString &status, const QDateTime &date, const QString &token,
@@ -34,7 +39,10 @@ public:
     {
         m_engine.Bounce_Add(address, status, date, token, log);
     }
+    // A file name may hold control characters; none of them may split the log's lines.
+    void log(const QString &line) override { m_window.POP3_Log(TextUtil::blankControls(line) + QLatin1Char('\n'), -1); }
 
 private:
     BounceEngine &m_engine;
+    BounceEngineWindow &m_window;
 };

@@ -7,57 +7,59 @@ const QByteArray kSeparator("From ");
 
 MboxReader::MboxReader(QIODevice *device, qsizetype chunkSize) : m_lines(device, chunkSize) {}
 
-bool MboxReader::takeLine(QByteArray &line, bool &ended)
+DredgeRead MboxReader::takeLine(QByteArray &line, bool &ended)
 {
-    if (m_havePeek) {
-        m_havePeek = false;
-        line.swap(m_peek);
-        ended = m_peekEnded;
-        return true;
-    }
     if (m_leadingEmptyLines > 0) {
         --m_leadingEmptyLines;
         line.clear();
         ended = true;
-        return true;
+        return DredgeRead::Ready;
     }
     return m_lines.readLine(line, &ended);
 }
 
-bool MboxReader::next(QByteArray &message)
+DredgeRead MboxReader::next(QByteArray &message)
 {
     message.clear();
     if (m_done)
-        return false;
-    message.swap(m_nextStart);
+        return DredgeRead::End;
     QByteArray line;
     bool ended = false;
-    while (takeLine(line, ended)) {
-        if (line.isEmpty() && ended) {
-            QByteArray following;
-            bool followingEnded = false;
-            if (takeLine(following, followingEnded)) {
-                if (following.startsWith(kSeparator)) {
-                    // The line end of the line before the empty one belongs to the separator.
-                    message.chop(2);
-                    m_nextStart = following.mid(kSeparator.size());
-                    if (followingEnded)
-                        m_nextStart += kCrLf;
-                    return true;
-                }
-                m_peek.swap(following);
-                m_peekEnded = followingEnded;
-                m_havePeek = true;
+    for (;;) {
+        const DredgeRead got = takeLine(line, ended);
+        if (got == DredgeRead::Pending)
+            return got;
+        if (got == DredgeRead::End)
+            break;
+        if (m_afterEmptyLine) {
+            m_afterEmptyLine = false;
+            if (line.startsWith(kSeparator)) {
+                // The line end of the line before the empty one belongs to the separator.
+                m_message.chop(2);
+                message.swap(m_message);
+                m_message = line.mid(kSeparator.size());
+                if (ended)
+                    m_message += kCrLf;
+                return DredgeRead::Ready;
             }
+            m_message += kCrLf;
         }
-        message += line;
+        if (line.isEmpty() && ended) {
+            m_afterEmptyLine = true;
+            continue;
+        }
+        m_message += line;
         if (ended)
-            message += kCrLf;
+            m_message += kCrLf;
     }
     m_done = true;
     if (m_lines.failed()) {
-        message.clear();
-        return false;
+        m_message.clear();
+        return DredgeRead::End;
     }
-    return true;
+    if (m_afterEmptyLine)
+        m_message += kCrLf;
+    message.swap(m_message);
+    m_message.clear();
+    return DredgeRead::Ready;
 }

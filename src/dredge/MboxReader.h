@@ -14,23 +14,22 @@ class QIODevice;
 // when the file begins with "From ").
 class MboxReader {
 public:
-    explicit MboxReader(QIODevice *device, qsizetype chunkSize = 64 * 1024);
+    explicit MboxReader(QIODevice *device, qsizetype chunkSize = DredgeLineReader::kDefaultChunkSize);
 
-    // The next piece; false when none is left or the device failed (failed() then tells).
-    bool next(QByteArray &message);
+    // Ready gives the next piece; Pending after every chunk read; End when none is left or the device
+    // failed (failed() then tells).
+    DredgeRead next(QByteArray &message);
 
     bool failed() const { return m_lines.failed(); }
     QString errorString() const { return m_lines.errorString(); }
     qint64 consumed() const { return m_lines.consumed(); }
 
 private:
-    bool takeLine(QByteArray &line, bool &ended);
+    DredgeRead takeLine(QByteArray &line, bool &ended);
 
     DredgeLineReader m_lines;
     int m_leadingEmptyLines = 2; // the file is read as if two line ends stood before it
-    bool m_havePeek = false;
-    QByteArray m_peek;
-    bool m_peekEnded = false;
-    QByteArray m_nextStart;
+    bool m_afterEmptyLine = false; // an empty line was read; the next line may start a message
+    QByteArray m_message;          // the piece read so far
     bool m_done = false;
 };

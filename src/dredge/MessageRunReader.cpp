@@ -31,20 +31,23 @@ qsizetype MessageRunReader::indexOfFromField(const QByteArray &text, qsizetype f
     return -1;
 }
 
-bool MessageRunReader::next(QByteArray &message)
+DredgeRead MessageRunReader::next(QByteArray &message)
 {
     message.clear();
     if (m_done)
-        return false;
+        return DredgeRead::End;
     for (;;) {
         if (m_pos >= m_line.size()) {
             bool ended = false;
-            if (!m_lines.readLine(m_line, &ended)) {
+            const DredgeRead got = m_lines.readLine(m_line, &ended);
+            if (got == DredgeRead::Pending)
+                return got;
+            if (got == DredgeRead::End) {
                 m_done = true;
                 if (!m_started || m_lines.failed())
-                    return false;
+                    return DredgeRead::End;
                 message.swap(m_current);
-                return true;
+                return DredgeRead::Ready;
             }
             if (ended)
                 m_line += "\r\n";
@@ -66,6 +69,6 @@ bool MessageRunReader::next(QByteArray &message)
         m_current = kFromField;
         m_pos = at + kFromField.size();
         if (hadOne)
-            return true;
+            return DredgeRead::Ready;
     }
 }

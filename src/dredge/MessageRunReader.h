@@ -11,9 +11,11 @@ class QIODevice;
 // text before the first "From:" is dropped. Line ends become CR LF.
 class MessageRunReader {
 public:
-    explicit MessageRunReader(QIODevice *device, qsizetype chunkSize = 64 * 1024);
+    explicit MessageRunReader(QIODevice *device, qsizetype chunkSize = DredgeLineReader::kDefaultChunkSize);
 
-    bool next(QByteArray &message);
+    // Ready gives the next message; Pending after every chunk read; End when none is left or the
+    // device failed (failed() then tells).
+    DredgeRead next(QByteArray &message);
 
     bool failed() const { return m_lines.failed(); }
     QString errorString() const { return m_lines.errorString(); }

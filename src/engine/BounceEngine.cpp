@@ -45,6 +45,14 @@ const char *const kDsnRecipientFields[] = {
     "Original-Recipient: ", "Final-Recipient: ", "X-Actual-Recipient: ", "Remote-Recipient: ",
 };
 
+// A local delivery target as a recipient value: a pipe command ("|/usr/bin/filter #user@host") or a
+// mailbox file ("/home/user/.folder/user@example.com"), quoted or not.
+bool isPipeOrPath(const QString &value)
+{
+    const QStringView v = QStringView(value).startsWith(QLatin1Char('"')) ? QStringView(value).mid(1) : QStringView(value);
+    return v.startsWith(QLatin1Char('|')) || v.startsWith(QLatin1Char('/'));
+}
+
 // The rest of the line after the first occurrence of name in text; null when name is absent.
 QString lineAfter(const QString &text, const QString &name)
 {
@@ -299,8 +307,9 @@ bool BounceEngine::Bounce_Process_DSN(const QString &header, const QString &part
                     candidate = cutAt(field(value, QStringLiteral("<"), 2), QStringLiteral(">")).trimmed();
                 else
                     candidate = value;
-                // A pipe or a bare local name is no address; the next field may hold one.
-                if (candidate.contains(QLatin1Char('@')))
+                // A bare local name, a pipe command or a mailbox file is no address; the next field may
+                // hold one.
+                if (candidate.contains(QLatin1Char('@')) && !isPipeOrPath(candidate))
                     recipient = candidate;
             }
             taken = Mail_Extract(recipient, status, date, token) || taken;

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <cmath>
+
 namespace PrinterSettingsText {
 
 QString toText(const PageSetup &s)
@@ -28,8 +30,10 @@ PageSetup fromText(const QString &text)
     for (bool good : ok)
         if (!good)
             return PageSetup{};
-    if (s.left < 0 || s.top < 0 || s.right < 0 || s.bottom < 0)
-        return PageSetup{};
+    // "nan" and "inf" read as numbers, but no printer takes them as margins.
+    for (double margin : {s.left, s.top, s.right, s.bottom})
+        if (!std::isfinite(margin) || margin < 0)
+            return PageSetup{};
     return s;
 }
 

@@ -390,7 +390,7 @@ void Dlg_Main::createBounceList()
 {
     m_bounceList = std::make_unique<BounceListModel>();
     m_engine = std::make_unique<BounceEngine>(*this, *m_bounceList);
-    m_dredgeSink = std::make_unique<EngineDredgeSink>(*m_engine);
+    m_dredgeSink = std::make_unique<EngineDredgeSink>(*m_engine, *this);
     m_dredgeJob = std::make_unique<DredgeJob>(*m_dredgeSink);
     m_remark = std::make_unique<BounceListRemark>(*m_bounceList);
 

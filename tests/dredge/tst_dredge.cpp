@@ -41,8 +41,10 @@ public:
             throw NilObjectException(QStringLiteral("no list"));
         bounces.append({address, status, date, token, log == BounceListModel::DailyLog::Skip});
     }
+    void log(const QString &line) override { logLines << line; }
 
     QList<QByteArray> messages;
+    QStringList logLines;
     QList<Bounce> bounces;
     QString failOn;
 };
@@ -194,6 +196,9 @@ private slots:
         QTest::newRow("log name with a further extension is text")
             << "2026-12-01.list.txt" << QByteArray("1\ta@example.com\tUnknown\t2026-12-01\t1\n")
             << QList<QByteArray>{"1\ta@example.com\tUnknown\t2026-12-01\t1\r\n"};
+        QTest::newRow("a picture is no text, whatever its name")
+            << "2026-12-01.list" << QByteArray("GIF89a\x01\x00\x01\x00", 10) + QByteArray("\n1\ta@x.com\tr\t2026-12-01\t1\n")
+            << QList<QByteArray>{};
         QTest::newRow("quoted lines after an unquoted first line")
             << "mixed.txt" << QByteArray("list\n\"a@x.com: r|Mailbox full\"\n")
             << QList<QByteArray>{"list\r\n\"a@x.com: r|Mailbox full\"\r\n"};

@@ -3,12 +3,14 @@
 #include "bouncelist/BounceListModel.h"
 #include "bouncelist/DailyBounceLog.h"
 #include "dredge/DredgeJob.h"
+#include "dredge/DredgeLineReader.h"
 #include "dredge/DredgeSink.h"
 #include "engine/BounceEngine.h"
 #include "engine/BounceEngineWindow.h"
 #include "text/CatalogKeys.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +32,30 @@ public:
     QStringList log;
 };
 
+// Passes everything on to the window's sink and keeps the size of the largest message.
+class MeasuringSink : public DredgeSink {
+public:
+    explicit MeasuringSink(DredgeSink &next) : m_next(next) {}
+    bool POP3_GetMessage(const QByteArray &raw) override
+    {
+        ++messages;
+        largest = qMax(largest, raw.size());
+        return m_next.POP3_GetMessage(raw);
+    }
+    void Bounce_Add(const QString &address, const QString &status, const QDateTime &date, const QString &token,
+                    BounceListModel::DailyLog log) override
+    {
+        m_next.Bounce_Add(address, status, date, token, log);
+    }
+    void log(const QString &line) override { m_next.log(line); }
+
+    int messages = 0;
+    qsizetype largest = 0;
+
+private:
+    DredgeSink &m_next;
+};
+
 const QDateTime kMoment(QDate(2026, 12, 14), QTime(10, 11, 12));
 } // namespace
 
@@ -41,7 +67,7 @@ class TstDredgeEngine : public QObject {
     QuietWindow m_window;
     BounceListModel m_list;
     BounceEngine m_engine{m_window, m_list};
-    EngineDredgeSink m_sink{m_engine};
+    EngineDredgeSink m_sink{m_engine, m_window};
 
     void dredge(const QStringList &paths)
     {
@@ -120,6 +146,53 @@ private slots:
         QCOMPARE(todaysLog().count("\r\n"), 4);
         for (const QString &line : m_window.log)
             QVERIFY2(!line.contains(QLatin1String("~ Send <")), qPrintable(line));
+    }
+
+    // A large file without line ends (a disk image, a video) neither holds the event loop nor fills
+    // the memory: a file that starts with NUL bytes is passed over with a log line, and any other gives
+    // the engine one line of at most the limit.
+    void fileWithoutLineEnds_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<char>("fill");
+        QTest::addColumn<int>("messages");
+        QTest::newRow("NUL bytes") << QByteArray() << '\0' << 0;
+        QTest::newRow("text") << QByteArray() << 'x' << 1;
+        QTest::newRow("a chunk of text, then NUL bytes") << QByteArray(64 * 1024, 'x') << '\0' << 1;
+    }
+    void fileWithoutLineEnds()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(char, fill);
+        QFETCH(int, messages);
+        constexpr qint64 kSize = 20 * 1024 * 1024;
+        const QString path = m_dir.filePath(QStringLiteral("image.txt"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(head), head.size());
+            const QByteArray block(1024 * 1024, fill);
+            while (fill && file.size() < kSize)
+                QCOMPARE(file.write(block), block.size());
+            QVERIFY(file.resize(kSize)); // a hole reads as NUL bytes
+        }
+        m_window.log.clear();
+        MeasuringSink sink(m_sink);
+        DredgeJob job(sink);
+        job.setSliceMilliseconds(5);
+        job.add({path});
+        qint64 longest = 0;
+        QElapsedTimer slice;
+        for (bool more = true; more;) {
+            slice.start();
+            more = job.runSlice();
+            longest = qMax(longest, slice.elapsed());
+        }
+        QVERIFY2(longest < 300, qPrintable(QString::number(longest) + " ms"));
+        QCOMPARE(sink.messages, messages);
+        QVERIFY(sink.largest <= DredgeLineReader::kDefaultLineLimit);
+        QCOMPARE(m_window.log.contains(QStringLiteral(" ~ Skipped, not a text file: 'image.txt'\n")), messages == 0);
+        QVERIFY(QFile::remove(path));
     }
 };
 

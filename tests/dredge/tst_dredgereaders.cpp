@@ -15,9 +15,20 @@ QList<QByteArray> allPieces(QByteArray data, qsizetype chunk)
     Reader reader(&buffer, chunk);
     QList<QByteArray> out;
     QByteArray message;
-    while (reader.next(message))
-        out << message;
+    for (DredgeRead got; (got = reader.next(message)) != DredgeRead::End;)
+        if (got == DredgeRead::Ready)
+            out << message;
     return out;
+}
+
+// The next message of a reader, asked again while it only read a chunk.
+template <typename Reader>
+bool nextMessage(Reader &reader, QByteArray &message)
+{
+    DredgeRead got;
+    while ((got = reader.next(message)) == DredgeRead::Pending) {
+    }
+    return got == DredgeRead::Ready;
 }
 
 QList<QByteArray> allMbox(const QByteArray &data, qsizetype chunk = 7)
@@ -48,42 +59,58 @@ QByteArray mailbox(int messages, int bodyLines)
 class TstDredgeReaders : public QObject {
     Q_OBJECT
 private slots:
-    // Lines come out the same whatever the line ends and wherever the chunks are cut.
+    // Lines come out the same whatever the line ends and wherever the chunks are cut; a line over the
+    // limit is cut to it and the rest of it dropped; every chunk read gives the caller a turn.
     void lines_data()
     {
         QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<qsizetype>("limit");
         QTest::addColumn<QStringList>("expected"); // each line, "+" when a line end followed
         const QStringList three{"a+", "bc+", "d"};
+        const qsizetype none = DredgeLineReader::kDefaultLineLimit;
         for (int chunk : {1, 2, 3, 64}) {
             const QByteArray c = QByteArray::number(chunk);
-            QTest::newRow("crlf/" + c) << QByteArray("a\r\nbc\r\nd") << three;
-            QTest::newRow("lf/" + c) << QByteArray("a\nbc\nd") << three;
-            QTest::newRow("cr/" + c) << QByteArray("a\rbc\rd") << three;
-            QTest::newRow("mixed/" + c) << QByteArray("a\rbc\r\nd") << three;
+            QTest::newRow("crlf/" + c) << QByteArray("a\r\nbc\r\nd") << none << three;
+            QTest::newRow("lf/" + c) << QByteArray("a\nbc\nd") << none << three;
+            QTest::newRow("cr/" + c) << QByteArray("a\rbc\rd") << none << three;
+            QTest::newRow("mixed/" + c) << QByteArray("a\rbc\r\nd") << none << three;
+            QTest::newRow("cut/" + c) << QByteArray("abcdefgh\r\nxyz\r\n12345") << qsizetype(4)
+                                      << QStringList{"abcd+", "xyz+", "1234"};
         }
-        QTest::newRow("empty input") << QByteArray() << QStringList();
-        QTest::newRow("final line end") << QByteArray("a\n") << QStringList{"a+"};
-        QTest::newRow("cr cr lf is two ends") << QByteArray("a\r\r\nb") << QStringList{"a+", "+", "b"};
-        QTest::newRow("lf cr is two ends") << QByteArray("a\n\rb") << QStringList{"a+", "+", "b"};
-        QTest::newRow("blank lines") << QByteArray("\n\n") << QStringList{"+", "+"};
+        QTest::newRow("empty input") << QByteArray() << none << QStringList();
+        QTest::newRow("final line end") << QByteArray("a\n") << none << QStringList{"a+"};
+        QTest::newRow("cr cr lf is two ends") << QByteArray("a\r\r\nb") << none << QStringList{"a+", "+", "b"};
+        QTest::newRow("lf cr is two ends") << QByteArray("a\n\rb") << none << QStringList{"a+", "+", "b"};
+        QTest::newRow("blank lines") << QByteArray("\n\n") << none << QStringList{"+", "+"};
+        QTest::newRow("cut at the limit exactly") << QByteArray("abcd\nabcde") << qsizetype(4)
+                                                  << QStringList{"abcd+", "abcd"};
+        QTest::newRow("no line end, many chunks") << QByteArray(5000, 'x') << qsizetype(10)
+                                                  << QStringList{QString(10, u'x')};
     }
     void lines()
     {
         QFETCH(QByteArray, input);
+        QFETCH(qsizetype, limit);
         QFETCH(QStringList, expected);
         const QByteArray tag = QTest::currentDataTag();
         const qsizetype chunk = tag.contains('/') ? tag.mid(tag.indexOf('/') + 1).toInt() : 4;
         QBuffer buffer(&input);
         buffer.open(QIODevice::ReadOnly);
-        DredgeLineReader reader(&buffer, chunk);
+        DredgeLineReader reader(&buffer, chunk, limit);
         QStringList got;
         QByteArray line;
         bool ended = false;
-        while (reader.readLine(line, &ended))
-            got << QString::fromLatin1(line) + (ended ? "+" : "");
+        qsizetype turns = 0;
+        for (DredgeRead r; (r = reader.readLine(line, &ended)) != DredgeRead::End;) {
+            if (r == DredgeRead::Pending)
+                ++turns;
+            else
+                got << QString::fromLatin1(line) + (ended ? "+" : "");
+        }
         QCOMPARE(got, expected);
         QVERIFY(!reader.failed());
         QCOMPARE(reader.consumed(), input.size());
+        QCOMPARE(turns, (input.size() + chunk - 1) / chunk);
     }
 
     void mailboxPieces_data()
@@ -151,8 +178,8 @@ private slots:
             buffer.open(QIODevice::ReadOnly);
             MboxReader reader(&buffer, 4096);
             QByteArray message;
-            QVERIFY(reader.next(message)); // the empty piece before the first message
-            QVERIFY(reader.next(message));
+            QVERIFY(nextMessage(reader, message)); // the empty piece before the first message
+            QVERIFY(nextMessage(reader, message));
             QVERIFY(message.startsWith("MAILER-DAEMON Mon Dec 14"));
             QVERIFY(buffer.pos() < 2 * oneMessage + 4096);
         }
@@ -161,7 +188,7 @@ private slots:
             buffer.open(QIODevice::ReadOnly);
             MessageRunReader reader(&buffer, 4096);
             QByteArray message;
-            QVERIFY(reader.next(message));
+            QVERIFY(nextMessage(reader, message));
             QVERIFY(message.startsWith("From: Mail Delivery System"));
             QVERIFY(buffer.pos() < 2 * oneMessage + 4096);
         }
@@ -190,11 +217,11 @@ private slots:
         device.open(QIODevice::ReadOnly);
         MboxReader reader(&device, 4096);
         QByteArray message;
-        QVERIFY(reader.next(message));
+        QVERIFY(nextMessage(reader, message));
         QCOMPARE(message, QByteArray());
-        QVERIFY(reader.next(message));
+        QVERIFY(nextMessage(reader, message));
         QCOMPARE(message, QByteArray("x\r\nSubject: a"));
-        QVERIFY(!reader.next(message));
+        QVERIFY(!nextMessage(reader, message));
         QVERIFY(reader.failed());
     }
 };

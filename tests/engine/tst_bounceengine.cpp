@@ -230,6 +230,23 @@ private slots:
             << QStringList{"Soft|lena@example.com|Undefined mail system status|2026-03-09 07:30:00|1|unmarked|IconAlert"}
             << QStringList{"1 entry", "0", "1", "0"};
 
+        QTest::newRow("notification: a pipe command ending in an address is no recipient")
+            << "dsn-pipe-command.eml" << false << builtIn << false
+            << QStringList{" ~ Mail Subject: 'Undelivered Mail Returned to Sender'",
+                           "[x] Extracting address from DSN record (#5.3.0)",
+                           " ~ Extracting bounce email addresses from \"Soft\tUndefined mail system status\"",
+                           " ~ Not a bounce, no address found: 'Undelivered Mail Returned to Sender'"}
+            << QStringList{} << QStringList{"List empty", "0", "0", "0"};
+
+        QTest::newRow("notification: a mailbox file path passes to the next recipient field")
+            << "dsn-mailbox-file.eml" << false << builtIn << true
+            << QStringList{" ~ Mail Subject: 'Undelivered Mail Returned to Sender'",
+                           "[x] Extracting address from DSN record (#5.2.2)",
+                           " ~ Extracting bounce email addresses from \"Soft\tMailbox is full\"",
+                           " ~ Address found: <owen@example.com>"}
+            << QStringList{"Soft|owen@example.com|Mailbox is full|2026-03-11 22:40:05|1|unmarked|IconAlert"}
+            << QStringList{"1 entry", "0", "1", "0"};
+
         QTest::newRow("notification whose only record has expired lists nothing")
             << "dsn-expired.eml" << false << builtIn << false
             << QStringList{" ~ Not a bounce, no address found: 'Delivery Status Notification (Expired)'"}

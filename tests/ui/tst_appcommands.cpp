@@ -168,6 +168,8 @@ void TestAppCommands::printerSettingsText_data()
     QTest::newRow("empty: default") << "" << "A4\tportrait\t36\t36\t36\t36";
     QTest::newRow("unknown size: default") << "Z9\tportrait\t1\t1\t1\t1" << "A4\tportrait\t36\t36\t36\t36";
     QTest::newRow("bad margin: default") << "A5\tportrait\tx\t1\t1\t1" << "A4\tportrait\t36\t36\t36\t36";
+    QTest::newRow("margin not a number: default") << "A5\tportrait\t1\tnan\t1\t1" << "A4\tportrait\t36\t36\t36\t36";
+    QTest::newRow("infinite margin: default") << "A5\tportrait\t1\t1\tinf\t1" << "A4\tportrait\t36\t36\t36\t36";
 }
 
 void TestAppCommands::printerSettingsText()

@@ -1,0 +1,106 @@
+// The dredge job as a whole, on a file made of the input repeated up to 1.5 MB: its form is
+// told, it is read in slices, and the job ends once. No slice reads more than one chunk of the file,
+// no message is larger than the file with its line ends made CR LF, and a file read as one message
+// reaches the engine whole (with its line ends made CR LF).
+#include "FuzzSupport.h"
+
+#include "dredge/DredgeJob.h"
+#include "dredge/DredgeLineReader.h"
+#include "dredge/DredgeSink.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+QUORVANE_FUZZ_INIT
+
+namespace {
+
+class Sink : public DredgeSink {
+public:
+    bool POP3_GetMessage(const QByteArray &raw) override
+    {
+        messages << raw;
+        return false;
+    }
+    void Bounce_Add(const QString &, const QString &, const QDateTime &, const QString &,
+                    BounceListModel::DailyLog) override
+    {
+        ++bounces;
+    }
+    void log(const QString &) override { ++logLines; }
+
+    QList<QByteArray> messages;
+    int bounces = 0;
+    int logLines = 0;
+};
+
+// Every CR, LF and CR LF made CR LF.
+QByteArray withCrLf(const QByteArray &text)
+{
+    QByteArray out;
+    out.reserve(text.size() * 2);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text.at(i + 1) == '\n')
+                ++i;
+            out += "\r\n";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// Input: a byte choosing the file's name and how often the rest is repeated, then the file's text.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    static QTemporaryDir dir;
+    static const char *const names[] = {"bounces.txt", "returned.eml", "2026-12-01.list", "inbox.mbox"};
+    const QString path = dir.filePath(QLatin1String(names[data[0] & 3]));
+    const QByteArray part = FuzzSupport::bytes(data + 1, size - 1);
+    // Past the line limit at the largest, so that a file without line ends has a line to cut.
+    constexpr qsizetype kLargest = DredgeLineReader::kDefaultLineLimit * 3 / 2;
+    const qsizetype repeats[] = {1, 3, 100, 3000};
+    const qsizetype times = part.isEmpty() ? 1 : qMin(repeats[(data[0] >> 2) & 3], kLargest / part.size() + 1);
+    const QByteArray text = part.repeated(times);
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+            return 0;
+    }
+
+    Sink sink;
+    DredgeJob job(sink);
+    job.setSliceMilliseconds(0); // one unit per slice
+    int finished = 0;
+    QObject::connect(&job, &DredgeJob::finished, [&finished] { ++finished; });
+    qint64 before = 0;
+    qint64 largestStep = 0;
+    QObject::connect(&job, &DredgeJob::progressChanged, [&](qint64 done, qint64) {
+        largestStep = qMax(largestStep, done - before);
+        before = done;
+    });
+    job.add({path});
+    while (job.runSlice()) {
+    }
+    FUZZ_REQUIRE(finished == 1);
+    FUZZ_REQUIRE(largestStep <= DredgeLineReader::kDefaultChunkSize);
+
+    const bool text0 = !text.left(DredgeLineReader::kDefaultChunkSize).contains('\0');
+    FUZZ_REQUIRE(sink.logLines == (text0 ? 0 : 1));
+    if (!text0) {
+        FUZZ_REQUIRE(sink.messages.isEmpty() && sink.bounces == 0);
+        return 0;
+    }
+    const QByteArray normal = withCrLf(text);
+    for (const QByteArray &message : sink.messages)
+        FUZZ_REQUIRE(message.size() <= normal.size() + 4);
+    if (path.endsWith(QLatin1String(".eml")) && text.size() < DredgeLineReader::kDefaultLineLimit)
+        FUZZ_REQUIRE(sink.messages == QList<QByteArray>{normal});
+    return 0;
+}
