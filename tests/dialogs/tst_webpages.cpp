@@ -217,6 +217,31 @@ private slots:
         QVERIFY(Dlg_About() != nullptr);
     }
 
+    // The maker's logo, larger than its 90 x 20 place, shows whole there and centred: cut off, its
+    // ink would run to the place's right and bottom edges.
+    void aboutLogoFitsItsPlace()
+    {
+        class Dlg_About *about = Dlg_About();
+        const QRect place = about->Canvas4()->geometry();
+        QCOMPARE(place.size(), QSize(90, 20));
+        const QImage shot = about->grab(place).toImage();
+        const QColor background = about->palette().color(QPalette::Window);
+        QRect ink;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (qAbs(c.red() - background.red()) + qAbs(c.green() - background.green()) +
+                        qAbs(c.blue() - background.blue()) > 90)
+                    ink |= QRect(x, y, 1, 1);
+            }
+        }
+        QVERIFY(!ink.isEmpty());
+        const QString where =
+            QStringLiteral("ink %1,%2 to %3,%4").arg(ink.left()).arg(ink.top()).arg(ink.right()).arg(ink.bottom());
+        QVERIFY2(ink.left() > 0 && ink.right() < 89 && ink.top() > 0 && ink.bottom() < 19, qPrintable(where));
+        QVERIFY(qAbs(ink.left() - (89 - ink.right())) <= 3);
+    }
+
     void aboutToolsMenu()
     {
         class Dlg_About *about = Dlg_About();
