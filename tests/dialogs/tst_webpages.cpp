@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -13,6 +14,7 @@
 #include "dialogs/Dlg_About.h"
 #include "dialogs/Dlg_LicenseAgreement.h"
 #include "dialogs/Dlg_VersionHistory.h"
+#include "dialogs/VersionCheckWindows.h"
 #include "dialogs/WebPageView.h"
 #include "support/HttpsTestServer.h"
 #include "ui/Alerts.h"
@@ -154,6 +156,26 @@ private slots:
             QCOMPARE(pixelsOf(view.grab().toImage(), Qt::red), 0);
             QCOMPARE(targets().count("/store/blue.png"), shown);
         }
+    }
+
+    // The installer's save dialog is titled "Save", accepts with "Save As..." and proposes the name.
+    void installerSaveDialog()
+    {
+        QStringList seen;
+        std::function<void()> answer = [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog) {
+                QTimer::singleShot(10, answer);
+                return;
+            }
+            seen << dialog->windowTitle() << dialog->labelText(QFileDialog::Accept)
+                 << QFileInfo(dialog->selectedFiles().value(0)).fileName();
+            dialog->reject();
+        };
+        QTimer::singleShot(0, answer);
+        VersionCheckWindows windows;
+        QCOMPARE(windows.chooseSaveFile(QStringLiteral("Setup Name.exe")), QString());
+        QCOMPARE(seen, (QStringList{"Save", "Save As...", "Setup Name.exe"}));
     }
 
     void pageAddressesAreEncoded_data()
