@@ -3,13 +3,17 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFontMetricsF>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextEdit>
+#include <QVBoxLayout>
 
+#include "ui/Menu.h"
 #include "ui/MenuAccessors.h"
 #include "ui/MenuItem.h"
 
@@ -200,4 +204,26 @@ bool Interface_SelectAllForFocus(QWidget *window)
 {
     moToolbox::Interface_Control_SelectAll(window ? window->focusWidget() : nullptr);
     return true;
+}
+
+void Interface_BindSelectAllMenu(QWidget *window)
+{
+    Menu().bindWindow(window, QStringLiteral("EditSelectAllMenu"),
+                      [window] { return Interface_SelectAllForFocus(window); });
+    Menu().setWindowEnabler(window, [window] { Interface_EnableSelectAllForFocus(window); });
+}
+
+QWidget *Interface_MenuBarDialogArea(QDialog *dialog, const QSize &size)
+{
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->setMenuBar(Menu().createMenuBar(dialog));
+    auto *area = new QWidget(dialog);
+    area->setFixedSize(size);
+    layout->addWidget(area);
+    // The dialog has its final size before it is placed.
+    layout->activate();
+    return area;
 }

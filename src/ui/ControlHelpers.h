@@ -8,7 +8,9 @@
 
 class QAbstractButton;
 class QComboBox;
+class QDialog;
 class QPainter;
+class QSize;
 class QWidget;
 
 // Small interface routines that many windows share.
@@ -57,3 +59,8 @@ void Interface_CloseWindow(QWidget *window, QAbstractButton *pressed);
 bool Interface_PaintRowBackground(QPainter &g, const QRect &cell, bool rowSelected);
 void Interface_EnableSelectAllForFocus(QWidget *window);
 bool Interface_SelectAllForFocus(QWidget *window);
+// Binds the Edit menu's Select All, and its enabling, to the window's focused control.
+void Interface_BindSelectAllMenu(QWidget *window);
+// Makes a dialog of fixed size with the shared menu bar at its top; the returned area below the bar,
+// of the size given, holds the dialog's controls.
+QWidget *Interface_MenuBarDialogArea(QDialog *dialog, const QSize &size);
