@@ -4,8 +4,7 @@
 #include "dialogs/ExportFieldList.h"
 #include "export/ExportChoices.h"
 #include "export/PresetRecord.h"
-#include "ui/Menu.h"
-#include "ui/MenuAccessors.h"
+#include "support/SelectAllMenuCheck.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -195,14 +194,9 @@ private slots:
         find.show();
         QVERIFY(QTest::qWaitForWindowActive(&find));
         QVERIFY(find.findChild<QMenuBar *>());
-        find.ED_Find()->deselect();
-        Menu().refresh();
-        QVERIFY(EditSelectAllMenu()->isEnabled());
-        EditSelectAllMenu()->trigger();
-        QCOMPARE(find.ED_Find()->selectedText(), QString("abc"));
-        find.ED_Find()->clear();
-        Menu().refresh();
-        QVERIFY(!EditSelectAllMenu()->isEnabled());
+        checkSelectAllMenu(find.ED_Find());
+        if (QTest::currentTestFailed())
+            return;
         find.close();
 
         QList<ExportPresetRow> file{ExportPresetRow{}};

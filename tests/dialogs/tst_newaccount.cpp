@@ -7,8 +7,7 @@
 
 #include "dialogs/Dlg_NewAccount.h"
 #include "prefs/KeyedTexts.h"
-#include "ui/Menu.h"
-#include "ui/MenuAccessors.h"
+#include "support/SelectAllMenuCheck.h"
 
 class TestNewAccount : public QObject {
     Q_OBJECT
@@ -47,14 +46,7 @@ private slots:
         rename.show();
         QVERIFY(QTest::qWaitForWindowActive(&rename));
         QVERIFY(rename.findChild<QMenuBar *>());
-        rename.ED_AccountName()->deselect();
-        Menu().refresh();
-        QVERIFY(EditSelectAllMenu()->isEnabled());
-        EditSelectAllMenu()->trigger();
-        QCOMPARE(rename.ED_AccountName()->selectedText(), QStringLiteral("Work"));
-        rename.ED_AccountName()->clear();
-        Menu().refresh();
-        QVERIFY(!EditSelectAllMenu()->isEnabled());
+        checkSelectAllMenu(rename.ED_AccountName());
     }
 
     void typing_data()
