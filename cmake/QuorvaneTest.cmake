@@ -1,7 +1,7 @@
 # quorvane_add_test(<name> SOURCES <files...> [GUI] [LABELS <labels...>] [FIXTURES <fixtures...>])
 # One QtTest program per area. Core tests link only the widget-free library; GUI tests run offscreen.
-# Every test gets a HOME and XDG_CONFIG_HOME of its own, emptied before each run, so the program's
-# folders land in the build tree.
+# Every test gets a HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR of its own, emptied before each run, so
+# the program's folders, and the socket that keeps it to one running copy, land in the build tree.
 function(quorvane_add_test name)
   cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LABELS;FIXTURES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -15,7 +15,7 @@ function(quorvane_add_test name)
   set(home ${CMAKE_BINARY_DIR}/testhome/${name})
   # Each run starts from an empty home: what a run leaves there (the launch count among it) must not
   # change the next one. exec keeps the test's own process, so time-outs and signals reach it.
-  add_test(NAME ${name} COMMAND sh -c "rm -rf \"$1\" && mkdir -p \"$1\" && exec \"$2\"" sh ${home} $<TARGET_FILE:${name}>)
+  add_test(NAME ${name} COMMAND sh -c "rm -rf \"$1\" && mkdir -p \"$1\" && mkdir -m 700 \"$1/.runtime\" && exec \"$2\"" sh ${home} $<TARGET_FILE:${name}>)
   set(timeout 120)
   if(T_TIMEOUT)
     set(timeout ${T_TIMEOUT})
@@ -24,7 +24,7 @@ function(quorvane_add_test name)
     math(EXPR timeout "${timeout} * 3")
   endif()
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/.config;QUORVANE_TEST_HOME=${home}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_RUNTIME_DIR=${home}/.runtime;QUORVANE_TEST_HOME=${home}"
     TIMEOUT ${timeout})
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")

@@ -4,6 +4,7 @@
 #include "app/MainCommands.h"
 #include "base/ExceptionGuard.h"
 #include "app/Migration.h"
+#include "app/SingleInstance.h"
 #include "app/VersionInfo.h"
 #include "prefs/PrefsFile.h"
 #include "rules/BuiltInRules.h"
@@ -108,10 +109,29 @@ Main::~Main()
 
 // ---- Start-up -----------------------------------------------------------------------------------
 
+bool Main::Launch_HandOver(const QStringList &files)
+{
+    // The running program works in another folder.
+    QStringList absolute;
+    for (const QString &file : files)
+        if (!file.isEmpty())
+            absolute << QFileInfo(file).absoluteFilePath();
+    m_launches = new SingleInstance(SingleInstance::userSocketPath(), this);
+    if (m_launches->start(absolute) == SingleInstance::Role::HandedOver)
+        return true;
+    connect(m_launches, &SingleInstance::documentsReceived, this, &Main::Event_DocumentsHandedOver);
+    return false;
+}
+
 void Main::Start(const QStringList &files)
 {
     // Each event runs on its own, so an error in one still lets the next one come.
     QTimer::singleShot(0, this, [this] { Event_Open(); });
+    queueDocumentEvents(files);
+}
+
+void Main::queueDocumentEvents(const QStringList &files)
+{
     if (files.isEmpty()) {
         QTimer::singleShot(0, this, [this] { Event_NewDocument(); });
         return;

@@ -14,6 +14,7 @@
 #include "ui/RecentMenuList.h"
 
 class QAction;
+class SingleInstance;
 
 // The single application object. It runs the start-up, answers the application events, holds every
 // setting and collection that more than one window shares, and keeps the books of the folders, the
@@ -30,6 +31,9 @@ public:
     ~Main() override;
 
     // ---- Start-up -------------------------------------------------------------------------------
+    // Hands files to the program already running for this user; true when it took them and this
+    // launch should end. Otherwise this launch listens for the later ones.
+    bool Launch_HandOver(const QStringList &files);
     // Queues the Open event, then one Open Document event per file given, or New Document when none.
     void Start(const QStringList &files);
 
@@ -37,6 +41,9 @@ public:
     void Event_Open();
     void Event_NewDocument();
     void Event_OpenDocument(const QString &file);
+    // A later launch's documents: each opens as the Open Document event does, or a new window when
+    // none came, and the front window is raised.
+    void Event_DocumentsHandedOver(const QStringList &files);
     // Logs "Error #", number, " - ", message at "[Main] UnhandledException (event)"; the program runs on.
     bool Event_UnhandledException(qint64 number, const QString &message);
     // An error that leaves any event or slot ends up in Event_UnhandledException.
@@ -61,6 +68,8 @@ public:
     void Prefs_Load();
     // Rewrites the whole file; false when it was not written (the old file is then kept).
     bool Prefs_Save();
+    // Why the last Prefs_Save could not write the file; kind None when it wrote it or held back.
+    const SafeFile::Failure &Prefs_SaveFailure() const { return m_prefsStore.lastFailure(); }
     // Reads only the export presets from the file again (every other setting stays as it is) and
     // returns them, row 0 the unused placeholder. An unreadable file leaves the presets in memory.
     QList<ExportPresetRow> Prefs_LoadPresets();
@@ -160,10 +169,14 @@ public:
     QString Prefs_LastSelectedAccount;
 
 private:
+    // One Open Document event per file, or New Document when none, each queued on its own.
+    void queueDocumentEvents(const QStringList &files);
+
     // The stored references of the visible Open Recent entries, oldest first.
     QStringList recentDocumentsToStore() const;
 
     PrefsStore m_prefsStore;
+    SingleInstance *m_launches = nullptr;
 };
 
 // The application object; throws NilObjectException when there is none.

@@ -178,7 +178,10 @@ void _ApplicationAddMenuHandlers()
 
     Dlg_Prefs::Link &prefs = Dlg_Prefs::Link::get();
     prefs.settings = [app]() -> StoredSettings * { return app; };
-    prefs.save = [app] { app->Prefs_Save(); };
+    prefs.save = [app] {
+        app->Prefs_Save();
+        return app->Prefs_SaveFailure();
+    };
     prefs.builtInRules = [app] {
         app->SetDefaultRules();
         return app->Default_Rules_Temp.mid(1);

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 #include "base/ExceptionGuard.h"
 #include "dialogs/Dlg_Review.h"
@@ -105,6 +106,18 @@ void Main::Document_Create(const QString &file, bool isNew, const QString &bookm
         Menu().refresh();
         if (openedAtStartUp)
             moReview::Ask_For_Review(opened);
+    });
+}
+
+void Main::Event_DocumentsHandedOver(const QStringList &files)
+{
+    queueDocumentEvents(files);
+    // A window still reading its document shows itself when it is done.
+    QTimer::singleShot(0, this, [this] {
+        if (Dlg_Main *front = QuorvaneDlg; front && front->isVisible()) {
+            front->raise();
+            front->activateWindow();
+        }
     });
 }
 

@@ -7,42 +7,111 @@
 
 namespace SafeFile {
 
-bool write(const QString &path, const QByteArray &data, QString *error, int permissions)
+bool isWritable(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        return info.isFile() && info.isWritable();
+    const QFileInfo folder(info.absolutePath());
+    return folder.isDir() && folder.isWritable();
+}
+
+int streamCode(QFileDevice::FileError error)
+{
+    switch (error) {
+    case QFileDevice::PermissionsError:
+        return 102;
+    case QFileDevice::ResourceError:
+        return 103;
+    case QFileDevice::OpenError:
+        return 101;
+    default:
+        return int(error);
+    }
+}
+
+Failure failureOf(const QFileDevice &file, const QString &path)
+{
+    Failure f;
+    f.kind = isWritable(path) ? Failure::Kind::Stream : Failure::Kind::NotWritable;
+    // A device that failed a write without naming its error still failed it.
+    f.code = streamCode(file.error() == QFileDevice::NoError ? QFileDevice::WriteError : file.error());
+    f.folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+    f.reason = file.errorString();
+    return f;
+}
+
+namespace {
+// A write cut short (the disk filled up part way) reports no cause; trying the rest again meets the
+// cause itself, so the error names it.
+void nameTheCause(QFileDevice &file)
+{
+    file.flush();
+}
+} // namespace
+
+bool writeAll(QFileDevice &file, const QByteArray &data)
+{
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const qint64 n = file.write(data.constData() + done, data.size() - done);
+        if (n <= 0) {
+            nameTheCause(file);
+            return false;
+        }
+        done += qsizetype(n);
+    }
+    return true;
+}
+
+bool commit(QSaveFile &file)
+{
+    // commit() closes without looking at the last flush, so a short last write would pass. The file is
+    // not cancelled here: that would put its own words in place of the cause; uncommitted, it is
+    // dropped when it goes.
+    if (!file.flush()) {
+        nameTheCause(file);
+        return false;
+    }
+    return file.commit();
+}
+
+bool write(const QString &path, const QByteArray &data, Failure *failure, int permissions)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
+    const auto failed = [&] {
+        if (failure)
+            *failure = failureOf(file, path);
         return false;
-    }
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return failed();
     if (permissions != 0)
         file.setPermissions(QFileDevice::Permissions(permissions));
-    // A short write (disk full) only shows when the buffer is flushed, and commit() does not look.
-    if (file.write(data) != data.size() || !file.flush()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    if (!writeAll(file, data) || !commit(file))
+        return failed();
     return true;
 }
 
 bool append(const QString &path, const QByteArray &data, QString *error)
 {
+    const bool existed = QFileInfo::exists(path);
+    // Unbuffered: nothing of a failed line may stay behind to be written when the file closes.
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         if (error)
             *error = file.errorString();
         return false;
     }
-    if (file.write(data) != data.size() || !file.flush()) {
+    const qint64 before = file.size();
+    if (!writeAll(file, data)) {
         if (error)
             *error = file.errorString();
+        // Half a line would glue the next line to it.
+        if (existed)
+            file.resize(before);
+        else
+            file.remove();
         return false;
     }
     return true;

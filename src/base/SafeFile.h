@@ -1,17 +1,52 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 
+class QSaveFile;
+
 // The one place that writes files. A rewrite goes through QSaveFile, so the old file stays whole until
-// the new one is complete; an append adds whole lines to a log.
+// the new one is complete; an append adds whole lines to a log or nothing at all.
 namespace SafeFile {
 
-// Replaces path with data atomically. permissions, when non-zero, are QFileDevice::Permissions bits.
-// Returns false with a reason in error when the file could not be written; the old file is then kept.
-bool write(const QString &path, const QByteArray &data, QString *error = nullptr, int permissions = 0);
+// Why a save failed, in the terms of the save alert.
+struct Failure {
+    enum class Kind { None, NoFile, NotWritable, Stream };
+    Kind kind = Kind::None;
+    // The stream's error code (Stream): see streamCode().
+    int code = 0;
+    // The folder that holds the file, as the platform writes paths.
+    QString folder;
+    // The system's own words for the failure.
+    QString reason;
+    bool failed() const { return kind != Kind::None; }
+};
 
-// Appends data (one or more complete lines) to path, creating the file. Returns false when it failed.
+// True for an existing file that may be written, or a new one in a folder that may be written.
+bool isWritable(const QString &path);
+
+// The stream code of a platform file error: 100 file does not exist, 101 not found, 102 no permission,
+// 103 out of space or memory, 104 in use, 105 bad name; the platform's own code otherwise.
+int streamCode(QFileDevice::FileError error);
+
+// The failure that file reports for path: NotWritable when the path cannot be written at all, else
+// Stream with the file's error.
+Failure failureOf(const QFileDevice &file, const QString &path);
+
+// Writes all of data to an open file. False when any of it did not reach the file; the file's error()
+// and errorString() then name the system's cause (a full disk is QFileDevice::ResourceError).
+bool writeAll(QFileDevice &file, const QByteArray &data);
+// Flushes, then commits. When either fails nothing is committed, the file's error names the cause, and
+// the new file is dropped when the QSaveFile goes; the old file is kept.
+bool commit(QSaveFile &file);
+
+// Replaces path with data atomically. permissions, when non-zero, are QFileDevice::Permissions bits.
+// Returns false, with why in failure, when the file could not be written; the old file is then kept.
+bool write(const QString &path, const QByteArray &data, Failure *failure = nullptr, int permissions = 0);
+
+// Appends data (one or more complete lines) to path, creating the file. Returns false, with the
+// system's reason in error, when it failed; the file is then left as it was.
 bool append(const QString &path, const QByteArray &data, QString *error = nullptr);
 
 } // namespace SafeFile

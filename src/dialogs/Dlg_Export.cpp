@@ -1,6 +1,5 @@
 #include "dialogs/Dlg_Export.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -19,16 +18,6 @@
 #include "ui/ControlHelpers.h"
 #include "ui/Pictures.h"
 
-namespace {
-void beep()
-{
-    if (const auto &seam = moToolbox::AlertSeam::get().beep)
-        seam();
-    else
-        QApplication::beep();
-}
-} // namespace
-
 Dlg_Export::Dlg_Export(ExportWindowState &state, Hooks hooks, QWidget *parent)
     : QDialog(parent), m_state(state), m_hooks(std::move(hooks))
 {
@@ -37,11 +26,8 @@ Dlg_Export::Dlg_Export(ExportWindowState &state, Hooks hooks, QWidget *parent)
                    ~Qt::WindowMaximizeButtonHint);
 
     ExportPresetMenu::Hooks h;
-    h.loadStored = [this] { return m_hooks.loadPresets ? m_hooks.loadPresets() : QList<ExportPresetRow>{}; };
-    h.store = [this](const QList<ExportPresetRow> &rows) {
-        if (m_hooks.storePresets)
-            m_hooks.storePresets(rows);
-    };
+    h.loadStored = m_hooks.loadPresets;
+    h.store = m_hooks.storePresets;
     h.askName = [this] {
         QString name;
         Dlg_SavePreset dialog(name, this);
@@ -54,7 +40,7 @@ Dlg_Export::Dlg_Export(ExportWindowState &state, Hooks hooks, QWidget *parent)
                                                   QString(), kStandardButtons::kYesBtn(), kStandardButtons::kNoBtn(),
                                                   kStandardButtons::kCancelBtn(), true, true, this, false));
     };
-    h.beep = beep;
+    h.beep = moToolbox::Interface_Beep;
     h.currentRecord = [this] { return Preset_Encode(); };
     h.apply = [this](const QString &record) { Preset_Populate(record); };
     m_menu = std::make_unique<ExportPresetMenu>(h);

@@ -448,8 +448,12 @@ PrefsDraft Dlg_Prefs::draftFromControls() const
 void Dlg_Prefs::Push_Ok_Action()
 {
     draftFromControls().write(*settingsOrThrow());
-    if (const auto &save = Link::get().save)
-        save();
+    if (const auto &save = Link::get().save) {
+        // The new defaults would be gone at the next start; the user hears of it now.
+        const SafeFile::Failure failure = save();
+        if (failure.failed())
+            moToolbox::Interface_ShowSaveAlert(failure);
+    }
     close();
 }
 

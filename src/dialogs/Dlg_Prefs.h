@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QStringList>
 
+#include "base/SafeFile.h"
 #include "prefs/PrefsDraft.h"
 #include "ui/RulesEditor.h"
 
@@ -37,8 +38,8 @@ public:
     // What the window needs of the application object, set by it at start-up (tests set their own).
     struct Link {
         std::function<StoredSettings *()> settings;
-        // Rewrites the preferences file from the settings.
-        std::function<void()> save;
+        // Rewrites the preferences file from the settings; why it could not, kind None when it could.
+        std::function<SafeFile::Failure()> save;
         // The built-in rules as rule lines, from index 0.
         std::function<QStringList()> builtInRules;
         // Opens a page of the maker's web server in the browser.

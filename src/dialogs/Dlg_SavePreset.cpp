@@ -43,22 +43,13 @@ Dlg_SavePreset::Dlg_SavePreset(QString &presetName, QWidget *parent) : QDialog(p
 
 void Dlg_SavePreset::ED_PresetName_TextEdited(const QString &text)
 {
-    // Typed or pasted, the refused characters never stay in the field.
-    QString kept;
-    int cursor = m_field->cursorPosition();
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.unicode() < 0x20 || c == QLatin1Char('|') || c == QLatin1Char('&') || c == QLatin1Char('/') ||
-            c == QLatin1Char('\\')) {
-            if (i < cursor)
-                --cursor;
-            continue;
-        }
-        kept += c;
-    }
+    // Typed or pasted, the refused characters never stay in the field, nor half a character that the
+    // field's length limit cut off.
+    const QString kept = ExportPresetMenu::withoutRefused(text);
     if (kept != text) {
+        const int cursor = int(ExportPresetMenu::withoutRefused(text.left(m_field->cursorPosition())).size());
         m_field->setText(kept);
-        m_field->setCursorPosition(qMax(0, cursor));
+        m_field->setCursorPosition(cursor);
     }
 }
 

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "base/SafeFile.h"
+
 namespace DocumentStore {
 
 namespace {
@@ -22,14 +24,14 @@ std::unique_ptr<QSaveFile> makeSaveFile(const QString &path)
     return std::make_unique<QSaveFile>(path);
 }
 
-SaveResult failed(QFileDevice &file, const QString &path)
+SaveResult failed(const QFileDevice &file, const QString &path)
 {
+    const SafeFile::Failure f = SafeFile::failureOf(file, path);
     SaveResult r;
     r.error = SaveError::Stream;
-    // A device that failed a write without naming its error still failed it.
-    r.code = streamCode(file.error() == QFileDevice::NoError ? QFileDevice::WriteError : file.error());
-    r.folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
-    r.detail = file.errorString();
+    r.code = f.code;
+    r.folder = f.folder;
+    r.detail = f.reason;
     return r;
 }
 
@@ -37,25 +39,12 @@ SaveResult failed(QFileDevice &file, const QString &path)
 
 bool isWritable(const QString &path)
 {
-    const QFileInfo info(path);
-    if (info.exists())
-        return info.isFile() && info.isWritable();
-    const QFileInfo folder(info.absolutePath());
-    return folder.isDir() && folder.isWritable();
+    return SafeFile::isWritable(path);
 }
 
 int streamCode(QFileDevice::FileError error)
 {
-    switch (error) {
-    case QFileDevice::PermissionsError:
-        return 102;
-    case QFileDevice::ResourceError:
-        return 103;
-    case QFileDevice::OpenError:
-        return 101;
-    default:
-        return int(error);
-    }
+    return SafeFile::streamCode(error);
 }
 
 SaveResult save(const QString &path, const QByteArray &bytes)
@@ -73,13 +62,7 @@ SaveResult save(const QString &path, const QByteArray &bytes)
     std::unique_ptr<QSaveFile> file = makeSaveFile(path);
     if (!file->open(QIODevice::WriteOnly))
         return failed(*file, path);
-    // A short write (disk full) only shows when the buffer is flushed; commit() reports the rest.
-    if (file->write(bytes) != bytes.size() || !file->flush()) {
-        SaveResult f = failed(*file, path);
-        file->cancelWriting();
-        return f;
-    }
-    if (!file->commit())
+    if (!SafeFile::writeAll(*file, bytes) || !SafeFile::commit(*file))
         return failed(*file, path);
     return r;
 }

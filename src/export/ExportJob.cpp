@@ -2,6 +2,8 @@
 
 #include <QSaveFile>
 
+#include "base/SafeFile.h"
+
 namespace {
 // Text gathered before it is encoded and written: large enough to keep the encoder busy, small enough
 // to cost little memory.
@@ -31,8 +33,9 @@ bool ExportJob::start()
         return false;
     }
     m_file = std::make_unique<QSaveFile>(m_path);
-    if (!m_file->open(QIODevice::WriteOnly)) {
-        m_error = m_file->errorString();
+    if (!m_file->open(QIODevice::WriteOnly) || !SafeFile::writeAll(*m_file, m_writer.byteOrderMark())) {
+        m_failure = SafeFile::failureOf(*m_file, m_path);
+        m_error = m_failure.reason;
         m_file.reset();
         return false;
     }
@@ -94,11 +97,18 @@ bool ExportJob::flush()
         return true;
     const QByteArray bytes = m_writer.encode(m_buffer);
     m_buffer.clear();
-    if (m_file->write(bytes) != bytes.size()) {
-        fail(m_file->errorString());
+    if (!SafeFile::writeAll(*m_file, bytes)) {
+        failWrite();
         return false;
     }
     return true;
+}
+
+void ExportJob::failWrite()
+{
+    // Taken before the file is cancelled, which puts its own words in place of the cause.
+    m_failure = SafeFile::failureOf(*m_file, m_path);
+    fail(m_failure.reason.isEmpty() ? tr("The file could not be written.") : m_failure.reason);
 }
 
 void ExportJob::fail(const QString &error)
@@ -122,12 +132,8 @@ void ExportJob::finish()
     for (const auto &c : std::as_const(m_watch))
         disconnect(c);
     m_watch.clear();
-    if (!m_file->commit()) {
-        m_watch.clear();
-        const QString error = m_file->errorString();
-        m_file.reset();
-        m_running = true;
-        fail(error.isEmpty() ? tr("The file could not be written.") : error);
+    if (!SafeFile::commit(*m_file)) {
+        failWrite();
         return;
     }
     m_file.reset();

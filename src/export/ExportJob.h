@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTimer>
 
+#include "base/SafeFile.h"
 #include "bouncelist/BounceListModel.h"
 #include "export/ExportWriter.h"
 
@@ -39,6 +40,8 @@ public:
     qint64 rowsWritten() const { return m_written; }
     qint64 rowsRemoved() const { return m_removed; }
     QString error() const { return m_error; }
+    // Why the file could not be written; kind None when the export failed for another reason.
+    const SafeFile::Failure &failure() const { return m_failure; }
     bool wasCancelled() const { return m_cancelled; }
 
 signals:
@@ -52,6 +55,7 @@ private:
     bool step();
     bool flush();
     void fail(const QString &error);
+    void failWrite();
     void finish();
 
     QPointer<BounceListModel> m_model;
@@ -69,5 +73,6 @@ private:
     bool m_running = false;
     bool m_cancelled = false;
     QString m_error;
+    SafeFile::Failure m_failure;
     QList<QMetaObject::Connection> m_watch;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QTextBoundaryFinder>
+
 #include "text/CatalogKeys.h"
 
 void ExportPresetMenu::load()
@@ -135,14 +137,36 @@ bool ExportPresetMenu::restore(const QString &name, const QString &record)
     return false;
 }
 
-QString ExportPresetMenu::cleanName(const QString &name)
+QString ExportPresetMenu::withoutRefused(const QString &name)
 {
     QString out;
-    for (QChar c : name) {
-        if (c.unicode() < 0x20 || c == QLatin1Char('|') || c == QLatin1Char('&') || c == QLatin1Char('/') ||
-            c == QLatin1Char('\\'))
+    out.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            out += c;
+            out += name.at(++i);
+            continue;
+        }
+        // Half a character cannot be stored in the preferences file.
+        if (c.isSurrogate() || c.unicode() < 0x20 || c == QLatin1Char('|') || c == QLatin1Char('&')
+            || c == QLatin1Char('/') || c == QLatin1Char('\\'))
             continue;
         out += c;
     }
-    return out.left(kNameLength).trimmed();
+    return out;
+}
+
+QString ExportPresetMenu::cleanName(const QString &name)
+{
+    QString out = withoutRefused(name);
+    if (out.size() > kNameLength) {
+        // Cut where a character ends, so no emoji or accented letter is split.
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, out);
+        finder.setPosition(kNameLength);
+        if (!finder.isAtBoundary())
+            finder.toPreviousBoundary();
+        out.truncate(qMax<qsizetype>(0, finder.position()));
+    }
+    return out.trimmed();
 }

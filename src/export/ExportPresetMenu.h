@@ -57,9 +57,11 @@ public:
     // Selects and loads the first preset with this name and record; false when there is none.
     bool restore(const QString &name, const QString &record);
 
-    // A name as the user may give it: no TAB, CR, LF, "|", "&", "/" or "\", at most 30 characters,
-    // blanks trimmed from both ends.
+    // A name as the user may give it: no TAB, CR, LF, "|", "&", "/" or "\", at most 30 UTF-16 units
+    // cut where a character ends, blanks trimmed from both ends.
     static QString cleanName(const QString &name);
+    // The name without the characters it may not hold, half characters (lone surrogates) included.
+    static QString withoutRefused(const QString &name);
     static constexpr int kNameLength = 30;
 
 private:

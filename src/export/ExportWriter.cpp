@@ -4,8 +4,9 @@
 
 namespace {
 
-// CR and LF in a value become blanks, so a value never breaks its line.
-void appendFlat(QString &out, const QString &value, bool doubleQuotes)
+// CR and LF in a value become blanks, so a value never breaks its line; a quoted value has its quotes
+// doubled.
+void appendFlat(QString &out, const QString &value, bool quoted)
 {
     const qsizetype start = out.size();
     out += value;
@@ -18,7 +19,7 @@ void appendFlat(QString &out, const QString &value, bool doubleQuotes)
         else if (*c == QLatin1Char('"'))
             hasQuote = true;
     }
-    if (doubleQuotes && hasQuote) {
+    if (quoted && hasQuote) {
         QString tail = out.mid(start);
         out.truncate(start);
         out += tail.replace(QLatin1Char('"'), QLatin1String("\"\""));
@@ -39,10 +40,13 @@ void ExportWriter::appendField(QString &out, bool first, const QString &value) c
 {
     if (!first)
         out += m_settings.delimiter;
-    if (m_quoted)
+    // Without quotes a value that holds the delimiter would split its column, and one that starts
+    // with a quote would be read as quoted.
+    const bool quoted = m_quoted || value.contains(m_settings.delimiter) || value.contains(QLatin1Char('"'));
+    if (quoted)
         out += QLatin1Char('"');
-    appendFlat(out, value, m_quoted);
-    if (m_quoted)
+    appendFlat(out, value, quoted);
+    if (quoted)
         out += QLatin1Char('"');
 }
 
@@ -91,6 +95,14 @@ QString ExportWriter::value(int code, const BounceListModel::Row &row) const
 QByteArray ExportWriter::encode(const QString &lines) const
 {
     return m_settings.encoding.encode(lines);
+}
+
+QByteArray ExportWriter::byteOrderMark() const
+{
+    // Spreadsheet programs read UTF-16 without its mark as a single-byte text.
+    if (!m_settings.encoding.name().startsWith(QLatin1String("UTF-16"), Qt::CaseInsensitive))
+        return QByteArray();
+    return m_settings.encoding.encode(QString(QChar(QChar::ByteOrderMark)));
 }
 
 QString ExportWriter::proposedName(const QString &stem, const QString &delimiter)

@@ -19,9 +19,11 @@ struct ExportSettings {
 };
 
 // Builds the lines of an export file. Fields are separated by exactly one delimiter, an empty field
-// included, so every line has the header's columns. With the comma every field is quoted and a quote
-// inside it doubled, as spreadsheets read it; line ends inside a value become blanks everywhere, so a
-// value never breaks its line. Each line ends with CR LF and is written in the chosen encoding.
+// included, so every line has the header's columns. With the comma every field is quoted; with the
+// other delimiters only a field that holds the delimiter or a double quote is. A quote inside a quoted
+// field is doubled, as spreadsheets read it; line ends inside a value become blanks everywhere, so a
+// value never breaks its line. Each line ends with CR LF and is written in the chosen encoding; a
+// UTF-16 file starts with its byte-order mark.
 class ExportWriter {
 public:
     explicit ExportWriter(ExportSettings settings, const QLocale &locale = QLocale::system());
@@ -33,6 +35,9 @@ public:
     void appendRow(QString &out, const BounceListModel::Row &row) const;
     // Lines in the file's encoding, with no byte-order mark.
     QByteArray encode(const QString &lines) const;
+    // What the file starts with: the byte-order mark, in the byte order encode() writes, for UTF-16;
+    // nothing for other encodings.
+    QByteArray byteOrderMark() const;
 
     // The name the save dialog proposes: stem plus ".csv" for the comma, ".txt" for the others.
     static QString proposedName(const QString &stem, const QString &delimiter);

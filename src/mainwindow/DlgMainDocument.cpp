@@ -182,7 +182,7 @@ bool Dlg_Main::Document_Save()
         const QByteArray bytes = DocumentWriter::write(documentData());
         const DocumentStore::SaveResult result = DocumentStore::save(QuorvaneFile, bytes);
         if (!result.ok()) {
-            showSaveAlert(int(result.error), result.code, result.folder);
+            showSaveAlert(int(result.error), result.code, result.folder, result.detail);
             return false;
         }
         if (m_changeSerial == serial)
@@ -196,33 +196,20 @@ bool Dlg_Main::Document_Save()
     return saved;
 }
 
-void Dlg_Main::showSaveAlert(int kind, int code, const QString &folder)
+void Dlg_Main::showSaveAlert(int kind, int code, const QString &folder, const QString &reason)
 {
-    const QString privileges = TextCatalog::fill(GenericErrors::kError_DirectoryHasWrongPrivileges(), folder);
-    QString message = GenericErrors::kError_Unexpected();
-    QString explanation = GenericErrors::kGenericError_CreatingFileShort();
+    using Kind = SafeFile::Failure::Kind;
+    SafeFile::Failure failure;
     switch (DocumentStore::SaveError(kind)) {
-    case DocumentStore::SaveError::NotWritable:
-        explanation = privileges;
-        break;
-    case DocumentStore::SaveError::Stream:
-        message = GenericStrings::kError() + QLatin1Char(' ') + QString::number(code) + QStringLiteral(" - ")
-            + GenericErrors::kGenericError_CreatingFileShort();
-        switch (code) {
-        case 100: explanation = GenericErrors::kError_FileDoesNotExist(); break;
-        case 101: explanation = GenericErrors::kError_FileNotFoundGeneric(); break;
-        case 102: explanation = privileges; break;
-        case 103: explanation = GenericErrors::kError_NotEnoughMemory(); break;
-        case 104: explanation = GenericErrors::kError_FileInUse(); break;
-        case 105: explanation = GenericErrors::kError_FilenameInvalid(); break;
-        default: explanation = GenericErrors::kError_Unexpected_Relaunch(); break;
-        }
-        break;
-    default:
-        break;
+    case DocumentStore::SaveError::NoFile: failure.kind = Kind::NoFile; break;
+    case DocumentStore::SaveError::NotWritable: failure.kind = Kind::NotWritable; break;
+    case DocumentStore::SaveError::Stream: failure.kind = Kind::Stream; break;
+    case DocumentStore::SaveError::None: return;
     }
-    moToolbox::Interface_ShowAlert(2, GenericStrings::kError(), message, explanation, kStandardButtons::kOkBtn(),
-                                   QString(), QString(), false, false, nullptr, true);
+    failure.code = code;
+    failure.folder = folder;
+    failure.reason = reason;
+    moToolbox::Interface_ShowSaveAlert(failure);
 }
 
 bool Dlg_Main::saveKeepingFileInfo()
@@ -239,7 +226,9 @@ bool Dlg_Main::saveKeepingFileInfo()
 void Dlg_Main::Document_Open(std::function<void(bool)> done)
 {
     const QDateTime openingTime = QDateTime::currentDateTime();
-    const DocumentStore::ReadResult file = DocumentStore::read(QuorvaneFile);
+    // Reading a pipe or a device would wait, with every window frozen, until something writes to it.
+    const bool regular = QFileInfo(QuorvaneFile).isFile();
+    const DocumentStore::ReadResult file = regular ? DocumentStore::read(QuorvaneFile) : DocumentStore::ReadResult{};
     if (!file.ok) {
         moToolbox::Interface_ShowAlert(2, GenericStrings::kError(), GenericErrors::kError_Unexpected(),
                                        GenericErrors::kGenericError_FileNotFoundUndefined(), kStandardButtons::kOkBtn(),

@@ -1,7 +1,6 @@
 // The document window's export, find and print commands.
 #include "mainwindow/Dlg_Main.h"
 
-#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
@@ -33,12 +32,22 @@
 #include "mainwindow/TabPanel.h"
 
 namespace {
-void beep()
+
+// The export window's results go to the application object; with an empty order (cancelled) only
+// the delimiter, which the window sets while it is open.
+void keepExportResults(const ExportWindowState &state)
 {
-    if (const auto &seam = moToolbox::AlertSeam::get().beep)
-        seam();
-    else
-        QApplication::beep();
+    Main *app = App();
+    app->ExportationOrder = state.order;
+    app->Prefs_ExportDelimiter = state.delimiter;
+    if (state.order.isEmpty())
+        return;
+    app->Exportation_Encoding = state.encoding;
+    app->Exportation_Headers = state.headers;
+    app->RemoveExportedEntries = state.removeExported;
+    app->Prefs_CurrentAddressExportPreset = state.lastRecord;
+    app->Prefs_CurrentAddressExportPresetName = state.lastPresetName;
+    app->Prefs_CurrentAddressExportPresetRecord = state.lastPresetRecord;
 }
 
 // Asks for the printer and hands the drawing a painter on its pages; nothing when the user cancels.
@@ -121,23 +130,19 @@ void Dlg_Main::List_Save()
             App()->ExportPreset = rows;
             App()->Prefs_Save();
         };
-        hooks.closed = [] { App()->Prefs_Save(); };
+        // The preferences are written as the window closes, with what it chose already in place.
+        hooks.closed = [&state] {
+            keepExportResults(state);
+            App()->Prefs_Save();
+        };
         app->ExportationOrder.clear();
         {
             Dlg_Export window(state, hooks, this);
             app->ExportType = Multilingua::kResults();
             window.exec();
         }
-        app->ExportationOrder = state.order;
-        app->Prefs_ExportDelimiter = state.delimiter;
-        if (state.order.isEmpty())
+        if (app->ExportationOrder.isEmpty())
             return;
-        app->Exportation_Encoding = state.encoding;
-        app->Exportation_Headers = state.headers;
-        app->RemoveExportedEntries = state.removeExported;
-        app->Prefs_CurrentAddressExportPreset = state.lastRecord;
-        app->Prefs_CurrentAddressExportPresetName = state.lastPresetName;
-        app->Prefs_CurrentAddressExportPresetRecord = state.lastPresetRecord;
 
         const QString path =
             exportFileChooser()(this, ExportWriter::proposedName(app->ExportType, app->Prefs_ExportDelimiter));
@@ -186,9 +191,12 @@ void Dlg_Main::exportFinished(bool ok)
     m_exportJob = nullptr;
     job->deleteLater();
     if (!ok && !job->wasCancelled()) {
-        moToolbox::Interface_ShowAlert(2, GenericStrings::kWarning(), GenericErrors::kError_CantSaveFile(),
-                                       job->error(), kStandardButtons::kOkBtn(), QString(), QString(), false, false,
-                                       this, true);
+        if (job->failure().failed())
+            moToolbox::Interface_ShowSaveAlert(job->failure());
+        else
+            moToolbox::Interface_ShowAlert(2, GenericStrings::kWarning(), GenericErrors::kError_CantSaveFile(),
+                                           job->error(), kStandardButtons::kOkBtn(), QString(), QString(), false,
+                                           false, this, true);
         return;
     }
     if (ok && job->rowsRemoved() > 0)
@@ -223,7 +231,7 @@ void Dlg_Main::List_Find()
         }
         Interface_RefreshMenus();
         if (!FindNext)
-            beep();
+            moToolbox::Interface_Beep();
     });
 }
 
@@ -242,7 +250,7 @@ void Dlg_Main::List_FindNext()
             return;
         }
         Interface_RefreshMenus();
-        beep();
+        moToolbox::Interface_Beep();
     });
 }
 

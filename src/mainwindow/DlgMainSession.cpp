@@ -210,10 +210,7 @@ void Dlg_Main::Interface_UpdateStatus(const QString &text, qint64 level, bool re
     QLabel *status = StatusMessage();
     QColor colour;
     if (level == -1) {
-        if (const auto &beep = moToolbox::AlertSeam::get().beep)
-            beep();
-        else
-            QApplication::beep();
+        moToolbox::Interface_Beep();
         colour = QColor(200, 52, 0);
     } else if (level == 0) {
         colour = QColor(62, 62, 62);

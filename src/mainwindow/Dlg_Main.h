@@ -444,7 +444,7 @@ private:
     // Save with the file's creation date and tags kept; the save branch of the close question.
     bool saveKeepingFileInfo();
     bool saveBeforeClosing();
-    void showSaveAlert(int kind, int code, const QString &folder);
+    void showSaveAlert(int kind, int code, const QString &folder, const QString &reason = QString());
     void placeOpenedWindow(const DocumentData &document);
     class cWindowMenuItem *windowMenuEntry() const;
     void leaveBooks();

@@ -58,9 +58,9 @@ PrefsStore::LoadResult PrefsStore::load(const QString &folder, StoredSettings &s
 
     LoadResult result;
     if (!present(path)) {
-        QString error;
-        if (!SafeFile::write(path, PrefsFile::firstRun(s, builtInRules()), &error, kFileMode))
-            ErrorLog::log(kLoadLocation, QStringLiteral("Preferences.ini could not be written: ") + error);
+        SafeFile::Failure failure;
+        if (!SafeFile::write(path, PrefsFile::firstRun(s, builtInRules()), &failure, kFileMode))
+            ErrorLog::log(kLoadLocation, QStringLiteral("Preferences.ini could not be written: ") + failure.reason);
     }
     if (!present(path)) {
         // Nothing to read and nothing to protect: a save writes the file from the defaults.
@@ -93,6 +93,7 @@ PrefsStore::SaveResult PrefsStore::save(const QString &folder, const StoredSetti
                                         const QStringList &recentDocuments)
 {
     const QString path = preparedPath(folder);
+    m_failure = {};
     if (!m_inStep && present(path)) {
         if (!m_refusalLogged) {
             m_refusalLogged = true;
@@ -101,9 +102,8 @@ PrefsStore::SaveResult PrefsStore::save(const QString &folder, const StoredSetti
         }
         return SaveResult::Refused;
     }
-    QString error;
-    if (!SafeFile::write(path, PrefsFile::write(s, recentDocuments), &error, kFileMode)) {
-        ErrorLog::log(kSaveLocation, QStringLiteral("Preferences.ini could not be written: ") + error);
+    if (!SafeFile::write(path, PrefsFile::write(s, recentDocuments), &m_failure, kFileMode)) {
+        ErrorLog::log(kSaveLocation, QStringLiteral("Preferences.ini could not be written: ") + m_failure.reason);
         return SaveResult::Failed;
     }
     m_inStep = true;

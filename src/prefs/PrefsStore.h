@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "base/SafeFile.h"
 #include "prefs/StoredSettings.h"
 
 // "Preferences.ini" on disk. It never lets a half-read state overwrite the file: an existing file that
@@ -35,8 +36,11 @@ public:
 
     // True when the file on disk holds what the last load or save had in memory.
     bool inStep() const { return m_inStep; }
+    // Why the last save failed; kind None when it did not fail.
+    const SafeFile::Failure &lastFailure() const { return m_failure; }
 
 private:
     bool m_inStep = false;
     bool m_refusalLogged = false;
+    SafeFile::Failure m_failure;
 };

@@ -8,6 +8,7 @@
 
 #include "base/ExceptionGuard.h"
 #include "text/CatalogKeys.h"
+#include "text/TextCatalog.h"
 
 namespace {
 
@@ -35,6 +36,14 @@ AlertSeam &AlertSeam::get()
 {
     static AlertSeam seam;
     return seam;
+}
+
+void Interface_Beep()
+{
+    if (const auto &seam = AlertSeam::get().beep)
+        seam();
+    else
+        QApplication::beep();
 }
 
 qint64 Interface_ShowAlert(qint64 icon, const QString &title, const QString &message, const QString &explanation,
@@ -71,13 +80,8 @@ qint64 Interface_ShowAlert(qint64 icon, const QString &title, const QString &mes
     box.setEscapeButton(cancel);
     box.setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
 
-    if (beep) {
-        AlertSeam &seam = AlertSeam::get();
-        if (seam.beep)
-            seam.beep();
-        else
-            QApplication::beep();
-    }
+    if (beep)
+        Interface_Beep();
     if (AlertSeam::get().beforeShow)
         AlertSeam::get().beforeShow(&box);
     box.exec();
@@ -90,6 +94,34 @@ qint64 Interface_ShowAlert(qint64 icon, const QString &title, const QString &mes
     if (pressed == alternate)
         return 2;
     return 0;
+}
+
+void Interface_ShowSaveAlert(const SafeFile::Failure &failure)
+{
+    using Kind = SafeFile::Failure::Kind;
+    const QString privileges =
+        TextCatalog::fill(GenericErrors::kError_DirectoryHasWrongPrivileges(), failure.folder);
+    QString message = GenericErrors::kError_Unexpected();
+    QString explanation = GenericErrors::kGenericError_CreatingFileShort();
+    if (failure.kind == Kind::NotWritable) {
+        explanation = privileges;
+    } else if (failure.kind == Kind::Stream) {
+        message = GenericStrings::kError() + QLatin1Char(' ') + QString::number(failure.code) + QStringLiteral(" - ")
+            + GenericErrors::kGenericError_CreatingFileShort();
+        switch (failure.code) {
+        case 100: explanation = GenericErrors::kError_FileDoesNotExist(); break;
+        case 101: explanation = GenericErrors::kError_FileNotFoundGeneric(); break;
+        case 102: explanation = privileges; break;
+        case 103: explanation = GenericErrors::kError_NotEnoughMemory(); break;
+        case 104: explanation = GenericErrors::kError_FileInUse(); break;
+        case 105: explanation = GenericErrors::kError_FilenameInvalid(); break;
+        default: explanation = GenericErrors::kError_Unexpected_Relaunch(); break;
+        }
+        if (!failure.reason.isEmpty())
+            explanation += QStringLiteral("\n") + failure.reason;
+    }
+    Interface_ShowAlert(2, GenericStrings::kError(), message, explanation, kStandardButtons::kOkBtn(), QString(),
+                        QString(), false, false, nullptr, true);
 }
 
 bool Interface_ConfirmWarning(const QString &message, QWidget *window)

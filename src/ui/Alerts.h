@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "base/SafeFile.h"
+
 class QMessageBox;
 class QWidget;
 
@@ -21,6 +23,13 @@ qint64 Interface_ShowAlert(qint64 icon, const QString &title, const QString &mes
 // The confirmation of a removal or replacement: a warning box titled "Warning" with OK and Cancel.
 // True only when OK was pressed. Modal to the window when one is given.
 bool Interface_ConfirmWarning(const QString &message, QWidget *window);
+
+// The system's beep, or the seam's when a test set one.
+void Interface_Beep();
+
+// The alert of a failed save: a stop box titled "Error", application-modal, with a beep. A stream
+// failure shows its code and the code's explanation, followed by the system's reason.
+void Interface_ShowSaveAlert(const SafeFile::Failure &failure);
 
 // Swaps the left edges of two buttons; everything else stays.
 void Interface_InvertButtons(QWidget *first, QWidget *second);

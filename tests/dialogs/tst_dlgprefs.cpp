@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QtTest>
@@ -15,6 +16,10 @@
 #include "mainwindow/Dlg_Main.h"
 #include "rules/BuiltInRules.h"
 #include "support/SelectAllMenuCheck.h"
+#include "support/TestFiles.h"
+#include "text/CatalogKeys.h"
+#include "text/TextCatalog.h"
+#include "ui/Alerts.h"
 #include "ui/ListBox.h"
 #include "ui/Menu.h"
 #include "ui/MenuAccessors.h"
@@ -498,6 +503,31 @@ private slots:
         QCOMPARE(later->rulesEditor()->ruleLines().at(1), QStringLiteral("/Rule\t2\t3\tundeliverable\t0\t5\t"));
         QCOMPARE(open->rulesEditor()->ruleLines(), before);
         QCOMPARE(App()->Email_Exclusion.value(1), QStringLiteral("chief@example.com\t1"));
+    }
+
+    // The preferences folder cannot be written: OK says so, naming the folder, and the file is left alone.
+    void okTellsOfAFolderThatCannotBeWritten()
+    {
+        const QByteArray before = prefsFile();
+        const QString folder = App()->Folder_Prefs;
+        QTemporaryDir dir;
+        // A folder under a plain file cannot be made, whatever rights the test runs with.
+        const QString blocked = TestFiles::write(dir.filePath("plain")) + QStringLiteral("/Quorvane");
+        openPrefs();
+        w->ED_RemoteListServerUserID()->setText(QStringLiteral("someone else"));
+        QStringList shown;
+        moToolbox::AlertSeam::get().beforeShow = [&](QMessageBox *box) {
+            shown << box->text() + QLatin1Char('|') + box->informativeText();
+            QTimer::singleShot(0, box, [box] { box->accept(); });
+        };
+        App()->Folder_Prefs = blocked;
+        w->Push_Ok_Action();
+        App()->Folder_Prefs = folder;
+        moToolbox::AlertSeam::get().beforeShow = nullptr;
+        QCOMPARE(shown, QStringList{GenericErrors::kError_Unexpected() + QLatin1Char('|')
+                                    + TextCatalog::fill(GenericErrors::kError_DirectoryHasWrongPrivileges(),
+                                                        QDir::toNativeSeparators(blocked))});
+        QCOMPARE(prefsFile(), before);
     }
 };
 

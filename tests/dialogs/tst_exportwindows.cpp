@@ -90,6 +90,20 @@ private slots:
         QCOMPARE(name, QString("abc defg"));
     }
 
+    // The field's length limit falls inside an emoji: the half left over does not stay in the field.
+    void presetNameKeepsNoHalfCharacter()
+    {
+        QString name;
+        Dlg_SavePreset d(name);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QApplication::clipboard()->setText(QString(29, 'x') + QString::fromUtf8("\xf0\x9f\x93\xa6"));
+        d.ED_PresetName()->paste();
+        QCOMPARE(d.ED_PresetName()->text(), QString(29, 'x'));
+        d.PB_Save()->click();
+        QCOMPARE(name, QString(29, 'x'));
+    }
+
     void opensWithNothingChosen()
     {
         QList<ExportPresetRow> file{ExportPresetRow{}};

@@ -3,10 +3,16 @@
 #include "export/ExportJob.h"
 #include "export/ExportWriter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+
+#include "support/FileSizeLimit.h"
+#include "support/TestFiles.h"
 
 namespace {
 const QDateTime kWhen(QDate(2026, 3, 14), QTime(9, 26, 53));
@@ -32,12 +38,6 @@ void fill(BounceListModel &m, int n, bool alternate)
         m.Bounce_AddToList(QStringLiteral("user%1@example.com").arg(i), QStringLiteral("Hard\tUnknown user"), kWhen,
                            -1, !alternate || i % 2 == 0, BounceListModel::DailyLog::Skip);
 }
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 } // namespace
 
 class TstExportFile : public QObject {
@@ -50,6 +50,10 @@ private slots:
     void jobWritesMarkedRowsAndRemovesThroughTheModel();
     void failedWriteRemovesNothing();
     void cancelKeepsTheOldFile();
+    void utf16StartsWithItsMark_data();
+    void utf16StartsWithItsMark();
+    void fullDiskKeepsTheOldFileAndTheRows_data();
+    void fullDiskKeepsTheOldFileAndTheRows();
     void listChangeEndsTheExport();
 };
 
@@ -68,9 +72,20 @@ void TstExportFile::lines_data()
         << QList<int>{2, 1, 3} << "," << "UTF-8" << true << one
         << QByteArray("\"E-mail Address\",\"Bounce Type\",\"Bounce Reason\"\r\n"
                       "\"ann@example.com\",\"Hard\",\"Say \"\"no\"\", then \xc3\xab\"\r\n");
-    QTest::newRow("tab, ISO-8859-1, no header: one byte for the accent, no quotes")
+    QTest::newRow("tab, ISO-8859-1, no header: one byte for the accent; a value with a quote is quoted")
         << QList<int>{3, 5} << "\t" << "ISO-8859-1" << false << one
-        << QByteArray("Say \"no\", then \xeb\t1\r\n");
+        << QByteArray("\"Say \"\"no\"\", then \xeb\"\t1\r\n");
+    QTest::newRow("colon: only the field that holds a colon is quoted")
+        << QList<int>{2, 3, 1} << ":" << "UTF-8" << true
+        << Rows{row("Hard", "f@x", "550 5.1.1 <f@x>: Recipient address rejected: User unknown")}
+        << QByteArray("E-mail Address:Bounce Reason:Bounce Type\r\n"
+                      "f@x:\"550 5.1.1 <f@x>: Recipient address rejected: User unknown\":Hard\r\n");
+    QTest::newRow("semicolon: a semicolon and a quote in one field")
+        << QList<int>{3, 2} << ";" << "UTF-8" << false << Rows{row("Soft", "g@x", "quota; \"full\", later")}
+        << QByteArray("\"quota; \"\"full\"\", later\";g@x\r\n");
+    QTest::newRow("tab: a colon or semicolon needs no quotes")
+        << QList<int>{3, 2} << "\t" << "UTF-8" << false << Rows{row("Soft", "h@x", "4.2.2: full; try later")}
+        << QByteArray("4.2.2: full; try later\th@x\r\n");
     QTest::newRow("semicolon: an empty first field keeps its delimiter")
         << QList<int>{3, 2} << ";" << "UTF-8" << true << Rows{row("Hard", "c@example.com", "")}
         << QByteArray("Bounce Reason;E-mail Address\r\n;c@example.com\r\n");
@@ -155,7 +170,7 @@ void TstExportFile::jobWritesMarkedRowsAndRemovesThroughTheModel()
     QCOMPARE(finished.at(0).at(0).toBool(), true);
     QCOMPARE(progress.size(), 3);
     QCOMPARE(progress.last().at(0).toLongLong(), 7);
-    QCOMPARE(readAll(path), QByteArray("user0@example.com\r\nuser2@example.com\r\nuser4@example.com\r\n"
+    QCOMPARE(TestFiles::read(path), QByteArray("user0@example.com\r\nuser2@example.com\r\nuser4@example.com\r\n"
                                        "user6@example.com\r\n"));
     QCOMPARE(job.rowsWritten(), 4);
     QCOMPARE(m.rowCount(), 3);
@@ -200,8 +215,86 @@ void TstExportFile::cancelKeepsTheOldFile()
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(0).toBool(), false);
     QVERIFY(job.wasCancelled());
-    QCOMPARE(readAll(path), QByteArray("old"));
+    QCOMPARE(TestFiles::read(path), QByteArray("old"));
     QCOMPARE(m.rowCount(), 10);
+}
+
+void TstExportFile::utf16StartsWithItsMark_data()
+{
+    QTest::addColumn<QString>("charset");
+    QTest::addColumn<QByteArray>("start");
+    QTest::newRow("UTF-16 in this machine's order") << "UTF-16" << QByteArray();
+    QTest::newRow("UTF-16BE") << "UTF-16BE" << QByteArray("\xfe\xff\0a", 4);
+    QTest::newRow("UTF-16LE") << "UTF-16LE" << QByteArray("\xff\xfe" "a\0", 4);
+    QTest::newRow("UTF-8 has no mark") << "UTF-8" << QByteArray("a@b");
+    QTest::newRow("ISO-8859-1 has no mark") << "ISO-8859-1" << QByteArray("a@b");
+}
+
+void TstExportFile::utf16StartsWithItsMark()
+{
+    QFETCH(QString, charset);
+    QFETCH(QByteArray, start);
+    QTemporaryDir dir;
+    BounceListModel m;
+    m.Bounce_AddToList("a@b", "Hard\tUnknown user", kWhen, -1, true, BounceListModel::DailyLog::Skip);
+    ExportSettings s;
+    s.order = {2};
+    s.headers = false;
+    s.encoding = TextEncoding::fromInternetName(charset);
+    const QString path = dir.filePath("Results.txt");
+    ExportJob job(&m, ExportWriter(s), path);
+    QVERIFY(job.start());
+    QVERIFY(job.runToEnd());
+    const QByteArray bytes = TestFiles::read(path);
+    if (start.isEmpty()) {
+        // The mark is in the order the letters are: "a" then NUL after FF FE, NUL then "a" after FE FF.
+        const bool little = bytes.startsWith(QByteArray("\xff\xfe" "a\0", 4));
+        const bool big = bytes.startsWith(QByteArray("\xfe\xff\0a", 4));
+        QVERIFY2(little != big, bytes.toHex(' ').constData());
+        QCOMPARE(bytes.size(), 2 + 2 * 5);
+        return;
+    }
+    QVERIFY2(bytes.startsWith(start), bytes.toHex(' ').constData());
+    QCOMPARE(bytes.count(QByteArray("\xfe\xff", 2)) + bytes.count(QByteArray("\xff\xfe", 2)),
+             charset.startsWith("UTF-16") ? 1 : 0);
+}
+
+// A disk that fills up part way: the export fails with the system's reason, the old file stays byte
+// for byte and no row leaves the list. The small export fails only at the last flush.
+void TstExportFile::fullDiskKeepsTheOldFileAndTheRows_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("all rows in the last write") << 200;
+    QTest::newRow("a slice's write") << 30000;
+}
+
+void TstExportFile::fullDiskKeepsTheOldFileAndTheRows()
+{
+    QFETCH(int, rows);
+    QTemporaryDir dir;
+    const QByteArray old = "\"old\"\r\n";
+    const QString path = TestFiles::write(dir.filePath("Results.csv"), old);
+    BounceListModel m;
+    fill(m, rows, false);
+    ExportSettings s;
+    s.order = {1, 2, 3};
+    s.removeExported = true;
+    s.encoding = TextEncoding::fromInternetName("UTF-8");
+    ExportJob job(&m, ExportWriter(s), path);
+    bool exported = true;
+    {
+        const FileSizeLimit full(1024);
+        QVERIFY(job.start());
+        exported = job.runToEnd();
+    }
+    QVERIFY(!exported);
+    QCOMPARE(TestFiles::read(path), old);
+    QCOMPARE(m.rowCount(), rows);
+    QCOMPARE(job.rowsRemoved(), 0);
+    QCOMPARE(job.failure().kind, SafeFile::Failure::Kind::Stream);
+    QCOMPARE(job.failure().reason, qt_error_string(EFBIG));
+    QCOMPARE(job.error(), job.failure().reason);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"Results.csv"});
 }
 
 void TstExportFile::listChangeEndsTheExport()

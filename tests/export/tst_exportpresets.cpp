@@ -114,6 +114,13 @@ private slots:
         QTest::newRow("filtered characters, pasted") << "a|b&c/d\\e" << "abcde";
         QTest::newRow("TAB, CR and LF") << "a\tb\r\nc" << "abc";
         QTest::newRow("thirty characters at most") << QString(40, 'x') << QString(30, 'x');
+        const QString emoji = QString::fromUtf8("\xf0\x9f\x93\xa6"); // two UTF-16 units
+        QTest::newRow("an emoji that would be cut in two is left out")
+            << QString(29, 'x') + emoji << QString(29, 'x');
+        QTest::newRow("an emoji that fits is kept whole") << QString(28, 'x') + emoji + "y" << QString(28, 'x') + emoji;
+        QTest::newRow("an accent is not parted from its letter")
+            << QString(29, 'x') + QString::fromUtf8("e\xcc\x81") << QString(29, 'x');
+        QTest::newRow("half a character pasted on its own") << "a" + QString(QChar(0xd83d)) + "b" << "ab";
         QTest::newRow("all blank is cancel") << "   " << "";
     }
     void namesAreCleaned()

@@ -9,6 +9,8 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include "app/Main.h"
 #include "bouncelist/BounceListModel.h"
 #include "bouncelist/DailyBounceLog.h"
@@ -215,12 +217,29 @@ private slots:
         QVERIFY(!w->changed());
     }
 
+    void unreadableFileLeavesNoWindow_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("missing") << "missing.qrv" << "";
+        // Reading a pipe would wait for a writer, with every window frozen.
+        QTest::newRow("pipe") << "pipe.qrv" << "fifo";
+        QTest::newRow("folder") << "folder.qrv" << "folder";
+    }
+
     void unreadableFileLeavesNoWindow()
     {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        const QString path = dir.filePath(name);
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(path));
         const qint64 windows = App()->MainWindowCount;
         const int recent = int(App()->RecentMenuItem.items().size());
         Answers ok(kStandardButtons::kOkBtn());
-        App()->Document_Create(dir.filePath("missing.qrv"), false, QString());
+        App()->Document_Create(path, false, QString());
         QCOMPARE(ok.asked.size(), 1);
         QVERIFY(ok.asked.first().contains(GenericErrors::kGenericError_FileNotFoundUndefined()));
         QTRY_COMPARE(App()->MainWindowCount, windows);
@@ -242,6 +261,8 @@ private slots:
             QVERIFY(!w->Document_Save());
             QCOMPARE(ok.asked.size(), 1);
             QVERIFY(ok.asked.first().startsWith(GenericStrings::kError()));
+            // The system's words come with the code's explanation.
+            QVERIFY2(ok.asked.first().endsWith("\nNo space left on device"), qPrintable(ok.asked.first()));
         }
         QCOMPARE(contents(file), old);
         QVERIFY(w->changed());

@@ -23,6 +23,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <cerrno>
+
+#include "support/FileSizeLimit.h"
+#include "support/TestFiles.h"
+
 namespace {
 const QDateTime kWhen(QDate(2026, 3, 14), QTime(9, 0, 0));
 
@@ -55,6 +60,9 @@ private slots:
         gFileTypes::_Initialize();
         Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(12, 0)));
         moToolbox::AlertSeam::get().beep = [this] { ++m_beeps; };
+        QVERIFY(m_prefs.isValid());
+        App()->Folder_Prefs = m_prefs.path();
+        App()->Prefs_Load();
     }
 
     void noMarkedRowCautionsAndOpensNothing()
@@ -109,6 +117,52 @@ private slots:
         QCOMPARE(w.bounceList()->rowOf("b@example.org"), 0);
         QVERIFY(w.changed());
         QCOMPARE(App()->ExportationOrder, QString("2\t1"));
+        // The choice is in the preferences file with the export that used it.
+        QVERIFY(prefsFile().contains("\nRemoveExportedEntries=\t1\r\n"));
+    }
+
+    // The disk fills up while the rows are written: the save alert with the system's reason, the old
+    // file byte for byte, every row still listed and the window unchanged.
+    void fullDiskKeepsTheFileAndTheRows()
+    {
+        QTemporaryDir dir;
+        const QByteArray old = "\"old\"\r\n";
+        const QString path = TestFiles::write(dir.filePath("Results.csv"), old);
+        Dlg_Main w;
+        QStringList addresses;
+        for (int i = 0; i < 200; ++i)
+            addresses << QStringLiteral("user%1@example.com").arg(i);
+        list(w, addresses, QList<bool>(addresses.size(), true));
+        QTest::qWait(20); // what the window queued while it opened and listed runs first
+        w.Document_HasChanged(false);
+        Dlg_Main::exportFileChooser() = [&](QWidget *, const QString &) { return path; };
+        whenShown<Dlg_Export>([](Dlg_Export *d) {
+            d->CreateTargetField("E-mail Address", "2");
+            d->CK_RemoveFromList()->setChecked(true);
+            d->PB_Export()->click();
+        });
+        QStringList shown;
+        moToolbox::AlertSeam::get().beforeShow = [&](QMessageBox *box) {
+            shown << box->text() + QLatin1Char('|') + box->informativeText();
+            QTimer::singleShot(0, box, [box] { box->accept(); });
+        };
+        w.List_Save();
+        QVERIFY(w.exportJob());
+        QSignalSpy done(w.exportJob(), &ExportJob::finished);
+        {
+            const FileSizeLimit full(1024);
+            QVERIFY(done.wait(5000));
+        }
+        moToolbox::AlertSeam::get().beforeShow = nullptr;
+        QCOMPARE(done.at(0).at(0).toBool(), false);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().startsWith("Error 2 - Error creating file!|"), qPrintable(shown.first()));
+        QVERIFY2(shown.first().endsWith("\n" + qt_error_string(EFBIG)), qPrintable(shown.first()));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), old);
+        QCOMPARE(w.bounceList()->rowCount(), 200);
+        QVERIFY(!w.changed());
     }
 
     void cancelledSaveDialogWritesAndRemovesNothing()
@@ -166,7 +220,14 @@ private slots:
     }
 
 private:
+    QByteArray prefsFile() const
+    {
+        QFile f(QDir(m_prefs.path()).filePath("Preferences.ini"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
     int m_beeps = 0;
+    QTemporaryDir m_prefs;
 };
 
 int main(int argc, char **argv)

@@ -3,8 +3,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "base/Clock.h"
@@ -13,6 +11,7 @@
 #include "prefs/PrefsFile.h"
 #include "prefs/PrefsStore.h"
 #include "rules/BuiltInRules.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -245,16 +244,11 @@ private slots:
         const QByteArray before = readFile(m_file);
         s.Prefs_RemoteListManagerAddress = QString(4000, QLatin1Char('x'));
 
-        // A file-size limit makes the write fail part way, as a full disk would.
-        struct rlimit old;
-        getrlimit(RLIMIT_FSIZE, &old);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = old;
-        small.rlim_cur = 1024;
-        setrlimit(RLIMIT_FSIZE, &small);
-        const PrefsStore::SaveResult result = store.save(m_folder, s, {});
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
+        PrefsStore::SaveResult result;
+        {
+            const FileSizeLimit full(1024);
+            result = store.save(m_folder, s, {});
+        }
 
         QCOMPARE(result, PrefsStore::SaveResult::Failed);
         QCOMPARE(readFile(m_file), before);

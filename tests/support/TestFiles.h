@@ -20,4 +20,11 @@ inline QString write(const QString &path, const QByteArray &bytes = "x")
     return path;
 }
 
+// The whole file, or "<missing>" when it cannot be read, so a comparison shows what went wrong.
+inline QByteArray read(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
 } // namespace TestFiles

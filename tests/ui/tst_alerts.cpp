@@ -50,6 +50,8 @@ private slots:
     void beepComesFirst();
     void confirmation_data();
     void confirmation();
+    void saveAlert_data();
+    void saveAlert();
     void invertAndHeight();
 
     void progressStartsBlank();
@@ -189,6 +191,48 @@ void TestAlerts::beepComesFirst()
     moToolbox::Interface_ShowAlert(1, "t", "m", "", "OK", "", "", false, false, nullptr, true);
     moToolbox::Interface_ShowAlert(1, "t", "m", "", "OK", "", "", false, false, nullptr, false);
     QCOMPARE(events, QStringList({"beep", "shown", "shown"}));
+}
+
+void TestAlerts::saveAlert_data()
+{
+    using Kind = SafeFile::Failure::Kind;
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("explanation");
+    const QString unexpected = "An unexpected error has occurred.";
+    QTest::newRow("full disk: the out-of-space row and the system's words")
+        << int(Kind::Stream) << 103 << "No space left on device" << "Error 103 - Error creating file!"
+        << "Not enough memory.\nNo space left on device";
+    QTest::newRow("another stream code") << int(Kind::Stream) << 7 << "File too large"
+                                         << "Error 7 - Error creating file!"
+                                         << "An unexpected error has occurred. Please quit and restart the "
+                                            "application.\nFile too large";
+    QTest::newRow("a stream failure without words") << int(Kind::Stream) << 104 << "" << "Error 104 - Error creating file!"
+                                                    << "File is in use.";
+    QTest::newRow("folder not writable") << int(Kind::NotWritable) << 0 << "Permission denied" << unexpected
+                                         << "Destination directory '/tmp/x' has wrong privileges or is set as Read "
+                                            "Only. Please repair privileges on your computer or set this folder as "
+                                            "Read/Write.";
+    QTest::newRow("no file") << int(Kind::NoFile) << 0 << "" << unexpected << "Error creating file!";
+}
+
+void TestAlerts::saveAlert()
+{
+    QFETCH(int, kind);
+    QFETCH(int, code);
+    QFETCH(QString, reason);
+    QFETCH(QString, message);
+    QFETCH(QString, explanation);
+    QStringList seen;
+    AlertSeam::get().beep = [] {};
+    AlertSeam::get().beforeShow = [&](QMessageBox *box) {
+        seen << box->windowTitle() << box->text() << box->informativeText();
+        QTimer::singleShot(0, box, [box] { box->close(); });
+    };
+    moToolbox::Interface_ShowSaveAlert({SafeFile::Failure::Kind(kind), code, "/tmp/x", reason});
+    QCOMPARE(seen, (QStringList{"Error", message, explanation}));
 }
 
 void TestAlerts::confirmation_data()
