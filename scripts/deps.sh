@@ -2,8 +2,9 @@
 # Installs what the build and the tests need, when it is missing (Debian 12, as root).
 set -euo pipefail
 
+# fonts-noto-color-emoji: the knowledge base's language flags.
 packages=(cmake g++ ninja-build pkg-config qt6-base-dev libgl-dev libicu-dev libssl-dev openssl
-          dovecot-core dovecot-pop3d dovecot-imapd xvfb xauth clang libclang-rt-14-dev)
+          fonts-noto-color-emoji dovecot-core dovecot-pop3d dovecot-imapd xvfb xauth clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

@@ -5,10 +5,9 @@
 #include <QString>
 #include <QUrl>
 
-// Where the application's menu commands hand over to windows and services that other parts of the
-// program supply. Until those parts set them, the about box, version checker and what's-new window are
-// stand-ins that do nothing; the preferences window, browser, open-file and page-setup links are the
-// program's and the platform's own. Tests replace them all.
+// Where the application's menu commands hand over to the windows and services that carry them out:
+// by default the program's about box, version check, what's-new and preferences windows, and the
+// platform's browser, open-file and page-setup dialogs. Tests replace them with recorders.
 struct MainCommandLinks {
     std::function<void()> showAbout;
     std::function<void()> showPreferences;
@@ -23,7 +22,7 @@ struct MainCommandLinks {
     std::function<bool(QString &printerSettings)> pageSetup;
 
     static MainCommandLinks &get();
-    // Back to the stand-ins and platform defaults.
+    // Back to the program's and the platform's own.
     static void reset();
 };
 

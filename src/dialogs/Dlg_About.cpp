@@ -128,9 +128,11 @@ Dlg_About::Dlg_About()
     m_tools = tools;
 
     m_logo = new PaintCanvas(this, [](QWidget *w, QPainter &p) {
+        // The logo is larger than its place: drawn whole, scaled down with its proportions kept and
+        // centred, rather than cut off.
         const Picture *logo = darkAppearance(w) ? LogoTellisk_Inverted() : LogoTellisk();
         if (logo)
-            p.drawPixmap(QPoint(0, 0), logo->pixmap(w->devicePixelRatioF()));
+            logo->icon.paint(&p, QRect(QPoint(0, 0), w->size()), Qt::AlignCenter);
     });
     m_logo->setObjectName(QStringLiteral("Canvas4"));
     m_logo->setGeometry(165, 147, 90, 20);

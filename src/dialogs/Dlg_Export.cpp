@@ -22,7 +22,6 @@ Dlg_Export::Dlg_Export(ExportWindowState &state, Hooks hooks, QWidget *parent)
     : QDialog(parent), m_state(state), m_hooks(std::move(hooks))
 {
     setWindowTitle(kStandardButtons::kExportBtn());
-    setFixedSize(606, 508);
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) & ~Qt::WindowCloseButtonHint &
                    ~Qt::WindowMaximizeButtonHint);
 
@@ -47,10 +46,16 @@ Dlg_Export::Dlg_Export(ExportWindowState &state, Hooks hooks, QWidget *parent)
     m_menu = std::make_unique<ExportPresetMenu>(h);
 
     CreateControls();
+    AddMenuHandlers();
     Event_Open();
 }
 
 Dlg_Export::~Dlg_Export() = default;
+
+void Dlg_Export::AddMenuHandlers()
+{
+    Interface_BindSelectAllMenu(this);
+}
 
 void Dlg_Export::CreateControls()
 {
@@ -58,46 +63,47 @@ void Dlg_Export::CreateControls()
         w->setObjectName(QString::fromLatin1(name));
         w->setGeometry(x, y, width, height);
     };
-    m_delimiter = new QComboBox(this);
+    QWidget *area = Interface_MenuBarDialogArea(this, QSize(606, 508));
+    m_delimiter = new QComboBox(area);
     place(m_delimiter, "Popup_FieldDelimiter", 471, 61, 115, 19);
-    m_source = new ExportFieldList(ExportFieldList::Role::Source, this);
+    m_source = new ExportFieldList(ExportFieldList::Role::Source, area);
     place(m_source, "LB_FieldList", 20, 93, 260, 250);
-    m_target = new ExportFieldList(ExportFieldList::Role::Target, this);
+    m_target = new ExportFieldList(ExportFieldList::Role::Target, area);
     place(m_target, "LB_ExportFields", 326, 92, 260, 250);
     m_source->setHeading(Multilingua::kFields());
     m_target->setHeading(kStandardButtons::kExportBtn());
-    m_encoding = new QComboBox(this);
+    m_encoding = new QComboBox(area);
     place(m_encoding, "Popup_Encoding", 119, 418, 350, 20);
-    m_cancel = new QPushButton(kStandardButtons::kCancelBtn(), this);
+    m_cancel = new QPushButton(kStandardButtons::kCancelBtn(), area);
     place(m_cancel, "PB_Cancel", 392, 468, 92, 20);
-    m_export = new QPushButton(kStandardButtons::kExportBtn(), this);
+    m_export = new QPushButton(kStandardButtons::kExportBtn(), area);
     place(m_export, "PB_Export", 494, 468, 92, 20);
     m_export->setDefault(true);
     m_export->setEnabled(false);
-    m_delimiterLabel = new QLabel(Multilingua::kFieldDelimiterLabel(), this);
+    m_delimiterLabel = new QLabel(Multilingua::kFieldDelimiterLabel(), area);
     place(m_delimiterLabel, "StaticText1", 321, 61, 148, 20);
     m_delimiterLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_encodingLabel = new QLabel(GenericLabels::kTextEncodingLabel(), this);
+    m_encodingLabel = new QLabel(GenericLabels::kTextEncodingLabel(), area);
     place(m_encodingLabel, "StaticText19", 20, 419, 99, 20);
-    m_remove = new QCheckBox(Multilingua::kRemoveEntriesFromList(), this);
+    m_remove = new QCheckBox(Multilingua::kRemoveEntriesFromList(), area);
     place(m_remove, "CK_RemoveFromList", 20, 386, 231, 20);
-    m_headers = new QCheckBox(GenericStrings::kIncludeColumnHeaders(), this);
+    m_headers = new QCheckBox(GenericStrings::kIncludeColumnHeaders(), area);
     place(m_headers, "CK_ColumnHeaders", 20, 363, 291, 20);
     m_headers->setChecked(true);
-    m_separator = new QFrame(this);
+    m_separator = new QFrame(area);
     place(m_separator, "Separator1", -1, 46, 608, 4);
     m_separator->setFrameShape(QFrame::HLine);
     m_separator->setFrameShadow(QFrame::Sunken);
-    m_update = new QPushButton(kStandardButtons::kUpdateBtn(), this);
+    m_update = new QPushButton(kStandardButtons::kUpdateBtn(), area);
     place(m_update, "PB_Update", 486, 14, 100, 20);
-    m_presets = new QComboBox(this);
+    m_presets = new QComboBox(area);
     place(m_presets, "Popup_Presets", 303, 14, 175, 20);
-    m_presetsLabel = new QLabel(Multilingua::kPresetsLabel(), this);
+    m_presetsLabel = new QLabel(Multilingua::kPresetsLabel(), area);
     place(m_presetsLabel, "ST_Presets", 20, 14, 280, 20);
     m_presetsLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_add = new QToolButton(this);
+    m_add = new QToolButton(area);
     place(m_add, "PB_Add", 291, 112, 23, 20);
-    m_removeField = new QToolButton(this);
+    m_removeField = new QToolButton(area);
     place(m_removeField, "PB_Remove", 291, 137, 23, 20);
     for (auto [button, picture] : {std::pair{m_add, Btn_small_next()}, std::pair{m_removeField, Btn_small_previous()}}) {
         if (picture)
@@ -105,7 +111,7 @@ void Dlg_Export::CreateControls()
         button->setFocusPolicy(Qt::NoFocus);
         button->setEnabled(false);
     }
-    m_clear = new QPushButton(kStandardButtons::kClearBtn(), this);
+    m_clear = new QPushButton(kStandardButtons::kClearBtn(), area);
     place(m_clear, "PB_RemoveAll", 20, 468, 114, 20);
 
     // Tab order as stored: delimiter, source list, target list, encoding, Cancel, Export.

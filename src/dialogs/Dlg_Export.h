@@ -65,6 +65,7 @@ public:
 
 private:
     void CreateControls();
+    void AddMenuHandlers();
     void Event_Open();
     void Interface_LoadFieldList();
     void Interface_LoadEncodings();

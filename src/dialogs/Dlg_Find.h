@@ -22,6 +22,7 @@ public:
     void done(int result) override;
 
 private:
+    void AddMenuHandlers();
     void Event_Open();
     void PB_Find_Action();
 

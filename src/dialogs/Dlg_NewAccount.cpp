@@ -8,24 +8,25 @@
 #include "session/AccountNames.h"
 #include "text/CatalogKeys.h"
 #include "ui/Alerts.h"
+#include "ui/ControlHelpers.h"
 
 Dlg_NewAccount::Dlg_NewAccount(const KeyedTexts &accounts, bool create, const QString &currentName, QWidget *parent)
     : QDialog(parent), m_accounts(accounts), m_create(create), m_currentName(currentName)
 {
     setWindowTitle(Multilingua::kAccount());
-    setFixedSize(383, 104);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    QWidget *area = Interface_MenuBarDialogArea(this, QSize(383, 104));
 
-    m_name = new QLineEdit(this);
+    m_name = new QLineEdit(area);
     m_name->setGeometry(128, 20, 230, 22);
-    m_ok = new QPushButton(this);
+    m_ok = new QPushButton(area);
     m_ok->setGeometry(268, 64, 90, 20);
     m_ok->setDefault(true);
     m_ok->setAutoDefault(true);
-    m_cancel = new QPushButton(kStandardButtons::kCancelBtn(), this);
+    m_cancel = new QPushButton(kStandardButtons::kCancelBtn(), area);
     m_cancel->setGeometry(171, 64, 90, 20);
     m_cancel->setAutoDefault(false);
-    m_label = new QLabel(Multilingua::kNameLabel(), this);
+    m_label = new QLabel(Multilingua::kNameLabel(), area);
     m_label->setGeometry(20, 21, 104, 20);
     m_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_label->setTextFormat(Qt::PlainText);
@@ -36,7 +37,13 @@ Dlg_NewAccount::Dlg_NewAccount(const KeyedTexts &accounts, bool create, const QS
     connect(m_ok, &QPushButton::clicked, this, &Dlg_NewAccount::PB_Ok_Action);
     connect(m_cancel, &QPushButton::clicked, this, &Dlg_NewAccount::PB_Cancel_Action);
     // Escape and the close box end as Cancel: the result stays "".
+    AddMenuHandlers();
     Event_Open();
+}
+
+void Dlg_NewAccount::AddMenuHandlers()
+{
+    Interface_BindSelectAllMenu(this);
 }
 
 void Dlg_NewAccount::Event_Open()

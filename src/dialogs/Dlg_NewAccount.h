@@ -27,6 +27,7 @@ public:
     QString result() const { return m_result; }
 
 private:
+    void AddMenuHandlers();
     void Event_Open();
     void ED_AccountName_TextChange();
     void PB_Ok_Action();

@@ -292,8 +292,7 @@ void Dlg_Prefs::ToolbarPrefs_Action(ToolItem *item)
 
 void Dlg_Prefs::AddMenuHandlers()
 {
-    Menu().bindWindow(this, QStringLiteral("EditSelectAllMenu"), [this] { return Interface_SelectAllForFocus(this); });
-    Menu().setWindowEnabler(this, [this] { Interface_EnableSelectAllForFocus(this); });
+    Interface_BindSelectAllMenu(this);
 }
 
 void Dlg_Prefs::Event_Open()

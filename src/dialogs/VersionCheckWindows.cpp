@@ -78,7 +78,13 @@ void VersionCheckWindows::showWhatsNew(const QString &title, const QString &sku,
 QString VersionCheckWindows::chooseSaveFile(const QString &suggestedName)
 {
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    return QFileDialog::getSaveFileName(nullptr, kStandardButtons::kSaveBtn(), QDir(desktop).filePath(suggestedName));
+    QFileDialog dialog(nullptr, kStandardButtons::kSaveBtn(), desktop);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setLabelText(QFileDialog::Accept, kStandardButtons::kSaveAsBtn());
+    dialog.selectFile(QDir(desktop).filePath(suggestedName));
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
 }
 
 void VersionCheckWindows::quitForUpdate()

@@ -3,14 +3,18 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextEdit>
+#include <QVBoxLayout>
 
+#include "ui/Menu.h"
 #include "ui/MenuAccessors.h"
 #include "ui/MenuItem.h"
 
@@ -217,4 +221,26 @@ void widenLabelToItsText(QLabel *label)
     const QRect g = label->geometry();
     if (needed > g.width())
         label->setGeometry(g.right() + 1 - needed, g.top(), needed, g.height());
+}
+
+void Interface_BindSelectAllMenu(QWidget *window)
+{
+    Menu().bindWindow(window, QStringLiteral("EditSelectAllMenu"),
+                      [window] { return Interface_SelectAllForFocus(window); });
+    Menu().setWindowEnabler(window, [window] { Interface_EnableSelectAllForFocus(window); });
+}
+
+QWidget *Interface_MenuBarDialogArea(QDialog *dialog, const QSize &size)
+{
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->setMenuBar(Menu().createMenuBar(dialog));
+    auto *area = new QWidget(dialog);
+    area->setFixedSize(size);
+    layout->addWidget(area);
+    // The dialog has its final size before it is placed.
+    layout->activate();
+    return area;
 }

@@ -8,8 +8,10 @@
 
 class QAbstractButton;
 class QComboBox;
+class QDialog;
 class QLabel;
 class QPainter;
+class QSize;
 class QWidget;
 
 // Small interface routines that many windows share.
@@ -61,3 +63,8 @@ bool Interface_SelectAllForFocus(QWidget *window);
 // Widens a one-line label to the left, its right edge kept, until its whole text shows; a label
 // already wide enough keeps its place.
 void widenLabelToItsText(QLabel *label);
+// Binds the Edit menu's Select All, and its enabling, to the window's focused control.
+void Interface_BindSelectAllMenu(QWidget *window);
+// Makes a dialog of fixed size with the shared menu bar at its top; the returned area below the bar,
+// of the size given, holds the dialog's controls.
+QWidget *Interface_MenuBarDialogArea(QDialog *dialog, const QSize &size);

@@ -48,9 +48,10 @@ const Row kRows[] = {
     {"FileMenuDredge", "DredgeMenuFromTextFile", Kind::Plain, "Multilingua.kFromTextFileMenu", "", true},
     {"FileMenuDredge", "DredgeFromClipboard", Kind::Plain, "Multilingua.kFromClipboard", "", true},
     {"FileMenuDredge", "Dredge", Kind::Separator, nullptr, nullptr, true},
-    {"FileMenuDredge", "DredgeFromAppleMail", Kind::Plain, "Multilingua.kFromAppleMail", "", true},
-    {"FileMenuDredge", "DredgeFromMicrosoftEntourage", Kind::Plain, "Multilingua.kFromEntourage", "", true},
-    {"FileMenuDredge", "DredgeFromPowerMail", Kind::Plain, "Multilingua.kFromPowerMail", "", true},
+    // These mail programs keep no store on this platform: the items stay disabled.
+    {"FileMenuDredge", "DredgeFromAppleMail", Kind::Plain, "Multilingua.kFromAppleMail", "", false},
+    {"FileMenuDredge", "DredgeFromMicrosoftEntourage", Kind::Plain, "Multilingua.kFromEntourage", "", false},
+    {"FileMenuDredge", "DredgeFromPowerMail", Kind::Plain, "Multilingua.kFromPowerMail", "", false},
     {"FileMenu", "FileExportAsText", Kind::Plain, "Multilingua.kExportAsText", "Ctrl+T", false},
     {"FileMenu", "UntitledMenu4", Kind::Separator, nullptr, nullptr, false},
     {"FileMenu", "FilePageSetupMenu", Kind::Plain, "StandardMenus.kFilePageSetupMenu", "", true},

@@ -30,7 +30,8 @@ InstallerDownload::~InstallerDownload()
 
 void InstallerDownload::start(const QUrl &url)
 {
-    if (!UpdateReplies::isSecureDownloadURL(url.toString())) {
+    // The address as it came: decoded, an encoded blank would no longer pass as an address.
+    if (!UpdateReplies::isSecureDownloadURL(url.toString(QUrl::FullyEncoded))) {
         // finished() comes from the event loop, as for every other outcome.
         QTimer::singleShot(0, this, [this] { finish(Outcome::NotSecure); });
         return;

@@ -1,7 +1,9 @@
 #include "web/UpdateReplies.h"
 
-#include <QStringList>
+#include <algorithm>
 #include <limits>
+
+#include <QStringList>
 #include <QUrl>
 
 namespace UpdateReplies {
@@ -93,7 +95,13 @@ QString linkFromRedirectBody(const QString &body)
 
 QString fileNameFromLink(const QString &link)
 {
-    return link.mid(link.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString field = link.mid(link.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString decoded = QUrl::fromPercentEncoding(field.toUtf8());
+    // A decoded name must still be one plain file name.
+    const auto unsafe = [](QChar c) { return c == QLatin1Char('/') || c.unicode() < 0x20 || c.unicode() == 0x7F; };
+    const bool plain = decoded != QLatin1String(".") && decoded != QLatin1String("..") &&
+                       std::none_of(decoded.cbegin(), decoded.cend(), unsafe);
+    return plain ? decoded : field;
 }
 
 } // namespace UpdateReplies

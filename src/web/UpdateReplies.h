@@ -28,7 +28,8 @@ bool isNewerVersion(const QString &reply, qint64 major, qint64 minor, qint64 pat
 // `<A HREF="` up to the next `">`. Tags match ignoring case; "" when any piece is missing.
 QString linkFromRedirectBody(const QString &body);
 
-// The installer's file name: the text after the link's last "/" (all of it when there is none).
+// The installer's file name: the text after the link's last "/" (all of it when there is none),
+// percent-decoded unless decoding would make it a path or put a control character in it.
 QString fileNameFromLink(const QString &link);
 
 } // namespace UpdateReplies

@@ -15,6 +15,7 @@
 #include "dialogs/Dlg_Prefs.h"
 #include "mainwindow/Dlg_Main.h"
 #include "rules/BuiltInRules.h"
+#include "support/SelectAllMenuCheck.h"
 #include "support/TestFiles.h"
 #include "text/CatalogKeys.h"
 #include "text/TextCatalog.h"
@@ -383,16 +384,7 @@ private slots:
         openPrefs();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        QLineEdit *url = w->ED_RemoteListServerURL();
-        url->setFocus();
-        url->deselect();
-        Menu().refresh();
-        QVERIFY(EditSelectAllMenu()->isEnabled());
-        EditSelectAllMenu()->trigger();
-        QCOMPARE(url->selectedText(), url->text());
-        url->clear();
-        Menu().refresh();
-        QVERIFY(!EditSelectAllMenu()->isEnabled());
+        checkSelectAllMenu(w->ED_RemoteListServerURL());
     }
 
     void accountPopupRows_data()

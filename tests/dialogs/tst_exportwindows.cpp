@@ -4,12 +4,14 @@
 #include "dialogs/ExportFieldList.h"
 #include "export/ExportChoices.h"
 #include "export/PresetRecord.h"
+#include "support/SelectAllMenuCheck.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -195,6 +197,33 @@ private slots:
         QVERIFY(!d.PB_Update()->isEnabled());
         QCOMPARE(file.at(1)[1], QString("b"));
         QCOMPARE(PresetRecordContent::fromBase64(file.at(1)[2]).fields.size(), 2);
+    }
+
+    // Edit > Select All, from the window's own menu bar, takes the focused control: the find field's
+    // text, every row of a field list.
+    void selectAllMenu()
+    {
+        QString text = "abc";
+        Dlg_Find find(text);
+        find.show();
+        QVERIFY(QTest::qWaitForWindowActive(&find));
+        QVERIFY(find.findChild<QMenuBar *>());
+        checkSelectAllMenu(find.ED_Find());
+        if (QTest::currentTestFailed())
+            return;
+        find.close();
+
+        QList<ExportPresetRow> file{ExportPresetRow{}};
+        int closes = 0;
+        ExportWindowState state;
+        Dlg_Export d(state, hooks(&file, &closes));
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        d.LB_FieldList()->setFocus();
+        Menu().refresh();
+        QVERIFY(EditSelectAllMenu()->isEnabled());
+        EditSelectAllMenu()->trigger();
+        QCOMPARE(d.LB_FieldList()->selectedItems().size(), d.LB_FieldList()->count());
     }
 
     void droppedFieldsAndDeleteKey()

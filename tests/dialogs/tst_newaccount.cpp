@@ -1,11 +1,13 @@
 // The account-name dialog: its two modes, the name check as the user types, and what it hands back.
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QtTest>
 
 #include "dialogs/Dlg_NewAccount.h"
 #include "prefs/KeyedTexts.h"
+#include "support/SelectAllMenuCheck.h"
 
 class TestNewAccount : public QObject {
     Q_OBJECT
@@ -35,6 +37,16 @@ private slots:
         QCOMPARE(rename.ED_AccountName()->text(), QStringLiteral("Work"));
         QCOMPARE(rename.ED_AccountName()->selectedText(), QStringLiteral("Work"));
         QVERIFY(rename.PB_Ok()->isEnabled());
+    }
+
+    // Edit > Select All, from the dialog's own menu bar, selects the field's text while it has any.
+    void selectAllMenu()
+    {
+        Dlg_NewAccount rename(m_accounts, false, QStringLiteral("Work"));
+        rename.show();
+        QVERIFY(QTest::qWaitForWindowActive(&rename));
+        QVERIFY(rename.findChild<QMenuBar *>());
+        checkSelectAllMenu(rename.ED_AccountName());
     }
 
     void typing_data()

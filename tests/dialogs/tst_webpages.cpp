@@ -1,14 +1,20 @@
 #include <QtTest>
 
+#include <QBuffer>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include "dialogs/AppServices.h"
 #include "dialogs/Dlg_About.h"
 #include "dialogs/Dlg_LicenseAgreement.h"
 #include "dialogs/Dlg_VersionHistory.h"
+#include "dialogs/VersionCheckWindows.h"
 #include "dialogs/WebPageView.h"
 #include "support/HttpsTestServer.h"
 #include "ui/Alerts.h"
@@ -29,6 +35,27 @@ class TstWebPages : public QObject {
         return list;
     }
 
+    static QImage filled(Qt::GlobalColor colour)
+    {
+        QImage picture(40, 40, QImage::Format_RGB32);
+        picture.fill(colour);
+        return picture;
+    }
+
+    static int pixelsOf(const QImage &image, Qt::GlobalColor colour)
+    {
+        const QColor want(colour);
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                n += qAbs(c.red() - want.red()) < 40 && qAbs(c.green() - want.green()) < 40 &&
+                     qAbs(c.blue() - want.blue()) < 40;
+            }
+        }
+        return n;
+    }
+
     static void activate(QWidget *w)
     {
         w->show();
@@ -42,7 +69,12 @@ private slots:
         QVERIFY(m_server.start());
         m_server.trustServer();
         MakerServer::set(QStringLiteral("https"), QStringLiteral("127.0.0.1"), m_server.port());
-        m_server.setHandler([](const HttpTestRequest &r) {
+        QByteArray blue;
+        QBuffer blueFile(&blue);
+        QVERIFY(blueFile.open(QIODevice::WriteOnly) && filled(Qt::blue).save(&blueFile, "PNG"));
+        m_server.setHandler([blue](const HttpTestRequest &r) {
+            if (r.target == "/store/blue.png")
+                return HttpTestReply{200, blue, {{"Content-Type", "image/png"}}};
             if (r.target.startsWith("/store/getnews.php"))
                 return HttpTestReply{200, "<html><body><h1>News of 4.0.1</h1><img src=\"file:///etc/hostname\">"
                                           "<script>document.write('ran')</script></body></html>",
@@ -96,16 +128,54 @@ private slots:
         delete other;
     }
 
+    // Nothing of the local disk reaches a page, however a picture is addressed; a picture on the
+    // maker's server is fetched and shown.
     void pageReadsNoLocalFile()
     {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString red = dir.filePath(QStringLiteral("red.png"));
+        QVERIFY(filled(Qt::red).save(red));
+        // A relative address would be read from the working folder.
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        const auto back = qScopeGuard([&previous] { QDir::setCurrent(previous); });
+
         WebPageView view;
-        view.showHtml(QStringLiteral("<img src=\"file:///etc/hostname\"><img src=\"qrc:/pictures/IconStop.png\">"),
-                      QUrl(QStringLiteral("https://127.0.0.1/")));
-        // The document reads a local file itself when the view gives it nothing at all.
-        for (const char *url : {"file:///etc/hostname", "/etc/hostname", "qrc:/pictures/IconStop.png"}) {
-            const QVariant resource = view.document()->resource(QTextDocument::ImageResource, QUrl(QLatin1String(url)));
-            QVERIFY2(resource.toByteArray().isEmpty() && resource.value<QImage>().isNull(), url);
+        view.resize(500, 300);
+        const QString page = QStringLiteral("<p><img src=\"%1\"><img src=\"red.png\"><img src=\"%2\">"
+                                            "<img src=\"%1\" width=\"40\" height=\"40\">"
+                                            "<img src=\"qrc:/pictures/IconStop.png\"><img src=\"blue.png\"></p>")
+                                 .arg(red, QUrl::fromLocalFile(red).toString());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        // The same page shown again (a reload) fetches and shows its picture again.
+        for (int shown = 1; shown <= 2; ++shown) {
+            view.showHtml(page, MakerServer::page(QStringLiteral("/store/")));
+            QTRY_VERIFY_WITH_TIMEOUT(pixelsOf(view.grab().toImage(), Qt::blue) > 0, 10000);
+            QCOMPARE(pixelsOf(view.grab().toImage(), Qt::red), 0);
+            QCOMPARE(targets().count("/store/blue.png"), shown);
         }
+    }
+
+    // The installer's save dialog is titled "Save", accepts with "Save As..." and proposes the name.
+    void installerSaveDialog()
+    {
+        QStringList seen;
+        std::function<void()> answer = [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog) {
+                QTimer::singleShot(10, answer);
+                return;
+            }
+            seen << dialog->windowTitle() << dialog->labelText(QFileDialog::Accept)
+                 << QFileInfo(dialog->selectedFiles().value(0)).fileName();
+            dialog->reject();
+        };
+        QTimer::singleShot(0, answer);
+        VersionCheckWindows windows;
+        QCOMPARE(windows.chooseSaveFile(QStringLiteral("Setup Name.exe")), QString());
+        QCOMPARE(seen, (QStringList{"Save", "Save As...", "Setup Name.exe"}));
     }
 
     void pageAddressesAreEncoded_data()
@@ -167,6 +237,31 @@ private slots:
         QCOMPARE(about->size(), QSize(420, 233));
         about->close();
         QVERIFY(Dlg_About() != nullptr);
+    }
+
+    // The maker's logo, larger than its 90 x 20 place, shows whole there and centred: cut off, its
+    // ink would run to the place's right and bottom edges.
+    void aboutLogoFitsItsPlace()
+    {
+        class Dlg_About *about = Dlg_About();
+        const QRect place = about->Canvas4()->geometry();
+        QCOMPARE(place.size(), QSize(90, 20));
+        const QImage shot = about->grab(place).toImage();
+        const QColor background = about->palette().color(QPalette::Window);
+        QRect ink;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (qAbs(c.red() - background.red()) + qAbs(c.green() - background.green()) +
+                        qAbs(c.blue() - background.blue()) > 90)
+                    ink |= QRect(x, y, 1, 1);
+            }
+        }
+        QVERIFY(!ink.isEmpty());
+        const QString where =
+            QStringLiteral("ink %1,%2 to %3,%4").arg(ink.left()).arg(ink.top()).arg(ink.right()).arg(ink.bottom());
+        QVERIFY2(ink.left() > 0 && ink.right() < 89 && ink.top() > 0 && ink.bottom() < 19, qPrintable(where));
+        QVERIFY(qAbs(ink.left() - (89 - ink.right())) <= 3);
     }
 
     void aboutToolsMenu()

@@ -448,8 +448,12 @@ private slots:
         w->Undo_Available = undoAvailable;
         Menu().refresh();
         w->Event_EnableMenuItems();
-        for (const char *always : {"FileClose", "FileSave", "FileSaveas", "FileExportAsText", "ConnectConnect"})
+        for (const char *always : {"FileClose", "FileSave", "FileSaveas", "FileExportAsText", "ConnectConnect",
+                                   "DredgeMenuFromTextFile", "DredgeFromClipboard"})
             QVERIFY2(item(always)->isEnabled(), always);
+        // No store of these mail programs exists on this platform.
+        for (const char *never : {"DredgeFromAppleMail", "DredgeFromMicrosoftEntourage", "DredgeFromPowerMail"})
+            QVERIFY2(!item(never)->isEnabled(), never);
         QCOMPARE(item("EditUndo")->isEnabled(), undo);
         QCOMPARE(item("EditFindMenu")->isEnabled(), find);
         QCOMPARE(w->ToolbarMain()->FindButton->isEnabled(), find);

@@ -110,6 +110,11 @@ private slots:
         QTest::newRow("last field") << "https://h/a/Quorvane-4.1.exe" << "Quorvane-4.1.exe";
         QTest::newRow("ends with a slash") << "https://h/a/" << "";
         QTest::newRow("no slash") << "setup.exe" << "setup.exe";
+        QTest::newRow("percent-encoded blank") << "https://h/a/Setup%20Name.exe" << "Setup Name.exe";
+        QTest::newRow("encoded UTF-8") << "https://h/Instal%C3%A9.exe" << QString::fromUtf8("Instalé.exe");
+        QTest::newRow("encoded slash stays encoded") << "https://h/..%2F..%2Fx.exe" << "..%2F..%2Fx.exe";
+        QTest::newRow("encoded parent folder stays encoded") << "https://h/%2E%2E" << "%2E%2E";
+        QTest::newRow("encoded line end stays encoded") << "https://h/a%0Ab.exe" << "a%0Ab.exe";
     }
     void fileNames()
     {

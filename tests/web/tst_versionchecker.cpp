@@ -256,6 +256,7 @@ private slots:
         QTest::newRow("link that is no address") << 10 << corrupt << false << 2;
         QTest::newRow("untrusted certificate") << 11 << contact << false << 2;
         QTest::newRow("redirection with an empty body is followed") << 12 << "ok" << true << 4;
+        QTest::newRow("link with an encoded blank") << 13 << "ok" << true << 3;
     }
     void downloadStages()
     {
@@ -335,6 +336,13 @@ private slots:
                                                              : HttpTestReply{200, kInstaller};
             };
             break;
+        case 13:
+            m_link = base + "/files/Setup%20Name.exe";
+            m_download = [](const HttpTestRequest &r) {
+                return r.target == "/files/Setup%20Name.exe" ? HttpTestReply{200, kInstaller}
+                                                             : HttpTestReply{404, "no"};
+            };
+            break;
         }
         auto ui = std::make_shared<RecordingUi>();
         ui->answers = {1};
@@ -343,6 +351,8 @@ private slots:
 
         QCOMPARE(m_server.requests.size(), requests);
         QVERIFY(untrusted.requests.isEmpty());
+        if (kind == 13)
+            QCOMPARE(ui->suggested, QStringLiteral("Setup Name.exe"));
         QCOMPARE(QFile::exists(savePath()), written);
         if (written) {
             QFile file(savePath());
