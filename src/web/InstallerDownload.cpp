@@ -5,6 +5,7 @@
 #include <QSaveFile>
 #include <QTimer>
 
+#include "base/SafeFile.h"
 #include "web/UpdateReplies.h"
 #include "web/WebClient.h"
 
@@ -90,7 +91,7 @@ void InstallerDownload::onReadyRead()
             return;
         }
     }
-    if (m_file->write(part) != part.size()) {
+    if (!SafeFile::writeAll(*m_file, part)) {
         m_errorText = m_file->errorString();
         finish(Outcome::WriteFailed);
         return;
@@ -147,7 +148,7 @@ void InstallerDownload::onFinished()
         finish(Outcome::Incomplete);
         return;
     }
-    if (!m_file->commit()) {
+    if (!SafeFile::commit(*m_file)) {
         m_errorText = m_file->errorString();
         m_file.reset();
         finish(Outcome::WriteFailed);

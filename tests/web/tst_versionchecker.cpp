@@ -5,6 +5,9 @@
 #include <QNetworkReply>
 #include <QTemporaryDir>
 
+#include <optional>
+
+#include "support/FileSizeLimit.h"
 #include "support/HttpsTestServer.h"
 #include "web/MakerServer.h"
 #include "web/WebClient.h"
@@ -257,6 +260,7 @@ private slots:
         QTest::newRow("untrusted certificate") << 11 << contact << false << 2;
         QTest::newRow("redirection with an empty body is followed") << 12 << "ok" << true << 4;
         QTest::newRow("link with an encoded blank") << 13 << "ok" << true << 3;
+        QTest::newRow("full disk") << 14 << "File too large" << false << 3;
     }
     void downloadStages()
     {
@@ -347,7 +351,13 @@ private slots:
         auto ui = std::make_shared<RecordingUi>();
         ui->answers = {1};
         ui->saveAs = savePath();
-        check(false, ui);
+        {
+            // The installer is buffered whole, so only the last flush meets the full disk.
+            std::optional<FileSizeLimit> fullDisk;
+            if (kind == 14)
+                fullDisk.emplace(kInstaller.size() / 2);
+            check(false, ui);
+        }
 
         QCOMPARE(m_server.requests.size(), requests);
         QVERIFY(untrusted.requests.isEmpty());
