@@ -32,14 +32,14 @@ test_packages=(
   libclang-rt-14-dev
 )
 
+policy=/usr/sbin/policy-rc.d
 # Installs the packages named, as root. A package's service neither starts nor stays enabled: the
-# tests start their own servers on loopback, and nobody asked for a mail server on every address.
+# tests start their own servers on loopback, and a mail server on every address is nobody's wish.
 install_packages() {
   export DEBIAN_FRONTEND=noninteractive
-  local policy=/usr/sbin/policy-rc.d
   if [ ! -e "$policy" ]; then
     trap 'rm -f "$policy"' EXIT
-    printf '#!/bin/sh\n# Left by scripts/deps.sh while it installs: no service starts.\nexit 101\n' >"$policy"
+    printf '#!/bin/sh\n# Put here by scripts/deps.sh while it installs, so that no service starts.\nexit 101\n' >"$policy"
     chmod 755 "$policy"
   fi
   apt-get update -qq
@@ -90,12 +90,14 @@ for p in "${wanted[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then
+  echo "Installing: ${missing[*]}"
   install_packages "${missing[@]}"
 elif command -v sudo >/dev/null 2>&1; then
+  echo "Installing through sudo: ${missing[*]}"
   sudo "$(realpath "$0")" --install "${missing[@]}"
 else
-  echo "No sudo: install them as root (apt-get install ${missing[*]}), then run this again." >&2
+  echo "Missing: ${missing[*]}. There is no sudo: install them as root" \
+       "(apt-get install ${missing[*]}), then run this again." >&2
   exit 1
 fi
