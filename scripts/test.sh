@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test through CTest (the tests start their own
-# mail and web servers on loopback). When clang with libFuzzer is there, the fuzz targets are then
-# built in build-fuzz/ and each runs briefly as a test.
+# Installs what is missing, builds everything, and runs every test through CTest (the tests start
+# their own mail and web servers on loopback). When clang with libFuzzer is there, the fuzz targets
+# are then built in build-fuzz/ and each runs briefly as a test.
 #   ./scripts/test.sh --sanitize   builds the whole suite with the address and undefined-behaviour
-#                                  sanitizers in build-sanitize/ and runs it (instead of the above).
+#                                  sanitizers in build-sanitize/ and runs it (instead of the above);
+#                                  built with clang, that one build holds and runs the fuzz targets too.
 # Any other argument goes to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,9 +16,12 @@ for arg in "$@"; do
     *) ctest_args+=("$arg") ;;
   esac
 done
-./scripts/deps.sh
+./scripts/deps.sh test
 
 if [ "$sanitize" = 1 ]; then
+  if [ ! -f build-sanitize/CMakeCache.txt ] && command -v clang++ >/dev/null 2>&1; then
+    export CC=clang CXX=clang++
+  fi
   ./scripts/build.sh build-sanitize -DQUORVANE_SANITIZE=ON
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -40,7 +40,8 @@ bool append(const QString &folder, const QDateTime &when, const QString &line)
 {
     const QString path = QDir(folder).filePath(fileName(when.date()));
     const QFileInfo info(path);
-    if (info.exists() && !info.isWritable())
+    // By its bits, not by access(): root may write to the file, yet it stays read-only for its owner.
+    if (info.exists() && !(info.permissions() & QFile::WriteOwner))
         QFile::setPermissions(path, info.permissions() | QFile::WriteOwner | QFile::WriteUser);
     QString error;
     if (SafeFile::append(path, line.toUtf8(), &error))

@@ -3,8 +3,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <unistd.h>
-
 #include "base/Clock.h"
 #include "base/ErrorLog.h"
 #include "base/ExceptionGuard.h"
@@ -186,7 +184,8 @@ private slots:
     void unreadableFileIsLeftAlone_data()
     {
         QTest::addColumn<bool>("asDirectory");
-        QTest::newRow("no read permission") << false;
+        // A link to a file that is gone (a folder not mounted) cannot be read even by root.
+        QTest::newRow("a link to a file that is gone") << false;
         QTest::newRow("a folder in its place") << true;
     }
 
@@ -194,14 +193,12 @@ private slots:
     {
         QFETCH(bool, asDirectory);
         const QByteArray stored("FileVersion=\t2\r\n/Account\tWork\thost\r\n");
+        const QString target = QDir(m_folder).filePath(QStringLiteral("elsewhere.ini"));
         if (asDirectory) {
             QDir().mkpath(m_file);
             TestFiles::write(QDir(m_file).filePath(QStringLiteral("inside")), stored);
         } else {
-            if (geteuid() == 0)
-                QSKIP("root reads every file");
-            TestFiles::write(m_file, stored);
-            QFile::setPermissions(m_file, QFileDevice::WriteOwner);
+            QVERIFY(QFile::link(target, m_file));
         }
         PrefsStore store;
         StoredSettings s;
@@ -218,8 +215,9 @@ private slots:
             QVERIFY(QFileInfo(m_file).isDir());
             QCOMPARE(readFile(QDir(m_file).filePath(QStringLiteral("inside"))), stored);
         } else {
-            QFile::setPermissions(m_file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            QCOMPARE(readFile(m_file), stored);
+            QCOMPARE(QFileInfo(m_file).symLinkTarget(), target);
+            QVERIFY(!QFile::exists(target));
+            TestFiles::write(target, stored);
             store.load(m_folder, s, builtIn);
             QCOMPARE(s.POP_Accounts.keys(), QStringList{QStringLiteral("Work")});
             QCOMPARE(store.save(m_folder, s, {}), PrefsStore::SaveResult::Saved);

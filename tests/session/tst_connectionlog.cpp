@@ -61,6 +61,8 @@ private slots:
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadUser));
         QVERIFY(ConnectionLog::append(dir.path(), when, "b\r\n"));
         QCOMPARE(readAll(path), QByteArray("a\r\nb\r\n"));
+        // Root writes to a read-only file anyway: only the bits show the file was made writable.
+        QVERIFY(QFile::permissions(path) & QFile::WriteOwner);
     }
 
     void failedWriteCostsItsLineAndIsLogged()
