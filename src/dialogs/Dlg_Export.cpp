@@ -59,7 +59,7 @@ void Dlg_Export::AddMenuHandlers()
 
 void Dlg_Export::CreateControls()
 {
-    auto place = [this](QWidget *w, const char *name, int x, int y, int width, int height) {
+    auto place = [](QWidget *w, const char *name, int x, int y, int width, int height) {
         w->setObjectName(QString::fromLatin1(name));
         w->setGeometry(x, y, width, height);
     };
