@@ -121,8 +121,8 @@ BounceEngine::BounceEngine(BounceEngineWindow &window, BounceListModel &list) : 
 
 void BounceEngine::log(const QString &text)
 {
-    // Mail text never adds lines to the log; the status separator (TAB) stays.
-    QString line = text;
+    // Mail text never adds lines to the log (the status separator, TAB, stays) nor makes one without bound.
+    QString line = TextUtil::firstChars(text, TextUtil::kMaxLogChars);
     for (QChar &c : line)
         if (c.unicode() < 0x20 && c != QLatin1Char('\t'))
             c = QLatin1Char(' ');

@@ -284,13 +284,13 @@ QString MAIL_Socket::stageText() const
 void MAIL_Socket::log(const QString &text)
 {
     if (cInterfaceHandler *h = handler())
-        h->Send_LogConnection(Utils::firstChars(text, kMaxLogChars) + kEol, Num);
+        h->Send_LogConnection(TextUtil::firstChars(text, kMaxLogChars) + kEol, Num);
 }
 
 void MAIL_Socket::status(const QString &text, qint64 level)
 {
     if (cInterfaceHandler *h = handler())
-        h->Send_UpdateStatusMsg(Utils::firstChars(text, kMaxLogChars), level);
+        h->Send_UpdateStatusMsg(TextUtil::firstChars(text, kMaxLogChars), level);
 }
 
 void MAIL_Socket::progress()

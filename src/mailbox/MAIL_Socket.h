@@ -5,6 +5,7 @@
 #include "mailbox/SessionStage.h"
 #include "mailbox/cInterfaceHandler.h"
 #include "mailbox/cServerSettings.h"
+#include "text/TextUtil.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -36,7 +37,7 @@ public:
     // A status or untagged reply longer than this (outside a message body) ends the session; a log
     // text is cut to its first kMaxLogChars characters.
     static constexpr qsizetype kMaxReplyLine = 64 * 1024;
-    static constexpr qsizetype kMaxLogChars = 1000;
+    static constexpr qsizetype kMaxLogChars = TextUtil::kMaxLogChars;
 
     MAIL_Socket(cInterfaceHandler *handler, const cServerSettings &settings, qint64 num,
                 const MailboxPointerState &state, QObject *parent = nullptr);

@@ -88,13 +88,4 @@ QString logForm(const QByteArray &line)
     return TextUtil::blankControls(QString::fromUtf8(line));
 }
 
-QString firstChars(const QString &text, qsizetype n)
-{
-    if (text.size() <= n)
-        return text;
-    if (n > 0 && text.at(n - 1).isHighSurrogate())
-        --n;
-    return text.left(n);
-}
-
 } // namespace Utils

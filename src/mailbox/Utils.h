@@ -35,7 +35,5 @@ bool sameWord(const QByteArray &a, const QString &b);
 // A reply line as it goes into the log: the server's text with control characters blanked.
 QString logForm(const QByteArray &line);
 
-// The first n characters of text, never half of a surrogate pair.
-QString firstChars(const QString &text, qsizetype n);
 
 } // namespace Utils

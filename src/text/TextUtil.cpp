@@ -139,6 +139,15 @@ QString oneField(const QString &text)
     return blanked(text, [](char16_t c) { return c == u'\t' || c == u'\r' || c == u'\n'; });
 }
 
+QString firstChars(const QString &text, qsizetype n)
+{
+    if (text.size() <= n)
+        return text;
+    if (n > 0 && text.at(n - 1).isHighSurrogate())
+        --n;
+    return text.left(n);
+}
+
 bool equalsNoCase(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;

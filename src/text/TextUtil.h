@@ -34,6 +34,11 @@ QString blankControls(const QString &text);
 // Replaces TAB, CR and LF by blanks, so that a value stays one field of one line of a stored file.
 QString oneField(const QString &text);
 
+// The first n characters of text, never half of a surrogate pair.
+QString firstChars(const QString &text, qsizetype n);
+// How much of one line a log keeps: enough for any real line, bounded for one that is not.
+constexpr qsizetype kMaxLogChars = 1000;
+
 // Case-insensitive equality.
 bool equalsNoCase(const QString &a, const QString &b);
 

@@ -335,6 +335,22 @@ private slots:
         QCOMPARE(list.row(0).reason, QStringLiteral("Other / Undefined \"Hi  there\""));
     }
 
+    void longSubjectMakesABoundedLogLine()
+    {
+        EngineTestWindow window;
+        BounceListModel list;
+        BounceEngine engine(window, list);
+        // An emoji straddles the cut, so half a character would be left without the guard.
+        const QString subject = QString(981, QLatin1Char('s')) + QStringLiteral("\U0001F600") + QString(70000, QLatin1Char('t'));
+        engine.POP3_GetMessage("Subject: " + subject.toUtf8() + "\r\n\r\nno report here\r\n");
+        QVERIFY(!window.logLines.isEmpty());
+        for (const QString &line : window.logLines) {
+            QVERIFY2(line.size() <= 1000, qPrintable(line.left(60)));
+            QVERIFY(!line.back().isHighSurrogate());
+        }
+        QVERIFY(window.logLines.first().startsWith(QStringLiteral(" ~ Mail Subject: 'sss")));
+    }
+
     void repeatsAcrossMessages()
     {
         EngineTestWindow window;
