@@ -96,6 +96,34 @@ void ImapConversation::IMAP_FetchStep()
         IMAP_SendTagged(QStringLiteral("FETCH ") + str(Session.POP3_MsgPointer) + QStringLiteral(" RFC822"));
 }
 
+// After SELECT, and after each deletion left by an earlier session: flags the next such message
+// without fetching it again (a second flag is harmless), then walks from the start.
+void ImapConversation::IMAP_Continue()
+{
+    while (!Session.m_pending.isEmpty()) {
+        const qint64 n = Session.m_pending.first();
+        if (n > Session.POP3_TotalMsg) { // no longer in the mailbox
+            Session.m_pending.removeFirst();
+            continue;
+        }
+        m_pendingStore = n;
+        Session.status(kStatus::kStatusDeletingMessageFromIMAPServer(), 0);
+        Session.POP3_stage = SessionStage::ImapStore;
+        IMAP_SendTagged(QStringLiteral("STORE ") + str(n) + QStringLiteral(" +FLAGS (\\Deleted)"));
+        return;
+    }
+    if (Session.POP3_TotalMsg > 0 && Session.POP3_MsgPointer <= Session.POP3_TotalMsg) {
+        Session.POP3_stage = SessionStage::ImapFetch;
+        IMAP_FetchStep();
+    } else if (m_flagged > 0) {
+        IMAP_SendCommand_EXPUNGE(kStatus::kStatusNoNewMessagesAvailableOnServer());
+    } else {
+        Session.status(kStatus::kStatusNoNewMessagesAvailableOnServer(), 0);
+        Session.POP3_stage = SessionStage::Quit;
+        IMAP_SendTagged(QStringLiteral("LOGOUT"));
+    }
+}
+
 // End (past its CR LF) of the complete response that begins at the scan's reply, reading every
 // literal {n} by its byte count and only the bytes not read before; -1 while it is incomplete,
 // kReplyTooLong when it is too long. While a message is awaited, only the lines count against the
@@ -160,7 +188,7 @@ void ImapConversation::IMAP_ReadParse()
     if (Session.POP3_stage != SessionStage::ImapFetch)
         IMAP_DropHandled();
     if (handled && !Session.m_ended)
-        Session.SendPointerUpdate(false);
+        Session.SendPointerUpdate();
 }
 
 // Stage 3: waits for the tagged reply of the FETCH, reading literals by their size so that a message
@@ -211,6 +239,7 @@ bool ImapConversation::IMAP_FetchReply()
         if (!Session.handOver(message, &bounce))
             return true;
         if (bounce && Session.ServerSettings.DeleteBounces) {
+            Session.m_inFlightDeletion = Session.POP3_MsgPointer;
             Session.status(kStatus::kStatusDeletingMessageFromIMAPServer(), 0);
             Session.POP3_stage = SessionStage::ImapStore;
             IMAP_SendTagged(QStringLiteral("STORE ") + str(Session.POP3_MsgPointer) + QStringLiteral(" +FLAGS (\\Deleted)"));
@@ -273,14 +302,7 @@ void ImapConversation::IMAP_HandleLine(const QByteArray &response)
         if (sameWord(word2, "OK")) {
             Session.IMAP_Pointer_Restore();
             Session.log(QStringLiteral(" ~ Status: Total messages in Mailbox = ") + str(Session.POP3_TotalMsg));
-            if (Session.POP3_TotalMsg > 0 && Session.POP3_MsgPointer <= Session.POP3_TotalMsg) {
-                Session.POP3_stage = SessionStage::ImapFetch;
-                IMAP_FetchStep();
-            } else {
-                Session.status(kStatus::kStatusNoNewMessagesAvailableOnServer(), 0);
-                Session.POP3_stage = SessionStage::Quit;
-                IMAP_SendTagged(QStringLiteral("LOGOUT"));
-            }
+            IMAP_Continue();
         } else if (refused) {
             IMAP_EndRefused(bad, kErrors::kError_MailboxSelectionFailed());
         }
@@ -289,7 +311,21 @@ void ImapConversation::IMAP_HandleLine(const QByteArray &response)
         Session.log(logForm(line));
         if (!tagged)
             break;
+        if (m_pendingStore > 0) {
+            // A refusal leaves that message alone; either way the walk goes on.
+            Session.m_pending.removeOne(m_pendingStore);
+            m_pendingStore = 0;
+            if (sameWord(word2, "OK")) {
+                ++Session.m_messagesDone;
+                ++m_flagged;
+                Session.log(QStringLiteral(" ~ Status: Messages deleted = ") + str(m_flagged) + QStringLiteral(" of ")
+                            + str(Session.POP3_TotalMsg));
+            }
+            IMAP_Continue();
+            break;
+        }
         if (sameWord(word2, "OK")) {
+            Session.m_inFlightDeletion = 0;
             Session.POP3_stage = SessionStage::ImapFetch;
             ++Session.m_messagesDone;
             ++Session.POP3_MsgPointer;

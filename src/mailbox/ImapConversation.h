@@ -29,11 +29,13 @@ private:
     void IMAP_SendCommand_CLOSE(const QString &statusText);
     void IMAP_SendTagged(const QString &command, const QString &logText = QString());
     void IMAP_FetchStep();
+    void IMAP_Continue();
     QString IMAP_CreateTag();
 
     MAIL_Socket &Session;
     QString IMAP_CurrentTag;
     qint64 IMAP_TagNumber = 0;
     qint64 m_flagged = 0; // messages flagged \Deleted in this session
+    qint64 m_pendingStore = 0; // the earlier session's deletion whose STORE is unanswered
     QString m_closeStatus;
 };

@@ -11,6 +11,7 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -35,12 +36,15 @@ MAIL_Socket::MAIL_Socket(cInterfaceHandler *handler, const cServerSettings &sett
       POP3_MsgDownloaded(state.downloaded),
       POP3_MsgPointer(state.pointer),
       POP3_MsgSkipped(state.skipped),
+      m_pending(state.pendingDeletions),
       m_fruitlessReconnects(state.fruitlessReconnects),
       m_pointerLog(AppFolders::connectionLogs()),
       ServerCommandTimeout(new cServerCommandTimeout(this))
 {
     if (handler)
         InterfaceHandler = handler->tracker();
+    std::sort(m_pending.begin(), m_pending.end());
+    m_pending.erase(std::unique(m_pending.begin(), m_pending.end()), m_pending.end());
     const QString protocol = settings.Server_Protocol;
     if (TextUtil::equalsNoCase(protocol, QStringLiteral("POP3")))
         m_protocol = Protocol::Pop3;
@@ -117,6 +121,33 @@ void MAIL_Socket::connectToServer(const QString &address, quint16 port)
         m_socket->connectToHostEncrypted(address, port);
     else
         m_socket->connectToHost(address, port);
+}
+
+bool MAIL_Socket::cancel()
+{
+    if (m_ended || m_cancelling || !needsQuitOnCancel())
+        return false;
+    m_cancelling = true;
+    m_cancelDeadline = new QTimer(this);
+    m_cancelDeadline->setSingleShot(true);
+    connect(m_cancelDeadline, &QTimer::timeout, this, [this] {
+        if (m_ended)
+            return;
+        log(QStringLiteral("[Error] Socket #") + str(Num) + QStringLiteral(" time out - The session did not end after Cancel - Stage: ")
+            + stageText());
+        status(kStatus::kStatusOperationCancelled(), 0);
+        Finish();
+    });
+    m_cancelDeadline->start(m_messageTimeoutMs);
+    return true;
+}
+
+// Closing now would make the server forget the DELE marks of bounces the list has already counted.
+bool MAIL_Socket::needsQuitOnCancel() const
+{
+    if (!m_pop3 || !m_restored)
+        return false;
+    return !m_markedNumbers.isEmpty() || POP3_stage == SessionStage::Pop3Dele;
 }
 
 void MAIL_Socket::close()
@@ -233,7 +264,7 @@ void MAIL_Socket::Event_Error(qint64 code, const QString &reason)
             // The message in hand, if any, is not given up: the next session asks for it again.
             log(QStringLiteral(" ~ Status: ") + str(code) + QLatin1Char(' ') + Library::OTError(code)
                 + QStringLiteral(" - Stage: ") + stageText());
-            SendPointerUpdate(false);
+            SendPointerUpdate();
             if (Status_QuitSuccessfull)
                 Finish();
             else
@@ -257,7 +288,7 @@ void MAIL_Socket::commandTimedOut(const QString &command)
         return;
     log(QStringLiteral("[Error] Socket #") + str(Num) + QStringLiteral(" time out - The server is not responding to command <<")
         + command + QStringLiteral(">> - Stage: ") + stageText());
-    SendPointerUpdate(false); // the message in hand, if any, is asked for again by the next session
+    SendPointerUpdate(); // the message in hand, if any, is asked for again by the next session
     if (POP3_stage <= SessionStage::Pop3Pass) {
         status(QStringLiteral("Error - ") + Library::OTError(Library::kConnectionTimedOut), -1);
         Finish();
@@ -320,7 +351,7 @@ void MAIL_Socket::Finish()
     clearReadBuffer();
     POP3_stage = SessionStage::Greeting;
     ServerCommandTimeout->Stop();
-    SendPointerUpdate(true);
+    SendPointerUpdate();
     cInterfaceHandler *h = handler();
     silence();
     if (h)
@@ -373,6 +404,12 @@ void MAIL_Socket::Pointer_Restore(bool imap)
     POP3_DeletedMsgs = 0;
     if (!imap)
         POP3_MsgMarkedForDeletion = 0;
+    m_markedNumbers.clear();
+    m_inFlightDeletion = 0;
+    // A deletion left at or past the start is of a message this session reads anyway.
+    m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
+                                   [this](qint64 n) { return n < 1 || n >= POP3_MailBoxPointer; }),
+                    m_pending.end());
     m_restored = true;
     const qint64 M = POP3_MailBoxPointer;
     const qint64 T = POP3_TotalMsg;
@@ -388,21 +425,53 @@ void MAIL_Socket::Pointer_Restore(bool imap)
     }
     POP3_Pointer_Log(label + QStringLiteral(" Pointer=") + str(POP3_MailBoxPointer)
                      + (imap ? QStringLiteral(" (IMAP_Pointer_Restore)") : QStringLiteral(" (POP3_Pointer_Restore)")) + kEol);
-    SendPointerUpdate(false);
+    SendPointerUpdate();
 }
 
-void MAIL_Socket::SendPointerUpdate(bool withDeleted)
+MailboxPointerState MAIL_Socket::reportedState() const
 {
     MailboxPointerState state; // a Reset made during the walk hands the start state on
-    if (!m_resetPending) {
-        state.pointer = POP3_MsgPointer;
-        state.skipped = POP3_MsgSkipped;
-        state.downloaded = POP3_MsgDownloaded;
-        // Until the restore has applied it, the given deleted count is part of the state to hand back.
-        state.deleted = withDeleted || !m_restored ? POP3_DeletedMsgs : 0;
+    if (m_resetPending)
+        return state;
+    state.pointer = POP3_MsgPointer;
+    state.skipped = POP3_MsgSkipped;
+    state.downloaded = POP3_MsgDownloaded;
+    // Until the restore has applied it, the given state is handed back as it came.
+    state.deleted = POP3_DeletedMsgs;
+    QList<qint64> pending = m_pending;
+    if (m_restored && m_protocol != Protocol::Imap) {
+        // IMAP deletions are counted from the server's EXPUNGE replies and are real when counted; POP3
+        // marks count only once QUIT is answered.
+        state.deleted = 0;
+        if (Status_QuitSuccessfull) {
+            state.deleted = m_markedNumbers.size();
+            for (qint64 &n : pending) // the deletions below it renumbered it
+                n -= std::lower_bound(m_markedNumbers.begin(), m_markedNumbers.end(), n) - m_markedNumbers.begin();
+        } else if (m_quitSent && !m_markedNumbers.isEmpty()) {
+            // QUIT went out without its +OK: the server may or may not have deleted and renumbered, so
+            // no number is to be trusted. The next session reads again from the first marked message.
+            state.pointer = qMin(state.pointer, m_markedNumbers.first());
+            if (!pending.isEmpty())
+                state.pointer = qMin(state.pointer, pending.first());
+            return state;
+        } else {
+            pending += m_markedNumbers;
+        }
     }
+    if (m_restored && m_inFlightDeletion > 0) {
+        // Handed over already: the next session deletes it rather than listing it again.
+        pending << m_inFlightDeletion;
+        state.pointer = qMax(state.pointer, m_inFlightDeletion + 1);
+    }
+    std::sort(pending.begin(), pending.end());
+    state.pendingDeletions = pending;
+    return state;
+}
+
+void MAIL_Socket::SendPointerUpdate()
+{
     if (cInterfaceHandler *h = handler())
-        h->Send_PointerUpdate(state);
+        h->Send_PointerUpdate(reportedState());
 }
 
 void MAIL_Socket::POP3_Pointer_Save()
@@ -410,23 +479,31 @@ void MAIL_Socket::POP3_Pointer_Save()
     if (POP3_stage == SessionStage::Quit) {
         if (m_protocol != Protocol::Imap)
             POP3_DeletedMsgs = POP3_MsgMarkedForDeletion;
+        const MailboxPointerState next = reportedState();
         const QString s = QStringLiteral("[Stage 10] ");
         POP3_Pointer_Log(s + QStringLiteral("#Total Deleted=") + str(POP3_DeletedMsgs) + kEol);
         POP3_Pointer_Log(s + QStringLiteral("#Total Skipped=") + str(POP3_MsgSkipped) + kEol);
         POP3_Pointer_Log(s + QStringLiteral("-> Old Pointer=") + str(POP3_MailBoxPointer) + kEol);
         POP3_Pointer_Log(s + QStringLiteral("     + Current=") + str(POP3_MsgPointer) + kEol);
-        POP3_Pointer_Log(s + QStringLiteral("     *    Next=") + str(POP3_MailBoxPointer + POP3_MsgSkipped) + kEol + kEol);
+        // The start the next session derives from what is handed on (deletions by earlier sessions
+        // that this one removed move it too).
+        POP3_Pointer_Log(s + QStringLiteral("     *    Next=") + str(qMax<qint64>(1, next.pointer - next.deleted)) + kEol + kEol);
         log(QStringLiteral(" ~ Status: Messages deleted = ") + str(POP3_DeletedMsgs) + QStringLiteral(" of ")
             + str(POP3_TotalMsg));
         status(kStatus::kStatusServerStatusUpdated(), 0);
     }
     POP3_MsgMarkedForDeletion = 0;
-    SendPointerUpdate(true);
+    SendPointerUpdate();
 }
 
 void MAIL_Socket::POP3_isFinished()
 {
     POP3_Pointer_Save();
+    if (m_cancelling) {
+        status(kStatus::kStatusOperationCancelled(), 0);
+        Finish();
+        return;
+    }
     // Messages remain while the next one to handle is still in the mailbox.
     const bool remaining = POP3_MsgPointer <= POP3_TotalMsg;
     if (!remaining && Status_QuitSuccessfull) {
@@ -434,16 +511,7 @@ void MAIL_Socket::POP3_isFinished()
         Finish();
         return;
     }
-    MailboxPointerState next;
-    if (!m_resetPending) {
-        next.pointer = POP3_MsgPointer;
-        next.skipped = POP3_MsgSkipped;
-        next.downloaded = POP3_MsgDownloaded;
-        // Before STAT (or SELECT) was read the state given is handed on unchanged; IMAP deletions are
-        // counted from the server's EXPUNGE replies, so they are real whenever the session ends.
-        const bool keepDeleted = remaining || !m_restored || m_protocol == Protocol::Imap;
-        next.deleted = keepDeleted ? POP3_DeletedMsgs : 0;
-    }
+    MailboxPointerState next = reportedState();
     // Only a message handed over and done with (kept, or its deletion answered) is progress; giving
     // one up, or handing the same one over again, is not.
     next.fruitlessReconnects = m_messagesDone > 0 ? 0 : m_fruitlessReconnects + 1;
@@ -464,7 +532,7 @@ void MAIL_Socket::POP3_Pointer_Reset(const QString &logText)
         // was fetched; the start state goes to the window now and to the next session.
         m_resetPending = true;
         POP3_Pointer_Log(logText + kEol);
-        SendPointerUpdate(false);
+        SendPointerUpdate();
         return;
     }
     resetPointer(logText);
@@ -478,8 +546,12 @@ void MAIL_Socket::resetPointer(const QString &logText)
     POP3_DeletedMsgs = 0;
     POP3_MsgSkipped = 0;
     POP3_MsgMarkedForDeletion = 0;
+    // The mailbox is not what the numbers were taken from: read it all again, delete nothing by number.
+    m_pending.clear();
+    m_markedNumbers.clear();
+    m_inFlightDeletion = 0;
     POP3_Pointer_Log(logText + kEol);
-    SendPointerUpdate(false);
+    SendPointerUpdate();
 }
 
 void MAIL_Socket::POP3_Pointer_Log(const QString &text)

@@ -12,6 +12,7 @@
 #include <QSslError>
 #include <QSslSocket>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
@@ -55,10 +56,16 @@ public:
     void POP3_Pointer_Reset(const QString &logText);
     // The end-of-session decision: reconnect while messages remain, else finish.
     void POP3_isFinished();
-    void SendPointerUpdate(bool withDeleted);
+    // Reports the state the next session would start from (reportedState) to the window.
+    void SendPointerUpdate();
 
     // The window's end of a session (after Finish, or on Cancel): nothing more is sent or reported.
     void close();
+    // The user's Cancel. A POP3 session with deletions marked (or one awaiting its DELE answer) ends
+    // itself: it sends QUIT as soon as the command in hand is answered, so that the server deletes what
+    // the list counted, and then raises Finish; the answer true says so. The session gives up after
+    // the message time-out. Otherwise (and on a second Cancel) false: the window closes the session.
+    bool cancel();
 
     bool isConnected() const;
     qint64 stage() const { return qint64(POP3_stage); }
@@ -102,6 +109,9 @@ private:
     void resetPointer(const QString &logText);
     void POP3_Pointer_Save();
     void POP3_Pointer_Log(const QString &text);
+    // The state the window holds after this moment: what the next session starts from.
+    MailboxPointerState reportedState() const;
+    bool needsQuitOnCancel() const;
 
     std::weak_ptr<cInterfaceHandler *const> InterfaceHandler;
     cServerSettings ServerSettings;
@@ -138,6 +148,14 @@ private:
     bool m_restored = false;
     bool m_resetPending = false;
     qint64 m_messagesDone = 0; // messages handed over and then kept or deleted in this session
+    // Deletions not yet done: those given (left by an earlier session), the numbers whose DELE this
+    // POP3 session has had acknowledged, and the handed-over message whose DELE or STORE is unanswered.
+    QList<qint64> m_pending;
+    QList<qint64> m_markedNumbers;
+    qint64 m_inFlightDeletion = 0;
+    bool m_quitSent = false; // POP3: from then on the server may have deleted and renumbered
+    bool m_cancelling = false;
+    QTimer *m_cancelDeadline = nullptr;
     bool m_ended = false; // Finish, Reconnect or close: nothing more reaches the window or the server
     int m_fruitlessReconnects;
     PointerLog m_pointerLog;

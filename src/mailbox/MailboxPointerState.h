@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QtGlobal>
 
 // Where a mailbox session stopped, handed from one session to the next by the window.
@@ -11,6 +12,10 @@ struct MailboxPointerState {
     // Reconnections in a row that handled no message; carried only by Reconnect, so that a server
     // that keeps failing cannot make the window reconnect for ever.
     int fruitlessReconnects = 0;
+    // Bounces already handed to the window whose deletion the server has not confirmed or committed,
+    // by their numbers when the next session starts (all below its start, ascending): that session
+    // deletes them without fetching them again.
+    QList<qint64> pendingDeletions{};
 
     bool operator==(const MailboxPointerState &) const = default;
 };

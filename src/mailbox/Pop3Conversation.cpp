@@ -8,6 +8,8 @@
 #include "text/TextCatalog.h"
 #include "text/TextUtil.h"
 
+#include <algorithm>
+
 using Utils::fieldOf;
 using Utils::leadingNumber;
 using Utils::logForm;
@@ -50,6 +52,7 @@ void Pop3Conversation::POP3_SendCommand_QUIT(const QString &statusText)
 {
     Session.status(statusText, 0);
     Session.POP3_stage = SessionStage::Quit;
+    Session.m_quitSent = true;
     Session.sendCommand(QStringLiteral("QUIT"));
 }
 
@@ -78,6 +81,10 @@ void Pop3Conversation::POP3_StatusGettingMessage()
 // limit a message costs one round trip (two with DELE), not two.
 void Pop3Conversation::POP3_RequestMessage()
 {
+    if (Session.m_cancelling) {
+        POP3_SendCommand_QUIT(kStatus::kStatusUpdatingServerStatus());
+        return;
+    }
     if (Session.ServerSettings.SkipMessages) {
         POP3_SendCommand_LIST();
         return;
@@ -85,6 +92,39 @@ void Pop3Conversation::POP3_RequestMessage()
     POP3_StatusGettingMessage();
     Session.progress();
     POP3_SendCommand_RETR();
+}
+
+// Deletes the next message an earlier session handed over but could not have deleted, without
+// fetching it again; false when none is left.
+bool Pop3Conversation::POP3_DeletePending()
+{
+    while (!Session.m_pending.isEmpty() && !Session.m_cancelling
+           && Session.POP3_MsgMarkedForDeletion <= Session.ServerSettings.MessagesPerSession) {
+        const qint64 n = Session.m_pending.first();
+        if (n > Session.POP3_TotalMsg) { // no longer in the mailbox
+            Session.m_pending.removeFirst();
+            continue;
+        }
+        m_pendingDele = n;
+        Session.POP3_stage = SessionStage::Pop3Dele;
+        Session.sendCommand(QStringLiteral("DELE ") + str(n));
+        return true;
+    }
+    return false;
+}
+
+// After the deletions left by an earlier session: the walk from the start.
+void Pop3Conversation::POP3_Continue()
+{
+    if (POP3_DeletePending())
+        return;
+    if (Session.POP3_MsgMarkedForDeletion <= Session.ServerSettings.MessagesPerSession && Session.POP3_TotalMsg > 0
+        && Session.POP3_MsgPointer <= Session.POP3_TotalMsg)
+        POP3_RequestMessage();
+    else if (Session.POP3_MsgMarkedForDeletion > 0)
+        POP3_SendCommand_QUIT(kStatus::kStatusUpdatingServerStatus());
+    else
+        POP3_SendCommand_QUIT(kStatus::kStatusNoNewMessagesAvailableOnServer());
 }
 
 void Pop3Conversation::POP3_ReadParse()
@@ -124,14 +164,13 @@ void Pop3Conversation::POP3_ReadParse()
             case SessionStage::Pop3Stat:
                 Session.POP3_TotalMsg = leadingNumber(fieldOf(line, 2));
                 Session.POP3_Pointer_Restore();
-                if (Session.POP3_TotalMsg > 0 && Session.POP3_MsgPointer <= Session.POP3_TotalMsg)
-                    POP3_RequestMessage();
-                else
-                    POP3_SendCommand_QUIT(kStatus::kStatusNoNewMessagesAvailableOnServer());
+                POP3_Continue();
                 break;
             case SessionStage::Pop3List: {
                 const qint64 size = leadingNumber(fieldOf(line, 3));
-                if (size <= Session.ServerSettings.MaximumSize || !Session.ServerSettings.SkipMessages) {
+                if (Session.m_cancelling) {
+                    POP3_SendCommand_QUIT(kStatus::kStatusUpdatingServerStatus());
+                } else if (size <= Session.ServerSettings.MaximumSize || !Session.ServerSettings.SkipMessages) {
                     POP3_SendCommand_RETR();
                 } else {
                     ++Session.POP3_MsgSkipped;
@@ -150,6 +189,22 @@ void Pop3Conversation::POP3_ReadParse()
             }
             case SessionStage::Pop3Dele:
                 Session.POP3_stage = SessionStage::Pop3List;
+                if (m_pendingDele > 0) {
+                    Session.POP3_Pointer_Log(QStringLiteral("[Stage 06] ~") + str(m_pendingDele) + QStringLiteral(" MarkDel=")
+                                             + str(Session.POP3_MsgMarkedForDeletion) + kEol);
+                    Session.m_pending.removeOne(m_pendingDele);
+                    Session.m_markedNumbers << m_pendingDele;
+                    std::sort(Session.m_markedNumbers.begin(), Session.m_markedNumbers.end());
+                    m_pendingDele = 0;
+                    ++Session.m_messagesDone;
+                    ++Session.POP3_MsgMarkedForDeletion;
+                    Session.log(QStringLiteral(" ~ Status: Messages marked for deletion = ") + str(Session.POP3_MsgMarkedForDeletion)
+                                + QStringLiteral(" of ") + str(Session.POP3_TotalMsg));
+                    POP3_Continue();
+                    break;
+                }
+                Session.m_inFlightDeletion = 0;
+                Session.m_markedNumbers << Session.POP3_MsgPointer;
                 Session.POP3_Pointer_Log(QStringLiteral("[Stage 06] ~") + str(Session.POP3_MsgPointer) + QStringLiteral(" MarkDel=")
                                    + str(Session.POP3_MsgMarkedForDeletion) + kEol);
                 ++Session.m_messagesDone;
@@ -173,6 +228,13 @@ void Pop3Conversation::POP3_ReadParse()
                 break;
             }
         }
+    } else if (sameWord(code, "-ERR") && Session.POP3_stage == SessionStage::Pop3Dele && m_pendingDele > 0) {
+        // A deletion left by an earlier session that the server refuses: that message is left alone.
+        Session.log(logForm(line));
+        Session.clearReadBuffer();
+        Session.m_pending.removeOne(m_pendingDele);
+        m_pendingDele = 0;
+        POP3_Continue();
     } else if (sameWord(code, "-ERR")) {
         Session.log(logForm(line));
         Session.status(logForm(line), -1);
@@ -184,7 +246,7 @@ void Pop3Conversation::POP3_ReadParse()
         Session.clearReadBuffer();
     }
     if (!Session.m_ended)
-        Session.SendPointerUpdate(false);
+        Session.SendPointerUpdate();
 }
 
 // Stage 5: false while the terminator CR LF "." CR LF has not arrived.
@@ -202,10 +264,15 @@ bool Pop3Conversation::POP3_ReceiveMessage(qsizetype lineEnd)
     const QByteArray message = Session.POP3_ReadBuffer.left(term + 5);
     Session.clearReadBuffer();
     Session.m_socket->skip(Session.m_socket->bytesAvailable());
+    if (Session.m_cancelling) { // not handed over: the next session asks for it again
+        POP3_SendCommand_QUIT(kStatus::kStatusUpdatingServerStatus());
+        return true;
+    }
     bool bounce = false;
     if (!Session.handOver(message, &bounce))
         return true;
     if (bounce && Session.ServerSettings.DeleteBounces) {
+        Session.m_inFlightDeletion = Session.POP3_MsgPointer;
         Session.POP3_stage = SessionStage::Pop3Dele;
         Session.sendCommand(QStringLiteral("DELE ") + str(Session.POP3_MsgPointer));
     } else {

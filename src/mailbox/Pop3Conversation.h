@@ -27,6 +27,9 @@ private:
     void POP3_RequestMessage();
     void POP3_StatusGettingMessage();
     bool POP3_ReceiveMessage(qsizetype lineEnd);
+    bool POP3_DeletePending();
+    void POP3_Continue();
 
     MAIL_Socket &Session;
+    qint64 m_pendingDele = 0; // the earlier session's deletion whose DELE is unanswered
 };

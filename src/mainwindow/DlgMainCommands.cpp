@@ -226,7 +226,7 @@ bool Dlg_Main::_ConnectConnect_Action()
         Server_Connect(POP3_MailBoxPointer, POP3_MsgSkipped, POP3_MsgDownloaded, POP3_DeletedMsgs);
     } else if (TextUtil::equalsNoCase(caption, GenericMenus::kCancelMenu())) {
         Interface_UpdateStatus(kStatus::kStatusOperationCancelled(), 0, false);
-        Server_Finish();
+        Server_Cancel();
     }
     return false;
 }

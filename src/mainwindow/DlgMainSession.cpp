@@ -66,8 +66,17 @@ void Dlg_Main::Process_StartCancel()
         const QString text = kStatus::kStatusOperationCancelled();
         Interface_UpdateStatus(text, 0, false);
         POP3_Log(QStringLiteral(" ~ Status: ") + text + crlf, -1);
-        Server_Finish();
+        Server_Cancel();
     }
+}
+
+void Dlg_Main::Server_Cancel()
+{
+    // A session that must first have the server delete what the list counted ends itself (Finish);
+    // a second Cancel meanwhile closes it at once.
+    if (POP3_Socket && POP3_Socket->cancel())
+        return;
+    Server_Finish();
 }
 
 void Dlg_Main::PushConnect_Action(QPushButton *)
@@ -82,13 +91,21 @@ void Dlg_Main::Server_Connect(qint64 pointer, qint64 skipped, qint64 downloaded,
     state.skipped = skipped;
     state.downloaded = downloaded;
     state.deleted = deleted;
+    state.pendingDeletions = POP3_PendingDeletions; // they go with the window's pointer
     Server_Connect(state);
 }
 
-void Dlg_Main::Server_Connect(const MailboxPointerState &state)
+void Dlg_Main::Server_Connect(const MailboxPointerState &given)
 {
     const QString hostText = ED_POPHostAddress()->text();
     const QString typeText = Popup_POPType()->text();
+    // Deletions by number are only for the mailbox the numbers came from.
+    MailboxPointerState state = given;
+    const QString mailbox = typeText + QLatin1Char('\n') + hostText + QLatin1Char('\n') + ED_POPUserID()->text()
+        + QLatin1Char('\n') + ED_IMAPMailBox()->text();
+    if (mailbox != m_pendingDeletionsTarget)
+        state.pendingDeletions.clear();
+    m_pendingDeletionsTarget = mailbox;
     const SessionTarget target = SessionTarget::fromHostText(hostText, typeText, Popup_POPSSL()->listIndex());
     if (!target.error.isEmpty()) {
         POP3_Log(QStringLiteral(" ~ Status: ") + target.error + crlf, -1);
@@ -179,7 +196,7 @@ bool Dlg_Main::InterfaceHandler_NewMessage(const QByteArray &message)
 }
 
 void Dlg_Main::InterfaceHandler_Reconnect(qint64 pointer, qint64 skipped, qint64 downloaded, qint64 deleted,
-                                          int fruitlessReconnects)
+                                          int fruitlessReconnects, const QList<qint64> &pendingDeletions)
 {
     MailboxPointerState state;
     state.pointer = pointer;
@@ -187,15 +204,18 @@ void Dlg_Main::InterfaceHandler_Reconnect(qint64 pointer, qint64 skipped, qint64
     state.downloaded = downloaded;
     state.deleted = deleted;
     state.fruitlessReconnects = fruitlessReconnects;
+    state.pendingDeletions = pendingDeletions;
     Server_Connect(state);
 }
 
-void Dlg_Main::InterfaceHandler_PointerUpdate(qint64 pointer, qint64 skipped, qint64 downloaded, qint64 deleted)
+void Dlg_Main::InterfaceHandler_PointerUpdate(qint64 pointer, qint64 skipped, qint64 downloaded, qint64 deleted,
+                                              int, const QList<qint64> &pendingDeletions)
 {
     POP3_MailBoxPointer = pointer;
     POP3_MsgSkipped = skipped;
     POP3_MsgDownloaded = downloaded;
     POP3_DeletedMsgs = deleted;
+    POP3_PendingDeletions = pendingDeletions;
 }
 
 // ---- Status line --------------------------------------------------------------------------------

@@ -90,6 +90,9 @@ public:
     qint64 POP3_MsgSkipped = 0;
     qint64 POP3_DeletedMsgs = 0;
     qint64 POP3_MsgDownloaded = 0;
+    // Bounces handed over whose deletion the server has not confirmed, for the next session to delete
+    // (kept with the pointer, only while the window lives, and only for the mailbox they came from).
+    QList<qint64> POP3_PendingDeletions;
     // Status_MouseDown and Status_MouseDown_Row of the inline buttons' press.
     InlineButtonPress &pressState() { return m_press; }
     qint64 LastMouseOverRow_Rules = -1;
@@ -190,8 +193,11 @@ public:
     bool InterfaceHandler_NewMessage(const QByteArray &message);
     // The pointer state as its numbers; the count of reconnections without progress rides along.
     void InterfaceHandler_Reconnect(qint64 pointer, qint64 skipped, qint64 downloaded, qint64 deleted,
-                                    int fruitlessReconnects = 0);
-    void InterfaceHandler_PointerUpdate(qint64 pointer, qint64 skipped, qint64 downloaded, qint64 deleted);
+                                    int fruitlessReconnects = 0, const QList<qint64> &pendingDeletions = {});
+    void InterfaceHandler_PointerUpdate(qint64 pointer, qint64 skipped, qint64 downloaded, qint64 deleted,
+                                        int fruitlessReconnects = 0, const QList<qint64> &pendingDeletions = {});
+    // The user's Cancel: the session may first end with the server (see MAIL_Socket::cancel).
+    void Server_Cancel();
     void Timer_Schedule_Action(WindowTimer *timer = nullptr);
     void Timer_UpdateStatus_Action(WindowTimer *timer = nullptr);
 
@@ -444,6 +450,7 @@ private:
     // Counts the changes, so that a save clears the changed flag only when nothing changed meanwhile.
     quint64 m_changeSerial = 0;
     QString m_documentLog;
+    QString m_pendingDeletionsTarget; // the mailbox the pending deletions' numbers belong to
     QHash<QString, std::function<void()>> m_toolbarCommands;
     // Save with the file's creation date and tags kept; the save branch of the close question.
     bool saveKeepingFileInfo();

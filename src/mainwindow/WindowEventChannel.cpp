@@ -4,10 +4,10 @@
 
 namespace {
 // The four numbers, then the count of fruitless reconnections that keeps a failing server from being
-// reconnected for ever.
+// reconnected for ever, then the deletions still to be done.
 QVariantList pointerArgs(const MailboxPointerState &s)
 {
-    return {s.pointer, s.skipped, s.downloaded, s.deleted, s.fruitlessReconnects};
+    return {s.pointer, s.skipped, s.downloaded, s.deleted, s.fruitlessReconnects, QVariant::fromValue(s.pendingDeletions)};
 }
 } // namespace
 

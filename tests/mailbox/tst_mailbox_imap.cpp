@@ -62,6 +62,10 @@ private slots:
     void droppedOrSilent();
     void flagsOfAnInterruptedSession_data();
     void flagsOfAnInterruptedSession();
+    void storeAnsweredOnlyAfterCancel_data();
+    void storeAnsweredOnlyAfterCancel();
+    void nextLineIsTheNextStart_data();
+    void nextLineIsTheNextStart();
 };
 
 void TestImap::walkFetchesEveryMessage()
@@ -284,7 +288,8 @@ void TestImap::droppedOrSilent_data()
     QTest::addColumn<QString>("ending");
     QTest::newRow("drop at LOGIN") << "LOGIN" << true << "[Error #102] Connection dropped. - Stage: 01" << "finish";
     QTest::newRow("drop at FETCH keeps the message") << "FETCH" << true << " ~ Status: 102 Connection dropped. - Stage: 03" << "reconnect:1,0,0,0";
-    QTest::newRow("drop at STORE keeps the message") << "STORE" << true << " ~ Status: 102 Connection dropped. - Stage: 08" << "reconnect:1,0,1,0";
+    // The message was handed over: the next session flags it again rather than fetching it.
+    QTest::newRow("drop at STORE: flagged next time") << "STORE" << true << " ~ Status: 102 Connection dropped. - Stage: 08" << "reconnect:2,0,1,0";
     QTest::newRow("silent at SELECT") << "SELECT" << false
         << "[Error] Socket #0 time out - The server is not responding to command <<A0002 SELECT INBOX>> - Stage: 02" << "finish";
     QTest::newRow("silent at FETCH") << "FETCH" << false
@@ -383,6 +388,84 @@ void TestImap::flagsOfAnInterruptedSession()
     QCOMPARE(d.handler.messages.size(), 6);
     QVERIFY(d.handler.messages.last().contains("B6"));
     QCOMPARE(imap.messages, QList<QByteArray>({"K2\r\n", "K4\r\n"}));
+}
+
+void TestImap::storeAnsweredOnlyAfterCancel_data()
+{
+    QTest::addColumn<bool>("flaggedByServer");
+    QTest::newRow("the server flagged it") << true;
+    QTest::newRow("the server did not") << false;
+}
+
+// A bounce handed over is past the next start at once: when the STORE is answered only after the
+// window's Cancel, the next session flags it again instead of fetching and listing it again.
+void TestImap::storeAnsweredOnlyAfterCancel()
+{
+    QFETCH(bool, flaggedByServer);
+    ScriptServer server;
+    FakeImap imap(server);
+    imap.messages = {"B1\r\n", "K2\r\n", "B3\r\n"};
+    cServerSettings s = imapSettings();
+    s.DeleteBounces = true;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
+    d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
+    imap.intercept = [&](int connection, const QByteArray &tag, const QByteArray &line) -> std::optional<Reply> {
+        if (connection != 0 || !line.endsWith("STORE 1 +FLAGS (\\Deleted)"))
+            return std::nullopt;
+        MAIL_Socket *session = d.sessions.first();
+        if (!session->cancel()) // the window's Cancel
+            session->close();
+        if (flaggedByServer)
+            imap.flagged[0] = true;
+        return Reply::send("* 1 FETCH (FLAGS (\\Deleted))\r\n" + tag + " OK Store completed.\r\n");
+    };
+    d.start();
+    QTRY_COMPARE(server.wire.value(0).size(), 4);
+    QTest::qWait(100);
+    MailboxPointerState held{2, 0, 1, 0};
+    held.pendingDeletions = {1};
+    QCOMPARE(d.handler.lastPointer, held);
+
+    d.start(d.handler.lastPointer);
+    QTRY_VERIFY(d.done());
+    QCOMPARE(server.wire[1], lines("A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 STORE 1 +FLAGS (\\Deleted)|"
+                                   "A0004 FETCH 2 RFC822|A0005 FETCH 3 RFC822|A0006 STORE 3 +FLAGS (\\Deleted)|"
+                                   "A0007 EXPUNGE|A0008 CLOSE|A0009 LOGOUT"));
+    QCOMPARE(imap.messages, QList<QByteArray>({"K2\r\n"}));
+    QCOMPARE(d.handler.messages.size(), 3);
+    QCOMPARE(d.handler.lastPointer.pointer - d.handler.lastPointer.deleted, qint64(2));
+}
+
+void TestImap::nextLineIsTheNextStart_data()
+{
+    QTest::addColumn<QList<bool>>("flagsLeft"); // by an earlier session that ended before its EXPUNGE
+    QTest::addColumn<qint64>("start");
+    QTest::addColumn<QString>("next");
+    // B1 K2 B3 K4 K5 with 1 and 3 flagged: this session reads 4 and 5 and removes 1 and 3.
+    QTest::newRow("flags of an earlier session removed") << QList<bool>{true, false, true, false, false} << qint64(4)
+                                                        << "[Stage 10]      *    Next=4";
+    QTest::newRow("this session's own deletions") << QList<bool>{} << qint64(1) << "[Stage 10]      *    Next=4";
+}
+
+void TestImap::nextLineIsTheNextStart()
+{
+    QFETCH(QList<bool>, flagsLeft);
+    QFETCH(qint64, start);
+    QFETCH(QString, next);
+    ScriptServer server;
+    FakeImap imap(server);
+    imap.messages = {"B1\r\n", "K2\r\n", "B3\r\n", "K4\r\n", "K5\r\n"};
+    imap.flagged = flagsLeft;
+    cServerSettings s = imapSettings();
+    s.DeleteBounces = true;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
+    d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
+    d.start(MailboxPointerState{start, 0, 0, 0});
+    QTRY_VERIFY(d.done());
+    QCOMPARE(imap.messages, QList<QByteArray>({"K2\r\n", "K4\r\n", "K5\r\n"}));
+    QVERIFY2(pointerLogEntries().contains(next), qPrintable(pointerLogEntries().join('\n')));
+    // The start the window's state gives the next session.
+    QCOMPARE(QString("[Stage 10]      *    Next=%1").arg(d.handler.lastPointer.pointer - d.handler.lastPointer.deleted), next);
 }
 
 QTEST_GUILESS_MAIN(TestImap)

@@ -74,6 +74,8 @@ private slots:
     void failedPointerLogWriteCostsOnlyTheLine();
     void noPointerLogWithoutFolder();
     void userResetAfterSession();
+    void cancelKeepsListAndServerInStep_data();
+    void cancelKeepsListAndServerInStep();
 };
 
 void TestPop3::walkHandsOverEveryMessage()
@@ -227,8 +229,10 @@ void TestPop3::errReplyEndsSession_data()
     QTest::newRow("LIST with skip by size") << "LIST" << true << "USER bob|PASS secret|STAT|LIST 1" << "1,0,0,0";
     QTest::newRow("RETR with skip by size") << "RETR" << true << "USER bob|PASS secret|STAT|LIST 1|RETR 1" << "1,0,0,0";
     QTest::newRow("RETR") << "RETR" << false << "USER bob|PASS secret|STAT|RETR 1" << "1,0,0,0";
-    QTest::newRow("DELE") << "DELE" << false << "USER bob|PASS secret|STAT|RETR 1|DELE 1" << "1,0,1,0";
-    QTest::newRow("QUIT") << "QUIT" << false << "USER bob|PASS secret|STAT|RETR 1|DELE 1|QUIT" << "2,0,1,0";
+    // A bounce handed over is past the next start; its deletion is tried again without fetching it.
+    QTest::newRow("DELE") << "DELE" << false << "USER bob|PASS secret|STAT|RETR 1|DELE 1" << "2,0,1,0";
+    // Whether a refused QUIT deleted anything is unknown: the next session reads from the first mark.
+    QTest::newRow("QUIT") << "QUIT" << false << "USER bob|PASS secret|STAT|RETR 1|DELE 1|QUIT" << "1,0,1,0";
 }
 
 void TestPop3::errReplyEndsSession()
@@ -458,8 +462,10 @@ void TestPop3::reconnectsWithoutProgressEnd_data()
     QTest::newRow("every RETR 2: 1 is progress, 3 never read") << "RETR 2" << false << false << 4 << "05"
                                                                << MailboxPointerState{2, 0, 0, 0} << 1;
     QTest::newRow("every STAT") << "STAT" << false << false << 3 << "03" << MailboxPointerState{1, 0, 0, 0} << 0;
-    // The same bounce handed over again and again is no progress.
-    QTest::newRow("every DELE") << "DELE" << false << true << 3 << "06" << MailboxPointerState{1, 0, 1, 0} << 3;
+    // A bounce handed over is not handed over again; trying its deletion again and again is no progress.
+    MailboxPointerState deletionLeft{2, 0, 0, 0};
+    deletionLeft.pendingDeletions = {1};
+    QTest::newRow("every DELE") << "DELE" << false << true << 3 << "06" << deletionLeft << 1;
 }
 
 void TestPop3::reconnectsWithoutProgressEnd()
@@ -658,6 +664,75 @@ void TestPop3::userResetAfterSession()
     d.sessions.last()->POP3_Pointer_Reset(QStringLiteral("[--------] ~ Pointer reseted by user (Pointer = 1)"));
     QCOMPARE(d.handler.events.last(), QString("pointer:1,0,0,0"));
     QCOMPARE(pointerLog().last(), QString("3/5 07:08:09 [--------] ~ Pointer reseted by user (Pointer = 1)"));
+}
+
+void TestPop3::cancelKeepsListAndServerInStep_data()
+{
+    QTest::addColumn<QString>("cancelAt"); // the line the server has received when the user cancels
+    QTest::addColumn<QString>("silentAt"); // a line the server never answers
+    QTest::addColumn<QString>("firstWire");
+    QTest::addColumn<MailboxPointerState>("held");
+    QTest::addColumn<QString>("nextWire");
+    QTest::addColumn<int>("handedOver");
+    // B1, K2, B3, B4, K5; 1 and 3 are marked when the user cancels.
+    const QString walk = "USER bob|PASS secret|STAT|RETR 1|DELE 1|RETR 2|RETR 3|DELE 3";
+    MailboxPointerState committed{4, 1, 3, 2};
+    QTest::newRow("message arriving: not handed over, QUIT") << "RETR 4" << "" << walk + "|RETR 4|QUIT" << committed
+        << "USER bob|PASS secret|STAT|RETR 2|DELE 2|RETR 3|QUIT" << 5;
+    QTest::newRow("DELE answered after Cancel: QUIT") << "DELE 3" << "" << walk + "|QUIT" << committed
+        << "USER bob|PASS secret|STAT|RETR 2|DELE 2|RETR 3|QUIT" << 5;
+    // Nothing reached the server's commit: the next session deletes what the list counted, unread.
+    MailboxPointerState pending{4, 1, 3, 0};
+    pending.pendingDeletions = {1, 3};
+    QTest::newRow("DELE never answered") << "DELE 3" << "DELE 3" << walk << pending
+        << "USER bob|PASS secret|STAT|DELE 1|DELE 3|RETR 4|DELE 4|RETR 5|QUIT" << 5;
+    // Whether the server deleted is unknown: nothing is deleted by number, messages are read again.
+    QTest::newRow("QUIT never answered") << "RETR 4" << "QUIT" << walk + "|RETR 4|QUIT" << MailboxPointerState{1, 1, 3, 0}
+        << "USER bob|PASS secret|STAT|RETR 1|DELE 1|RETR 2|RETR 3|DELE 3|RETR 4|DELE 4|RETR 5|QUIT" << 8;
+}
+
+// With deletions marked, Cancel ends the session with QUIT, so the server deletes what the list
+// counted, and a bounce handed over is never handed over again, whatever the server answers.
+void TestPop3::cancelKeepsListAndServerInStep()
+{
+    QFETCH(QString, cancelAt);
+    QFETCH(QString, silentAt);
+    QFETCH(QString, firstWire);
+    QFETCH(MailboxPointerState, held);
+    QFETCH(QString, nextWire);
+    QFETCH(int, handedOver);
+    ScriptServer server;
+    FakePop3 pop(server);
+    pop.messages = {"B1", "K2", "B3", "B4", "K5"};
+    cServerSettings s = pop3Settings();
+    s.DeleteBounces = true;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
+    d.messageTimeoutMs = d.commandTimeoutMs = 150;
+    d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
+    bool endsItself = false;
+    pop.intercept = [&](int connection, const QByteArray &line) -> std::optional<Reply> {
+        if (connection != 0)
+            return std::nullopt;
+        if (line == cancelAt.toLatin1())
+            endsItself = d.sessions.first()->cancel(); // the window's Cancel, between two events
+        if (line == silentAt.toLatin1())
+            return Reply::silence();
+        return std::nullopt;
+    };
+    d.start();
+    QTRY_VERIFY(d.done());
+    QVERIFY(endsItself);
+    QCOMPARE(server.wire[0], lines(firstWire));
+    QVERIFY(d.handler.reconnects.isEmpty());
+    QCOMPARE(d.handler.lastPointer, held);
+    QCOMPARE(d.handler.messages.size(), 3); // a message arriving after Cancel is not handed over
+
+    d.handler.finishes = 0;
+    d.start(d.handler.lastPointer);
+    QTRY_VERIFY(d.done());
+    QCOMPARE(server.wire.value(1), lines(nextWire));
+    QCOMPARE(pop.messages, QList<QByteArray>({"K2", "K5"}));
+    QCOMPARE(d.handler.messages.size(), handedOver);
 }
 
 QTEST_GUILESS_MAIN(TestPop3)

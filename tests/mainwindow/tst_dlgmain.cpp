@@ -532,8 +532,9 @@ private slots:
         state.downloaded = 5;
         state.deleted = 3;
         state.fruitlessReconnects = 2;
+        state.pendingDeletions = {4, 6};
         channel.Send_PointerUpdate(state);
-        QCOMPARE(seen, (QVariantList{7, 2, 5, 3, 2}));
+        QCOMPARE(seen, (QVariantList{7, 2, 5, 3, 2, QVariant::fromValue(QList<qint64>{4, 6})}));
 
         Dlg_Main w;
         auto *windowChannel = dynamic_cast<WindowEventChannel *>(w.InterfaceHandler());

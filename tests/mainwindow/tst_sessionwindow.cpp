@@ -86,6 +86,17 @@ bool idle(Dlg_Main &w)
     return w.PushConnect()->text() == QLatin1String("Connect");
 }
 
+// The list as address and count, in address order, with the window's totals.
+QStringList listedRows(Dlg_Main &w)
+{
+    QStringList out;
+    for (int r = 0; r < w.LB_BounceList()->rowCount(); ++r)
+        out << w.LB_BounceList()->cell(r, 1) + QLatin1Char('|') + w.LB_BounceList()->cell(r, 4);
+    out.sort();
+    out << QStringLiteral("soft %1 hard %2").arg(w.gSoftBounceCount).arg(w.gHardBounceCount);
+    return out;
+}
+
 } // namespace
 
 class TestSessionWindow : public QObject {
@@ -208,6 +219,73 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(idle(w), 15000);
         QCOMPARE(listedAddresses(w), expectedAddresses(1, 150));
         QVERIFY(!w.ED_Log()->toPlainText().contains(QStringLiteral("RETR 1\n")));
+    }
+
+    void cancelWithDeletionKeepsListAndServerInStep_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("twin"); // the same mailbox, read without interruption
+        QTest::addColumn<int>("presses");  // a second Cancel does not wait for the server
+        QTest::newRow("Cancel") << "user61" << "user62" << 1;
+        QTest::newRow("Cancel twice") << "user63" << "user64" << 2;
+    }
+
+    // Cancel in the middle of POP3 sessions that delete, then Connect until done: the server keeps
+    // exactly the messages that list nothing, and the list is that of an uninterrupted run.
+    void cancelWithDeletionKeepsListAndServerInStep()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, twin);
+        QFETCH(int, presses);
+        QList<QByteArray> seeded;
+        QList<QByteArray> plain;
+        for (int n = 1; n <= 60; ++n) {
+            if (n % 5 == 0)
+                plain << plainMail(n);
+            seeded << (n % 5 == 0 ? plainMail(n) : bounce(n % 17 + 1)); // some addresses bounce again
+        }
+        fixture.seed(user, seeded);
+        fixture.seed(twin, seeded);
+
+        Dlg_Main whole;
+        fillSettings(whole, twin, QStringLiteral("pw-") + twin, true, 3); // 10 per connection
+        whole.PushConnect()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(idle(whole), 30000);
+        const QStringList expected = listedRows(whole);
+        QCOMPARE(fixture.stored(twin), plain);
+
+        Dlg_Main w;
+        fillSettings(w, user, QStringLiteral("pw-") + user, true, 3);
+        int cancels = 0;
+        for (int run = 0; run < 3; ++run) {
+            // Cancel on the 7th bounce listed in the first two runs; the third runs to the end.
+            int listed = 0;
+            auto counting = std::make_shared<QMetaObject::Connection>();
+            if (run < 2)
+                *counting = QObject::connect(w.bounceList(), &BounceListModel::totalsChanged, &w, [&, counting, presses] {
+                    if (++listed != 7)
+                        return;
+                    QObject::disconnect(*counting);
+                    QTimer::singleShot(0, &w, [&w, &cancels, presses] {
+                        ++cancels;
+                        for (int p = 0; p < presses && !idle(w); ++p)
+                            w.ToolbarMain()->StopButton->trigger();
+                    });
+                });
+            w.PushConnect()->click();
+            QTRY_VERIFY_WITH_TIMEOUT(idle(w), 30000);
+            QObject::disconnect(*counting);
+            if (run < 2) {
+                // One Cancel waits for the server to delete what was marked; a second one does not.
+                const QString log = w.ED_Log()->toPlainText();
+                const QString afterCancel = log.mid(log.indexOf(QStringLiteral("Operation cancelled by user!")));
+                QVERIFY2(!afterCancel.isEmpty(), qPrintable(log.right(1000)));
+                QCOMPARE(afterCancel.contains(QStringLiteral("> QUIT")), presses == 1);
+            }
+        }
+        QCOMPARE(cancels, 2);
+        QCOMPARE(fixture.stored(user), plain);
+        QCOMPARE(listedRows(w), expected);
     }
 
     void resetStartsTheNextSessionAtTheFirstMessage()
