@@ -34,6 +34,8 @@ void Dlg_Main::Session_Open()
 {
     // A window opens idle.
     ToolbarMain()->StopButton->setEnabled(false);
+    // The log is not edited: an undo history would keep every line logged and dropped.
+    ED_Log()->setUndoRedoEnabled(false);
     bindToolbarButton(QStringLiteral("StartButton"), [this] { Process_StartCancel(); });
     bindToolbarButton(QStringLiteral("StopButton"), [this] { Process_StartCancel(); });
     bindToolbarButton(QStringLiteral("ResetButton"), [this] { Pointer_Reset(); });

@@ -425,6 +425,8 @@ private slots:
         QCOMPARE(screen.at(1), QStringLiteral("12/14 09:00:00 line 101"));
         QCOMPARE(screen.at(screen.size() - 2), QStringLiteral("12/14 09:00:00 line 600"));
         QCOMPARE(w.documentLog(), screen.join(QStringLiteral("\r\n")));
+        // Nor does the tab keep the lines it dropped in an undo history.
+        QVERIFY(!w.ED_Log()->document()->isUndoAvailable());
         QFile file(QDir(App()->Folder_ConnectionLogs).filePath(QStringLiteral("Connection Log 2026-12-14.log")));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray all = file.readAll();
