@@ -223,10 +223,15 @@ int BounceListModel::listOne(const Listing &l, const QString &key, int r)
     row.reason = TextUtil::blankControls(BounceStatus::reason(l.status));
     row.date = l.date;
     row.marked = l.marked;
+    setListedPicture(row, soft);
+    return r;
+}
+
+void BounceListModel::setListedPicture(Row &row, bool soft) const
+{
     row.picture = soft ? Picture::IconAlert : Picture::IconStop;
     if (m_limitEnabled && row.count >= m_limit)
         row.picture = Picture::IconStop;
-    return r;
 }
 
 void BounceListModel::setBounceLimit(bool enabled, qint64 limit)
@@ -339,6 +344,36 @@ void BounceListModel::removeRowsAt(QList<int> rows)
         endResetModel();
     }
     Interface_UpdateBounceCount();
+}
+
+void BounceListModel::removeWrittenRows(const QList<WrittenRow> &written)
+{
+    QList<int> doomed;
+    doomed.reserve(written.size());
+    int lowest = int(m_rows.size());
+    int highest = -1;
+    for (const WrittenRow &w : written) {
+        if (w.row < 0 || w.row >= m_rows.size())
+            continue;
+        Row &row = m_rows[w.row];
+        if (row.count <= w.count) {
+            doomed.append(w.row);
+            continue;
+        }
+        const bool soft = BounceStatus::isSoftKind(row.kind);
+        addToCounters(soft, row.count, -1);
+        row.count -= w.count;
+        addToCounters(soft, row.count, +1);
+        setListedPicture(row, soft);
+        lowest = std::min(lowest, w.row);
+        highest = std::max(highest, w.row);
+    }
+    if (highest >= 0)
+        emit dataChanged(index(lowest, 0), index(highest, CountColumn));
+    if (doomed.isEmpty())
+        Interface_UpdateBounceCount();
+    else
+        removeRowsAt(std::move(doomed));
 }
 
 void BounceListModel::sortRows(int column, Qt::SortOrder order, bool alternate)

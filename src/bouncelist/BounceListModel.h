@@ -99,6 +99,16 @@ public:
     // that resets the model. Either way the work is linear in the size of the list.
     void removeRowsAt(QList<int> rows);
 
+    // A row an export wrote, with the count it had then.
+    struct WrittenRow {
+        int row = -1;
+        qint64 count = 0;
+    };
+    // Takes exported rows off the list (numbers outside it ignored) as removeRowsAt does, except a row
+    // whose count rose after it was written: it stays, holding the bounces listed since, as the row
+    // they would have made had the export come first.
+    void removeWrittenRows(const QList<WrittenRow> &written);
+
     // Sorts the rows by a column as the list's header does: alternate turns the mark and address
     // columns to their other order (mark; domain). Equal rows keep their order.
     void sortRows(int column, Qt::SortOrder order, bool alternate);
@@ -137,6 +147,8 @@ private:
     // Adds or updates the row of key (the listing's case-folded address); returns its row. row, when
     // known, is the key's row in the index, or the next new row.
     int listOne(const Listing &listing, const QString &key, int row = -1);
+    // The picture a listing gives a row: by its kind, and the stop picture from the bounce limit on.
+    void setListedPicture(Row &row, bool soft) const;
     void rebuildIndex();
     void applyOrder(const QList<int> &order);
     void removeRun(int first, int last);

@@ -78,7 +78,7 @@ bool ExportJob::step()
         if (!row.marked)
             continue;
         m_writer.appendRow(m_buffer, row);
-        m_exported.append(m_next);
+        m_exported.append({m_next, row.count});
         if (m_buffer.size() >= kFlushChars && !flush())
             return false;
     }
@@ -141,7 +141,7 @@ void ExportJob::finish()
     m_running = false;
     if (m_writer.settings().removeExported && m_model && !m_exported.isEmpty()) {
         m_removed = m_exported.size();
-        m_model->removeRowsAt(m_exported);
+        m_model->removeWrittenRows(m_exported);
     }
     m_exported.clear();
     emit finished(true);

@@ -18,8 +18,10 @@ class QSaveFile;
 // live and shows progress over a million rows. The file is written through QSaveFile: a file that
 // existed stays whole until the export is complete, and a failed or cancelled export leaves it as it
 // was. Only after the file is complete are the exported rows removed, when asked, through the list
-// model, so the totals and the address index follow. A list that loses or reorders rows while the
-// export runs ends the export with an error, writing and removing nothing.
+// model, so the totals and the address index follow; a row that was listed again after it was written
+// keeps those new bounces. Rows added while the export runs are neither written nor removed. A list
+// that loses or reorders rows while the export runs ends the export with an error, writing and
+// removing nothing.
 class ExportJob : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +40,7 @@ public:
 
     bool isRunning() const { return m_running; }
     qint64 rowsWritten() const { return m_written; }
+    // Written rows taken off the list; a row listed again meanwhile stays with its new bounces.
     qint64 rowsRemoved() const { return m_removed; }
     QString error() const { return m_error; }
     // Why the file could not be written; kind None when the export failed for another reason.
@@ -64,7 +67,7 @@ private:
     std::unique_ptr<QSaveFile> m_file;
     QTimer m_timer;
     QString m_buffer;
-    QList<int> m_exported; // rows written, in list order
+    QList<BounceListModel::WrittenRow> m_exported; // in list order
     int m_next = 0;
     int m_total = 0;
     int m_sliceRows = 20000;

@@ -111,7 +111,7 @@ DocumentData Dlg_Main::documentData() const
         const BounceListModel::Row &row = m_bounceList->row(r);
         d.bounces.append({row.address, row.reason, row.count, row.marked, row.date, TextUtil::equalsNoCase(row.kind, hard)});
     }
-    d.log = m_documentLog;
+    d.log = m_keptLog.text();
     d.rules = m_rules->ruleLines();
     return d;
 }

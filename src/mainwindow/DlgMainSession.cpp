@@ -25,6 +25,7 @@
 #include "session/ScheduleClock.h"
 #include "session/SessionTarget.h"
 #include "text/CatalogKeys.h"
+#include "text/TextCatalog.h"
 #include "text/TextUtil.h"
 #include "ui/Alerts.h"
 #include "ui/Toolbar_Main.h"
@@ -33,8 +34,8 @@ void Dlg_Main::Session_Open()
 {
     // A window opens idle.
     ToolbarMain()->StopButton->setEnabled(false);
-    // The Log tab keeps its last lines; the day's file keeps them all.
-    ED_Log()->document()->setMaximumBlockCount(ConnectionLog::kScreenLines);
+    // The log is not edited: an undo history would keep every line logged and dropped.
+    ED_Log()->setUndoRedoEnabled(false);
     bindToolbarButton(QStringLiteral("StartButton"), [this] { Process_StartCancel(); });
     bindToolbarButton(QStringLiteral("StopButton"), [this] { Process_StartCancel(); });
     bindToolbarButton(QStringLiteral("ResetButton"), [this] { Pointer_Reset(); });
@@ -254,10 +255,22 @@ void Dlg_Main::POP3_Log(const QString &text, qint64 connectionNumber)
         const QDateTime now = Clock::now();
         const QString line = ConnectionLog::line(now, text);
         QTextEdit *log = ED_Log();
+        const qsizetype noticeSize = m_keptLog.hasNotice() ? m_keptLog.notice().size() + 1 : 0;
+        const KeptLog::Appended kept = m_keptLog.append(line, keptLogNotice());
+        // The Log tab follows the kept log edit for edit; a CR LF is one position of the view's text.
         QTextCursor end(log->document());
         end.movePosition(QTextCursor::End);
+        if (kept.lineEndAdded)
+            end.insertText(crlf);
         end.insertText(line);
-        m_documentLog += line;
+        if (kept.droppedLines > 0) {
+            QTextCursor cut(log->document());
+            cut.setPosition(int(noticeSize));
+            cut.setPosition(int(noticeSize + kept.droppedChars - kept.droppedPairs), QTextCursor::KeepAnchor);
+            cut.removeSelectedText();
+        }
+        if (kept.noticeAdded)
+            QTextCursor(log->document()).insertText(m_keptLog.notice() + crlf);
         if (!changed())
             Document_HasChanged(true);
         const QString folder = App()->Folder_ConnectionLogs;
@@ -269,8 +282,13 @@ void Dlg_Main::POP3_Log(const QString &text, qint64 connectionNumber)
 
 void Dlg_Main::setDocumentLog(const QString &log)
 {
-    m_documentLog = log;
-    ED_Log()->setPlainText(ConnectionLog::screenLines(log));
+    m_keptLog.setText(log, keptLogNotice());
+    ED_Log()->setPlainText(m_keptLog.text());
+}
+
+QString Dlg_Main::keptLogNotice()
+{
+    return TextCatalog::fill(kStatus::kStatusOlderLogLinesDropped(), QString::number(ConnectionLog::kKeptLines));
 }
 
 // ---- Schedule -----------------------------------------------------------------------------------

@@ -16,6 +16,8 @@
 #include "export/ExportJob.h"
 #include "mailbox/MailboxPointerState.h"
 #include "mainwindow/WindowBuilder.h"
+#include "session/ConnectionLog.h"
+#include "session/KeptLog.h"
 #include "ui/RulesEditor.h"
 
 class QCheckBox;
@@ -257,9 +259,12 @@ public:
 
     // ---- What the engine reads of the window ---------------------------------------------------------
     void POP3_Log(const QString &text, qint64 connectionNumber) override;
-    // The connection log as the document holds it, every line; the Log tab shows only its last lines.
-    const QString &documentLog() const { return m_documentLog; }
+    // The connection log as the document holds it and the Log tab shows it.
+    QString documentLog() const { return m_keptLog.text(); }
+    // A document's log, kept whole until the next line is logged.
     void setDocumentLog(const QString &log);
+    // The line that stands at the top of the log for the lines it dropped.
+    static QString keptLogNotice();
     QList<RuleLine> rulesSnapshot() const override;
     bool skipAllRules() const override;
     QStringList emailExclusion() const override;
@@ -449,7 +454,7 @@ private:
     bool m_menuRefreshQueued = false;
     // Counts the changes, so that a save clears the changed flag only when nothing changed meanwhile.
     quint64 m_changeSerial = 0;
-    QString m_documentLog;
+    KeptLog m_keptLog{ConnectionLog::kKeptLines};
     QString m_pendingDeletionsTarget; // the mailbox the pending deletions' numbers belong to
     QHash<QString, std::function<void()>> m_toolbarCommands;
     // Save with the file's creation date and tags kept; the save branch of the close question.

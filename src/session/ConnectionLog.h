@@ -8,14 +8,11 @@
 // yyyy-mm-dd.log" in the connection-log folder, shared by every window.
 namespace ConnectionLog {
 
-// Lines the Log tab keeps; older ones are dropped from the screen (the day's file keeps everything).
-constexpr int kScreenLines = 500;
+// Lines a window's log keeps as lines are logged; older ones go (the day's file keeps everything).
+constexpr int kKeptLines = 500;
 
 // "M/d hh:mm:ss " then text, whose line ends (CR LF, CR or LF) all become CR LF.
 QString line(const QDateTime &when, const QString &text);
-
-// The end of a log text that the Log tab keeps: at most its last kScreenLines lines.
-QString screenLines(const QString &text);
 
 QString fileName(const QDate &day);
 

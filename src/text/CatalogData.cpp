@@ -262,6 +262,7 @@ const Entry kEntries[] = {
     {"kStatus.kStatusUpdatingServerStatus", u"Updating server status..."},
     {"kStatus.kStatusGettingAvailableMessagesList", u"Getting list of available messages..."},
     {"kStatus.kStatusBounceFound", u"Bounce found..."},
+    {"kStatus.kStatusOlderLogLinesDropped", u"[Older lines removed: this log keeps its last %1 lines. While logging to file is on, the day's connection log file holds every line.]"},
     {"kErrors_ESMTP_Short.kError_ESMTP_Short_400", u"Unknown address"},
     {"kErrors_ESMTP_Short.kError_ESMTP_Short_410", u"Bad address"},
     {"kErrors_ESMTP_Short.kError_ESMTP_Short_411", u"Bad destination mailbox address"},

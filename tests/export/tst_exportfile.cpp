@@ -55,6 +55,8 @@ private slots:
     void fullDiskKeepsTheOldFileAndTheRows_data();
     void fullDiskKeepsTheOldFileAndTheRows();
     void listChangeEndsTheExport();
+    void bouncesListedDuringTheExportStay_data();
+    void bouncesListedDuringTheExportStay();
 };
 
 void TstExportFile::lines_data()
@@ -315,6 +317,78 @@ void TstExportFile::listChangeEndsTheExport()
     QVERIFY(!job.error().isEmpty());
     QVERIFY(!QFile::exists(dir.filePath("x.txt")));
     QCOMPARE(m.rowCount(), 9);
+}
+
+// Rows 0 and 1 are written in the first slice; then the list changes before the second. What the
+// file holds is gone from the list, and no bounce listed meanwhile is lost.
+void TstExportFile::bouncesListedDuringTheExportStay_data()
+{
+    QTest::addColumn<QString>("listed");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("left"); // address:count of the rows left
+    QTest::addColumn<qint64>("hard");
+    QTest::addColumn<qint64>("soft");
+    QTest::newRow("a written row listed again keeps its new bounce")
+        << "USER0@example.com" << "Soft\tMailbox full" << QByteArray("user0@example.com\t1\r\nuser1@example.com\t1\r\n"
+                                                         "user2@example.com\t3\r\nuser3@example.com\t1\r\n")
+        << "USER0@example.com:1" << qint64(0) << qint64(1);
+    QTest::newRow("a row listed again before it is written goes whole")
+        << "user2@example.com" << "Hard\tUnknown user" << QByteArray("user0@example.com\t1\r\nuser1@example.com\t1\r\n"
+                                                          "user2@example.com\t4\r\nuser3@example.com\t1\r\n")
+        << "" << qint64(0) << qint64(0);
+    QTest::newRow("a new address is neither written nor removed")
+        << "new@example.com" << "Hard\tUnknown user" << QByteArray("user0@example.com\t1\r\nuser1@example.com\t1\r\n"
+                                                        "user2@example.com\t3\r\nuser3@example.com\t1\r\n")
+        << "new@example.com:1" << qint64(1) << qint64(0);
+}
+
+void TstExportFile::bouncesListedDuringTheExportStay()
+{
+    QFETCH(QString, listed);
+    QFETCH(QString, status);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, left);
+    QFETCH(qint64, hard);
+    QFETCH(qint64, soft);
+    QTemporaryDir dir;
+    BounceListModel m;
+    m.setBounceLimit(true, 2);
+    fill(m, 4, false);
+    m.Bounce_AddToList("user2@example.com", "Hard\tUnknown user", kWhen, -1, true, BounceListModel::DailyLog::Skip);
+    m.Bounce_AddToList("user2@example.com", "Hard\tUnknown user", kWhen, -1, true, BounceListModel::DailyLog::Skip);
+    ExportSettings s;
+    s.order = {2, 5};
+    s.delimiter = "\t";
+    s.headers = false;
+    s.removeExported = true;
+    s.encoding = TextEncoding::fromInternetName("UTF-8");
+    const QString path = dir.filePath("Results.txt");
+    ExportJob job(&m, ExportWriter(s), path);
+    job.setSliceRows(2);
+    QSignalSpy progress(&job, &ExportJob::progress);
+    QSignalSpy finished(&job, &ExportJob::finished);
+    QVERIFY(job.start());
+    QVERIFY(progress.wait(5000));
+    QCOMPARE(progress.last().at(0).toLongLong(), 2);
+    m.Bounce_AddToList(listed, status, kWhen.addDays(1), -1, true, BounceListModel::DailyLog::Skip);
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(finished.at(0).at(0).toBool(), true);
+    QCOMPARE(TestFiles::read(path), file);
+    QStringList rows;
+    for (int r = 0; r < m.rowCount(); ++r)
+        rows << m.row(r).address + ":" + QString::number(m.row(r).count);
+    QCOMPARE(rows.join(' '), left);
+    QCOMPARE(m.hardBounceCount(), hard);
+    QCOMPARE(m.softBounceCount(), soft);
+    QCOMPARE(m.repeatingCount(), 0);
+    for (int r = 0; r < m.rowCount(); ++r) {
+        QCOMPARE(m.row(r).date, kWhen.addDays(1));
+        QCOMPARE(m.rowOf(m.row(r).address), r);
+    }
+    // Below the bounce limit again, a soft row shows the alert picture a new row would.
+    if (soft > 0)
+        QCOMPARE(m.row(0).picture, BounceListModel::Picture::IconAlert);
 }
 
 QTEST_GUILESS_MAIN(TstExportFile)

@@ -418,10 +418,15 @@ private slots:
         QVERIFY(w.changed());
         for (int i = 2; i <= 600; ++i)
             w.POP3_Log(QStringLiteral("line %1\r\n").arg(i), -1);
+        // The notice, the last lines and the empty line after the last line end.
         const QStringList screen = w.ED_Log()->toPlainText().split(QLatin1Char('\n'));
-        QVERIFY(screen.size() <= ConnectionLog::kScreenLines);
-        QVERIFY(screen.size() >= ConnectionLog::kScreenLines - 1);
+        QCOMPARE(screen.size(), ConnectionLog::kKeptLines + 2);
+        QCOMPARE(screen.first(), Dlg_Main::keptLogNotice());
+        QCOMPARE(screen.at(1), QStringLiteral("12/14 09:00:00 line 101"));
         QCOMPARE(screen.at(screen.size() - 2), QStringLiteral("12/14 09:00:00 line 600"));
+        QCOMPARE(w.documentLog(), screen.join(QStringLiteral("\r\n")));
+        // Nor does the tab keep the lines it dropped in an undo history.
+        QVERIFY(!w.ED_Log()->document()->isUndoAvailable());
         QFile file(QDir(App()->Folder_ConnectionLogs).filePath(QStringLiteral("Connection Log 2026-12-14.log")));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray all = file.readAll();

@@ -460,23 +460,48 @@ private slots:
         QVERIFY(!item("EditFindNextMenu")->isEnabled());
     }
 
-    // The Log tab shows the last lines of a long log; the document keeps and saves every one.
-    void longLogSurvivesOpenAndSave()
+    // A document's long log is shown, kept and saved whole; the next line logged brings it to the log's
+    // bound, the dropped lines standing as the notice at the top, which a reopened document keeps as such.
+    void longLogSurvivesOpenAndSaveUntilALineIsLogged()
     {
         QByteArray log;
-        for (int i = 0; i < 802; ++i)
+        for (int i = 0; i < 600; ++i)
             log += "/log\tline " + QByteArray::number(i) + "\r\n";
         const QString file = TestFiles::write(dir.filePath("Long.qrv"), "FileVersion\t2\r\n" + log);
         Dlg_Main *w = openWindow(file);
         QVERIFY(w);
-        QCOMPARE(w->documentLog().count(QStringLiteral("\r\n")), 801);
-        QCOMPARE(w->ED_Log()->document()->blockCount(), 500);
-        QVERIFY(w->ED_Log()->toPlainText().startsWith(QStringLiteral("line 302\n")));
-        QVERIFY(w->ED_Log()->toPlainText().endsWith(QStringLiteral("\nline 801")));
+        const auto shown = [w] { return w->ED_Log()->toPlainText().split(QLatin1Char('\n')); };
+        QCOMPARE(w->documentLog().count(QStringLiteral("\r\n")), 599);
+        QCOMPARE(shown(), w->documentLog().split(QStringLiteral("\r\n")));
         QVERIFY(w->Document_Save());
-        const QByteArray saved = contents(file);
-        QCOMPARE(saved.count("/log\t"), 802);
+        QByteArray saved = contents(file);
+        QCOMPARE(saved.count("/log\t"), 600);
         QVERIFY(saved.contains(log));
+
+        // The document's last line has no line end: the new line starts its own.
+        w->POP3_Log(QStringLiteral("new\r\n"), -1);
+        QStringList lines = w->documentLog().split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 1 + ConnectionLog::kKeptLines + 1); // the notice, the lines, "" after the last end
+        QCOMPARE(lines.first(), Dlg_Main::keptLogNotice());
+        QCOMPARE(lines.at(1), QStringLiteral("line 101"));
+        QCOMPARE(lines.at(499), QStringLiteral("line 599"));
+        QVERIFY(lines.at(500).endsWith(QStringLiteral(" new")));
+        QCOMPARE(shown(), lines);
+        QVERIFY(w->Document_Save());
+        saved = contents(file);
+        QCOMPARE(saved.count("/log\t"), 502);
+        QVERIFY(!saved.contains("line 100\r\n"));
+
+        const QString again = TestFiles::write(dir.filePath("Again.qrv"), saved);
+        Dlg_Main *reopened = openWindow(again);
+        QVERIFY(reopened && reopened != w);
+        QCOMPARE(reopened->documentLog(), w->documentLog());
+        reopened->POP3_Log(QStringLiteral("newer\r\n"), -1);
+        lines = reopened->documentLog().split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 1 + ConnectionLog::kKeptLines + 1);
+        QCOMPARE(lines.first(), Dlg_Main::keptLogNotice());
+        QCOMPARE(lines.at(1), QStringLiteral("line 102"));
+        QCOMPARE(reopened->ED_Log()->toPlainText().split(QLatin1Char('\n')), lines);
     }
 
     // A save runs in one pass, yet the status line is painted as each part of the file begins.
