@@ -247,6 +247,34 @@ private slots:
             << QStringList{"Soft|owen@example.com|Mailbox is full|2026-03-11 22:40:05|1|unmarked|IconAlert"}
             << QStringList{"1 entry", "0", "1", "0"};
 
+        QTest::newRow("free text: a pipe command's tail is no address, the member on its line is")
+            << "pipe-command-text.eml" << false << builtIn << true
+            << QStringList{" ~ Mail Subject: 'Undelivered Mail Returned to Sender'",
+                           " ~ Applying rules to \"Undelivered Mail Returned to Sender\"",
+                           "[x] Bounce detected -> Subject contains Undelivered Mail",
+                           " ~ Extracting bounce email addresses from \"Soft\tUndefined mail system status\"",
+                           " ~ Address found: <mailer-daemon@mx.example.org>",
+                           " ~ Skipped, the bounce's own recipient: <news@lists.example.com>",
+                           " ~ Address found: <alice@example.org>",
+                           " ~ Not an address, a file path or a pipe command: <#alice@mx.example.org>",
+                           "[x] Extracting address from full message"}
+            << QStringList{"Soft|alice@example.org|Undefined mail system status|2026-03-09 05:20:00|1|unmarked|IconAlert"}
+            << QStringList{"1 entry", "0", "1", "0"};
+
+        QTest::newRow("free text: a file path is no address, the member on its line is")
+            << "template-path-text.eml" << false << builtIn << true
+            << QStringList{" ~ Mail Subject: 'Mail delivery failed: returning message to sender'",
+                           " ~ Applying rules to \"Mail delivery failed: returning message to sender\"",
+                           "[x] Bounce detected -> Subject contains Mail delivery failed",
+                           " ~ Extracting bounce email addresses from \"Soft\tOther / Undefined \"Mail delivery failed: returning message to sender\"\"",
+                           " ~ Address found: <mailer-daemon@mx.example.com>",
+                           " ~ Skipped, the bounce's own recipient: <news@lists.example.com>",
+                           " ~ Address found: <alice@example.org>",
+                           " ~ Not an address, a file path or a pipe command: </var/spool/tmpl/alice@example.com>",
+                           "[x] Extracting address from full message"}
+            << QStringList{"Soft|alice@example.org|Other / Undefined \"Mail delivery failed: returning message to sender\"|2026-03-09 05:25:00|1|unmarked|IconAlert"}
+            << QStringList{"1 entry", "0", "1", "0"};
+
         QTest::newRow("notification whose only record has expired lists nothing")
             << "dsn-expired.eml" << false << builtIn << false
             << QStringList{" ~ Not a bounce, no address found: 'Delivery Status Notification (Expired)'"}
