@@ -255,7 +255,7 @@ QDateTime BounceEngine::bounceDate(const QString &dateText) const
         date = now;
     // A bounce is never dated on a later day than today; its time of day stays.
     if (moToolbox::Date_ConvertToNumber(date) > moToolbox::Date_ConvertToNumber(now))
-        date.setDate(now.date());
+        date = moToolbox::Date_LocalDateTime(now.date(), date.time());
     return date;
 }
 

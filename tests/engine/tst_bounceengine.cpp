@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <time.h>
+
 namespace {
 
 const QDateTime kNow(QDate(2026, 3, 15), QTime(12, 0, 0));
@@ -411,6 +413,31 @@ private slots:
         QCOMPARE(list.data(list.index(0, 3), BounceListModel::DateTagRole).toString(), QStringLiteral("2026-03-15 09:08:07"));
         QCOMPARE(list.data(list.index(1, 3), BounceListModel::DateTagRole).toString(), QStringLiteral("2026-03-15 18:00:00"));
         QCOMPARE(list.data(list.index(2, 3), BounceListModel::DateTagRole).toString(), QStringLiteral("2026-03-15 12:00:00"));
+    }
+
+    // Moved to a day whose clocks go forward, a time in the skipped hour moves past the gap instead of
+    // leaving the row without a date.
+    void futureDateMovesPastTodaysGap()
+    {
+        const bool zoneSet = qEnvironmentVariableIsSet("TZ");
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        Clock::setFixed(QDateTime(QDate(2026, 3, 29), QTime(12, 0)));
+        EngineTestWindow window;
+        window.skip = true;
+        BounceListModel list;
+        BounceEngine engine(window, list);
+        const bool listed = engine.POP3_GetMessage("Date: Mon, 30 Mar 2026 02:30:00 +0200\r\nSubject: x\r\n\r\nUser unknown: a@b.org\r\n");
+        const QString tag = list.data(list.index(0, 3), BounceListModel::DateTagRole).toString();
+        Clock::setFixed(kNow);
+        if (zoneSet)
+            qputenv("TZ", zone);
+        else
+            qunsetenv("TZ");
+        tzset();
+        QVERIFY(listed);
+        QCOMPARE(tag, QStringLiteral("2026-03-29 03:30:00"));
     }
 
     void fullHeader_data()
