@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 
 #include "mailtext/PasswordRotation.h"
+#include "mailtext/moToolbox_Date.h"
 #include "text/TextUtil.h"
 
 namespace {
@@ -149,7 +150,7 @@ QDateTime DocumentReader::dateValue(QByteArrayView text)
     const QDate date(year, month, day);
     QDateTime value;
     if (date.isValid() && QTime::isValid(hour, minute, second, 0))
-        value = QDateTime(date, QTime(hour, minute, second));
+        value = moToolbox::Date_LocalDateTime(date, QTime(hour, minute, second));
     if (m_dates.size() >= kCacheLimit)
         m_dates.clear();
     m_dates.insert(key, value);

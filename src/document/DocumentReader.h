@@ -12,8 +12,9 @@
 // open a large document in slices and show its progress. Lines may end in CR LF, CR or LF; a leading
 // byte-order mark is skipped; keys are compared ignoring case and take effect in file order, a later line
 // winning; a line of no known kind is skipped. Numbers are read by their leading digits (0 when none) and
-// kept within the range of what they set. A bounce date that is not a real moment written as
-// yyyy-mm-dd hh:mm:ss gives the opening time. Every "/log" line keeps its place in the log, empty ones too.
+// kept within the range of what they set. A bounce date that is not a real date and time written as
+// yyyy-mm-dd hh:mm:ss gives the opening time; one inside the hour skipped when clocks go forward moves
+// past the gap. Every "/log" line keeps its place in the log, empty ones too.
 class DocumentReader {
 public:
     // openingTime dates the bounce rows stored without a valid date.

@@ -1,6 +1,7 @@
 #include "DredgeText.h"
 
 #include "base/FileTypes.h"
+#include "mailtext/moToolbox_Date.h"
 #include "text/CatalogKeys.h"
 #include "text/TextUtil.h"
 
@@ -101,7 +102,7 @@ DailyLogEntry dailyLogEntry(const QString &line, const QDateTime &moment)
                                                                              : Multilingua::kBounce_Soft();
     entry.status = kind + tab + TextUtil::field(line, tab, 3);
     const QDate day = QDate::fromString(TextUtil::field(line, tab, 4), QStringLiteral("yyyy-MM-dd"));
-    entry.date = day.isValid() ? QDateTime(day, moment.time()) : moment;
+    entry.date = day.isValid() ? moToolbox::Date_LocalDateTime(day, moment.time()) : moment;
     return entry;
 }
 

@@ -82,8 +82,10 @@ bool isContinuation(const QString &line)
     return !line.isEmpty() && (line.at(0) == QLatin1Char(' ') || line.at(0) == QLatin1Char('\t'));
 }
 
-// Calls visit(address) for the address around every "@" of every line of text, as the extraction
-// sees them; a line holding a skipped-line marker, and its folded continuation, give none.
+// Calls visit(address, deliveryTarget) for the address around every "@" of every line of text, as the
+// extraction sees them: one of the two is empty, the other the word around the "@" (a file path or pipe
+// command word is no address). A line holding a skipped-line marker, and its folded continuation, give
+// none.
 template<typename Visit>
 void forEachCandidate(const QString &text, Visit visit)
 {
@@ -102,8 +104,12 @@ void forEachCandidate(const QString &text, Visit visit)
         if (skipping || !line.contains(QLatin1Char('@')))
             continue;
         const QStringList pieces = line.split(QLatin1Char('@'));
-        for (qsizetype j = 0; j + 1 < pieces.size(); ++j)
-            visit(MailParsingLib_v2::ExtractMailFromText(pieces.at(j) + QLatin1Char('@') + pieces.at(j + 1)));
+        for (qsizetype j = 0; j + 1 < pieces.size(); ++j) {
+            QString deliveryTarget;
+            const QString address = MailParsingLib_v2::ExtractMailFromText(
+                pieces.at(j) + QLatin1Char('@') + pieces.at(j + 1), &deliveryTarget);
+            visit(address, address.isEmpty() ? deliveryTarget : QString());
+        }
     }
 }
 
@@ -249,7 +255,7 @@ QDateTime BounceEngine::bounceDate(const QString &dateText) const
         date = now;
     // A bounce is never dated on a later day than today; its time of day stays.
     if (moToolbox::Date_ConvertToNumber(date) > moToolbox::Date_ConvertToNumber(now))
-        date.setDate(now.date());
+        date = moToolbox::Date_LocalDateTime(now.date(), date.time());
     return date;
 }
 
@@ -417,7 +423,7 @@ bool BounceEngine::Bounce_Process_Default(const QString &header, const QString &
         QSet<QString> own;
         if (source != RuleLines::SourceRecipient)
             forEachCandidate(decode(Bounce_GetFullHeader(header, QStringLiteral("To:"), true)),
-                             [&own](const QString &address) {
+                             [&own](const QString &address, const QString &) {
                                  if (!address.isEmpty())
                                      own.insert(address.toCaseFolded());
                              });
@@ -524,9 +530,12 @@ bool BounceEngine::Mail_Extract(const QString &text, const QString &status, cons
 
         QSet<QString> handedOn; // case-folded addresses handed on by this call
         bool taken = false;
-        forEachCandidate(text, [&](const QString &address) {
+        forEachCandidate(text, [&](const QString &address, const QString &deliveryTarget) {
             const QString key = address.toCaseFolded();
-            if (handedOn.contains(key)) {
+            if (!deliveryTarget.isEmpty()) {
+                log(QStringLiteral(" ~ Not an address, a file path or a pipe command: <") + deliveryTarget
+                    + QLatin1Char('>'));
+            } else if (handedOn.contains(key)) {
                 log(QStringLiteral(" ~ Already processed: <") + address + QLatin1Char('>'));
             } else if (!MailParsingLib_v2::ValidMailAddress(address)) {
                 log(QStringLiteral(" ~ Address invalid: <") + address + QLatin1Char('>'));

@@ -21,9 +21,9 @@ bool allIn(QStringView text, const QString &characterClass)
     return true;
 }
 
-} // namespace
-
-QString ZapBadChars(QString text)
+// ZapBadChars without the final trim. With keepBars the vertical bars stay; a bar is one blank
+// otherwise, so both results hold every other character at the same position.
+QString zap(QString text, bool keepBars)
 {
     // Order matters: "=3D" goes before the lone "=" so that the three characters become one blank.
     // Only "=3D" holds a letter whose case is ignored; the character 202 is matched as it stands.
@@ -34,17 +34,37 @@ QString ZapBadChars(QString text)
         QStringLiteral(";"), QStringLiteral("\\"), QStringLiteral("`"), QStringLiteral("|"),
         QStringLiteral("="),
     };
-    for (const QString &s : sequences)
+    for (const QString &s : sequences) {
+        if (keepBars && s == QLatin1String("|"))
+            continue;
         text.replace(s, QStringLiteral(" "), s == QLatin1String("=3D") ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    }
     for (QChar &c : text)
         if (c.unicode() < 0x20)
             c = QLatin1Char(' ');
-    return text.trimmed();
+    return text;
 }
 
-QString ExtractMailFromText(QString text)
+// A word that names a local delivery target rather than a mailbox: a file path ("/" before its "@")
+// or the tail of a pipe command ("#" or "|" opening it). withBars is the zapped text with its bars kept.
+bool isDeliveryTarget(const QString &withBars, QStringView word, qsizetype begin, qsizetype at)
 {
-    const QString s = ZapBadChars(std::move(text));
+    const QStringView local = word.left(at - begin).trimmed();
+    return local.contains(QLatin1Char('/')) || local.startsWith(QLatin1Char('#'))
+        || (begin > 0 && withBars.at(begin - 1) == QLatin1Char('|'));
+}
+
+} // namespace
+
+QString ZapBadChars(QString text)
+{
+    return zap(std::move(text), false).trimmed();
+}
+
+QString ExtractMailFromText(QString text, QString *deliveryTarget)
+{
+    const QString withBars = zap(text, true);
+    const QString s = zap(std::move(text), false);
     const QChar blank = QLatin1Char(' ');
     QString candidate;
     qsizetype from = 0;
@@ -52,14 +72,20 @@ QString ExtractMailFromText(QString text)
         const qsizetype x = s.indexOf(QLatin1Char('@'), from);
         if (x < 0)
             return candidate;
+        from = x + 1;
         qsizetype end = s.indexOf(blank, x);
         if (end < 0)
             end = s.size();
         const qsizetype begin = x == 0 ? 0 : s.lastIndexOf(blank, x - 1) + 1;
-        candidate = s.mid(begin, end - begin).trimmed().toLower();
+        const QStringView word = QStringView(s).mid(begin, end - begin);
+        if (isDeliveryTarget(withBars, word, begin, x)) {
+            if (deliveryTarget)
+                *deliveryTarget = word.trimmed().toString().toLower();
+            continue;
+        }
+        candidate = word.trimmed().toString().toLower();
         if (candidate.contains(QLatin1Char('.')))
             return candidate;
-        from = x + 1;
     }
 }
 

@@ -11,7 +11,9 @@ QString ZapBadChars(QString text);
 
 // One address-like word of the text, trimmed and in lower case: the first word around an "@" that
 // holds a full stop, else the word of the last "@"; "" when the text holds no "@". Not validated.
-QString ExtractMailFromText(QString text);
+// A word that is part of a file path ("/" before its "@") or the tail of a pipe command ("#" or "|"
+// opening it) is no candidate; the last one passed over goes to deliveryTarget when given.
+QString ExtractMailFromText(QString text, QString *deliveryTarget = nullptr);
 
 // True when the address passes every rule of a plain address (one "@", a dotted domain, an alphabetic
 // top-level field of two or more letters, no character outside the allowed classes). The argument is

@@ -103,6 +103,17 @@ QDateTime Date_DecodeInternetDate(const QString &text)
     return utc.addSecs(seconds).toLocalTime();
 }
 
+QDateTime Date_LocalDateTime(QDate date, QTime time)
+{
+    QDateTime local(date, time);
+    if (local.isValid() || !date.isValid() || !time.isValid())
+        return local;
+    const qint64 wall = QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch();
+    // A day earlier the offset before the change is in force: no zone changes twice within a day.
+    const qint64 offsetBefore = QDateTime::fromMSecsSinceEpoch(wall - qint64(86400) * 1000).offsetFromUtc();
+    return QDateTime::fromMSecsSinceEpoch(wall - offsetBefore * 1000);
+}
+
 qint64 Date_GMTDelta()
 {
     return Clock::now().toLocalTime().offsetFromUtc() / 60;

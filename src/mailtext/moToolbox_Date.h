@@ -11,6 +11,11 @@ namespace moToolbox {
 // a text that names no possible date (empty, unknown month, 31 February) gives the current moment.
 QDateTime Date_DecodeInternetDate(const QString &text);
 
+// The local moment of a wall-clock date and time. One inside the hour skipped when clocks go forward
+// is read with the offset in force before the change, which moves it past the gap by the gap's length
+// (02:30 becomes 03:30). Invalid only for an invalid date or time.
+QDateTime Date_LocalDateTime(QDate date, QTime time);
+
 // The current local offset from GMT in minutes, positive east of Greenwich.
 qint64 Date_GMTDelta();
 

@@ -54,7 +54,7 @@ void keepExportResults(const ExportWindowState &state)
 // The stored page setup is kept the moment the page-setup dialog is confirmed. Given the number of
 // pages, a range that starts after the last one prints nothing (a started job would put out a blank
 // sheet) and the window says so.
-void printPages(QWidget *window, const std::function<int(const QPrinter &)> &pageCount,
+void printPages(QWidget *window, const std::function<int(QPrinter &)> &pageCount,
                 const std::function<void(PageGraphics &, const QPrinter &)> &draw)
 {
     std::unique_ptr<QPrinter> printer = PrintJob::begin(App()->Prefs_PrinterSettings, [](const QString &settings) {
@@ -66,8 +66,8 @@ void printPages(QWidget *window, const std::function<int(const QPrinter &)> &pag
     if (pageCount) {
         const int pages = pageCount(*printer);
         if (PrintJob::firstPage(*printer) > pages) {
-            moToolbox::Interface_ShowAlert(1, GenericStrings::kWarning(), QStringLiteral("Nothing was printed."),
-                                           QStringLiteral("The chosen pages start after the last page (%1).").arg(pages),
+            moToolbox::Interface_ShowAlert(1, GenericStrings::kWarning(), GenericErrors::kError_NothingPrinted(),
+                                           TextCatalog::fill(GenericErrors::kError_PagesAfterLastPage(), QString::number(pages)),
                                            kStandardButtons::kOkBtn(), QString(), QString(), false, false, window, false);
             return;
         }
@@ -291,7 +291,7 @@ void Dlg_Main::List_Print()
             headings.append(bounceList()->headerData(c, Qt::Horizontal).toString());
         const BounceListPrintout printout(*bounceList(), headings, Title(), date);
         printPages(
-            this, [&printout](const QPrinter &printer) { return printout.pageCount(PrintJob::areaOf(printer)); },
+            this, [&printout](QPrinter &printer) { return printout.pageCount(PrintJob::areaOf(printer)); },
             [&printout](PageGraphics &g, const QPrinter &printer) {
                 printout.print(g, PrintJob::areaOf(printer), PrintJob::firstPage(printer), PrintJob::lastPage(printer));
             });
@@ -304,8 +304,10 @@ void Dlg_Main::Log_Print(QTextEdit *log)
         return;
     const QString name = QuorvaneFile.isEmpty() ? Title() : QFileInfo(QuorvaneFile).fileName();
     ConnectionLogPrintout printout(*log->document(), name);
-    printPages(this, nullptr, [&printout](PageGraphics &g, const QPrinter &printer) {
-        printout.print(g, PrintJob::areaOf(printer), PrintJob::firstPage(printer), PrintJob::lastPage(printer),
-                       PrintJob::copiesToDraw(printer));
-    });
+    printPages(
+        this, [&printout](QPrinter &printer) { return printout.pageCount(PrintJob::areaOf(printer), &printer); },
+        [&printout](PageGraphics &g, const QPrinter &printer) {
+            printout.print(g, PrintJob::areaOf(printer), PrintJob::firstPage(printer), PrintJob::lastPage(printer),
+                           PrintJob::copiesToDraw(printer));
+        });
 }

@@ -1,5 +1,6 @@
 #include "printing/ConnectionLogPrintout.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 
 #include "printing/PageGraphics.h"
@@ -12,13 +13,25 @@ ConnectionLogPrintout::ConnectionLogPrintout(const QTextDocument &log, const QSt
 
 ConnectionLogPrintout::~ConnectionLogPrintout() = default;
 
+int ConnectionLogPrintout::layOut(const PageArea &a)
+{
+    // The text block is exactly as wide as the header rules.
+    m_document->setPageSize(QSizeF(a.width - a.left, qMax(1, a.height - kTextTop)));
+    return m_document->isEmpty() ? 1 : qMax(1, m_document->pageCount());
+}
+
+int ConnectionLogPrintout::pageCount(const PageArea &area, QPaintDevice *device)
+{
+    if (device)
+        m_document->documentLayout()->setPaintDevice(device);
+    return layOut(area);
+}
+
 int ConnectionLogPrintout::print(PageGraphics &g, const PageArea &a, int firstPage, int lastPage, int copies)
 {
     const int first = qMax(1, firstPage);
     g.prepareDocument(*m_document);
-    // The text block is exactly as wide as the header rules.
-    m_document->setPageSize(QSizeF(a.width - a.left, qMax(1, a.height - kTextTop)));
-    const int pages = m_document->isEmpty() ? 1 : qMax(1, m_document->pageCount());
+    const int pages = layOut(a);
     const int last = lastPage > 0 ? qMin(lastPage, pages) : pages;
     int sheets = 0;
     for (int copy = 0; copy < qMax(1, copies); ++copy) {

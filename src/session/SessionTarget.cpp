@@ -6,16 +6,51 @@
 
 #include "session/AccountRecord.h"
 #include "session/SettingsRows.h"
+#include "text/CatalogKeys.h"
+#include "text/TextCatalog.h"
 #include "text/TextUtil.h"
+
+namespace {
+
+// The port of the host text's hint: the one given when it is in range, else the default.
+QString hintPort(const QString &portText, quint16 defaultPort)
+{
+    const double given = std::trunc(TextUtil::value(portText));
+    if (given >= 1 && given <= 65535)
+        return QStringLiteral(":%1").arg(qint64(given));
+    return defaultPort ? QStringLiteral(":%1").arg(defaultPort) : QString();
+}
+
+// A host text whose brackets do not enclose an address at its start, as "[address]" or
+// "[address]:port", would connect to an empty or cut host.
+bool bracketsMisused(const QString &hostText)
+{
+    if (!hostText.contains(QLatin1Char('[')) && !hostText.contains(QLatin1Char(']')))
+        return false;
+    const qsizetype close = hostText.indexOf(QLatin1Char(']'));
+    return !hostText.startsWith(QLatin1Char('[')) || close < 2 || hostText.count(QLatin1Char('[')) != 1
+        || hostText.count(QLatin1Char(']')) != 1
+        || (close + 1 < hostText.size() && hostText.at(close + 1) != QLatin1Char(':'));
+}
+
+} // namespace
 
 SessionTarget SessionTarget::fromHostText(const QString &hostText, const QString &typeText, qint64 securityRow)
 {
     SessionTarget t;
+    const quint16 fallbackPort = defaultPort(typeText, securityRow);
+    if (bracketsMisused(hostText)) {
+        const qsizetype close = hostText.indexOf(QLatin1Char(']'));
+        QString inner = close < 0 ? hostText : hostText.left(close);
+        inner.remove(QLatin1Char('['));
+        const QString rest = close < 0 ? QString() : hostText.mid(close + 1);
+        const QString portText = rest.startsWith(QLatin1Char(':')) ? rest.mid(1).section(QLatin1Char(':'), 0, 0) : QString();
+        t.error = TextCatalog::fill(GenericErrors::kError_IPv6NeedsBrackets(), inner, hintPort(portText, fallbackPort));
+        return t;
+    }
     if (!hostText.contains(QLatin1Char('[')) && QHostAddress(hostText).protocol() == QAbstractSocket::IPv6Protocol) {
         // Read as name and port, it would connect to a wrong or empty host.
-        const quint16 port = defaultPort(typeText, securityRow);
-        t.error = QStringLiteral("Error - Write an IPv6 address in brackets, as in \"[%1]%2\".")
-                      .arg(hostText, port ? QStringLiteral(":%1").arg(port) : QString());
+        t.error = TextCatalog::fill(GenericErrors::kError_IPv6NeedsBrackets(), hostText, hintPort(QString(), fallbackPort));
         return t;
     }
     QString portText;
@@ -31,9 +66,9 @@ SessionTarget SessionTarget::fromHostText(const QString &hostText, const QString
     }
     const double given = std::trunc(TextUtil::value(portText));
     if (given == 0) {
-        t.port = defaultPort(typeText, securityRow);
+        t.port = fallbackPort;
     } else if (given < 1 || given > 65535) {
-        t.error = QStringLiteral("Error - Port %1 is out of range (1 to 65535).").arg(qint64(given));
+        t.error = TextCatalog::fill(GenericErrors::kError_PortOutOfRange(), QString::number(qint64(given)));
     } else {
         t.port = quint16(given);
     }

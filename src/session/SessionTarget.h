@@ -16,7 +16,7 @@ struct SessionTarget {
     QString error;
 
     // The host text is a name or address, optionally ":" and a port; an IPv6 address goes in brackets
-    // ("[::1]:995"); one without brackets is refused. Text after a second ":" is ignored. A port of 0,
+    // ("[::1]:995"); one without brackets, an unmatched bracket and empty brackets are refused. Text after a second ":" is ignored. A port of 0,
     // none or letters gives the default port of the server type and security row; one outside 1 to
     // 65535 is refused.
     static SessionTarget fromHostText(const QString &hostText, const QString &typeText, qint64 securityRow);

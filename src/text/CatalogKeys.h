@@ -20,6 +20,10 @@ inline QString kError_EncodingNotAvailable(const QString &language = QString()) 
 inline QString kError_UnableToPostReview(const QString &language = QString()) { return TextCatalog::text("GenericErrors.kError_UnableToPostReview", language); }
 inline QString kError_UnableToSendTicket(const QString &language = QString()) { return TextCatalog::text("GenericErrors.kError_UnableToSendTicket", language); }
 inline QString kError_LoadingFailed(const QString &language = QString()) { return TextCatalog::text("GenericErrors.kError_LoadingFailed", language); }
+inline QString kError_NothingPrinted(const QString &language = QString()) { return TextCatalog::text("GenericErrors.kError_NothingPrinted", language); }
+inline QString kError_PagesAfterLastPage(const QString &language = QString()) { return TextCatalog::text("GenericErrors.kError_PagesAfterLastPage", language); }
+inline QString kError_IPv6NeedsBrackets(const QString &language = QString()) { return TextCatalog::text("GenericErrors.kError_IPv6NeedsBrackets", language); }
+inline QString kError_PortOutOfRange(const QString &language = QString()) { return TextCatalog::text("GenericErrors.kError_PortOutOfRange", language); }
 } // namespace GenericErrors
 
 namespace kisnotequalto {

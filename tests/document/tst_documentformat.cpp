@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <time.h>
+
 #include "document/DocumentReader.h"
 #include "document/DocumentWriter.h"
 
@@ -183,6 +185,28 @@ private slots:
         const DocumentData d = DocumentReader::read(bytes, kOpening);
         QCOMPARE(d.bounces, bounces);
         QCOMPARE(d.log, log);
+    }
+
+    // A document written where the clocks did not go forward (or before a laptop travelled) can hold a
+    // bounce in the hour skipped here: it keeps its day, moved past the gap, through opening and saving.
+    void dateInTheSkippedHourKeepsItsDay()
+    {
+        const bool zoneSet = qEnvironmentVariableIsSet("TZ");
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        const DocumentData d = DocumentReader::read(
+            QByteArray("/emailAddress\tx@example.com\tGone\t3\t1\t2026-03-29 02:30:00\t0\r\n"), kOpening);
+        const QByteArray written = DocumentWriter::write(d);
+        const QDateTime expected(QDate(2026, 3, 29), QTime(3, 30));
+        const bool shifted = d.bounces.size() == 1 && d.bounces.at(0).date == expected;
+        if (zoneSet)
+            qputenv("TZ", zone);
+        else
+            qunsetenv("TZ");
+        tzset();
+        QVERIFY(shifted);
+        QVERIFY(written.contains("\t2026-03-29 03:30:00\t"));
     }
 
     // TAB, CR and LF typed or pasted into a text would end its field or line: they are written as blanks,

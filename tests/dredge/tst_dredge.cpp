@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <time.h>
 #include "support/TestFiles.h"
 
 namespace {
@@ -137,6 +138,26 @@ private slots:
         for (const char *pattern : {"*.txt", "*.eml", "*.emlx", "*.list"})
             QVERIFY2(all.contains(QLatin1String(pattern)), qPrintable(all));
         QVERIFY(!all.contains(QLatin1String("*.qrv")));
+    }
+
+    // A daily-log line takes its day and the time of the re-import; on the day the clocks go forward,
+    // a time in the skipped hour moves past the gap rather than leaving the row without a date.
+    void dailyLogDayInTheSkippedHour()
+    {
+        const bool zoneSet = qEnvironmentVariableIsSet("TZ");
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        const DredgeText::DailyLogEntry entry = DredgeText::dailyLogEntry(
+            QStringLiteral("1\tann@example.com\tGone\t2026-03-29"), QDateTime(QDate(2026, 4, 2), QTime(2, 30)));
+        const bool shifted = entry.date == QDateTime(QDate(2026, 3, 29), QTime(3, 30));
+        if (zoneSet)
+            qputenv("TZ", zone);
+        else
+            qunsetenv("TZ");
+        tzset();
+        QVERIFY(entry.valid);
+        QVERIFY(shifted);
     }
 
     // Clipboard text and dropped text reach the engine as one message with CR LF line ends, without

@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <time.h>
+
 namespace {
 
 const QDateTime kNow(QDate(2026, 3, 15), QTime(12, 0, 0));
@@ -247,6 +249,34 @@ private slots:
             << QStringList{"Soft|owen@example.com|Mailbox is full|2026-03-11 22:40:05|1|unmarked|IconAlert"}
             << QStringList{"1 entry", "0", "1", "0"};
 
+        QTest::newRow("free text: a pipe command's tail is no address, the member on its line is")
+            << "pipe-command-text.eml" << false << builtIn << true
+            << QStringList{" ~ Mail Subject: 'Undelivered Mail Returned to Sender'",
+                           " ~ Applying rules to \"Undelivered Mail Returned to Sender\"",
+                           "[x] Bounce detected -> Subject contains Undelivered Mail",
+                           " ~ Extracting bounce email addresses from \"Soft\tUndefined mail system status\"",
+                           " ~ Address found: <mailer-daemon@mx.example.org>",
+                           " ~ Skipped, the bounce's own recipient: <news@lists.example.com>",
+                           " ~ Address found: <alice@example.org>",
+                           " ~ Not an address, a file path or a pipe command: <#alice@mx.example.org>",
+                           "[x] Extracting address from full message"}
+            << QStringList{"Soft|alice@example.org|Undefined mail system status|2026-03-09 05:20:00|1|unmarked|IconAlert"}
+            << QStringList{"1 entry", "0", "1", "0"};
+
+        QTest::newRow("free text: a file path is no address, the member on its line is")
+            << "template-path-text.eml" << false << builtIn << true
+            << QStringList{" ~ Mail Subject: 'Mail delivery failed: returning message to sender'",
+                           " ~ Applying rules to \"Mail delivery failed: returning message to sender\"",
+                           "[x] Bounce detected -> Subject contains Mail delivery failed",
+                           " ~ Extracting bounce email addresses from \"Soft\tOther / Undefined \"Mail delivery failed: returning message to sender\"\"",
+                           " ~ Address found: <mailer-daemon@mx.example.com>",
+                           " ~ Skipped, the bounce's own recipient: <news@lists.example.com>",
+                           " ~ Address found: <alice@example.org>",
+                           " ~ Not an address, a file path or a pipe command: </var/spool/tmpl/alice@example.com>",
+                           "[x] Extracting address from full message"}
+            << QStringList{"Soft|alice@example.org|Other / Undefined \"Mail delivery failed: returning message to sender\"|2026-03-09 05:25:00|1|unmarked|IconAlert"}
+            << QStringList{"1 entry", "0", "1", "0"};
+
         QTest::newRow("notification whose only record has expired lists nothing")
             << "dsn-expired.eml" << false << builtIn << false
             << QStringList{" ~ Not a bounce, no address found: 'Delivery Status Notification (Expired)'"}
@@ -383,6 +413,31 @@ private slots:
         QCOMPARE(list.data(list.index(0, 3), BounceListModel::DateTagRole).toString(), QStringLiteral("2026-03-15 09:08:07"));
         QCOMPARE(list.data(list.index(1, 3), BounceListModel::DateTagRole).toString(), QStringLiteral("2026-03-15 18:00:00"));
         QCOMPARE(list.data(list.index(2, 3), BounceListModel::DateTagRole).toString(), QStringLiteral("2026-03-15 12:00:00"));
+    }
+
+    // Moved to a day whose clocks go forward, a time in the skipped hour moves past the gap instead of
+    // leaving the row without a date.
+    void futureDateMovesPastTodaysGap()
+    {
+        const bool zoneSet = qEnvironmentVariableIsSet("TZ");
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        Clock::setFixed(QDateTime(QDate(2026, 3, 29), QTime(12, 0)));
+        EngineTestWindow window;
+        window.skip = true;
+        BounceListModel list;
+        BounceEngine engine(window, list);
+        const bool listed = engine.POP3_GetMessage("Date: Mon, 30 Mar 2026 02:30:00 +0200\r\nSubject: x\r\n\r\nUser unknown: a@b.org\r\n");
+        const QString tag = list.data(list.index(0, 3), BounceListModel::DateTagRole).toString();
+        Clock::setFixed(kNow);
+        if (zoneSet)
+            qputenv("TZ", zone);
+        else
+            qunsetenv("TZ");
+        tzset();
+        QVERIFY(listed);
+        QCOMPARE(tag, QStringLiteral("2026-03-29 03:30:00"));
     }
 
     void fullHeader_data()

@@ -50,6 +50,16 @@ private slots:
         QTest::newRow("no full stop: last one") << "x@y and z@w" << "z@w";
         QTest::newRow("two at signs in one word") << "a@user@example.com" << "a@user@example.com";
         QTest::newRow("at sign first") << "@host.example rest" << "@host.example";
+        // A file path or a pipe command's tail names a local delivery target, not a mailbox.
+        QTest::newRow("path, the address after it kept")
+            << "read /var/spool/tmpl/Ann@box.example: failed for ann@example.org" << "ann@example.org";
+        QTest::newRow("path alone") << "file /home/ann/.folder/ann@box.example" << "";
+        QTest::newRow("hash opens a pipe's tail") << "|/usr/bin/filter || exit 75 #ann@box.example" << "";
+        QTest::newRow("bar opens the local part") << "rfc822;|ann@box.example" << "";
+        QTest::newRow("path without a full stop is no fallback") << "c@d and /tmp/a@b" << "c@d";
+        QTest::newRow("slash after the at sign kept") << "see ann@box.example/inbox" << "ann@box.example/inbox";
+        QTest::newRow("slash in another word kept") << "http://box.example/u?to=ann@box.example" << "ann@box.example";
+        QTest::newRow("bar after a blank kept") << "| ann@box.example |" << "ann@box.example";
     }
     void extractMailFromText()
     {

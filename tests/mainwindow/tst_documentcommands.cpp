@@ -682,13 +682,22 @@ private slots:
         }
     }
 
-    // A page range that starts after the list's last page prints no sheet at all and says so.
-    void printRangeBeyondTheListPrintsNothing()
+    // A page range that starts after the last page of the list or the log prints no sheet at all and
+    // says so.
+    void printRangeBeyondTheEndPrintsNothing_data()
     {
+        QTest::addColumn<bool>("log");
+        QTest::newRow("bounce list") << false;
+        QTest::newRow("connection log") << true;
+    }
+    void printRangeBeyondTheEndPrintsNothing()
+    {
+        QFETCH(bool, log);
         Dlg_Main *w = newWindow();
         for (int i = 0; i < 3; ++i)
             w->bounceList()->Bounce_AddToList(QStringLiteral("user%1@example.com").arg(i), QStringLiteral("Hard\tx"), kWhen,
                                               1, true, BounceListModel::DailyLog::Skip);
+        w->ED_Log()->setPlainText(QStringLiteral("line 1\nline 2\nline 3"));
         const QString target = dir.filePath(QStringLiteral("beyond.pdf"));
         PrintJob::Dialogs::get().pageSetup = [](QPrinter &) { return true; };
         PrintJob::Dialogs::get().print = [&target](QPrinter &printer) {
@@ -699,7 +708,10 @@ private slots:
             return true;
         };
         Answers answers(kStandardButtons::kOkBtn());
-        w->List_Print();
+        if (log)
+            w->Log_Print(w->ED_Log());
+        else
+            w->List_Print();
         PrintJob::Dialogs::reset();
         QVERIFY(!QFile::exists(target));
         QCOMPARE(answers.asked, QStringList{"Nothing was printed.|The chosen pages start after the last page (1)."});

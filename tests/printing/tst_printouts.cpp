@@ -262,6 +262,7 @@ private slots:
         QCOMPARE(log.pageCount(), 3);
         RecordingGraphics g;
         ConnectionLogPrintout p(log, "Doc.qrv");
+        QCOMPARE(p.pageCount(kArea), 3);
         QCOMPARE(p.print(g, kArea, first, last, copies), pages.size());
         QCOMPARE(g.documentPages, pages);
         if (!pages.isEmpty()) {

@@ -5,6 +5,7 @@
 #include "session/AccountRecord.h"
 #include "session/ScheduleClock.h"
 #include "session/SessionTarget.h"
+#include "text/TextCatalog.h"
 
 class TestSessionTarget : public QObject {
     Q_OBJECT
@@ -36,6 +37,10 @@ private slots:
             << "Error - Write an IPv6 address in brackets, as in \"[::1]:110\".";
         QTest::newRow("IPv6 without brackets, secure IMAP") << "2001:db8::25" << "IMAP" << qint64(3) << "" << 0
             << "Error - Write an IPv6 address in brackets, as in \"[2001:db8::25]:993\".";
+        QTest::newRow("closing bracket alone refused") << "::1]:110" << "POP3" << qint64(0) << "" << 0
+            << "Error - Write an IPv6 address in brackets, as in \"[::1]:110\".";
+        QTest::newRow("opening bracket alone refused") << "[::1" << "IMAP" << qint64(3) << "" << 0
+            << "Error - Write an IPv6 address in brackets, as in \"[::1]:993\".";
         QTest::newRow("empty host") << "" << "POP3" << qint64(0) << "" << 110 << "";
     }
 
@@ -53,6 +58,21 @@ private slots:
             QCOMPARE(t.address, address);
             QCOMPARE(int(t.port), port);
         }
+    }
+
+    // A translation installed for the two refusals is what the user reads.
+    void refusalsAreCatalogueTexts()
+    {
+        const QString language = TextCatalog::currentLanguage();
+        TextCatalog::installTranslation(QStringLiteral("XX"),
+                                        {{QStringLiteral("GenericErrors.kError_IPv6NeedsBrackets"), QStringLiteral("x [%1]%2")},
+                                         {QStringLiteral("GenericErrors.kError_PortOutOfRange"), QStringLiteral("x %1")}});
+        TextCatalog::setCurrentLanguage(QStringLiteral("XX"));
+        const QString bracket = SessionTarget::fromHostText(QStringLiteral("[::1"), QStringLiteral("POP3"), 0).error;
+        const QString port = SessionTarget::fromHostText(QStringLiteral("h:70000"), QStringLiteral("POP3"), 0).error;
+        TextCatalog::setCurrentLanguage(language);
+        QCOMPARE(bracket, QStringLiteral("x [::1]:110"));
+        QCOMPARE(port, QStringLiteral("x 70000"));
     }
 
     void settingsFromPanel()

@@ -15,6 +15,8 @@ const char *const kNamedTexts[] = {
     "GenericErrors.kError_LoadingFailed", "GenericErrors.kError_Unexpected",
     "GenericErrors.kError_Unexpected_Relaunch", "GenericErrors.kGenericError_CreatingFileShort",
     "GenericErrors.kGenericError_FileNotFoundUndefined",
+    "GenericErrors.kError_NothingPrinted", "GenericErrors.kError_PagesAfterLastPage",
+    "GenericErrors.kError_IPv6NeedsBrackets", "GenericErrors.kError_PortOutOfRange",
     "GenericLabels.kFindLabel", "GenericLabels.kTextEncodingLabel",
     "GenericMenus.kCancelMenu", "GenericMenus.kClearRecentMenu", "GenericMenus.kConnectMenu",
     "GenericMenus.kConnectionMenu", "GenericMenus.kEditPasteSpecial", "GenericMenus.kGenericDeleteAsMenu",

@@ -10,11 +10,12 @@ private slots:
     {
         QTest::addColumn<QString>("module");
         QTest::addColumn<int>("count");
-        // GenericErrors holds two texts of our own beyond the interface tables: a support ticket that
-        // was not taken and a knowledge-base page that could not be loaded; kStatus one: the line that
-        // stands for the lines a window's connection log dropped.
+        // GenericErrors holds texts of our own beyond the interface tables: a support ticket that was
+        // not taken, a knowledge-base page that could not be loaded, a print range past the last page
+        // (two) and a host text that cannot be connected to (two); kStatus one: the line that stands for
+        // the lines a window's connection log dropped.
         const std::pair<const char *, int> rows[] = {
-            {"GenericErrors", 13 + 2}, {"kisnotequalto", 4}, {"GenericStrings", 29}, {"StandardMenus", 27},
+            {"GenericErrors", 13 + 2 + 4}, {"kisnotequalto", 4}, {"GenericStrings", 29}, {"StandardMenus", 27},
             {"GenericMenus", 8},   {"GenericStatus", 4}, {"kStandardButtons", 33}, {"GenericLabels", 2},
             {"kGenericAlerts", 4}, {"Dates", 4},        {"kCheckForUpdates", 16}, {"Multilingua", 68},
             {"Version", 3},        {"kMenus", 2},       {"kErrors", 6},           {"kStatus", 26 + 1},
@@ -32,8 +33,8 @@ private slots:
 
     void totals()
     {
-        QCOMPARE(TextCatalog::keys().size(), 256 + 97 + 2 + 1);
-        QCOMPARE(QSet<QString>(TextCatalog::keys().cbegin(), TextCatalog::keys().cend()).size(), 256 + 97 + 2 + 1);
+        QCOMPARE(TextCatalog::keys().size(), 256 + 97 + 2 + 4 + 1);
+        QCOMPARE(QSet<QString>(TextCatalog::keys().cbegin(), TextCatalog::keys().cend()).size(), 256 + 97 + 2 + 4 + 1);
         for (const QString &k : TextCatalog::keys())
             QVERIFY2(!TextCatalog::text(k).isEmpty(), qPrintable(k));
     }
