@@ -12,8 +12,11 @@
 // handed them over.
 namespace LaunchMessage {
 
-constexpr qsizetype kMaxPayload = 256 * 1024;
+// A launch hands over at most this many documents; the work each one costs the running program stays
+// bounded, and a file manager's large selection still fits in one message.
+constexpr qsizetype kMaxDocuments = 300;
 constexpr qsizetype kMaxPathBytes = 4096;
+constexpr qsizetype kMaxPayload = kMaxDocuments * (kMaxPathBytes + 1);
 constexpr char kAccepted = 'A';
 constexpr char kConfirmed = 'C';
 
