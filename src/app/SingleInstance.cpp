@@ -90,8 +90,7 @@ QString SingleInstance::socketPath() const
         return path;
     // Too long for a socket address: the folder is reached through a handle of this process.
     if (m_folderHandle < 0)
-        const_cast<SingleInstance *>(this)->m_folderHandle =
-            ::open(QFile::encodeName(m_folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        m_folderHandle = ::open(QFile::encodeName(m_folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     return QStringLiteral("/proc/self/fd/%1/socket").arg(m_folderHandle);
 }
 
@@ -225,8 +224,6 @@ void SingleInstance::finish(Outcome outcome)
         m_socket->deleteLater();
         m_socket = nullptr;
     }
-    if (outcome == Outcome::First && !m_holdsLock)
-        outcome = Outcome::Undeliverable;
     emit finished(outcome);
 }
 

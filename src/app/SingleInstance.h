@@ -76,7 +76,7 @@ private:
     QString m_folder;
     int m_lock = -1;
     bool m_holdsLock = false;
-    int m_folderHandle = -1; // reaches the socket when its full path is too long for a socket address
+    mutable int m_folderHandle = -1; // reaches the socket when its full path is too long for an address
     QLocalServer *m_server = nullptr;
 
     // A pending launch.
