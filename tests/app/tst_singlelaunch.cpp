@@ -6,7 +6,9 @@
 
 #include <memory>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -156,10 +158,33 @@ private slots:
         QCOMPARE(first->state(), QProcess::Running);
     }
 
-    // A file manager starts one process per selected document, all at once, with nothing running:
-    // one of them runs, and it opens every document.
+    // A file manager starts one process per selected document, all at once: one of them runs, and it
+    // opens every document. The first may still be starting while the others look for it (here a
+    // program that holds the lock for three seconds and ends without listening): the launches wait,
+    // and when it ends exactly one takes its place.
+    void launchesAtTheSameMoment_data()
+    {
+        QTest::addColumn<bool>("starting");
+        QTest::newRow("nothing running") << false;
+        QTest::newRow("a program still starting") << true;
+    }
+
     void launchesAtTheSameMoment()
     {
+        QFETCH(bool, starting);
+        int held = -1;
+        if (starting) {
+            const QString folder = home().filePath(QStringLiteral(".config/Tellisk/Quorvane-run"));
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+            held = ::open(QFile::encodeName(folder + QStringLiteral("/lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            QVERIFY(held >= 0 && ::flock(held, LOCK_EX | LOCK_NB) == 0);
+        }
+        auto release = qScopeGuard([&held] {
+            if (held >= 0)
+                ::close(held);
+            held = -1;
+        });
         QStringList documents;
         for (int i = 0; i < 10; ++i)
             documents << document(QStringLiteral("Selected %1.qrv").arg(i));
@@ -170,6 +195,13 @@ private slots:
             return std::count_if(launches.cbegin(), launches.cend(),
                                  [](QProcess *p) { return p->state() == QProcess::NotRunning; });
         };
+        if (starting) {
+            QTest::qWait(3000);
+            QCOMPARE(ended(), 0);
+            QVERIFY(!QFileInfo::exists(socketPath()));
+            release.dismiss();
+            ::close(held);
+        }
         QTRY_COMPARE_WITH_TIMEOUT(ended(), launches.size() - 1, 90000);
         for (QProcess *p : std::as_const(launches)) {
             if (p->state() == QProcess::NotRunning) {
