@@ -46,7 +46,7 @@ Reading read(const QByteArray &received)
     r.status = Status::Invalid;
     QStringList files;
     if (!payload.isEmpty()) {
-        if (!payload.endsWith('\0'))
+        if (!payload.endsWith('\0') || payload.count('\0') > kMaxDocuments)
             return r;
         for (const QByteArray &bytes : payload.chopped(1).split('\0')) {
             if (bytes.isEmpty() || bytes.size() > kMaxPathBytes)

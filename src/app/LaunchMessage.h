@@ -8,12 +8,15 @@
 //
 // Form: the 4-byte tag, the payload's length as 4 bytes big-endian, then each path in UTF-8 followed
 // by a NUL. The running program answers kAccepted once the message is whole; the launch then sends
-// kConfirmed, and only then are the documents opened, so a launch that gave up waiting has not also
-// handed them over.
+// kConfirmed, and only then are the documents opened, so a launch that was cancelled or gave up has
+// not handed them over.
 namespace LaunchMessage {
 
-constexpr qsizetype kMaxPayload = 256 * 1024;
+// A launch hands over at most this many documents; the work each one costs the running program stays
+// bounded, and a file manager's large selection still fits in one message.
+constexpr qsizetype kMaxDocuments = 300;
 constexpr qsizetype kMaxPathBytes = 4096;
+constexpr qsizetype kMaxPayload = kMaxDocuments * (kMaxPathBytes + 1);
 constexpr char kAccepted = 'A';
 constexpr char kConfirmed = 'C';
 

@@ -4,12 +4,14 @@
 #include "app/MainCommands.h"
 #include "base/ExceptionGuard.h"
 #include "app/Migration.h"
+#include "app/LaunchMessage.h"
 #include "app/SingleInstance.h"
 #include "app/VersionInfo.h"
 #include "prefs/PrefsFile.h"
 #include "rules/BuiltInRules.h"
 #include "text/CatalogKeys.h"
 #include "text/TextUtil.h"
+#include "ui/Alerts.h"
 #include "ui/Dlg_Progress.h"
 #include "ui/Menu.h"
 #include "ui/MenuAccessors.h"
@@ -26,6 +28,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -109,18 +112,65 @@ Main::~Main()
 
 // ---- Start-up -----------------------------------------------------------------------------------
 
-bool Main::Launch_HandOver(const QStringList &files)
+void Main::Launch(const QStringList &files)
 {
     // The running program works in another folder.
     QStringList absolute;
     for (const QString &file : files)
         if (!file.isEmpty())
             absolute << QFileInfo(file).absoluteFilePath();
-    m_launches = new SingleInstance(SingleInstance::userSocketPath(), this);
-    if (m_launches->start(absolute) == SingleInstance::Role::HandedOver)
-        return true;
+    const qsizetype refused = std::max<qsizetype>(absolute.size() - LaunchMessage::kMaxDocuments, 0);
+    absolute = absolute.first(absolute.size() - refused);
+    auto begin = [this, absolute, refused] {
+        Start(absolute);
+        if (refused > 0)
+            QTimer::singleShot(0, this, [refused] { alertRefused(refused); });
+    };
+    m_launches = new SingleInstance(SingleInstance::userFolder(), this);
     connect(m_launches, &SingleInstance::documentsReceived, this, &Main::Event_DocumentsHandedOver);
-    return false;
+    connect(m_launches, &SingleInstance::stillWaiting, this, [this] {
+        m_waiting = Dlg_Progress();
+        m_waiting->ST_Status()->setText(kLaunch::kLaunch_Waiting().replace(QLatin1String("%1"), applicationName()));
+        m_waiting->ShowCancelButton(true);
+        connect(m_waiting->PB_Cancel(), &QPushButton::clicked, m_launches, &SingleInstance::cancel);
+    });
+    connect(m_launches, &SingleInstance::finished, this, [this, begin, refused](SingleInstance::Outcome outcome) {
+        if (m_waiting)
+            m_waiting->close();
+        if (outcome == SingleInstance::Outcome::First) {
+            setQuitOnLastWindowClosed(true);
+            return begin();
+        }
+        // Out of the socket's signal before any alert runs its own loop.
+        QTimer::singleShot(0, this, [this, outcome, refused] {
+            if (outcome == SingleInstance::Outcome::Undeliverable) {
+                moToolbox::Interface_ShowAlert(
+                    2, GenericStrings::kError(),
+                    kLaunch::kLaunch_NotTaken().replace(QLatin1String("%1"), applicationName()),
+                    kLaunch::kLaunch_NotTakenExplanation(), kStandardButtons::kOkBtn(), QString(), QString(), false,
+                    false, nullptr, true);
+                emit launchEnded(1);
+                return;
+            }
+            if (outcome == SingleInstance::Outcome::HandedOver && refused > 0)
+                alertRefused(refused);
+            emit launchEnded(0);
+        });
+    });
+    if (m_launches->start(absolute) == SingleInstance::Outcome::First)
+        return begin();
+    // The waiting window and the alerts are not the program's windows: closing them ends nothing.
+    if (m_launches->holdsLock())
+        return;
+    setQuitOnLastWindowClosed(false);
+}
+
+void Main::alertRefused(qsizetype refused)
+{
+    moToolbox::Interface_ShowAlert(
+        1, GenericStrings::kWarning(), kLaunch::kLaunch_TooMany().replace(QLatin1String("%1"), QString::number(refused)),
+        kLaunch::kLaunch_TooManyExplanation().replace(QLatin1String("%1"), QString::number(LaunchMessage::kMaxDocuments)),
+        kStandardButtons::kOkBtn(), QString(), QString(), false, false, nullptr, false);
 }
 
 void Main::Start(const QStringList &files)

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QList>
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -31,18 +32,28 @@ public:
     ~Main() override;
 
     // ---- Start-up -------------------------------------------------------------------------------
-    // Hands files to the program already running for this user; true when it took them and this
-    // launch should end. Otherwise this launch listens for the later ones.
-    bool Launch_HandOver(const QStringList &files);
+    // Decides what this launch is. When no program of this user runs, it starts
+    // as that program (Start) and listens for later launches. Otherwise it hands files to the running
+    // program and ends (launchEnded): it waits while that program is busy (a small window says so
+    // after a moment and lets the user cancel), and when the program does not take them it says so.
+    // Beyond LaunchMessage::kMaxDocuments files, the rest are refused with one alert.
+    void Launch(const QStringList &files);
     // Queues the Open event, then one Open Document event per file given, or New Document when none.
     void Start(const QStringList &files);
+
+signals:
+    // A launch that handed over, was cancelled or could not hand over is done; main() ends the event
+    // loop with code.
+    void launchEnded(int code);
+
+public:
 
     // ---- Application events ---------------------------------------------------------------------
     void Event_Open();
     void Event_NewDocument();
     void Event_OpenDocument(const QString &file);
-    // A later launch's documents: each opens as the Open Document event does, or a new window when
-    // none came, and the front window is raised.
+    // A later launch's documents: each opens as the Open Document event does (an open one comes to
+    // the front), or a new window when none came.
     void Event_DocumentsHandedOver(const QStringList &files);
     // Logs "Error #", number, " - ", message at "[Main] UnhandledException (event)"; the program runs on.
     bool Event_UnhandledException(qint64 number, const QString &message);
@@ -175,8 +186,12 @@ private:
     // The stored references of the visible Open Recent entries, oldest first.
     QStringList recentDocumentsToStore() const;
 
+    // The one alert on the files beyond LaunchMessage::kMaxDocuments.
+    static void alertRefused(qsizetype refused);
+
     PrefsStore m_prefsStore;
     SingleInstance *m_launches = nullptr;
+    QPointer<class Dlg_Progress> m_waiting; // while a launch waits for the running program
 };
 
 // The application object; throws NilObjectException when there is none.

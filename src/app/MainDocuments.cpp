@@ -10,7 +10,6 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 
 #include "base/ExceptionGuard.h"
 #include "dialogs/Dlg_Review.h"
@@ -111,14 +110,9 @@ void Main::Document_Create(const QString &file, bool isNew, const QString &bookm
 
 void Main::Event_DocumentsHandedOver(const QStringList &files)
 {
+    // Each document's own open brings its window to the front, an open one included; the front window
+    // is not raised again afterwards, as its activation may not have come through yet.
     queueDocumentEvents(files);
-    // A window still reading its document shows itself when it is done.
-    QTimer::singleShot(0, this, [this] {
-        if (Dlg_Main *front = QuorvaneDlg; front && front->isVisible()) {
-            front->raise();
-            front->activateWindow();
-        }
-    });
 }
 
 bool Main::Document_AlreadyOpened(const QString &file)

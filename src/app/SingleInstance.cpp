@@ -1,17 +1,21 @@
 #include "app/SingleInstance.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QStandardPaths>
 #include <QTimer>
 
 #include <memory>
 #include <optional>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "app/LaunchMessage.h"
@@ -22,8 +26,8 @@ namespace {
 constexpr int kConnectionLife = 5000;
 constexpr qsizetype kMaxReceived = 8 + LaunchMessage::kMaxPayload + 1;
 
-// The folder and the socket's bits already keep other users out; the peer's own credentials are
-// checked as well, on both ends.
+// The folder already keeps other users out; the peer's own credentials are checked as well, on both
+// ends.
 bool peerIsThisUser(qintptr descriptor)
 {
     struct ucred credentials {};
@@ -33,90 +37,204 @@ bool peerIsThisUser(qintptr descriptor)
         && credentials.uid == ::geteuid();
 }
 
-int remaining(const QDeadlineTimer &deadline)
+// A folder of this user alone: made with mode 0700, or found as a real folder (no link) of this user
+// and closed to everyone else.
+bool makePrivateFolder(const QString &path)
 {
-    return int(std::max<qint64>(deadline.remainingTime(), 0));
+    const QByteArray name = QFile::encodeName(path);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat info {};
+    if (::lstat(name.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+        return false;
+    return (info.st_mode & 077) == 0 || ::chmod(name.constData(), 0700) == 0;
 }
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString &socketPath, QObject *parent) : QObject(parent), m_path(socketPath)
+SingleInstance::SingleInstance(const QString &folder, QObject *parent) : QObject(parent), m_folder(folder)
 {
 }
 
-SingleInstance::~SingleInstance() = default;
-
-QString SingleInstance::userSocketPath()
+SingleInstance::~SingleInstance()
 {
-    // Qt hands out the runtime folder only when it belongs to this user alone (mode 0700).
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty())
+    // The socket goes before the lock: the next program takes the lock and then listens at this path.
+    delete m_server;
+    m_server = nullptr;
+    if (m_lock >= 0)
+        ::close(m_lock);
+    if (m_folderHandle >= 0)
+        ::close(m_folderHandle);
+}
+
+QString SingleInstance::userFolder()
+{
+    // Beside the preferences it guards, so every launch that would share them finds the same lock,
+    // whatever session or runtime folder it comes from.
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (config.isEmpty())
         return QString();
-    return QDir(runtime).filePath(QStringLiteral("Quorvane-%1.socket").arg(::geteuid()));
+    const QString parent = QDir(config).filePath(QStringLiteral("Tellisk"));
+    const QString folder = QDir(parent).filePath(QStringLiteral("Quorvane-run"));
+    if (!QDir().mkpath(parent) || !makePrivateFolder(folder))
+        return QString();
+    return folder;
 }
 
-SingleInstance::Role SingleInstance::start(const QStringList &files, int answerTimeout)
+QString SingleInstance::socketPath() const
 {
-    if (m_path.isEmpty())
-        return Role::First;
-    // Launches that start together take turns, so that exactly one of them becomes the first.
-    QLockFile turn(m_path + QStringLiteral(".lock"));
-    if (!turn.tryLock(2 * answerTimeout + 1000))
-        return Role::First;
-    switch (handOver(files, answerTimeout)) {
-    case Attempt::Taken:
-        return Role::HandedOver;
-    case Attempt::Foreign:
-    case Attempt::NoAnswer:
-        // A program that does not answer keeps its socket: it removes the file when it ends, which
-        // would cut off a socket taken over in its place.
-        return Role::First;
-    case Attempt::NoServer:
-        // A socket left by a crash.
-        QLocalServer::removeServer(m_path);
+    if (m_folder.isEmpty())
+        return QString();
+    const QString path = QDir(m_folder).filePath(QStringLiteral("socket"));
+    if (QFile::encodeName(path).size() < qsizetype(sizeof(sockaddr_un::sun_path)))
+        return path;
+    // Too long for a socket address: the folder is reached through a handle of this process.
+    if (m_folderHandle < 0)
+        m_folderHandle = ::open(QFile::encodeName(m_folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return QStringLiteral("/proc/self/fd/%1/socket").arg(m_folderHandle);
+}
+
+bool SingleInstance::tryLock()
+{
+    if (m_lock < 0) {
+        const QByteArray name = QFile::encodeName(QDir(m_folder).filePath(QStringLiteral("lock")));
+        // Not inherited: a program this one starts must not keep the lock after it ends.
+        m_lock = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (m_lock < 0)
+            return false;
+    }
+    m_holdsLock = ::flock(m_lock, LOCK_EX | LOCK_NB) == 0;
+    return m_holdsLock;
+}
+
+SingleInstance::Outcome SingleInstance::start(const QStringList &files)
+{
+    if (m_folder.isEmpty())
+        return Outcome::First;
+    if (tryLock()) {
         listen();
-        return Role::First;
+        return Outcome::First;
     }
-    return Role::First;
+    if (m_lock < 0)
+        return Outcome::First; // no lock file in the user's own folder: nothing to share it with
+    m_pending = true;
+    m_message = LaunchMessage::encode(files);
+    m_retry = new QTimer(this);
+    m_retry->setSingleShot(true);
+    m_retry->setInterval(kRetryInterval);
+    connect(m_retry, &QTimer::timeout, this, &SingleInstance::attempt);
+    m_notice = new QTimer(this);
+    m_notice->setSingleShot(true);
+    connect(m_notice, &QTimer::timeout, this, &SingleInstance::stillWaiting);
+    m_notice->start(kNoticeAfter);
+    m_giveUp = new QTimer(this);
+    m_giveUp->setSingleShot(true);
+    connect(m_giveUp, &QTimer::timeout, this, [this] { finish(Outcome::Undeliverable); });
+    m_giveUp->start(m_giveUpAfter);
+    attempt();
+    return Outcome::Pending;
 }
 
-SingleInstance::Attempt SingleInstance::handOver(const QStringList &files, int timeout)
+void SingleInstance::cancel()
 {
-    const QDeadlineTimer deadline(timeout);
-    QLocalSocket socket;
-    socket.connectToServer(m_path);
-    if (!socket.waitForConnected(remaining(deadline))) {
-        const QLocalSocket::LocalSocketError error = socket.error();
-        return error == QLocalSocket::ServerNotFoundError || error == QLocalSocket::ConnectionRefusedError
-            ? Attempt::NoServer
-            : Attempt::NoAnswer;
+    if (m_pending)
+        finish(Outcome::Cancelled);
+}
+
+void SingleInstance::attempt()
+{
+    if (!m_pending)
+        return;
+    // The running program has ended meanwhile.
+    if (tryLock()) {
+        listen();
+        finish(Outcome::First);
+        return;
     }
-    if (!peerIsThisUser(socket.socketDescriptor()))
-        return Attempt::Foreign;
-    socket.write(LaunchMessage::encode(files));
-    while (socket.bytesToWrite() > 0)
-        if (!socket.waitForBytesWritten(remaining(deadline)))
-            return Attempt::NoAnswer;
-    while (socket.bytesAvailable() < 1)
-        if (!socket.waitForReadyRead(remaining(deadline)))
-            return Attempt::NoAnswer;
-    char answer = 0;
-    if (!socket.getChar(&answer) || answer != LaunchMessage::kAccepted)
-        return Attempt::NoAnswer;
-    // Past this point the running program owns the documents.
-    socket.putChar(LaunchMessage::kConfirmed);
-    while (socket.bytesToWrite() > 0)
-        if (!socket.waitForBytesWritten(remaining(deadline) + 200))
-            return Attempt::NoAnswer;
-    socket.disconnectFromServer();
-    return Attempt::Taken;
+    auto *socket = new QLocalSocket(this);
+    m_socket = socket;
+    m_sent = false;
+    connect(socket, &QLocalSocket::connected, this, [this, socket] {
+        if (socket != m_socket)
+            return;
+        if (!peerIsThisUser(socket->socketDescriptor()))
+            return finish(Outcome::Undeliverable);
+        socket->write(m_message);
+    });
+    connect(socket, &QLocalSocket::bytesWritten, this, [this, socket] {
+        if (socket == m_socket && socket->bytesToWrite() == 0)
+            m_sent = true;
+    });
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+        if (socket != m_socket)
+            return;
+        char answer = 0;
+        if (!socket->getChar(&answer) || answer != LaunchMessage::kAccepted)
+            return lost(socket, true);
+        confirm(socket);
+    });
+    // A program still starting does not listen yet; one that ends drops the connection.
+    connect(socket, &QLocalSocket::errorOccurred, this, [this, socket] { lost(socket, m_sent); });
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] { lost(socket, m_sent); });
+    socket->connectToServer(socketPath());
+}
+
+void SingleInstance::confirm(QLocalSocket *socket)
+{
+    // Past this point the running program owns the documents; the byte must leave before this launch
+    // ends. It is one byte to a peer that is reading.
+    socket->putChar(LaunchMessage::kConfirmed);
+    socket->flush();
+    while (socket->bytesToWrite() > 0 && socket->state() == QLocalSocket::ConnectedState)
+        if (!socket->waitForBytesWritten(1000))
+            break;
+    if (socket->bytesToWrite() > 0)
+        return lost(socket, true);
+    m_socket = nullptr;
+    socket->disconnectFromServer();
+    socket->deleteLater();
+    finish(Outcome::HandedOver);
+}
+
+void SingleInstance::lost(QLocalSocket *socket, bool refused)
+{
+    if (socket != m_socket || !m_pending)
+        return;
+    m_socket = nullptr;
+    socket->abort();
+    socket->deleteLater();
+    // The lock tells whether the program is still there; a drop of the whole message is a refusal only
+    // when it keeps coming.
+    if (refused && ++m_refusals >= kRefusalsToGiveUp && !tryLock())
+        return finish(Outcome::Undeliverable);
+    m_retry->start();
+}
+
+void SingleInstance::finish(Outcome outcome)
+{
+    if (!m_pending)
+        return;
+    m_pending = false;
+    m_retry->stop();
+    m_notice->stop();
+    m_giveUp->stop();
+    if (m_socket) {
+        // Unconfirmed: the running program opens nothing of it.
+        m_socket->abort();
+        m_socket->deleteLater();
+        m_socket = nullptr;
+    }
+    emit finished(outcome);
 }
 
 void SingleInstance::listen()
 {
+    // Whoever left a socket here has ended: the lock was free.
+    const QString path = socketPath();
+    QLocalServer::removeServer(path);
     auto server = std::make_unique<QLocalServer>(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(m_path))
+    if (!server->listen(path))
         return;
     m_server = server.release();
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::serveNextConnections);
@@ -131,17 +249,13 @@ void SingleInstance::serveNextConnections()
             socket->deleteLater();
             continue;
         }
-        QTimer::singleShot(kConnectionLife, socket, [socket] {
-            socket->abort();
-            socket->deleteLater();
-        });
         struct Conversation {
             QByteArray received;
             std::optional<QStringList> files; // once the message is whole
             bool done = false;
         };
         auto talk = std::make_shared<Conversation>();
-        connect(socket, &QLocalSocket::readyRead, socket, [this, socket, talk] {
+        auto take = [this, socket, talk] {
             auto drop = [socket] {
                 socket->abort();
                 socket->deleteLater();
@@ -169,6 +283,17 @@ void SingleInstance::serveNextConnections()
             // The documents open from the event loop, not inside this socket's signal.
             QTimer::singleShot(0, this, [this, files = *talk->files] { emit documentsReceived(files); });
             socket->disconnectFromServer();
+        };
+        connect(socket, &QLocalSocket::readyRead, socket, take);
+        QTimer::singleShot(kConnectionLife, socket, [socket, talk] {
+            // After a busy spell the confirmation may wait unread beside this time-out; reading it
+            // runs the conversation on.
+            if (!talk->done)
+                socket->waitForReadyRead(0);
+            if (!talk->done) {
+                socket->abort();
+                socket->deleteLater();
+            }
         });
     }
 }

@@ -5,43 +5,88 @@
 #include <QStringList>
 
 class QLocalServer;
+class QLocalSocket;
+class QTimer;
 
-// One running program per user session, so that only one process ever writes the preferences file.
-// The first launch listens on a local socket that only its user can reach; a later launch hands its
-// documents to it and ends.
+// One running program per user, so that only one process ever writes the preferences file.
+//
+// The program holds a lock for its whole life (the kernel frees it when the process ends, however it
+// ends) and listens on a local socket beside it, in a folder that only its user can reach. A later
+// launch that finds the lock held hands its documents to that program and ends. It waits as long as
+// the program is busy (or still starting); it never runs beside a program that holds the lock.
 class SingleInstance : public QObject {
     Q_OBJECT
 
 public:
-    // How long a launch waits for the running program's answer.
-    static constexpr int kAnswerTimeout = 750;
+    // A launch tries again this often while the running program does not listen yet.
+    static constexpr int kRetryInterval = 100;
+    // After this long a waiting launch says so (stillWaiting), so the user can cancel it.
+    static constexpr int kNoticeAfter = 1500;
+    // A launch that could not hand over in this time gives up: it says so and ends.
+    static constexpr int kGiveUpAfter = 10 * 60 * 1000;
+    // A running program that drops the message this many times will not take it.
+    static constexpr int kRefusalsToGiveUp = 3;
 
-    // socketPath empty: this program runs alone, without listening.
-    explicit SingleInstance(const QString &socketPath, QObject *parent = nullptr);
+    // folder: the private folder of the lock and the socket; empty, this program runs alone.
+    explicit SingleInstance(const QString &folder, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // The user's socket, in the user's private runtime folder and named with the user id; empty when
-    // there is no such folder.
-    static QString userSocketPath();
+    // The user's private folder (mode 0700, the user's own), beside the preferences it guards, made
+    // when missing. Empty when there is no such folder and it cannot be made.
+    static QString userFolder();
 
-    enum class Role { HandedOver, First };
-    // Hands files (absolute paths; none asks for a new window) to the running program. When there is
-    // none, or a crash left its socket behind, this launch listens as the first; when the running
-    // program does not answer in time, this launch runs on without listening.
-    Role start(const QStringList &files, int answerTimeout = kAnswerTimeout);
+    enum class Outcome {
+        First,         // this launch holds the lock: it is the running program, listening for later ones
+        Pending,       // a program runs; finished() tells how the hand-over ended
+        HandedOver,    // the running program took the documents
+        Cancelled,     // the user cancelled the waiting launch
+        Undeliverable, // a program runs, but it could not take the documents
+    };
+    Q_ENUM(Outcome)
+
+    // Hands files (absolute paths; none asks for a new window) to the running program, or makes this
+    // launch the running program when there is none. First or Pending; after Pending, finished()
+    // follows with any other outcome, or with First when the running program ended meanwhile.
+    Outcome start(const QStringList &files);
+    // Ends a pending launch with Cancelled; the running program opens nothing of it.
+    void cancel();
+    // Tests wait less than the user does.
+    void setGiveUpAfter(int milliseconds) { m_giveUpAfter = milliseconds; }
 
     bool isListening() const { return m_server != nullptr; }
+    bool holdsLock() const { return m_holdsLock; }
+    QString socketPath() const;
 
 signals:
     // A later launch's documents; empty when it gave none.
     void documentsReceived(const QStringList &files);
+    // A pending launch has waited kNoticeAfter.
+    void stillWaiting();
+    void finished(SingleInstance::Outcome outcome);
 
 private:
-    enum class Attempt { Taken, NoServer, NoAnswer, Foreign };
-    Attempt handOver(const QStringList &files, int timeout);
+    bool tryLock();
     void listen();
+    void attempt();
+    void lost(QLocalSocket *socket, bool refused);
+    void confirm(QLocalSocket *socket);
+    void finish(Outcome outcome);
     void serveNextConnections();
 
-    QString m_path;
+    QString m_folder;
+    int m_lock = -1;
+    bool m_holdsLock = false;
+    mutable int m_folderHandle = -1; // reaches the socket when its full path is too long for an address
     QLocalServer *m_server = nullptr;
+
+    // A pending launch.
+    bool m_pending = false;
+    QByteArray m_message;
+    QLocalSocket *m_socket = nullptr;
+    bool m_sent = false;
+    int m_refusals = 0;
+    int m_giveUpAfter = kGiveUpAfter;
+    QTimer *m_retry = nullptr;
+    QTimer *m_notice = nullptr;
+    QTimer *m_giveUp = nullptr;
 };

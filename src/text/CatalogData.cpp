@@ -364,6 +364,11 @@ const Entry kEntries[] = {
     {"kErrors_ESMTP_Short.kError_ESMTP_Short_575", u"Cryptographic failure"},
     {"kErrors_ESMTP_Short.kError_ESMTP_Short_576", u"Cryptographic algorithm not supported"},
     {"kErrors_ESMTP_Short.kError_ESMTP_Short_577", u"Message integrity failure"},
+    {"kLaunch.kLaunch_Waiting", u"%1 is already running and busy. Waiting for it…"},
+    {"kLaunch.kLaunch_NotTaken", u"The running %1 did not take this request."},
+    {"kLaunch.kLaunch_NotTakenExplanation", u"Nothing was opened. Try again when it has finished its work."},
+    {"kLaunch.kLaunch_TooMany", u"%1 documents were not opened."},
+    {"kLaunch.kLaunch_TooManyExplanation", u"One launch opens at most %1 documents. Open the others in smaller groups."},
 };
 
 const int kEntryCount = int(sizeof(kEntries) / sizeof(kEntries[0]));

@@ -420,3 +420,11 @@ inline QString kError_ESMTP_Short_575(const QString &language = QString()) { ret
 inline QString kError_ESMTP_Short_576(const QString &language = QString()) { return TextCatalog::text("kErrors_ESMTP_Short.kError_ESMTP_Short_576", language); }
 inline QString kError_ESMTP_Short_577(const QString &language = QString()) { return TextCatalog::text("kErrors_ESMTP_Short.kError_ESMTP_Short_577", language); }
 } // namespace kErrors_ESMTP_Short
+
+namespace kLaunch {
+inline QString kLaunch_Waiting(const QString &language = QString()) { return TextCatalog::text("kLaunch.kLaunch_Waiting", language); }
+inline QString kLaunch_NotTaken(const QString &language = QString()) { return TextCatalog::text("kLaunch.kLaunch_NotTaken", language); }
+inline QString kLaunch_NotTakenExplanation(const QString &language = QString()) { return TextCatalog::text("kLaunch.kLaunch_NotTakenExplanation", language); }
+inline QString kLaunch_TooMany(const QString &language = QString()) { return TextCatalog::text("kLaunch.kLaunch_TooMany", language); }
+inline QString kLaunch_TooManyExplanation(const QString &language = QString()) { return TextCatalog::text("kLaunch.kLaunch_TooManyExplanation", language); }
+} // namespace kLaunch

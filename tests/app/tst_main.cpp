@@ -1,19 +1,32 @@
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include "base/AppFolders.h"
 #include "base/Clock.h"
 #include "base/ErrorLog.h"
 #include "base/ExceptionGuard.h"
+#include "app/LaunchMessage.h"
 #include "app/Main.h"
+#include "app/SingleInstance.h"
+#include "mainwindow/Dlg_Main.h"
 #include "prefs/PrefsFile.h"
 #include "text/TextCatalog.h"
+#include "ui/Alerts.h"
+#include "ui/Dlg_Progress.h"
 #include "ui/cRecentMenuItem.h"
 
 namespace {
@@ -43,6 +56,22 @@ void touch(const QString &path)
 {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
+}
+
+Dlg_Main *windowOf(const QString &file)
+{
+    for (Dlg_Main *w : std::as_const(App()->OpenedDoc))
+        if (w && w->QuorvaneFile == file && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+QWidget *progressWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && dynamic_cast<class Dlg_Progress *>(w))
+            return w;
+    return nullptr;
 }
 
 } // namespace
@@ -181,6 +210,83 @@ private slots:
         QCOMPARE(window->windowTitle(), QStringLiteral("untitled"));
         QVERIFY(!App()->Startingup);
         window->close();
+    }
+
+    // The later launch names the document whose window is behind: that window ends in front.
+    void handedOverOpenDocumentComesToTheFront()
+    {
+        App()->Prefs_CheckForUpdatesAtLaunch = 0;
+        const QString behind = QDir(AppFolders::data()).filePath(QStringLiteral("Behind.qrv"));
+        const QString front = QDir(AppFolders::data()).filePath(QStringLiteral("Front.qrv"));
+        for (const QString &file : {behind, front}) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("FileVersion\t2\r\nUserID\tbounces\r\n");
+        }
+        const qsizetype made = App()->OpenedDoc.size();
+        App()->Event_DocumentsHandedOver({behind});
+        QTRY_VERIFY(windowOf(behind));
+        App()->Event_DocumentsHandedOver({front});
+        QTRY_VERIFY(windowOf(front));
+        QTRY_COMPARE(QApplication::activeWindow(), windowOf(front));
+
+        App()->Event_DocumentsHandedOver({behind});
+        QTRY_COMPARE(QApplication::activeWindow(), windowOf(behind));
+        QTest::qWait(200);
+        QCOMPARE(QApplication::activeWindow(), windowOf(behind));
+        QCOMPARE(App()->QuorvaneDlg, windowOf(behind));
+        QCOMPARE(App()->OpenedDoc.size(), made + 2);
+        windowOf(behind)->close();
+        windowOf(front)->close();
+    }
+
+    // A program of this user runs but does not take the documents yet: after a moment the launch says
+    // so in a small window, whose Cancel ends the launch.
+    void waitingLaunchCanBeCancelled()
+    {
+        const QString folder = SingleInstance::userFolder();
+        QVERIFY(!folder.isEmpty());
+        const int running = ::open(QFile::encodeName(folder + QStringLiteral("/lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(running >= 0 && ::flock(running, LOCK_EX | LOCK_NB) == 0);
+        QSignalSpy ended(App(), &Main::launchEnded);
+        App()->Launch({QStringLiteral("/home/u/later.qrv")});
+        QTRY_VERIFY_WITH_TIMEOUT(progressWindow(), 10000);
+        QCOMPARE(ended.size(), 0);
+        auto *status = progressWindow()->findChild<QLabel *>();
+        QVERIFY(status);
+        QCOMPARE(status->text(), QStringLiteral("Quorvane is already running and busy. Waiting for it\u2026"));
+        auto *cancel = progressWindow()->findChild<QPushButton *>();
+        QVERIFY(cancel && cancel->isVisible());
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QTRY_COMPARE(ended.size(), 1);
+        QCOMPARE(ended.first().first().toInt(), 0);
+        QTRY_VERIFY(!progressWindow());
+        ::close(running);
+    }
+
+    // More documents than one launch hands over: the first ones go to the running program, the rest
+    // are refused with one alert.
+    void launchRefusesDocumentsBeyondTheCap()
+    {
+        SingleInstance program(SingleInstance::userFolder());
+        QCOMPARE(program.start({}), SingleInstance::Outcome::First);
+        QSignalSpy received(&program, &SingleInstance::documentsReceived);
+        QStringList files;
+        for (qsizetype i = 0; i < LaunchMessage::kMaxDocuments + 2; ++i)
+            files << QStringLiteral("/home/u/%1.qrv").arg(i);
+        QStringList alerts;
+        moToolbox::AlertSeam::get().beforeShow = [&alerts](QMessageBox *box) {
+            alerts << box->text();
+            QTimer::singleShot(0, box, [box] { box->done(0); });
+        };
+        QSignalSpy ended(App(), &Main::launchEnded);
+        App()->Launch(files);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 15000);
+        moToolbox::AlertSeam::get().beforeShow = nullptr;
+        QCOMPARE(ended.first().first().toInt(), 0);
+        QCOMPARE(alerts, QStringList{QStringLiteral("2 documents were not opened.")});
+        QTRY_COMPARE(received.size(), 1);
+        QCOMPARE(received.first().first().toStringList(), files.first(LaunchMessage::kMaxDocuments));
     }
 
     void rightToLeft_data()

@@ -1,13 +1,14 @@
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtEndian>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 namespace {
 
 using Status = LaunchMessage::Status;
+using Outcome = SingleInstance::Outcome;
 
 QByteArray header(quint32 length, const QByteArray &tag = "QLM1")
 {
@@ -44,15 +46,43 @@ bool leaveStaleSocket(const QString &path)
     return bound && QFileInfo::exists(path);
 }
 
-// A later launch, in a thread of its own: its start() waits for the program in this thread to answer.
-SingleInstance::Role launchBeside(const QString &path, const QStringList &files)
+// The lock of a program that runs but does not listen (still starting, or stopped before it could).
+struct HeldLock {
+    int fd = -1;
+    explicit HeldLock(const QString &folder)
+    {
+        fd = ::open(QFile::encodeName(folder + QStringLiteral("/lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+            qFatal("cannot take the lock");
+    }
+    void release()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    ~HeldLock() { release(); }
+};
+
+// A later launch in this thread, to its end.
+Outcome launch(const QString &folder, const QStringList &files)
 {
-    SingleInstance::Role role = SingleInstance::Role::First;
-    QScopedPointer<QThread> launch(QThread::create([&] { role = SingleInstance(path).start(files); }));
-    launch->start();
-    if (!QTest::qWaitFor([&] { return launch->isFinished(); }, 10000))
+    SingleInstance later(folder);
+    QSignalSpy finished(&later, &SingleInstance::finished);
+    const Outcome started = later.start(files);
+    if (started != Outcome::Pending)
+        return started;
+    if (!finished.wait(30000))
         qFatal("a launch did not end");
-    return role;
+    return finished.first().first().value<Outcome>();
+}
+
+QStringList longPaths(int count)
+{
+    QStringList files;
+    for (int i = 0; i < count; ++i)
+        files << QStringLiteral("/home/u/%1/%2.qrv").arg(QString(1000, QLatin1Char('d'))).arg(i);
+    return files;
 }
 
 } // namespace
@@ -63,8 +93,14 @@ class TestSingleInstance : public QObject {
     QTemporaryDir dir;
     int serial = 0;
 
-    // Each case gets a socket of its own.
-    QString freshPath() { return dir.filePath(QStringLiteral("s%1.socket").arg(++serial)); }
+    // Each case gets a private folder of its own.
+    QString freshFolder(const QString &name = QString())
+    {
+        const QString folder = dir.filePath((name.isEmpty() ? QStringLiteral("f") : name) + QString::number(++serial));
+        if (!QDir().mkpath(folder) || !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+            qFatal("cannot make the folder");
+        return folder;
+    }
 
 private slots:
     void messageReading_data()
@@ -77,12 +113,18 @@ private slots:
         QTest::newRow("no document") << LaunchMessage::encode({}) << int(Status::Complete) << QStringList();
         QTest::newRow("confirmation after it") << LaunchMessage::encode({"/a"}) + 'C' << int(Status::Complete)
                                                << QStringList{"/a"};
+        // A large selection of long names fits in one message.
+        const QStringList most = longPaths(int(LaunchMessage::kMaxDocuments));
+        QTest::newRow("most documents, long paths") << LaunchMessage::encode(most) << int(Status::Complete) << most;
         QTest::newRow("half a header") << QByteArray("QLM") << int(Status::Incomplete) << QStringList();
         QTest::newRow("half the paths") << LaunchMessage::encode(two).chopped(3) << int(Status::Incomplete)
                                         << QStringList();
         QTest::newRow("other tag") << QByteArray("GET / HTTP/1.0\r\n") << int(Status::Invalid) << QStringList();
         // Refused from the header alone: nothing of it is waited for or kept.
         QTest::newRow("over the cap") << header(LaunchMessage::kMaxPayload + 1) << int(Status::Invalid) << QStringList();
+        // Short paths fit under the byte cap; their number alone refuses them.
+        QTest::newRow("too many documents") << message(QByteArray("/a\0", 3).repeated(LaunchMessage::kMaxDocuments + 1))
+                                            << int(Status::Invalid) << QStringList();
         QTest::newRow("relative path") << message("Bounces.qrv\0"_qba) << int(Status::Invalid) << QStringList();
         QTest::newRow("empty path") << message("/a\0\0"_qba) << int(Status::Invalid) << QStringList();
         QTest::newRow("no final NUL") << message("/a") << int(Status::Invalid) << QStringList();
@@ -106,70 +148,164 @@ private slots:
     void laterLaunchHandsOverItsDocuments_data()
     {
         QTest::addColumn<QStringList>("files");
-        QTest::newRow("documents") << QStringList{"/home/u/a.qrv", "/home/u/b.qrv"};
-        QTest::newRow("none") << QStringList();
+        QTest::addColumn<QString>("folderName");
+        QTest::newRow("documents") << QStringList{"/home/u/a.qrv", "/home/u/b.qrv"} << QString();
+        QTest::newRow("none") << QStringList() << QString();
+        // Over 256 KiB in one message.
+        QTest::newRow("most documents, long paths") << longPaths(int(LaunchMessage::kMaxDocuments)) << QString();
+        // Too long for a socket's address.
+        QTest::newRow("deep folder") << QStringList{"/home/u/a.qrv"} << QString(120, QLatin1Char('x'));
     }
 
     void laterLaunchHandsOverItsDocuments()
     {
         QFETCH(QStringList, files);
-        const QString path = freshPath();
-        SingleInstance first(path);
-        QCOMPARE(first.start({"/home/u/first.qrv"}), SingleInstance::Role::First);
+        QFETCH(QString, folderName);
+        const QString folder = freshFolder(folderName);
+        SingleInstance first(folder);
+        QCOMPARE(first.start({"/home/u/first.qrv"}), Outcome::First);
         QVERIFY(first.isListening());
         QSignalSpy received(&first, &SingleInstance::documentsReceived);
-        QCOMPARE(launchBeside(path, files), SingleInstance::Role::HandedOver);
+        QCOMPARE(launch(folder, files), Outcome::HandedOver);
         QTRY_COMPARE(received.size(), 1);
         QCOMPARE(received.first().first().toStringList(), files);
     }
 
-    void socketIsTheUsersAlone()
+    // The running program is busy (a long save): the launch waits and hands over once it is done,
+    // opening the documents once; it never becomes a program of its own.
+    void busyProgramIsWaitedFor()
     {
-        const QString path = freshPath();
-        SingleInstance first(path);
-        first.start({});
-        QVERIFY(first.isListening());
-        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-        QCOMPARE(QFileInfo(path).permissions() & others, QFileDevice::Permissions());
-        const QString user = SingleInstance::userSocketPath();
-        QVERIFY(user.startsWith(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QLatin1Char('/')));
-        QVERIFY(QFileInfo(user).fileName().contains(QString::number(::geteuid())));
+        const QString folder = freshFolder();
+        QThread programThread;
+        programThread.start();
+        auto *first = new SingleInstance(folder);
+        first->moveToThread(&programThread);
+        Outcome firstRole = Outcome::Pending;
+        QMetaObject::invokeMethod(first, [&] { firstRole = first->start({}); }, Qt::BlockingQueuedConnection);
+        QCOMPARE(firstRole, Outcome::First);
+        QList<QStringList> received;
+        connect(first, &SingleInstance::documentsReceived, this, [&](const QStringList &files) { received << files; });
+        QMetaObject::invokeMethod(first, [] { QThread::msleep(2000); });
+
+        SingleInstance later(folder);
+        QSignalSpy finished(&later, &SingleInstance::finished);
+        QCOMPARE(later.start({"/home/u/later.qrv"}), Outcome::Pending);
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(finished.first().first().value<Outcome>(), Outcome::HandedOver);
+        QVERIFY(!later.holdsLock());
+        QTRY_COMPARE(received.size(), 1);
+        QCOMPARE(received.first(), QStringList{"/home/u/later.qrv"});
+        QTest::qWait(100);
+        QCOMPARE(received.size(), 1);
+
+        QMetaObject::invokeMethod(first, [first] { delete first; }, Qt::BlockingQueuedConnection);
+        programThread.quit();
+        QVERIFY(programThread.wait(10000));
     }
 
-    // A crash leaves the socket file behind, and the launch takes it over; a program that hangs keeps
-    // it. Either way the launch goes on as the first.
-    void launchGoesOnWhenNoOneAnswers_data()
+    // A program holds the lock but does not take the documents (still starting, stopped): the launch
+    // says so after a moment and waits on, until the user cancels it, the program ends (the launch
+    // then runs in its place) or it gives up. Never does it run beside the program.
+    void launchWaitsForTheHolderOfTheLock_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("user cancels") << "cancel" << int(Outcome::Cancelled);
+        QTest::newRow("program ends") << "end" << int(Outcome::First);
+        QTest::newRow("never taken") << "wait" << int(Outcome::Undeliverable);
+    }
+
+    void launchWaitsForTheHolderOfTheLock()
+    {
+        QFETCH(QString, then);
+        QFETCH(int, outcome);
+        const QString folder = freshFolder();
+        HeldLock running(folder);
+        SingleInstance later(folder);
+        later.setGiveUpAfter(3000);
+        QSignalSpy waiting(&later, &SingleInstance::stillWaiting);
+        QSignalSpy finished(&later, &SingleInstance::finished);
+        QCOMPARE(later.start({"/home/u/later.qrv"}), Outcome::Pending);
+        QVERIFY(waiting.wait(10000));
+        QCOMPARE(finished.size(), 0);
+        QVERIFY(!later.holdsLock());
+        if (then == QLatin1String("cancel"))
+            later.cancel();
+        else if (then == QLatin1String("end"))
+            running.release();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 15000);
+        QCOMPARE(int(finished.first().first().value<Outcome>()), outcome);
+        QCOMPARE(later.holdsLock(), outcome == int(Outcome::First));
+        QCOMPARE(later.isListening(), outcome == int(Outcome::First));
+    }
+
+    // A crash leaves the socket file behind (or anything else at its path): the lock is free, so the
+    // launch takes it over and listens.
+    void leftoversOfACrashAreTakenOver_data()
     {
         QTest::addColumn<QString>("left");
-        QTest::addColumn<bool>("takesOver");
-        QTest::newRow("socket of a crashed program") << "stale" << true;
-        QTest::newRow("plain file") << "file" << true;
-        QTest::newRow("program that never answers") << "silent" << false;
+        QTest::newRow("socket of a crashed program") << "stale";
+        QTest::newRow("plain file") << "file";
     }
 
-    void launchGoesOnWhenNoOneAnswers()
+    void leftoversOfACrashAreTakenOver()
     {
         QFETCH(QString, left);
-        QFETCH(bool, takesOver);
-        const QString path = freshPath();
-        QLocalServer silent;
+        const QString folder = freshFolder();
+        const QString path = folder + QStringLiteral("/socket");
         if (left == QLatin1String("stale"))
             QVERIFY(leaveStaleSocket(path));
-        else if (left == QLatin1String("silent"))
-            QVERIFY(silent.listen(path));
         else
             TestFiles::write(path);
-        SingleInstance launch(path);
-        QCOMPARE(launch.start({"/home/u/a.qrv"}, 200), SingleInstance::Role::First);
-        QCOMPARE(launch.isListening(), takesOver);
-        if (!takesOver) {
-            QVERIFY(QFileInfo::exists(path));
-            return;
-        }
-        QSignalSpy received(&launch, &SingleInstance::documentsReceived);
-        QCOMPARE(launchBeside(path, {"/home/u/b.qrv"}), SingleInstance::Role::HandedOver);
+        SingleInstance next(folder);
+        QCOMPARE(next.start({"/home/u/a.qrv"}), Outcome::First);
+        QVERIFY(next.isListening());
+        QSignalSpy received(&next, &SingleInstance::documentsReceived);
+        QCOMPARE(launch(folder, {"/home/u/b.qrv"}), Outcome::HandedOver);
         QTRY_COMPARE(received.size(), 1);
+    }
+
+    // The folder of the lock and the socket belongs to this user alone; one that does not, or a link
+    // in its place, is not used.
+    void folderIsTheUsersAlone_data()
+    {
+        QTest::addColumn<QString>("found");
+        QTest::addColumn<bool>("used");
+        QTest::newRow("none yet") << "none" << true;
+        QTest::newRow("open to others") << "0777" << true;
+        QTest::newRow("a link") << "link" << false;
+        QTest::newRow("another user's") << "foreign" << false;
+    }
+
+    void folderIsTheUsersAlone()
+    {
+        QFETCH(QString, found);
+        QFETCH(bool, used);
+        QTemporaryDir config;
+        const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        const QString expected = config.filePath(QStringLiteral("Tellisk/Quorvane-run"));
+        QVERIFY(QDir().mkpath(config.filePath(QStringLiteral("Tellisk"))));
+        const QByteArray name = QFile::encodeName(expected);
+        if (found == QLatin1String("0777")) {
+            QVERIFY(::mkdir(name.constData(), 0700) == 0 && ::chmod(name.constData(), 0777) == 0);
+        } else if (found == QLatin1String("link")) {
+            QVERIFY(QFile::link(freshFolder(), expected));
+        } else if (found == QLatin1String("foreign")) {
+            if (::geteuid() != 0)
+                QSKIP("needs root to give a folder to another user");
+            QVERIFY(::mkdir(name.constData(), 0700) == 0 && ::chown(name.constData(), 65534, 65534) == 0);
+        }
+        const QString folder = SingleInstance::userFolder();
+        qputenv("XDG_CONFIG_HOME", saved);
+        QCOMPARE(folder, used ? expected : QString());
+        if (!used)
+            return;
+        struct stat info {};
+        QCOMPARE(::lstat(name.constData(), &info), 0);
+        QVERIFY(S_ISDIR(info.st_mode));
+        QCOMPARE(info.st_mode & 0777, mode_t(0700));
+        QCOMPARE(info.st_uid, ::geteuid());
     }
 
     void badOrUnconfirmedMessageOpensNothing_data()
@@ -178,7 +314,7 @@ private slots:
         QTest::addColumn<bool>("answered");
         QTest::newRow("not a message") << QByteArray("hello\n") << false;
         QTest::newRow("relative path, confirmed") << message("a.qrv\0"_qba) + 'C' << false;
-        // A launch that gave up waiting before the answer opens the documents itself.
+        // A launch that was cancelled before the answer opens nothing.
         QTest::newRow("unconfirmed") << LaunchMessage::encode({"/a.qrv"}) << true;
     }
 
@@ -186,12 +322,12 @@ private slots:
     {
         QFETCH(QByteArray, sent);
         QFETCH(bool, answered);
-        const QString path = freshPath();
-        SingleInstance first(path);
-        first.start({});
+        const QString folder = freshFolder();
+        SingleInstance first(folder);
+        QCOMPARE(first.start({}), Outcome::First);
         QSignalSpy received(&first, &SingleInstance::documentsReceived);
         QLocalSocket peer;
-        peer.connectToServer(path);
+        peer.connectToServer(first.socketPath());
         QVERIFY(peer.waitForConnected(2000));
         peer.write(sent);
         if (answered) {

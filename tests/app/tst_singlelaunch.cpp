@@ -6,6 +6,10 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include "support/TestFiles.h"
@@ -25,29 +29,26 @@ class TestSingleLaunch : public QObject {
 
     const QTemporaryDir &home() const { return *fresh; }
 
-    QString runtime() const { return home().filePath(QStringLiteral("runtime")); }
-    QString socketPath() const { return runtime() + QStringLiteral("/Quorvane-%1.socket").arg(::geteuid()); }
+    QString socketPath() const { return home().filePath(QStringLiteral(".config/Tellisk/Quorvane-run/socket")); }
     QString document(const QString &name) const
     {
         return QFileInfo(TestFiles::write(home().filePath(QStringLiteral("Documents/") + name), kDocument))
             .canonicalFilePath();
     }
 
-    QProcess *launch(const QStringList &arguments, const QString &folder = QString())
+    QProcess *launch(const QStringList &arguments, const QString &folder = QString(),
+                     QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
     {
         auto *p = new QProcess(this);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home().path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home().filePath(QStringLiteral(".config")));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        p->setProcessEnvironment(env);
+        p->setProcessEnvironment(environment);
         p->setWorkingDirectory(folder.isEmpty() ? home().path() : folder);
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->setProcessChannelMode(channels);
         p->start(QStringLiteral(QUORVANE_PROGRAM), arguments);
         running << p;
         return p;
     }
+
+    QProcessEnvironment environment;
 
     // The documents the running program has opened, as its Open Recent entries in the preferences file.
     QStringList opened() const
@@ -84,8 +85,14 @@ private slots:
     void init()
     {
         fresh = std::make_unique<QTemporaryDir>();
-        QVERIFY(QDir().mkpath(runtime()));
-        QVERIFY(QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home().path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home().filePath(QStringLiteral(".config")));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const QString runtime = home().filePath(QStringLiteral("runtime"));
+        QVERIFY(QDir().mkpath(runtime));
+        QVERIFY(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     }
 
     void cleanup() { stopAll(); }
@@ -133,6 +140,125 @@ private slots:
         const QString later = document("Later.qrv");
         verifyHandedOver(launch({later}));
         QTRY_VERIFY_WITH_TIMEOUT(opened().contains(later), 15000);
+    }
+
+    // A long save, or a stopped program: the launch waits for it and hands over afterwards.
+    void busyProgramIsWaitedFor()
+    {
+        const QString firstDocument = document("First.qrv");
+        QProcess *first = launch({firstDocument});
+        QTRY_VERIFY_WITH_TIMEOUT(opened().contains(firstDocument), 30000);
+        QCOMPARE(::kill(pid_t(first->processId()), SIGSTOP), 0);
+        const QString later = document("Later.qrv");
+        QProcess *next = launch({later});
+        QTest::qWait(2000);
+        QCOMPARE(::kill(pid_t(first->processId()), SIGCONT), 0);
+        verifyHandedOver(next);
+        QTRY_VERIFY_WITH_TIMEOUT(opened().contains(later), 15000);
+        QCOMPARE(first->state(), QProcess::Running);
+    }
+
+    // A file manager starts one process per selected document, all at once: one of them runs, and it
+    // opens every document. The first may still be starting while the others look for it (here a
+    // program that holds the lock for three seconds and ends without listening): the launches wait,
+    // and when it ends exactly one takes its place.
+    void launchesAtTheSameMoment_data()
+    {
+        QTest::addColumn<bool>("starting");
+        QTest::newRow("nothing running") << false;
+        QTest::newRow("a program still starting") << true;
+    }
+
+    void launchesAtTheSameMoment()
+    {
+        QFETCH(bool, starting);
+        int held = -1;
+        if (starting) {
+            const QString folder = home().filePath(QStringLiteral(".config/Tellisk/Quorvane-run"));
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+            held = ::open(QFile::encodeName(folder + QStringLiteral("/lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            QVERIFY(held >= 0 && ::flock(held, LOCK_EX | LOCK_NB) == 0);
+        }
+        auto release = qScopeGuard([&held] {
+            if (held >= 0)
+                ::close(held);
+            held = -1;
+        });
+        QStringList documents;
+        for (int i = 0; i < 10; ++i)
+            documents << document(QStringLiteral("Selected %1.qrv").arg(i));
+        QList<QProcess *> launches;
+        for (const QString &d : std::as_const(documents))
+            launches << launch({d});
+        auto ended = [&] {
+            return std::count_if(launches.cbegin(), launches.cend(),
+                                 [](QProcess *p) { return p->state() == QProcess::NotRunning; });
+        };
+        if (starting) {
+            QTest::qWait(3000);
+            QCOMPARE(ended(), 0);
+            QVERIFY(!QFileInfo::exists(socketPath()));
+            release.dismiss();
+            ::close(held);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(ended(), launches.size() - 1, 90000);
+        for (QProcess *p : std::as_const(launches)) {
+            if (p->state() == QProcess::NotRunning) {
+                QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+                QCOMPARE(p->exitCode(), 0);
+            }
+        }
+        for (const QString &d : std::as_const(documents))
+            QTRY_VERIFY_WITH_TIMEOUT(opened().contains(d), 30000);
+        QCOMPARE(opened().size(), documents.size());
+        QTest::qWait(200);
+        QCOMPARE(ended(), launches.size() - 1);
+    }
+
+    // Where the runtime folder cannot be trusted (another user's, open to all, or missing with its
+    // stand-in taken by another user), the rule still holds, and start-up prints no warning about it.
+    void runtimeFolderNotUsable_data()
+    {
+        QTest::addColumn<QString>("runtime");
+        QTest::newRow("open to everyone") << "0777";
+        QTest::newRow("another user's") << "foreign";
+        QTest::newRow("unset, stand-in of another user") << "unset";
+    }
+
+    void runtimeFolderNotUsable()
+    {
+        QFETCH(QString, runtime);
+        const bool root = ::geteuid() == 0;
+        if (runtime == QLatin1String("0777")) {
+            QVERIFY(QFile::setPermissions(environment.value(QStringLiteral("XDG_RUNTIME_DIR")), QFileDevice::Permissions(0x7777)));
+        } else if (runtime == QLatin1String("foreign")) {
+            if (!root)
+                QSKIP("needs root to give a folder to another user");
+            QVERIFY(::chown(QFile::encodeName(environment.value(QStringLiteral("XDG_RUNTIME_DIR"))).constData(), 65534, 65534) == 0);
+        } else {
+            // What the runtime folder falls back to: a folder named after the user in the temporary folder.
+            environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+            const QString temp = home().filePath(QStringLiteral("tmp"));
+            environment.insert(QStringLiteral("TMPDIR"), temp);
+            const passwd *user = ::getpwuid(::geteuid());
+            QVERIFY(user);
+            const QString standIn = temp + QStringLiteral("/runtime-") + QString::fromLocal8Bit(user->pw_name);
+            QVERIFY(QDir().mkpath(standIn));
+            if (root)
+                QVERIFY(::chown(QFile::encodeName(standIn).constData(), 65534, 65534) == 0);
+            else
+                QVERIFY(QFile::setPermissions(standIn, QFileDevice::Permissions(0x7777)));
+        }
+        const QString firstDocument = document("First.qrv");
+        QProcess *first = launch({firstDocument}, QString(), QProcess::SeparateChannels);
+        QTRY_VERIFY_WITH_TIMEOUT(opened().contains(firstDocument), 30000);
+        const QString later = document("Later.qrv");
+        verifyHandedOver(launch({later}));
+        QTRY_VERIFY_WITH_TIMEOUT(opened().contains(later), 15000);
+        QCOMPARE(first->state(), QProcess::Running);
+        const QByteArray printed = first->readAllStandardError();
+        QVERIFY2(!printed.contains("XDG_RUNTIME_DIR") && !printed.contains("runtime directory"), printed.constData());
     }
 };
 

@@ -20,6 +20,8 @@ private slots:
             {"kGenericAlerts", 4}, {"Dates", 4},        {"kCheckForUpdates", 16}, {"Multilingua", 68},
             {"Version", 3},        {"kMenus", 2},       {"kErrors", 6},           {"kStatus", 26 + 1},
             {"kAlerts", 6},        {"kHelp", 1},        {"kErrors_ESMTP_Short", 97},
+            // Our own: a launch that finds the program running.
+            {"kLaunch", 5},
         };
         for (const auto &[module, count] : rows)
             QTest::newRow(module) << QString::fromLatin1(module) << count;
@@ -33,8 +35,8 @@ private slots:
 
     void totals()
     {
-        QCOMPARE(TextCatalog::keys().size(), 256 + 97 + 2 + 4 + 1);
-        QCOMPARE(QSet<QString>(TextCatalog::keys().cbegin(), TextCatalog::keys().cend()).size(), 256 + 97 + 2 + 4 + 1);
+        QCOMPARE(TextCatalog::keys().size(), 256 + 97 + 2 + 4 + 1 + 5);
+        QCOMPARE(QSet<QString>(TextCatalog::keys().cbegin(), TextCatalog::keys().cend()).size(), 256 + 97 + 2 + 4 + 1 + 5);
         for (const QString &k : TextCatalog::keys())
             QVERIFY2(!TextCatalog::text(k).isEmpty(), qPrintable(k));
     }
