@@ -3,11 +3,20 @@
 #include <QApplication>
 #include <QPainter>
 
+namespace {
+// Where the count starts, and the same room kept after it.
+constexpr int kTextLeft = 6;
+} // namespace
+
 cColoredCountLabel::cColoredCountLabel(QWidget *parent) : QWidget(parent)
 {
     // The rounded corners leave the canvas's corners to whatever lies behind it.
     setAttribute(Qt::WA_TranslucentBackground);
     setAutoFillBackground(false);
+    QFont count = QApplication::font();
+    count.setPointSize(12);
+    count.setBold(true);
+    setFont(count);
 }
 
 void cColoredCountLabel::setBackColor(QRgb colour)
@@ -25,6 +34,10 @@ void cColoredCountLabel::setTextColor(QRgb colour)
 void cColoredCountLabel::setFormattedCount(const QString &text)
 {
     cCountStr = text;
+    // The plate grows to the right, its left edge kept, so that a large count shows whole.
+    const int needed = kTextLeft + fontMetrics().horizontalAdvance(cCountStr) + kTextLeft;
+    if (needed > width())
+        resize(needed, height());
     update();
 }
 
@@ -42,10 +55,7 @@ void cColoredCountLabel::paintEvent(QPaintEvent *)
     // A corner arc 6 pixels wide and high: radius 3.
     p.drawRoundedRect(QRectF(0, 0, width(), height()), 3, 3);
 
-    QFont font = QApplication::font();
-    font.setPointSize(12);
-    font.setBold(true);
-    p.setFont(font);
+    p.setFont(font());
     p.setPen(QColor::fromRgb(cTextColor));
-    p.drawText(QPointF(6, 14), cCountStr);
+    p.drawText(QPointF(kTextLeft, 14), cCountStr);
 }

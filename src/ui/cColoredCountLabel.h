@@ -5,7 +5,8 @@
 #include <QWidget>
 
 // A count drawn in bold on a rounded, coloured plate. A colour of 0 means unset: the plate is then
-// painted dark grey (3E3E3E) and the text white, and the substitution is kept.
+// painted dark grey (3E3E3E) and the text white, and the substitution is kept. The plate widens to the
+// right when a count would not fit on it.
 class cColoredCountLabel : public QWidget {
     Q_OBJECT
     Q_PROPERTY(uint BackColor READ BackColor WRITE setBackColor)
