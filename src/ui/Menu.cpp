@@ -361,6 +361,14 @@ void Menu::refresh()
     if (m_appEnabler)
         m_appEnabler();
     QWidget *front = frontWindow();
+    if (front && front->isModal()) {
+        // The rest of the program waits for a modal window: only the text commands, and what the
+        // window itself enables below, act on it; anything else would open around it or do nothing.
+        for (MenuItem *item : items) {
+            if (item->kind() != Kind::Separator && !m_topMenus.contains(item) && !isEditingName(item->name()))
+                item->setEnabled(false);
+        }
+    }
     if (front && m_windows.contains(front) && m_windows.value(front).enabler)
         m_windows.value(front).enabler();
 }
@@ -435,6 +443,8 @@ bool Menu::dispatch(MenuItem *item)
         if (handler && handler())
             return true;
     }
+    if (front && front->isModal())
+        return false;
     const Handler appHandler = m_appHandlers.value(name);
     if (appHandler) {
         appHandler();
