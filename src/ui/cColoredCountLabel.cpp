@@ -1,11 +1,15 @@
 #include "ui/cColoredCountLabel.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace {
 // Where the count starts, and the same room kept after it.
 constexpr int kTextLeft = 6;
+constexpr int kPointSize = 12;
+constexpr int kSmallestPointSize = 6;
 } // namespace
 
 cColoredCountLabel::cColoredCountLabel(QWidget *parent) : QWidget(parent)
@@ -14,9 +18,11 @@ cColoredCountLabel::cColoredCountLabel(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setAutoFillBackground(false);
     QFont count = QApplication::font();
-    count.setPointSize(12);
+    count.setPointSize(kPointSize);
     count.setBold(true);
     setFont(count);
+    if (parent)
+        parent->installEventFilter(this);
 }
 
 void cColoredCountLabel::setBackColor(QRgb colour)
@@ -34,11 +40,48 @@ void cColoredCountLabel::setTextColor(QRgb colour)
 void cColoredCountLabel::setFormattedCount(const QString &text)
 {
     cCountStr = text;
-    // The plate grows to the right, its left edge kept, so that a large count shows whole.
-    const int needed = kTextLeft + fontMetrics().horizontalAdvance(cCountStr) + kTextLeft;
-    if (needed > width())
-        resize(needed, height());
+    fitCount();
     update();
+}
+
+bool cColoredCountLabel::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentAboutToChange && parentWidget())
+        parentWidget()->removeEventFilter(this);
+    else if (event->type() == QEvent::ParentChange && parentWidget())
+        parentWidget()->installEventFilter(this);
+    return QWidget::event(event);
+}
+
+bool cColoredCountLabel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        fitCount();
+    return QWidget::eventFilter(watched, event);
+}
+
+void cColoredCountLabel::fitCount()
+{
+    // A width set from outside is the plate's designed width; the plate only grows beyond it for a
+    // count, to the right, its left edge kept, as far as the control that holds it allows. A count
+    // still too long is drawn smaller. Either way the whole number shows.
+    if (m_designWidth < 0 || width() != m_fittedWidth)
+        m_designWidth = width();
+    QFont count = font();
+    count.setPointSize(kPointSize);
+    const auto needed = [this](const QFont &f) {
+        return kTextLeft + QFontMetrics(f).horizontalAdvance(cCountStr) + kTextLeft;
+    };
+    int wanted = qMax(m_designWidth, needed(count));
+    if (parentWidget())
+        wanted = qMax(m_designWidth, qMin(wanted, parentWidget()->width() - x()));
+    if (wanted != width())
+        resize(wanted, height());
+    m_fittedWidth = width();
+    while (needed(count) > width() && count.pointSize() > kSmallestPointSize)
+        count.setPointSize(count.pointSize() - 1);
+    if (count != font())
+        setFont(count);
 }
 
 void cColoredCountLabel::paintEvent(QPaintEvent *)

@@ -141,6 +141,8 @@ private slots:
                 return ink;
             };
             QVERIFY2(inkIn(0, drawn.width()) > 0, qPrintable(plate->objectName()));
+            // Nor does the strip that holds the plate cut it off.
+            QVERIFY2(plate->geometry().right() < plate->parentWidget()->width(), qPrintable(plate->objectName()));
             QVERIFY2(inkIn(drawn.width() - 5, drawn.width()) == 0, qPrintable(plate->objectName()));
         }
     }
