@@ -330,6 +330,18 @@ QList<ExportPresetRow> Main::Prefs_LoadPresets()
 
 bool Main::Prefs_Save()
 {
+    PrefsStore::SaveResult result = PrefsStore::SaveResult::Refused;
+    const bool saved = ExceptionGuard(QStringLiteral("[Main] Prefs_Save (method)"), false, [this, &result] {
+        result = m_prefsStore.save(Folder_Prefs, *this, recentDocumentsToStore());
+        return result == PrefsStore::SaveResult::Saved;
+    });
+    if (result == PrefsStore::SaveResult::Failed && Prefs_SaveFailure().failed())
+        moToolbox::Interface_ShowSaveAlert(Prefs_SaveFailure());
+    return saved;
+}
+
+bool Main::Prefs_SaveQuietly()
+{
     return ExceptionGuard(QStringLiteral("[Main] Prefs_Save (method)"), false, [this] {
         return m_prefsStore.save(Folder_Prefs, *this, recentDocumentsToStore()) == PrefsStore::SaveResult::Saved;
     });

@@ -77,8 +77,12 @@ public:
     // ---- Preferences file -----------------------------------------------------------------------
     // Resets the settings it owns, writes the first-run file when there is none, and reads the file.
     void Prefs_Load();
-    // Rewrites the whole file; false when it was not written (the old file is then kept).
+    // Rewrites the whole file; false when it was not written (the old file is then kept). A write that
+    // fails shows the save alert: what was just changed would otherwise be lost at the next start
+    // without a word.
     bool Prefs_Save();
+    // Prefs_Save without the alert, for a caller that shows it itself.
+    bool Prefs_SaveQuietly();
     // Why the last Prefs_Save could not write the file; kind None when it wrote it or held back.
     const SafeFile::Failure &Prefs_SaveFailure() const { return m_prefsStore.lastFailure(); }
     // Reads only the export presets from the file again (every other setting stays as it is) and

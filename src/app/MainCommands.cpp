@@ -179,7 +179,7 @@ void _ApplicationAddMenuHandlers()
     Dlg_Prefs::Link &prefs = Dlg_Prefs::Link::get();
     prefs.settings = [app]() -> StoredSettings * { return app; };
     prefs.save = [app] {
-        app->Prefs_Save();
+        app->Prefs_SaveQuietly();
         return app->Prefs_SaveFailure();
     };
     prefs.builtInRules = [app] {

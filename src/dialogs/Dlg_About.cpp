@@ -15,6 +15,7 @@
 #include "text/CatalogKeys.h"
 #include "ui/Alerts.h"
 #include "ui/Menu.h"
+#include "ui/MenuItem.h"
 #include "ui/Pictures.h"
 
 namespace {
@@ -143,6 +144,11 @@ Dlg_About::Dlg_About()
     ST_Version_Open();
     StaticText1_Open();
     Menu().bindWindow(this, QStringLiteral("FileClose"), [this] { return _FileClose_Action(); });
+    // The box has no menu bar: it carries the Close item itself, so that the item's shortcut reaches it.
+    if (MenuItem *close = Menu().find(QStringLiteral("FileClose"))) {
+        addAction(close);
+        Menu().setWindowEnabler(this, [close] { close->setEnabled(true); });
+    }
     setWindowTitle(QStringLiteral("Quorvane"));
 }
 

@@ -7,8 +7,8 @@ class QLineEdit;
 class QPushButton;
 
 // Asks for the name of a new export preset. The name is left in the string given: as typed, blanks
-// trimmed, or "" after Cancel, Esc or the close box. The field takes at most 30 characters and never
-// holds "|", "&", "/", "\", TAB, CR or LF, whether typed or pasted.
+// trimmed, or "" after Cancel, Esc or the close box. The field takes at most 30 UTF-16 units, cut only
+// where a character ends, and never holds "|", "&", "/", "\", TAB, CR or LF, whether typed or pasted.
 class Dlg_SavePreset : public QDialog {
     Q_OBJECT
 public:
@@ -29,5 +29,7 @@ private:
     QPushButton *m_cancel = nullptr;
     QLabel *m_label = nullptr;
     QLineEdit *m_field = nullptr;
+    // The field's text after the last edit.
+    QString m_shown;
     bool m_saved = false;
 };

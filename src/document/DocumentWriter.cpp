@@ -128,12 +128,13 @@ qsizetype roomFor(const DocumentData &d)
 
 } // namespace
 
-QByteArray write(const DocumentData &d, const std::function<void(Section)> &entering)
+QByteArray write(const DocumentData &d, const std::function<void(Section)> &entering, const Progress &progress)
 {
     const auto enter = [&entering](Section s) {
         if (entering)
             entering(s);
     };
+    constexpr qsizetype kProgressStep = 100;
     Bytes out(roomFor(d));
     enter(Section::Header);
     const bool maximized = d.windowMaximized.value_or(false);
@@ -163,7 +164,11 @@ QByteArray write(const DocumentData &d, const std::function<void(Section)> &ente
     out.flagLine("SkipAllRules", d.skipAllRules.value_or(false));
 
     enter(Section::Bounces);
+    qsizetype row = 0;
     for (const DocumentBounce &b : d.bounces) {
+        if (progress && row % kProgressStep == 0)
+            progress(row, d.bounces.size());
+        ++row;
         out.ascii("/emailAddress\t");
         out.text(b.address);
         out.tab();
@@ -183,10 +188,13 @@ QByteArray write(const DocumentData &d, const std::function<void(Section)> &ente
     enter(Section::Log);
     const QStringView log(d.log);
     qsizetype start = 0;
+    qsizetype lines = 0;
     for (qsizetype i = 0; i <= log.size(); ++i) {
         if (i < log.size() && log[i] != u'\r' && log[i] != u'\n')
             continue;
         out.line("/log", log.sliced(start, i - start));
+        if (progress && ++lines % kProgressStep == 0)
+            progress(i, log.size());
         if (i + 1 < log.size() && log[i] == u'\r' && log[i + 1] == u'\n')
             ++i;
         start = i + 1;

@@ -15,7 +15,12 @@ namespace DocumentWriter {
 // The four parts of a document, in written order.
 enum class Section { Header, Bounces, Log, Rules };
 
-// entering, when given, is called as each section begins, so that a window can show how far it is.
-QByteArray write(const DocumentData &document, const std::function<void(Section)> &entering = {});
+// How far a section is: done of total (bounce rows, or characters of the log).
+using Progress = std::function<void(qsizetype done, qsizetype total)>;
+
+// entering, when given, is called as each section begins, and progress after every 100th bounce row and
+// every 100th log line, so that a window can show how far it is.
+QByteArray write(const DocumentData &document, const std::function<void(Section)> &entering = {},
+                 const Progress &progress = {});
 
 } // namespace DocumentWriter

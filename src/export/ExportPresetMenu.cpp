@@ -157,16 +157,19 @@ QString ExportPresetMenu::withoutRefused(const QString &name)
     return out;
 }
 
+QString ExportPresetMenu::graphemesWithin(const QString &text, qsizetype units)
+{
+    if (text.size() <= units)
+        return text;
+    // Cut where a character ends, so no emoji or accented letter is split.
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.setPosition(qMax<qsizetype>(0, units));
+    if (!finder.isAtBoundary())
+        finder.toPreviousBoundary();
+    return text.left(qMax<qsizetype>(0, finder.position()));
+}
+
 QString ExportPresetMenu::cleanName(const QString &name)
 {
-    QString out = withoutRefused(name);
-    if (out.size() > kNameLength) {
-        // Cut where a character ends, so no emoji or accented letter is split.
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, out);
-        finder.setPosition(kNameLength);
-        if (!finder.isAtBoundary())
-            finder.toPreviousBoundary();
-        out.truncate(qMax<qsizetype>(0, finder.position()));
-    }
-    return out.trimmed();
+    return graphemesWithin(withoutRefused(name), kNameLength).trimmed();
 }

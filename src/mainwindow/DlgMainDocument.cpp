@@ -168,20 +168,41 @@ bool Dlg_Main::Document_Save()
             showSaveAlert(int(DocumentStore::SaveError::NoFile), 0, QString());
             return false;
         }
-        // The save does not yield, so the status line of each part is painted as the part begins.
+        // The save does not yield, so the status line of each part, and the bar as it moves, are
+        // painted at once.
         const auto status = [this](const QString &text) {
             Interface_UpdateStatus(text, 0, false);
             StatusMessage()->repaint();
         };
+        QProgressBar *bar = POP3_ProgressBar();
+        int percent = -1;
+        const auto showBar = [bar, &percent](int maximum, int value) {
+            bar->setMaximum(maximum);
+            bar->setValue(value);
+            percent = value;
+            bar->repaint();
+        };
         status(kStatus::kStatusSavingAccountInfo());
+        bar->setVisible(true);
+        showBar(0, 0);
         const quint64 serial = m_changeSerial;
         // The whole document is taken in one go, so the file holds one moment of the window.
-        const QByteArray bytes = DocumentWriter::write(documentData(), [&status](DocumentWriter::Section part) {
-            if (part == DocumentWriter::Section::Bounces)
-                status(kStatus::kStatusSavingAddressList());
-            else if (part == DocumentWriter::Section::Log)
-                status(kStatus::kStatusSavingConnectionLog());
-        });
+        const QByteArray bytes = DocumentWriter::write(
+            documentData(),
+            [&status, &showBar](DocumentWriter::Section part) {
+                if (part == DocumentWriter::Section::Bounces)
+                    status(kStatus::kStatusSavingAddressList());
+                else if (part == DocumentWriter::Section::Log)
+                    status(kStatus::kStatusSavingConnectionLog());
+                if (part == DocumentWriter::Section::Bounces || part == DocumentWriter::Section::Log)
+                    showBar(100, 0);
+            },
+            [&showBar, &percent](qsizetype done, qsizetype total) {
+                // A repaint for each new percent, not for each step.
+                const int now = total > 0 ? int(qMin<qint64>(100, 100 * qint64(done) / qint64(total))) : 0;
+                if (now != percent)
+                    showBar(100, now);
+            });
         const DocumentStore::SaveResult result = DocumentStore::save(QuorvaneFile, bytes);
         if (!result.ok()) {
             showSaveAlert(int(result.error), result.code, result.folder, result.detail);

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QTextEdit>
+#include <QTimer>
 
 #include "base/ExceptionGuard.h"
 #include "text/TextCatalog.h"
@@ -337,6 +338,11 @@ void Menu::setWindowEnabler(QWidget *window, Enabler enabler)
     m_windows[window].enabler = std::move(enabler);
 }
 
+bool Menu::showsBarModally(const QWidget *window)
+{
+    return window && window->isModal() && window->isVisible() && window->findChild<QMenuBar *>();
+}
+
 QWidget *Menu::frontWindow()
 {
     QWidget *w = QApplication::activeWindow();
@@ -361,6 +367,14 @@ void Menu::refresh()
     if (m_appEnabler)
         m_appEnabler();
     QWidget *front = frontWindow();
+    if (showsBarModally(front)) {
+        // The rest of the program waits for a modal window: only the text commands, and what the
+        // window itself enables below, act on it; anything else would open around it or do nothing.
+        for (MenuItem *item : items) {
+            if (item->kind() != Kind::Separator && !m_topMenus.contains(item) && !isEditingName(item->name()))
+                item->setEnabled(false);
+        }
+    }
     if (front && m_windows.contains(front) && m_windows.value(front).enabler)
         m_windows.value(front).enabler();
 }
@@ -435,6 +449,8 @@ bool Menu::dispatch(MenuItem *item)
         if (handler && handler())
             return true;
     }
+    if (showsBarModally(front))
+        return false;
     const Handler appHandler = m_appHandlers.value(name);
     if (appHandler) {
         appHandler();
@@ -450,6 +466,14 @@ bool Menu::eventFilter(QObject *watched, QEvent *event)
         if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()
             && !qobject_cast<QMenu *>(watched))
             refresh();
+        break;
+    case QEvent::Hide:
+        // The commands a modal window held back come back as it goes, whichever window is next.
+        if (watched->isWidgetType()) {
+            const auto *window = static_cast<QWidget *>(watched);
+            if (window->isWindow() && window->isModal() && window->findChild<QMenuBar *>())
+                QTimer::singleShot(0, this, [this] { refresh(); });
+        }
         break;
     case QEvent::ShortcutOverride: {
         // Bring the items' enabled state up to date before Qt decides whether the shortcut fires.

@@ -64,6 +64,8 @@ public:
     bool dispatch(MenuItem *item);
     // The active top-level window, or null.
     static QWidget *frontWindow();
+    // True for a visible modal window with a menu bar: it offers only the commands that act on it.
+    static bool showsBarModally(const QWidget *window);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

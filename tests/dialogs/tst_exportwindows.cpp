@@ -85,23 +85,51 @@ private slots:
         d.ED_PresetName()->paste();
         QTest::keyClicks(d.ED_PresetName(), " ");
         QCOMPARE(d.ED_PresetName()->text(), QString(" abc defg "));
-        QCOMPARE(d.ED_PresetName()->maxLength(), 30);
+        QTest::keyClicks(d.ED_PresetName(), QString(25, 'y'));
+        QCOMPARE(d.ED_PresetName()->text(), QString(" abc defg ") + QString(20, 'y'));
+        d.ED_PresetName()->setText(" abc defg ");
         d.PB_Save()->click();
         QCOMPARE(name, QString("abc defg"));
     }
 
-    // The field's length limit falls inside an emoji: the half left over does not stay in the field.
+    // The length limit falls inside a character: the character stays out of the field whole, also
+    // when pasted between characters already there.
+    void presetNameKeepsNoHalfCharacter_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("cursor"); // where the paste goes; -1 the end
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("field");
+        const QString family = QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+        const QString flag = QString::fromUtf8("\U0001F1EB\U0001F1F7");
+        const QString accented = QString::fromUtf8("e\u0301");
+        QTest::newRow("emoji") << QString(29, 'x') << -1 << QString::fromUtf8("\U0001F4E6") << QString(29, 'x');
+        QTest::newRow("family") << QString(25, 'x') << -1 << family << QString(25, 'x');
+        QTest::newRow("family fits") << QString(22, 'x') << -1 << family << QString(22, 'x') + family;
+        QTest::newRow("flag") << QString(28, 'x') << -1 << flag << QString(28, 'x');
+        QTest::newRow("accent") << QString(29, 'x') << -1 << accented << QString(29, 'x');
+        QTest::newRow("accent fits") << QString(28, 'x') << -1 << accented << QString(28, 'x') + accented;
+        QTest::newRow("flag between") << QString(26, 'x') << 5 << "ab" + flag << QString(5, 'x') + "ab" + QString(21, 'x');
+    }
     void presetNameKeepsNoHalfCharacter()
     {
+        QFETCH(QString, before);
+        QFETCH(int, cursor);
+        QFETCH(QString, pasted);
+        QFETCH(QString, field);
         QString name;
         Dlg_SavePreset d(name);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        QApplication::clipboard()->setText(QString(29, 'x') + QString::fromUtf8("\xf0\x9f\x93\xa6"));
+        QApplication::clipboard()->setText(before);
         d.ED_PresetName()->paste();
-        QCOMPARE(d.ED_PresetName()->text(), QString(29, 'x'));
+        if (cursor >= 0)
+            d.ED_PresetName()->setCursorPosition(cursor);
+        QApplication::clipboard()->setText(pasted);
+        d.ED_PresetName()->paste();
+        QCOMPARE(d.ED_PresetName()->text(), field);
         d.PB_Save()->click();
-        QCOMPARE(name, QString(29, 'x'));
+        QCOMPARE(name, field);
     }
 
     void opensWithNothingChosen()

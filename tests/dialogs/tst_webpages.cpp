@@ -239,6 +239,16 @@ private slots:
         QVERIFY(Dlg_About() != nullptr);
     }
 
+    // Ctrl+W is the Close command, which the box handles although it has no menu bar.
+    void aboutBoxClosesOnCtrlW()
+    {
+        class Dlg_About *about = Dlg_About();
+        about->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(about));
+        QTest::keyClick(about, Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(!about->isVisible());
+    }
+
     // The maker's logo, larger than its 90 x 20 place, shows whole there and centred: cut off, its
     // ink would run to the place's right and bottom edges.
     void aboutLogoFitsItsPlace()

@@ -23,6 +23,8 @@
 #include "session/ConnectionLog.h"
 #include "ui/Alerts.h"
 
+#include "support/PrefsSaveAlertCheck.h"
+
 namespace {
 
 QStringList rows(const PopupMenu *p)
@@ -272,6 +274,40 @@ private slots:
         // With no account current, Rename and Delete only put the pop-up back.
         choose(w, QStringLiteral("Rename..."));
         QCOMPARE(w.Popup_Accounts()->listIndex(), -1);
+    }
+
+    // Each command that stores the accounts tells the user when the file could not be written, and the
+    // file keeps what it held.
+    void failedWriteOfTheAccountsIsShown_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("save new account") << "add";
+        QTest::newRow("rename") << "rename";
+        QTest::newRow("delete") << "delete";
+        QTest::newRow("update") << "update";
+    }
+    void failedWriteOfTheAccountsIsShown()
+    {
+        QFETCH(QString, command);
+        App()->POP_Accounts.add(QStringLiteral("Work"), QStringLiteral("Work\thost"));
+        QVERIFY(App()->Prefs_Save());
+        Dlg_Main w;
+        w.Popup_Accounts()->setListIndex(0);
+        checkPrefsSaveAlert([&] {
+            if (command == "add") {
+                answerNameDialog(QStringLiteral("Home"));
+                choose(w, QStringLiteral("Save new account as..."));
+            } else if (command == "rename") {
+                answerNameDialog(QStringLiteral("Office"));
+                choose(w, QStringLiteral("Rename..."));
+            } else if (command == "delete") {
+                choose(w, QStringLiteral("Delete..."));
+            } else {
+                w.ED_POPHostAddress()->setText(QStringLiteral("new.example.com"));
+                w.Push_Update()->click();
+            }
+        });
+        QCOMPARE(storedAccountLines(), QStringList{"Work\thost"});
     }
 
     void cancelledAddReloadsTheCurrentAccount()

@@ -94,6 +94,59 @@ private slots:
         QVERIFY(label->geometry().left() > w.BB_Delete()->geometry().right());
     }
 
+    // Totals listed through the window show whole on the badges and in the entries label. The label's
+    // font is enlarged so that two rows already need more than its designed width.
+    void countsShowWholeThroughTheWindow_data()
+    {
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<QString>("badge");
+        QTest::newRow("ten million") << qint64(10'000'000) << "10,000,000";
+        QTest::newRow("2^32") << qint64(4'294'967'296) << "4,294,967,296";
+        QTest::newRow("the highest count") << BounceListModel::kMostCount
+                                           << "4,294,967,298";
+    }
+    void countsShowWholeThroughTheWindow()
+    {
+        QFETCH(qint64, count);
+        QFETCH(QString, badge);
+        Dlg_Main w;
+        QLabel *label = w.ST_BounceCount();
+        QFont large = label->font();
+        large.setPointSize(40);
+        label->setFont(large);
+        const int right = label->geometry().right();
+        BounceListModel *list = w.bounceList();
+        const QDateTime when(QDate(2026, 12, 14), QTime(9, 0));
+        list->Bounce_AddToList("hard@example.org", "Hard\tUnknown user", when, count, false, BounceListModel::DailyLog::Skip);
+        list->Bounce_AddToList("soft@example.org", "Soft\tMailbox full", when, count, false, BounceListModel::DailyLog::Skip);
+
+        QCOMPARE(label->text(), QStringLiteral("2 entries"));
+        QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
+        QCOMPARE(label->geometry().right(), right);
+        auto *hard = w.findChild<cColoredCountLabel *>("CV_HardBounces");
+        auto *soft = w.findChild<cColoredCountLabel *>("CV_SoftBounces");
+        auto *repeating = w.findChild<cColoredCountLabel *>("CV_Duplicates");
+        QCOMPARE((QStringList{hard->FormattedCount(), soft->FormattedCount()}), (QStringList{badge, badge}));
+        QCOMPARE(repeating->FormattedCount().remove(',').toLongLong(), 2 * (count - 1));
+        for (cColoredCountLabel *plate : {hard, soft, repeating}) {
+            // The white figures end before the plate's right edge: its last five columns hold no ink.
+            const QImage drawn = plate->grab().toImage();
+            const auto inkIn = [&drawn](int fromX, int toX) {
+                int ink = 0;
+                for (int y = 0; y < drawn.height(); ++y)
+                    for (int x = fromX; x < toX; ++x) {
+                        const QColor c = drawn.pixelColor(x, y);
+                        ink += qMin(c.red(), qMin(c.green(), c.blue())) > 160;
+                    }
+                return ink;
+            };
+            QVERIFY2(inkIn(0, drawn.width()) > 0, qPrintable(plate->objectName()));
+            // Nor does the strip that holds the plate cut it off.
+            QVERIFY2(plate->geometry().right() < plate->parentWidget()->width(), qPrintable(plate->objectName()));
+            QVERIFY2(inkIn(drawn.width() - 5, drawn.width()) == 0, qPrintable(plate->objectName()));
+        }
+    }
+
     void dredgedMailboxFillsTheList()
     {
         QTemporaryDir dir;

@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QProgressBar>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -529,6 +530,59 @@ private slots:
         w->StatusMessage()->removeEventFilter(&painted);
         QCOMPARE(painted.texts.mid(0, 3), (QStringList{kStatus::kStatusSavingAccountInfo(), kStatus::kStatusSavingAddressList(),
                                                        kStatus::kStatusSavingConnectionLog()}));
+    }
+
+    // The save shows the status bar's progress bar, busy while the settings are taken, then moving from 0
+    // to 100 through the rows and the log, each step painted at once; afterwards the bar is hidden.
+    void saveShowsAndMovesTheProgressBar()
+    {
+        struct PaintedSteps : QObject {
+            QList<QPair<int, int>> steps; // maximum, value
+            bool eventFilter(QObject *o, QEvent *e) override
+            {
+                if (e->type() == QEvent::Paint) {
+                    const auto *bar = static_cast<QProgressBar *>(o);
+                    const QPair<int, int> step(bar->maximum(), bar->value());
+                    if (steps.isEmpty() || steps.last() != step)
+                        steps << step;
+                }
+                return false;
+            }
+        } painted;
+        Dlg_Main *w = newWindow();
+        QList<BounceListModel::Listing> rows;
+        for (int i = 0; i < 1000; ++i)
+            rows.append({QStringLiteral("u%1@example.com").arg(i), QStringLiteral("Hard\tUnknown user"), kWhen, 1, false});
+        w->bounceList()->Bounce_AddToList(rows);
+        QString log;
+        for (int i = 0; i < 400; ++i)
+            log += QStringLiteral("line %1\r\n").arg(i);
+        w->setDocumentLog(log);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QProgressBar *bar = w->POP3_ProgressBar();
+        QVERIFY(bar->isHidden());
+        bar->installEventFilter(&painted);
+        w->QuorvaneFile = dir.filePath("Progress.qrv");
+        QVERIFY(w->Document_Save());
+        bar->removeEventFilter(&painted);
+        QVERIFY(bar->isHidden());
+        QVERIFY(!painted.steps.isEmpty());
+        QCOMPARE(painted.steps.first(), qMakePair(0, 0));
+        // The rows, then the log, each from 0 upwards.
+        QList<int> starts;
+        int moving = 0;
+        for (qsizetype i = 1; i < painted.steps.size(); ++i) {
+            QCOMPARE(painted.steps.at(i).first, 100);
+            if (painted.steps.at(i).second == 0)
+                starts << int(i);
+            else
+                ++moving;
+            if (painted.steps.at(i).second != 0 && painted.steps.at(i - 1).first == 100)
+                QVERIFY(painted.steps.at(i).second > painted.steps.at(i - 1).second);
+        }
+        QCOMPARE(starts.size(), 2);
+        QVERIFY2(moving >= 10, qPrintable(QString::number(moving)));
     }
 
     void connectItemFollowsTheSession()

@@ -13,9 +13,13 @@
 #include "bouncelist/BounceListModel.h"
 #include "dialogs/Dlg_Export.h"
 #include "dialogs/Dlg_Find.h"
+#include "dialogs/Dlg_NewAccount.h"
+#include "dialogs/Dlg_Prefs.h"
+#include "dialogs/Dlg_SavePreset.h"
 #include "dialogs/ExportFieldList.h"
 #include "export/ExportJob.h"
 #include "mainwindow/Dlg_Main.h"
+#include "mainwindow/PopupMenu.h"
 #include "ui/Alerts.h"
 #include "ui/ListBox.h"
 
@@ -26,6 +30,8 @@
 #include <cerrno>
 
 #include "support/FileSizeLimit.h"
+#include "support/ModalMenuCheck.h"
+#include "support/PrefsSaveAlertCheck.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -217,6 +223,94 @@ private slots:
         QCOMPARE(App()->Find_String, QString());
         QVERIFY(!w.findNextAvailable());
         QCOMPARE(m_beeps, 2);
+    }
+
+    // A modal window of the document window offers on its menu bar only what acts on it.
+    void modalWindowsOfferOnlyTheirOwnCommands_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("find") << "find";
+        QTest::newRow("account name") << "account";
+        QTest::newRow("export") << "export";
+        QTest::newRow("preferences") << "preferences";
+    }
+    void modalWindowsOfferOnlyTheirOwnCommands()
+    {
+        QFETCH(QString, window);
+        Dlg_Main w;
+        list(w, {"ann@example.com"}, {true});
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        bool checked = false;
+        const auto check = [&checked](QDialog *d) {
+            checkModalMenuBar(d);
+            checked = true;
+            d->reject();
+        };
+        if (window == "find") {
+            whenShown<Dlg_Find>(check);
+            w.List_Find();
+        } else if (window == "account") {
+            whenShown<Dlg_NewAccount>(check);
+            PopupMenu *accounts = w.Popup_Accounts();
+            for (int row = 0; row < accounts->listCount(); ++row) {
+                if (accounts->rowText(row) == QLatin1String("Save new account as..."))
+                    accounts->setListIndex(row);
+            }
+        } else if (window == "export") {
+            whenShown<Dlg_Export>([&check](Dlg_Export *d) {
+                check(d);
+                d->PB_Cancel()->click();
+            });
+            w.List_Save();
+        } else {
+            Dlg_Prefs::openWindow();
+            auto *prefs = qobject_cast<class Dlg_Prefs *>(QApplication::activeModalWidget());
+            QVERIFY(prefs);
+            QVERIFY(QTest::qWaitForWindowActive(prefs));
+            checkModalMenuBar(prefs);
+            checked = true;
+            prefs->close();
+        }
+        QVERIFY(checked);
+    }
+
+    // Saving and removing an export preset tell the user when the preferences could not be written.
+    void failedWriteOfThePresetsIsShown_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("save preset") << "save";
+        QTest::newRow("remove preset") << "remove";
+    }
+    void failedWriteOfThePresetsIsShown()
+    {
+        QFETCH(QString, command);
+        Dlg_Main w;
+        list(w, {"ann@example.com"}, {true});
+        const auto saveAs = [](Dlg_Export *d, const QString &name) {
+            whenShown<Dlg_SavePreset>([name](Dlg_SavePreset *s) {
+                s->ED_PresetName()->setText(name);
+                s->PB_Save()->click();
+            });
+            d->Popup_Presets_Choose(d->Popup_Presets()->count() - 2);
+        };
+        bool ran = false;
+        whenShown<Dlg_Export>([&](Dlg_Export *d) {
+            d->CreateTargetField("Email", "1");
+            saveAs(d, QStringLiteral("Mine"));
+            QVERIFY(d->presetMenu().currentListRow() >= 0);
+            checkPrefsSaveAlert([&] {
+                if (command == "save")
+                    saveAs(d, QStringLiteral("Other"));
+                else
+                    d->Popup_Presets_Choose(d->Popup_Presets()->count() - 1);
+            });
+            ran = true;
+            d->PB_Cancel()->click();
+        });
+        w.List_Save();
+        QVERIFY(ran);
     }
 
 private:
