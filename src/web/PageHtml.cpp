@@ -209,7 +209,7 @@ private:
     qsizetype lastIndexOf(const QString &element) const
     {
         for (qsizetype i = m_open.size() - 1; i >= 0; --i)
-            if (m_open.at(i) == element)
+            if (m_open.at(i).name == element)
                 return i;
         return -1;
     }
@@ -220,7 +220,7 @@ private:
     void closeDownTo(qsizetype size)
     {
         while (m_open.size() > size) {
-            const QString element = m_open.takeLast();
+            const QString element = m_open.takeLast().name;
             if (element == QLatin1String("table"))
                 --m_tables;
             m_out += QLatin1String("</") + element + u'>';
@@ -258,8 +258,22 @@ private:
             } else {
                 closeDownTo(table + 1);
             }
-        } else if (!holdsNothing && endsItself(element) && !m_open.isEmpty() && m_open.last() == element) {
+        } else if (!holdsNothing && endsItself(element) && !m_open.isEmpty() && m_open.last().name == element) {
             closeDownTo(m_open.size() - 1);
+        }
+        // The view adds each item of a list in time that grows with the items before it: a long list
+        // goes on as a new one of the same kind.
+        if (element == QLatin1String("li")) {
+            const qsizetype list = std::max(lastIndexOf(QStringLiteral("ul")), lastIndexOf(QStringLiteral("ol")));
+            if (list >= 0) {
+                if (m_open.at(list).items >= kMaxListItems) {
+                    const Open again{m_open.at(list).name, m_open.at(list).attributes, 0};
+                    closeDownTo(list);
+                    m_open.append(again);
+                    m_out += u'<' + again.name + again.attributes + u'>';
+                }
+                ++m_open[list].items;
+            }
         }
         if (!holdsNothing) {
             const bool isTable = element == QLatin1String("table");
@@ -267,7 +281,7 @@ private:
                 drop(element);
                 return;
             }
-            m_open.append(element);
+            m_open.append(Open{element, attributes, 0});
             if (isTable) {
                 ++m_tables;
                 m_weight += qint64(1) << (m_tables - 1);
@@ -289,10 +303,16 @@ private:
         closeDownTo(at);
     }
 
+    struct Open {
+        QString name;
+        QString attributes; // as written, for a list that goes on as a new one
+        int items = 0;      // of a list
+    };
+
     const QString &m_in;
     qsizetype m_at = 0;
     QString m_out;
-    QList<QString> m_open;
+    QList<Open> m_open;
     QHash<QString, qint64> m_dropped;
     int m_tables = 0;
     qint64 m_weight = 0;

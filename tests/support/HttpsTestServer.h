@@ -101,6 +101,7 @@ public:
     }
 
     quint16 port() const { return m_server.serverPort(); }
+    QSslCertificate certificate() const { return m_cert; }
     QByteArray base() const { return "https://127.0.0.1:" + QByteArray::number(port()); }
     void setHandler(Handler handler) { m_handler = std::move(handler); }
     QList<HttpTestRequest> requests;
