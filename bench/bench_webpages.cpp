@@ -75,12 +75,16 @@ void showPage(const char *what, const QString &html)
     startMeasuring();
     QElapsedTimer clock;
     clock.start();
+    const qsizetype fitted = PageHtml::fitForView(html).value_or(QString()).size();
+    const qint64 checking = clock.restart();
     const bool shown = view.showHtml(html, MakerServer::page(QStringLiteral("/store/")));
     view.document()->size();
     view.grab();
     const qint64 ms = clock.elapsed();
     report(qPrintable(QString::fromLatin1(what) + (shown ? QStringLiteral(" (shown)") : QStringLiteral(" (refused)"))),
            ms, ms);
+    std::printf("    %lld characters, %lld as the view takes them; the check alone %lld ms\n", (long long)html.size(),
+                (long long)fitted, (long long)checking);
 }
 
 } // namespace

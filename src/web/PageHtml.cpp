@@ -227,7 +227,12 @@ private:
         }
     }
 
-    void drop(const QString &element) { ++m_dropped[element]; }
+    // What a left-out element held stays apart from its neighbours' text, as its own box kept it.
+    void drop(const QString &element)
+    {
+        ++m_dropped[element];
+        m_out += u' ';
+    }
 
     void open(const QString &element, const QString &attributes, bool selfClosed)
     {

@@ -17,7 +17,7 @@ namespace PageHtml {
 inline constexpr qsizetype kMaxChars = 512 * 1024;
 // Elements open at once, and tables among them.
 inline constexpr int kMaxDepth = 32;
-inline constexpr int kMaxTableDepth = 4;
+inline constexpr int kMaxTableDepth = 3;
 // Items of one list; more go on in a new list of the same kind.
 inline constexpr int kMaxListItems = 100;
 // Table cells, and tables, each weighing 2^(tables around it - 1): what laying out the tables costs.
