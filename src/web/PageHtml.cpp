@@ -1,5 +1,7 @@
 #include "web/PageHtml.h"
 
+#include <algorithm>
+
 #include <QHash>
 #include <QList>
 
