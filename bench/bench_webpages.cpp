@@ -101,11 +101,11 @@ int main(int argc, char **argv)
     };
     showPage("3000 nested tables", nested("<table><tr><td>level", "</td></tr></table>", 3000));
     showPage("24 nested tables", nested("<table><tr><td>level", "</td></tr></table>", 24));
-    showPage("4 nested tables, just within the table cost", nested("<table><tr><td>x", "</td></tr></table>", 4).repeated(330));
-    showPage("4 nested tables, past the table cost", nested("<table><tr><td>x", "</td></tr></table>", 4).repeated(340));
-    showPage("a list of 60000 items", QStringLiteral("<ul>") + QStringLiteral("<li>item").repeated(60000));
+    showPage("3 nested tables, just within the table cost", nested("<table><tr><td>x", "</td></tr></table>", 3).repeated(700));
+    showPage("3 nested tables, past the table cost", nested("<table><tr><td>x", "</td></tr></table>", 3).repeated(720));
+    showPage("a list of items up to the size cap", QStringLiteral("<ul>") + QStringLiteral("<li>item").repeated(PageHtml::kMaxChars / 8 - 1));
     showPage("3000 nested lists", nested("<ul><li>item", "</li></ul>", 3000));
-    showPage("tables behind unclosed divs", QStringLiteral("<table><tr><td><div></table>").repeated(15000));
+    showPage("tables behind unclosed divs", QStringLiteral("<table><tr><td><div></table>").repeated(9000));
     showPage("paragraphs up to the size cap", QStringLiteral("<p>words ").repeated(PageHtml::kMaxChars / 9));
     showPage("table cells up to the size cap", QStringLiteral("<tr><td>x").repeated(PageHtml::kMaxChars / 9 / 2).prepend("<table>"));
 

@@ -14,7 +14,7 @@
 namespace PageHtml {
 
 // Pages above this many characters are refused.
-inline constexpr qsizetype kMaxChars = 512 * 1024;
+inline constexpr qsizetype kMaxChars = 256 * 1024;
 // Elements open at once, and tables among them.
 inline constexpr int kMaxDepth = 32;
 inline constexpr int kMaxTableDepth = 3;
