@@ -186,8 +186,8 @@ void Dlg_Review::Event_Open()
     m_ratingReply = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
-        // No reply at all leaves the first captions in place.
-        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 0)
+        // No reply at all, or one cut off at its cap, leaves the first captions in place.
+        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 0 && !WebClient::isOverCap(reply))
             GetRatingData_ContentReceived(reply->readAll());
     });
 }

@@ -259,7 +259,10 @@ void Dlg_Tickets::LB_KnowledgeBase_Change()
 void Dlg_Tickets::KnowledgeBase_Entry_ContentReceived(const QByteArray &content)
 {
     // The article resolves against the maker's https address; the view reads no file and runs no script.
-    m_viewer->showHtml(KnowledgeBase::articleHtml(content), KnowledgeBase::articleBase());
+    if (!m_viewer->showHtml(KnowledgeBase::articleHtml(content), KnowledgeBase::articleBase())) {
+        loadingFailed();
+        return;
+    }
     m_busy->setVisible(false);
 }
 

@@ -4,9 +4,13 @@
 #include <QDesktopServices>
 #include <QImageReader>
 #include <QNetworkReply>
+#include <QTimer>
+
+#include <cmath>
 
 #include "mailtext/TextEncoding.h"
 #include "web/MakerServer.h"
+#include "web/PageHtml.h"
 #include "web/WebClient.h"
 
 namespace {
@@ -39,6 +43,15 @@ WebPageView::WebPageView(QWidget *parent) : QTextBrowser(parent)
     setOpenExternalLinks(false);
     setSearchPaths({});
     connect(this, &QTextBrowser::anchorClicked, this, &WebPageView::openLink);
+    // One picture at a time: a page's pictures never take more than one core, nor their memory at once.
+    m_decoder.setMaxThreadCount(1);
+}
+
+WebPageView::~WebPageView()
+{
+    // A decode still running posts its picture to this view; it must end before the view does.
+    m_decoder.clear();
+    m_decoder.waitForDone();
 }
 
 void WebPageView::load(const QUrl &url)
@@ -56,7 +69,7 @@ void WebPageView::load(const QUrl &url)
         reply->deleteLater();
         m_reply = nullptr;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+        bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
         if (ok) {
             const QByteArray body = reply->readAll();
             // The charset the server names, else UTF-8.
@@ -68,17 +81,23 @@ void WebPageView::load(const QUrl &url)
             TextEncoding encoding = TextEncoding::fromInternetName(charset);
             if (charset.isEmpty() || !encoding.hasConverter())
                 encoding = TextEncoding::fromInternetName(QStringLiteral("UTF-8"));
-            showHtml(encoding.decode(body), reply->url());
+            // A page refused as too large or too deep counts as one that could not be loaded.
+            if (!showHtml(encoding.decode(body), reply->url()))
+                ok = false;
         }
         emit documentComplete(m_url, ok);
     });
 }
 
-void WebPageView::showHtml(const QString &html, const QUrl &base)
+bool WebPageView::showHtml(const QString &html, const QUrl &base)
 {
+    const std::optional<QString> fit = PageHtml::fitForView(html);
+    if (!fit)
+        return false;
     dropPictures();
     document()->setBaseUrl(base);
-    setHtml(html);
+    setHtml(*fit);
+    return true;
 }
 
 // Each page fetches and keeps its own pictures; those of the page before go with it.
@@ -92,10 +111,25 @@ void WebPageView::dropPictures()
         }
     }
     m_pictureReplies.clear();
+    m_decoder.clear(); // decodes not yet started; one running ends as a picture of an old page
     m_pictures.clear();
     m_asked.clear();
     m_keptBytes = 0;
+    ++m_page;
     document()->clear();
+}
+
+// The budget is spent: pictures still on their way are not waited for.
+void WebPageView::stopFetching()
+{
+    for (const QPointer<QNetworkReply> &reply : std::as_const(m_pictureReplies)) {
+        if (reply) {
+            reply->disconnect(this);
+            reply->abort();
+            reply->deleteLater();
+        }
+    }
+    m_pictureReplies.clear();
 }
 
 // Style sheets and the like are empty values, not null ones: on a null one the document would go
@@ -114,16 +148,12 @@ QVariant WebPageView::loadResource(int type, const QUrl &name)
 
 void WebPageView::fetchPicture(const QUrl &url)
 {
-    if (m_asked.contains(url) || m_asked.size() >= kMaxPictures)
+    if (m_asked.contains(url) || m_asked.size() >= kMaxPictures || m_keptBytes >= kMaxKeptBytes)
         return;
     m_asked.insert(url);
-    QNetworkReply *reply = WebClient::get(url);
+    QNetworkReply *reply = WebClient::get(url, WebClient::kDefaultTimeoutMs, true, kMaxPictureBytes);
     reply->setParent(this); // closing the view ends the request
     m_pictureReplies.append(reply);
-    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64) {
-        if (received > kMaxPictureBytes)
-            reply->abort();
-    });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { pictureArrived(reply); });
 }
 
@@ -134,21 +164,59 @@ void WebPageView::pictureArrived(QNetworkReply *reply)
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300)
         return;
-    QBuffer body;
-    body.setData(reply->readAll());
-    QImageReader reader(&body);
-    const QSize size = reader.size();
-    if (!size.isValid() || qint64(size.width()) * size.height() > kMaxPixels)
+    const QByteArray body = reply->readAll();
+    // The header alone tells the size; only a picture the budget still holds is decoded.
+    QBuffer header;
+    header.setData(body);
+    QImageReader probe(&header);
+    const QSize size = probe.size();
+    if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > kMaxPixels)
         return;
-    const QImage picture = reader.read();
-    if (picture.isNull() || m_keptBytes + picture.sizeInBytes() > kMaxKeptBytes)
+    QSize target = size;
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (pixels > kMaxDecodedPixels) {
+        const double scale = std::sqrt(double(kMaxDecodedPixels) / double(pixels));
+        target = QSize(std::max(1, int(size.width() * scale)), std::max(1, int(size.height() * scale)));
+    }
+    const qint64 reserved = qint64(target.width()) * target.height() * 4;
+    if (m_keptBytes + reserved > kMaxKeptBytes) {
+        m_keptBytes = kMaxKeptBytes;
+        stopFetching();
         return;
-    m_keptBytes += picture.sizeInBytes();
+    }
+    m_keptBytes += reserved;
     const QUrl url = reply->request().url();
+    const quint64 page = m_page;
+    m_decoder.start([this, body, target, url, page, reserved] {
+        QBuffer data;
+        data.setData(body);
+        QImageReader reader(&data);
+        reader.setScaledSize(target);
+        const QImage picture = reader.read();
+        QMetaObject::invokeMethod(
+            this, [this, page, url, picture, reserved] { pictureDecoded(page, url, picture, reserved); },
+            Qt::QueuedConnection);
+    });
+}
+
+void WebPageView::pictureDecoded(quint64 page, const QUrl &url, const QImage &picture, qint64 reserved)
+{
+    if (page != m_page)
+        return;
+    if (picture.isNull()) {
+        m_keptBytes -= reserved;
+        return;
+    }
     m_pictures.insert(url, picture);
     document()->addResource(QTextDocument::ImageResource, url, picture);
-    // The page is laid out again with the picture's own size.
-    document()->markContentsDirty(0, document()->characterCount());
+    // The page is laid out again with the pictures' own sizes, once for all that arrive together.
+    if (m_relayoutDue)
+        return;
+    m_relayoutDue = true;
+    QTimer::singleShot(50, this, [this] {
+        m_relayoutDue = false;
+        document()->markContentsDirty(0, document()->characterCount());
+    });
 }
 
 void WebPageView::openLink(const QUrl &link)

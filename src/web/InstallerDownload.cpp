@@ -49,6 +49,7 @@ void InstallerDownload::request(const QUrl &url)
 {
     m_head.clear();
     m_status = 0;
+    m_received = 0;
     QNetworkRequest r = WebClient::request(url, WebClient::kDefaultTimeoutMs, false);
     // The bytes as stored, so that the announced length is the length written.
     r.setRawHeader("Accept-Encoding", "identity");
@@ -70,15 +71,27 @@ bool InstallerDownload::isFinalReply() const
 void InstallerDownload::onMetaData()
 {
     m_status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (isFinalReply() && announced.isValid() && announced.toLongLong() > kMaxBytes)
+        finish(Outcome::TooLarge);
 }
 
 void InstallerDownload::onReadyRead()
 {
     if (m_done || !m_reply)
         return;
-    if (m_status == 0)
+    if (m_status == 0) {
         onMetaData();
+        if (m_done)
+            return;
+    }
     const QByteArray part = m_reply->readAll();
+    m_received += part.size();
+    // Only the installer itself may be large; any other reply is read for its first bytes alone.
+    if (m_received > (isFinalReply() ? kMaxBytes : WebClient::kMaxReplyBytes)) {
+        finish(Outcome::TooLarge);
+        return;
+    }
     if (m_head.size() < kHeadLimit)
         m_head += part.left(kHeadLimit - m_head.size());
     if (!isFinalReply())
@@ -130,16 +143,22 @@ void InstallerDownload::onFinished()
         request(QUrl(next, QUrl::StrictMode));
         return;
     }
-    if (m_status >= 400) {
-        finish(Outcome::ErrorReply);
-        return;
-    }
-    if (reply->error() != QNetworkReply::NoError || m_status == 0) {
+    if (m_status == 0) {
         m_errorNumber = int(reply->error());
         finish(Outcome::ConnectionFailed);
         return;
     }
-    if (m_written <= m_head.size() && UpdateReplies::isErrorReply(m_status, m_head)) {
+    // Redirections aside, only a 2xx status is the installer; "2" or "199" is no status of success.
+    if (!isFinalReply()) {
+        finish(Outcome::ErrorReply);
+        return;
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        m_errorNumber = int(reply->error());
+        finish(Outcome::ConnectionFailed);
+        return;
+    }
+    if (!m_file || (m_written <= m_head.size() && UpdateReplies::isErrorReply(m_status, m_head))) {
         finish(Outcome::ErrorReply);
         return;
     }

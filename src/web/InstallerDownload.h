@@ -26,12 +26,16 @@ public:
         NotSecure,         // the link or a redirection leads to an address that is not https
         NoRedirectAddress, // a redirection names no usable address
         TooManyRedirects,
-        ErrorReply,        // status 400 or more, or a blank or "ERROR" body
+        ErrorReply,        // a status outside 200-399, or a blank or "ERROR" body
         ConnectionFailed,  // no connection, a time-out, a certificate refused, a cut reply
         Incomplete,        // the reply ended before its announced length
         WriteFailed,
+        TooLarge,          // the installer announced or brought more than kMaxBytes
     };
     Q_ENUM(Outcome)
+
+    // Far above any installer, yet short of filling a disk when a server never stops sending.
+    static constexpr qint64 kMaxBytes = qint64(1) << 30;
 
     InstallerDownload(const QString &filePath, QObject *parent = nullptr);
     ~InstallerDownload() override;
@@ -63,6 +67,7 @@ private:
     std::unique_ptr<QSaveFile> m_file;
     QByteArray m_head; // the first bytes of any reply, to tell an error reply or find a link
     qint64 m_written = 0;
+    qint64 m_received = 0; // bytes of the reply now running
     int m_status = 0;
     int m_redirections = 0;
     int m_errorNumber = 0;

@@ -58,16 +58,50 @@ QNetworkRequest request(const QUrl &url, int timeoutMs, bool followRedirects)
     return r;
 }
 
-QNetworkReply *get(const QUrl &url, int timeoutMs, bool followRedirects)
+namespace {
+const char kOverCapProperty[] = "quorvaneOverCap";
+}
+
+void capReply(QNetworkReply *reply, qint64 maxBytes)
 {
-    return manager()->get(request(url, timeoutMs, followRedirects));
+    // The network thread stops reading once the reply holds this much, so a peer that sends faster
+    // than the window reads cannot fill memory in between.
+    reply->setReadBufferSize(maxBytes + 1);
+    const auto check = [reply, maxBytes] {
+        if (reply->property(kOverCapProperty).toBool() || !reply->isRunning())
+            return;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        const bool announcedTooMuch = (status < 300 || status >= 400) && announced.isValid() &&
+                                      announced.toLongLong() > maxBytes;
+        if (announcedTooMuch || reply->bytesAvailable() > maxBytes) {
+            reply->setProperty(kOverCapProperty, true);
+            reply->abort();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, check);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, check);
+}
+
+bool isOverCap(const QNetworkReply *reply)
+{
+    return reply->property(kOverCapProperty).toBool();
+}
+
+QNetworkReply *get(const QUrl &url, int timeoutMs, bool followRedirects, qint64 maxBytes)
+{
+    QNetworkReply *reply = manager()->get(request(url, timeoutMs, followRedirects));
+    capReply(reply, maxBytes);
+    return reply;
 }
 
 QNetworkReply *post(const QUrl &url, const QByteArray &contentType, const QByteArray &body, int timeoutMs)
 {
     QNetworkRequest r = request(url, timeoutMs, false);
     r.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-    return manager()->post(r, body);
+    QNetworkReply *reply = manager()->post(r, body);
+    capReply(reply, kMaxReplyBytes);
+    return reply;
 }
 
 } // namespace WebClient

@@ -124,7 +124,8 @@ void cVersionChecker::Event_ContentReceived(QNetworkReply *reply)
         end();
         return;
     }
-    if (UpdateReplies::isErrorReply(status, body)) {
+    // A reply cut off at its cap is no version and no link.
+    if (WebClient::isOverCap(reply) || UpdateReplies::isErrorReply(status, body)) {
         if (speaks) {
             m_ui->progressClose();
             alertCorruptData();
@@ -249,6 +250,7 @@ void cVersionChecker::DownloadFinished(InstallerDownload::Outcome outcome)
     case O::NoRedirectAddress:
     case O::TooManyRedirects:
     case O::ErrorReply:
+    case O::TooLarge:
         alertCorruptData();
         break;
     case O::ConnectionFailed:

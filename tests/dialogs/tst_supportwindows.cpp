@@ -59,6 +59,8 @@ class TstSupportWindows : public QObject {
     QByteArray m_list;
     bool m_silentList = false; // the knowledge-base list request gets no answer
     QStringList m_alerts; // "title|message|explanation"
+    QByteArray m_oversized; // the path prefix answered past every cap, and how
+    bool m_endless = false;
 
     QList<HttpTestRequest> requestsTo(const QByteArray &path) const
     {
@@ -76,6 +78,14 @@ private slots:
         m_server.trustServer();
         MakerServer::set(QStringLiteral("https"), QStringLiteral("127.0.0.1"), m_server.port());
         m_server.setHandler([this](const HttpTestRequest &r) {
+            if (!m_oversized.isEmpty() && r.target.startsWith(m_oversized)) {
+                // Each reply begins as a good one would, so only its cap tells it from one.
+                QByteArray start = r.target.contains("rating") ? "1;1 " : r.target.contains("id=") ? "x\tx\tx\tx\t" : "17\tx\t3\tOne\t1\n";
+                HttpTestReply reply{200, m_endless ? start + QByteArray(64 * 1024, ' ')
+                                                   : start + QByteArray(WebClient::kMaxReplyBytes + 1, ' ')};
+                reply.endless = m_endless;
+                return reply;
+            }
             if (r.target.startsWith("/store/get_rating_and_review_data.php"))
                 return HttpTestReply{200, "4.3;12"};
             if (r.target.startsWith("/store/get_knowledge_base.php?sku=")) {
@@ -108,6 +118,8 @@ private slots:
         m_settings = StoredSettings{};
         m_postReply = "1";
         m_silentList = false;
+        m_oversized.clear();
+        m_endless = false;
         m_list = "17\tx\t3\tExport to CSV\t1\n18\tx\t9\tVideo tour\t2";
     }
 
@@ -397,6 +409,68 @@ private slots:
         QVERIFY(!window->Progress_Bar()->isVisibleTo(window));
         QCOMPARE(window->HTMLViewer_Ticket()->toPlainText(),
                  QStringLiteral("The page could not be loaded. Please try again later."));
+    }
+
+    // Every request ends as failed once its reply brings more than its cap, whether the reply never
+    // ends or only runs long; nothing of the cut reply is shown.
+    void everyReplyHasACap_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<bool>("endless");
+        for (const bool endless : {true, false}) {
+            for (const char *request : {"page", "picture", "knowledge-base list", "knowledge-base article", "rating"})
+                // A picture's own cap is larger than that of a page.
+                if (endless || qstrcmp(request, "picture") != 0)
+                    QTest::addRow("%s, %s", request, endless ? "without end" : "over the cap") << QString::fromLatin1(request) << endless;
+        }
+    }
+    void everyReplyHasACap()
+    {
+        QFETCH(QString, request);
+        QFETCH(bool, endless);
+        m_endless = endless;
+        const QString failed = QStringLiteral("The page could not be loaded. Please try again later.");
+        if (request == QLatin1String("page") || request == QLatin1String("picture")) {
+            m_oversized = "/store/endless";
+            WebPageView view;
+            QSignalSpy complete(&view, &WebPageView::documentComplete);
+            if (request == QLatin1String("page")) {
+                view.load(MakerServer::page(QStringLiteral("/store/endless.php")));
+                QVERIFY(complete.wait(20000));
+                QVERIFY(!complete.first().at(1).toBool());
+            } else {
+                view.resize(400, 300);
+                view.show();
+                QVERIFY(view.showHtml(QStringLiteral("<p>text<img src=\"endless.png\"></p>"),
+                                      MakerServer::page(QStringLiteral("/store/"))));
+                view.grab();
+                QCOMPARE(view.picturesAsked(), 1);
+                QTRY_VERIFY_WITH_TIMEOUT(view.findChildren<QNetworkReply *>().isEmpty(), 20000);
+                QCOMPARE(view.picturesKept(), 0);
+            }
+            return;
+        }
+        if (request == QLatin1String("rating")) {
+            m_oversized = "/store/get_rating";
+            class Dlg_Review *form = Dlg_Review();
+            QTRY_COMPARE(requestsTo("/store/get_rating").size(), 1);
+            QTRY_VERIFY_WITH_TIMEOUT(form->findChildren<QNetworkReply *>().isEmpty(), 20000);
+            QCOMPARE(form->ST_Rating()->text(), QStringLiteral("5.0 ★★★★★"));
+            return;
+        }
+        m_oversized = request == QLatin1String("knowledge-base list") ? "/store/get_knowledge_base.php?sku="
+                                                                       : "/store/get_knowledge_base.php?id=";
+        class Dlg_Tickets *window = Dlg_Tickets();
+        QSignalSpy ended(window, &Dlg_Tickets::requestEnded);
+        QVERIFY(ended.wait(20000));
+        if (request == QLatin1String("knowledge-base article")) {
+            window->LB_KnowledgeBase()->setListIndex(0);
+            window->LB_KnowledgeBase_Change();
+            QVERIFY(ended.wait(20000));
+        } else {
+            QCOMPARE(window->LB_KnowledgeBase()->rowCount(), 0);
+        }
+        QCOMPARE(window->HTMLViewer_Ticket()->toPlainText(), failed);
     }
 
     // Closing the window while its list is still loading ends the request with it.

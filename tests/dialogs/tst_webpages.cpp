@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -20,6 +21,7 @@
 #include "ui/Alerts.h"
 #include "ui/ProgressWheel.h"
 #include "web/MakerServer.h"
+#include "web/PageHtml.h"
 
 class TstWebPages : public QObject {
     Q_OBJECT
@@ -56,6 +58,27 @@ class TstWebPages : public QObject {
         return n;
     }
 
+    // n tables, each in a cell of the one before.
+    static QString nestedTables(int n)
+    {
+        return QStringLiteral("<table><tr><td>level").repeated(n) + QStringLiteral("</td></tr></table>").repeated(n);
+    }
+
+    // A picture of 4096 x 4096, the most pixels a page's picture may have.
+    static QByteArray large()
+    {
+        static const QByteArray png = [] {
+            QImage picture(4096, 4096, QImage::Format_RGB32);
+            picture.fill(Qt::darkGreen);
+            QByteArray bytes;
+            QBuffer file(&bytes);
+            file.open(QIODevice::WriteOnly);
+            picture.save(&file, "PNG");
+            return bytes;
+        }();
+        return png;
+    }
+
     static void activate(QWidget *w)
     {
         w->show();
@@ -75,6 +98,10 @@ private slots:
         m_server.setHandler([blue](const HttpTestRequest &r) {
             if (r.target == "/store/blue.png")
                 return HttpTestReply{200, blue, {{"Content-Type", "image/png"}}};
+            if (r.target.startsWith("/store/large.png"))
+                return HttpTestReply{200, large(), {{"Content-Type", "image/png"}}};
+            if (r.target.startsWith("/store/nested.php"))
+                return HttpTestReply{200, nestedTables(3000).toUtf8()};
             if (r.target.startsWith("/store/getnews.php"))
                 return HttpTestReply{200, "<html><body><h1>News of 4.0.1</h1><img src=\"file:///etc/hostname\">"
                                           "<script>document.write('ran')</script></body></html>",
@@ -156,6 +183,94 @@ private slots:
             QCOMPARE(pixelsOf(view.grab().toImage(), Qt::red), 0);
             QCOMPARE(targets().count("/store/blue.png"), shown);
         }
+    }
+
+    // Nesting that would overflow the stack or take minutes to lay out is flattened before the view
+    // gets it; a page too long for the view is refused and leaves the view as it was.
+    void deepPagesShownOrRefusedQuickly_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("3000 nested tables") << nestedTables(3000) << true;
+        QTest::newRow("24 nested tables") << nestedTables(24) << true;
+        QTest::newRow("3000 nested lists") << QStringLiteral("<ul><li>item").repeated(3000) + QStringLiteral("</li></ul>").repeated(3000) << true;
+        QTest::newRow("3000 nested quotes in divs")
+            << QStringLiteral("<div><blockquote>quote").repeated(3000) + QStringLiteral("</blockquote></div>").repeated(3000) << true;
+        QTest::newRow("30000 unclosed bold") << QStringLiteral("<b>x").repeated(30000) + QStringLiteral("</i>").repeated(30000) << true;
+        QTest::newRow("tables hidden behind a table that is never closed")
+            << QStringLiteral("<table><tr><td><div></table>").repeated(3000) << true;
+        QTest::newRow("a page over the size cap") << QStringLiteral("<p>word ").repeated(PageHtml::kMaxChars / 8 + 1) << false;
+    }
+    void deepPagesShownOrRefusedQuickly()
+    {
+        QFETCH(QString, html);
+        QFETCH(bool, shown);
+        WebPageView view;
+        view.resize(900, 443);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setPlainText(QStringLiteral("before"));
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(view.showHtml(html, MakerServer::page(QStringLiteral("/store/"))), shown);
+        view.document()->size();
+        view.grab();
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed()) + " ms"));
+        if (shown)
+            QVERIFY(view.toPlainText().startsWith(QLatin1String("level")) || !view.toPlainText().isEmpty());
+        else
+            QCOMPARE(view.toPlainText(), QStringLiteral("before"));
+    }
+
+    // The what's-new window shows a page of 3000 nested tables as far as the view can take it.
+    void whatsNewWithDeepNesting()
+    {
+        auto *window = new Dlg_VersionHistory(QStringLiteral("What's new?"), QStringLiteral("6"), QString(),
+                                              QStringLiteral("4.0.1"));
+        QSignalSpy complete(window->HTML_Viewer(), &WebPageView::documentComplete);
+        window->HTML_Viewer()->load(MakerServer::page(QStringLiteral("/store/nested.php")));
+        QVERIFY(complete.wait(10000));
+        QVERIFY(complete.first().at(1).toBool());
+        QVERIFY(window->HTML_Viewer()->toPlainText().contains(QStringLiteral("level")));
+        delete window;
+    }
+
+    // Large pictures are decoded away from the window, each scaled to the pixel budget, and no more
+    // of them than the memory budget holds; the window keeps answering meanwhile.
+    void largePicturesKeepTheWindowAnswering()
+    {
+        large();
+        constexpr int kCount = 24;
+        QString page;
+        for (int i = 0; i < kCount; ++i)
+            page += QStringLiteral("<img src=\"large.png?n=%1\">").arg(i);
+        WebPageView view;
+        view.resize(900, 443);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QElapsedTimer clock;
+        qint64 longestPause = 0;
+        QTimer tick;
+        tick.setInterval(10);
+        connect(&tick, &QTimer::timeout, &view, [&] {
+            longestPause = std::max(longestPause, clock.restart());
+        });
+        view.showHtml(page, MakerServer::page(QStringLiteral("/store/")));
+        view.grab(); // lays the page out, which asks for the pictures
+        clock.start();
+        tick.start();
+        QTRY_VERIFY_WITH_TIMEOUT(view.picturesAsked() == kCount && view.findChildren<QNetworkReply *>().isEmpty() &&
+                                     view.pictureBytes() >= WebPageView::kMaxKeptBytes - 8 * 1024 * 1024,
+                                 60000);
+        QTest::qWait(200);
+        tick.stop();
+        QVERIFY(view.picturesKept() > 0);
+        QVERIFY(view.picturesKept() < kCount);
+        QVERIFY(view.pictureBytes() <= WebPageView::kMaxKeptBytes);
+        const QImage first = view.document()->resource(QTextDocument::ImageResource, MakerServer::page(QStringLiteral("/store/large.png")).resolved(QUrl(QStringLiteral("large.png?n=0")))).value<QImage>();
+        QVERIFY(!first.isNull());
+        QVERIFY(qint64(first.width()) * first.height() <= WebPageView::kMaxDecodedPixels);
+        QVERIFY2(longestPause < 500, qPrintable(QString::number(longestPause) + " ms"));
     }
 
     // The installer's save dialog is titled "Save", accepts with "Save As..." and proposes the name.

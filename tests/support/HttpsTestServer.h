@@ -45,6 +45,8 @@ struct HttpTestReply {
     int partPauseMs = 30;
     // No answer at all: the connection stays open and silent.
     bool silent = false;
+    // After the body, the body again and again until the client hangs up (no length is announced).
+    bool endless = false;
 };
 
 class HttpsTestServer : public QObject {
@@ -99,6 +101,7 @@ public:
     }
 
     quint16 port() const { return m_server.serverPort(); }
+    QSslCertificate certificate() const { return m_cert; }
     QByteArray base() const { return "https://127.0.0.1:" + QByteArray::number(port()); }
     void setHandler(Handler handler) { m_handler = std::move(handler); }
     QList<HttpTestRequest> requests;
@@ -153,11 +156,21 @@ private:
         QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) + "\r\n";
         for (const auto &[name, value] : reply.headers)
             head += name + ": " + value + "\r\n";
-        if (reply.announceLength)
+        if (reply.announceLength && !reply.endless)
             head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
         head += "Connection: close\r\n\r\n";
         socket->write(head);
         QByteArray body = reply.cutAfter >= 0 ? reply.body.left(reply.cutAfter) : reply.body;
+        if (reply.endless) {
+            // Kept a little ahead of the client, so the server's own memory stays small.
+            const QByteArray chunk = body.isEmpty() ? QByteArray(64 * 1024, 'x') : body;
+            socket->write(chunk);
+            QObject::connect(socket, &QSslSocket::encryptedBytesWritten, socket, [socket, chunk] {
+                if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * chunk.size())
+                    socket->write(chunk);
+            });
+            return;
+        }
         if (reply.parts.isEmpty()) {
             socket->write(body);
             socket->disconnectFromHost();

@@ -70,6 +70,7 @@ class TstVersionChecker : public QObject {
     // What the server answers to the installer path; the version and link replies are set per test.
     QByteArray m_version = "4.0.1";
     QByteArray m_link;
+    bool m_endlessVersion = false; // the version reply repeats itself without end
     std::function<HttpTestReply(const HttpTestRequest &)> m_download;
     bool m_ended = false;
 
@@ -101,8 +102,11 @@ private slots:
         m_server.trustServer();
         MakerServer::set(QStringLiteral("https"), QStringLiteral("127.0.0.1"), m_server.port());
         m_server.setHandler([this](const HttpTestRequest &r) {
-            if (r.target.startsWith("/pads/getversion.php"))
-                return HttpTestReply{200, m_version};
+            if (r.target.startsWith("/pads/getversion.php")) {
+                HttpTestReply reply{200, m_version};
+                reply.endless = m_endlessVersion;
+                return reply;
+            }
             if (r.target.startsWith("/pads/download.php"))
                 return HttpTestReply{200, m_link};
             if (m_download)
@@ -118,6 +122,7 @@ private slots:
         m_ended = true;
         m_server.requests.clear();
         m_version = "4.0.1";
+        m_endlessVersion = false;
         m_link = m_server.base() + "/files/Quorvane-4.1.exe";
         m_download = [](const HttpTestRequest &) { return HttpTestReply{200, kInstaller}; };
         QFile::remove(savePath());
@@ -152,6 +157,9 @@ private slots:
         QTest::addColumn<QString>("verboseMessage");
         QTest::newRow("ERROR") << QByteArray("ERROR") << false << "Could not retrieve version Data. Corrupt data.";
         QTest::newRow("blank") << QByteArray("  \n") << false << "Could not retrieve version Data. Corrupt data.";
+        // Cut off at its cap, the start of it would read as a newer version.
+        QTest::newRow("reply without end") << QByteArray("5.0.0 ").repeated(10000) << false
+                                           << "Could not retrieve version Data. Corrupt data.";
         QTest::newRow("no server")
             << QByteArray() << true
             << "The Tellisk update server could not be contacted. Please check your Internet connection or try again later.";
@@ -162,6 +170,7 @@ private slots:
         QFETCH(bool, unreachable);
         QFETCH(QString, verboseMessage);
         m_version = reply;
+        m_endlessVersion = QByteArray(QTest::currentDataTag()) == "reply without end";
         quint16 closedPort = 0;
         if (unreachable) {
             QTcpServer probe;
@@ -261,6 +270,10 @@ private slots:
         QTest::newRow("redirection with an empty body is followed") << 12 << "ok" << true << 4;
         QTest::newRow("link with an encoded blank") << 13 << "ok" << true << 3;
         QTest::newRow("full disk") << 14 << "File too large" << false << 3;
+        QTest::newRow("status below 100 with a body") << 15 << corrupt << false << 3;
+        QTest::newRow("status 199") << 16 << corrupt << false << 3;
+        QTest::newRow("installer announced above the cap") << 17 << corrupt << false << 3;
+        QTest::newRow("redirection page without end") << 18 << corrupt << false << 3;
     }
     void downloadStages()
     {
@@ -338,6 +351,28 @@ private slots:
             m_download = [=](const HttpTestRequest &r) {
                 return r.target == "/files/Quorvane-4.1.exe" ? redirect(base + "/real/q.exe", "")
                                                              : HttpTestReply{200, kInstaller};
+            };
+            break;
+        case 15:
+        case 16:
+            m_download = [kind](const HttpTestRequest &) {
+                HttpTestReply r{kind == 15 ? 2 : 199, kInstaller};
+                r.announceLength = false;
+                return r;
+            };
+            break;
+        case 17:
+            m_download = [](const HttpTestRequest &) {
+                HttpTestReply r{200, kInstaller, {{"Content-Length", QByteArray::number(InstallerDownload::kMaxBytes + 1)}}};
+                r.announceLength = false;
+                return r;
+            };
+            break;
+        case 18:
+            m_download = [](const HttpTestRequest &) {
+                HttpTestReply r{302, "<body>moved "};
+                r.endless = true;
+                return r;
             };
             break;
         case 13:

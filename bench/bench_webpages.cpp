@@ -1,0 +1,161 @@
+// What the web windows cost on hostile pages: the longest pause of the window's event loop and the
+// peak memory while a deeply nested page is shown, and while a page, a knowledge-base list and a
+// version reply without end are fetched (from a server in a child process, so that its sending
+// does not count as the window's pause). Run offscreen: QT_QPA_PLATFORM=offscreen bench_webpages
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QTextDocument>
+#include <QTimer>
+
+#include <cstdio>
+
+#include "BenchSupport.h"
+#include "../tests/support/HttpsTestServer.h"
+#include "dialogs/WebPageView.h"
+#include "web/MakerServer.h"
+#include "web/PageHtml.h"
+#include "web/WebClient.h"
+
+namespace {
+
+// The child: serves every request with a body that never ends, prints its port and certificate.
+int serve(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    HttpsTestServer server;
+    if (!server.start())
+        return 1;
+    server.setHandler([](const HttpTestRequest &) {
+        HttpTestReply reply{200, QByteArray("<p>endless ").repeated(6000)};
+        reply.endless = true;
+        return reply;
+    });
+    std::printf("%u\n%s", unsigned(server.port()), server.certificate().toPem().constData());
+    std::fflush(stdout);
+    return app.exec();
+}
+
+struct Pauses {
+    QElapsedTimer clock;
+    qint64 longest = 0;
+    QTimer tick;
+    Pauses()
+    {
+        tick.setInterval(5);
+        QObject::connect(&tick, &QTimer::timeout, [this] { longest = std::max(longest, clock.restart()); });
+        clock.start();
+        tick.start();
+    }
+};
+
+long g_startKiB = 0;
+
+void startMeasuring()
+{
+    resetPeak();
+    g_startKiB = statusKiB("VmRSS:");
+}
+
+void report(const char *what, qint64 pauseMs, qint64 totalMs)
+{
+    std::printf("%-58s longest pause %5lld ms, %5lld ms in all, peak memory %6.1f MB (%+6.1f MB)\n", what,
+                (long long)pauseMs, (long long)totalMs, peakResidentKiB() / 1024.0,
+                (peakResidentKiB() - g_startKiB) / 1024.0);
+}
+
+void showPage(const char *what, const QString &html)
+{
+    WebPageView view;
+    view.resize(900, 443);
+    view.show();
+    QCoreApplication::processEvents();
+    startMeasuring();
+    QElapsedTimer clock;
+    clock.start();
+    const qsizetype fitted = PageHtml::fitForView(html).value_or(QString()).size();
+    const qint64 checking = clock.restart();
+    const bool shown = view.showHtml(html, MakerServer::page(QStringLiteral("/store/")));
+    view.document()->size();
+    view.grab();
+    const qint64 ms = clock.elapsed();
+    report(qPrintable(QString::fromLatin1(what) + (shown ? QStringLiteral(" (shown)") : QStringLiteral(" (refused)"))),
+           ms, ms);
+    std::printf("    %lld characters, %lld as the view takes them; the check alone %lld ms\n", (long long)html.size(),
+                (long long)fitted, (long long)checking);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--serve") == 0)
+        return serve(argc, argv);
+    std::unique_ptr<QTemporaryDir> home(benchHome());
+    QApplication app(argc, argv);
+
+    const auto nested = [](const char *open, const char *close, int n) {
+        return QString::fromLatin1(open).repeated(n) + QString::fromLatin1(close).repeated(n);
+    };
+    showPage("3000 nested tables", nested("<table><tr><td>level", "</td></tr></table>", 3000));
+    showPage("24 nested tables", nested("<table><tr><td>level", "</td></tr></table>", 24));
+    showPage("3 nested tables, just within the table cost", nested("<table><tr><td>x", "</td></tr></table>", 3).repeated(700));
+    showPage("3 nested tables, past the table cost", nested("<table><tr><td>x", "</td></tr></table>", 3).repeated(720));
+    showPage("a list of items up to the size cap", QStringLiteral("<ul>") + QStringLiteral("<li>item").repeated(PageHtml::kMaxChars / 8 - 1));
+    showPage("3000 nested lists", nested("<ul><li>item", "</li></ul>", 3000));
+    showPage("tables behind unclosed divs", QStringLiteral("<table><tr><td><div></table>").repeated(9000));
+    showPage("paragraphs up to the size cap", QStringLiteral("<p>words ").repeated(PageHtml::kMaxChars / 9));
+    showPage("table cells up to the size cap", QStringLiteral("<tr><td>x").repeated(PageHtml::kMaxChars / 9 / 2).prepend("<table>"));
+
+    // The endless replies, from a child process.
+    QProcess server;
+    server.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve")});
+    if (!server.waitForReadyRead(60000)) {
+        std::printf("no server\n");
+        return 1;
+    }
+    QByteArray said = server.readAll();
+    while (!said.contains("-----END CERTIFICATE-----") && server.waitForReadyRead(10000))
+        said += server.readAll();
+    const int port = said.left(said.indexOf('\n')).trimmed().toInt();
+    // The child's certificate is trusted like any test server's; verification stays on.
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(QSslCertificate::fromData(said.mid(said.indexOf('\n') + 1)));
+    QSslConfiguration::setDefaultConfiguration(tls);
+    MakerServer::set(QStringLiteral("https"), QStringLiteral("127.0.0.1"), port);
+
+    {
+        WebPageView view;
+        view.resize(900, 443);
+        view.show();
+        startMeasuring();
+        Pauses pauses;
+        QElapsedTimer clock;
+        clock.start();
+        bool done = false;
+        QObject::connect(&view, &WebPageView::documentComplete, [&] { done = true; });
+        view.load(MakerServer::page(QStringLiteral("/store/getnews.php")));
+        while (!done && clock.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        report(done ? "page without end (ended)" : "page without end (still running)", pauses.longest, clock.elapsed());
+    }
+    for (const char *path : {"/store/get_knowledge_base.php?sku=6", "/pads/getversion.php?sku=6&os=win"}) {
+        startMeasuring();
+        Pauses pauses;
+        QElapsedTimer clock;
+        clock.start();
+        QNetworkReply *reply = WebClient::get(MakerServer::page(QString::fromLatin1(path)));
+        while (reply->isRunning() && clock.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        report(qPrintable(QStringLiteral("%1 without end (%2)")
+                              .arg(QString::fromLatin1(path).section(u'?', 0, 0),
+                                   WebClient::isOverCap(reply) ? QStringLiteral("cut at the cap") : reply->errorString())),
+               pauses.longest, clock.elapsed());
+        delete reply;
+    }
+    server.kill();
+    server.waitForFinished();
+    return 0;
+}

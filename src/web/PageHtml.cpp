@@ -1,0 +1,337 @@
+#include "web/PageHtml.h"
+
+#include <algorithm>
+
+#include <QHash>
+#include <QList>
+
+namespace PageHtml {
+
+namespace {
+
+bool isSpace(QChar c)
+{
+    return c.isSpace();
+}
+
+bool isAsciiLetter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
+
+bool isNameChar(QChar c)
+{
+    return isAsciiLetter(c) || isAsciiDigit(c) || c == u'-' || c == u'_' || c == u':' || c == u'.';
+}
+
+// Elements that hold nothing: they open no level.
+bool isVoid(const QString &name)
+{
+    static const QList<QString> names{"br", "img", "hr", "meta", "link", "input", "col", "area",
+                                      "base", "param", "wbr", "source", "embed", "basefont"};
+    return names.contains(name);
+}
+
+// Elements the view ends by itself when the same one starts again right inside it.
+bool endsItself(const QString &name)
+{
+    static const QList<QString> names{"p", "li", "dt", "dd", "option"};
+    return names.contains(name);
+}
+
+bool isTableSection(const QString &name)
+{
+    return name == QLatin1String("tbody") || name == QLatin1String("thead") || name == QLatin1String("tfoot");
+}
+
+bool isCell(const QString &name)
+{
+    return name == QLatin1String("td") || name == QLatin1String("th");
+}
+
+class Writer {
+public:
+    explicit Writer(const QString &html) : m_in(html) {}
+
+    std::optional<QString> run()
+    {
+        m_out.reserve(m_in.size() + m_in.size() / 8);
+        const qsizetype n = m_in.size();
+        while (m_at < n) {
+            const qsizetype lt = m_in.indexOf(u'<', m_at);
+            const qsizetype textEnd = lt < 0 ? n : lt;
+            m_out += QStringView(m_in).mid(m_at, textEnd - m_at);
+            m_at = textEnd;
+            if (m_at >= n)
+                break;
+            tag();
+            if (m_weight > kMaxTableWeight || m_out.size() > 4 * kMaxChars)
+                return std::nullopt;
+        }
+        return m_out;
+    }
+
+private:
+    QChar peek(qsizetype offset = 0) const
+    {
+        const qsizetype i = m_at + offset;
+        return i < m_in.size() ? m_in.at(i) : QChar();
+    }
+
+    void skipSpace()
+    {
+        while (m_at < m_in.size() && isSpace(m_in.at(m_at)))
+            ++m_at;
+    }
+
+    void skipPast(QChar c)
+    {
+        const qsizetype end = m_in.indexOf(c, m_at);
+        m_at = end < 0 ? m_in.size() : end + 1;
+    }
+
+    QString name()
+    {
+        const qsizetype from = m_at;
+        while (m_at < m_in.size() && (isAsciiLetter(m_in.at(m_at)) || isAsciiDigit(m_in.at(m_at))))
+            ++m_at;
+        return m_in.mid(from, m_at - from).toLower();
+    }
+
+    // At "<".
+    void tag()
+    {
+        const qsizetype start = m_at;
+        ++m_at;
+        skipSpace();
+        const QChar c = peek();
+        if (c == u'!' || c == u'?') {
+            if (c == u'!' && peek(1) == u'-' && peek(2) == u'-') {
+                const qsizetype end = m_in.indexOf(QLatin1String("-->"), m_at + 3);
+                m_at = end < 0 ? m_in.size() : end + 3;
+            } else {
+                skipPast(u'>');
+            }
+            return;
+        }
+        if (c == u'/') {
+            ++m_at;
+            skipSpace();
+            const QString closing = isAsciiLetter(peek()) ? name() : QString();
+            skipPast(u'>');
+            if (!closing.isEmpty())
+                close(closing);
+            return;
+        }
+        if (!isAsciiLetter(c)) {
+            m_at = start + 1;
+            m_out += QLatin1String("&lt;");
+            return;
+        }
+        const QString element = name();
+        bool selfClosed = false;
+        QString attributes = this->attributes(selfClosed);
+        open(element, attributes, selfClosed);
+    }
+
+    // From after the element's name to past its ">": the attributes written again, each value in
+    // double quotes with nothing in it that could end it or start a tag.
+    QString attributes(bool &selfClosed)
+    {
+        QString written;
+        const qsizetype n = m_in.size();
+        while (m_at < n) {
+            skipSpace();
+            if (m_at >= n)
+                break;
+            const QChar c = m_in.at(m_at);
+            if (c == u'>') {
+                ++m_at;
+                break;
+            }
+            if (c == u'<')
+                break; // an unfinished tag: the next one starts here
+            if (c == u'/') {
+                selfClosed = true;
+                ++m_at;
+                continue;
+            }
+            selfClosed = false;
+            const qsizetype from = m_at;
+            while (m_at < n && !isSpace(m_in.at(m_at)) && m_in.at(m_at) != u'=' && m_in.at(m_at) != u'>' &&
+                   m_in.at(m_at) != u'/' && m_in.at(m_at) != u'<')
+                ++m_at;
+            if (m_at == from) {
+                ++m_at; // a lone "=": nothing to keep
+                continue;
+            }
+            const QString key = m_in.mid(from, m_at - from).toLower();
+            QString value;
+            bool hasValue = false;
+            skipSpace();
+            if (peek() == u'=') {
+                ++m_at;
+                skipSpace();
+                hasValue = true;
+                const QChar quote = peek();
+                if (quote == u'"' || quote == u'\'') {
+                    ++m_at;
+                    const qsizetype end = m_in.indexOf(quote, m_at);
+                    const qsizetype stop = end < 0 ? n : end;
+                    value = m_in.mid(m_at, stop - m_at);
+                    m_at = end < 0 ? n : end + 1;
+                } else {
+                    const qsizetype vfrom = m_at;
+                    while (m_at < n && !isSpace(m_in.at(m_at)) && m_in.at(m_at) != u'>' && m_in.at(m_at) != u'<')
+                        ++m_at;
+                    value = m_in.mid(vfrom, m_at - vfrom);
+                }
+            }
+            if (!isAsciiLetter(key.at(0)) || !std::all_of(key.cbegin(), key.cend(), isNameChar))
+                continue;
+            written += u' ' + key;
+            if (hasValue) {
+                value.replace(u'"', QLatin1String("&quot;"));
+                value.replace(u'<', QLatin1String("&lt;"));
+                value.replace(u'>', QLatin1String("&gt;"));
+                written += QLatin1String("=\"") + value + u'"';
+            }
+        }
+        return written;
+    }
+
+    int tablesOpen() const { return m_tables; }
+
+    qsizetype lastIndexOf(const QString &element) const
+    {
+        for (qsizetype i = m_open.size() - 1; i >= 0; --i)
+            if (m_open.at(i).name == element)
+                return i;
+        return -1;
+    }
+
+    // The innermost open table, -1 when none.
+    qsizetype innermostTable() const { return lastIndexOf(QStringLiteral("table")); }
+
+    void closeDownTo(qsizetype size)
+    {
+        while (m_open.size() > size) {
+            const QString element = m_open.takeLast().name;
+            if (element == QLatin1String("table"))
+                --m_tables;
+            m_out += QLatin1String("</") + element + u'>';
+        }
+    }
+
+    // What a left-out element held stays apart from its neighbours' text, as its own box kept it.
+    void drop(const QString &element)
+    {
+        ++m_dropped[element];
+        m_out += u' ';
+    }
+
+    void open(const QString &element, const QString &attributes, bool selfClosed)
+    {
+        const bool holdsNothing = isVoid(element) || selfClosed;
+        // Table parts only where they belong: a row in a table, a cell in a row of the innermost table.
+        const qsizetype table = innermostTable();
+        if (isCell(element) || element == QLatin1String("tr") || isTableSection(element) ||
+            element == QLatin1String("caption") || element == QLatin1String("colgroup")) {
+            // Inside a table left out, its rows and cells go too: their text joins the cell around it.
+            if (table < 0 || m_dropped.value(QStringLiteral("table")) > 0) {
+                if (!holdsNothing)
+                    drop(element);
+                return;
+            }
+            if (isCell(element)) {
+                const qsizetype row = lastIndexOf(QStringLiteral("tr"));
+                if (row < table) {
+                    if (!holdsNothing)
+                        drop(element);
+                    return;
+                }
+                closeDownTo(row + 1);
+                m_weight += qint64(1) << (m_tables - 1);
+            } else if (element == QLatin1String("tr")) {
+                const qsizetype section = std::max({lastIndexOf(QStringLiteral("tbody")), lastIndexOf(QStringLiteral("thead")),
+                                                    lastIndexOf(QStringLiteral("tfoot"))});
+                closeDownTo((section > table ? section : table) + 1);
+            } else {
+                closeDownTo(table + 1);
+            }
+        } else if (!holdsNothing && endsItself(element) && !m_open.isEmpty() && m_open.last().name == element) {
+            closeDownTo(m_open.size() - 1);
+        }
+        // The view adds each item of a list in time that grows with the items before it: a long list
+        // goes on as a new one of the same kind.
+        if (element == QLatin1String("li")) {
+            const qsizetype list = std::max(lastIndexOf(QStringLiteral("ul")), lastIndexOf(QStringLiteral("ol")));
+            if (list >= 0) {
+                if (m_open.at(list).items >= kMaxListItems) {
+                    const Open again{m_open.at(list).name, m_open.at(list).attributes, 0};
+                    closeDownTo(list);
+                    m_open.append(again);
+                    m_out += u'<' + again.name + again.attributes + u'>';
+                }
+                ++m_open[list].items;
+            }
+        }
+        if (!holdsNothing) {
+            const bool isTable = element == QLatin1String("table");
+            if (m_open.size() >= kMaxDepth || (isTable && m_tables >= kMaxTableDepth)) {
+                drop(element);
+                return;
+            }
+            m_open.append(Open{element, attributes, 0});
+            if (isTable) {
+                ++m_tables;
+                m_weight += qint64(1) << (m_tables - 1);
+            }
+        }
+        m_out += u'<' + element + attributes + (holdsNothing && !isVoid(element) ? QLatin1String(" />") : QLatin1String(">"));
+    }
+
+    void close(const QString &element)
+    {
+        auto dropped = m_dropped.find(element);
+        if (dropped != m_dropped.end() && *dropped > 0) {
+            --*dropped;
+            return;
+        }
+        const qsizetype at = lastIndexOf(element);
+        if (at < 0)
+            return;
+        closeDownTo(at);
+    }
+
+    struct Open {
+        QString name;
+        QString attributes; // as written, for a list that goes on as a new one
+        int items = 0;      // of a list
+    };
+
+    const QString &m_in;
+    qsizetype m_at = 0;
+    QString m_out;
+    QList<Open> m_open;
+    QHash<QString, qint64> m_dropped;
+    int m_tables = 0;
+    qint64 m_weight = 0;
+};
+
+} // namespace
+
+std::optional<QString> fitForView(const QString &html)
+{
+    if (html.size() > kMaxChars)
+        return std::nullopt;
+    return Writer(html).run();
+}
+
+} // namespace PageHtml

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+// A page of the maker's server made fit for the text view before the view sees it. The view lays out
+// nested tables in time that doubles with each level and recurses once per level, and walks every
+// open element for each new one; so the page is rewritten in a plain form whose nesting the view
+// cannot take deeper than counted here: every tag as written here, comments dropped, a stray "<"
+// turned into text, an end tag closing what was opened after its element. Elements beyond the depth
+// caps, and table parts outside a table row, are left out with their end tags (their text stays);
+// a list of very many items is split.
+namespace PageHtml {
+
+// Pages above this many characters are refused.
+inline constexpr qsizetype kMaxChars = 256 * 1024;
+// Elements open at once, and tables among them.
+inline constexpr int kMaxDepth = 32;
+inline constexpr int kMaxTableDepth = 3;
+// Items of one list; more go on in a new list of the same kind.
+inline constexpr int kMaxListItems = 100;
+// Table cells, and tables, each weighing 2^(tables around it - 1): what laying out the tables costs.
+inline constexpr qint64 kMaxTableWeight = 10000;
+
+// The page as the view may take it, or nothing when it is refused (too long, or too many tables).
+std::optional<QString> fitForView(const QString &html);
+
+} // namespace PageHtml
