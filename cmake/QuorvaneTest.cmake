@@ -26,6 +26,11 @@ function(quorvane_add_test name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_RUNTIME_DIR=${home}/.runtime;QUORVANE_TEST_HOME=${home}"
     TIMEOUT ${timeout})
+  # The tests that start the mail server also run as an unprivileged user in CI (.ci/run), which runs
+  # as root otherwise: the server starts differently for each.
+  if("dovecot" IN_LIST T_FIXTURES)
+    list(APPEND T_LABELS mailserver)
+  endif()
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()

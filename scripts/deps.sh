@@ -44,8 +44,9 @@ install_packages() {
     printf '#!/bin/sh\n# Put here by scripts/deps.sh while it installs, so that no service starts.\nexit 101\n' >"$policy"
     chmod 755 "$policy"
   fi
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "$@" >/dev/null
+  # apt's own lines show the progress: on a fresh machine this takes minutes.
+  apt-get update
+  apt-get install -y --no-install-recommends "$@"
   local p
   for p in "$@"; do
     if [ "$p" = dovecot-core ]; then stop_service dovecot dovecot.socket dovecot.service; fi

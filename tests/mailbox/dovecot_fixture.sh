@@ -53,16 +53,12 @@ dovecot_bin=$(command -v dovecot || echo /usr/sbin/dovecot)
 stop_server
 rm -rf "$dir"
 mkdir -p "$dir/state"
-if [ "$(id -u)" -eq 0 ]; then
-  # The server's processes read mail and reach its sockets as nobody, who may not reach into the
-  # build tree (a checkout under /root): mail and sockets live in the temporary folder and go with
-  # the server.
-  root=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-dovecot.XXXXXX")
-  chmod 0755 "$root"
-  echo "$root" > "$dir/mailroot"
-else
-  root=$dir
-fi
+# Mail and sockets live in a temporary folder and go with the server: as root, the server's processes
+# read mail and reach its sockets as nobody, who may not reach into the build tree (a checkout under
+# /root); for everyone, a socket's path stays short however deep the build tree lies.
+root=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-dovecot.XXXXXX")
+chmod 0755 "$root"
+echo "$root" > "$dir/mailroot"
 mail=$root/mail
 run=$root/run
 mkdir -p "$mail" "$run"
@@ -91,6 +87,7 @@ done
 echo "spaced:{PLAIN}a b\"c\\d::::$mail/spaced::" >> "$dir/users"
 chmod 0644 "$dir/users"
 
+chroot=
 if [ "$(id -u)" -eq 0 ]; then
   # dovecot refuses root for logins and mail.
   users="default_login_user = nobody
@@ -98,9 +95,12 @@ default_internal_user = root
 mail_uid = nobody
 mail_gid = nogroup"
 else
-  me=$(id -un)
-  users="default_login_user = $me
-default_internal_user = $me"
+  # Everything runs as this user, who may give its internal sockets to no other group and may not
+  # chroot the login processes.
+  users="default_login_user = $(id -un)
+default_internal_user = $(id -un)
+default_internal_group = $(id -gn)"
+  chroot="chroot ="
 fi
 
 for attempt in 1 2 3 4 5; do
@@ -130,11 +130,13 @@ userdb {
 }
 # Failed logins of the tests earn no growing penalty.
 service anvil {
+  $chroot
   unix_listener anvil-auth-penalty {
     mode = 0
   }
 }
 service pop3-login {
+  $chroot
   inet_listener pop3 {
     port = $pop3
   }
@@ -144,6 +146,7 @@ service pop3-login {
   }
 }
 service imap-login {
+  $chroot
   inet_listener imap {
     port = $imap
   }
