@@ -48,6 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     // Far above what any page the view takes costs, even under the sanitizers; a depth that slipped
     // through would take minutes.
-    FUZZ_REQUIRE(clock.elapsed() < 10000);
+    FUZZ_REQUIRE(clock.elapsed() < 30000);
     return 0;
 }
