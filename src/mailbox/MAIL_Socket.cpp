@@ -70,6 +70,9 @@ MAIL_Socket::MAIL_Socket(cInterfaceHandler *handler, const cServerSettings &sett
             Event_Connected();
     });
     connect(m_socket, &QSslSocket::encrypted, this, &MAIL_Socket::Event_Connected);
+    // Data beyond this waits in the system's buffers, and so holds back a server that sends faster
+    // than the session reads.
+    m_socket->setReadBufferSize(4 * kReadChunk);
     connect(m_socket, &QSslSocket::readyRead, this, &MAIL_Socket::Event_DataAvailable);
     connect(m_socket, &QSslSocket::errorOccurred, this, &MAIL_Socket::onSocketError);
     connect(m_socket, &QSslSocket::sslErrors, this, [this](const QList<QSslError> &errors) {
@@ -154,6 +157,7 @@ void MAIL_Socket::clearReadBuffer()
     POP3_ReadBuffer.clear();
     m_scan = ReplyScan();
     m_scanFrom = 0;
+    m_parseBacklog = false;
 }
 
 // The index of the CR LF that ends the line begun at m_scan.line, searching only bytes not searched
@@ -178,6 +182,13 @@ void MAIL_Socket::endWithLongReply(qsizetype replyStart)
     endWithError(Library::kMessageTooLong);
 }
 
+// A message or a run of replies past its bound ends the session as an overlong reply does.
+void MAIL_Socket::endWithOverrun(const QString &what)
+{
+    log(QStringLiteral(" ~ Status: ") + what);
+    endWithError(Library::kMessageTooLong);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Socket events
 
@@ -192,22 +203,52 @@ void MAIL_Socket::Event_Connected()
     // Plain and TLS alike now wait for the greeting (APOP needs its timestamp).
 }
 
+// A pass takes one chunk at most and handles a bounded number of replies, then lets the window run;
+// what is left is taken by the next pass, queued behind the window's events.
 void MAIL_Socket::Event_DataAvailable()
 {
+    m_readQueued = false;
     if (m_ended || !handler())
         return;
-    POP3_ReadBuffer += m_socket->readAll();
-    ServerCommandTimeout->Restart();
+    if (!m_parseBacklog) {
+        const QByteArray data = m_socket->read(kReadChunk);
+        if (!data.isEmpty()) {
+            POP3_ReadBuffer += data;
+            ServerCommandTimeout->Restart();
+        }
+    }
     if (m_pop3)
         m_pop3->POP3_ReadParse();
     else if (m_imap)
-        m_imap->IMAP_ReadParse();
+        m_parseBacklog = m_imap->IMAP_ReadParse();
+    if (m_ended)
+        return;
+    if (m_parseBacklog || m_socket->bytesAvailable() > 0) {
+        queueRead();
+    } else if (m_closedUnread) {
+        m_closedUnread = false;
+        onSocketError(QAbstractSocket::RemoteHostClosedError);
+    }
+}
+
+void MAIL_Socket::queueRead()
+{
+    if (m_readQueued)
+        return;
+    m_readQueued = true;
+    QMetaObject::invokeMethod(this, &MAIL_Socket::Event_DataAvailable, Qt::QueuedConnection);
 }
 
 void MAIL_Socket::onSocketError(QAbstractSocket::SocketError error)
 {
     if (m_ended)
         return;
+    if (error == QAbstractSocket::RemoteHostClosedError && (m_parseBacklog || m_socket->bytesAvailable() > 0)) {
+        // What the server sent before it closed is read first, as it came.
+        m_closedUnread = true;
+        queueRead();
+        return;
+    }
     QString reason; // why the handshake failed, which the user needs to mend it
     if (error == QAbstractSocket::SslHandshakeFailedError) {
         QStringList texts;

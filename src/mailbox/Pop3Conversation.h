@@ -27,6 +27,8 @@ private:
     void POP3_RequestMessage();
     void POP3_StatusGettingMessage();
     bool POP3_ReceiveMessage(qsizetype lineEnd);
+    qint64 POP3_MessageBound() const;
 
     MAIL_Socket &Session;
+    qint64 m_listedSize = -1; // LIST's size of the message asked for; -1 when it was not asked
 };
