@@ -16,6 +16,7 @@
 #include "export/ExportJob.h"
 #include "mailbox/MailboxPointerState.h"
 #include "mainwindow/WindowBuilder.h"
+#include "session/ConnectionLogFile.h"
 #include "ui/RulesEditor.h"
 
 class QCheckBox;
@@ -444,6 +445,8 @@ private:
     // Counts the changes, so that a save clears the changed flag only when nothing changed meanwhile.
     quint64 m_changeSerial = 0;
     QString m_documentLog;
+    // The day's connection-log file, open while a session runs.
+    ConnectionLogFile m_logFile;
     QHash<QString, std::function<void()>> m_toolbarCommands;
     // Save with the file's creation date and tags kept; the save branch of the close question.
     bool saveKeepingFileInfo();
