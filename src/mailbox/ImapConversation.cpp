@@ -265,7 +265,8 @@ bool ImapConversation::IMAP_FetchReply()
         ++Session.POP3_MsgPointer;
     } else {
         // The reply up to and including the CR in front of the tagged line.
-        const QByteArray message = buffer.left(start - 1);
+        QByteArray message = std::move(buffer); // not copied: it may be large
+        message.truncate(start - 1);
         Session.clearReadBuffer();
         bool bounce = false;
         if (!Session.handOver(message, &bounce))

@@ -18,10 +18,11 @@ public:
     // Takes the complete replies in the session's read buffer, at most a pass's worth; true when it
     // stopped with replies left.
     bool IMAP_ReadParse();
+    // The largest literal the FETCH of a message may bring.
+    qint64 IMAP_MessageBound() const;
 
 private:
     qsizetype IMAP_ResponseEnd();
-    qint64 IMAP_MessageBound() const;
     bool IMAP_WithinBudget(qsizetype replyBytes);
     void IMAP_DropHandled();
     bool IMAP_FetchReply();

@@ -213,6 +213,7 @@ void MAIL_Socket::Event_DataAvailable()
     if (!m_parseBacklog) {
         const QByteArray data = m_socket->read(kReadChunk);
         if (!data.isEmpty()) {
+            makeRoom(data.size());
             POP3_ReadBuffer += data;
             ServerCommandTimeout->Restart();
         }
@@ -229,6 +230,20 @@ void MAIL_Socket::Event_DataAvailable()
         m_closedUnread = false;
         onSocketError(QAbstractSocket::RemoteHostClosedError);
     }
+}
+
+// A large message gets its room at once: growing by doubling would copy all that came so far within
+// one pass, hundreds of milliseconds near the ceiling. Room not yet written takes no memory.
+void MAIL_Socket::makeRoom(qsizetype adding)
+{
+    const qsizetype needed = POP3_ReadBuffer.size() + adding;
+    if (needed <= POP3_ReadBuffer.capacity() || needed < kLargeMessage || !fetchingMessage() || (!m_pop3 && !m_imap))
+        return;
+    // What may come before the bound is checked: the status line, or the replies around the message,
+    // and one read.
+    const qint64 bound = m_pop3 ? m_pop3->POP3_MessageBound() + kMaxReplyLine
+                                : m_imap->IMAP_MessageBound() + kUntaggedBytes;
+    POP3_ReadBuffer.reserve(qMax<qint64>(needed, bound + kReadChunk));
 }
 
 void MAIL_Socket::queueRead()

@@ -47,6 +47,8 @@ public:
     // Work of one pass of the event loop: bytes taken from the socket, and IMAP replies handled.
     static constexpr qint64 kReadChunk = 256 * 1024;
     static constexpr int kRepliesPerPass = 100;
+    // A message buffer past this gets room for the largest message at once.
+    static constexpr qsizetype kLargeMessage = 4 * 1024 * 1024;
 
     MAIL_Socket(cInterfaceHandler *handler, const cServerSettings &settings, qint64 num,
                 const MailboxPointerState &state, QObject *parent = nullptr);
@@ -101,6 +103,7 @@ private:
     qsizetype lineEnd(qsizetype replyStart);
     void endWithLongReply(qsizetype replyStart);
     void endWithOverrun(const QString &what);
+    void makeRoom(qsizetype adding);
     void queueRead();
     bool handOver(const QByteArray &message, bool *bounce);
     void endWithError(qint64 code, const QString &reason = QString());

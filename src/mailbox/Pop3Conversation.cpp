@@ -218,7 +218,8 @@ bool Pop3Conversation::POP3_ReceiveMessage(qsizetype lineEnd)
     }
     Session.ServerCommandTimeout->Stop();
     Session.log(logForm(Session.POP3_ReadBuffer.left(lineEnd)));
-    const QByteArray message = Session.POP3_ReadBuffer.left(term + 5);
+    QByteArray message = std::move(Session.POP3_ReadBuffer); // not copied: it may be large
+    message.truncate(term + 5);
     Session.clearReadBuffer();
     Session.m_socket->skip(Session.m_socket->bytesAvailable());
     bool bounce = false;

@@ -17,6 +17,8 @@ public:
 
     // Takes the reply at the front of the session's read buffer.
     void POP3_ReadParse();
+    // The most the answer to the RETR in hand may bring after its status line.
+    qint64 POP3_MessageBound() const;
 
 private:
     void POP3_SendCommand_USER(const QByteArray &greeting);
@@ -27,7 +29,6 @@ private:
     void POP3_RequestMessage();
     void POP3_StatusGettingMessage();
     bool POP3_ReceiveMessage(qsizetype lineEnd);
-    qint64 POP3_MessageBound() const;
 
     MAIL_Socket &Session;
     qint64 m_listedSize = -1; // LIST's size of the message asked for; -1 when it was not asked

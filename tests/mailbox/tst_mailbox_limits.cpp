@@ -216,7 +216,10 @@ private slots:
         while (untagged.size() < 1024 * 1024)
             untagged += "* 1 RECENT\r\n";
         const QByteArray mail300 = "Subject: s\r\n\r\n" + QByteArray(284, 'b') + "\r\n";
-        const QByteArray mail99k = "Subject: s\r\n\r\n" + QByteArray(99000, 'b') + "\r\n";
+        // Large enough to be read into room made for the largest message at once.
+        QByteArray mail6m = "Subject: s\r\n\r\n";
+        while (mail6m.size() < 6 * 1024 * 1024)
+            mail6m += "a line of a large message\r\n";
 
         QTest::newRow("IMAP literal over the size limit")
             << "IMAP" << true << qint64(0) << mail300 << QByteArray("FETCH")
@@ -240,9 +243,9 @@ private slots:
             << "POP3" << false << qint64(100000) << mail300 << QByteArray("RETR") << "+OK\r\n" + lines
             << " ~ Status: Message longer than 100000 bytes" << "05";
         QTest::newRow("IMAP message under the ceiling passes")
-            << "IMAP" << false << qint64(100000) << mail99k << QByteArray() << QByteArray() << "" << "";
+            << "IMAP" << false << qint64(7000000) << mail6m << QByteArray() << QByteArray() << "" << "";
         QTest::newRow("POP3 message under the ceiling passes")
-            << "POP3" << false << qint64(100000) << mail99k << QByteArray() << QByteArray() << "" << "";
+            << "POP3" << false << qint64(7000000) << mail6m << QByteArray() << QByteArray() << "" << "";
     }
 
     void messageBound()
@@ -265,7 +268,7 @@ private slots:
         QTRY_VERIFY(d.done());
         if (overrun.isEmpty()) {
             QCOMPARE(d.handler.messages.size(), 1);
-            QVERIFY(d.handler.messages[0].contains(message.left(1000)));
+            QVERIFY(d.handler.messages[0].contains(sizeLimit ? message.left(settings.MaximumSize) : message));
             for (const QString &s : d.handler.statuses())
                 QVERIFY2(!s.startsWith("-1:"), qPrintable(s));
             return;
