@@ -152,10 +152,10 @@ bool DredgeFile::startReading()
     m_lines.reset();
     switch (m_form) {
     case Form::Mailbox:
-        m_mbox = std::make_unique<MboxReader>(&m_file);
+        m_mbox = std::make_unique<MboxReader>(&m_file, DredgeLineReader::kDefaultChunkSize, m_messageCeiling);
         break;
     case Form::SeveralMessages:
-        m_runs = std::make_unique<MessageRunReader>(&m_file);
+        m_runs = std::make_unique<MessageRunReader>(&m_file, DredgeLineReader::kDefaultChunkSize, m_messageCeiling);
         break;
     default:
         m_lines = std::make_unique<DredgeLineReader>(&m_file);
@@ -180,8 +180,18 @@ bool DredgeFile::messageStep(DredgeRead got, bool readerFailed)
         return true;
     if (got == DredgeRead::End)
         return endOfFile(readerFailed);
-    m_sink.POP3_GetMessage(m_message);
+    if (got == DredgeRead::TooLong)
+        logTooLong();
+    else
+        m_sink.POP3_GetMessage(m_message);
     return true;
+}
+
+// Such a message is passed over whole: a part of it could read as something else.
+void DredgeFile::logTooLong()
+{
+    m_sink.log(QStringLiteral(" ~ Skipped a message of more than ") + QString::number(m_messageCeiling)
+               + QStringLiteral(" bytes in '") + fileName() + QLatin1Char('\''));
 }
 
 bool DredgeFile::logLineStep()
@@ -232,5 +242,13 @@ bool DredgeFile::oneMessageStep()
         m_message += line;
         if (ended)
             m_message += kCrLf;
+        if (m_message.size() > m_messageCeiling) {
+            // The rest of the file is the same message: it is not read.
+            m_message = QByteArray();
+            m_finished = true;
+            m_file.close();
+            logTooLong();
+            return false;
+        }
     }
 }

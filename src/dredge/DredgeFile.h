@@ -4,6 +4,8 @@
 #include "MboxReader.h"
 #include "MessageRunReader.h"
 
+#include "text/TextUtil.h"
+
 #include <QDateTime>
 #include <QFile>
 
@@ -22,6 +24,10 @@ public:
     enum class Form { Unknown, DailyLog, QuotedList, Mailbox, SeveralMessages, OneMessage };
 
     DredgeFile(const QString &path, DredgeSink &sink);
+
+    // Lowers the most a message may hold (before open), so that a test need not write hundreds of
+    // megabytes; a message over it is passed over with a line in the connection log.
+    void setMessageCeiling(qint64 bytes) { m_messageCeiling = bytes; }
 
     // Opens the file and takes the current moment as its date. On failure nothing has been handed on.
     bool open();
@@ -50,6 +56,7 @@ private:
     bool oneMessageStep();
     bool messageStep(DredgeRead got, bool readerFailed);
     bool isText();
+    void logTooLong();
 
     QString m_path;
     DredgeSink &m_sink;
@@ -70,4 +77,5 @@ private:
     std::unique_ptr<MboxReader> m_mbox;
     std::unique_ptr<MessageRunReader> m_runs;
     QByteArray m_message;
+    qint64 m_messageCeiling = TextUtil::kMessageCeiling;
 };

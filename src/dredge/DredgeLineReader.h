@@ -6,8 +6,9 @@
 class QIODevice;
 
 // What a dredge reader's call gives: a line or message, nothing yet (a chunk was read and the caller
-// should let the event loop run before it asks again), or the end of the stream.
-enum class DredgeRead { Ready, Pending, End };
+// should let the event loop run before it asks again), the end of the stream, or a message over the
+// ceiling that was read and dropped (the message given is empty).
+enum class DredgeRead { Ready, Pending, End, TooLong };
 
 // Reads a byte stream line by line in fixed-size chunks, so that only the current line is held.
 // CR, LF and CR LF each end a line, also when a CR LF is split between two chunks. A line longer than

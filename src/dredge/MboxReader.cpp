@@ -5,7 +5,33 @@ const QByteArray kCrLf("\r\n");
 const QByteArray kSeparator("From ");
 } // namespace
 
-MboxReader::MboxReader(QIODevice *device, qsizetype chunkSize) : m_lines(device, chunkSize) {}
+MboxReader::MboxReader(QIODevice *device, qsizetype chunkSize, qint64 messageLimit)
+    : m_lines(device, chunkSize), m_messageLimit(messageLimit)
+{
+}
+
+void MboxReader::append(const QByteArray &bytes)
+{
+    if (m_tooLong)
+        return;
+    m_message += bytes;
+    if (m_message.size() > m_messageLimit) {
+        m_tooLong = true;
+        m_message = QByteArray();
+    }
+}
+
+// Hands out the piece read so far, or TooLong in its place.
+DredgeRead MboxReader::handOut(QByteArray &message)
+{
+    message.swap(m_message);
+    m_message.clear();
+    if (!m_tooLong)
+        return DredgeRead::Ready;
+    m_tooLong = false;
+    message.clear();
+    return DredgeRead::TooLong;
+}
 
 DredgeRead MboxReader::takeLine(QByteArray &line, bool &ended)
 {
@@ -36,21 +62,21 @@ DredgeRead MboxReader::next(QByteArray &message)
             if (line.startsWith(kSeparator)) {
                 // The line end of the line before the empty one belongs to the separator.
                 m_message.chop(2);
-                message.swap(m_message);
-                m_message = line.mid(kSeparator.size());
+                const DredgeRead piece = handOut(message);
+                append(line.mid(kSeparator.size()));
                 if (ended)
-                    m_message += kCrLf;
-                return DredgeRead::Ready;
+                    append(kCrLf);
+                return piece;
             }
-            m_message += kCrLf;
+            append(kCrLf);
         }
         if (line.isEmpty() && ended) {
             m_afterEmptyLine = true;
             continue;
         }
-        m_message += line;
+        append(line);
         if (ended)
-            m_message += kCrLf;
+            append(kCrLf);
     }
     m_done = true;
     if (m_lines.failed()) {
@@ -58,8 +84,6 @@ DredgeRead MboxReader::next(QByteArray &message)
         return DredgeRead::End;
     }
     if (m_afterEmptyLine)
-        m_message += kCrLf;
-    message.swap(m_message);
-    m_message.clear();
-    return DredgeRead::Ready;
+        append(kCrLf);
+    return handOut(message);
 }

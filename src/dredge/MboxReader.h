@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DredgeLineReader.h"
+#include "text/TextUtil.h"
 
 #include <QByteArray>
 
@@ -14,10 +15,12 @@ class QIODevice;
 // when the file begins with "From ").
 class MboxReader {
 public:
-    explicit MboxReader(QIODevice *device, qsizetype chunkSize = DredgeLineReader::kDefaultChunkSize);
+    explicit MboxReader(QIODevice *device, qsizetype chunkSize = DredgeLineReader::kDefaultChunkSize,
+                        qint64 messageLimit = TextUtil::kMessageCeiling);
 
     // Ready gives the next piece; Pending after every chunk read; End when none is left or the device
-    // failed (failed() then tells).
+    // failed (failed() then tells); TooLong in place of a piece over the message limit, whose text is
+    // dropped as it is read.
     DredgeRead next(QByteArray &message);
 
     bool failed() const { return m_lines.failed(); }
@@ -26,10 +29,14 @@ public:
 
 private:
     DredgeRead takeLine(QByteArray &line, bool &ended);
+    void append(const QByteArray &bytes);
+    DredgeRead handOut(QByteArray &message);
 
     DredgeLineReader m_lines;
     int m_leadingEmptyLines = 2; // the file is read as if two line ends stood before it
     bool m_afterEmptyLine = false; // an empty line was read; the next line may start a message
     QByteArray m_message;          // the piece read so far
+    qint64 m_messageLimit;
+    bool m_tooLong = false;        // the piece read so far is over the limit and no longer kept
     bool m_done = false;
 };

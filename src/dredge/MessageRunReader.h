@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DredgeLineReader.h"
+#include "text/TextUtil.h"
 
 #include <QByteArray>
 
@@ -11,10 +12,12 @@ class QIODevice;
 // text before the first "From:" is dropped. Line ends become CR LF.
 class MessageRunReader {
 public:
-    explicit MessageRunReader(QIODevice *device, qsizetype chunkSize = DredgeLineReader::kDefaultChunkSize);
+    explicit MessageRunReader(QIODevice *device, qsizetype chunkSize = DredgeLineReader::kDefaultChunkSize,
+                              qint64 messageLimit = TextUtil::kMessageCeiling);
 
     // Ready gives the next message; Pending after every chunk read; End when none is left or the
-    // device failed (failed() then tells).
+    // device failed (failed() then tells); TooLong in place of a message over the message limit, whose
+    // text is dropped as it is read.
     DredgeRead next(QByteArray &message);
 
     bool failed() const { return m_lines.failed(); }
@@ -25,10 +28,15 @@ public:
     static qsizetype indexOfFromField(const QByteArray &text, qsizetype from);
 
 private:
+    void append(const char *data, qsizetype size);
+    DredgeRead handOut(QByteArray &message);
+
     DredgeLineReader m_lines;
     QByteArray m_line;
     qsizetype m_pos = 0;
     QByteArray m_current;
+    qint64 m_messageLimit;
+    bool m_tooLong = false; // the message read so far is over the limit and no longer kept
     bool m_started = false;
     bool m_done = false;
 };

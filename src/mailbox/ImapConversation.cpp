@@ -41,6 +41,9 @@ qint64 literalAtEnd(const QByteArray &buffer, qsizetype lineStart, qsizetype eol
     return -1;
 }
 
+// IMAP_ResponseEnd's answer for a message literal over its bound.
+constexpr qsizetype kMessageTooLong = -3;
+
 } // namespace
 
 QString ImapConversation::IMAP_CreateTag()
@@ -51,6 +54,8 @@ QString ImapConversation::IMAP_CreateTag()
 
 void ImapConversation::IMAP_SendTagged(const QString &command, const QString &logText)
 {
+    m_replies = 0;
+    m_replyBytes = 0;
     IMAP_CurrentTag = IMAP_CreateTag();
     const QString prefix = IMAP_CurrentTag + QLatin1Char(' ');
     Session.sendCommand(prefix + command, logText.isNull() ? QString() : prefix + logText);
@@ -124,10 +129,40 @@ void ImapConversation::IMAP_Continue()
     }
 }
 
+// The largest literal the FETCH of a message may bring: no more than was asked for with the size
+// limit on, the ceiling without it.
+qint64 ImapConversation::IMAP_MessageBound() const
+{
+    const qint64 ceiling = Session.m_messageCeiling;
+    if (Session.ServerSettings.SkipMessages)
+        return qBound<qint64>(0, Session.ServerSettings.MaximumSize, ceiling);
+    return ceiling;
+}
+
+// Counts a reply against the budget of the command in hand; false, with the session ended, past it.
+bool ImapConversation::IMAP_WithinBudget(qsizetype replyBytes)
+{
+    qint64 replies = MAIL_Socket::kUntaggedReplies;
+    qint64 bytes = MAIL_Socket::kUntaggedBytes;
+    if (Session.POP3_stage == SessionStage::ImapExpunge) {
+        // EXPUNGE may answer once for every message of the mailbox.
+        const qint64 messages = qBound<qint64>(0, Session.POP3_TotalMsg, qint64(1) << 22);
+        replies += messages;
+        bytes += 32 * messages;
+    }
+    ++m_replies;
+    m_replyBytes += replyBytes;
+    if (m_replies <= replies && m_replyBytes <= bytes)
+        return true;
+    Session.endWithOverrun(QStringLiteral("Replies to one command past ") + str(replies) + QStringLiteral(" lines or ")
+                           + str(bytes) + QStringLiteral(" bytes"));
+    return false;
+}
+
 // End (past its CR LF) of the complete response that begins at the scan's reply, reading every
 // literal {n} by its byte count and only the bytes not read before; -1 while it is incomplete,
-// kReplyTooLong when it is too long. While a message is awaited, only the lines count against the
-// limit: the literal is the message.
+// kReplyTooLong when it is too long, kMessageTooLong when a message literal is over its bound. While
+// a message is awaited, only the lines count against the line limit: the literal is the message.
 qsizetype ImapConversation::IMAP_ResponseEnd()
 {
     MAIL_Socket::ReplyScan &scan = Session.m_scan;
@@ -145,6 +180,9 @@ qsizetype ImapConversation::IMAP_ResponseEnd()
         const qint64 literal = literalAtEnd(buffer, scan.line, eol);
         if (literal < 0)
             return eol + 2;
+        // Refused on its announcement, before any of it is read.
+        if (messageAwaited && literal > IMAP_MessageBound())
+            return kMessageTooLong;
         const qsizetype after = eol + 2;
         scan.line = scan.next = after + qMin<qint64>(literal, std::numeric_limits<qsizetype>::max() - after);
     }
@@ -160,35 +198,45 @@ void ImapConversation::IMAP_DropHandled()
     scan.reply = 0;
 }
 
-void ImapConversation::IMAP_ReadParse()
+bool ImapConversation::IMAP_ReadParse()
 {
     MAIL_Socket::ReplyScan &scan = Session.m_scan;
-    bool handled = false;
+    int handled = 0;
+    bool more = false;
     while (!Session.m_ended) {
+        if (handled == MAIL_Socket::kRepliesPerPass) {
+            more = true; // the rest waits for the next pass, after the window's events
+            break;
+        }
         if (Session.POP3_stage == SessionStage::ImapFetch) {
             if (!IMAP_FetchReply())
                 break;
-            handled = true;
+            ++handled;
             continue;
         }
         const qsizetype end = IMAP_ResponseEnd();
         if (end == MAIL_Socket::kReplyTooLong) {
             Session.endWithLongReply(scan.reply);
-            return;
+            return false;
         }
         if (end < 0)
             break;
+        if (!IMAP_WithinBudget(end - scan.reply))
+            return false;
         const QByteArray response = Session.POP3_ReadBuffer.mid(scan.reply, end - scan.reply);
         scan = MAIL_Socket::ReplyScan{end, end, end};
-        handled = true;
+        ++handled;
         IMAP_HandleLine(response);
         if (Session.POP3_stage == SessionStage::ImapFetch)
             IMAP_DropHandled(); // the message's text begins with the next reply
     }
+    if (Session.m_ended)
+        return false;
     if (Session.POP3_stage != SessionStage::ImapFetch)
         IMAP_DropHandled();
-    if (handled && !Session.m_ended)
+    if (handled > 0)
         Session.SendPointerUpdate();
+    return more;
 }
 
 // Stage 3: waits for the tagged reply of the FETCH, reading literals by their size so that a message
@@ -199,10 +247,22 @@ bool ImapConversation::IMAP_FetchReply()
     MAIL_Socket::ReplyScan &scan = Session.m_scan;
     qsizetype end = -1;
     const QByteArray tagPrefix = IMAP_CurrentTag.toLatin1() + ' ';
+    // Replies before the tagged one become part of the message text: together with the message they
+    // may take the untagged budget beyond it.
+    const qint64 bound = IMAP_MessageBound();
+    if (buffer.size() > bound + MAIL_Socket::kUntaggedBytes) {
+        Session.endWithOverrun(QStringLiteral("Message longer than ") + str(bound) + QStringLiteral(" bytes"));
+        return true;
+    }
     for (;;) {
         end = IMAP_ResponseEnd();
         if (end == MAIL_Socket::kReplyTooLong) {
             Session.endWithLongReply(scan.line);
+            return true;
+        }
+        if (end == kMessageTooLong) {
+            Session.endWithOverrun(QStringLiteral("Message longer than ") + str(bound) + QStringLiteral(" bytes - ")
+                                   + logForm(buffer.mid(scan.line, qMin(scan.next - scan.line, MAIL_Socket::kMaxLogChars))));
             return true;
         }
         if (end < 0)
@@ -233,7 +293,8 @@ bool ImapConversation::IMAP_FetchReply()
         ++Session.POP3_MsgPointer;
     } else {
         // The reply up to and including the CR in front of the tagged line.
-        const QByteArray message = buffer.left(start - 1);
+        QByteArray message = std::move(buffer); // not copied: it may be large
+        message.truncate(start - 1);
         Session.clearReadBuffer();
         bool bounce = false;
         if (!Session.handOver(message, &bounce))

@@ -15,11 +15,15 @@ class ImapConversation
 public:
     explicit ImapConversation(MAIL_Socket &session) : Session(session) {}
 
-    // Takes every complete reply in the session's read buffer.
-    void IMAP_ReadParse();
+    // Takes the complete replies in the session's read buffer, at most a pass's worth; true when it
+    // stopped with replies left.
+    bool IMAP_ReadParse();
+    // The largest literal the FETCH of a message may bring.
+    qint64 IMAP_MessageBound() const;
 
 private:
     qsizetype IMAP_ResponseEnd();
+    bool IMAP_WithinBudget(qsizetype replyBytes);
     void IMAP_DropHandled();
     bool IMAP_FetchReply();
     void IMAP_HandleLine(const QByteArray &response);
@@ -38,4 +42,7 @@ private:
     qint64 m_flagged = 0; // messages flagged \Deleted in this session
     qint64 m_pendingStore = 0; // the earlier session's deletion whose STORE is unanswered
     QString m_closeStatus;
+    // The replies drawn by the command in hand, other than a message fetch.
+    qint64 m_replies = 0;
+    qint64 m_replyBytes = 0;
 };

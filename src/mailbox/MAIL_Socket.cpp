@@ -74,6 +74,9 @@ MAIL_Socket::MAIL_Socket(cInterfaceHandler *handler, const cServerSettings &sett
             Event_Connected();
     });
     connect(m_socket, &QSslSocket::encrypted, this, &MAIL_Socket::Event_Connected);
+    // Data beyond this waits in the system's buffers, and so holds back a server that sends faster
+    // than the session reads.
+    m_socket->setReadBufferSize(4 * kReadChunk);
     connect(m_socket, &QSslSocket::readyRead, this, &MAIL_Socket::Event_DataAvailable);
     connect(m_socket, &QSslSocket::errorOccurred, this, &MAIL_Socket::onSocketError);
     connect(m_socket, &QSslSocket::sslErrors, this, [this](const QList<QSslError> &errors) {
@@ -185,6 +188,7 @@ void MAIL_Socket::clearReadBuffer()
     POP3_ReadBuffer.clear();
     m_scan = ReplyScan();
     m_scanFrom = 0;
+    m_parseBacklog = false;
 }
 
 // The index of the CR LF that ends the line begun at m_scan.line, searching only bytes not searched
@@ -209,6 +213,13 @@ void MAIL_Socket::endWithLongReply(qsizetype replyStart)
     endWithError(Library::kMessageTooLong);
 }
 
+// A message or a run of replies past its bound ends the session as an overlong reply does.
+void MAIL_Socket::endWithOverrun(const QString &what)
+{
+    log(QStringLiteral(" ~ Status: ") + what);
+    endWithError(Library::kMessageTooLong);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Socket events
 
@@ -223,22 +234,67 @@ void MAIL_Socket::Event_Connected()
     // Plain and TLS alike now wait for the greeting (APOP needs its timestamp).
 }
 
+// A pass takes one chunk at most and handles a bounded number of replies, then lets the window run;
+// what is left is taken by the next pass, queued behind the window's events.
 void MAIL_Socket::Event_DataAvailable()
 {
+    m_readQueued = false;
     if (m_ended || !handler())
         return;
-    POP3_ReadBuffer += m_socket->readAll();
-    ServerCommandTimeout->Restart();
+    if (!m_parseBacklog) {
+        const QByteArray data = m_socket->read(kReadChunk);
+        if (!data.isEmpty()) {
+            makeRoom(data.size());
+            POP3_ReadBuffer += data;
+            ServerCommandTimeout->Restart();
+        }
+    }
     if (m_pop3)
         m_pop3->POP3_ReadParse();
     else if (m_imap)
-        m_imap->IMAP_ReadParse();
+        m_parseBacklog = m_imap->IMAP_ReadParse();
+    if (m_ended)
+        return;
+    if (m_parseBacklog || m_socket->bytesAvailable() > 0) {
+        queueRead();
+    } else if (m_closedUnread) {
+        m_closedUnread = false;
+        onSocketError(QAbstractSocket::RemoteHostClosedError);
+    }
+}
+
+// A large message gets its room at once: growing by doubling would copy all that came so far within
+// one pass, hundreds of milliseconds near the ceiling. Room not yet written takes no memory.
+void MAIL_Socket::makeRoom(qsizetype adding)
+{
+    const qsizetype needed = POP3_ReadBuffer.size() + adding;
+    if (needed <= POP3_ReadBuffer.capacity() || needed < kLargeMessage || !fetchingMessage() || (!m_pop3 && !m_imap))
+        return;
+    // What may come before the bound is checked: the status line, or the replies around the message,
+    // and one read.
+    const qint64 bound = m_pop3 ? m_pop3->POP3_MessageBound() + kMaxReplyLine
+                                : m_imap->IMAP_MessageBound() + kUntaggedBytes;
+    POP3_ReadBuffer.reserve(qMax<qint64>(needed, bound + kReadChunk));
+}
+
+void MAIL_Socket::queueRead()
+{
+    if (m_readQueued)
+        return;
+    m_readQueued = true;
+    QMetaObject::invokeMethod(this, &MAIL_Socket::Event_DataAvailable, Qt::QueuedConnection);
 }
 
 void MAIL_Socket::onSocketError(QAbstractSocket::SocketError error)
 {
     if (m_ended)
         return;
+    if (error == QAbstractSocket::RemoteHostClosedError && (m_parseBacklog || m_socket->bytesAvailable() > 0)) {
+        // What the server sent before it closed is read first, as it came.
+        m_closedUnread = true;
+        queueRead();
+        return;
+    }
     QString reason; // why the handshake failed, which the user needs to mend it
     if (error == QAbstractSocket::SslHandshakeFailedError) {
         QStringList texts;

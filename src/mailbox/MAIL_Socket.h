@@ -39,12 +39,25 @@ public:
     // text is cut to its first kMaxLogChars characters.
     static constexpr qsizetype kMaxReplyLine = 64 * 1024;
     static constexpr qsizetype kMaxLogChars = TextUtil::kMaxLogChars;
+    // Any single message, with or without the size limit.
+    static constexpr qint64 kMessageCeiling = TextUtil::kMessageCeiling;
+    // The untagged IMAP replies one command (other than the FETCH of a message) may draw: a real
+    // server sends a handful; EXPUNGE adds one per message of the mailbox.
+    static constexpr qint64 kUntaggedReplies = 1000;
+    static constexpr qint64 kUntaggedBytes = 256 * 1024;
+    // Work of one pass of the event loop: bytes taken from the socket, and IMAP replies handled.
+    static constexpr qint64 kReadChunk = 256 * 1024;
+    static constexpr int kRepliesPerPass = 100;
+    // A message buffer past this gets room for the largest message at once.
+    static constexpr qsizetype kLargeMessage = 4 * 1024 * 1024;
 
     MAIL_Socket(cInterfaceHandler *handler, const cServerSettings &settings, qint64 num,
                 const MailboxPointerState &state, QObject *parent = nullptr);
     ~MAIL_Socket() override;
 
     void setTimeouts(int messageMs, int commandMs);
+    // Lowers the message ceiling, so that a test need not send hundreds of megabytes.
+    void setMessageCeiling(qint64 bytes) { m_messageCeiling = bytes; }
 
     // Connects to the server; TLS sessions verify the server's chain and host name.
     void connectToServer(const QString &address, quint16 port);
@@ -96,6 +109,9 @@ private:
     void clearReadBuffer();
     qsizetype lineEnd(qsizetype replyStart);
     void endWithLongReply(qsizetype replyStart);
+    void endWithOverrun(const QString &what);
+    void makeRoom(qsizetype adding);
+    void queueRead();
     bool handOver(const QByteArray &message, bool *bounce);
     void endWithError(qint64 code, const QString &reason = QString());
     void raiseReconnect(const MailboxPointerState &state);
@@ -159,6 +175,11 @@ private:
     bool m_ended = false; // Finish, Reconnect or close: nothing more reaches the window or the server
     int m_fruitlessReconnects;
     PointerLog m_pointerLog;
+
+    qint64 m_messageCeiling = kMessageCeiling;
+    bool m_readQueued = false;  // a pass over the socket and the buffer is on the event loop
+    bool m_parseBacklog = false; // the last pass left complete replies in the buffer
+    bool m_closedUnread = false; // the server closed the connection before all it sent was read
 
     cServerCommandTimeout *ServerCommandTimeout;
     int m_messageTimeoutMs = kMessageTimeoutMs;

@@ -91,6 +91,7 @@ void Pop3Conversation::POP3_RequestMessage()
     }
     POP3_StatusGettingMessage();
     Session.progress();
+    m_listedSize = -1;
     POP3_SendCommand_RETR();
 }
 
@@ -125,6 +126,16 @@ void Pop3Conversation::POP3_Continue()
         POP3_SendCommand_QUIT(kStatus::kStatusUpdatingServerStatus());
     else
         POP3_SendCommand_QUIT(kStatus::kStatusNoNewMessagesAvailableOnServer());
+}
+
+// The most a RETR answer may bring after its status line. Sent with CR LF line ends and dot-stuffed, a
+// message is at most twice the size a server stores and lists; the fixed part is room for the rest.
+qint64 Pop3Conversation::POP3_MessageBound() const
+{
+    const qint64 ceiling = Session.m_messageCeiling;
+    if (m_listedSize < 0)
+        return ceiling;
+    return qMin(ceiling, 2 * qMin(m_listedSize, ceiling) + 64 * 1024);
 }
 
 void Pop3Conversation::POP3_ReadParse()
@@ -171,6 +182,7 @@ void Pop3Conversation::POP3_ReadParse()
                 if (Session.m_cancelling) {
                     POP3_SendCommand_QUIT(kStatus::kStatusUpdatingServerStatus());
                 } else if (size <= Session.ServerSettings.MaximumSize || !Session.ServerSettings.SkipMessages) {
+                    m_listedSize = qMax<qint64>(size, 0);
                     POP3_SendCommand_RETR();
                 } else {
                     ++Session.POP3_MsgSkipped;
@@ -255,13 +267,21 @@ bool Pop3Conversation::POP3_ReceiveMessage(qsizetype lineEnd)
     // The status line's CR LF may begin the terminator (an empty message).
     const qsizetype from = qMax(lineEnd, Session.m_scanFrom - 4);
     const qsizetype term = Session.POP3_ReadBuffer.indexOf("\r\n.\r\n", from);
+    const qint64 received = (term < 0 ? Session.POP3_ReadBuffer.size() : term + 5) - (lineEnd + 2);
+    const qint64 bound = POP3_MessageBound();
+    if (received > bound) {
+        Session.endWithOverrun(QStringLiteral("Message longer than ") + str(bound) + QStringLiteral(" bytes")
+                               + (m_listedSize < 0 ? QString() : QStringLiteral(" (listed as ") + str(m_listedSize) + QLatin1Char(')')));
+        return true;
+    }
     if (term < 0) {
         Session.m_scanFrom = Session.POP3_ReadBuffer.size();
         return false;
     }
     Session.ServerCommandTimeout->Stop();
     Session.log(logForm(Session.POP3_ReadBuffer.left(lineEnd)));
-    const QByteArray message = Session.POP3_ReadBuffer.left(term + 5);
+    QByteArray message = std::move(Session.POP3_ReadBuffer); // not copied: it may be large
+    message.truncate(term + 5);
     Session.clearReadBuffer();
     Session.m_socket->skip(Session.m_socket->bytesAvailable());
     if (Session.m_cancelling) { // not handed over: the next session asks for it again

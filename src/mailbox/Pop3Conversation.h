@@ -17,6 +17,8 @@ public:
 
     // Takes the reply at the front of the session's read buffer.
     void POP3_ReadParse();
+    // The most the answer to the RETR in hand may bring after its status line.
+    qint64 POP3_MessageBound() const;
 
 private:
     void POP3_SendCommand_USER(const QByteArray &greeting);
@@ -32,4 +34,5 @@ private:
 
     MAIL_Socket &Session;
     qint64 m_pendingDele = 0; // the earlier session's deletion whose DELE is unanswered
+    qint64 m_listedSize = -1; // LIST's size of the message asked for; -1 when it was not asked
 };

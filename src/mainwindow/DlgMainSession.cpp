@@ -50,6 +50,7 @@ void Dlg_Main::Session_Close()
     }
     POP3_Socket = nullptr;
     POP3_Fetching = false;
+    m_logFile.close();
     Timer_Schedule()->setRunMode(0);
     Timer_UpdateStatus()->setRunMode(0);
 }
@@ -147,6 +148,7 @@ void Dlg_Main::Server_Finish()
     if (POP3_Socket)
         POP3_Socket->close();
     POP3_Fetching = false;
+    m_logFile.close();
     POP3_ProgressBar()->setVisible(false);
     PushConnect()->setText(kStandardButtons::kConnectBtn());
     ToolbarMain()->StartButton->setEnabled(true);
@@ -275,7 +277,9 @@ void Dlg_Main::POP3_Log(const QString &text, qint64 connectionNumber)
             Document_HasChanged(true);
         const QString folder = App()->Folder_ConnectionLogs;
         if (CheckLogOutput()->isChecked() && !folder.isEmpty())
-            ConnectionLog::append(folder, now, line);
+            m_logFile.append(folder, now, line);
+        if (!POP3_Fetching) // a line outside a session leaves no file open
+            m_logFile.close();
         log->verticalScrollBar()->setValue(log->verticalScrollBar()->maximum());
     });
 }

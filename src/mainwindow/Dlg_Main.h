@@ -17,6 +17,7 @@
 #include "mailbox/MailboxPointerState.h"
 #include "mainwindow/WindowBuilder.h"
 #include "session/ConnectionLog.h"
+#include "session/ConnectionLogFile.h"
 #include "session/KeptLog.h"
 #include "ui/RulesEditor.h"
 
@@ -456,6 +457,8 @@ private:
     quint64 m_changeSerial = 0;
     KeptLog m_keptLog{ConnectionLog::kKeptLines};
     QString m_pendingDeletionsTarget; // the mailbox the pending deletions' numbers belong to
+    // The day's connection-log file, open while a session runs.
+    ConnectionLogFile m_logFile;
     QHash<QString, std::function<void()>> m_toolbarCommands;
     // Save with the file's creation date and tags kept; the save branch of the close question.
     bool saveKeepingFileInfo();

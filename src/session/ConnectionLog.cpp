@@ -1,13 +1,9 @@
 #include "session/ConnectionLog.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "base/AppFolders.h"
-#include "base/ErrorLog.h"
-#include "base/SafeFile.h"
+#include "session/ConnectionLogFile.h"
 
 namespace ConnectionLog {
 
@@ -27,16 +23,8 @@ QString fileName(const QDate &day)
 
 bool append(const QString &folder, const QDateTime &when, const QString &line)
 {
-    const QString path = QDir(folder).filePath(fileName(when.date()));
-    const QFileInfo info(path);
-    // By its bits, not by access(): root may write to the file, yet it stays read-only for its owner.
-    if (info.exists() && !(info.permissions() & QFile::WriteOwner))
-        QFile::setPermissions(path, info.permissions() | QFile::WriteOwner | QFile::WriteUser);
-    QString error;
-    if (SafeFile::append(path, line.toUtf8(), &error))
-        return true;
-    ErrorLog::log(QStringLiteral("[Dlg_Main] POP3_Log (method)"), QStringLiteral("Connection log not written: ") + error);
-    return false;
+    ConnectionLogFile file;
+    return file.append(folder, when, line);
 }
 
 } // namespace ConnectionLog

@@ -38,6 +38,9 @@ QString oneField(const QString &text);
 QString firstChars(const QString &text, qsizetype n);
 // How much of one line a log keeps: enough for any real line, bounded for one that is not.
 constexpr qsizetype kMaxLogChars = 1000;
+// The most any single message may hold, from a server or a file: far above real mail, it keeps a
+// runaway peer or file from taking all memory.
+constexpr qint64 kMessageCeiling = 256LL * 1024 * 1024;
 
 // Case-insensitive equality.
 bool equalsNoCase(const QString &a, const QString &b);

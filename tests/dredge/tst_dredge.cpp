@@ -2,6 +2,7 @@
 #include "base/Clock.h"
 #include "base/ExceptionGuard.h"
 #include "base/FileTypes.h"
+#include "dredge/DredgeFile.h"
 #include "dredge/DredgeJob.h"
 #include "dredge/DredgeSink.h"
 #include "dredge/DredgeText.h"
@@ -235,6 +236,43 @@ private slots:
         dredge({file}, &sink);
         QCOMPARE(sink.messages, expected);
         QVERIFY(sink.bounces.isEmpty());
+    }
+
+    // A message over the ceiling (lowered here) is passed over with a line in the log; the messages
+    // around it are handed on.
+    void messageOverTheCeiling_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QList<QByteArray>>("expected");
+        QByteArray longBody;
+        for (int i = 0; i < 50; ++i)
+            longBody += "a line of a long message\n";
+        QTest::newRow("one message") << "big.eml" << "From: a\n\n" + longBody << QList<QByteArray>{};
+        QTest::newRow("mailbox file")
+            << "inbox.mbox" << "From a\nFrom: a\n\nbody\n\nFrom b\n" + longBody + "\nFrom c\nFrom: c\n"
+            << QList<QByteArray>{"", "a\r\nFrom: a\r\n\r\nbody", "c\r\nFrom: c\r\n"};
+        QTest::newRow("several messages")
+            << "bounces.txt" << "From: a\nbody\nFrom: b\n" + longBody + "From: c\n"
+            << QList<QByteArray>{"From: a\r\nbody\r\n", "From: c\r\n"};
+    }
+    void messageOverTheCeiling()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QList<QByteArray>, expected);
+        const QString file = path(QStringLiteral("ceiling/") + name);
+        TestFiles::write(file, content);
+        RecordingSink sink;
+        DredgeFile dredged(file, sink);
+        dredged.setMessageCeiling(100);
+        QVERIFY(dredged.open());
+        int guard = 0;
+        while (dredged.step())
+            QVERIFY(++guard < 10000);
+        QVERIFY(!dredged.failed());
+        QCOMPARE(sink.messages, expected);
+        QCOMPARE(sink.logLines, QStringList{" ~ Skipped a message of more than 100 bytes in '" + name + "'"});
     }
 
     // A daily log is listed again line by line with its kinds, reasons and dates; its listing writes no

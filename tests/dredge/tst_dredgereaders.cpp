@@ -167,6 +167,56 @@ private slots:
             QCOMPARE(allRuns(input, chunk), expected);
     }
 
+    // A message over the limit is dropped as it is read and stands as TooLong in the stream; the
+    // messages around it come out whole, whatever the chunks.
+    void messagesOverTheLimit_data()
+    {
+        QTest::addColumn<bool>("mbox");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<QList<QByteArray>>("expected"); // "<too long>" for TooLong
+        QByteArray longBody;
+        for (int i = 0; i < 50; ++i)
+            longBody += "a line of a long message\n";
+        const QByteArray tooLong("<too long>");
+        QTest::newRow("mbox, in the middle")
+            << true << "From a\nshort\n\nFrom b\n" + longBody + "\nFrom c\nok\n" << qint64(100)
+            << QList<QByteArray>{"", "a\r\nshort", tooLong, "c\r\nok\r\n"};
+        QTest::newRow("mbox, the last") << true << "From a\n" + longBody << qint64(100) << QList<QByteArray>{"", tooLong};
+        QTest::newRow("mbox, at the limit") << true << QByteArray("From x\nabc\n") << qint64(8)
+                                            << QList<QByteArray>{"", "x\r\nabc\r\n"};
+        QTest::newRow("mbox, one over") << true << QByteArray("From x\nabc\n") << qint64(7)
+                                        << QList<QByteArray>{"", tooLong};
+        QTest::newRow("runs, in the middle")
+            << false << "From: a\nshort\nFrom: b\n" + longBody + "From: c\nok\n" << qint64(100)
+            << QList<QByteArray>{"From: a\r\nshort\r\n", tooLong, "From: c\r\nok\r\n"};
+        QTest::newRow("runs, the last") << false << "From: a\n" + longBody << qint64(100) << QList<QByteArray>{tooLong};
+        QTest::newRow("runs, at the limit") << false << QByteArray("From: x\n") << qint64(9)
+                                            << QList<QByteArray>{"From: x\r\n"};
+    }
+    void messagesOverTheLimit()
+    {
+        QFETCH(bool, mbox);
+        QFETCH(QByteArray, input);
+        QFETCH(qint64, limit);
+        QFETCH(QList<QByteArray>, expected);
+        for (qsizetype chunk : {1, 7, 4096}) {
+            QBuffer buffer(&input);
+            buffer.open(QIODevice::ReadOnly);
+            MboxReader mboxReader(&buffer, chunk, limit);
+            MessageRunReader runReader(&buffer, chunk, limit);
+            QList<QByteArray> got;
+            QByteArray message;
+            for (DredgeRead r; (r = mbox ? mboxReader.next(message) : runReader.next(message)) != DredgeRead::End;) {
+                if (r == DredgeRead::TooLong)
+                    QVERIFY(message.isEmpty());
+                if (r != DredgeRead::Pending)
+                    got << (r == DredgeRead::TooLong ? QByteArray("<too long>") : message);
+            }
+            QCOMPARE(got, expected);
+        }
+    }
+
     // The readers hold one message, not the file: after the first message only a little more than it
     // has been taken from the device.
     void readersStream()

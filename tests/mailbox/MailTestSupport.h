@@ -169,6 +169,8 @@ public:
         auto *s = new MAIL_Socket(&handler, settings, 0, state);
         if (messageTimeoutMs > 0)
             s->setTimeouts(messageTimeoutMs, commandTimeoutMs);
+        if (messageCeiling > 0)
+            s->setMessageCeiling(messageCeiling);
         sessions << s;
         s->connectToServer(host, port);
     }
@@ -180,6 +182,7 @@ public:
     quint16 port;
     int messageTimeoutMs = 0;
     int commandTimeoutMs = 0;
+    qint64 messageCeiling = 0;
     QList<MAIL_Socket *> sessions;
 };
 

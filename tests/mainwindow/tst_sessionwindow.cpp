@@ -1,8 +1,9 @@
 // The document window against a real dovecot server (started by the test fixture): the Settings tab
 // filled, Connect, a whole session with deletion, the list, the status line, the Log tab and the day's
 // file, reconnections after each batch of deletions, Cancel in the middle, Reset, a wrong password,
-// and a window closed while its session runs.
+// a window closed while its session runs, and a scripted server that never stops talking.
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -15,10 +16,14 @@
 #include <functional>
 #include <memory>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include "app/Main.h"
 #include "bouncelist/BounceListModel.h"
 #include "base/Clock.h"
 #include "mailbox/DovecotFixture.h"
+#include "mailbox/MailTestSupport.h"
 #include "mainwindow/Dlg_Main.h"
 #include "mainwindow/PopupMenu.h"
 #include "support/SampleBounces.h"
@@ -65,11 +70,42 @@ QStringList expectedAddresses(int first, int last)
     return out;
 }
 
+const char kTodaysLog[] = "Connection Log 2026-12-14.log";
+
 QByteArray todaysLogFile()
 {
-    QFile f(QDir(App()->Folder_ConnectionLogs).filePath(QStringLiteral("Connection Log 2026-12-14.log")));
+    QFile f(QDir(App()->Folder_ConnectionLogs).filePath(QString::fromLatin1(kTodaysLog)));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// Counts the times a file of a folder is opened, from the system's notices.
+class OpenCounter {
+public:
+    explicit OpenCounter(const QString &folder) : m_fd(inotify_init1(IN_NONBLOCK))
+    {
+        // Closes too, or the notices of opens in a row would merge into one.
+        inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN | IN_CLOSE);
+    }
+    ~OpenCounter() { ::close(m_fd); }
+    int opens(const char *name)
+    {
+        alignas(inotify_event) char buffer[64 * 1024];
+        ssize_t got;
+        while ((got = ::read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (char *p = buffer; p < buffer + got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(p);
+                if ((event->mask & IN_OPEN) && event->len > 0 && qstrcmp(event->name, name) == 0)
+                    ++m_opens;
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+        return m_opens;
+    }
+
+private:
+    int m_fd;
+    int m_opens = 0;
+};
 
 // Runs action once, between two events of the session, right after its first bounce is listed.
 void afterFirstBounce(Dlg_Main &w, std::function<void()> action)
@@ -360,6 +396,61 @@ private slots:
         // Whatever the server still sends reaches no window; the deletions were never committed.
         QTest::qWait(500);
         QCOMPARE(fixture.stored(QStringLiteral("user35")).size(), 150);
+    }
+
+    // An IMAP server that answers SELECT with short untagged lines without end: the session ends with
+    // the too-long error, the day's file gains a bounded log at no open per line, and the window
+    // answers throughout.
+    void endlessRepliesKeepTheWindowAnswering()
+    {
+        ScriptServer server;
+        FakeImap imap(server);
+        imap.messages = {bounce(1)};
+        QByteArray flood;
+        while (flood.size() < 1024 * 1024)
+            flood += "* 1 RECENT\r\n";
+        imap.intercept = [&flood](int, const QByteArray &, const QByteArray &line) -> std::optional<Reply> {
+            if (line.split(' ').value(1) == "SELECT")
+                return Reply::send(flood);
+            return std::nullopt;
+        };
+        Dlg_Main w;
+        w.show();
+        QTest::keyClicks(w.ED_POPHostAddress(), QStringLiteral("127.0.0.1:%1").arg(server.port()));
+        w.Popup_POPType()->setListIndex(2);
+        w.ED_IMAPMailBox()->setText(QStringLiteral("INBOX"));
+        w.Popup_POPSSL()->setListIndex(0);
+        QTest::keyClicks(w.ED_POPUserID(), QStringLiteral("bob"));
+        QTest::keyClicks(w.ED_POPPassword(), QStringLiteral("secret"));
+        w.CK_Skip()->setChecked(false);
+        w.CheckLogOutput()->setChecked(true);
+        const qsizetype before = todaysLogFile().size();
+        OpenCounter files(App()->Folder_ConnectionLogs);
+
+        // The longest time between two ticks of a 10 ms timer is the longest the window did not answer.
+        QElapsedTimer clock;
+        qint64 last = 0;
+        qint64 longest = 0;
+        QTimer ticks;
+        ticks.setInterval(10);
+        connect(&ticks, &QTimer::timeout, this, [&] {
+            longest = qMax(longest, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        clock.start();
+        ticks.start();
+        w.PushConnect()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(idle(w), 20000);
+        ticks.stop();
+        // The session's lines went to the file it held open, not one open each.
+        QVERIFY2(files.opens(kTodaysLog) <= 2, qPrintable(QString::number(files.opens(kTodaysLog))));
+        QVERIFY2(longest < 300, qPrintable(QStringLiteral("the window did not answer for %1 ms").arg(longest)));
+
+        QVERIFY2(w.StatusMessage()->text().contains(QStringLiteral("Message too long")), qPrintable(w.StatusMessage()->text()));
+        const QByteArray added = todaysLogFile().mid(before);
+        QVERIFY(added.contains(" ~ Status: Replies to one command past 1000 lines or 262144 bytes\r\n"));
+        QVERIFY2(added.count('\n') < 1100, qPrintable(QString::number(added.count('\n'))));
+        QCOMPARE(w.LB_BounceList()->rowCount(), 0);
     }
 };
 

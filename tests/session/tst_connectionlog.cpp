@@ -1,9 +1,13 @@
 // Connection-log lines and the day's file: the timestamp form, line ends, the day of the file, a
-// read-only file, and a failed write that costs its line only.
+// read-only file, and a failed write that costs its line only, also while a session holds the file.
 #include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 #include "base/ErrorLog.h"
 #include "session/ConnectionLog.h"
+#include "session/ConnectionLogFile.h"
 
 namespace {
 
@@ -76,6 +80,56 @@ private slots:
         QVERIFY(!ConnectionLog::append(dir.path(), when, "lost\r\n"));
         ErrorLog::setHandler(nullptr);
         QVERIFY(!logged.isEmpty());
+        QVERIFY(logged.first().startsWith("[Dlg_Main] POP3_Log (method) Connection log not written"));
+    }
+
+    // A held file follows the day, and lines that another window appends meanwhile stay in order.
+    void heldFileFollowsTheDay()
+    {
+        QTemporaryDir dir;
+        const QDateTime late(QDate(2026, 3, 1), QTime(23, 59, 59));
+        const QDateTime early(QDate(2026, 3, 2), QTime(0, 0, 0));
+        ConnectionLogFile held;
+        QVERIFY(held.append(dir.path(), late, "one\r\n"));
+        QVERIFY(ConnectionLog::append(dir.path(), late, "other window\r\n"));
+        QVERIFY(held.append(dir.path(), late, "two\r\n"));
+        QVERIFY(held.append(dir.path(), early, "three\r\n"));
+        QVERIFY(held.isOpen());
+        held.close();
+        QCOMPARE(readAll(dir.filePath("Connection Log 2026-03-01.log")), QByteArray("one\r\nother window\r\ntwo\r\n"));
+        QCOMPARE(readAll(dir.filePath("Connection Log 2026-03-02.log")), QByteArray("three\r\n"));
+    }
+
+    // A line that the system refuses halfway (the file-size limit here) leaves nothing of itself; the
+    // line after it is written.
+    void failedWriteWhileHeldCostsItsLineOnly()
+    {
+        static QStringList logged;
+        logged.clear();
+        ErrorLog::setHandler([](const QString &location, const QString &message) { logged << location + " " + message; });
+        QTemporaryDir dir;
+        const QDateTime when(QDate(2026, 3, 1), QTime(8, 0, 0));
+        const QByteArray first(100, 'a');
+        ConnectionLogFile held;
+        QVERIFY(held.append(dir.path(), when, QString::fromLatin1(first)));
+
+        rlimit saved{};
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 150;
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+        const bool longLine = held.append(dir.path(), when, QString(100, QLatin1Char('b')));
+        const bool shortLine = held.append(dir.path(), when, QStringLiteral("c\r\n"));
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        held.close();
+        ErrorLog::setHandler(nullptr);
+
+        QVERIFY(!longLine);
+        QVERIFY(shortLine);
+        QCOMPARE(readAll(dir.filePath(ConnectionLog::fileName(when.date()))), first + "c\r\n");
+        QCOMPARE(logged.size(), 1);
         QVERIFY(logged.first().startsWith("[Dlg_Main] POP3_Log (method) Connection log not written"));
     }
 };

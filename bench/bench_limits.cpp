@@ -1,0 +1,300 @@
+// Misbehaving mail servers against the document window (offscreen): for each, how long the session
+// ran, the longest time the window did not answer (the longest gap between ticks of a 10 ms timer),
+// the peak resident memory of the process, and what the day's connection log gained.
+//  1. IMAP: SELECT answered with short untagged lines without end.
+//  2. IMAP, size limit 1,000 bytes: the partial FETCH answered with a literal of {999999999999} and
+//     bytes without end.
+//  3. POP3, size limit 1,000 bytes: LIST says 300 bytes, RETR sends 200 MB.
+//  4. IMAP, no size limit: a message of 300 MB (over the ceiling).
+//  5. POP3, no size limit: a message of 300 MB (over the ceiling).
+//  6. IMAP, no size limit: a message of 200 MB (under the ceiling), handed to the window whole.
+//  7. IMAP, no size limit: a message of 200 MB, then untagged lines without end before the tagged
+//     reply (over the ceiling only as they come).
+// The server runs in its own thread and sends as fast as the client reads.
+// Usage: bench_limits [scenario number ...] (all when none is given).
+#include "BenchSupport.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+#include <QEventLoop>
+
+#include <cstdio>
+#include <future>
+
+#include "app/Main.h"
+#include "base/Clock.h"
+#include "mainwindow/Dlg_Main.h"
+#include "mainwindow/PopupMenu.h"
+#include "ui/ListBox.h"
+
+namespace {
+
+enum class Scenario {
+    SelectFlood = 1,
+    ImapLiteralOverLimit,
+    Pop3RetrOverList,
+    ImapOverCeiling,
+    Pop3OverCeiling,
+    ImapUnderCeiling,
+    ImapRepliesPastCeiling
+};
+
+const QByteArray kLine = "a line of the message that goes on and on\r\n";
+constexpr qint64 kMB = 1024 * 1024;
+// A server "without end" stops here, should the client never stop it.
+constexpr qint64 kEndless = 2048 * kMB;
+
+// One connection: answers the commands of its scenario; a long answer is written as the client reads,
+// never more than 1 MB ahead.
+class Conversation : public QObject
+{
+public:
+    Conversation(QTcpSocket *socket, Scenario scenario) : QObject(socket), m_socket(socket), m_scenario(scenario)
+    {
+        connect(socket, &QTcpSocket::readyRead, this, &Conversation::onCommand);
+        connect(socket, &QTcpSocket::bytesWritten, this, &Conversation::pump);
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        socket->write(imap() ? "* OK ready\r\n" : "+OK ready\r\n");
+    }
+
+private:
+    bool imap() const { return m_scenario != Scenario::Pop3RetrOverList && m_scenario != Scenario::Pop3OverCeiling; }
+
+    // Sends head, then total bytes of filler (repeated lines, or pattern when given), then tail.
+    // Then, when given, streams more bytes of a second pattern.
+    void stream(const QByteArray &head, qint64 total, const QByteArray &tail, const QByteArray &pattern = kLine,
+                qint64 thenTotal = 0, const QByteArray &thenPattern = QByteArray())
+    {
+        m_socket->write(head);
+        m_left = total;
+        m_tail = tail;
+        m_block = blockOf(pattern);
+        m_thenLeft = thenTotal;
+        m_thenBlock = thenTotal > 0 ? blockOf(thenPattern) : QByteArray();
+        pump();
+    }
+    static QByteArray blockOf(const QByteArray &pattern)
+    {
+        QByteArray block;
+        while (block.size() < 64 * 1024)
+            block += pattern;
+        return block;
+    }
+    void pump()
+    {
+        while (m_left > 0 && m_socket->bytesToWrite() < kMB) {
+            const qint64 n = qMin<qint64>(m_left, m_block.size());
+            m_socket->write(m_block.constData(), n);
+            m_left -= n;
+            if (m_left == 0) {
+                m_socket->write(m_tail);
+                m_left = m_thenLeft;
+                m_block = m_thenBlock;
+                m_thenLeft = 0;
+            }
+        }
+    }
+    void onCommand()
+    {
+        m_buffer += m_socket->readAll();
+        qsizetype eol;
+        while ((eol = m_buffer.indexOf("\r\n")) >= 0) {
+            const QByteArray line = m_buffer.left(eol);
+            m_buffer.remove(0, eol + 2);
+            imap() ? answerImap(line) : answerPop3(line);
+        }
+    }
+    void answerImap(const QByteArray &line)
+    {
+        const QList<QByteArray> w = line.split(' ');
+        const QByteArray tag = w.value(0);
+        const QByteArray cmd = w.value(1).toUpper();
+        const QByteArray ok = tag + " OK done\r\n";
+        if (cmd == "SELECT" && m_scenario == Scenario::SelectFlood)
+            stream(QByteArray(), kEndless, QByteArray(), "* 1 RECENT\r\n");
+        else if (cmd == "SELECT")
+            m_socket->write("* 1 EXISTS\r\n" + ok);
+        else if (cmd == "FETCH" && m_scenario == Scenario::ImapLiteralOverLimit)
+            stream("* 1 FETCH (BODY[]<0> {999999999999}\r\n", kEndless, QByteArray());
+        else if (cmd == "FETCH" && m_scenario == Scenario::ImapRepliesPastCeiling)
+            stream("* 1 FETCH (RFC822 {" + QByteArray::number(200 * kMB) + "}\r\n", 200 * kMB, ")\r\n", kLine, kEndless,
+                   "* 1 RECENT\r\n");
+        else if (cmd == "FETCH") {
+            const qint64 size = (m_scenario == Scenario::ImapOverCeiling ? 300 : 200) * kMB;
+            stream("* 1 FETCH (RFC822 {" + QByteArray::number(size) + "}\r\n", size, ")\r\n" + ok);
+        } else if (cmd == "LOGOUT") {
+            m_socket->write("* BYE\r\n" + ok);
+            m_socket->disconnectFromHost();
+        } else {
+            m_socket->write(ok);
+        }
+    }
+    void answerPop3(const QByteArray &line)
+    {
+        const QByteArray cmd = line.split(' ').value(0).toUpper();
+        if (cmd == "STAT" || cmd == "LIST")
+            m_socket->write(cmd == "STAT" ? "+OK 1 300\r\n" : "+OK 1 300\r\n");
+        else if (cmd == "RETR")
+            stream("+OK\r\n", (m_scenario == Scenario::Pop3RetrOverList ? 200 : 300) * kMB, ".\r\n");
+        else if (cmd == "QUIT") {
+            m_socket->write("+OK bye\r\n");
+            m_socket->disconnectFromHost();
+        } else {
+            m_socket->write("+OK\r\n");
+        }
+    }
+
+    QTcpSocket *m_socket;
+    Scenario m_scenario;
+    QByteArray m_buffer;
+    QByteArray m_block;
+    QByteArray m_tail;
+    qint64 m_left = 0;
+    QByteArray m_thenBlock;
+    qint64 m_thenLeft = 0;
+};
+
+class ServerThread : public QThread
+{
+public:
+    explicit ServerThread(Scenario scenario) : m_scenario(scenario) {}
+    ~ServerThread() override
+    {
+        quit();
+        wait();
+    }
+    quint16 startListening()
+    {
+        start();
+        return m_port.get_future().get();
+    }
+
+protected:
+    void run() override
+    {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+            while (QTcpSocket *c = server.nextPendingConnection())
+                new Conversation(c, m_scenario);
+        });
+        m_port.set_value(server.serverPort());
+        exec();
+    }
+
+private:
+    Scenario m_scenario;
+    std::promise<quint16> m_port;
+};
+
+// Runs the event loop for ms milliseconds.
+void wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QByteArray todaysLog()
+{
+    QFile f(QDir(App()->Folder_ConnectionLogs).filePath(QStringLiteral("Connection Log 2026-12-14.log")));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void run(Scenario scenario, const char *label)
+{
+    ServerThread server(scenario);
+    const quint16 port = server.startListening();
+    const bool pop3 = scenario == Scenario::Pop3RetrOverList || scenario == Scenario::Pop3OverCeiling;
+    const bool sizeLimit = scenario == Scenario::ImapLiteralOverLimit || scenario == Scenario::Pop3RetrOverList;
+
+    auto *w = new Dlg_Main;
+    w->show();
+    w->ED_POPHostAddress()->setText(QStringLiteral("127.0.0.1:%1").arg(port));
+    w->Popup_POPType()->setListIndex(pop3 ? 0 : 2);
+    w->ED_IMAPMailBox()->setText(QStringLiteral("INBOX"));
+    w->Popup_POPSSL()->setListIndex(0);
+    w->ED_POPUserID()->setText(QStringLiteral("bob"));
+    w->ED_POPPassword()->setText(QStringLiteral("secret"));
+    w->CK_Skip()->setChecked(sizeLimit);
+    w->ED_Skip()->setText(QStringLiteral("1000"));
+    w->CK_Delete()->setChecked(false);
+    w->CheckLogOutput()->setChecked(true);
+    wait(50);
+
+    const qsizetype logBefore = todaysLog().size();
+    const long rssBefore = statusKiB("VmRSS:");
+    const bool peakReset = resetPeak();
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer ticks;
+    ticks.setInterval(10);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longest = qMax(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    clock.start();
+    ticks.start();
+    w->PushConnect()->click();
+    while (w->PushConnect()->text() != QLatin1String("Connect") && clock.elapsed() < 600000)
+        wait(5);
+    const qint64 ran = clock.elapsed();
+    longest = qMax(longest, clock.elapsed() - last);
+    ticks.stop();
+    const long peak = peakResidentKiB();
+    const QByteArray added = todaysLog().mid(logBefore);
+
+    std::printf("%d. %s\n   session %.2f s, window's longest pause %lld ms, resident memory %ld MB before, peak %ld MB%s\n"
+                "   log +%lld lines (%lld KB), listed %d, status \"%s\"\n",
+                int(scenario), label, ran / 1000.0, longest, rssBefore / 1024, peak / 1024,
+                peakReset ? "" : " (peak of the whole run)", qint64(added.count('\n')), qint64(added.size() / 1024),
+                w->LB_BounceList()->rowCount(), qPrintable(w->StatusMessage()->text()));
+    std::fflush(stdout);
+    w->Document_HasChanged(false);
+    w->close();
+    delete w;
+    wait(50);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir *home = benchHome();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Main app(argc, argv);
+    Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(10, 0, 0)));
+    App()->Prefs_CreateFolders();
+    App()->Prefs_Load();
+    App()->Prefs_DeleteBounces = 0;
+    QList<int> chosen;
+    for (int i = 1; i < argc; ++i)
+        chosen << std::atoi(argv[i]);
+    const struct {
+        Scenario scenario;
+        const char *label;
+    } all[] = {
+        {Scenario::SelectFlood, "IMAP: SELECT answered with short untagged lines without end"},
+        {Scenario::ImapLiteralOverLimit, "IMAP, size limit 1,000: partial FETCH answered with {999999999999} and no end"},
+        {Scenario::Pop3RetrOverList, "POP3, size limit 1,000: LIST says 300 bytes, RETR sends 200 MB"},
+        {Scenario::ImapOverCeiling, "IMAP, no size limit: a message of 300 MB"},
+        {Scenario::Pop3OverCeiling, "POP3, no size limit: a message of 300 MB"},
+        {Scenario::ImapUnderCeiling, "IMAP, no size limit: a message of 200 MB, under the ceiling"},
+        {Scenario::ImapRepliesPastCeiling, "IMAP, no size limit: a message of 200 MB, then untagged lines without end"},
+    };
+    for (const auto &s : all)
+        if (chosen.isEmpty() || chosen.contains(int(s.scenario)))
+            run(s.scenario, s.label);
+    delete home;
+    return 0;
+}
