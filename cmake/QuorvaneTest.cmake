@@ -20,11 +20,13 @@ function(quorvane_add_test name)
   if(T_TIMEOUT)
     set(timeout ${T_TIMEOUT})
   endif()
+  set(env "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_RUNTIME_DIR=${home}/.runtime;QUORVANE_TEST_HOME=${home}")
   if(QUORVANE_SANITIZE) # the sanitizers make a test several times slower
     math(EXPR timeout "${timeout} * 3")
+    list(APPEND env "QUORVANE_TEST_TIME_SCALE=4")
   endif()
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_RUNTIME_DIR=${home}/.runtime;QUORVANE_TEST_HOME=${home}"
+    ENVIRONMENT "${env}"
     TIMEOUT ${timeout})
   # The tests that start the mail server also run as an unprivileged user in CI (.ci/run), which runs
   # as root otherwise: the server starts differently for each.

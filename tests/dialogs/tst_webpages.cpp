@@ -18,6 +18,7 @@
 #include "dialogs/VersionCheckWindows.h"
 #include "dialogs/WebPageView.h"
 #include "support/HttpsTestServer.h"
+#include "support/TimeBound.h"
 #include "ui/Alerts.h"
 #include "ui/ProgressWheel.h"
 #include "web/MakerServer.h"
@@ -215,7 +216,7 @@ private slots:
         QCOMPARE(view.showHtml(html, MakerServer::page(QStringLiteral("/store/"))), shown);
         view.document()->size();
         view.grab();
-        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed()) + " ms"));
+        QVERIFY2(clock.elapsed() < TimeBound::ms(1000), qPrintable(QString::number(clock.elapsed()) + " ms"));
         if (shown)
             QVERIFY(view.toPlainText().startsWith(QLatin1String("level")) || !view.toPlainText().isEmpty());
         else
@@ -270,7 +271,7 @@ private slots:
         const QImage first = view.document()->resource(QTextDocument::ImageResource, MakerServer::page(QStringLiteral("/store/large.png")).resolved(QUrl(QStringLiteral("large.png?n=0")))).value<QImage>();
         QVERIFY(!first.isNull());
         QVERIFY(qint64(first.width()) * first.height() <= WebPageView::kMaxDecodedPixels);
-        QVERIFY2(longestPause < 500, qPrintable(QString::number(longestPause) + " ms"));
+        QVERIFY2(longestPause < TimeBound::ms(500), qPrintable(QString::number(longestPause) + " ms"));
     }
 
     // The installer's save dialog is titled "Save", accepts with "Save As..." and proposes the name.

@@ -16,6 +16,7 @@
 #include <QTest>
 #include "support/TestFiles.h"
 #include "support/SampleBounces.h"
+#include "support/TimeBound.h"
 
 namespace {
 
@@ -188,7 +189,7 @@ private slots:
             more = job.runSlice();
             longest = qMax(longest, slice.elapsed());
         }
-        QVERIFY2(longest < 300, qPrintable(QString::number(longest) + " ms"));
+        QVERIFY2(longest < TimeBound::ms(300), qPrintable(QString::number(longest) + " ms"));
         QCOMPARE(sink.messages, messages);
         QVERIFY(sink.largest <= DredgeLineReader::kDefaultLineLimit);
         QCOMPARE(m_window.log.contains(QStringLiteral(" ~ Skipped, not a text file: 'image.txt'\n")), messages == 0);

@@ -27,6 +27,7 @@
 #include "mainwindow/Dlg_Main.h"
 #include "mainwindow/PopupMenu.h"
 #include "support/SampleBounces.h"
+#include "support/TimeBound.h"
 #include "ui/Alerts.h"
 #include "ui/ListBox.h"
 #include "ui/Toolbar_Main.h"
@@ -444,7 +445,7 @@ private slots:
         ticks.stop();
         // The session's lines went to the file it held open, not one open each.
         QVERIFY2(files.opens(kTodaysLog) <= 2, qPrintable(QString::number(files.opens(kTodaysLog))));
-        QVERIFY2(longest < 300, qPrintable(QStringLiteral("the window did not answer for %1 ms").arg(longest)));
+        QVERIFY2(longest < TimeBound::ms(300), qPrintable(QStringLiteral("the window did not answer for %1 ms").arg(longest)));
 
         QVERIFY2(w.StatusMessage()->text().contains(QStringLiteral("Message too long")), qPrintable(w.StatusMessage()->text()));
         const QByteArray added = todaysLogFile().mid(before);
