@@ -103,14 +103,7 @@ bool WebPageView::showHtml(const QString &html, const QUrl &base)
 // Each page fetches and keeps its own pictures; those of the page before go with it.
 void WebPageView::dropPictures()
 {
-    for (const QPointer<QNetworkReply> &reply : std::as_const(m_pictureReplies)) {
-        if (reply) {
-            reply->disconnect(this);
-            reply->abort();
-            reply->deleteLater();
-        }
-    }
-    m_pictureReplies.clear();
+    stopFetching();
     m_decoder.clear(); // decodes not yet started; one running ends as a picture of an old page
     m_pictures.clear();
     m_asked.clear();
