@@ -4,8 +4,11 @@
 #include <QDesktopServices>
 #include <QImageReader>
 #include <QNetworkReply>
+#include <QTextDocument>
+#include <QTextFrame>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 #include "mailtext/TextEncoding.h"
@@ -33,6 +36,32 @@ bool isMakerPicture(const QUrl &url)
     return url.scheme() == QLatin1String("https") && MakerServer::scheme() == QLatin1String("https") &&
            url.host().compare(MakerServer::host(), Qt::CaseInsensitive) == 0 &&
            portOf(url.port()) == portOf(MakerServer::port());
+}
+
+// A page parsed to see what the view would build of it, reading nothing anywhere.
+class ProbeDocument : public QTextDocument {
+public:
+    QVariant loadResource(int type, const QUrl &) override
+    {
+        return type == QTextDocument::ImageResource ? QVariant(emptyPicture()) : QVariant(QByteArray());
+    }
+};
+
+// How deep the view would nest its tables: the page's check counts tags, but the view's own parser
+// can still nest where a page is malformed in ways the check did not foresee.
+int tableDepth(const QString &html)
+{
+    ProbeDocument probe;
+    probe.setHtml(html);
+    int deepest = 0;
+    QList<std::pair<QTextFrame *, int>> frames{{probe.rootFrame(), 0}};
+    while (!frames.isEmpty()) {
+        const auto [frame, depth] = frames.takeLast();
+        deepest = std::max(deepest, depth);
+        for (QTextFrame *child : frame->childFrames())
+            frames.append({child, depth + 1});
+    }
+    return deepest;
 }
 
 } // namespace
@@ -92,7 +121,7 @@ void WebPageView::load(const QUrl &url)
 bool WebPageView::showHtml(const QString &html, const QUrl &base)
 {
     const std::optional<QString> fit = PageHtml::fitForView(html);
-    if (!fit)
+    if (!fit || tableDepth(*fit) > PageHtml::kMaxTableDepth)
         return false;
     dropPictures();
     document()->setBaseUrl(base);

@@ -55,6 +55,19 @@ bool isCell(const QString &name)
     return name == QLatin1String("td") || name == QLatin1String("th");
 }
 
+bool isTablePart(const QString &name)
+{
+    return isCell(name) || isTableSection(name) || name == QLatin1String("tr") || name == QLatin1String("caption") ||
+           name == QLatin1String("colgroup") || name == QLatin1String("col");
+}
+
+// Elements whose content is only rows, cells and their like.
+bool holdsOnlyTableParts(const QString &name)
+{
+    return name == QLatin1String("table") || name == QLatin1String("tr") || isTableSection(name) ||
+           name == QLatin1String("colgroup");
+}
+
 class Writer {
 public:
     explicit Writer(const QString &html) : m_in(html) {}
@@ -66,7 +79,10 @@ public:
         while (m_at < n) {
             const qsizetype lt = m_in.indexOf(u'<', m_at);
             const qsizetype textEnd = lt < 0 ? n : lt;
-            m_out += QStringView(m_in).mid(m_at, textEnd - m_at);
+            const QStringView text = QStringView(m_in).mid(m_at, textEnd - m_at);
+            // Text between a table's rows would make the view nest every table after it in this one.
+            if (!inTableStructure() || std::all_of(text.cbegin(), text.cend(), isSpace))
+                m_out += text;
             m_at = textEnd;
             if (m_at >= n)
                 break;
@@ -208,6 +224,8 @@ private:
 
     int tablesOpen() const { return m_tables; }
 
+    bool inTableStructure() const { return !m_open.isEmpty() && holdsOnlyTableParts(m_open.last().name); }
+
     qsizetype lastIndexOf(const QString &element) const
     {
         for (qsizetype i = m_open.size() - 1; i >= 0; --i)
@@ -239,6 +257,12 @@ private:
     void open(const QString &element, const QString &attributes, bool selfClosed)
     {
         const bool holdsNothing = isVoid(element) || selfClosed;
+        // Anything else between a table's rows would make the view nest the tables after it.
+        if (!isTablePart(element) && inTableStructure()) {
+            if (!holdsNothing)
+                drop(element);
+            return;
+        }
         // Table parts only where they belong: a row in a table, a cell in a row of the innermost table.
         const qsizetype table = innermostTable();
         if (isCell(element) || element == QLatin1String("tr") || isTableSection(element) ||

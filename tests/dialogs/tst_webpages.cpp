@@ -200,6 +200,10 @@ private slots:
         QTest::newRow("30000 unclosed bold") << QStringLiteral("<b>x").repeated(30000) + QStringLiteral("</i>").repeated(30000) << true;
         QTest::newRow("tables hidden behind a table that is never closed")
             << QStringLiteral("<table><tr><td><div></table>").repeated(3000) << true;
+        // The view's own parser nests every later table in one that holds text or a block between rows.
+        QTest::newRow("text between a table's rows") << QStringLiteral("<table>`<tr><td><div></table>").repeated(700) << true;
+        QTest::newRow("a block between a table's rows")
+            << QStringLiteral("<table><div>x</div><tr><td>y</td></tr></table>").repeated(700) << true;
         QTest::newRow("a page over the size cap") << QStringLiteral("<p>word ").repeated(PageHtml::kMaxChars / 8 + 1) << false;
     }
     void deepPagesShownOrRefusedQuickly()
