@@ -103,18 +103,22 @@ bool append(const QString &path, const QByteArray &data, QString *error)
             *error = file.errorString();
         return false;
     }
+    return appendTo(file, data, !existed, error);
+}
+
+bool appendTo(QFile &file, const QByteArray &data, bool created, QString *error)
+{
     const qint64 before = file.size();
-    if (!writeAll(file, data)) {
-        if (error)
-            *error = file.errorString();
-        // Half a line would glue the next line to it.
-        if (existed)
-            file.resize(before);
-        else
-            file.remove();
-        return false;
-    }
-    return true;
+    if (writeAll(file, data))
+        return true;
+    if (error)
+        *error = file.errorString();
+    // Half a line would glue the next line to it.
+    if (created)
+        file.remove();
+    else
+        file.resize(before);
+    return false;
 }
 
 } // namespace SafeFile

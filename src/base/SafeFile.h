@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFileDevice>
+#include <QFile>
 #include <QString>
 
 class QSaveFile;
@@ -48,5 +48,8 @@ bool write(const QString &path, const QByteArray &data, Failure *failure = nullp
 // Appends data (one or more complete lines) to path, creating the file. Returns false, with the
 // system's reason in error, when it failed; the file is then left as it was.
 bool append(const QString &path, const QByteArray &data, QString *error = nullptr);
+// The same on a file held open for appending without a buffer; created says the file did not exist
+// before this append, so that a failure removes it rather than cutting it back.
+bool appendTo(QFile &file, const QByteArray &data, bool created, QString *error = nullptr);
 
 } // namespace SafeFile

@@ -14,6 +14,7 @@ bool ConnectionLogFile::open(const QString &path, QString *error)
     // By its bits, not by access(): root may write to the file, yet it stays read-only for its owner.
     if (info.exists() && !(info.permissions() & QFile::WriteOwner))
         QFile::setPermissions(path, info.permissions() | QFile::WriteOwner | QFile::WriteUser);
+    m_created = !info.exists();
     // Unbuffered: nothing of a failed line may stay behind to be written later.
     if (m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return true;
@@ -28,15 +29,10 @@ bool ConnectionLogFile::append(const QString &folder, const QDateTime &when, con
         m_file.close();
     QString error;
     if (m_file.isOpen() || open(path, &error)) {
-        const qint64 before = m_file.size();
-        if (SafeFile::writeAll(m_file, line.toUtf8()))
+        if (SafeFile::appendTo(m_file, line.toUtf8(), m_created, &error)) {
+            m_created = false;
             return true;
-        error = m_file.errorString();
-        // Half a line would glue the next line to it.
-        if (before > 0)
-            m_file.resize(before);
-        else
-            m_file.remove();
+        }
         m_file.close();
     }
     ErrorLog::log(QStringLiteral("[Dlg_Main] POP3_Log (method)"), QStringLiteral("Connection log not written: ") + error);

@@ -20,4 +20,5 @@ private:
     bool open(const QString &path, QString *error);
 
     QFile m_file;
+    bool m_created = false; // the open file did not exist before it was opened, and holds no line yet
 };
