@@ -6,31 +6,8 @@ const QByteArray kSeparator("From ");
 } // namespace
 
 MboxReader::MboxReader(QIODevice *device, qsizetype chunkSize, qint64 messageLimit)
-    : m_lines(device, chunkSize), m_messageLimit(messageLimit)
+    : m_lines(device, chunkSize), m_message(messageLimit)
 {
-}
-
-void MboxReader::append(const QByteArray &bytes)
-{
-    if (m_tooLong)
-        return;
-    m_message += bytes;
-    if (m_message.size() > m_messageLimit) {
-        m_tooLong = true;
-        m_message = QByteArray();
-    }
-}
-
-// Hands out the piece read so far, or TooLong in its place.
-DredgeRead MboxReader::handOut(QByteArray &message)
-{
-    message.swap(m_message);
-    m_message.clear();
-    if (!m_tooLong)
-        return DredgeRead::Ready;
-    m_tooLong = false;
-    message.clear();
-    return DredgeRead::TooLong;
 }
 
 DredgeRead MboxReader::takeLine(QByteArray &line, bool &ended)
@@ -62,21 +39,21 @@ DredgeRead MboxReader::next(QByteArray &message)
             if (line.startsWith(kSeparator)) {
                 // The line end of the line before the empty one belongs to the separator.
                 m_message.chop(2);
-                const DredgeRead piece = handOut(message);
-                append(line.mid(kSeparator.size()));
+                const DredgeRead piece = m_message.handOut(message);
+                m_message.append(line.mid(kSeparator.size()));
                 if (ended)
-                    append(kCrLf);
+                    m_message.append(kCrLf);
                 return piece;
             }
-            append(kCrLf);
+            m_message.append(kCrLf);
         }
         if (line.isEmpty() && ended) {
             m_afterEmptyLine = true;
             continue;
         }
-        append(line);
+        m_message.append(line);
         if (ended)
-            append(kCrLf);
+            m_message.append(kCrLf);
     }
     m_done = true;
     if (m_lines.failed()) {
@@ -84,6 +61,6 @@ DredgeRead MboxReader::next(QByteArray &message)
         return DredgeRead::End;
     }
     if (m_afterEmptyLine)
-        append(kCrLf);
-    return handOut(message);
+        m_message.append(kCrLf);
+    return m_message.handOut(message);
 }

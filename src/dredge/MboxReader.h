@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BoundedMessage.h"
 #include "DredgeLineReader.h"
 #include "text/TextUtil.h"
 
@@ -29,14 +30,10 @@ public:
 
 private:
     DredgeRead takeLine(QByteArray &line, bool &ended);
-    void append(const QByteArray &bytes);
-    DredgeRead handOut(QByteArray &message);
 
     DredgeLineReader m_lines;
     int m_leadingEmptyLines = 2; // the file is read as if two line ends stood before it
     bool m_afterEmptyLine = false; // an empty line was read; the next line may start a message
-    QByteArray m_message;          // the piece read so far
-    qint64 m_messageLimit;
-    bool m_tooLong = false;        // the piece read so far is over the limit and no longer kept
+    BoundedMessage m_message;      // the piece read so far
     bool m_done = false;
 };

@@ -12,31 +12,8 @@ bool isLetter(char c, char lower)
 } // namespace
 
 MessageRunReader::MessageRunReader(QIODevice *device, qsizetype chunkSize, qint64 messageLimit)
-    : m_lines(device, chunkSize), m_messageLimit(messageLimit)
+    : m_lines(device, chunkSize), m_current(messageLimit)
 {
-}
-
-void MessageRunReader::append(const char *data, qsizetype size)
-{
-    if (m_tooLong)
-        return;
-    m_current.append(data, size);
-    if (m_current.size() > m_messageLimit) {
-        m_tooLong = true;
-        m_current = QByteArray();
-    }
-}
-
-// Hands out the message read so far, or TooLong in its place.
-DredgeRead MessageRunReader::handOut(QByteArray &message)
-{
-    message.swap(m_current);
-    m_current.clear();
-    if (!m_tooLong)
-        return DredgeRead::Ready;
-    m_tooLong = false;
-    message.clear();
-    return DredgeRead::TooLong;
 }
 
 qsizetype MessageRunReader::indexOfFromField(const QByteArray &text, qsizetype from)
@@ -72,7 +49,7 @@ DredgeRead MessageRunReader::next(QByteArray &message)
                 m_done = true;
                 if (!m_started || m_lines.failed())
                     return DredgeRead::End;
-                return handOut(message);
+                return m_current.handOut(message);
             }
             if (ended)
                 m_line += "\r\n";
@@ -81,18 +58,18 @@ DredgeRead MessageRunReader::next(QByteArray &message)
         const qsizetype at = indexOfFromField(m_line, m_pos);
         if (at < 0) {
             if (m_started)
-                append(m_line.constData() + m_pos, m_line.size() - m_pos);
+                m_current.append(QByteArrayView(m_line).sliced(m_pos));
             m_pos = m_line.size();
             continue;
         }
         const bool hadOne = m_started;
         DredgeRead piece = DredgeRead::Ready;
         if (hadOne) {
-            append(m_line.constData() + m_pos, at - m_pos);
-            piece = handOut(message);
+            m_current.append(QByteArrayView(m_line).sliced(m_pos, at - m_pos));
+            piece = m_current.handOut(message);
         }
         m_started = true;
-        append(kFromField.constData(), kFromField.size());
+        m_current.append(kFromField);
         m_pos = at + kFromField.size();
         if (hadOne)
             return piece;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BoundedMessage.h"
 #include "DredgeLineReader.h"
 #include "text/TextUtil.h"
 
@@ -28,15 +29,10 @@ public:
     static qsizetype indexOfFromField(const QByteArray &text, qsizetype from);
 
 private:
-    void append(const char *data, qsizetype size);
-    DredgeRead handOut(QByteArray &message);
-
     DredgeLineReader m_lines;
     QByteArray m_line;
     qsizetype m_pos = 0;
-    QByteArray m_current;
-    qint64 m_messageLimit;
-    bool m_tooLong = false; // the message read so far is over the limit and no longer kept
+    BoundedMessage m_current; // the message read so far
     bool m_started = false;
     bool m_done = false;
 };
