@@ -330,12 +330,9 @@ QList<ExportPresetRow> Main::Prefs_LoadPresets()
 
 bool Main::Prefs_Save()
 {
-    PrefsStore::SaveResult result = PrefsStore::SaveResult::Refused;
-    const bool saved = ExceptionGuard(QStringLiteral("[Main] Prefs_Save (method)"), false, [this, &result] {
-        result = m_prefsStore.save(Folder_Prefs, *this, recentDocumentsToStore());
-        return result == PrefsStore::SaveResult::Saved;
-    });
-    if (result == PrefsStore::SaveResult::Failed && Prefs_SaveFailure().failed())
+    const bool saved = Prefs_SaveQuietly();
+    // A save held back (the file was not read in full) has no failure to show.
+    if (!saved && Prefs_SaveFailure().failed())
         moToolbox::Interface_ShowSaveAlert(Prefs_SaveFailure());
     return saved;
 }
