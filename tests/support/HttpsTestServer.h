@@ -162,8 +162,10 @@ private:
         socket->write(head);
         QByteArray body = reply.cutAfter >= 0 ? reply.body.left(reply.cutAfter) : reply.body;
         if (reply.endless) {
-            // Kept a little ahead of the client, so the server's own memory stays small.
-            const QByteArray chunk = body.isEmpty() ? QByteArray(64 * 1024, 'x') : body;
+            // Written in large pieces, so that a short body does not cost a TLS record per copy, and
+            // kept a little ahead of the client, so the server's own memory stays small.
+            QByteArray chunk = body.isEmpty() ? QByteArray("x") : body;
+            chunk = chunk.repeated((kEndlessChunk + chunk.size() - 1) / chunk.size());
             socket->write(chunk);
             QObject::connect(socket, &QSslSocket::encryptedBytesWritten, socket, [socket, chunk] {
                 if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * chunk.size())
@@ -193,6 +195,8 @@ private:
                 guarded->disconnectFromHost();
         });
     }
+
+    static constexpr qsizetype kEndlessChunk = 64 * 1024;
 
     QTemporaryDir m_dir;
     QSslCertificate m_cert;
