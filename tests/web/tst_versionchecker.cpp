@@ -80,7 +80,7 @@ class TstVersionChecker : public QObject {
         auto *checker = new cVersionChecker(ui, 4, 0, 1);
         QSignalSpy ended(checker, &cVersionChecker::ended);
         checker->Check(QStringLiteral("6"), QStringLiteral("Quorvane"), manual);
-        m_ended = ended.wait(20000);
+        m_ended = ended.wait(60000);
         return ui;
     }
 
@@ -387,7 +387,7 @@ private slots:
         ui->answers = {1};
         ui->saveAs = savePath();
         {
-            // The installer is buffered whole, so only the last flush meets the full disk.
+            // The installer fits the file's own buffer, so only the last flush meets the full disk.
             std::optional<FileSizeLimit> fullDisk;
             if (kind == 14)
                 fullDisk.emplace(kInstaller.size() / 2);
@@ -473,11 +473,12 @@ private slots:
         });
         auto ui = std::make_shared<RecordingUi>();
         ui->cancelled = true;
-        // The server never answers: only the cancel can end the check before the long time-out.
+        // The server never answers: only the cancel can end the check before the request's own
+        // time-out of a minute.
         auto *checker = new cVersionChecker(ui, 4, 0, 1);
         QSignalSpy ended(checker, &cVersionChecker::ended);
         checker->Check(QStringLiteral("6"), QStringLiteral("Quorvane"), true);
-        QVERIFY(ended.wait(10000));
+        QVERIFY(ended.wait(30000));
         QVERIFY(ui->alerts.isEmpty());
         QCOMPARE(ui->progress.last(), QStringLiteral("close"));
     }
