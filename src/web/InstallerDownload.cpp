@@ -54,6 +54,7 @@ void InstallerDownload::request(const QUrl &url)
     // The bytes as stored, so that the announced length is the length written.
     r.setRawHeader("Accept-Encoding", "identity");
     m_reply = WebClient::manager()->get(r);
+    m_reply->setReadBufferSize(kReadBufferBytes);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &InstallerDownload::onMetaData);
     connect(m_reply, &QNetworkReply::readyRead, this, &InstallerDownload::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &InstallerDownload::onFinished);
@@ -72,7 +73,7 @@ void InstallerDownload::onMetaData()
 {
     m_status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    if (isFinalReply() && announced.isValid() && announced.toLongLong() > kMaxBytes)
+    if (isFinalReply() && announced.isValid() && announced.toLongLong() > m_maxBytes)
         finish(Outcome::TooLarge);
 }
 
@@ -88,7 +89,7 @@ void InstallerDownload::onReadyRead()
     const QByteArray part = m_reply->readAll();
     m_received += part.size();
     // Only the installer itself may be large; any other reply is read for its first bytes alone.
-    if (m_received > (isFinalReply() ? kMaxBytes : WebClient::kMaxReplyBytes)) {
+    if (m_received > (isFinalReply() ? m_maxBytes : WebClient::kMaxReplyBytes)) {
         finish(Outcome::TooLarge);
         return;
     }

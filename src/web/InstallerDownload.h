@@ -15,7 +15,9 @@ class QSaveFile;
 // included (at most WebClient::kMaxRedirects, taken from "Location" or from a redirection page's
 // link); only a final 2xx reply's bytes reach the file, through QSaveFile, so the file appears only
 // once the reply has ended without error and, when a length was announced, with that length.
-// Anything else leaves an existing file of that name as it was. The file is never run.
+// Anything else leaves an existing file of that name as it was. The file is never run. The bytes go
+// to the file as they arrive and the connection holds little more than kReadBufferBytes unread, so
+// memory stays small whatever the size.
 class InstallerDownload : public QObject {
     Q_OBJECT
 
@@ -36,9 +38,15 @@ public:
 
     // Far above any installer, yet short of filling a disk when a server never stops sending.
     static constexpr qint64 kMaxBytes = qint64(1) << 30;
+    // What the connection may hold before the window has read it: past it, it stops reading from the
+    // network, so a server that sends faster than the file is written cannot fill memory.
+    static constexpr qint64 kReadBufferBytes = 1024 * 1024;
 
     InstallerDownload(const QString &filePath, QObject *parent = nullptr);
     ~InstallerDownload() override;
+
+    // Lowers the cap, so that a test need not send a gigabyte.
+    void setMaxBytes(qint64 bytes) { m_maxBytes = bytes; }
 
     // Starts the download; finished() follows exactly once (also for an address refused at once).
     void start(const QUrl &url);
@@ -63,6 +71,7 @@ private:
     bool isFinalReply() const;
 
     QString m_filePath;
+    qint64 m_maxBytes = kMaxBytes;
     QPointer<QNetworkReply> m_reply;
     std::unique_ptr<QSaveFile> m_file;
     QByteArray m_head; // the first bytes of any reply, to tell an error reply or find a link
