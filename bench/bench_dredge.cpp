@@ -4,6 +4,8 @@
 // log of a throw-away home); without it the messages are only counted, which measures the reading alone.
 // With "--no-line-ends" the files are two of 1 GB without a line end instead: one of NUL bytes only,
 // and one that starts with a chunk of text; both are sparse, so they cost no disk space.
+// With "--no-from" the file is 300 MB of 998-byte text lines with no "From " line (one message over the
+// ceiling, to be passed over).
 // The files are made in a temporary folder at run time and removed afterwards.
 #include "BenchSupport.h"
 
@@ -54,6 +56,7 @@ public:
     }
     void log(const QString &line) override
     {
+        std::printf("dredge log:%s\n", qPrintable(line));
         if (m_next)
             m_next->log(line);
     }
@@ -99,6 +102,20 @@ bool generate(const QString &path, int count)
 }
 
 // A file of size bytes without a line end: head, then a hole that reads as NUL bytes.
+bool textWithoutFrom(const QString &path, qint64 size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray block;
+    while (block.size() < (1 << 20))
+        block += QByteArray(998, 't') + "\n";
+    for (qint64 left = size; left > 0; left -= block.size())
+        if (file.write(block.constData(), qMin<qint64>(left, block.size())) < 0)
+            return false;
+    return true;
+}
+
 bool sparse(const QString &path, const QByteArray &head, qint64 size)
 {
     QFile file(path);
@@ -162,11 +179,14 @@ int main(int argc, char **argv)
     int count = 100000;
     bool throughEngine = false;
     bool noLineEnds = false;
+    bool noFrom = false;
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--engine")
             throughEngine = true;
         else if (QByteArray(argv[i]) == "--no-line-ends")
             noLineEnds = true;
+        else if (QByteArray(argv[i]) == "--no-from")
+            noFrom = true;
         else
             count = QByteArray(argv[i]).toInt();
     }
@@ -187,7 +207,8 @@ int main(int argc, char **argv)
             const char *what;
             QByteArray head;
             qint64 expected;
-        } files[] = {{"NUL bytes only", QByteArray(), 0}, {"a chunk of text, then NUL bytes", QByteArray(64 * 1024, 'x'), 1}};
+        } files[] = {{"NUL bytes only", QByteArray(), 0},
+                     {"a chunk of text, then NUL bytes (one line over the ceiling)", QByteArray(64 * 1024, 'x'), 0}};
         bool ok = true;
         for (const auto &file : files) {
             const QString path = dir.filePath(QStringLiteral("no-line-ends.txt"));
@@ -203,6 +224,21 @@ int main(int argc, char **argv)
             QFile::remove(path);
         }
         return ok ? 0 : 2;
+    }
+
+    if (noFrom) {
+        constexpr qint64 kSize = 300 * 1000 * 1000;
+        const QString path = dir.filePath(QStringLiteral("no-from.txt"));
+        if (!textWithoutFrom(path, kSize)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+        CountingSink sink(throughEngine ? &engineSink : nullptr);
+        const Figures f = dredge(app, sink, path);
+        std::printf("\n300 MB of text without a \"From \" line:\n");
+        print(f, kSize, sink, 1);
+        QFile::remove(path);
+        return sink.messages == 0 ? 0 : 2;
     }
 
     const QString path = dir.filePath(QStringLiteral("bounces.mbox"));

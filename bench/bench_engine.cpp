@@ -1,6 +1,8 @@
 // Engine throughput: messages per second over a generated corpus of varied bounces in the shapes of
 // the test fixtures (notifications with one and two records, free-text bounces cut at a marker,
 // phrase-only texts, unsubscribe requests and plain mail that is no bounce).
+// With "--large MB" instead: the time and peak memory of one message of that many megabytes (a short
+// free-text bounce, then lines of one shape: 998 letters, words with addresses, or "@" signs only).
 #include "BenchSupport.h"
 
 #include <QCoreApplication>
@@ -84,12 +86,51 @@ QByteArray makeMessage(int i)
 
 } // namespace
 
+QByteArray largeMessage(qint64 size, const QByteArray &line)
+{
+    QByteArray message = "From: MAILER-DAEMON@mx.example.net\r\nTo: news@lists.example.com\r\n"
+                         "Subject: failure notice\r\n\r\n<gone@example.net>: No such user here\r\n\r\n"
+                         "--- Below this line is a copy of the message.\r\n\r\n";
+    message.reserve(size + line.size());
+    while (message.size() < size)
+        message += line;
+    return message;
+}
+
+void runLarge(BounceEngine &engine, BounceListModel &list, qint64 megabytes)
+{
+    QByteArray addresses;
+    while (addresses.size() < 990)
+        addresses += "reader" + QByteArray::number(addresses.size()) + "@example.org ";
+    const struct {
+        const char *shape;
+        QByteArray line;
+    } shapes[] = {{"998 letters", QByteArray(998, 'w') + "\r\n"},
+                  {"words with addresses", addresses + "\r\n"},
+                  {"@ signs only", QByteArray(998, '@') + "\r\n"}};
+    for (const auto &s : shapes) {
+        const QByteArray message = largeMessage(megabytes * 1024 * 1024, s.line);
+        const long before = statusKiB("VmRSS:");
+        const bool reset = resetPeak();
+        QElapsedTimer timer;
+        timer.start();
+        const bool bounce = engine.POP3_GetMessage(message);
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        std::printf("engine, one message of %lld MB, %s: %.3f s, bounce %d, rows %d, resident %ld MB before, "
+                    "peak %ld MB%s\n",
+                    (long long)megabytes, s.shape, seconds, int(bounce), list.rowCount(), before / 1024,
+                    peakResidentKiB() / 1024, reset ? "" : " (peak of the whole run)");
+        std::fflush(stdout);
+    }
+}
+
 int main(int argc, char **argv)
 {
     QTemporaryDir *home = benchHome();
     QCoreApplication app(argc, argv);
     AppFolders::ensure();
-    const int count = argc > 1 ? std::atoi(argv[1]) : 12000;
+    const bool large = argc > 2 && QByteArray(argv[1]) == "--large";
+    const int count = large ? 0 : argc > 1 ? std::atoi(argv[1]) : 12000;
 
     QList<QByteArray> corpus;
     qint64 bytes = 0;
@@ -111,6 +152,11 @@ int main(int argc, char **argv)
 
     BounceListModel list;
     BounceEngine engine(window, list);
+    if (large) {
+        runLarge(engine, list, std::atoll(argv[2]));
+        delete home;
+        return 0;
+    }
     QElapsedTimer timer;
     timer.start();
     int bounces = 0;

@@ -10,6 +10,8 @@
 //  6. IMAP, no size limit: a message of 200 MB (under the ceiling), handed to the window whole.
 //  7. IMAP, no size limit: a message of 200 MB, then untagged lines without end before the tagged
 //     reply (over the ceiling only as they come).
+//  8. POP3, no size limit: a short bounce, then 200 MB of 998-byte lines (under the ceiling).
+//  9. IMAP, no size limit: the same message.
 // The server runs in its own thread and sends as fast as the client reads.
 // Usage: bench_limits [scenario number ...] (all when none is given).
 #include "BenchSupport.h"
@@ -44,10 +46,21 @@ enum class Scenario {
     ImapOverCeiling,
     Pop3OverCeiling,
     ImapUnderCeiling,
-    ImapRepliesPastCeiling
+    ImapRepliesPastCeiling,
+    Pop3LongBounce,
+    ImapLongBounce
 };
 
 const QByteArray kLine = "a line of the message that goes on and on\r\n";
+// The longest line mail allows, and a delivery report whose returned text is made of them.
+const QByteArray kLongLine = QByteArray(998, 'w') + "\r\n";
+const QByteArray kBounceHead = "From: Mail Delivery System <MAILER-DAEMON@mx.example.com>\r\n"
+                               "To: list@example.org\r\n"
+                               "Subject: Undelivered Mail Returned to Sender\r\n"
+                               "Content-Type: multipart/report; report-type=delivery-status; boundary=\"b1\"\r\n"
+                               "\r\n--b1\r\nContent-Type: message/delivery-status\r\n\r\n"
+                               "Final-Recipient: rfc822; gone@example.net\r\nAction: failed\r\nStatus: 5.1.1\r\n"
+                               "\r\n--b1\r\nContent-Type: text/plain\r\n\r\n";
 constexpr qint64 kMB = 1024 * 1024;
 // A server "without end" stops here, should the client never stop it.
 constexpr qint64 kEndless = 2048 * kMB;
@@ -66,7 +79,11 @@ public:
     }
 
 private:
-    bool imap() const { return m_scenario != Scenario::Pop3RetrOverList && m_scenario != Scenario::Pop3OverCeiling; }
+    bool imap() const
+    {
+        return m_scenario != Scenario::Pop3RetrOverList && m_scenario != Scenario::Pop3OverCeiling
+            && m_scenario != Scenario::Pop3LongBounce;
+    }
 
     // Sends head, then total bytes of filler (repeated lines, or pattern when given), then tail.
     // Then, when given, streams more bytes of a second pattern.
@@ -127,6 +144,9 @@ private:
         else if (cmd == "FETCH" && m_scenario == Scenario::ImapRepliesPastCeiling)
             stream("* 1 FETCH (RFC822 {" + QByteArray::number(200 * kMB) + "}\r\n", 200 * kMB, ")\r\n", kLine, kEndless,
                    "* 1 RECENT\r\n");
+        else if (cmd == "FETCH" && m_scenario == Scenario::ImapLongBounce)
+            stream("* 1 FETCH (RFC822 {" + QByteArray::number(kBounceHead.size() + 200 * kMB) + "}\r\n" + kBounceHead,
+                   200 * kMB, ")\r\n" + ok, kLongLine);
         else if (cmd == "FETCH") {
             const qint64 size = (m_scenario == Scenario::ImapOverCeiling ? 300 : 200) * kMB;
             stream("* 1 FETCH (RFC822 {" + QByteArray::number(size) + "}\r\n", size, ")\r\n" + ok);
@@ -142,6 +162,8 @@ private:
         const QByteArray cmd = line.split(' ').value(0).toUpper();
         if (cmd == "STAT" || cmd == "LIST")
             m_socket->write(cmd == "STAT" ? "+OK 1 300\r\n" : "+OK 1 300\r\n");
+        else if (cmd == "RETR" && m_scenario == Scenario::Pop3LongBounce)
+            stream("+OK\r\n" + kBounceHead, 200 * kMB, "\r\n.\r\n", kLongLine);
         else if (cmd == "RETR")
             stream("+OK\r\n", (m_scenario == Scenario::Pop3RetrOverList ? 200 : 300) * kMB, ".\r\n");
         else if (cmd == "QUIT") {
@@ -213,7 +235,8 @@ void run(Scenario scenario, const char *label)
 {
     ServerThread server(scenario);
     const quint16 port = server.startListening();
-    const bool pop3 = scenario == Scenario::Pop3RetrOverList || scenario == Scenario::Pop3OverCeiling;
+    const bool pop3 = scenario == Scenario::Pop3RetrOverList || scenario == Scenario::Pop3OverCeiling
+        || scenario == Scenario::Pop3LongBounce;
     const bool sizeLimit = scenario == Scenario::ImapLiteralOverLimit || scenario == Scenario::Pop3RetrOverList;
 
     auto *w = new Dlg_Main;
@@ -291,6 +314,8 @@ int main(int argc, char **argv)
         {Scenario::Pop3OverCeiling, "POP3, no size limit: a message of 300 MB"},
         {Scenario::ImapUnderCeiling, "IMAP, no size limit: a message of 200 MB, under the ceiling"},
         {Scenario::ImapRepliesPastCeiling, "IMAP, no size limit: a message of 200 MB, then untagged lines without end"},
+        {Scenario::Pop3LongBounce, "POP3, no size limit: a short bounce, then 200 MB of 998-byte lines"},
+        {Scenario::ImapLongBounce, "IMAP, no size limit: a short bounce, then 200 MB of 998-byte lines"},
     };
     for (const auto &s : all)
         if (chosen.isEmpty() || chosen.contains(int(s.scenario)))

@@ -91,7 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_REQUIRE(finished == 1);
     FUZZ_REQUIRE(largestStep <= DredgeLineReader::kDefaultChunkSize);
 
-    const bool text0 = !text.left(DredgeLineReader::kDefaultChunkSize).contains('\0');
+    // Text holds no NUL byte in its first chunk but a stray one: one, or one in 4 KB.
+    const QByteArray head = text.left(DredgeLineReader::kDefaultChunkSize);
+    const bool text0 = head.count('\0') <= 1 + head.size() / 4096;
     FUZZ_REQUIRE(sink.logLines == (text0 ? 0 : 1));
     if (!text0) {
         FUZZ_REQUIRE(sink.messages.isEmpty() && sink.bounces == 0);

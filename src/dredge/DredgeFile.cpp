@@ -67,15 +67,24 @@ bool DredgeFile::open()
         m_form = Form::DailyLog;
     else if (DredgeText::isSingleMessageName(name))
         m_form = Form::OneMessage;
+    if (m_form == Form::OneMessage && m_file.size() > m_messageCeiling) {
+        // Its one message is over the ceiling already: it is passed over unread.
+        m_finished = true;
+        m_file.close();
+        logTooLong();
+        return true;
+    }
     m_lines = std::make_unique<DredgeLineReader>(&m_file);
     return true;
 }
 
-// A picture, an archive or a disk image shows NUL bytes early; mail and the UTF-8 text that dredging
-// reads never hold one.
+// A picture, an archive or a disk image shows NUL bytes early and often (compressed data one in 256
+// bytes, UTF-16 text every other byte); mail and the UTF-8 text that dredging reads hold at most a
+// stray one, as some saved bounces do.
 bool DredgeFile::isText()
 {
-    return !m_file.peek(DredgeLineReader::kDefaultChunkSize).contains('\0');
+    const QByteArray head = m_file.peek(DredgeLineReader::kDefaultChunkSize);
+    return head.count('\0') <= 1 + head.size() / 4096;
 }
 
 bool DredgeFile::fail()
@@ -141,6 +150,19 @@ bool DredgeFile::detectStep()
             if (at < 0)
                 break;
             at += 5;
+        }
+        if (m_lines->position() > m_messageCeiling) {
+            // No separator so far: a later one would only end a first piece over the ceiling. Two
+            // "From:" fields make a text of several messages; with fewer, the text up to here is the
+            // start of one message over the ceiling, and reading on would only find that out again.
+            if (m_fromFields >= 2) {
+                m_form = Form::SeveralMessages;
+                return startReading();
+            }
+            m_finished = true;
+            m_file.close();
+            logTooLong();
+            return false;
         }
     }
 }

@@ -17,8 +17,11 @@ class DredgeSink;
 // (".list") is re-imported line by line; a ".eml" or ".emlx" file is one message; any other file is
 // read as a quoted address list, a mailbox file, a text of several messages or one message, whichever
 // applies first. Every form is read as a stream, so that only one message or line is held at a time,
-// and a step reads at most one chunk. A file whose first chunk holds a NUL byte is no text: it is
-// passed over with a line in the connection log.
+// and a step reads at most one chunk. The form is decided within the message ceiling: a text with no
+// mailbox separator by then is read as several messages when it has shown two "From:" fields, and is
+// otherwise one message over the ceiling, passed over there without reading on. A file whose first
+// chunk holds more than a stray NUL byte (one, or one in 4 KB) is no text: it is passed over with a
+// line in the connection log.
 class DredgeFile {
 public:
     enum class Form { Unknown, DailyLog, QuotedList, Mailbox, SeveralMessages, OneMessage };

@@ -32,6 +32,9 @@ public:
     QString errorString() const { return m_error; }
     // Bytes taken from the device so far.
     qint64 consumed() const { return m_consumed; }
+    // Bytes of the stream before the first one not yet read as part of a line: after a line, where
+    // the next begins.
+    qint64 position() const { return m_consumed - (m_buffer.size() - m_pos); }
 
 private:
     bool fill();

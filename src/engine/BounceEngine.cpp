@@ -138,8 +138,16 @@ void BounceEngine::log(const QString &text)
 bool BounceEngine::POP3_GetMessage(const QByteArray &rawMessage)
 {
     return ExceptionGuard(QStringLiteral("[Dlg_Main] POP3_GetMessage (method)"), false, [&] {
+        QByteArrayView raw(rawMessage);
+        if (raw.size() > kReadLimit) {
+            // Cut after a line end, so that no line is read in half.
+            const qsizetype lineEnd = raw.first(kReadLimit).lastIndexOf('\n');
+            raw = raw.first(lineEnd > 0 ? lineEnd + 1 : kReadLimit);
+            log(QStringLiteral(" ~ Message of ") + QString::number(rawMessage.size()) + QStringLiteral(" bytes: its first ")
+                + QString::number(raw.size()) + QStringLiteral(" bytes are read"));
+        }
         // Bytes map one to one onto characters here; header values are decoded in their charset later.
-        const QString text = QString::fromLatin1(rawMessage);
+        const QString text = QString::fromLatin1(raw);
         const qsizetype split = text.indexOf(kBlankLine);
         QString header;
         QString body;

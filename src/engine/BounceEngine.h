@@ -17,8 +17,14 @@ class BounceEngine {
 public:
     BounceEngine(BounceEngineWindow &window, BounceListModel &list);
 
-    // Entry for one whole message; true when it was taken as a bounce (a mailbox session may then
-    // delete it on the server): at least one address was listed or dropped by the exclusion list.
+    // A bounce's report and the start of the message it returns lie well within this many bytes;
+    // beyond them a message holds attachments or filler. Only this much of a message is read, so that
+    // a huge one costs the window a fraction of a second and little memory beside its own.
+    static constexpr qsizetype kReadLimit = 4 * 1024 * 1024;
+
+    // Entry for one whole message (read up to kReadLimit, with a log line when it is cut); true when it
+    // was taken as a bounce (a mailbox session may then delete it on the server): at least one address
+    // was listed or dropped by the exclusion list.
     bool POP3_GetMessage(const QByteArray &rawMessage);
     bool Bounce_Process(const QString &header, const QString &body);
     // The value of a header field (name with its colon) and its continuation lines; found only at the

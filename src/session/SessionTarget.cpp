@@ -43,6 +43,11 @@ SessionTarget SessionTarget::fromHostText(const QString &hostText, const QString
         const qsizetype close = hostText.indexOf(QLatin1Char(']'));
         QString inner = close < 0 ? hostText : hostText.left(close);
         inner.remove(QLatin1Char('['));
+        if (inner.isEmpty()) {
+            // No address to show in brackets: the session finds the empty host invalid.
+            t.port = fallbackPort;
+            return t;
+        }
         const QString rest = close < 0 ? QString() : hostText.mid(close + 1);
         const QString portText = rest.startsWith(QLatin1Char(':')) ? rest.mid(1).section(QLatin1Char(':'), 0, 0) : QString();
         t.error = TextCatalog::fill(GenericErrors::kError_IPv6NeedsBrackets(), inner, hintPort(portText, fallbackPort));

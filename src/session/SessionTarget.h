@@ -16,9 +16,10 @@ struct SessionTarget {
     QString error;
 
     // The host text is a name or address, optionally ":" and a port; an IPv6 address goes in brackets
-    // ("[::1]:995"); one without brackets, an unmatched bracket and empty brackets are refused. Text after a second ":" is ignored. A port of 0,
-    // none or letters gives the default port of the server type and security row; one outside 1 to
-    // 65535 is refused.
+    // ("[::1]:995"); one without brackets and an unmatched bracket are refused, and brackets around
+    // nothing are an empty host with the default port, which the session finds invalid. Text after a
+    // second ":" is ignored. A port of 0, none or letters gives the default port of the server type and
+    // security row; one outside 1 to 65535 is refused.
     static SessionTarget fromHostText(const QString &hostText, const QString &typeText, qint64 securityRow);
 
     // 110 / 995 for POP3 and APOP, 143 / 993 for IMAP (plain for security row 0, else secure); 0 for any

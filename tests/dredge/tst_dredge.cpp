@@ -4,6 +4,7 @@
 #include "base/FileTypes.h"
 #include "dredge/DredgeFile.h"
 #include "dredge/DredgeJob.h"
+#include "dredge/DredgeLineReader.h"
 #include "dredge/DredgeSink.h"
 #include "dredge/DredgeText.h"
 #include "engine/BounceEngine.h"
@@ -273,6 +274,51 @@ private slots:
         QVERIFY(!dredged.failed());
         QCOMPARE(sink.messages, expected);
         QCOMPARE(sink.logLines, QStringList{" ~ Skipped a message of more than 100 bytes in '" + name + "'"});
+    }
+
+    // A text that shows no mailbox separator within the ceiling (lowered here) is decided there: with
+    // two "From:" fields it is read as several messages, else it is one message over the ceiling, passed
+    // over without reading the chunks after the one that passed it (a step reads at most one chunk). A
+    // single-message file over the ceiling by its size is passed over unread.
+    void formDecidedWithinTheCeiling_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QList<QByteArray>>("expected");
+        QTest::addColumn<int>("steps"); // the most steps, -1 when the whole file is read
+        QByteArray chunks; // several chunks of reading, with no "From" in them
+        while (chunks.size() < 4 * DredgeLineReader::kDefaultChunkSize)
+            chunks += "a line of a long text with nothing in it\n";
+        QTest::newRow("text without a From: field") << "plain.txt" << chunks << QList<QByteArray>{} << 2;
+        QTest::newRow("one From: field") << "one.txt" << "Subject: s\nFrom: a\n\n" + chunks << QList<QByteArray>{} << 2;
+        QTest::newRow("separator only past the ceiling")
+            << "late.txt" << chunks + "\nFrom b\nFrom: b\n" << QList<QByteArray>{} << 2;
+        QTest::newRow("two From: fields: several messages, though a separator follows")
+            << "two.txt" << "From: a\nbody\nFrom: b\n" + chunks + "\nFrom c\nFrom: c\n"
+            << QList<QByteArray>{"From: a\r\nbody\r\n", "From: c\r\n"} << -1;
+        QTest::newRow("eml over the ceiling by its size")
+            << "big.eml" << "From: a\n\n" + chunks << QList<QByteArray>{} << 0;
+    }
+    void formDecidedWithinTheCeiling()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QList<QByteArray>, expected);
+        QFETCH(int, steps);
+        const QString file = path(QStringLiteral("bound/") + name);
+        TestFiles::write(file, content);
+        RecordingSink sink;
+        DredgeFile dredged(file, sink);
+        dredged.setMessageCeiling(100);
+        QVERIFY(dredged.open());
+        int taken = 0;
+        while (dredged.step())
+            QVERIFY(++taken < 10000);
+        QVERIFY(!dredged.failed());
+        QCOMPARE(sink.messages, expected);
+        QCOMPARE(sink.logLines, QStringList{" ~ Skipped a message of more than 100 bytes in '" + name + "'"});
+        if (steps >= 0)
+            QVERIFY2(taken <= steps, qPrintable(QString::number(taken)));
     }
 
     // A daily log is listed again line by line with its kinds, reasons and dates; its listing writes no

@@ -149,6 +149,48 @@ private slots:
             QVERIFY2(!line.contains(QLatin1String("~ Send <")), qPrintable(line));
     }
 
+    // A saved bounce with a stray NUL byte near its end is listed when its folder is dredged, as it is
+    // from a mailbox; text in UTF-16 and compressed data, NUL bytes all through, are passed over.
+    void strayNulInAFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("listed");
+        const auto saved = [](const QByteArray &recipient) {
+            QByteArray message = SampleBounces::dsn(recipient, "5.1.1");
+            message.remove(0, message.indexOf('\n') + 1); // a saved message has no "From " line
+            message.insert(message.lastIndexOf("--B--"), '\0');
+            return message;
+        };
+        QTest::newRow("eml") << "returned.eml" << saved("nul@example.org") << "nul@example.org" << true;
+        QTest::newRow("emlx") << "12.emlx" << "1234\n" + saved("nulx@example.org") << "nulx@example.org" << true;
+        const QString wide = QString::fromLatin1(saved("wide@example.org").replace('\0', ' '));
+        QTest::newRow("UTF-16 text")
+            << "wide.eml" << QByteArray(reinterpret_cast<const char *>(wide.utf16()), wide.size() * 2)
+            << "wide@example.org" << false;
+        QByteArray packed = saved("packed@example.org");
+        quint32 seed = 1;
+        while (packed.size() < 64 * 1024) {
+            seed = seed * 1664525u + 1013904223u;
+            packed += char(seed >> 24);
+        }
+        QTest::newRow("a bounce, then compressed data") << "packed.eml" << packed << "packed@example.org" << false;
+    }
+    void strayNulInAFolder()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, address);
+        QFETCH(bool, listed);
+        const QString folder = m_dir.filePath(QStringLiteral("stray-") + QString::fromLatin1(QTest::currentDataTag()));
+        TestFiles::write(folder + QLatin1Char('/') + name, content);
+        m_window.log.clear();
+        dredge({folder});
+        QCOMPARE(countOf(address), listed ? 1 : 0);
+        QCOMPARE(m_window.log.contains(QStringLiteral(" ~ Skipped, not a text file: '") + name + "'\n"), !listed);
+    }
+
     // A large file without line ends (a disk image, a video) neither holds the event loop nor fills
     // the memory: a file that starts with NUL bytes is passed over with a log line, and any other gives
     // the engine one line of at most the limit.

@@ -354,6 +354,47 @@ private slots:
         QVERIFY(list.containsAddress(QStringLiteral("x@example.com")));
     }
 
+    // A huge message is read up to the engine's limit, cut after a line end, and the log says so: the
+    // report at its start is listed, an address only beyond the limit is not read.
+    void largeMessageReadToTheLimit_data()
+    {
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("listed");
+        QTest::addColumn<bool>("cut");
+        QByteArray filler;
+        while (filler.size() < BounceEngine::kReadLimit)
+            filler += QByteArray(998, 'w') + "\r\n";
+        const QByteArray dsn = loadFixture(QStringLiteral("postfix-dsn.eml"));
+        const QByteArray freeText = "Subject: failure notice\r\n\r\n";
+        QTest::newRow("report, then returned text past the limit") << dsn + filler << "anne@example.org" << true << true;
+        QTest::newRow("address only past the limit")
+            << freeText + filler + "late@example.org\r\n" << "late@example.org" << false << true;
+        QByteArray atLimit = freeText + "near@example.org\r\n";
+        atLimit += QByteArray(BounceEngine::kReadLimit - atLimit.size(), 'w');
+        QTest::newRow("message of the limit read whole") << atLimit << "near@example.org" << true << false;
+    }
+    void largeMessageReadToTheLimit()
+    {
+        QFETCH(QByteArray, message);
+        QFETCH(QString, address);
+        QFETCH(bool, listed);
+        QFETCH(bool, cut);
+        EngineTestWindow window;
+        window.skip = true; // free text: every address of what is read
+        BounceListModel list;
+        BounceEngine engine(window, list);
+        QCOMPARE(engine.POP3_GetMessage(message), listed);
+        QCOMPARE(list.containsAddress(address), listed);
+        const QString head = QStringLiteral(" ~ Message of %1 bytes: its first ").arg(message.size());
+        QCOMPARE(window.logLines.first().startsWith(head), cut);
+        if (cut) {
+            const qsizetype read = window.logLines.first().mid(head.size()).section(QLatin1Char(' '), 0, 0).toLongLong();
+            QVERIFY(read > BounceEngine::kReadLimit - 1000 && read <= BounceEngine::kReadLimit);
+            QCOMPARE(message.at(read - 1), '\n');
+        }
+    }
+
     void controlCharactersFromDecodedSubject()
     {
         EngineTestWindow window;

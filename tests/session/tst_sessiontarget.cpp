@@ -42,6 +42,8 @@ private slots:
         QTest::newRow("opening bracket alone refused") << "[::1" << "IMAP" << qint64(3) << "" << 0
             << "Error - Write an IPv6 address in brackets, as in \"[::1]:993\".";
         QTest::newRow("empty host") << "" << "POP3" << qint64(0) << "" << 110 << "";
+        QTest::newRow("empty brackets are an empty host") << "[]" << "POP3" << qint64(0) << "" << 110 << "";
+        QTest::newRow("closing bracket around nothing") << "]:995" << "POP3" << qint64(3) << "" << 995 << "";
     }
 
     void hostText()
