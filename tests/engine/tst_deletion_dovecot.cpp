@@ -44,7 +44,7 @@ class TstDeletionDovecot : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(fixture.load(QStringLiteral(QUORVANE_DOVECOT_DIR)), "the dovecot fixture did not start");
+        QVERIFY2(fixture.load(QStringLiteral(QUORVANE_DOVECOT_DIR)), qPrintable(fixture.error));
         QVERIFY(AppFolders::ensure());
         Clock::setFixed(pinnedMoment());
     }

@@ -62,7 +62,7 @@ class TestDovecot : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(fixture.load(QStringLiteral(QUORVANE_DOVECOT_DIR)), "the dovecot fixture did not start");
+        QVERIFY2(fixture.load(QStringLiteral(QUORVANE_DOVECOT_DIR)), qPrintable(fixture.error));
         fixture.trustCa();
         QVERIFY(AppFolders::ensure());
         Clock::setFixed(pinnedMoment());

@@ -157,7 +157,7 @@ class TestSessionWindow : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(fixture.load(QStringLiteral(QUORVANE_DOVECOT_DIR)), "the dovecot fixture did not start");
+        QVERIFY2(fixture.load(QStringLiteral(QUORVANE_DOVECOT_DIR)), qPrintable(fixture.error));
         fixture.trustCa();
         Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(10, 0, 0)));
         App()->Prefs_CreateFolders();
