@@ -63,7 +63,7 @@ private slots:
         SupportPosts::Review review{4, " Great ", "Line 1\nLine 2", "US", "Ann", "a@b.org", true};
         QNetworkReply *reply = MultipartForm::PostMultipartForm(SupportPosts::reviewUrl(), SupportPosts::reviewParts(review));
         QSignalSpy done(reply, &QNetworkReply::finished);
-        QVERIFY(done.wait(10000));
+        QVERIFY(done.wait(30000));
         QCOMPARE(reply->readAll(), QByteArray("1"));
         reply->deleteLater();
 
@@ -71,7 +71,7 @@ private slots:
         reply = MultipartForm::PostMultipartForm(SupportPosts::ticketUrl(),
                                                  SupportPosts::ticketParts(ticket, QStringLiteral("Windows 10")));
         QSignalSpy done2(reply, &QNetworkReply::finished);
-        QVERIFY(done2.wait(10000));
+        QVERIFY(done2.wait(30000));
         reply->deleteLater();
         MakerServer::reset();
 
