@@ -2,8 +2,9 @@
 // given) through the sliced dredge job on the event loop, and prints the time and the peak memory.
 // With "--engine" every message goes on through the engine into a bounce list (and the day's bounce
 // log of a throw-away home); without it the messages are only counted, which measures the reading alone.
-// With "--no-line-ends" the files are two of 1 GB without a line end instead: one of NUL bytes only,
-// and one that starts with a chunk of text; both are sparse, so they cost no disk space.
+// With "--no-line-ends" the files are three without a line end instead: two of 1 GB, one of NUL bytes
+// only and one that starts with a chunk of text (both sparse, so they cost no disk space), and one of
+// 256 MB of text, written out.
 // With "--no-from" the file is 300 MB of 998-byte text lines with no "From " line (one message over the
 // ceiling, to be passed over).
 // The files are made in a temporary folder at run time and removed afterwards.
@@ -101,7 +102,7 @@ bool generate(const QString &path, int count)
     return file.write(chunk) == chunk.size();
 }
 
-// A file of size bytes without a line end: head, then a hole that reads as NUL bytes.
+// 998-byte text lines, none of them a "From " line.
 bool textWithoutFrom(const QString &path, qint64 size)
 {
     QFile file(path);
@@ -116,10 +117,19 @@ bool textWithoutFrom(const QString &path, qint64 size)
     return true;
 }
 
-bool sparse(const QString &path, const QByteArray &head, qint64 size)
+// A file of size bytes without a line end: head, then fill, or a hole that reads as NUL bytes when
+// fill is NUL.
+bool withoutLineEnds(const QString &path, const QByteArray &head, char fill, qint64 size)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(head) == head.size() && file.resize(size);
+    if (!file.open(QIODevice::WriteOnly) || file.write(head) != head.size())
+        return false;
+    const QByteArray block(1 << 20, fill);
+    while (fill && file.size() + block.size() <= size) {
+        if (file.write(block) != block.size())
+            return false;
+    }
+    return file.resize(size);
 }
 
 struct Figures {
@@ -202,24 +212,26 @@ int main(int argc, char **argv)
     std::printf("mode:              %s\n", throughEngine ? "through the engine into a bounce list" : "reading only");
 
     if (noLineEnds) {
-        constexpr qint64 kSize = qint64(1) << 30;
         const struct {
             const char *what;
             QByteArray head;
+            char fill;
+            qint64 size;
             qint64 expected;
-        } files[] = {{"NUL bytes only", QByteArray(), 0},
-                     {"a chunk of text, then NUL bytes (one line over the ceiling)", QByteArray(64 * 1024, 'x'), 0}};
+        } files[] = {{"1 GB, NUL bytes only", QByteArray(), '\0', qint64(1) << 30, 0},
+                     {"1 GB, a chunk of text, then NUL bytes (one line over the ceiling)", QByteArray(64 * 1024, 'x'), '\0', qint64(1) << 30, 0},
+                     {"256 MB of text", QByteArray(), 'x', qint64(256) << 20, 1}};
         bool ok = true;
         for (const auto &file : files) {
             const QString path = dir.filePath(QStringLiteral("no-line-ends.txt"));
-            if (!sparse(path, file.head, kSize)) {
+            if (!withoutLineEnds(path, file.head, file.fill, file.size)) {
                 std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
                 return 1;
             }
             CountingSink sink(throughEngine ? &engineSink : nullptr);
             const Figures f = dredge(app, sink, path);
-            std::printf("\n1 GB without line ends, %s:\n", file.what);
-            print(f, kSize, sink, 1);
+            std::printf("\nWithout line ends, %s:\n", file.what);
+            print(f, file.size, sink, 1);
             ok = ok && sink.messages == file.expected;
             QFile::remove(path);
         }

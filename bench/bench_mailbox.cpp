@@ -314,7 +314,7 @@ int main(int argc, char **argv)
     const QString script = QStringLiteral(QUORVANE_FIXTURE_SCRIPT);
     DovecotFixture fixture;
     if (QProcess::execute(script, {QStringLiteral("start"), dir}) != 0 || !fixture.load(dir)) {
-        std::fprintf(stderr, "the dovecot server did not start\n");
+        std::fprintf(stderr, "the dovecot server did not start. %s\n", qPrintable(fixture.error));
         return 1;
     }
     fixture.trustCa();

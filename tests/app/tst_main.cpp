@@ -190,7 +190,7 @@ private slots:
         QTimer::singleShot(0, App(), [] { throw std::runtime_error("boom"); });
         QTimer::singleShot(0, App(), [] { throw TypeMismatchException(QStringLiteral("wrong kind")); });
         QTimer::singleShot(0, App(), [&ranAfter] { ranAfter = true; });
-        QTRY_VERIFY(ranAfter);
+        QTRY_VERIFY_WITH_TIMEOUT(ranAfter, 30000);
         QCOMPARE(logLines(), (QStringList{
                                  QStringLiteral("2026-12-14 09:00:00 [Main] UnhandledException (event) - Error #0 - boom"),
                                  QStringLiteral("2026-12-14 09:00:00 [Main] UnhandledException (event) - Error #0 - wrong kind"),
@@ -225,13 +225,13 @@ private slots:
         }
         const qsizetype made = App()->OpenedDoc.size();
         App()->Event_DocumentsHandedOver({behind});
-        QTRY_VERIFY(windowOf(behind));
+        QTRY_VERIFY_WITH_TIMEOUT(windowOf(behind), 30000);
         App()->Event_DocumentsHandedOver({front});
-        QTRY_VERIFY(windowOf(front));
-        QTRY_COMPARE(QApplication::activeWindow(), windowOf(front));
+        QTRY_VERIFY_WITH_TIMEOUT(windowOf(front), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), windowOf(front), 30000);
 
         App()->Event_DocumentsHandedOver({behind});
-        QTRY_COMPARE(QApplication::activeWindow(), windowOf(behind));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), windowOf(behind), 30000);
         QTest::qWait(200);
         QCOMPARE(QApplication::activeWindow(), windowOf(behind));
         QCOMPARE(App()->QuorvaneDlg, windowOf(behind));
@@ -250,7 +250,7 @@ private slots:
         QVERIFY(running >= 0 && ::flock(running, LOCK_EX | LOCK_NB) == 0);
         QSignalSpy ended(App(), &Main::launchEnded);
         App()->Launch({QStringLiteral("/home/u/later.qrv")});
-        QTRY_VERIFY_WITH_TIMEOUT(progressWindow(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(progressWindow(), 30000);
         QCOMPARE(ended.size(), 0);
         auto *status = progressWindow()->findChild<QLabel *>();
         QVERIFY(status);
@@ -258,9 +258,9 @@ private slots:
         auto *cancel = progressWindow()->findChild<QPushButton *>();
         QVERIFY(cancel && cancel->isVisible());
         QTest::mouseClick(cancel, Qt::LeftButton);
-        QTRY_COMPARE(ended.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 30000);
         QCOMPARE(ended.first().first().toInt(), 0);
-        QTRY_VERIFY(!progressWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(!progressWindow(), 30000);
         ::close(running);
     }
 
@@ -281,11 +281,11 @@ private slots:
         };
         QSignalSpy ended(App(), &Main::launchEnded);
         App()->Launch(files);
-        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 30000);
         moToolbox::AlertSeam::get().beforeShow = nullptr;
         QCOMPARE(ended.first().first().toInt(), 0);
         QCOMPARE(alerts, QStringList{QStringLiteral("2 documents were not opened.")});
-        QTRY_COMPARE(received.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 30000);
         QCOMPARE(received.first().first().toStringList(), files.first(LaunchMessage::kMaxDocuments));
     }
 

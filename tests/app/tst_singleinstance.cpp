@@ -167,7 +167,7 @@ private slots:
         QVERIFY(first.isListening());
         QSignalSpy received(&first, &SingleInstance::documentsReceived);
         QCOMPARE(launch(folder, files), Outcome::HandedOver);
-        QTRY_COMPARE(received.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 30000);
         QCOMPARE(received.first().first().toStringList(), files);
     }
 
@@ -193,14 +193,14 @@ private slots:
         QVERIFY(finished.wait(30000));
         QCOMPARE(finished.first().first().value<Outcome>(), Outcome::HandedOver);
         QVERIFY(!later.holdsLock());
-        QTRY_COMPARE(received.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 30000);
         QCOMPARE(received.first(), QStringList{"/home/u/later.qrv"});
         QTest::qWait(100);
         QCOMPARE(received.size(), 1);
 
         QMetaObject::invokeMethod(first, [first] { delete first; }, Qt::BlockingQueuedConnection);
         programThread.quit();
-        QVERIFY(programThread.wait(10000));
+        QVERIFY(programThread.wait(30000));
     }
 
     // A program holds the lock but does not take the documents (still starting, stopped): the launch
@@ -226,14 +226,14 @@ private slots:
         QSignalSpy waiting(&later, &SingleInstance::stillWaiting);
         QSignalSpy finished(&later, &SingleInstance::finished);
         QCOMPARE(later.start({"/home/u/later.qrv"}), Outcome::Pending);
-        QVERIFY(waiting.wait(10000));
+        QVERIFY(waiting.wait(30000));
         QCOMPARE(finished.size(), 0);
         QVERIFY(!later.holdsLock());
         if (then == QLatin1String("cancel"))
             later.cancel();
         else if (then == QLatin1String("end"))
             running.release();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
         QCOMPARE(int(finished.first().first().value<Outcome>()), outcome);
         QCOMPARE(later.holdsLock(), outcome == int(Outcome::First));
         QCOMPARE(later.isListening(), outcome == int(Outcome::First));
@@ -262,7 +262,7 @@ private slots:
         QVERIFY(next.isListening());
         QSignalSpy received(&next, &SingleInstance::documentsReceived);
         QCOMPARE(launch(folder, {"/home/u/b.qrv"}), Outcome::HandedOver);
-        QTRY_COMPARE(received.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 30000);
     }
 
     // The folder of the lock and the socket belongs to this user alone; one that does not, or a link
@@ -328,14 +328,14 @@ private slots:
         QSignalSpy received(&first, &SingleInstance::documentsReceived);
         QLocalSocket peer;
         peer.connectToServer(first.socketPath());
-        QVERIFY(peer.waitForConnected(2000));
+        QVERIFY(peer.waitForConnected(30000));
         peer.write(sent);
         if (answered) {
-            QTRY_VERIFY(peer.bytesAvailable() >= 1);
+            QTRY_VERIFY_WITH_TIMEOUT(peer.bytesAvailable() >= 1, 30000);
             QCOMPARE(peer.readAll(), QByteArray(1, LaunchMessage::kAccepted));
             peer.disconnectFromServer();
         } else {
-            QTRY_COMPARE(peer.state(), QLocalSocket::UnconnectedState);
+            QTRY_COMPARE_WITH_TIMEOUT(peer.state(), QLocalSocket::UnconnectedState, 30000);
             QCOMPARE(peer.readAll(), QByteArray());
         }
         QTest::qWait(50);

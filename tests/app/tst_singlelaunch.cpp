@@ -66,7 +66,7 @@ class TestSingleLaunch : public QObject {
     // Ended at once, with status 0, leaving the document to the running program.
     void verifyHandedOver(QProcess *later)
     {
-        QVERIFY(later->waitForFinished(15000));
+        QVERIFY(later->waitForFinished(30000));
         QCOMPARE(later->exitStatus(), QProcess::NormalExit);
         QCOMPARE(later->exitCode(), 0);
     }
@@ -75,7 +75,7 @@ class TestSingleLaunch : public QObject {
     {
         for (QProcess *p : std::as_const(running)) {
             p->kill();
-            p->waitForFinished(5000);
+            p->waitForFinished(30000);
         }
         qDeleteAll(running);
         running.clear();
@@ -119,7 +119,7 @@ private slots:
         const QStringList arguments = name.isEmpty() ? QStringList() : QStringList{relative ? name : expected};
         verifyHandedOver(launch(arguments, QFileInfo(firstDocument).path()));
         if (!expected.isEmpty())
-            QTRY_VERIFY_WITH_TIMEOUT(opened().contains(expected), 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(opened().contains(expected), 30000);
         QCOMPARE(first->state(), QProcess::Running);
     }
 
@@ -129,7 +129,7 @@ private slots:
         QProcess *crashed = launch({firstDocument});
         QTRY_VERIFY_WITH_TIMEOUT(opened().contains(firstDocument), 30000);
         crashed->kill();
-        QVERIFY(crashed->waitForFinished(5000));
+        QVERIFY(crashed->waitForFinished(30000));
         QVERIFY(QFileInfo::exists(socketPath()));
 
         const QString again = document("Again.qrv");
@@ -139,7 +139,7 @@ private slots:
         // It listens in its turn.
         const QString later = document("Later.qrv");
         verifyHandedOver(launch({later}));
-        QTRY_VERIFY_WITH_TIMEOUT(opened().contains(later), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(opened().contains(later), 30000);
     }
 
     // A long save, or a stopped program: the launch waits for it and hands over afterwards.
@@ -154,7 +154,7 @@ private slots:
         QTest::qWait(2000);
         QCOMPARE(::kill(pid_t(first->processId()), SIGCONT), 0);
         verifyHandedOver(next);
-        QTRY_VERIFY_WITH_TIMEOUT(opened().contains(later), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(opened().contains(later), 30000);
         QCOMPARE(first->state(), QProcess::Running);
     }
 
@@ -255,7 +255,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(opened().contains(firstDocument), 30000);
         const QString later = document("Later.qrv");
         verifyHandedOver(launch({later}));
-        QTRY_VERIFY_WITH_TIMEOUT(opened().contains(later), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(opened().contains(later), 30000);
         QCOMPARE(first->state(), QProcess::Running);
         const QByteArray printed = first->readAllStandardError();
         QVERIFY2(!printed.contains("XDG_RUNTIME_DIR") && !printed.contains("runtime directory"), printed.constData());

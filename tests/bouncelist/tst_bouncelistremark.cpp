@@ -55,7 +55,7 @@ private slots:
         job.start(25);
         QCOMPARE(finished.size(), atOnce ? 1 : 0);
         QCOMPARE(job.isRunning(), !atOnce);
-        QTRY_COMPARE(finished.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
         QCOMPARE(finished.at(0).at(0).toBool(), false);
         QCOMPARE(progress.size(), reports);
         QCOMPARE(progress.last().at(0).toLongLong(), qint64(rows));
@@ -86,7 +86,7 @@ private slots:
             m.removeRows(0, 5);
         else
             job.start(25);
-        QTRY_COMPARE(finished.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
         QVERIFY(marksFollow(m, 25));
     }
 

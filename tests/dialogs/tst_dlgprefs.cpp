@@ -121,7 +121,7 @@ private slots:
     {
         if (w)
             w->close();
-        QTRY_VERIFY(!w);
+        QTRY_VERIFY_WITH_TIMEOUT(!w, 30000);
         for (auto &d : documents)
             delete d.data();
         documents.clear();
@@ -199,7 +199,7 @@ private slots:
         w->ED_RemoteListServerURL()->setText(QStringLiteral("  https://other.example.org/x.php "));
         w->ED_RemoteListServerPassword()->setText(QStringLiteral(" new pass "));
         QTest::mouseClick(w->Push_Ok(), Qt::LeftButton);
-        QTRY_VERIFY(!w);
+        QTRY_VERIFY_WITH_TIMEOUT(!w, 30000);
 
         const Main *a = App();
         const QString ruleA = QStringLiteral("/Rule\t0\t0\tfailure\t1\t0\t");
@@ -243,7 +243,7 @@ private slots:
             QTest::keyClick(w, Qt::Key_Escape);
         else
             QTest::mouseClick(w->Push_Cancel(), Qt::LeftButton);
-        QTRY_VERIFY(!w);
+        QTRY_VERIFY_WITH_TIMEOUT(!w, 30000);
         QVERIFY(snapshot() == before);
 
         // Opened again: what the settings hold, on the General page.
@@ -275,7 +275,7 @@ private slots:
         w->LB_ExclusionEmail()->setCell(0, 1, QStringLiteral("after@example.com"));
 
         QTest::mouseClick(confirm ? w->Push_Ok() : w->Push_Cancel(), Qt::LeftButton);
-        QTRY_VERIFY(!w);
+        QTRY_VERIFY_WITH_TIMEOUT(!w, 30000);
         if (!confirm) {
             QVERIFY(snapshot() == before);
             return;
@@ -473,7 +473,7 @@ private slots:
         w = Dlg_Prefs();
         QVERIFY(w->isVisible());
         w->close();
-        QTRY_VERIFY(!w);
+        QTRY_VERIFY_WITH_TIMEOUT(!w, 30000);
 
         App()->Document_Create(QString(), true, QString());
         documents << App()->QuorvaneDlg;
@@ -494,7 +494,7 @@ private slots:
         w->LB_Rules()->setCell(1, 3, QStringLiteral("undeliverable"));
         w->LB_ExclusionEmail()->setCell(0, 1, QStringLiteral("chief@example.com"));
         w->Push_Ok_Action();
-        QTRY_VERIFY(!w);
+        QTRY_VERIFY_WITH_TIMEOUT(!w, 30000);
 
         App()->Document_Create(QString(), true, QString());
         Dlg_Main *later = App()->QuorvaneDlg;

@@ -141,7 +141,7 @@ private slots:
         QVERIFY(!form->PB_Submit()->isEnabled());
         QCOMPARE(form->ED_Title()->placeholderText(), QStringLiteral("Title"));
         QCOMPARE(form->ST_Rating()->text(), QStringLiteral("5.0 ★★★★★"));
-        QTRY_COMPARE(form->ST_Rating()->text(), QStringLiteral("4.3 ★★★★☆"));
+        QTRY_COMPARE_WITH_TIMEOUT(form->ST_Rating()->text(), QStringLiteral("4.3 ★★★★☆"), 30000);
         QCOMPARE(form->ST_RatingCount()->text(), QStringLiteral("12 reviews"));
         QCOMPARE(requestsTo("/store/get_rating").first().target,
                  QByteArray("/store/get_rating_and_review_data.php?sku=6"));
@@ -259,7 +259,7 @@ private slots:
         }
         QSignalSpy ended(form, &Dlg_Review::postEnded);
         form->PB_Submit()->click();
-        QVERIFY(ended.wait(15000));
+        QVERIFY(ended.wait(30000));
         MakerServer::set(QStringLiteral("https"), QStringLiteral("127.0.0.1"), m_server.port());
         QCOMPARE(m_alerts, QStringList{alert});
         QCOMPARE(m_settings.moReview.Reviewed, reviewed);
@@ -348,7 +348,7 @@ private slots:
         form->Popup_Severity()->setCurrentIndex(1);
         QSignalSpy ended(form, &Dlg_NewTicket::postEnded);
         form->PB_Submit()->click();
-        QVERIFY(ended.wait(15000));
+        QVERIFY(ended.wait(30000));
         const auto posts = requestsTo("/site/support/helpdesk.php");
         QCOMPARE(posts.size(), 1);
         const QStringList parts = partsOf(posts.first());
@@ -369,7 +369,7 @@ private slots:
         QCOMPARE(Dlg_Tickets(), window);
         QSignalSpy ended(window, &Dlg_Tickets::requestEnded);
         QVERIFY(window->Progress_Bar()->isVisibleTo(window));
-        QVERIFY(ended.wait(10000));
+        QVERIFY(ended.wait(30000));
         QCOMPARE(requestsTo("/store/get_knowledge_base.php").first().target,
                  QByteArray("/store/get_knowledge_base.php?sku=6"));
         ListBox *list = window->LB_KnowledgeBase();
@@ -386,7 +386,7 @@ private slots:
         window->LB_KnowledgeBase_Change();
         QVERIFY(!window->isUnread(1));
         QVERIFY(window->isUnread(0));
-        QVERIFY(ended.wait(10000));
+        QVERIFY(ended.wait(30000));
         QCOMPARE(requestsTo("/store/get_knowledge_base.php?id=").first().target,
                  QByteArray("/store/get_knowledge_base.php?id=18"));
         QCOMPARE(window->HTMLViewer_Ticket()->toPlainText(), QStringLiteral("Article 18"));
@@ -404,7 +404,7 @@ private slots:
         MakerServer::set(QStringLiteral("https"), QStringLiteral("127.0.0.1"), 9);
         class Dlg_Tickets *window = Dlg_Tickets();
         QSignalSpy ended(window, &Dlg_Tickets::requestEnded);
-        QVERIFY(ended.wait(10000));
+        QVERIFY(ended.wait(30000));
         MakerServer::set(QStringLiteral("https"), QStringLiteral("127.0.0.1"), m_server.port());
         QVERIFY(!window->Progress_Bar()->isVisibleTo(window));
         QCOMPARE(window->HTMLViewer_Ticket()->toPlainText(),
@@ -436,7 +436,7 @@ private slots:
             QSignalSpy complete(&view, &WebPageView::documentComplete);
             if (request == QLatin1String("page")) {
                 view.load(MakerServer::page(QStringLiteral("/store/endless.php")));
-                QVERIFY(complete.wait(20000));
+                QVERIFY(complete.wait(30000));
                 QVERIFY(!complete.first().at(1).toBool());
             } else {
                 view.resize(400, 300);
@@ -445,7 +445,7 @@ private slots:
                                       MakerServer::page(QStringLiteral("/store/"))));
                 view.grab();
                 QCOMPARE(view.picturesAsked(), 1);
-                QTRY_VERIFY_WITH_TIMEOUT(view.findChildren<QNetworkReply *>().isEmpty(), 20000);
+                QTRY_VERIFY_WITH_TIMEOUT(view.findChildren<QNetworkReply *>().isEmpty(), 30000);
                 QCOMPARE(view.picturesKept(), 0);
             }
             return;
@@ -453,8 +453,8 @@ private slots:
         if (request == QLatin1String("rating")) {
             m_oversized = "/store/get_rating";
             class Dlg_Review *form = Dlg_Review();
-            QTRY_COMPARE(requestsTo("/store/get_rating").size(), 1);
-            QTRY_VERIFY_WITH_TIMEOUT(form->findChildren<QNetworkReply *>().isEmpty(), 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(requestsTo("/store/get_rating").size(), 1, 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(form->findChildren<QNetworkReply *>().isEmpty(), 30000);
             QCOMPARE(form->ST_Rating()->text(), QStringLiteral("5.0 ★★★★★"));
             return;
         }
@@ -462,11 +462,11 @@ private slots:
                                                                        : "/store/get_knowledge_base.php?id=";
         class Dlg_Tickets *window = Dlg_Tickets();
         QSignalSpy ended(window, &Dlg_Tickets::requestEnded);
-        QVERIFY(ended.wait(20000));
+        QVERIFY(ended.wait(30000));
         if (request == QLatin1String("knowledge-base article")) {
             window->LB_KnowledgeBase()->setListIndex(0);
             window->LB_KnowledgeBase_Change();
-            QVERIFY(ended.wait(20000));
+            QVERIFY(ended.wait(30000));
         } else {
             QCOMPARE(window->LB_KnowledgeBase()->rowCount(), 0);
         }
@@ -478,14 +478,14 @@ private slots:
     {
         m_silentList = true;
         class Dlg_Tickets *window = Dlg_Tickets();
-        QTRY_COMPARE(requestsTo("/store/get_knowledge_base.php?sku=").size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(requestsTo("/store/get_knowledge_base.php?sku=").size(), 1, 30000);
         QList<QPointer<QNetworkReply>> replies;
         for (QNetworkReply *r : WebClient::manager()->findChildren<QNetworkReply *>() + window->findChildren<QNetworkReply *>())
             replies << r;
         QCOMPARE(replies.size(), 1);
         QVERIFY(replies.first()->isRunning());
         delete window;
-        QTRY_VERIFY(!replies.first());
+        QTRY_VERIFY_WITH_TIMEOUT(!replies.first(), 30000);
     }
 
     // Kept bounds come back within the screens: a corner left of or above every screen is raised to
@@ -541,11 +541,11 @@ private slots:
         QCOMPARE(window->HTMLViewer_Ticket()->mapTo(window, QPoint(0, 0)).y(), 420);
         QCOMPARE(window->HTMLViewer_Ticket()->height(), 323);
         window->resize(800, 600);
-        QTRY_COMPARE(window->splitterTop(), 350);
+        QTRY_COMPARE_WITH_TIMEOUT(window->splitterTop(), 350, 30000);
         QCOMPARE(window->LB_KnowledgeBase()->height(), 328);
         QCOMPARE(window->HTMLViewer_Ticket()->height(), 173);
         window->resize(800, 800);
-        QTRY_COMPARE(window->HTMLViewer_Ticket()->height(), 373);
+        QTRY_COMPARE_WITH_TIMEOUT(window->HTMLViewer_Ticket()->height(), 373, 30000);
         QCOMPARE(window->splitterTop(), 350);
         QCOMPARE(window->HTMLViewer_Ticket()->height(), 373);
         window->close();

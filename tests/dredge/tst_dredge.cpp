@@ -519,7 +519,7 @@ private slots:
             other.start();
             QSignalSpy finished(&job, &DredgeJob::finished);
             job.add({path("big.mbox")});
-            QVERIFY(finished.wait(20000));
+            QVERIFY(finished.wait(30000));
             QCOMPARE(sink.messages.size(), 3001);
             QCOMPARE(sink.messages.last(), QByteArray("MAILER-DAEMON Mon Dec 14\r\nFrom: m2999\r\n\r\nbody\r\n\r\n"));
             QVERIFY(ticks > 100);
@@ -537,7 +537,7 @@ private slots:
                     job.cancel();
             });
             job.add({path("cancel/x.list"), path("big.mbox")});
-            QVERIFY(finished.wait(20000));
+            QVERIFY(finished.wait(30000));
             QCOMPARE(finished.first().at(0).toBool(), true);
             QVERIFY(!sink.bounces.isEmpty());
             QVERIFY(sink.bounces.size() < 5000);

@@ -10,13 +10,11 @@
 #include "text/CatalogKeys.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include "support/TestFiles.h"
 #include "support/SampleBounces.h"
-#include "support/TimeBound.h"
 
 namespace {
 
@@ -222,16 +220,25 @@ private slots:
         m_window.log.clear();
         MeasuringSink sink(m_sink);
         DredgeJob job(sink);
-        job.setSliceMilliseconds(5);
+        // One unit a slice, so that the work between two turns of the event loop is counted in bytes,
+        // whatever the machine's speed: no unit reads more than one chunk of the file.
+        job.setSliceMilliseconds(0);
+        qint64 read = 0;
+        qint64 mostInOneSlice = 0;
+        connect(&job, &DredgeJob::progressChanged, this, [&](qint64 done, qint64 total) {
+            if (done < total) // the file's end is announced as all of it, however much was read
+                mostInOneSlice = qMax(mostInOneSlice, done - read);
+            read = done;
+        });
         job.add({path});
-        qint64 longest = 0;
-        QElapsedTimer slice;
-        for (bool more = true; more;) {
-            slice.start();
-            more = job.runSlice();
-            longest = qMax(longest, slice.elapsed());
-        }
-        QVERIFY2(longest < TimeBound::ms(300), qPrintable(QString::number(longest) + " ms"));
+        qint64 slices = 1;
+        while (job.runSlice())
+            ++slices;
+        QVERIFY2(mostInOneSlice <= DredgeLineReader::kDefaultChunkSize,
+                 qPrintable(QString::number(mostInOneSlice) + " bytes"));
+        if (messages > 0) // read to its end
+            QVERIFY2(slices >= kSize / DredgeLineReader::kDefaultChunkSize,
+                     qPrintable(QString::number(slices) + " slices"));
         QCOMPARE(sink.messages, messages);
         QVERIFY(sink.largest <= DredgeLineReader::kDefaultLineLimit);
         QCOMPARE(m_window.log.contains(QStringLiteral(" ~ Skipped, not a text file: 'image.txt'\n")), messages == 0);

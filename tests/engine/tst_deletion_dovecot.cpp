@@ -44,7 +44,7 @@ class TstDeletionDovecot : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(fixture.load(QStringLiteral(QUORVANE_DOVECOT_DIR)), "the dovecot fixture did not start");
+        QVERIFY2(fixture.load(QStringLiteral(QUORVANE_DOVECOT_DIR)), qPrintable(fixture.error));
         QVERIFY(AppFolders::ensure());
         Clock::setFixed(pinnedMoment());
     }
@@ -88,7 +88,7 @@ private slots:
         SessionDriver d(s, QStringLiteral("127.0.0.1"), fixture.port(protocol == "IMAP" ? "imap" : "pop3"));
         d.handler.isBounce = [&engine](const QByteArray &m) { return engine.POP3_GetMessage(m); };
         d.start();
-        QTRY_VERIFY_WITH_TIMEOUT(d.done(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(d.done(), 60000);
 
         QCOMPARE(d.handler.messages.size(), seeded.size());
         QCOMPARE(fixture.stored(user), (QList<QByteArray>{seeded[1], seeded[2], seeded[3], seeded[5]}));

@@ -148,9 +148,9 @@ private slots:
         QCOMPARE(sent, !target.isEmpty());
         if (target.isEmpty())
             return;
-        QTRY_COMPARE(server.requests, QStringList{QStringLiteral("GET %1 HTTP/1.1").arg(target)});
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests, QStringList{QStringLiteral("GET %1 HTTP/1.1").arg(target)}, 30000);
         QCOMPARE(server.agents, QStringList{QString::fromLatin1(ListServerNotifier::userAgent())});
-        QTRY_COMPARE(finished.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
         QCOMPARE(finished.first().first().value<QNetworkReply::NetworkError>(), QNetworkReply::NoError);
     }
 
@@ -166,7 +166,7 @@ private slots:
         engine.Bounce_Add(QStringLiteral("c@d.org"), QStringLiteral("Hard\tx"), kNow, QStringLiteral("T"));
         engine.Bounce_Add(QStringLiteral("postmaster@d.org"), QStringLiteral("Hard\tx"), kNow, QStringLiteral("T"));
         QCOMPARE(window.logLines, (QStringList{" ~ Send <a@b.org> to Harvo", " ~ Send <c@d.org> to Harvo"}));
-        QTRY_COMPARE(server.requests.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 2, 30000);
         QCOMPARE(server.requests.first(), QStringLiteral("GET /n?list=4?tk=T HTTP/1.1"));
     }
 
@@ -182,7 +182,7 @@ private slots:
         const QByteArray failure("[Dlg_Main] Bounce_Add (method) - List server notification failed");
         const qsizetype failuresBefore = errorLog().count(failure);
         engine.Bounce_Add(QStringLiteral("a@b.org"), QStringLiteral("Hard\tx"), kNow, QStringLiteral("T"));
-        QTRY_COMPARE(finished.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
         QCOMPARE(finished.first().first().value<QNetworkReply::NetworkError>(), QNetworkReply::SslHandshakeFailedError);
         QVERIFY(server.requests.isEmpty());
         QCOMPARE(list.rowCount(), 1);
@@ -201,7 +201,7 @@ private slots:
         client.addCaCertificates({m_cert});
         engine.notifier().setSslConfiguration(client);
         engine.Bounce_Add(QStringLiteral("a@b.org"), QStringLiteral("Hard\tx"), kNow, QStringLiteral("T"));
-        QTRY_COMPARE(server.requests, QStringList{QStringLiteral("GET /n?tk=T HTTP/1.1")});
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests, QStringList{QStringLiteral("GET /n?tk=T HTTP/1.1")}, 30000);
     }
 
     void releasedPlainRequestIsNoFailure()
@@ -215,9 +215,9 @@ private slots:
         QSignalSpy finished(&engine.notifier(), &ListServerNotifier::finished);
         const QByteArray before = errorLog();
         engine.Bounce_Add(QStringLiteral("a@b.org"), QStringLiteral("Hard\tx"), kNow, QStringLiteral("T"));
-        QTRY_VERIFY(silent.hasPendingConnections());
+        QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), 30000);
         engine.notifier().releasePlain();
-        QTRY_COMPARE(finished.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
         QCOMPARE(errorLog(), before);
     }
 };

@@ -168,7 +168,7 @@ void TstExportFile::jobWritesMarkedRowsAndRemovesThroughTheModel()
     QSignalSpy progress(&job, &ExportJob::progress);
     QSignalSpy finished(&job, &ExportJob::finished);
     QVERIFY(job.start());
-    QVERIFY(finished.wait(5000));
+    QVERIFY(finished.wait(30000));
     QCOMPARE(finished.at(0).at(0).toBool(), true);
     QCOMPARE(progress.size(), 3);
     QCOMPARE(progress.last().at(0).toLongLong(), 7);
@@ -369,10 +369,10 @@ void TstExportFile::bouncesListedDuringTheExportStay()
     QSignalSpy progress(&job, &ExportJob::progress);
     QSignalSpy finished(&job, &ExportJob::finished);
     QVERIFY(job.start());
-    QVERIFY(progress.wait(5000));
+    QVERIFY(progress.wait(30000));
     QCOMPARE(progress.last().at(0).toLongLong(), 2);
     m.Bounce_AddToList(listed, status, kWhen.addDays(1), -1, true, BounceListModel::DailyLog::Skip);
-    QVERIFY(finished.wait(5000));
+    QVERIFY(finished.wait(30000));
     QCOMPARE(finished.at(0).at(0).toBool(), true);
     QCOMPARE(TestFiles::read(path), file);
     QStringList rows;

@@ -6,28 +6,40 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QString>
+#include <QTcpSocket>
 
 #include <algorithm>
 
 class DovecotFixture
 {
 public:
-    // Reads fixture.env written by dovecot_fixture.sh in dir.
+    // Reads fixture.env written by dovecot_fixture.sh in dir, and checks that the server answering on
+    // its plain ports is still the one the script started: its greeting carries the script's token.
+    // On failure error says why.
     bool load(const QString &dir)
     {
         QFile f(QDir(dir).filePath(QStringLiteral("fixture.env")));
-        if (!f.open(QIODevice::ReadOnly))
+        if (!f.open(QIODevice::ReadOnly)) {
+            error = QStringLiteral("the dovecot fixture did not start: no %1").arg(f.fileName());
             return false;
+        }
         for (const QByteArray &line : f.readAll().split('\n')) {
             const qsizetype eq = line.indexOf('=');
             if (eq > 0)
                 values.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
         }
-        return values.contains(QStringLiteral("pop3")) && values.contains(QStringLiteral("ca"));
+        for (const char *key : {"pop3", "pop3s", "imap", "imaps", "ca", "greeting"}) {
+            if (!values.contains(QString::fromLatin1(key))) {
+                error = QStringLiteral("the dovecot fixture wrote no %1").arg(QString::fromLatin1(key));
+                return false;
+            }
+        }
+        return greets("pop3") && greets("imap");
     }
     quint16 port(const char *name) const { return quint16(values.value(QString::fromLatin1(name)).toUInt()); }
     QString caFile() const { return values.value(QStringLiteral("ca")); }
@@ -98,5 +110,28 @@ public:
     }
 
     QHash<QString, QString> values;
+    QString error;
     mutable int counter = 0;
+
+private:
+    bool greets(const char *name)
+    {
+        // No server of the test's own runs yet, so blocking waits hold nothing up; their bounds only
+        // guard against a hang.
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port(name));
+        QByteArray line;
+        if (socket.waitForConnected(30000)) {
+            while (!socket.canReadLine() && socket.bytesAvailable() < 4096 && socket.waitForReadyRead(30000)) {
+            }
+            line = socket.readLine(4096).trimmed();
+        }
+        if (line.contains(values.value(QStringLiteral("greeting")).toLatin1()))
+            return true;
+        error = QStringLiteral("the server on the %1 port %2 is not the one the fixture started (%3)")
+                    .arg(QString::fromLatin1(name))
+                    .arg(port(name))
+                    .arg(line.isEmpty() ? socket.errorString() : QString::fromLatin1(line));
+        return false;
+    }
 };

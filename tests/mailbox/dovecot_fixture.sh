@@ -34,6 +34,25 @@ port_in_use() {
   (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
 }
 
+# Whether the server on the port is the one started here: its greeting carries this run's token.
+# Something else may listen on a port picked at random, and a busy machine starts the server slowly,
+# so neither an answer nor its absence within a moment tells.
+greets_plain() {
+  (
+    exec 3<>"/dev/tcp/127.0.0.1/$1" || exit 1
+    IFS= read -r -t 30 line <&3 || exit 1
+    [[ $line == *"$token"* ]]
+  ) 2>/dev/null
+}
+
+# greets_tls PORT LOGOUT: the server closes after the logout command, which ends openssl.
+greets_tls() {
+  local out
+  out=$(printf '%s\r\n' "$2" | timeout 30 openssl s_client -connect "127.0.0.1:$1" -CAfile "$dir/ca.pem" \
+    -verify_return_error -quiet 2>/dev/null) || true
+  [[ $out == *"$token"* ]]
+}
+
 free_port() {
   local p
   while :; do
@@ -103,8 +122,12 @@ default_internal_group = $(id -gn)"
   chroot="chroot ="
 fi
 
+# This run's server says so in its greeting.
+token=quorvane-$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')
+
 for attempt in 1 2 3 4 5; do
   pop3=$(free_port); pop3s=$(free_port); imap=$(free_port); imaps=$(free_port)
+  if [ "$(printf '%s\n' "$pop3" "$pop3s" "$imap" "$imaps" | sort -u | wc -l)" -ne 4 ]; then continue; fi
   cat > "$dir/dovecot.conf" <<CONF
 protocols = pop3 imap
 listen = 127.0.0.1
@@ -119,6 +142,7 @@ auth_mechanisms = plain login apop
 auth_failure_delay = 0
 mail_location = maildir:$mail/%u/Maildir
 mail_max_userip_connections = 100
+login_greeting = Test server $token ready.
 $users
 passdb {
   driver = passwd-file
@@ -158,14 +182,23 @@ service imap-login {
 CONF
   setsid "$dovecot_bin" -F -c "$dir/dovecot.conf" </dev/null >>"$dir/dovecot.out" 2>&1 &
   echo $! > "$dir/dovecot.pid"
+  # A port another program took meanwhile makes the server end at once; a busy machine only makes it
+  # slow to listen, so the wait for it is long.
   up=no
-  for _ in $(seq 100); do
-    if ! kill -0 "$(cat "$dir/dovecot.pid")" 2>/dev/null; then break; fi
+  deadline=$((SECONDS + 60))
+  while [ $SECONDS -lt $deadline ] && kill -0 "$(cat "$dir/dovecot.pid")" 2>/dev/null; do
     if port_in_use "$pop3" && port_in_use "$pop3s" && port_in_use "$imap" && port_in_use "$imaps"; then
       up=yes; break
     fi
     sleep 0.05
   done
+  if [ $up = yes ]; then
+    if ! greets_plain "$pop3" || ! greets_plain "$imap" || ! greets_tls "$pop3s" QUIT \
+      || ! greets_tls "$imaps" "a LOGOUT"; then
+      echo "attempt $attempt: a server other than the one started answers on $pop3, $pop3s, $imap or $imaps" >&2
+      up=no
+    fi
+  fi
   if [ $up = yes ]; then
     cat > "$dir/fixture.env" <<ENV
 pop3=$pop3
@@ -176,6 +209,7 @@ ca=$dir/ca.pem
 othercert=$dir/other.pem
 otherkey=$dir/other.key
 mail=$mail
+greeting=$token
 ENV
     exit 0
   fi

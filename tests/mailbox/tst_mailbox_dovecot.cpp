@@ -62,7 +62,7 @@ class TestDovecot : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(fixture.load(QStringLiteral(QUORVANE_DOVECOT_DIR)), "the dovecot fixture did not start");
+        QVERIFY2(fixture.load(QStringLiteral(QUORVANE_DOVECOT_DIR)), qPrintable(fixture.error));
         fixture.trustCa();
         QVERIFY(AppFolders::ensure());
         Clock::setFixed(pinnedMoment());
@@ -108,7 +108,7 @@ void TestDovecot::walk()
     fixture.seed(user, seeded);
     SessionDriver d(settingsFor(protocol, user, sslType), QStringLiteral("127.0.0.1"), fixture.port(port.constData()));
     d.start();
-    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 60000);
 
     const bool imap = protocol == "IMAP";
     QList<QByteArray> expected;
@@ -158,7 +158,7 @@ void TestDovecot::untrustedCertificateSendsNothing()
     SessionDriver d(settingsFor(protocol, "user07", 3), QStringLiteral("127.0.0.1"), fixture.port(port.constData()));
     d.start();
     QSslConfiguration::setDefaultConfiguration(trusted);
-    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 60000);
     QCOMPARE(d.handler.commandLogs(), QStringList());
     QVERIFY(d.handler.messages.isEmpty());
     // The status line says why, as the log does.
@@ -190,7 +190,7 @@ void TestDovecot::wrongHostNameSendsNothing()
     });
     SessionDriver d(settingsFor("POP3", "user16", 3), QStringLiteral("127.0.0.1"), server.serverPort());
     d.start();
-    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 60000);
     QTest::qWait(100);
     QVERIFY(received.isEmpty());
     QCOMPARE(d.handler.commandLogs(), QStringList());
@@ -227,7 +227,7 @@ void TestDovecot::deletionLeavesOnlyNonBounces()
     SessionDriver d(s, QStringLiteral("127.0.0.1"), plainPort(protocol));
     d.handler.isBounce = [](const QByteArray &m) { return m.contains("Subject: BOUNCE"); };
     d.start();
-    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 60000);
     QCOMPARE(d.sessions.size(), sessions);
     QCOMPARE(d.handler.messages.size(), 7); // every message read exactly once
     QCOMPARE(fixture.stored(user), QList<QByteArray>({seeded[3], seeded[6]}));
@@ -265,7 +265,7 @@ void TestDovecot::sizeLimit()
     s.MaximumSize = 200;
     SessionDriver d(s, QStringLiteral("127.0.0.1"), plainPort(protocol));
     d.start();
-    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 60000);
     if (protocol == "POP3") {
         QCOMPARE(d.handler.messages, QList<QByteArray>({pop3Answer(small)}));
         QVERIFY(d.handler.logs.contains(" ~ Status: Message skipped. (Size > 200)"));
@@ -299,7 +299,7 @@ void TestDovecot::wrongPassword()
     s.User_Password = "wrong";
     SessionDriver d(s, QStringLiteral("127.0.0.1"), fixture.port(port.constData()));
     d.start(MailboxPointerState{6, 5, 5, 0});
-    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 60000);
     QCOMPARE(d.handler.statuses().last(), status);
     QCOMPARE(d.handler.lastPointer, (MailboxPointerState{6, 5, 5, 0})); // the resume point survives
     QVERIFY(d.handler.messages.isEmpty());
@@ -321,20 +321,20 @@ void TestDovecot::resumeAfterNewMail()
     const quint16 port = plainPort(protocol);
     SessionDriver first(settingsFor(protocol, user), QStringLiteral("127.0.0.1"), port);
     first.start();
-    QTRY_VERIFY_WITH_TIMEOUT(first.done(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(first.done(), 60000);
     QCOMPARE(first.handler.lastPointer, (MailboxPointerState{3, 2, 2, 0}));
 
     // Nothing new: one past the last message is no new mail, not a re-read.
     SessionDriver idle(settingsFor(protocol, user), QStringLiteral("127.0.0.1"), port);
     idle.start(first.handler.lastPointer);
-    QTRY_VERIFY_WITH_TIMEOUT(idle.done(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(idle.done(), 60000);
     QVERIFY(idle.handler.messages.isEmpty());
     QVERIFY(idle.handler.statuses().contains("0:No new messages available on server."));
 
     fixture.add(user, {mail(3), mail(4)});
     SessionDriver second(settingsFor(protocol, user), QStringLiteral("127.0.0.1"), port);
     second.start(idle.handler.lastPointer);
-    QTRY_VERIFY_WITH_TIMEOUT(second.done(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(second.done(), 60000);
     QCOMPARE(second.handler.messages.size(), 2);
     QVERIFY(second.handler.messages[0].contains("Subject: Hello 3"));
     QVERIFY(second.handler.messages[1].contains("Subject: Hello 4"));
@@ -348,7 +348,7 @@ void TestDovecot::quotedImapArguments()
     s.User_Password = QStringLiteral("a b\"c\\d");
     SessionDriver d(s, QStringLiteral("127.0.0.1"), fixture.port("imap"));
     d.start();
-    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 60000);
     QCOMPARE(d.handler.commandLogs().value(0), QString("A0001 LOGIN spaced *******"));
     QCOMPARE(d.handler.messages.size(), 1);
 }

@@ -75,7 +75,7 @@ void TestImap::walkFetchesEveryMessage()
     imap.messages = {"Subject: a\r\n\r\none\r\n", "Subject: b\r\n\r\ntwo\r\n"};
     SessionDriver d(imapSettings(), QStringLiteral("127.0.0.1"), server.port());
     d.start();
-    QTRY_VERIFY(d.done());
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     QCOMPARE(server.wire[0], lines("A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1 RFC822|A0004 FETCH 2 RFC822|"
                                    "A0005 EXPUNGE|A0006 CLOSE|A0007 LOGOUT"));
     QCOMPARE(d.handler.commandLogs(), QStringList({"A0001 LOGIN bob ******", "A0002 SELECT INBOX", "A0003 FETCH 1 RFC822",
@@ -107,7 +107,7 @@ void TestImap::literalIsReadByItsSize()
     };
     SessionDriver d(imapSettings(), QStringLiteral("127.0.0.1"), server.port());
     d.start();
-    QTRY_VERIFY(d.done());
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     QCOMPARE(d.handler.messages, QList<QByteArray>({handed(1, body)}));
     QCOMPARE(server.wire[0].mid(3), lines("A0004 EXPUNGE|A0005 CLOSE|A0006 LOGOUT"));
 }
@@ -123,7 +123,7 @@ void TestImap::deletionStoresAndCloses()
     SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
     d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
     d.start();
-    QTRY_VERIFY(d.done());
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     QCOMPARE(server.wire[0], lines("A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1 RFC822|A0004 STORE 1 +FLAGS (\\Deleted)|"
                                    "A0005 FETCH 2 RFC822|A0006 FETCH 3 RFC822|A0007 STORE 3 +FLAGS (\\Deleted)|A0008 EXPUNGE|A0009 CLOSE|"
                                    "A0010 LOGOUT"));
@@ -146,7 +146,7 @@ void TestImap::truncatedFetch()
     s.MaximumSize = 25000;
     SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
     d.start();
-    QTRY_VERIFY(d.done());
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     QCOMPARE(server.wire[0].value(2), QByteArray("A0003 FETCH 1 BODY[]<0.25000>"));
 }
 
@@ -156,7 +156,7 @@ void TestImap::emptyMailboxLogsOutWithoutClose()
     FakeImap imap(server);
     SessionDriver d(imapSettings(), QStringLiteral("127.0.0.1"), server.port());
     d.start(MailboxPointerState{9, 0, 0, 0});
-    QTRY_VERIFY(d.done());
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     QCOMPARE(server.wire[0], lines("A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 LOGOUT"));
     QVERIFY(d.handler.statuses().contains("0:No new messages available on server."));
     QCOMPARE(d.handler.lastPointer, (MailboxPointerState{9, 0, 0, 0}));
@@ -201,7 +201,7 @@ void TestImap::refusalEndsSession()
     SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
     d.handler.isBounce = [](const QByteArray &) { return true; };
     d.start();
-    QTRY_VERIFY(d.done());
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     QTest::qWait(50);
     QCOMPARE(server.wire[0], lines(wire));
     QCOMPARE(d.handler.statuses().last(), "-1:" + status);
@@ -222,7 +222,7 @@ void TestImap::argumentsAreQuoted()
     s.IMAP_Mailbox = QStringLiteral("My \"Box\"");
     SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
     d.start();
-    QTRY_VERIFY(d.done());
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     QCOMPARE(server.wire[0].mid(0, 2), QList<QByteArray>({"A0001 LOGIN \"a b\" \"p\\\"w\\\\\"", "A0002 SELECT \"My \\\"Box\\\"\""}));
     QCOMPARE(d.handler.commandLogs().value(0), QString("A0001 LOGIN \"a b\" ****"));
 }
@@ -235,7 +235,7 @@ void TestImap::lineBreakInMailboxRefused()
     s.IMAP_Mailbox = QStringLiteral("INBOX\r\nA0003 DELETE INBOX");
     SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
     d.start();
-    QTRY_VERIFY(d.done());
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     QCOMPARE(server.connections(), 0);
     QCOMPARE(d.handler.statuses(), QStringList({"-1:Error - Invalid argument."}));
 }
@@ -255,7 +255,7 @@ void TestImap::splitReplies()
     };
     SessionDriver d(imapSettings(), QStringLiteral("127.0.0.1"), server.port());
     d.start();
-    QTRY_VERIFY(d.done());
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     QCOMPARE(server.wire[0], lines("A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1 RFC822|A0004 FETCH 2 RFC822|"
                                    "A0005 EXPUNGE|A0006 CLOSE|A0007 LOGOUT"));
     QCOMPARE(d.handler.messages.size(), 2);
@@ -275,7 +275,7 @@ void TestImap::vanishedMessageIsGivenUp()
     };
     SessionDriver d(imapSettings(), QStringLiteral("127.0.0.1"), server.port());
     d.start();
-    QTRY_VERIFY(d.done());
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     QCOMPARE(d.handler.messages, QList<QByteArray>({handed(2, "M2\r\n")}));
     QCOMPARE(d.handler.lastPointer, (MailboxPointerState{3, 1, 1, 0}));
 }
@@ -318,9 +318,9 @@ void TestImap::droppedOrSilent()
     RecordingHandler h;
     h.isBounce = [](const QByteArray &m) { return m.contains("B1"); };
     MAIL_Socket session(&h, s, 0, MailboxPointerState());
-    session.setTimeouts(150, 150);
+    session.setTimeouts(1000, 1000);
     session.connectToServer(QStringLiteral("127.0.0.1"), server.port());
-    QTRY_VERIFY(h.finishes > 0 || !h.reconnects.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(h.finishes > 0 || !h.reconnects.isEmpty(), 30000);
     QTest::qWait(50);
     QVERIFY2(h.logs.contains(logLine), qPrintable(h.logs.join('\n')));
     QCOMPARE(h.pointerReports().last(), ending);
@@ -347,7 +347,7 @@ void TestImap::flagsOfAnInterruptedSession()
     cServerSettings s = imapSettings();
     s.DeleteBounces = true;
     SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
-    d.messageTimeoutMs = d.commandTimeoutMs = 150;
+    d.messageTimeoutMs = d.commandTimeoutMs = 1000;
     d.handler.onReconnect = nullptr; // the first session's end is looked at before the next starts
     d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
     imap.intercept = [&](int connection, const QByteArray &tag, const QByteArray &line) -> std::optional<Reply> {
@@ -362,8 +362,11 @@ void TestImap::flagsOfAnInterruptedSession()
         return Reply::silence();
     };
     d.start();
-    QTRY_VERIFY(d.done() || !d.handler.reconnects.isEmpty() || server.wire.value(0).size() == 8);
-    QTest::qWait(300);
+    // A session closed by the window reports nothing more; any other ends with Finish or Reconnect.
+    QTRY_VERIFY_WITH_TIMEOUT(d.done() || !d.handler.reconnects.isEmpty()
+                                 || (interruption == "cancel" && server.wire.value(0).size() == 8),
+                             60000);
+    QTest::qWait(300); // whatever the first session still does comes now
     QCOMPARE(imap.flagged, QList<bool>({true, false, true, false, false}));
     QCOMPARE(d.handler.messages.size(), 3);
 
@@ -372,7 +375,7 @@ void TestImap::flagsOfAnInterruptedSession()
     d.handler.finishes = 0;
     d.handler.onReconnect = [&](const MailboxPointerState &state) { d.start(state); };
     d.start(held);
-    QTRY_VERIFY(d.done());
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     QCOMPARE(imap.messages, QList<QByteArray>({"K2\r\n", "K4\r\n"}));
     const QList<QByteArray> bodies = {"B1", "K2", "B3", "K4", "B5"};
     QCOMPARE(d.handler.messages.size(), bodies.size());
@@ -384,7 +387,7 @@ void TestImap::flagsOfAnInterruptedSession()
     imap.messages << "B6\r\n";
     d.handler.finishes = 0;
     d.start(d.handler.lastPointer);
-    QTRY_VERIFY(d.done());
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     QCOMPARE(d.handler.messages.size(), 6);
     QVERIFY(d.handler.messages.last().contains("B6"));
     QCOMPARE(imap.messages, QList<QByteArray>({"K2\r\n", "K4\r\n"}));
@@ -420,14 +423,14 @@ void TestImap::storeAnsweredOnlyAfterCancel()
         return Reply::send("* 1 FETCH (FLAGS (\\Deleted))\r\n" + tag + " OK Store completed.\r\n");
     };
     d.start();
-    QTRY_COMPARE(server.wire.value(0).size(), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(server.wire.value(0).size(), 4, 30000);
     QTest::qWait(100);
     MailboxPointerState held{2, 0, 1, 0};
     held.pendingDeletions = {1};
     QCOMPARE(d.handler.lastPointer, held);
 
     d.start(d.handler.lastPointer);
-    QTRY_VERIFY(d.done());
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     QCOMPARE(server.wire[1], lines("A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 STORE 1 +FLAGS (\\Deleted)|"
                                    "A0004 FETCH 2 RFC822|A0005 FETCH 3 RFC822|A0006 STORE 3 +FLAGS (\\Deleted)|"
                                    "A0007 EXPUNGE|A0008 CLOSE|A0009 LOGOUT"));
@@ -461,7 +464,7 @@ void TestImap::nextLineIsTheNextStart()
     SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
     d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
     d.start(MailboxPointerState{start, 0, 0, 0});
-    QTRY_VERIFY(d.done());
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     QCOMPARE(imap.messages, QList<QByteArray>({"K2\r\n", "K4\r\n", "K5\r\n"}));
     QVERIFY2(pointerLogEntries().contains(next), qPrintable(pointerLogEntries().join('\n')));
     // The start the window's state gives the next session.

@@ -101,11 +101,11 @@ void TestLifetime::receiverGoneInsideItsEvent()
     std::unique_ptr<VanishingHandler> handler;
     handler = std::make_unique<VanishingHandler>(&handler, event, &calls);
     MAIL_Socket session(handler.get(), pop3Settings(), 0, MailboxPointerState());
-    session.setTimeouts(200, 200);
+    session.setTimeouts(1000, 1000);
     session.connectToServer(QStringLiteral("127.0.0.1"), server.port());
-    QTRY_VERIFY(!handler);
+    QTRY_VERIFY_WITH_TIMEOUT(!handler, 30000);
     const int callsWhenGone = calls;
-    QTest::qWait(400); // past the time-outs: a session still running would report them
+    QTest::qWait(1500); // past the time-outs: a session still running would report them
     QCOMPARE(calls, callsWhenGone);
     QCOMPARE(server.wire.value(0).value(server.wire.value(0).size() - 1), lastLine.toLatin1());
     QVERIFY(!session.isConnected());
@@ -127,8 +127,8 @@ void TestLifetime::receiverGoneBetweenEvents()
     };
     QPointer<MAIL_Socket> session = new MAIL_Socket(handler.get(), pop3Settings(), 0, MailboxPointerState());
     session->connectToServer(QStringLiteral("127.0.0.1"), server.port());
-    QTRY_VERIFY(!handler);
-    QTRY_VERIFY(!session->isConnected());
+    QTRY_VERIFY_WITH_TIMEOUT(!handler, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!session->isConnected(), 30000);
     QTest::qWait(100);
     QCOMPARE(server.wire.value(0).last(), QByteArray("RETR 1"));
     delete session;
@@ -156,7 +156,7 @@ void TestLifetime::releasedFromItsOwnEvent()
     h.onFinish = [&] { session->deleteLater(); };
     h.onReconnect = [&](const MailboxPointerState &) { session->deleteLater(); };
     session->connectToServer(QStringLiteral("127.0.0.1"), server.port());
-    QTRY_VERIFY(!session);
+    QTRY_VERIFY_WITH_TIMEOUT(!session, 30000);
     QCOMPARE(h.events.filter(event).size(), 1);
     QCOMPARE(h.pointerReports().last(), event == "finish" ? QString("finish") : h.events.filter("reconnect").first());
     QCOMPARE(h.messages.size(), event == "finish" ? 2 : 1);

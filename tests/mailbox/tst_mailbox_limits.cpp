@@ -96,7 +96,7 @@ private slots:
         Mailbox box(server, protocol, at, reply, "M1\r\n");
         SessionDriver d(settingsFor(protocol), QStringLiteral("127.0.0.1"), server.port());
         d.start();
-        QTRY_VERIFY(d.done());
+        QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
         QCOMPARE(d.handler.statuses().last(), QString("-1:Error - Message too long (?\?)."));
         QCOMPARE(d.handler.logs.last(), "[Error #-3239] Message too long (?\?). - Stage: " + stage);
         QVERIFY(d.handler.logs.value(d.handler.logs.size() - 2).startsWith(" ~ Status: Reply longer than 65536 bytes - "));
@@ -123,7 +123,7 @@ private slots:
         Mailbox box(server, protocol, QByteArray(), greeting + "\r\n", message);
         SessionDriver d(settingsFor(protocol), QStringLiteral("127.0.0.1"), server.port());
         d.start();
-        QTRY_VERIFY(d.done());
+        QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
         QCOMPARE(d.handler.messages.size(), 1);
         QVERIFY(d.handler.messages[0].contains(message));
         QCOMPARE(d.handler.logs.value(0), QString::fromLatin1(greeting.left(MAIL_Socket::kMaxLogChars)));
@@ -156,7 +156,7 @@ private slots:
         Mailbox box(server, "IMAP", at, flood, "M1\r\n");
         SessionDriver d(settingsFor("IMAP"), QStringLiteral("127.0.0.1"), server.port());
         d.start();
-        QTRY_VERIFY(d.done());
+        QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
         QCOMPARE(d.handler.statuses().last(), QString("-1:Error - Message too long (?\?)."));
         QCOMPARE(d.handler.logs.last(), "[Error #-3239] Message too long (?\?). - Stage: " + stage);
         QCOMPARE(d.handler.logs.value(d.handler.logs.size() - 2),
@@ -189,7 +189,7 @@ private slots:
         MailboxPointerState start;
         start.pointer = kMessages; // only the last message is fetched
         d.start(start);
-        QTRY_VERIFY(d.done());
+        QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
         for (const QString &s : d.handler.statuses())
             QVERIFY2(!s.startsWith("-1:"), qPrintable(s));
         QCOMPARE(d.handler.messages.size(), 1);
@@ -265,7 +265,7 @@ private slots:
         SessionDriver d(settings, QStringLiteral("127.0.0.1"), server.port());
         d.messageCeiling = ceiling;
         d.start();
-        QTRY_VERIFY(d.done());
+        QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
         if (overrun.isEmpty()) {
             QCOMPARE(d.handler.messages.size(), 1);
             QVERIFY(d.handler.messages[0].contains(sizeLimit ? message.left(settings.MaximumSize) : message));

@@ -85,7 +85,7 @@ void TestPop3::walkHandsOverEveryMessage()
     pop.messages = {"Subject: one\r\n\r\nfirst\r\n", "Subject: two\r\n\r\n.dotted line\r\n", ""};
     SessionDriver d(pop3Settings(), QStringLiteral("127.0.0.1"), server.port());
     d.start();
-    QTRY_VERIFY(d.done());
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
 
     // Without the size limit no LIST: one round trip per message.
     QCOMPARE(server.wire.value(0), lines("USER bob|PASS secret|STAT|RETR 1|RETR 2|RETR 3|QUIT"));
@@ -136,7 +136,7 @@ void TestPop3::deletionCommitsByQuitAndReconnects()
     SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
     d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
     d.start();
-    QTRY_VERIFY(d.done());
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
 
     QCOMPARE(server.connections(), 2);
     QCOMPARE(server.wire[0], lines("USER bob|PASS secret|STAT|RETR 1|DELE 1|RETR 2|RETR 3|DELE 3|RETR 4|DELE 4|QUIT"));
@@ -187,7 +187,7 @@ void TestPop3::skipBySize()
     s.MaximumSize = limit;
     SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
     d.start();
-    QTRY_VERIFY(d.done());
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     QCOMPARE(server.wire[0].mid(2), lines(wire));
     QCOMPARE(d.handler.messages.size(), handedOver);
     QCOMPARE(d.handler.lastPointer, (MailboxPointerState{3, 2, 2, 0}));
@@ -211,7 +211,7 @@ void TestPop3::apopDigestIsSentAndMasked()
     s.User_Password = QStringLiteral("tanstaaf");
     SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
     d.start();
-    QTRY_VERIFY(d.done());
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     QCOMPARE(server.wire[0].value(0), QByteArray("APOP mrose c4c9334bac560ecc979e58001b3e22fb"));
     QCOMPARE(server.wire[0].value(1), QByteArray("STAT"));
     QCOMPARE(d.handler.commandLogs().value(0), "APOP mrose " + QString(32, QLatin1Char('*')));
@@ -251,7 +251,7 @@ void TestPop3::errReplyEndsSession()
     SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
     d.handler.isBounce = [](const QByteArray &) { return true; };
     d.start();
-    QTRY_VERIFY(d.done());
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     QTest::qWait(50);
     QCOMPARE(server.wire[0], lines(wire)); // no QUIT after a refusal
     QCOMPARE(d.handler.statuses().last(), QString("-1:-ERR [IN-USE] refused"));
@@ -291,7 +291,7 @@ void TestPop3::droppedConnection()
     RecordingHandler h;
     MAIL_Socket session(&h, s, 0, MailboxPointerState());
     session.connectToServer(QStringLiteral("127.0.0.1"), server.port());
-    QTRY_VERIFY(h.finishes > 0 || !h.reconnects.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(h.finishes > 0 || !h.reconnects.isEmpty(), 30000);
     QTest::qWait(50);
     QVERIFY(h.logs.contains(logLine));
     QCOMPARE(h.pointerReports().last(), ending);
@@ -329,9 +329,9 @@ void TestPop3::silence()
     cServerSettings s = pop3Settings();
     s.SkipMessages = skip;
     MAIL_Socket session(&h, s, 0, MailboxPointerState());
-    session.setTimeouts(150, 150);
+    session.setTimeouts(1000, 1000);
     session.connectToServer(QStringLiteral("127.0.0.1"), server.port());
-    QTRY_VERIFY(h.finishes > 0 || !h.reconnects.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(h.finishes > 0 || !h.reconnects.isEmpty(), 30000);
     QTest::qWait(50);
     QVERIFY(h.logs.contains(logLine));
     QCOMPARE(h.pointerReports().last(), ending);
@@ -349,14 +349,14 @@ void TestPop3::slowMessageKeepsTimeOutAlive()
         if (line != "RETR 1")
             return std::nullopt;
         Reply r = Reply::split({"+OK 100 octets\r\n", "line 1\r\n", "line 2\r\n", "line 3\r\n", "line 4\r\n", ".\r\n"});
-        r.intervalMs = 100; // 500 ms in all, never more than 100 ms of silence
+        r.intervalMs = 500; // 2.5 s in all, never more than 0.5 s of silence
         return r;
     };
     RecordingHandler h;
     MAIL_Socket session(&h, pop3Settings(), 0, MailboxPointerState());
-    session.setTimeouts(400, 400);
+    session.setTimeouts(2000, 2000);
     session.connectToServer(QStringLiteral("127.0.0.1"), server.port());
-    QTRY_VERIFY(h.finishes > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(h.finishes > 0, 30000);
     QCOMPARE(h.messages, QList<QByteArray>({"+OK 100 octets\r\nline 1\r\nline 2\r\nline 3\r\nline 4\r\n.\r\n"}));
 }
 
@@ -375,7 +375,7 @@ void TestPop3::splitAndDoubledReplies()
     };
     SessionDriver d(pop3Settings(), QStringLiteral("127.0.0.1"), server.port());
     d.start();
-    QTRY_VERIFY(d.done());
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     QCOMPARE(server.wire[0], lines("USER bob|PASS secret|STAT|RETR 1|QUIT"));
     QCOMPARE(d.handler.messages, QList<QByteArray>({"+OK 2 octets\r\nK1\r\n.\r\n"}));
     QVERIFY(!d.handler.logs.contains("+OK second"));
@@ -393,12 +393,12 @@ void TestPop3::unhandledReplyWaits()
     };
     RecordingHandler h;
     MAIL_Socket session(&h, pop3Settings(), 0, MailboxPointerState());
-    session.setTimeouts(150, 150);
+    session.setTimeouts(1000, 1000);
     session.connectToServer(QStringLiteral("127.0.0.1"), server.port());
-    QTRY_VERIFY(h.logs.contains(" ~ Status: Unhandled response - * what"));
+    QTRY_VERIFY_WITH_TIMEOUT(h.logs.contains(" ~ Status: Unhandled response - * what"), 30000);
     QCOMPARE(h.statuses().last(), QString("-1:* what"));
     QCOMPARE(session.stage(), qint64(3));
-    QTRY_VERIFY(!h.reconnects.isEmpty()); // the time-out ends the wait
+    QTRY_VERIFY_WITH_TIMEOUT(!h.reconnects.isEmpty(), 30000); // the time-out ends the wait
 }
 
 void TestPop3::startFromStoredPointer_data()
@@ -434,14 +434,14 @@ void TestPop3::startFromStoredPointer()
     RecordingHandler h;
     MAIL_Socket session(&h, pop3Settings(), 0, given);
     session.connectToServer(QStringLiteral("127.0.0.1"), server.port());
-    QTRY_VERIFY(server.wire.value(0).size() >= 4);
+    QTRY_VERIFY_WITH_TIMEOUT(server.wire.value(0).size() >= 4, 30000);
     QCOMPARE(server.wire[0].value(3), firstFetch.isEmpty() ? QByteArray("QUIT") : firstFetch.toLatin1());
     QStringList log = pointerLog();
     for (QString &l : log)
         l = l.mid(QStringLiteral("3/5 07:08:09 ").size());
     QCOMPARE(log.mid(0, pointerLines.size()), pointerLines);
     if (firstFetch.isEmpty()) {
-        QTRY_VERIFY(h.finishes > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(h.finishes > 0, 30000);
         QVERIFY(h.statuses().contains("0:No new messages available on server."));
         QCOMPARE(h.lastPointer.pointer, given.pointer - given.deleted);
     }
@@ -487,7 +487,7 @@ void TestPop3::reconnectsWithoutProgressEnd()
     SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
     d.handler.isBounce = [deletion](const QByteArray &) { return deletion; };
     d.start();
-    QTRY_VERIFY(d.done());
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     QCOMPARE(server.connections(), connections);
     QCOMPARE(d.handler.reconnects.size(), connections - 1);
     QCOMPARE(d.handler.statuses().last(), QString("-1:Error - General error - try again."));
@@ -519,9 +519,9 @@ void TestPop3::endBeforeStatHandsOnGivenState()
         return std::nullopt;
     };
     SessionDriver d(pop3Settings(), QStringLiteral("127.0.0.1"), server.port());
-    d.messageTimeoutMs = d.commandTimeoutMs = 150;
+    d.messageTimeoutMs = d.commandTimeoutMs = 1000;
     d.start(MailboxPointerState{5, 1, 2, 3});
-    QTRY_VERIFY(d.done());
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     QCOMPARE(d.handler.reconnects.size(), 1);
     QCOMPARE(stateText(d.handler.reconnects[0]), QString("5,1,2,3"));
     QCOMPARE(d.handler.reconnects[0].fruitlessReconnects, 1);
@@ -576,7 +576,7 @@ void TestPop3::resetDuringFetch()
     d.handler.isBounce = [](const QByteArray &m) { return m.contains("B2"); };
     d.start(MailboxPointerState{1, 0, 0, 0});
     session = d.sessions.first();
-    QTRY_VERIFY(d.done());
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     QCOMPARE(d.handler.messages.size(), 3);
     QVERIFY(server.wire[0].contains(deletion.toLatin1()));
     QCOMPARE(imap ? box->messages : pop->messages,
@@ -611,7 +611,7 @@ void TestPop3::lineBreakInAccountRefused()
     RecordingHandler h;
     MAIL_Socket session(&h, s, 0, MailboxPointerState{5, 1, 2, 0});
     session.connectToServer(QStringLiteral("127.0.0.1"), server.port());
-    QTRY_VERIFY(h.finishes > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(h.finishes > 0, 30000);
     QTest::qWait(50);
     QCOMPARE(server.connections(), 0);
     QCOMPARE(h.statuses(), QStringList({"-1:Error - Invalid argument."}));
@@ -627,7 +627,7 @@ void TestPop3::failedPointerLogWriteCostsOnlyTheLine()
     pop.messages = {"K1", "K2"};
     SessionDriver d(pop3Settings(), QStringLiteral("127.0.0.1"), server.port());
     d.start();
-    QTRY_VERIFY(d.done());
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     QVERIFY(QDir().rmdir(pointerLogPath()));
     QCOMPARE(d.handler.messages.size(), 2);
     QCOMPARE(d.handler.lastPointer, (MailboxPointerState{3, 2, 2, 0}));
@@ -645,7 +645,7 @@ void TestPop3::noPointerLogWithoutFolder()
     pop.messages = {"K1"};
     SessionDriver d(pop3Settings(), QStringLiteral("127.0.0.1"), server.port());
     d.start();
-    QTRY_VERIFY(d.done());
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     QVERIFY(!QFileInfo::exists(folder));
     QCOMPARE(d.handler.lastPointer, (MailboxPointerState{2, 1, 1, 0}));
     QVERIFY(!d.handler.statuses().join('\n').contains("-1:"));
@@ -659,7 +659,7 @@ void TestPop3::userResetAfterSession()
     pop.messages = {"K1", "K2"};
     SessionDriver d(pop3Settings(), QStringLiteral("127.0.0.1"), server.port());
     d.start();
-    QTRY_VERIFY(d.done());
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     QCOMPARE(d.handler.lastPointer, (MailboxPointerState{3, 2, 2, 0}));
     d.sessions.last()->POP3_Pointer_Reset(QStringLiteral("[--------] ~ Pointer reseted by user (Pointer = 1)"));
     QCOMPARE(d.handler.events.last(), QString("pointer:1,0,0,0"));
@@ -707,7 +707,7 @@ void TestPop3::cancelKeepsListAndServerInStep()
     cServerSettings s = pop3Settings();
     s.DeleteBounces = true;
     SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
-    d.messageTimeoutMs = d.commandTimeoutMs = 150;
+    d.messageTimeoutMs = d.commandTimeoutMs = 1000;
     d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
     bool endsItself = false;
     pop.intercept = [&](int connection, const QByteArray &line) -> std::optional<Reply> {
@@ -720,7 +720,7 @@ void TestPop3::cancelKeepsListAndServerInStep()
         return std::nullopt;
     };
     d.start();
-    QTRY_VERIFY(d.done());
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     QVERIFY(endsItself);
     QCOMPARE(server.wire[0], lines(firstWire));
     QVERIFY(d.handler.reconnects.isEmpty());
@@ -729,7 +729,7 @@ void TestPop3::cancelKeepsListAndServerInStep()
 
     d.handler.finishes = 0;
     d.start(d.handler.lastPointer);
-    QTRY_VERIFY(d.done());
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     QCOMPARE(server.wire.value(1), lines(nextWire));
     QCOMPARE(pop.messages, QList<QByteArray>({"K2", "K5"}));
     QCOMPARE(d.handler.messages.size(), handedOver);

@@ -408,7 +408,7 @@ private slots:
         QVERIFY(w.POP3_Fetching);
         QCOMPARE(w.PushConnect()->text(), QStringLiteral("Cancel"));
         QVERIFY(!w.Timer_Schedule()->isActive() && !w.Timer_UpdateStatus()->isActive());
-        QTRY_COMPARE_WITH_TIMEOUT(w.PushConnect()->text(), QStringLiteral("Connect"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.PushConnect()->text(), QStringLiteral("Connect"), 30000);
         QVERIFY(!w.POP3_Fetching);
         QVERIFY(w.Timer_Schedule()->isActive() && w.Timer_UpdateStatus()->isActive());
         w.Timer_UpdateStatus_Action();

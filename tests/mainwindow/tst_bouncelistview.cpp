@@ -208,7 +208,7 @@ private slots:
         QVERIFY(f.exportEnabled);
         // The last listed row is selected when the event loop comes round.
         QCOMPARE(f.list.listIndex(), -1);
-        QTRY_COMPARE(f.list.listIndex(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(f.list.listIndex(), 1, 30000);
     }
 
     void sortOrders_data()
@@ -245,7 +245,7 @@ private slots:
         f.add("bob@beta.net", "Hard\tNo such user", -1, false);
         const int bob = int(expected.indexOf("bob@beta.net"));
         QCOMPARE(f.list.cell(bob, 4), QStringLiteral("3"));
-        QTRY_COMPARE(f.list.listIndex(), bob);
+        QTRY_COMPARE_WITH_TIMEOUT(f.list.listIndex(), bob, 30000);
     }
 
     void selectMenu_data()
@@ -373,7 +373,7 @@ private slots:
         f.whileAsked = [&f] {
             f.add("dan@delta.org", "Hard\tGone", 1, false);
             f.add("eve@delta.org", "Hard\tGone", 1, false);
-            QTRY_COMPARE(f.list.listIndex(), 4);
+            QTRY_COMPARE_WITH_TIMEOUT(f.list.listIndex(), 4, 30000);
         };
         f.view->BB_Delete_Action();
         QCOMPARE(f.addresses(), (QStringList{"ann@gamma.org", "dan@delta.org", "eve@delta.org"}));

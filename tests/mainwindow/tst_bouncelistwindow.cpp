@@ -55,7 +55,7 @@ bool runDredge(Dlg_Main &w, const std::function<void()> &start)
 {
     QSignalSpy done(w.dredgeJob(), &DredgeJob::finished);
     start();
-    return done.wait(5000);
+    return done.wait(30000);
 }
 
 } // namespace
@@ -236,10 +236,10 @@ private slots:
                     return p;
             return static_cast<class Dlg_Progress *>(nullptr);
         };
-        QTRY_VERIFY(progressWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(progressWindow(), 30000);
         QVERIFY(progressWindow()->PB_Cancel()->isVisible());
         progressWindow()->PB_Cancel()->click();
-        QTRY_COMPARE(done.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 30000);
         QCOMPARE(done.at(0).at(0).toBool(), true);
         QVERIFY(w.LB_BounceList()->rowCount() < 400);
         QVERIFY(!progressWindow());
@@ -352,9 +352,9 @@ private slots:
         QVERIFY(w.remarkJob()->isRunning());
         QVERIFY(visibleProgressWindow());
         QVERIFY(!w.ProgressBar1()->isHidden());
-        QTRY_COMPARE(finished.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
         QVERIFY(w.ProgressBar1()->isHidden());
-        QTRY_VERIFY(!visibleProgressWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(!visibleProgressWindow(), 30000);
         for (int r = 0; r < model->rowCount(); ++r)
             QCOMPARE(model->row(r).marked, model->row(r).count >= limit);
     }

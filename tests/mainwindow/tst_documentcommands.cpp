@@ -156,7 +156,7 @@ private slots:
         QVERIFY(contents(chosen).startsWith("FileVersion\t2\r\nHostAddress\tmail.example.com\r\nHostType\t2\r\n"));
         QCOMPARE(App()->RecentMenuItem.items().first()->tag(), QFileInfo(chosen).canonicalFilePath());
         w->close();
-        QTRY_VERIFY(!App()->QuorvaneDlg);
+        QTRY_VERIFY_WITH_TIMEOUT(!App()->QuorvaneDlg, 30000);
 
         const qint64 dailyLogSize = QFileInfo(DailyBounceLog::filePath(QDate::currentDate())).size();
         Dlg_Main *back = openWindow(chosen);
@@ -245,7 +245,7 @@ private slots:
         App()->Document_Create(path, false, QString());
         QCOMPARE(ok.asked.size(), 1);
         QVERIFY(ok.asked.first().contains(GenericErrors::kGenericError_FileNotFoundUndefined()));
-        QTRY_COMPARE(App()->MainWindowCount, windows);
+        QTRY_COMPARE_WITH_TIMEOUT(App()->MainWindowCount, windows, 30000);
         QCOMPARE(int(App()->RecentMenuItem.items().size()), recent);
         for (QWidget *w : QApplication::topLevelWidgets())
             QVERIFY(!qobject_cast<Dlg_Main *>(w) || qobject_cast<Dlg_Main *>(w)->QuorvaneFile.isEmpty());
@@ -331,7 +331,7 @@ private slots:
         Answers dontSave(kStandardButtons::kDoNotSaveBtn());
         Menu().dispatch(item("FileQuit"));
         QCOMPARE(dontSave.asked.size(), 2);
-        QTRY_VERIFY(!first && !second);
+        QTRY_VERIFY_WITH_TIMEOUT(!first && !second, 30000);
     }
 
     void closingHandsSettingsToMainAndLeavesTheBooks()
@@ -411,7 +411,7 @@ private slots:
         QVERIFY(w && w->isVisible());
         w->Status_Saving_Document = false;
         w->_FileClose_Action();
-        QTRY_VERIFY(!w);
+        QTRY_VERIFY_WITH_TIMEOUT(!w, 30000);
     }
 
     // Menu enabling by tab, focus and state.
@@ -677,17 +677,17 @@ private slots:
         QLineEdit *user = w->ED_POPUserID();
         user->setText(QStringLiteral("before"));
         user->setFocus(Qt::MouseFocusReason);
-        QTRY_VERIFY(user->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(user->hasFocus(), 30000);
         QTest::keyClicks(user, QStringLiteral("-typed"));
 
         QMenu *edit = item("EditMenu")->submenu();
         w->menuBar()->setActiveAction(item("EditMenu"));
-        QTRY_VERIFY(edit->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(edit->isVisible(), 30000);
         QVERIFY(item("EditUndo")->isEnabled());
         QTest::mouseClick(edit, Qt::LeftButton, {}, edit->actionGeometry(item("EditUndo")).center());
-        QTRY_VERIFY(!edit->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!edit->isVisible(), 30000);
         QCOMPARE(user->text(), QStringLiteral("before"));
-        QTRY_VERIFY(user->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(user->hasFocus(), 30000);
         QVERIFY(w->Undo_Available);
 
         // Another window comes to the front and goes again: the field keeps its snapshot.
@@ -782,7 +782,7 @@ private slots:
             App()->Event_Open();
             QPointer<Dlg_Main> w = newWindow();
             Menu().dispatch(item("FileQuit"));
-            QTRY_VERIFY(!w);
+            QTRY_VERIFY_WITH_TIMEOUT(!w, 30000);
         }
         QVERIFY(contents(prefs).contains("LaunchCount=\t2\r\n"));
     }

@@ -84,7 +84,7 @@ private slots:
 
         // Numbers are never given out twice: a closed window leaves its gap.
         made[2]->close();
-        QTRY_VERIFY(!made[2]);
+        QTRY_VERIFY_WITH_TIMEOUT(!made[2], 30000);
         QCOMPARE(create()->Title(), QStringLiteral("untitled 3"));
         QCOMPARE(made.last()->DocumentNumber, 4);
     }

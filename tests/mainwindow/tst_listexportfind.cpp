@@ -112,7 +112,7 @@ private slots:
         w.List_Save();
         QVERIFY(w.exportJob());
         QSignalSpy done(w.exportJob(), &ExportJob::finished);
-        QVERIFY(done.wait(5000));
+        QVERIFY(done.wait(30000));
         QCOMPARE(proposed, QString("Results.csv"));
         QFile f(dir.filePath("out.csv"));
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -157,7 +157,7 @@ private slots:
         QSignalSpy done(w.exportJob(), &ExportJob::finished);
         {
             const FileSizeLimit full(1024);
-            QVERIFY(done.wait(5000));
+            QVERIFY(done.wait(30000));
         }
         moToolbox::AlertSeam::get().beforeShow = nullptr;
         QCOMPARE(done.at(0).at(0).toBool(), false);

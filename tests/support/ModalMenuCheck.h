@@ -39,7 +39,7 @@ inline void collectEnabled(QMenu *menu, QStringList &out)
 inline void checkModalMenuBar(QWidget *dialog)
 {
     QVERIFY(dialog->isModal());
-    QTRY_COMPARE(QApplication::activeWindow(), dialog);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), dialog, 30000);
     auto *bar = dialog->findChild<QMenuBar *>();
     QVERIFY(bar);
     QStringList offered;

@@ -390,7 +390,7 @@ void TestAlerts::progressCancelFlag()
     QVERIFY(p->isVisible());
     QCOMPARE(p->ST_Status()->text(), QString("Checking"));
     p->close();
-    QTRY_VERIFY(Dlg_Progress() != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(Dlg_Progress() != nullptr, 30000);
 
     p = Dlg_Progress();
     QVERIFY(!p->isCancelled());

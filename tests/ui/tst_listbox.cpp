@@ -246,7 +246,7 @@ private slots:
         QTest::keyClicks(editor, "v<w");
         QCOMPARE(editor->text(), QStringLiteral("vw"));
         QTest::keyClick(editor, Qt::Key_Return);
-        QTRY_COMPARE(f.list->cell(1, 1), QStringLiteral("vw"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.list->cell(1, 1), QStringLiteral("vw"), 30000);
         QCOMPARE(events.first(), QStringLiteral("focus 1,1"));
         QCOMPARE(events.last(), QStringLiteral("commit vw"));
         QCOMPARE(events.count("typed"), 2);

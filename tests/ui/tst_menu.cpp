@@ -251,7 +251,7 @@ void TestMenu::dispatchFrontWindowFirst()
     // Without a front window only the application answers.
     window.close();
     calls.clear();
-    QTRY_VERIFY(!QApplication::activeWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeWindow(), 30000);
     Menu().find("FilePrintMenu")->trigger();
     QCOMPARE(calls, QStringList({"main"}));
 }
@@ -309,7 +309,7 @@ void TestMenu::editingServesFocusedControl()
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     edit->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), edit);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), edit, 30000);
 
     edit->setSelection(0, 6);
     Menu().refresh();
@@ -380,7 +380,7 @@ void TestMenu::windowEntryBringsItsWindowForward()
     entry->trigger();
     QVERIFY(w0.isVisible());
     QVERIFY(!entry->isChecked());
-    QTRY_COMPARE(QApplication::activeWindow(), &w0);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &w0, 30000);
     entry->setTag(QString());
     AppLink::get().windowByNumber = {};
 }

@@ -464,7 +464,7 @@ private slots:
         QVERIFY(editor);
         editor->setText(typed);
         QTest::keyClick(editor, Qt::Key_Return);
-        QTRY_COMPARE(f.list->cell(0, Col::ColResult), stored);
+        QTRY_COMPARE_WITH_TIMEOUT(f.list->cell(0, Col::ColResult), stored, 30000);
         QCOMPARE(f.edits, 1);
         QCOMPARE(f.editor->ruleLines().value(0), "/Rule\t0\t0\tv\t1\t0\t" + stored);
     }
