@@ -10,6 +10,7 @@
 #include "prefs/PrefsFile.h"
 #include "rules/BuiltInRules.h"
 #include "text/CatalogKeys.h"
+#include "text/TextCatalog.h"
 #include "text/TextUtil.h"
 #include "ui/Alerts.h"
 #include "ui/Dlg_Progress.h"
@@ -134,15 +135,9 @@ void Main::Launch(const QStringList &files)
         m_waiting->ShowCancelButton(true);
         connect(m_waiting->PB_Cancel(), &QPushButton::clicked, m_launches, &SingleInstance::cancel);
     });
-    connect(m_launches, &SingleInstance::finished, this, [this, begin, refused](SingleInstance::Outcome outcome) {
-        if (m_waiting)
-            m_waiting->close();
-        if (outcome == SingleInstance::Outcome::First) {
-            setQuitOnLastWindowClosed(true);
-            return begin();
-        }
-        // Out of the socket's signal before any alert runs its own loop.
-        QTimer::singleShot(0, this, [this, outcome, refused] {
+    // Out of the socket's signal before any alert runs its own loop.
+    auto end = [this, refused, launches = m_launches](SingleInstance::Outcome outcome) {
+        QTimer::singleShot(0, this, [this, outcome, refused, problem = launches->problemPath()] {
             if (outcome == SingleInstance::Outcome::Undeliverable) {
                 moToolbox::Interface_ShowAlert(
                     2, GenericStrings::kError(),
@@ -152,32 +147,55 @@ void Main::Launch(const QStringList &files)
                 emit launchEnded(1);
                 return;
             }
+            if (outcome == SingleInstance::Outcome::Unusable) {
+                moToolbox::Interface_ShowAlert(
+                    2, GenericStrings::kError(), TextCatalog::fill(kLaunch::kLaunch_Unusable(), applicationName(), problem),
+                    TextCatalog::fill(kLaunch::kLaunch_UnusableExplanation(), applicationName(), problem),
+                    kStandardButtons::kOkBtn(), QString(), QString(), false, false, nullptr, true);
+                emit launchEnded(1);
+                return;
+            }
             if (outcome == SingleInstance::Outcome::HandedOver && refused > 0)
                 alertRefused(refused);
             emit launchEnded(0);
         });
+    };
+    connect(m_launches, &SingleInstance::finished, this, [this, begin, end](SingleInstance::Outcome outcome) {
+        if (m_waiting)
+            m_waiting->close();
+        if (outcome == SingleInstance::Outcome::First) {
+            setQuitOnLastWindowClosed(true);
+            return begin();
+        }
+        end(outcome);
     });
-    if (m_launches->start(absolute) == SingleInstance::Outcome::First)
+    const SingleInstance::Outcome started = m_launches->start(absolute);
+    if (started == SingleInstance::Outcome::First)
         return begin();
     // The waiting window and the alerts are not the program's windows: closing them ends nothing.
     if (m_launches->holdsLock())
         return;
     setQuitOnLastWindowClosed(false);
+    if (started == SingleInstance::Outcome::Unusable)
+        end(started);
 }
 
 void Main::alertRefused(qsizetype refused)
 {
+    const QString message = refused == 1 ? kLaunch::kLaunch_TooManyOne()
+                                         : kLaunch::kLaunch_TooMany().replace(QLatin1String("%1"), QString::number(refused));
     moToolbox::Interface_ShowAlert(
-        1, GenericStrings::kWarning(), kLaunch::kLaunch_TooMany().replace(QLatin1String("%1"), QString::number(refused)),
+        1, GenericStrings::kWarning(), message,
         kLaunch::kLaunch_TooManyExplanation().replace(QLatin1String("%1"), QString::number(LaunchMessage::kMaxDocuments)),
         kStandardButtons::kOkBtn(), QString(), QString(), false, false, nullptr, false);
 }
 
 void Main::Start(const QStringList &files)
 {
-    // Each event runs on its own, so an error in one still lets the next one come.
+    // Each event runs on its own, so an error in one still lets the next one come; the documents
+    // follow the Open event.
     QTimer::singleShot(0, this, [this] { Event_Open(); });
-    queueDocumentEvents(files);
+    QTimer::singleShot(0, this, [this, files] { queueDocumentEvents(files); });
 }
 
 void Main::queueDocumentEvents(const QStringList &files)
@@ -186,8 +204,25 @@ void Main::queueDocumentEvents(const QStringList &files)
         QTimer::singleShot(0, this, [this] { Event_NewDocument(); });
         return;
     }
-    for (const QString &file : files)
-        QTimer::singleShot(0, this, [this, file] { Event_OpenDocument(file); });
+    m_toOpen += files;
+    if (!m_opener) {
+        m_opener = new QTimer(this);
+        m_opener->setInterval(0);
+        connect(m_opener, &QTimer::timeout, this, &Main::openNextDocument);
+    }
+    if (!m_opener->isActive())
+        m_opener->start();
+}
+
+void Main::openNextDocument()
+{
+    if (m_toOpen.isEmpty())
+        return m_opener->stop();
+    // Taken before it opens: one that fails lets the next one come.
+    const QString file = m_toOpen.takeFirst();
+    if (m_toOpen.isEmpty())
+        m_opener->stop();
+    Event_OpenDocument(file);
 }
 
 // ---- Application events -------------------------------------------------------------------------

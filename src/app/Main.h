@@ -15,6 +15,7 @@
 #include "ui/RecentMenuList.h"
 
 class QAction;
+class QTimer;
 class SingleInstance;
 
 // The single application object. It runs the start-up, answers the application events, holds every
@@ -38,7 +39,8 @@ public:
     // after a moment and lets the user cancel), and when the program does not take them it says so.
     // Beyond LaunchMessage::kMaxDocuments files, the rest are refused with one alert.
     void Launch(const QStringList &files);
-    // Queues the Open event, then one Open Document event per file given, or New Document when none.
+    // Queues the Open event, then opens the files given (see queueDocumentEvents), or a new document
+    // when none.
     void Start(const QStringList &files);
 
 signals:
@@ -53,7 +55,7 @@ public:
     void Event_NewDocument();
     void Event_OpenDocument(const QString &file);
     // A later launch's documents: each opens as the Open Document event does (an open one comes to
-    // the front), or a new window when none came.
+    // the front), after any still waiting to open, or a new window when none came.
     void Event_DocumentsHandedOver(const QStringList &files);
     // Logs "Error #", number, " - ", message at "[Main] UnhandledException (event)"; the program runs on.
     bool Event_UnhandledException(qint64 number, const QString &message);
@@ -184,8 +186,10 @@ public:
     QString Prefs_LastSelectedAccount;
 
 private:
-    // One Open Document event per file, or New Document when none, each queued on its own.
+    // An Open Document event per file, one a pass of the event loop, so that the program answers
+    // (later launches among others) while many open; or a New Document event when none.
     void queueDocumentEvents(const QStringList &files);
+    void openNextDocument();
 
     // The stored references of the visible Open Recent entries, oldest first.
     QStringList recentDocumentsToStore() const;
@@ -195,6 +199,8 @@ private:
 
     PrefsStore m_prefsStore;
     SingleInstance *m_launches = nullptr;
+    QStringList m_toOpen; // documents waiting for their pass of the event loop
+    QTimer *m_opener = nullptr;
     QPointer<class Dlg_Progress> m_waiting; // while a launch waits for the running program
 };
 

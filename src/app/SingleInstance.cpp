@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -22,8 +23,6 @@
 
 namespace {
 
-// A launch that connects but does not finish its message within this time is dropped.
-constexpr int kConnectionLife = 5000;
 constexpr qsizetype kMaxReceived = 8 + LaunchMessage::kMaxPayload + 1;
 
 // The folder already keeps other users out; the peer's own credentials are checked as well, on both
@@ -37,17 +36,28 @@ bool peerIsThisUser(qintptr descriptor)
         && credentials.uid == ::geteuid();
 }
 
+struct FolderCheck {
+    bool usable = false;
+    QString inTheWay; // when not usable: the path the user has to remove; empty when nothing is in the way
+};
+
 // A folder of this user alone: made with mode 0700, or found as a real folder (no link) of this user
-// and closed to everyone else.
-bool makePrivateFolder(const QString &path)
+// and closed to everyone else. Where it cannot be made for want of room or a writable disk there is
+// nothing in the way (nor can preferences be written beside it); a link, another user's folder or a
+// file in its place is in the way, and so is a parent folder this user may not write in.
+FolderCheck makePrivateFolder(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
-    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
+        if (errno == EACCES || errno == EPERM)
+            return {false, QFileInfo(path).path()};
+        return {};
+    }
     struct stat info {};
-    if (::lstat(name.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
-        return false;
-    return (info.st_mode & 077) == 0 || ::chmod(name.constData(), 0700) == 0;
+    if (::lstat(name.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()
+        || ((info.st_mode & 077) != 0 && ::chmod(name.constData(), 0700) != 0))
+        return {false, path};
+    return {true, QString()};
 }
 
 } // namespace
@@ -75,10 +85,8 @@ QString SingleInstance::userFolder()
     if (config.isEmpty())
         return QString();
     const QString parent = QDir(config).filePath(QStringLiteral("Tellisk"));
-    const QString folder = QDir(parent).filePath(QStringLiteral("Quorvane-run"));
-    if (!QDir().mkpath(parent) || !makePrivateFolder(folder))
-        return QString();
-    return folder;
+    QDir().mkpath(parent);
+    return QDir(parent).filePath(QStringLiteral("Quorvane-run"));
 }
 
 QString SingleInstance::socketPath() const
@@ -94,14 +102,26 @@ QString SingleInstance::socketPath() const
     return QStringLiteral("/proc/self/fd/%1/socket").arg(m_folderHandle);
 }
 
+QString SingleInstance::lockPath() const
+{
+    return QDir(m_folder).filePath(QStringLiteral("lock"));
+}
+
 bool SingleInstance::tryLock()
 {
     if (m_lock < 0) {
-        const QByteArray name = QFile::encodeName(QDir(m_folder).filePath(QStringLiteral("lock")));
+        const QByteArray name = QFile::encodeName(lockPath());
         // Not inherited: a program this one starts must not keep the lock after it ends.
         m_lock = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (m_lock < 0)
             return false;
+        // Another user's lock is not this user's program.
+        struct stat info {};
+        if (::fstat(m_lock, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+            ::close(m_lock);
+            m_lock = -1;
+            return false;
+        }
     }
     m_holdsLock = ::flock(m_lock, LOCK_EX | LOCK_NB) == 0;
     return m_holdsLock;
@@ -111,12 +131,24 @@ SingleInstance::Outcome SingleInstance::start(const QStringList &files)
 {
     if (m_folder.isEmpty())
         return Outcome::First;
+    const FolderCheck folder = makePrivateFolder(m_folder);
+    if (!folder.usable) {
+        // Running anyway would run beside any program that found the folder as it should be.
+        if (!folder.inTheWay.isEmpty()) {
+            m_problem = folder.inTheWay;
+            return Outcome::Unusable;
+        }
+        return Outcome::First; // no folder can be made here: there are no preferences to share either
+    }
     if (tryLock()) {
         listen();
         return Outcome::First;
     }
-    if (m_lock < 0)
-        return Outcome::First; // no lock file in the user's own folder: nothing to share it with
+    if (m_lock < 0) {
+        // Another user's lock, a link or a folder in its place.
+        m_problem = lockPath();
+        return Outcome::Unusable;
+    }
     m_pending = true;
     m_message = LaunchMessage::encode(files);
     m_retry = new QTimer(this);
@@ -153,47 +185,51 @@ void SingleInstance::attempt()
     }
     auto *socket = new QLocalSocket(this);
     m_socket = socket;
-    m_sent = false;
+    m_stage = Stage::Connecting;
     connect(socket, &QLocalSocket::connected, this, [this, socket] {
         if (socket != m_socket)
             return;
         if (!peerIsThisUser(socket->socketDescriptor()))
             return finish(Outcome::Undeliverable);
+        m_blocked.invalidate();
+        m_stage = Stage::Sending;
         socket->write(m_message);
     });
     connect(socket, &QLocalSocket::bytesWritten, this, [this, socket] {
-        if (socket == m_socket && socket->bytesToWrite() == 0)
-            m_sent = true;
+        if (socket == m_socket && m_stage == Stage::Sending && socket->bytesToWrite() == 0)
+            m_stage = Stage::Sent;
     });
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-        if (socket != m_socket)
-            return;
-        char answer = 0;
-        if (!socket->getChar(&answer) || answer != LaunchMessage::kAccepted)
-            return lost(socket, true);
-        confirm(socket);
-    });
-    // A program still starting does not listen yet; one that ends drops the connection.
-    connect(socket, &QLocalSocket::errorOccurred, this, [this, socket] { lost(socket, m_sent); });
-    connect(socket, &QLocalSocket::disconnected, this, [this, socket] { lost(socket, m_sent); });
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { answered(socket); });
+    // A program still starting does not listen yet; one that ends drops the connection. An answer
+    // that came just before the end is read first.
+    auto ended = [this, socket] {
+        if (socket->bytesAvailable() > 0)
+            answered(socket);
+        lost(socket, m_stage >= Stage::Sent);
+    };
+    connect(socket, &QLocalSocket::errorOccurred, this, ended);
+    connect(socket, &QLocalSocket::disconnected, this, ended);
     socket->connectToServer(socketPath());
 }
 
-void SingleInstance::confirm(QLocalSocket *socket)
+void SingleInstance::answered(QLocalSocket *socket)
 {
-    // Past this point the running program owns the documents; the byte must leave before this launch
-    // ends. It is one byte to a peer that is reading.
-    socket->putChar(LaunchMessage::kConfirmed);
-    socket->flush();
-    while (socket->bytesToWrite() > 0 && socket->state() == QLocalSocket::ConnectedState)
-        if (!socket->waitForBytesWritten(1000))
-            break;
-    if (socket->bytesToWrite() > 0)
-        return lost(socket, true);
-    m_socket = nullptr;
-    socket->disconnectFromServer();
-    socket->deleteLater();
-    finish(Outcome::HandedOver);
+    char answer = 0;
+    while (m_pending && socket == m_socket && socket->getChar(&answer)) {
+        if (answer == LaunchMessage::kAccepted && (m_stage == Stage::Sending || m_stage == Stage::Sent)) {
+            // Sent from the event loop. Until kDone comes back nothing is handed over: a connection
+            // that ends first is tried again, and a program that did not read this byte opens nothing.
+            m_stage = Stage::Confirmed;
+            socket->putChar(LaunchMessage::kConfirmed);
+        } else if (answer == LaunchMessage::kDone && m_stage == Stage::Confirmed) {
+            m_socket = nullptr;
+            socket->disconnectFromServer();
+            socket->deleteLater();
+            return finish(Outcome::HandedOver);
+        } else {
+            return lost(socket, true);
+        }
+    }
 }
 
 void SingleInstance::lost(QLocalSocket *socket, bool refused)
@@ -207,7 +243,24 @@ void SingleInstance::lost(QLocalSocket *socket, bool refused)
     // when it keeps coming.
     if (refused && ++m_refusals >= kRefusalsToGiveUp && !tryLock())
         return finish(Outcome::Undeliverable);
+    if (!m_holdsLock && socketPlaceBlocked()) {
+        m_problem = QDir(m_folder).filePath(QStringLiteral("socket"));
+        return finish(Outcome::Unusable);
+    }
     m_retry->start();
+}
+
+bool SingleInstance::socketPlaceBlocked()
+{
+    // Not at once: a program that has just taken the lock first removes what a crash left there.
+    struct stat info {};
+    if (::lstat(QFile::encodeName(socketPath()).constData(), &info) != 0 || S_ISSOCK(info.st_mode)) {
+        m_blocked.invalidate();
+        return false;
+    }
+    if (!m_blocked.isValid())
+        m_blocked.start();
+    return m_blocked.elapsed() >= kBlockedFor;
 }
 
 void SingleInstance::finish(Outcome outcome)
@@ -219,7 +272,7 @@ void SingleInstance::finish(Outcome outcome)
     m_notice->stop();
     m_giveUp->stop();
     if (m_socket) {
-        // Unconfirmed: the running program opens nothing of it.
+        // Unless its confirmation had already arrived, the running program opens nothing of it.
         m_socket->abort();
         m_socket->deleteLater();
         m_socket = nullptr;
@@ -255,7 +308,9 @@ void SingleInstance::serveNextConnections()
             bool done = false;
         };
         auto talk = std::make_shared<Conversation>();
-        auto take = [this, socket, talk] {
+        auto *deadline = new QTimer(socket);
+        deadline->setSingleShot(true);
+        auto take = [this, socket, talk, deadline] {
             auto drop = [socket] {
                 socket->abort();
                 socket->deleteLater();
@@ -274,26 +329,30 @@ void SingleInstance::serveNextConnections()
                 talk->files = reading.files;
                 talk->received.remove(0, reading.length);
                 socket->putChar(LaunchMessage::kAccepted);
+                // However long the message took, the confirmation gets its own time.
+                deadline->start(kConnectionLife);
             }
             if (talk->received.isEmpty())
                 return;
             if (talk->received != QByteArray(1, LaunchMessage::kConfirmed))
                 return drop();
             talk->done = true;
+            deadline->stop();
             // The documents open from the event loop, not inside this socket's signal.
             QTimer::singleShot(0, this, [this, files = *talk->files] { emit documentsReceived(files); });
+            socket->putChar(LaunchMessage::kDone);
             socket->disconnectFromServer();
         };
         connect(socket, &QLocalSocket::readyRead, socket, take);
-        QTimer::singleShot(kConnectionLife, socket, [socket, talk] {
-            // After a busy spell the confirmation may wait unread beside this time-out; reading it
-            // runs the conversation on.
-            if (!talk->done)
-                socket->waitForReadyRead(0);
-            if (!talk->done) {
+        connect(deadline, &QTimer::timeout, socket, [socket, talk, deadline] {
+            // After a busy spell what came meanwhile may wait unread beside this time-out; reading it
+            // runs the conversation on, and a message accepted now starts the time again.
+            socket->waitForReadyRead(0);
+            if (!talk->done && !deadline->isActive()) {
                 socket->abort();
                 socket->deleteLater();
             }
         });
+        deadline->start(kConnectionLife);
     }
 }

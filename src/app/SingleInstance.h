@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -13,7 +14,12 @@ class QTimer;
 // The program holds a lock for its whole life (the kernel frees it when the process ends, however it
 // ends) and listens on a local socket beside it, in a folder that only its user can reach. A later
 // launch that finds the lock held hands its documents to that program and ends. It waits as long as
-// the program is busy (or still starting); it never runs beside a program that holds the lock.
+// the program is busy (or still starting); it never runs beside a program that holds the lock, and
+// where the folder, the lock or the socket's place cannot be trusted it says so instead of running.
+//
+// The exchange: the launch sends its message, the program answers kAccepted, the launch kConfirmed,
+// the program kDone. The program opens the documents once it has read kConfirmed; the launch has
+// handed them over only when it has read kDone, and tries again otherwise.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -26,13 +32,19 @@ public:
     static constexpr int kGiveUpAfter = 10 * 60 * 1000;
     // A running program that drops the message this many times will not take it.
     static constexpr int kRefusalsToGiveUp = 3;
+    // The running program drops a connection that stays this long without its message, and again
+    // without its confirmation once the message was accepted.
+    static constexpr int kConnectionLife = 5000;
+    // Something else where the socket should be, while a program holds the lock, for this long: the
+    // running program cannot be reached (said before the launch would say it waits for a busy one).
+    static constexpr int kBlockedFor = 1000;
 
     // folder: the private folder of the lock and the socket; empty, this program runs alone.
     explicit SingleInstance(const QString &folder, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // The user's private folder (mode 0700, the user's own), beside the preferences it guards, made
-    // when missing. Empty when there is no such folder and it cannot be made.
+    // Where the user's private folder belongs, beside the preferences it guards (start() makes it, or
+    // finds it unusable). Empty when there is no folder of preferences to guard.
     static QString userFolder();
 
     enum class Outcome {
@@ -41,14 +53,17 @@ public:
         HandedOver,    // the running program took the documents
         Cancelled,     // the user cancelled the waiting launch
         Undeliverable, // a program runs, but it could not take the documents
+        Unusable,      // the folder, the lock or the socket's place is not this user's own: see problemPath()
     };
     Q_ENUM(Outcome)
 
     // Hands files (absolute paths; none asks for a new window) to the running program, or makes this
-    // launch the running program when there is none. First or Pending; after Pending, finished()
-    // follows with any other outcome, or with First when the running program ended meanwhile.
+    // launch the running program when there is none. First, Pending or Unusable; after Pending,
+    // finished() follows with any other outcome, or with First when the running program ended
+    // meanwhile.
     Outcome start(const QStringList &files);
-    // Ends a pending launch with Cancelled; the running program opens nothing of it.
+    // Ends a pending launch with Cancelled; unless it had already confirmed, the running program opens
+    // nothing of it.
     void cancel();
     // Tests wait less than the user does.
     void setGiveUpAfter(int milliseconds) { m_giveUpAfter = milliseconds; }
@@ -56,6 +71,8 @@ public:
     bool isListening() const { return m_server != nullptr; }
     bool holdsLock() const { return m_holdsLock; }
     QString socketPath() const;
+    // After Unusable: the folder or file in the way, for the user to remove.
+    QString problemPath() const { return m_problem; }
 
 signals:
     // A later launch's documents; empty when it gave none.
@@ -65,15 +82,21 @@ signals:
     void finished(SingleInstance::Outcome outcome);
 
 private:
+    // How far a launch's exchange on its current connection has come.
+    enum class Stage { Connecting, Sending, Sent, Confirmed };
+
+    QString lockPath() const;
     bool tryLock();
     void listen();
     void attempt();
+    void answered(QLocalSocket *socket);
     void lost(QLocalSocket *socket, bool refused);
-    void confirm(QLocalSocket *socket);
+    bool socketPlaceBlocked();
     void finish(Outcome outcome);
     void serveNextConnections();
 
     QString m_folder;
+    QString m_problem;
     int m_lock = -1;
     bool m_holdsLock = false;
     mutable int m_folderHandle = -1; // reaches the socket when its full path is too long for an address
@@ -83,8 +106,9 @@ private:
     bool m_pending = false;
     QByteArray m_message;
     QLocalSocket *m_socket = nullptr;
-    bool m_sent = false;
+    Stage m_stage = Stage::Connecting;
     int m_refusals = 0;
+    QElapsedTimer m_blocked; // since something else stands at the socket's place
     int m_giveUpAfter = kGiveUpAfter;
     QTimer *m_retry = nullptr;
     QTimer *m_notice = nullptr;

@@ -368,7 +368,10 @@ const Entry kEntries[] = {
     {"kLaunch.kLaunch_NotTaken", u"The running %1 did not take this request."},
     {"kLaunch.kLaunch_NotTakenExplanation", u"Nothing was opened. Try again when it has finished its work."},
     {"kLaunch.kLaunch_TooMany", u"%1 documents were not opened."},
+    {"kLaunch.kLaunch_TooManyOne", u"1 document was not opened."},
     {"kLaunch.kLaunch_TooManyExplanation", u"One launch opens at most %1 documents. Open the others in smaller groups."},
+    {"kLaunch.kLaunch_Unusable", u"%1 cannot make sure that it runs only once: “%2” is in the way."},
+    {"kLaunch.kLaunch_UnusableExplanation", u"It is a link, belongs to another user, or is not what belongs there. Remove “%2” (with sudo if it belongs to another user; quit %1 first if it runs), then start the program again."},
 };
 
 const int kEntryCount = int(sizeof(kEntries) / sizeof(kEntries[0]));

@@ -426,5 +426,8 @@ inline QString kLaunch_Waiting(const QString &language = QString()) { return Tex
 inline QString kLaunch_NotTaken(const QString &language = QString()) { return TextCatalog::text("kLaunch.kLaunch_NotTaken", language); }
 inline QString kLaunch_NotTakenExplanation(const QString &language = QString()) { return TextCatalog::text("kLaunch.kLaunch_NotTakenExplanation", language); }
 inline QString kLaunch_TooMany(const QString &language = QString()) { return TextCatalog::text("kLaunch.kLaunch_TooMany", language); }
+inline QString kLaunch_TooManyOne(const QString &language = QString()) { return TextCatalog::text("kLaunch.kLaunch_TooManyOne", language); }
 inline QString kLaunch_TooManyExplanation(const QString &language = QString()) { return TextCatalog::text("kLaunch.kLaunch_TooManyExplanation", language); }
+inline QString kLaunch_Unusable(const QString &language = QString()) { return TextCatalog::text("kLaunch.kLaunch_Unusable", language); }
+inline QString kLaunch_UnusableExplanation(const QString &language = QString()) { return TextCatalog::text("kLaunch.kLaunch_UnusableExplanation", language); }
 } // namespace kLaunch

@@ -245,7 +245,7 @@ private slots:
     void waitingLaunchCanBeCancelled()
     {
         const QString folder = SingleInstance::userFolder();
-        QVERIFY(!folder.isEmpty());
+        QVERIFY(!folder.isEmpty() && QDir().mkpath(folder));
         const int running = ::open(QFile::encodeName(folder + QStringLiteral("/lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         QVERIFY(running >= 0 && ::flock(running, LOCK_EX | LOCK_NB) == 0);
         QSignalSpy ended(App(), &Main::launchEnded);
@@ -266,13 +266,23 @@ private slots:
 
     // More documents than one launch hands over: the first ones go to the running program, the rest
     // are refused with one alert.
+    void launchRefusesDocumentsBeyondTheCap_data()
+    {
+        QTest::addColumn<int>("beyond");
+        QTest::addColumn<QString>("alert");
+        QTest::newRow("one") << 1 << "1 document was not opened.";
+        QTest::newRow("two") << 2 << "2 documents were not opened.";
+    }
+
     void launchRefusesDocumentsBeyondTheCap()
     {
+        QFETCH(int, beyond);
+        QFETCH(QString, alert);
         SingleInstance program(SingleInstance::userFolder());
         QCOMPARE(program.start({}), SingleInstance::Outcome::First);
         QSignalSpy received(&program, &SingleInstance::documentsReceived);
         QStringList files;
-        for (qsizetype i = 0; i < LaunchMessage::kMaxDocuments + 2; ++i)
+        for (qsizetype i = 0; i < LaunchMessage::kMaxDocuments + beyond; ++i)
             files << QStringLiteral("/home/u/%1.qrv").arg(i);
         QStringList alerts;
         moToolbox::AlertSeam::get().beforeShow = [&alerts](QMessageBox *box) {
@@ -284,9 +294,84 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 30000);
         moToolbox::AlertSeam::get().beforeShow = nullptr;
         QCOMPARE(ended.first().first().toInt(), 0);
-        QCOMPARE(alerts, QStringList{QStringLiteral("2 documents were not opened.")});
+        QCOMPARE(alerts, QStringList{alert});
         QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 30000);
         QCOMPARE(received.first().first().toStringList(), files.first(LaunchMessage::kMaxDocuments));
+    }
+
+    // Many documents handed over open one a pass of the event loop: a later launch is confirmed while
+    // they still open, and each document opens once.
+    void laterLaunchIsConfirmedWhileDocumentsOpen()
+    {
+        App()->Prefs_CheckForUpdatesAtLaunch = 0;
+        QTemporaryDir run;
+        SingleInstance program(run.path());
+        QCOMPARE(program.start({}), SingleInstance::Outcome::First);
+        connect(&program, &SingleInstance::documentsReceived, App(), &Main::Event_DocumentsHandedOver);
+        QStringList files;
+        for (int i = 0; i < 40; ++i) {
+            files << QDir(AppFolders::data()).filePath(QStringLiteral("Many %1.qrv").arg(i));
+            QFile f(files.last());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("FileVersion\t2\r\nUserID\tbounces\r\n");
+        }
+        const QString later = files.takeLast();
+        auto opened = [&files] {
+            return std::count_if(files.cbegin(), files.cend(), [](const QString &f) { return windowOf(f); });
+        };
+        const qsizetype made = App()->OpenedDoc.size();
+
+        SingleInstance first(run.path());
+        QSignalSpy firstEnded(&first, &SingleInstance::finished);
+        QCOMPARE(first.start(files), SingleInstance::Outcome::Pending);
+        QVERIFY(firstEnded.wait(30000));
+        QCOMPARE(firstEnded.first().first().value<SingleInstance::Outcome>(), SingleInstance::Outcome::HandedOver);
+        SingleInstance second(run.path());
+        // Windows made, read or not.
+        qsizetype madeWhenConfirmed = -1;
+        connect(&second, &SingleInstance::finished, this, [&] { madeWhenConfirmed = App()->OpenedDoc.size() - made; });
+        QSignalSpy secondEnded(&second, &SingleInstance::finished);
+        QCOMPARE(second.start({later}), SingleInstance::Outcome::Pending);
+        QVERIFY(secondEnded.wait(30000));
+        QCOMPARE(secondEnded.first().first().value<SingleInstance::Outcome>(), SingleInstance::Outcome::HandedOver);
+        QVERIFY2(madeWhenConfirmed < files.size(), qPrintable(QString::number(madeWhenConfirmed)));
+
+        QTRY_COMPARE_WITH_TIMEOUT(opened(), files.size(), 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(windowOf(later), 30000);
+        QCOMPARE(App()->OpenedDoc.size(), made + files.size() + 1);
+        for (const QString &f : std::as_const(files) + QStringList{later})
+            windowOf(f)->close();
+    }
+
+    // A run folder this user cannot trust: the launch names it in an alert and ends; no program of
+    // its own starts beside one that may run.
+    void runFolderInTheWayIsSaid()
+    {
+        QTemporaryDir config;
+        QTemporaryDir elsewhere;
+        QVERIFY(QDir().mkpath(config.filePath(QStringLiteral("Tellisk"))));
+        const QString link = config.filePath(QStringLiteral("Tellisk/Quorvane-run"));
+        QVERIFY(QFile::link(elsewhere.path(), link));
+        const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        QStringList alerts;
+        moToolbox::AlertSeam::get().beforeShow = [&alerts](QMessageBox *box) {
+            alerts << box->text() + QLatin1Char('\n') + box->informativeText();
+            QTimer::singleShot(0, box, [box] { box->done(0); });
+        };
+        const qsizetype made = App()->OpenedDoc.size();
+        QSignalSpy ended(App(), &Main::launchEnded);
+        App()->Launch({QStringLiteral("/home/u/a.qrv")});
+        qputenv("XDG_CONFIG_HOME", saved);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 30000);
+        moToolbox::AlertSeam::get().beforeShow = nullptr;
+        QCOMPARE(ended.first().first().toInt(), 1);
+        QCOMPARE(alerts.size(), 1);
+        QVERIFY2(alerts.first().startsWith(QStringLiteral("Quorvane cannot make sure that it runs only once: \u201c%1\u201d is in the way.\n").arg(link)),
+                 qPrintable(alerts.first()));
+        QVERIFY(alerts.first().contains(QStringLiteral("Remove \u201c%1\u201d").arg(link)));
+        QCOMPARE(App()->OpenedDoc.size(), made);
+        QVERIFY(QDir(elsewhere.path()).isEmpty());
     }
 
     void rightToLeft_data()

@@ -1,3 +1,4 @@
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -11,6 +12,9 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <memory>
 
 #include "app/LaunchMessage.h"
 #include "app/SingleInstance.h"
@@ -265,47 +269,197 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 30000);
     }
 
-    // The folder of the lock and the socket belongs to this user alone; one that does not, or a link
-    // in its place, is not used.
+    // The folder of the lock and the socket belongs to this user alone. Where a link, another user's
+    // folder or lock stands in its way, the launch neither runs as a program of its own nor waits: it
+    // names what is in the way.
     void folderIsTheUsersAlone_data()
     {
         QTest::addColumn<QString>("found");
-        QTest::addColumn<bool>("used");
-        QTest::newRow("none yet") << "none" << true;
-        QTest::newRow("open to others") << "0777" << true;
-        QTest::newRow("a link") << "link" << false;
-        QTest::newRow("another user's") << "foreign" << false;
+        QTest::addColumn<QString>("inTheWay"); // under the configuration folder; empty when none is
+        QTest::newRow("none yet") << "none" << QString();
+        QTest::newRow("open to others") << "0777" << QString();
+        QTest::newRow("a link") << "link" << "Tellisk/Quorvane-run";
+        QTest::newRow("another user's") << "foreign" << "Tellisk/Quorvane-run";
+        QTest::newRow("a link for the lock") << "lock link" << "Tellisk/Quorvane-run/lock";
+        QTest::newRow("another user's lock") << "foreign lock" << "Tellisk/Quorvane-run/lock";
+        QTest::newRow("parent closed to the user") << "closed parent" << "Tellisk";
     }
 
     void folderIsTheUsersAlone()
     {
         QFETCH(QString, found);
-        QFETCH(bool, used);
+        QFETCH(QString, inTheWay);
+        const bool root = ::geteuid() == 0;
+        if (found.startsWith(QLatin1String("foreign")) && !root)
+            QSKIP("needs root to give a folder to another user");
+        if (found == QLatin1String("closed parent") && root)
+            QSKIP("root writes in any folder");
         QTemporaryDir config;
         const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-        const QString expected = config.filePath(QStringLiteral("Tellisk/Quorvane-run"));
-        QVERIFY(QDir().mkpath(config.filePath(QStringLiteral("Tellisk"))));
+        const QString parent = config.filePath(QStringLiteral("Tellisk"));
+        const QString expected = parent + QStringLiteral("/Quorvane-run");
+        QVERIFY(QDir().mkpath(parent));
         const QByteArray name = QFile::encodeName(expected);
+        const QByteArray lock = QFile::encodeName(expected + QStringLiteral("/lock"));
         if (found == QLatin1String("0777")) {
             QVERIFY(::mkdir(name.constData(), 0700) == 0 && ::chmod(name.constData(), 0777) == 0);
         } else if (found == QLatin1String("link")) {
             QVERIFY(QFile::link(freshFolder(), expected));
         } else if (found == QLatin1String("foreign")) {
-            if (::geteuid() != 0)
-                QSKIP("needs root to give a folder to another user");
             QVERIFY(::mkdir(name.constData(), 0700) == 0 && ::chown(name.constData(), 65534, 65534) == 0);
+        } else if (found == QLatin1String("lock link")) {
+            QVERIFY(::mkdir(name.constData(), 0700) == 0);
+            QVERIFY(QFile::link(freshFolder() + QStringLiteral("/lock"), QFile::decodeName(lock)));
+        } else if (found == QLatin1String("foreign lock")) {
+            QVERIFY(::mkdir(name.constData(), 0700) == 0);
+            TestFiles::write(QFile::decodeName(lock));
+            QVERIFY(::chmod(lock.constData(), 0600) == 0 && ::chown(lock.constData(), 65534, 65534) == 0);
+        } else if (found == QLatin1String("closed parent")) {
+            QVERIFY(::chmod(QFile::encodeName(parent).constData(), 0500) == 0);
         }
         const QString folder = SingleInstance::userFolder();
         qputenv("XDG_CONFIG_HOME", saved);
-        QCOMPARE(folder, used ? expected : QString());
-        if (!used)
+        QCOMPARE(folder, expected);
+        SingleInstance launch(folder);
+        const Outcome outcome = launch.start({"/home/u/a.qrv"});
+        ::chmod(QFile::encodeName(parent).constData(), 0700);
+        if (!inTheWay.isEmpty()) {
+            QCOMPARE(outcome, Outcome::Unusable);
+            QCOMPARE(launch.problemPath(), config.filePath(inTheWay));
+            QVERIFY(!launch.holdsLock());
+            QVERIFY(!launch.isListening());
             return;
+        }
+        QCOMPARE(outcome, Outcome::First);
+        QVERIFY(launch.isListening());
         struct stat info {};
         QCOMPARE(::lstat(name.constData(), &info), 0);
         QVERIFY(S_ISDIR(info.st_mode));
         QCOMPARE(info.st_mode & 0777, mode_t(0700));
         QCOMPARE(info.st_uid, ::geteuid());
+    }
+
+    // A program holds the lock, but something else stands where its socket belongs: the launch says
+    // so soon instead of waiting as for a busy program.
+    void somethingInTheSocketsPlaceIsSaid_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("a folder") << true;
+        QTest::newRow("a plain file") << false;
+    }
+
+    void somethingInTheSocketsPlaceIsSaid()
+    {
+        QFETCH(bool, folder);
+        const QString run = freshFolder();
+        const QString path = run + QStringLiteral("/socket");
+        if (folder)
+            QVERIFY(QDir().mkpath(path));
+        else
+            TestFiles::write(path);
+        HeldLock running(run);
+        SingleInstance later(run);
+        QSignalSpy finished(&later, &SingleInstance::finished);
+        QCOMPARE(later.start({"/home/u/later.qrv"}), Outcome::Pending);
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.first().first().value<Outcome>(), Outcome::Unusable);
+        QCOMPARE(later.problemPath(), path);
+        QVERIFY(!later.holdsLock());
+    }
+
+    // The running program stands still (a long piece of work) just after it took the connection, while
+    // the message arrives: on its next turn the message is accepted and the confirmation gets time of
+    // its own, so the documents open, once.
+    void programStillWhileTheMessageArrives()
+    {
+        const QString folder = freshFolder();
+        QThread programThread;
+        programThread.start();
+        auto *first = new SingleInstance(folder);
+        first->moveToThread(&programThread);
+        Outcome firstRole = Outcome::Pending;
+        QMetaObject::invokeMethod(first, [&] { firstRole = first->start({}); }, Qt::BlockingQueuedConnection);
+        QCOMPARE(firstRole, Outcome::First);
+        const auto stop = qScopeGuard([&] {
+            QMetaObject::invokeMethod(first, [first] { delete first; }, Qt::BlockingQueuedConnection);
+            programThread.quit();
+            programThread.wait();
+        });
+        QList<QStringList> received;
+        connect(first, &SingleInstance::documentsReceived, this, [&](const QStringList &files) { received << files; });
+        auto *server = first->findChild<QLocalServer *>();
+        QVERIFY(server);
+        // Runs after the program has taken the connection (and started its time).
+        std::atomic<bool> stood = false;
+        connect(server, &QLocalServer::newConnection, server, [&stood] {
+            if (!stood.exchange(true))
+                QThread::msleep(SingleInstance::kConnectionLife + 1000);
+        }, Qt::DirectConnection);
+
+        QCOMPARE(launch(folder, {"/home/u/later.qrv"}), Outcome::HandedOver);
+        QVERIFY(stood);
+        QTRY_COMPARE(received.size(), 1);
+        QCOMPARE(received.first(), QStringList{"/home/u/later.qrv"});
+        QTest::qWait(100);
+        QCOMPARE(received.size(), 1);
+    }
+
+    // A running program that ends a connection before the exchange is over (its answer or the
+    // launch's confirmation lost on the way): the launch has not handed over, so it tries again, and
+    // the documents open once; one that never finishes is given up on with Undeliverable.
+    void launchTriesAgainUntilTheExchangeEnds_data()
+    {
+        QTest::addColumn<QStringList>("script"); // per connection; the last one repeats
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<int>("connections");
+        QTest::newRow("closed after its answer") << QStringList{"close after A", "done"} << int(Outcome::HandedOver) << 2;
+        QTest::newRow("closed before the end") << QStringList{"close after C", "close after A", "done"}
+                                               << int(Outcome::HandedOver) << 3;
+        QTest::newRow("a wrong answer") << QStringList{"wrong answer", "done"} << int(Outcome::HandedOver) << 2;
+        QTest::newRow("never finished") << QStringList{"close after A"} << int(Outcome::Undeliverable)
+                                        << SingleInstance::kRefusalsToGiveUp;
+    }
+
+    void launchTriesAgainUntilTheExchangeEnds()
+    {
+        QFETCH(QStringList, script);
+        QFETCH(int, outcome);
+        QFETCH(int, connections);
+        const QString folder = freshFolder();
+        HeldLock running(folder);
+        QLocalServer program;
+        QVERIFY(program.listen(folder + QStringLiteral("/socket")));
+        int served = 0;
+        int opened = 0;
+        connect(&program, &QLocalServer::newConnection, this, [&] {
+            while (QLocalSocket *peer = program.nextPendingConnection()) {
+                const QString step = script.at(std::min<qsizetype>(served++, script.size() - 1));
+                auto received = std::make_shared<QByteArray>();
+                connect(peer, &QLocalSocket::readyRead, peer, [&opened, peer, step, received] {
+                    *received += peer->readAll();
+                    const LaunchMessage::Reading r = LaunchMessage::read(*received);
+                    if (r.status != Status::Complete)
+                        return;
+                    const QByteArray after = received->mid(r.length);
+                    if (after.isEmpty()) {
+                        peer->putChar(step == QLatin1String("wrong answer") ? 'X' : LaunchMessage::kAccepted);
+                        if (step == QLatin1String("close after A"))
+                            peer->disconnectFromServer();
+                        return;
+                    }
+                    if (step == QLatin1String("done")) {
+                        ++opened;
+                        peer->putChar(LaunchMessage::kDone);
+                    }
+                    peer->disconnectFromServer();
+                });
+                connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+            }
+        });
+        QCOMPARE(int(launch(folder, {"/home/u/later.qrv"})), outcome);
+        QCOMPARE(served, connections);
+        QCOMPARE(opened, outcome == int(Outcome::HandedOver) ? 1 : 0);
     }
 
     void badOrUnconfirmedMessageOpensNothing_data()
