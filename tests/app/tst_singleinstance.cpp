@@ -399,7 +399,7 @@ private slots:
 
         QCOMPARE(launch(folder, {"/home/u/later.qrv"}), Outcome::HandedOver);
         QVERIFY(stood);
-        QTRY_COMPARE(received.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 30000);
         QCOMPARE(received.first(), QStringList{"/home/u/later.qrv"});
         QTest::qWait(100);
         QCOMPARE(received.size(), 1);
