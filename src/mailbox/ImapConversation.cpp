@@ -117,8 +117,9 @@ void ImapConversation::IMAP_FetchStep()
         IMAP_SendTagged(QStringLiteral("FETCH ") + str(Session.POP3_MsgPointer) + QStringLiteral(" RFC822"));
 }
 
-// After SELECT, and after each deletion left by an earlier session: flags the next such message by
-// its UID, without fetching it again (a second flag is harmless), then walks from the start.
+// After SELECT, and after each deletion left by an earlier session: looks the next such message up
+// by its UID and flags it, without fetching it again (a second flag is harmless), then walks from the
+// start.
 void ImapConversation::IMAP_Continue()
 {
     if (Session.m_cancelling) {
@@ -126,12 +127,13 @@ void ImapConversation::IMAP_Continue()
         return;
     }
     if (!Session.m_pending.isEmpty()) {
-        const PendingDeletion &p = Session.m_pending.first();
-        m_pendingStore = true;
+        // A server answers a STORE that changes no flag with no FETCH: where the message is now is
+        // asked for first.
+        m_pendingStep = PendingStep::LookUp;
         m_pendingFoundAt = 0;
         Session.status(kStatus::kStatusDeletingMessageFromIMAPServer(), 0);
         Session.POP3_stage = SessionStage::ImapStore;
-        IMAP_SendTagged(QStringLiteral("UID STORE ") + QString::fromLatin1(p.identity) + QStringLiteral(" +FLAGS (\\Deleted)"));
+        IMAP_SendTagged(QStringLiteral("UID FETCH ") + QString::fromLatin1(Session.m_pending.first().identity) + QStringLiteral(" (UID)"));
         return;
     }
     Session.applyLostBeforeStart();
@@ -360,40 +362,48 @@ bool ImapConversation::IMAP_FetchReply()
     return true;
 }
 
-// A reply to the UID STORE of the first deletion left by an earlier session. Its FETCH reply tells
-// where that message is now; without one it is gone. A refusal leaves it and those after it to be
-// read again; either way the walk goes on.
-void ImapConversation::IMAP_TakeStoreOfPending(const QByteArray &word1, const QByteArray &word2, const QByteArray &word3,
+// A reply about the first deletion left by an earlier session. The FETCH reply to its look-up tells
+// where that message is now; without one it is gone. Found, it is flagged by its UID. A refusal
+// leaves it and those after it to be read again; either way the walk goes on.
+void ImapConversation::IMAP_TakeReplyOfPending(const QByteArray &word1, const QByteArray &word2, const QByteArray &word3,
                                                const QByteArray &line, bool tagged, bool refused)
 {
     const PendingDeletion &p = Session.m_pending.first();
     if (!tagged) {
-        if (word1 == "*" && sameWord(word3, "FETCH") && numberAfter(line, "UID ") == p.identity)
+        if (m_pendingStep == PendingStep::LookUp && word1 == "*" && sameWord(word3, "FETCH") && numberAfter(line, "UID ") == p.identity)
             m_pendingFoundAt = leadingNumber(word2);
         return;
     }
-    m_pendingStore = false;
+    const PendingStep step = m_pendingStep;
+    m_pendingStep = PendingStep::None;
     if (refused) {
         Session.m_identityRefused = true;
-        Session.readAgainFrom(p.number, QStringLiteral("The server refused UID STORE"));
+        Session.readAgainFrom(p.number, QStringLiteral("The server refused UID ") + QLatin1String(step == PendingStep::LookUp ? "FETCH" : "STORE"));
         IMAP_Continue();
         return;
     }
-    PendingDeletion done = Session.m_pending.takeFirst();
-    // Numbers only ever move down: one that moved up is not the message that was read.
-    const qint64 now = m_pendingFoundAt <= done.number ? m_pendingFoundAt : 0;
-    Session.notePendingLookup(done.number, now);
-    if (now > 0) {
-        done.number = now;
-        Session.m_marked << done;
-        ++Session.m_messagesDone;
-        ++m_flagged;
-        Session.log(QStringLiteral(" ~ Status: Messages deleted = ") + str(m_flagged) + QStringLiteral(" of ")
-                    + str(Session.POP3_TotalMsg));
-    } else {
-        Session.log(QStringLiteral(" ~ Status: Message ") + str(done.number) + QStringLiteral(" (UID ") + logForm(done.identity)
-                    + QStringLiteral(") is no longer in the mailbox: its deletion is dropped"));
+    if (step == PendingStep::LookUp) {
+        // Numbers only ever move down: one that moved up is not the message that was read.
+        const qint64 now = m_pendingFoundAt <= p.number ? m_pendingFoundAt : 0;
+        Session.notePendingLookup(p.number, now);
+        if (now == 0) {
+            Session.log(QStringLiteral(" ~ Status: Message ") + str(p.number) + QStringLiteral(" (UID ") + logForm(p.identity)
+                        + QStringLiteral(") is no longer in the mailbox: its deletion is dropped"));
+            Session.m_pending.removeFirst();
+            IMAP_Continue();
+            return;
+        }
+        m_pendingStep = PendingStep::Flag;
+        IMAP_SendTagged(QStringLiteral("UID STORE ") + QString::fromLatin1(p.identity) + QStringLiteral(" +FLAGS (\\Deleted)"));
+        return;
     }
+    PendingDeletion done = Session.m_pending.takeFirst();
+    done.number = m_pendingFoundAt;
+    Session.m_marked << done;
+    ++Session.m_messagesDone;
+    ++m_flagged;
+    Session.log(QStringLiteral(" ~ Status: Messages deleted = ") + str(m_flagged) + QStringLiteral(" of ")
+                + str(Session.POP3_TotalMsg));
     IMAP_Continue();
 }
 
@@ -476,8 +486,8 @@ void ImapConversation::IMAP_HandleLine(const QByteArray &response)
         break;
     case SessionStage::ImapStore:
         Session.log(logForm(line));
-        if (m_pendingStore) {
-            IMAP_TakeStoreOfPending(word1, word2, word3, line, tagged, refused);
+        if (m_pendingStep != PendingStep::None) {
+            IMAP_TakeReplyOfPending(word1, word2, word3, line, tagged, refused);
             break;
         }
         if (!tagged)

@@ -9,8 +9,8 @@ class MAIL_Socket;
 // The IMAP side of a session: LOGIN, SELECT, one FETCH per message, STORE +FLAGS (\Deleted) for a
 // bounce when deletion is on, EXPUNGE (whose replies count the deletions), CLOSE and LOGOUT. With
 // deletion on, the UIDs of the messages to read are fetched first, so that a deletion left to a later
-// session names its message; deletions left by an earlier session are done by UID STORE, under the
-// same UIDVALIDITY only. Replies are read whole, literals by their byte count, so nothing inside a message can end it.
+// session names its message; deletions left by an earlier session are looked up by UID FETCH and done
+// by UID STORE, under the same UIDVALIDITY only. Replies are read whole, literals by their byte count, so nothing inside a message can end it.
 // It keeps its state in the session it speaks for.
 class ImapConversation
 {
@@ -35,7 +35,7 @@ private:
     void IMAP_SendCommand_CLOSE(const QString &statusText);
     void IMAP_SendCommand_STORE();
     void IMAP_EndCancelled();
-    void IMAP_TakeStoreOfPending(const QByteArray &word1, const QByteArray &word2, const QByteArray &word3,
+    void IMAP_TakeReplyOfPending(const QByteArray &word1, const QByteArray &word2, const QByteArray &word3,
                                  const QByteArray &line, bool tagged, bool refused);
     void IMAP_SendTagged(const QString &command, const QString &logText = QString());
     void IMAP_FetchStep();
@@ -47,7 +47,9 @@ private:
     qint64 IMAP_TagNumber = 0;
     qint64 m_flagged = 0; // messages flagged \Deleted in this session
     bool m_identitiesAsked = false;
-    bool m_pendingStore = false; // the first of the earlier session's deletions has its UID STORE out
-    qint64 m_pendingFoundAt = 0; // the number the server gave that message in its answer; 0: none
+    // The command out for the first of the earlier session's deletions: UID FETCH, then UID STORE.
+    enum class PendingStep { None, LookUp, Flag };
+    PendingStep m_pendingStep = PendingStep::None;
+    qint64 m_pendingFoundAt = 0; // the number the server gave that message in its look-up; 0: none
     QString m_closeStatus;
 };

@@ -437,9 +437,16 @@ private:
                 listing += "* " + QByteArray::number(i) + " FETCH (UID " + QByteArray::number(uids[i - 1]) + ")\r\n";
             return Reply::send(listing + tag + " OK Fetch completed.\r\n");
         }
-        if (cmd == "UID" && uidCommands && w.value(2).toUpper() == "STORE") {
+        if (cmd == "UID" && uidCommands && w.value(2).toUpper() == "FETCH") {
             const qsizetype i = uids.indexOf(w.value(3).toLongLong());
             if (i < 0)
+                return Reply::send(tag + " OK Fetch completed.\r\n");
+            return Reply::send("* " + QByteArray::number(i + 1) + " FETCH (UID " + w.value(3) + ")\r\n" + tag + " OK Fetch completed.\r\n");
+        }
+        if (cmd == "UID" && uidCommands && w.value(2).toUpper() == "STORE") {
+            // As a real server does, a FETCH reply only for a message whose flags change.
+            const qsizetype i = uids.indexOf(w.value(3).toLongLong());
+            if (i < 0 || flagged[i])
                 return Reply::send(tag + " OK Store completed.\r\n");
             flagged[i] = true;
             return Reply::send("* " + QByteArray::number(i + 1) + " FETCH (UID " + w.value(3) + " FLAGS (\\Deleted))\r\n" + tag

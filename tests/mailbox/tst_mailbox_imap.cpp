@@ -413,13 +413,14 @@ void TestImap::cancelExpungesWhatItFlagged_data()
            "A0006 STORE 2 +FLAGS (\\Deleted)|A0007 EXPUNGE|A0008 CLOSE|A0009 LOGOUT";
     // The flags stay; the next session finds by UID that another client removed them.
     QTest::newRow("Cancel twice, another client expunges") << 2 << true << ""
-        << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 UID STORE 1 +FLAGS (\\Deleted)|A0004 UID STORE 2 +FLAGS (\\Deleted)|"
-           "A0005 UID STORE 3 +FLAGS (\\Deleted)|A0006 FETCH 1:* (UID)|A0007 FETCH 1 RFC822|A0008 FETCH 2 RFC822|"
-           "A0009 STORE 2 +FLAGS (\\Deleted)|A0010 EXPUNGE|A0011 CLOSE|A0012 LOGOUT";
+        << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 UID FETCH 1 (UID)|A0004 UID FETCH 2 (UID)|A0005 UID FETCH 3 (UID)|"
+           "A0006 FETCH 1:* (UID)|A0007 FETCH 1 RFC822|A0008 FETCH 2 RFC822|A0009 STORE 2 +FLAGS (\\Deleted)|A0010 EXPUNGE|"
+           "A0011 CLOSE|A0012 LOGOUT";
     QTest::newRow("Cancel twice, nobody expunges") << 2 << false << ""
-        << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 UID STORE 1 +FLAGS (\\Deleted)|A0004 UID STORE 2 +FLAGS (\\Deleted)|"
-           "A0005 UID STORE 3 +FLAGS (\\Deleted)|A0006 FETCH 4:* (UID)|A0007 FETCH 4 RFC822|A0008 FETCH 5 RFC822|"
-           "A0009 STORE 5 +FLAGS (\\Deleted)|A0010 EXPUNGE|A0011 CLOSE|A0012 LOGOUT";
+        << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 UID FETCH 1 (UID)|A0004 UID STORE 1 +FLAGS (\\Deleted)|"
+           "A0005 UID FETCH 2 (UID)|A0006 UID STORE 2 +FLAGS (\\Deleted)|A0007 UID FETCH 3 (UID)|A0008 UID STORE 3 +FLAGS (\\Deleted)|"
+           "A0009 FETCH 4:* (UID)|A0010 FETCH 4 RFC822|A0011 FETCH 5 RFC822|A0012 STORE 5 +FLAGS (\\Deleted)|A0013 EXPUNGE|"
+           "A0014 CLOSE|A0015 LOGOUT";
 }
 
 // Cancel with messages flagged waits for the command in hand, then expunges them and logs out: the
@@ -484,9 +485,9 @@ void TestImap::deletionsLeftFollowTheirUid_data()
     // B1 K2 B3 B4 K5; the first session closes with STORE 3 unanswered, then another client moves
     // message 1 away.
     QTest::newRow("by UID") << false << false
-        << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 UID STORE 1 +FLAGS (\\Deleted)|A0004 UID STORE 3 +FLAGS (\\Deleted)|"
-           "A0005 FETCH 3:* (UID)|A0006 FETCH 3 RFC822|A0007 STORE 3 +FLAGS (\\Deleted)|A0008 FETCH 4 RFC822|"
-           "A0009 EXPUNGE|A0010 CLOSE|A0011 LOGOUT"
+        << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 UID FETCH 1 (UID)|A0004 UID FETCH 3 (UID)|"
+           "A0005 UID STORE 3 +FLAGS (\\Deleted)|A0006 FETCH 3:* (UID)|A0007 FETCH 3 RFC822|A0008 STORE 3 +FLAGS (\\Deleted)|"
+           "A0009 FETCH 4 RFC822|A0010 EXPUNGE|A0011 CLOSE|A0012 LOGOUT"
         << QStringList{"B4", "K5"};
     // Nothing is flagged by number: the messages are read, and listed, again.
     QTest::newRow("no UID") << true << true
@@ -494,8 +495,8 @@ void TestImap::deletionsLeftFollowTheirUid_data()
            "A0006 STORE 2 +FLAGS (\\Deleted)|A0007 FETCH 3 RFC822|A0008 STORE 3 +FLAGS (\\Deleted)|A0009 FETCH 4 RFC822|"
            "A0010 EXPUNGE|A0011 CLOSE|A0012 LOGOUT"
         << QStringList{"K2", "B3", "B4", "K5"};
-    QTest::newRow("UID STORE refused") << false << true
-        << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 UID STORE 1 +FLAGS (\\Deleted)|A0004 FETCH 1 RFC822|"
+    QTest::newRow("UID commands refused next time") << false << true
+        << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 UID FETCH 1 (UID)|A0004 FETCH 1 RFC822|"
            "A0005 FETCH 2 RFC822|A0006 STORE 2 +FLAGS (\\Deleted)|A0007 FETCH 3 RFC822|A0008 STORE 3 +FLAGS (\\Deleted)|"
            "A0009 FETCH 4 RFC822|A0010 EXPUNGE|A0011 CLOSE|A0012 LOGOUT"
         << QStringList{"K2", "B3", "B4", "K5"};
