@@ -448,7 +448,7 @@ void ImapConversation::IMAP_HandleLine(const QByteArray &response)
         Session.log(logForm(line));
         if (word1 == "*" && sameWord(word3, "EXISTS"))
             Session.POP3_TotalMsg = leadingNumber(word2);
-        if (word1 == "*" && sameWord(word2, "OK"))
+        if (word1 == "*" && sameWord(word2, "OK") && !numberAfter(line, "[UIDVALIDITY ").isEmpty())
             Session.m_uidValidity = numberAfter(line, "[UIDVALIDITY ");
         if (!tagged)
             break;

@@ -427,7 +427,7 @@ private:
             return Reply::send(tag + " OK Logged in\r\n");
         if (cmd == "SELECT")
             return Reply::send("* " + QByteArray::number(messages.size()) + " EXISTS\r\n* 0 RECENT\r\n"
-                               + "* OK [UIDVALIDITY 1700000001] UIDs valid\r\n" + tag
+                               + "* OK [UIDVALIDITY 1700000001] UIDs valid\r\n* OK [UIDNEXT 99] Predicted next UID\r\n" + tag
                                + " OK [READ-WRITE] Select completed (0.001 + 0.000 secs).\r\n");
         if (cmd == "FETCH" && w.value(2).endsWith(":*") && w.value(3) == "(UID)") {
             if (!uidCommands)
