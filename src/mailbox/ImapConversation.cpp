@@ -6,6 +6,7 @@
 #include "text/TextCatalog.h"
 #include "text/TextUtil.h"
 
+#include <algorithm>
 #include <limits>
 
 using Utils::fieldOf;
@@ -41,6 +42,23 @@ qint64 literalAtEnd(const QByteArray &buffer, qsizetype lineStart, qsizetype eol
     return -1;
 }
 
+// The digits that follow word (as "UID " or "[UIDVALIDITY ") in a reply line; empty when none do.
+QByteArray numberAfter(const QByteArray &line, const char *word)
+{
+    const QByteArray upper = line.toUpper();
+    const qsizetype length = qstrlen(word);
+    for (qsizetype at = upper.indexOf(word); at >= 0; at = upper.indexOf(word, at + 1)) {
+        if (at > 0 && upper[at - 1] != '(' && upper[at - 1] != ' ' && word[0] != '[')
+            continue;
+        qsizetype end = at + length;
+        while (end < line.size() && line[end] >= '0' && line[end] <= '9')
+            ++end;
+        if (end > at + length)
+            return line.mid(at + length, end - at - length);
+    }
+    return QByteArray();
+}
+
 // IMAP_ResponseEnd's answer for a message literal over its bound.
 constexpr qsizetype kMessageTooLong = -3;
 
@@ -54,8 +72,6 @@ QString ImapConversation::IMAP_CreateTag()
 
 void ImapConversation::IMAP_SendTagged(const QString &command, const QString &logText)
 {
-    m_replies = 0;
-    m_replyBytes = 0;
     IMAP_CurrentTag = IMAP_CreateTag();
     const QString prefix = IMAP_CurrentTag + QLatin1Char(' ');
     Session.sendCommand(prefix + command, logText.isNull() ? QString() : prefix + logText);
@@ -101,23 +117,37 @@ void ImapConversation::IMAP_FetchStep()
         IMAP_SendTagged(QStringLiteral("FETCH ") + str(Session.POP3_MsgPointer) + QStringLiteral(" RFC822"));
 }
 
-// After SELECT, and after each deletion left by an earlier session: flags the next such message
-// without fetching it again (a second flag is harmless), then walks from the start.
+// After SELECT, and after each deletion left by an earlier session: looks the next such message up
+// by its UID and flags it, without fetching it again (a second flag is harmless), then walks from the
+// start.
 void ImapConversation::IMAP_Continue()
 {
-    while (!Session.m_pending.isEmpty()) {
-        const qint64 n = Session.m_pending.first();
-        if (n > Session.POP3_TotalMsg) { // no longer in the mailbox
-            Session.m_pending.removeFirst();
-            continue;
-        }
-        m_pendingStore = n;
-        Session.status(kStatus::kStatusDeletingMessageFromIMAPServer(), 0);
-        Session.POP3_stage = SessionStage::ImapStore;
-        IMAP_SendTagged(QStringLiteral("STORE ") + str(n) + QStringLiteral(" +FLAGS (\\Deleted)"));
+    if (Session.m_cancelling) {
+        IMAP_EndCancelled();
         return;
     }
-    if (Session.POP3_TotalMsg > 0 && Session.POP3_MsgPointer <= Session.POP3_TotalMsg) {
+    if (!Session.m_pending.isEmpty()) {
+        // A server answers a STORE that changes no flag with no FETCH: where the message is now is
+        // asked for first.
+        m_pendingStep = PendingStep::LookUp;
+        m_pendingFoundAt = 0;
+        Session.status(kStatus::kStatusDeletingMessageFromIMAPServer(), 0);
+        Session.POP3_stage = SessionStage::ImapStore;
+        IMAP_SendTagged(QStringLiteral("UID FETCH ") + QString::fromLatin1(Session.m_pending.first().identity) + QStringLiteral(" (UID)"));
+        return;
+    }
+    Session.applyLostBeforeStart();
+    const bool walk = Session.POP3_TotalMsg > 0 && Session.POP3_MsgPointer <= Session.POP3_TotalMsg;
+    if (walk && Session.ServerSettings.DeleteBounces && !m_identitiesAsked && !Session.m_identityRefused
+        && !Session.m_uidValidity.isEmpty()) {
+        // The UIDs of the messages to be read, under which a deletion can be left to a later session.
+        m_identitiesAsked = true;
+        Session.m_identities = QList<QByteArray>(qBound<qint64>(0, Session.POP3_TotalMsg, qint64(1) << 22));
+        Session.POP3_stage = SessionStage::ImapUid;
+        IMAP_SendTagged(QStringLiteral("FETCH ") + str(Session.POP3_MsgPointer) + QStringLiteral(":* (UID)"));
+        return;
+    }
+    if (walk) {
         Session.POP3_stage = SessionStage::ImapFetch;
         IMAP_FetchStep();
     } else if (m_flagged > 0) {
@@ -127,6 +157,25 @@ void ImapConversation::IMAP_Continue()
         Session.POP3_stage = SessionStage::Quit;
         IMAP_SendTagged(QStringLiteral("LOGOUT"));
     }
+}
+
+// The user's Cancel, once the command in hand is answered: what this session flagged is expunged,
+// so that the server and the list stay in step, and the session logs out.
+void ImapConversation::IMAP_EndCancelled()
+{
+    if (!Session.m_marked.isEmpty()) {
+        IMAP_SendCommand_EXPUNGE(kStatus::kStatusUpdatingServerStatus());
+        return;
+    }
+    Session.POP3_stage = SessionStage::Quit;
+    IMAP_SendTagged(QStringLiteral("LOGOUT"));
+}
+
+void ImapConversation::IMAP_SendCommand_STORE()
+{
+    Session.status(kStatus::kStatusDeletingMessageFromIMAPServer(), 0);
+    Session.POP3_stage = SessionStage::ImapStore;
+    IMAP_SendTagged(QStringLiteral("STORE ") + str(Session.POP3_MsgPointer) + QStringLiteral(" +FLAGS (\\Deleted)"));
 }
 
 // The largest literal the FETCH of a message may bring: no more than was asked for with the size
@@ -142,21 +191,11 @@ qint64 ImapConversation::IMAP_MessageBound() const
 // Counts a reply against the budget of the command in hand; false, with the session ended, past it.
 bool ImapConversation::IMAP_WithinBudget(qsizetype replyBytes)
 {
-    qint64 replies = MAIL_Socket::kUntaggedReplies;
-    qint64 bytes = MAIL_Socket::kUntaggedBytes;
-    if (Session.POP3_stage == SessionStage::ImapExpunge) {
-        // EXPUNGE may answer once for every message of the mailbox.
-        const qint64 messages = qBound<qint64>(0, Session.POP3_TotalMsg, qint64(1) << 22);
-        replies += messages;
-        bytes += 32 * messages;
-    }
-    ++m_replies;
-    m_replyBytes += replyBytes;
-    if (m_replies <= replies && m_replyBytes <= bytes)
-        return true;
-    Session.endWithOverrun(QStringLiteral("Replies to one command past ") + str(replies) + QStringLiteral(" lines or ")
-                           + str(bytes) + QStringLiteral(" bytes"));
-    return false;
+    if (Session.POP3_stage != SessionStage::ImapExpunge && Session.POP3_stage != SessionStage::ImapUid)
+        return Session.withinReplyBudget(replyBytes);
+    // EXPUNGE, and the UIDs of the messages, may answer once for every message of the mailbox.
+    const qint64 messages = qBound<qint64>(0, Session.POP3_TotalMsg, qint64(1) << 22);
+    return Session.withinReplyBudget(replyBytes, messages, 48 * messages);
 }
 
 // End (past its CR LF) of the complete response that begins at the scan's reply, reading every
@@ -287,6 +326,11 @@ bool ImapConversation::IMAP_FetchReply()
         Session.Finish();
         return true;
     }
+    if (Session.m_cancelling) { // not handed over: the next session asks for it again
+        Session.clearReadBuffer();
+        IMAP_EndCancelled();
+        return true;
+    }
     if (start == 0) {
         // An OK without data: the message is gone from the mailbox; it is given up.
         Session.clearReadBuffer();
@@ -300,10 +344,11 @@ bool ImapConversation::IMAP_FetchReply()
         if (!Session.handOver(message, &bounce))
             return true;
         if (bounce && Session.ServerSettings.DeleteBounces) {
-            Session.m_inFlightDeletion = Session.POP3_MsgPointer;
-            Session.status(kStatus::kStatusDeletingMessageFromIMAPServer(), 0);
-            Session.POP3_stage = SessionStage::ImapStore;
-            IMAP_SendTagged(QStringLiteral("STORE ") + str(Session.POP3_MsgPointer) + QStringLiteral(" +FLAGS (\\Deleted)"));
+            // Handed over: from now on its deletion is under way, named by its UID if a later
+            // session has to finish it.
+            const QByteArray uid = Session.identityOf(Session.POP3_MsgPointer);
+            Session.m_inFlight = PendingDeletion{Session.POP3_MsgPointer, uid, uid.isEmpty() ? QByteArray() : Session.m_uidValidity};
+            IMAP_SendCommand_STORE();
             return true;
         }
         ++Session.m_messagesDone;
@@ -315,6 +360,51 @@ bool ImapConversation::IMAP_FetchReply()
     else
         IMAP_SendCommand_EXPUNGE(kStatus::kStatusNoNewMessagesAvailableOnServer());
     return true;
+}
+
+// A reply about the first deletion left by an earlier session. The FETCH reply to its look-up tells
+// where that message is now; without one it is gone. Found, it is flagged by its UID. A refusal
+// leaves it and those after it to be read again; either way the walk goes on.
+void ImapConversation::IMAP_TakeReplyOfPending(const QByteArray &word1, const QByteArray &word2, const QByteArray &word3,
+                                               const QByteArray &line, bool tagged, bool refused)
+{
+    const PendingDeletion &p = Session.m_pending.first();
+    if (!tagged) {
+        if (m_pendingStep == PendingStep::LookUp && word1 == "*" && sameWord(word3, "FETCH") && numberAfter(line, "UID ") == p.identity)
+            m_pendingFoundAt = leadingNumber(word2);
+        return;
+    }
+    const PendingStep step = m_pendingStep;
+    m_pendingStep = PendingStep::None;
+    if (refused) {
+        Session.m_identityRefused = true;
+        Session.readAgainFrom(p.number, QStringLiteral("The server refused UID ") + QLatin1String(step == PendingStep::LookUp ? "FETCH" : "STORE"));
+        IMAP_Continue();
+        return;
+    }
+    if (step == PendingStep::LookUp) {
+        // Numbers only ever move down: one that moved up is not the message that was read.
+        const qint64 now = m_pendingFoundAt <= p.number ? m_pendingFoundAt : 0;
+        Session.notePendingLookup(p.number, now);
+        if (now == 0) {
+            Session.log(QStringLiteral(" ~ Status: Message ") + str(p.number) + QStringLiteral(" (UID ") + logForm(p.identity)
+                        + QStringLiteral(") is no longer in the mailbox: its deletion is dropped"));
+            Session.m_pending.removeFirst();
+            IMAP_Continue();
+            return;
+        }
+        m_pendingStep = PendingStep::Flag;
+        IMAP_SendTagged(QStringLiteral("UID STORE ") + QString::fromLatin1(p.identity) + QStringLiteral(" +FLAGS (\\Deleted)"));
+        return;
+    }
+    PendingDeletion done = Session.m_pending.takeFirst();
+    done.number = m_pendingFoundAt;
+    Session.m_marked << done;
+    ++Session.m_messagesDone;
+    ++m_flagged;
+    Session.log(QStringLiteral(" ~ Status: Messages deleted = ") + str(m_flagged) + QStringLiteral(" of ")
+                + str(Session.POP3_TotalMsg));
+    IMAP_Continue();
 }
 
 // A tagged NO or BAD ends the session; BAD says the command was malformed, NO gives the stage's error.
@@ -358,42 +448,62 @@ void ImapConversation::IMAP_HandleLine(const QByteArray &response)
         Session.log(logForm(line));
         if (word1 == "*" && sameWord(word3, "EXISTS"))
             Session.POP3_TotalMsg = leadingNumber(word2);
+        if (word1 == "*" && sameWord(word2, "OK") && !numberAfter(line, "[UIDVALIDITY ").isEmpty())
+            Session.m_uidValidity = numberAfter(line, "[UIDVALIDITY ");
         if (!tagged)
             break;
         if (sameWord(word2, "OK")) {
             Session.IMAP_Pointer_Restore();
+            // UIDs name the same messages only under the same UIDVALIDITY.
+            const auto unnamed = std::find_if(Session.m_pending.cbegin(), Session.m_pending.cend(), [this](const PendingDeletion &p) {
+                return Session.m_uidValidity.isEmpty() || p.scope != Session.m_uidValidity || p.identity.isEmpty();
+            });
+            if (unnamed != Session.m_pending.cend())
+                Session.readAgainFrom(unnamed->number, QStringLiteral("The mailbox's UIDs are not those of the earlier session"));
             Session.log(QStringLiteral(" ~ Status: Total messages in Mailbox = ") + str(Session.POP3_TotalMsg));
             IMAP_Continue();
         } else if (refused) {
             IMAP_EndRefused(bad, kErrors::kError_MailboxSelectionFailed());
         }
         break;
-    case SessionStage::ImapStore:
+    case SessionStage::ImapUid:
+        if (word1 == "*" && sameWord(word3, "FETCH")) {
+            const qint64 n = leadingNumber(word2);
+            if (n >= 1 && n <= Session.m_identities.size())
+                Session.m_identities[n - 1] = numberAfter(line, "UID ");
+            break; // one a message: not logged
+        }
         Session.log(logForm(line));
         if (!tagged)
             break;
-        if (m_pendingStore > 0) {
-            // A refusal leaves that message alone; either way the walk goes on.
-            Session.m_pending.removeOne(m_pendingStore);
-            m_pendingStore = 0;
-            if (sameWord(word2, "OK")) {
-                ++Session.m_messagesDone;
-                ++m_flagged;
-                Session.log(QStringLiteral(" ~ Status: Messages deleted = ") + str(m_flagged) + QStringLiteral(" of ")
-                            + str(Session.POP3_TotalMsg));
-            }
-            IMAP_Continue();
+        // A server that names no message by UID: the walk goes on; a deletion this session cannot
+        // finish is left to none, and its message is read again.
+        if (refused) {
+            Session.m_identityRefused = true;
+            Session.m_identities.clear();
+        }
+        IMAP_Continue();
+        break;
+    case SessionStage::ImapStore:
+        Session.log(logForm(line));
+        if (m_pendingStep != PendingStep::None) {
+            IMAP_TakeReplyOfPending(word1, word2, word3, line, tagged, refused);
             break;
         }
+        if (!tagged)
+            break;
         if (sameWord(word2, "OK")) {
-            Session.m_inFlightDeletion = 0;
+            Session.m_marked << Session.m_inFlight;
+            Session.m_inFlight = PendingDeletion();
             Session.POP3_stage = SessionStage::ImapFetch;
             ++Session.m_messagesDone;
             ++Session.POP3_MsgPointer;
             ++m_flagged;
             Session.log(QStringLiteral(" ~ Status: Messages deleted = ") + str(m_flagged) + QStringLiteral(" of ")
                         + str(Session.POP3_TotalMsg));
-            if (Session.POP3_MsgPointer <= Session.POP3_TotalMsg)
+            if (Session.m_cancelling)
+                IMAP_EndCancelled();
+            else if (Session.POP3_MsgPointer <= Session.POP3_TotalMsg)
                 IMAP_FetchStep();
             else
                 IMAP_SendCommand_EXPUNGE(kStatus::kStatusNoNewMessagesAvailableOnServer());
@@ -406,14 +516,26 @@ void ImapConversation::IMAP_HandleLine(const QByteArray &response)
         if (word1 == "*" && sameWord(word3, "EXPUNGE")) {
             // Only a message before the one to handle next moves the next session's start; the
             // pointer keeps this session's numbers and the deleted count carries the difference.
-            if (leadingNumber(word2) < Session.POP3_MsgPointer - Session.POP3_DeletedMsgs)
+            const qint64 gone = leadingNumber(word2);
+            if (gone < Session.POP3_MsgPointer - Session.POP3_DeletedMsgs)
                 ++Session.POP3_DeletedMsgs;
+            // The flagged messages not yet removed keep their present numbers.
+            for (qsizetype i = Session.m_marked.size() - 1; i >= 0; --i) {
+                if (Session.m_marked[i].number == gone)
+                    Session.m_marked.removeAt(i);
+                else if (Session.m_marked[i].number > gone)
+                    --Session.m_marked[i].number;
+            }
             break;
         }
         if (!tagged)
             break;
-        if (sameWord(word2, "OK"))
+        if (sameWord(word2, "OK") && Session.m_cancelling) {
+            Session.POP3_stage = SessionStage::Quit;
+            IMAP_SendTagged(QStringLiteral("LOGOUT"));
+        } else if (sameWord(word2, "OK")) {
             IMAP_SendCommand_CLOSE(m_closeStatus);
+        }
         else if (refused)
             IMAP_EndRefused(bad, commandFailed("EXPUNGE"));
         break;

@@ -7,9 +7,11 @@
 class MAIL_Socket;
 
 // The IMAP side of a session: LOGIN, SELECT, one FETCH per message, STORE +FLAGS (\Deleted) for a
-// bounce when deletion is on, EXPUNGE (whose replies count the deletions), CLOSE and LOGOUT. Replies
-// are read whole, literals by their byte count, so nothing inside a message can end it. It keeps its
-// state in the session it speaks for.
+// bounce when deletion is on, EXPUNGE (whose replies count the deletions), CLOSE and LOGOUT. With
+// deletion on, the UIDs of the messages to read are fetched first, so that a deletion left to a later
+// session names its message; deletions left by an earlier session are looked up by UID FETCH and done
+// by UID STORE, under the same UIDVALIDITY only. Replies are read whole, literals by their byte count, so nothing inside a message can end it.
+// It keeps its state in the session it speaks for.
 class ImapConversation
 {
 public:
@@ -31,6 +33,10 @@ private:
     void IMAP_SendCommand_LOGIN();
     void IMAP_SendCommand_EXPUNGE(const QString &statusText);
     void IMAP_SendCommand_CLOSE(const QString &statusText);
+    void IMAP_SendCommand_STORE();
+    void IMAP_EndCancelled();
+    void IMAP_TakeReplyOfPending(const QByteArray &word1, const QByteArray &word2, const QByteArray &word3,
+                                 const QByteArray &line, bool tagged, bool refused);
     void IMAP_SendTagged(const QString &command, const QString &logText = QString());
     void IMAP_FetchStep();
     void IMAP_Continue();
@@ -40,9 +46,10 @@ private:
     QString IMAP_CurrentTag;
     qint64 IMAP_TagNumber = 0;
     qint64 m_flagged = 0; // messages flagged \Deleted in this session
-    qint64 m_pendingStore = 0; // the earlier session's deletion whose STORE is unanswered
+    bool m_identitiesAsked = false;
+    // The command out for the first of the earlier session's deletions: UID FETCH, then UID STORE.
+    enum class PendingStep { None, LookUp, Flag };
+    PendingStep m_pendingStep = PendingStep::None;
+    qint64 m_pendingFoundAt = 0; // the number the server gave that message in its look-up; 0: none
     QString m_closeStatus;
-    // The replies drawn by the command in hand, other than a message fetch.
-    qint64 m_replies = 0;
-    qint64 m_replyBytes = 0;
 };

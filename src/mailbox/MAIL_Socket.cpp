@@ -43,8 +43,11 @@ MAIL_Socket::MAIL_Socket(cInterfaceHandler *handler, const cServerSettings &sett
 {
     if (handler)
         InterfaceHandler = handler->tracker();
-    std::sort(m_pending.begin(), m_pending.end());
-    m_pending.erase(std::unique(m_pending.begin(), m_pending.end()), m_pending.end());
+    const auto byNumber = [](const PendingDeletion &a, const PendingDeletion &b) { return a.number < b.number; };
+    std::sort(m_pending.begin(), m_pending.end(), byNumber);
+    m_pending.erase(std::unique(m_pending.begin(), m_pending.end(),
+                                [](const PendingDeletion &a, const PendingDeletion &b) { return a.number == b.number; }),
+                    m_pending.end());
     const QString protocol = settings.Server_Protocol;
     if (TextUtil::equalsNoCase(protocol, QStringLiteral("POP3")))
         m_protocol = Protocol::Pop3;
@@ -145,12 +148,14 @@ bool MAIL_Socket::cancel()
     return true;
 }
 
-// Closing now would make the server forget the DELE marks of bounces the list has already counted.
+// Closing now would make the server forget the DELE marks (POP3), or leave the flags unexpunged
+// (IMAP), of bounces the list has already counted.
 bool MAIL_Socket::needsQuitOnCancel() const
 {
-    if (!m_pop3 || !m_restored)
+    if ((!m_pop3 && !m_imap) || !m_restored)
         return false;
-    return !m_markedNumbers.isEmpty() || POP3_stage == SessionStage::Pop3Dele;
+    const bool deleting = POP3_stage == (m_pop3 ? SessionStage::Pop3Dele : SessionStage::ImapStore);
+    return !m_marked.isEmpty() || m_inFlight.number > 0 || deleting;
 }
 
 void MAIL_Socket::close()
@@ -213,6 +218,21 @@ void MAIL_Socket::endWithLongReply(qsizetype replyStart)
     endWithError(Library::kMessageTooLong);
 }
 
+// Counts a reply against the budget of the command in hand; false, with the session ended, past it.
+// A command answered once per message of the mailbox brings its own allowance.
+bool MAIL_Socket::withinReplyBudget(qsizetype replyBytes, qint64 moreReplies, qint64 moreBytes)
+{
+    const qint64 replies = kUntaggedReplies + moreReplies;
+    const qint64 bytes = kUntaggedBytes + moreBytes;
+    ++m_replies;
+    m_replyBytes += replyBytes;
+    if (m_replies <= replies && m_replyBytes <= bytes)
+        return true;
+    endWithOverrun(QStringLiteral("Replies to one command past ") + str(replies) + QStringLiteral(" lines or ")
+                   + str(bytes) + QStringLiteral(" bytes"));
+    return false;
+}
+
 // A message or a run of replies past its bound ends the session as an overlong reply does.
 void MAIL_Socket::endWithOverrun(const QString &what)
 {
@@ -231,6 +251,8 @@ void MAIL_Socket::Event_Connected()
     POP3_stage = SessionStage::Greeting;
     POP3_TotalMsg = 0;
     Status_QuitSuccessfull = false;
+    m_replies = 0;
+    m_replyBytes = 0;
     // Plain and TLS alike now wait for the greeting (APOP needs its timestamp).
 }
 
@@ -250,7 +272,7 @@ void MAIL_Socket::Event_DataAvailable()
         }
     }
     if (m_pop3)
-        m_pop3->POP3_ReadParse();
+        m_parseBacklog = m_pop3->POP3_ReadParse();
     else if (m_imap)
         m_parseBacklog = m_imap->IMAP_ReadParse();
     if (m_ended)
@@ -395,6 +417,8 @@ void MAIL_Socket::sendCommand(const QString &command, const QString &logText)
     log(QStringLiteral("> ") + shown);
     if (m_ended)
         return;
+    m_replies = 0;
+    m_replyBytes = 0;
     m_socket->write(command.toUtf8() + "\r\n");
     m_socket->flush(); // out now rather than on the next pass of the event loop
     ServerCommandTimeout->Start(shown, fetchingMessage() ? m_messageTimeoutMs : m_commandTimeoutMs);
@@ -460,16 +484,29 @@ void MAIL_Socket::Pointer_Restore(bool imap)
     POP3_DeletedMsgs = 0;
     if (!imap)
         POP3_MsgMarkedForDeletion = 0;
-    m_markedNumbers.clear();
-    m_inFlightDeletion = 0;
+    m_marked.clear();
+    m_inFlight = PendingDeletion();
+    m_lostBeforeStart = 0;
     // A deletion left at or past the start is of a message this session reads anyway.
     m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
-                                   [this](qint64 n) { return n < 1 || n >= POP3_MailBoxPointer; }),
+                                   [this](const PendingDeletion &p) { return p.number < 1 || p.number >= POP3_MailBoxPointer; }),
                     m_pending.end());
     m_restored = true;
+    log(QStringLiteral(" ~ Status: Mailbox pointer = ") + str(POP3_MailBoxPointer));
+    // With deletions left, the start is judged once they have shown what is gone below it.
+    m_startCheckDue = !m_pending.isEmpty();
+    if (!m_startCheckDue)
+        checkStartWithinMailbox();
+    POP3_Pointer_Log(label + QStringLiteral(" Pointer=") + str(POP3_MailBoxPointer)
+                     + (imap ? QStringLiteral(" (IMAP_Pointer_Restore)") : QStringLiteral(" (POP3_Pointer_Restore)")) + kEol);
+    SendPointerUpdate();
+}
+
+void MAIL_Socket::checkStartWithinMailbox()
+{
+    const QString label = m_protocol == Protocol::Imap ? QStringLiteral("[Stage 02]") : QStringLiteral("[Stage 03]");
     const qint64 M = POP3_MailBoxPointer;
     const qint64 T = POP3_TotalMsg;
-    log(QStringLiteral(" ~ Status: Mailbox pointer = ") + str(M));
     if (T + 1 < M) {
         log(QStringLiteral(" ~ Status: Mailbox pointer reseted to ") + str(M));
         POP3_Pointer_Log(label + QStringLiteral(" Pointer reseted to ") + str(M) + QStringLiteral(" (") + str(M)
@@ -479,9 +516,6 @@ void MAIL_Socket::Pointer_Restore(bool imap)
         if (T > 0)
             resetPointer(label + QStringLiteral(" ~ Pointer reseted to 1 (because Pointer = number of messages avail. on server)"));
     }
-    POP3_Pointer_Log(label + QStringLiteral(" Pointer=") + str(POP3_MailBoxPointer)
-                     + (imap ? QStringLiteral(" (IMAP_Pointer_Restore)") : QStringLiteral(" (POP3_Pointer_Restore)")) + kEol);
-    SendPointerUpdate();
 }
 
 MailboxPointerState MAIL_Socket::reportedState() const
@@ -494,32 +528,49 @@ MailboxPointerState MAIL_Socket::reportedState() const
     state.downloaded = POP3_MsgDownloaded;
     // Until the restore has applied it, the given state is handed back as it came.
     state.deleted = POP3_DeletedMsgs;
-    QList<qint64> pending = m_pending;
+    QList<PendingDeletion> pending = m_pending;
+    if (m_restored && m_inFlight.number > 0) {
+        // Handed over already: the next session deletes it rather than listing it again.
+        pending << m_inFlight;
+        state.pointer = qMax(state.pointer, m_inFlight.number + 1);
+    }
     if (m_restored && m_protocol != Protocol::Imap) {
         // IMAP deletions are counted from the server's EXPUNGE replies and are real when counted; POP3
         // marks count only once QUIT is answered.
         state.deleted = 0;
         if (Status_QuitSuccessfull) {
-            state.deleted = m_markedNumbers.size();
-            for (qint64 &n : pending) // the deletions below it renumbered it
-                n -= std::lower_bound(m_markedNumbers.begin(), m_markedNumbers.end(), n) - m_markedNumbers.begin();
-        } else if (m_quitSent && !m_markedNumbers.isEmpty()) {
+            state.deleted = m_marked.size();
+            for (PendingDeletion &p : pending) // the deletions below it renumbered it
+                p.number -= std::count_if(m_marked.begin(), m_marked.end(),
+                                          [&p](const PendingDeletion &m) { return m.number < p.number; });
+        } else if (m_quitSent && !m_marked.isEmpty()) {
             // QUIT went out without its +OK: the server may or may not have deleted and renumbered, so
             // no number is to be trusted. The next session reads again from the first marked message.
-            state.pointer = qMin(state.pointer, m_markedNumbers.first());
-            if (!pending.isEmpty())
-                state.pointer = qMin(state.pointer, pending.first());
+            for (const PendingDeletion &p : std::as_const(m_marked))
+                state.pointer = qMin(state.pointer, p.number);
+            for (const PendingDeletion &p : std::as_const(pending))
+                state.pointer = qMin(state.pointer, p.number);
             return state;
         } else {
-            pending += m_markedNumbers;
+            pending += m_marked;
         }
+    } else if (m_restored) {
+        pending += m_marked; // flagged and not yet expunged
     }
-    if (m_restored && m_inFlightDeletion > 0) {
-        // Handed over already: the next session deletes it rather than listing it again.
-        pending << m_inFlightDeletion;
-        state.pointer = qMax(state.pointer, m_inFlightDeletion + 1);
+    std::sort(pending.begin(), pending.end(),
+              [](const PendingDeletion &a, const PendingDeletion &b) { return a.number < b.number; });
+    // A deletion the server gave no identity for is not done by number: from its message on, the
+    // next session reads, and lists, again.
+    for (const PendingDeletion &p : std::as_const(pending)) {
+        if (!p.identity.isEmpty())
+            continue;
+        if (p.number < state.pointer - state.deleted)
+            state.pointer = p.number + state.deleted;
+        break;
     }
-    std::sort(pending.begin(), pending.end());
+    const qint64 start = state.pointer - state.deleted;
+    pending.erase(std::remove_if(pending.begin(), pending.end(), [start](const PendingDeletion &p) { return p.number >= start; }),
+                  pending.end());
     state.pendingDeletions = pending;
     return state;
 }
@@ -604,10 +655,57 @@ void MAIL_Socket::resetPointer(const QString &logText)
     POP3_MsgMarkedForDeletion = 0;
     // The mailbox is not what the numbers were taken from: read it all again, delete nothing by number.
     m_pending.clear();
-    m_markedNumbers.clear();
-    m_inFlightDeletion = 0;
+    m_marked.clear();
+    m_inFlight = PendingDeletion();
     POP3_Pointer_Log(logText + kEol);
     SendPointerUpdate();
+}
+
+// A deletion left by an earlier session has been looked up by its identity: now is the number its
+// message bears at present, 0 when it is gone. Taken in ascending order, the last one tells how many
+// messages below the start another program removed (those between it and the start stay unseen).
+void MAIL_Socket::notePendingLookup(qint64 given, qint64 now)
+{
+    m_lostBeforeStart = now > 0 ? qMax<qint64>(0, given - now) : m_lostBeforeStart + 1;
+}
+
+// Before the walk: the start moves down by the messages found gone below it, so that none is skipped.
+void MAIL_Socket::applyLostBeforeStart()
+{
+    const qint64 lost = qMin(m_lostBeforeStart, POP3_MailBoxPointer - 1);
+    m_lostBeforeStart = 0;
+    if (lost > 0) {
+        POP3_MailBoxPointer -= lost;
+        POP3_MsgPointer -= lost;
+        log(QStringLiteral(" ~ Status: ") + str(lost) + QStringLiteral(" earlier messages are gone from the mailbox - Mailbox pointer = ")
+            + str(POP3_MailBoxPointer));
+        POP3_Pointer_Log(QStringLiteral("[Stage ") + stageText() + QStringLiteral("] Pointer=") + str(POP3_MailBoxPointer)
+                         + QStringLiteral(" (") + str(lost) + QStringLiteral(" gone before it)") + kEol);
+    }
+    if (m_startCheckDue) {
+        m_startCheckDue = false;
+        checkStartWithinMailbox();
+    }
+}
+
+// The deletions left from the one given on cannot be checked: none of them is done, and the walk
+// reads their messages again.
+void MAIL_Socket::readAgainFrom(qint64 given, const QString &why)
+{
+    const qint64 from = qMax<qint64>(1, given - m_lostBeforeStart);
+    m_lostBeforeStart = 0;
+    const qsizetype dropped = std::count_if(m_pending.begin(), m_pending.end(),
+                                            [given](const PendingDeletion &p) { return p.number >= given; });
+    m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(), [given](const PendingDeletion &p) { return p.number >= given; }),
+                    m_pending.end());
+    log(QStringLiteral(" ~ Status: ") + why + QStringLiteral(" - ") + str(dropped)
+        + QStringLiteral(" deletions left are not done; their messages are read again"));
+    if (from >= POP3_MailBoxPointer)
+        return;
+    POP3_MailBoxPointer = from;
+    POP3_MsgPointer = from;
+    POP3_Pointer_Log(QStringLiteral("[Stage ") + stageText() + QStringLiteral("] Pointer=") + str(from)
+                     + QStringLiteral(" (deletions left unchecked)") + kEol);
 }
 
 void MAIL_Socket::POP3_Pointer_Log(const QString &text)

@@ -41,8 +41,9 @@ public:
     static constexpr qsizetype kMaxLogChars = TextUtil::kMaxLogChars;
     // Any single message, with or without the size limit.
     static constexpr qint64 kMessageCeiling = TextUtil::kMessageCeiling;
-    // The untagged IMAP replies one command (other than the FETCH of a message) may draw: a real
-    // server sends a handful; EXPUNGE adds one per message of the mailbox.
+    // The replies one command (other than the fetch of a message) may draw, in either protocol: a real
+    // server sends a handful; a command answered once per message of the mailbox (IMAP EXPUNGE, POP3
+    // UIDL) adds that many.
     static constexpr qint64 kUntaggedReplies = 1000;
     static constexpr qint64 kUntaggedBytes = 256 * 1024;
     // Work of one pass of the event loop: bytes taken from the socket, and IMAP replies handled.
@@ -74,10 +75,11 @@ public:
 
     // The window's end of a session (after Finish, or on Cancel): nothing more is sent or reported.
     void close();
-    // The user's Cancel. A POP3 session with deletions marked (or one awaiting its DELE answer) ends
-    // itself: it sends QUIT as soon as the command in hand is answered, so that the server deletes what
-    // the list counted, and then raises Finish; the answer true says so. The session gives up after
-    // the message time-out. Otherwise (and on a second Cancel) false: the window closes the session.
+    // The user's Cancel. A session with deletions marked or under way ends itself: as soon as the
+    // command in hand is answered it sends QUIT (POP3), or EXPUNGE and LOGOUT (IMAP), so that the
+    // server deletes what the list counted, and then raises Finish; the answer true says so. The
+    // session gives up after the message time-out. Otherwise (and on a second Cancel) false: the
+    // window closes the session, and what was not deleted is left to the next session by identity.
     bool cancel();
 
     bool isConnected() const;
@@ -110,6 +112,7 @@ private:
     qsizetype lineEnd(qsizetype replyStart);
     void endWithLongReply(qsizetype replyStart);
     void endWithOverrun(const QString &what);
+    bool withinReplyBudget(qsizetype replyBytes, qint64 moreReplies = 0, qint64 moreBytes = 0);
     void makeRoom(qsizetype adding);
     void queueRead();
     bool handOver(const QByteArray &message, bool *bounce);
@@ -128,6 +131,11 @@ private:
     // The state the window holds after this moment: what the next session starts from.
     MailboxPointerState reportedState() const;
     bool needsQuitOnCancel() const;
+    QByteArray identityOf(qint64 number) const { return m_identities.value(number - 1); }
+    void notePendingLookup(qint64 given, qint64 now);
+    void applyLostBeforeStart();
+    void checkStartWithinMailbox();
+    void readAgainFrom(qint64 given, const QString &why);
 
     std::weak_ptr<cInterfaceHandler *const> InterfaceHandler;
     cServerSettings ServerSettings;
@@ -164,11 +172,23 @@ private:
     bool m_restored = false;
     bool m_resetPending = false;
     qint64 m_messagesDone = 0; // messages handed over and then kept or deleted in this session
-    // Deletions not yet done: those given (left by an earlier session), the numbers whose DELE this
-    // POP3 session has had acknowledged, and the handed-over message whose DELE or STORE is unanswered.
-    QList<qint64> m_pending;
-    QList<qint64> m_markedNumbers;
-    qint64 m_inFlightDeletion = 0;
+    // Deletions not yet done: those given (left by an earlier session); those this session has had
+    // acknowledged (POP3: DELE answered, to be committed by QUIT; IMAP: flagged, until an EXPUNGE reply
+    // removes them), by their present numbers; and the handed-over bounce whose deletion is under way
+    // (number 0: none).
+    QList<PendingDeletion> m_pending;
+    QList<PendingDeletion> m_marked;
+    PendingDeletion m_inFlight;
+    QByteArray m_uidValidity;         // IMAP: the scope of the mailbox's UIDs, from SELECT
+    // What the server calls each message (index: number less 1), as listed at the session's start
+    // with deletion on; none when the server did not say.
+    QList<QByteArray> m_identities;
+    bool m_identityRefused = false;   // IMAP: the server named no message when asked
+    qint64 m_lostBeforeStart = 0;     // messages below the start that the given deletions show gone
+    bool m_startCheckDue = false;     // the start is judged against the mailbox once they are looked up
+    // The replies drawn by the command in hand.
+    qint64 m_replies = 0;
+    qint64 m_replyBytes = 0;
     bool m_quitSent = false; // POP3: from then on the server may have deleted and renumbered
     bool m_cancelling = false;
     QTimer *m_cancelDeadline = nullptr;

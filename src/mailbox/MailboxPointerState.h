@@ -1,7 +1,21 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QtGlobal>
+
+// A bounce already handed to the window whose deletion the server has not confirmed or committed. Its
+// number is the one it bears when the next session starts; its identity is what the server calls it
+// whatever its number (POP3: its UIDL; IMAP: its UID, valid under the mailbox's UIDVALIDITY, kept in
+// scope). A later session deletes it only where that identity still names a message, so that mail
+// another program moved or removed meanwhile cannot take its place.
+struct PendingDeletion {
+    qint64 number = 0;
+    QByteArray identity;
+    QByteArray scope;
+
+    bool operator==(const PendingDeletion &) const = default;
+};
 
 // Where a mailbox session stopped, handed from one session to the next by the window.
 struct MailboxPointerState {
@@ -12,10 +26,9 @@ struct MailboxPointerState {
     // Reconnections in a row that handled no message; carried only by Reconnect, so that a server
     // that keeps failing cannot make the window reconnect for ever.
     int fruitlessReconnects = 0;
-    // Bounces already handed to the window whose deletion the server has not confirmed or committed,
-    // by their numbers when the next session starts (all below its start, ascending): that session
+    // All below the next session's start, ascending by number, each with its identity: that session
     // deletes them without fetching them again.
-    QList<qint64> pendingDeletions{};
+    QList<PendingDeletion> pendingDeletions{};
 
     bool operator==(const MailboxPointerState &) const = default;
 };

@@ -69,6 +69,12 @@ void Pop3Conversation::POP3_SendCommand_RETR()
     Session.sendCommand(QStringLiteral("RETR ") + str(Session.POP3_MsgPointer));
 }
 
+void Pop3Conversation::POP3_SendCommand_DELE()
+{
+    Session.POP3_stage = SessionStage::Pop3Dele;
+    Session.sendCommand(QStringLiteral("DELE ") + str(Session.POP3_MsgPointer));
+}
+
 void Pop3Conversation::POP3_StatusGettingMessage()
 {
     Session.status(TextCatalog::fill(kStatus::kStatusGettingMessageNumFromTotal(),
@@ -101,7 +107,7 @@ bool Pop3Conversation::POP3_DeletePending()
 {
     while (!Session.m_pending.isEmpty() && !Session.m_cancelling
            && Session.POP3_MsgMarkedForDeletion <= Session.ServerSettings.MessagesPerSession) {
-        const qint64 n = Session.m_pending.first();
+        const qint64 n = Session.m_pending.first().number;
         if (n > Session.POP3_TotalMsg) { // no longer in the mailbox
             Session.m_pending.removeFirst();
             continue;
@@ -138,22 +144,88 @@ qint64 Pop3Conversation::POP3_MessageBound() const
     return qMin(ceiling, 2 * qMin(m_listedSize, ceiling) + 64 * 1024);
 }
 
-void Pop3Conversation::POP3_ReadParse()
+bool Pop3Conversation::POP3_ReadParse()
 {
-    const qsizetype eol = Session.lineEnd(0);
+    MAIL_Socket::ReplyScan &scan = Session.m_scan;
+    int handled = 0;
+    bool more = false;
+    bool taken = false;
+    while (POP3_TakeLine(&taken)) {
+        if (++handled == MAIL_Socket::kRepliesPerPass) {
+            more = true; // the rest waits for the next pass, after the window's events
+            break;
+        }
+    }
+    if (Session.m_ended)
+        return false;
+    if (scan.reply > 0) { // the lines taken leave the buffer once per pass, not once per line
+        Session.POP3_ReadBuffer.remove(0, scan.reply);
+        scan = MAIL_Socket::ReplyScan{0, scan.line - scan.reply, scan.next - scan.reply};
+    }
+    if (taken)
+        Session.SendPointerUpdate();
+    return more;
+}
+
+// Takes the line at the front of what is not yet handled (taken says so); false when none is complete,
+// when it waits for a message to arrive, when the buffer was emptied, or when the session ended.
+bool Pop3Conversation::POP3_TakeLine(bool *taken)
+{
+    MAIL_Socket::ReplyScan &scan = Session.m_scan;
+    if (Session.m_ended)
+        return false;
+    const qsizetype start = scan.reply;
+    qsizetype eol = Session.lineEnd(start);
     if (eol == MAIL_Socket::kReplyTooLong) {
-        Session.endWithLongReply(0);
-        return;
+        Session.endWithLongReply(start);
+        return false;
     }
     if (eol < 0)
-        return;
-    const QByteArray line = Session.POP3_ReadBuffer.left(eol);
+        return false;
+    const QByteArray line = Session.POP3_ReadBuffer.mid(start, eol - start);
+    if (m_listing) {
+        // UIDL answers once for every message of the mailbox.
+        const qint64 messages = qBound<qint64>(0, Session.POP3_TotalMsg, qint64(1) << 22);
+        if (!Session.withinReplyBudget(eol + 2 - start, messages, 96 * messages))
+            return false;
+        scan = MAIL_Socket::ReplyScan{eol + 2, eol + 2, eol + 2};
+        *taken = true;
+        POP3_TakeListing(line);
+        return true;
+    }
     const QByteArray code = fieldOf(line, 1);
+    if (!sameWord(code, "+OK") && !sameWord(code, "-ERR")) {
+        // A line that answers nothing: skipped, within the command's budget.
+        if (!Session.withinReplyBudget(eol + 2 - start))
+            return false;
+        scan = MAIL_Socket::ReplyScan{eol + 2, eol + 2, eol + 2};
+        *taken = true;
+        Session.log(QStringLiteral(" ~ Status: Unhandled response - ") + logForm(line));
+        Session.status(logForm(line), -1);
+        return true;
+    }
+    if (start > 0) { // the status line and what follows it (a message) from the buffer's start
+        Session.POP3_ReadBuffer.remove(0, start);
+        eol -= start;
+        scan = MAIL_Socket::ReplyScan{0, 0, eol};
+    }
+    if (POP3_TakeStatus(line, eol))
+        *taken = true;
+    return m_listing; // the listing's lines may follow in the buffer
+}
 
+// A status line, at the front of the buffer; false while the message it begins has not fully arrived.
+bool Pop3Conversation::POP3_TakeStatus(const QByteArray &line, qsizetype eol)
+{
+    const QByteArray code = fieldOf(line, 1);
     if (sameWord(code, "+OK")) {
         if (Session.POP3_stage == SessionStage::Pop3Retr) {
             if (!POP3_ReceiveMessage(eol))
-                return; // the message has not fully arrived
+                return false;
+        } else if (Session.POP3_stage == SessionStage::Pop3Uidl) {
+            Session.log(logForm(line));
+            m_listing = true;
+            Session.m_scan = MAIL_Socket::ReplyScan{eol + 2, eol + 2, eol + 2};
         } else {
             Session.log(logForm(line));
             if (Session.POP3_stage == SessionStage::Pop3List)
@@ -175,7 +247,19 @@ void Pop3Conversation::POP3_ReadParse()
             case SessionStage::Pop3Stat:
                 Session.POP3_TotalMsg = leadingNumber(fieldOf(line, 2));
                 Session.POP3_Pointer_Restore();
-                POP3_Continue();
+                if ((!Session.ServerSettings.DeleteBounces && Session.m_pending.isEmpty()) || Session.m_cancelling) {
+                    POP3_Continue();
+                    break;
+                }
+                // What the server calls each message: where the deletions left by an earlier session
+                // are now, and the names under which this session's deletions can be left to the next.
+                m_lookup.clear();
+                m_foundAt = QList<qint64>(Session.m_pending.size(), 0);
+                for (qsizetype i = Session.m_pending.size() - 1; i >= 0; --i)
+                    m_lookup.insert(Session.m_pending[i].identity, i);
+                Session.m_identities = QList<QByteArray>(qBound<qint64>(0, Session.POP3_TotalMsg, qint64(1) << 22));
+                Session.POP3_stage = SessionStage::Pop3Uidl;
+                Session.sendCommand(QStringLiteral("UIDL"));
                 break;
             case SessionStage::Pop3List: {
                 const qint64 size = leadingNumber(fieldOf(line, 3));
@@ -204,9 +288,7 @@ void Pop3Conversation::POP3_ReadParse()
                 if (m_pendingDele > 0) {
                     Session.POP3_Pointer_Log(QStringLiteral("[Stage 06] ~") + str(m_pendingDele) + QStringLiteral(" MarkDel=")
                                              + str(Session.POP3_MsgMarkedForDeletion) + kEol);
-                    Session.m_pending.removeOne(m_pendingDele);
-                    Session.m_markedNumbers << m_pendingDele;
-                    std::sort(Session.m_markedNumbers.begin(), Session.m_markedNumbers.end());
+                    Session.m_marked << Session.m_pending.takeFirst();
                     m_pendingDele = 0;
                     ++Session.m_messagesDone;
                     ++Session.POP3_MsgMarkedForDeletion;
@@ -215,8 +297,8 @@ void Pop3Conversation::POP3_ReadParse()
                     POP3_Continue();
                     break;
                 }
-                Session.m_inFlightDeletion = 0;
-                Session.m_markedNumbers << Session.POP3_MsgPointer;
+                Session.m_marked << Session.m_inFlight;
+                Session.m_inFlight = PendingDeletion();
                 Session.POP3_Pointer_Log(QStringLiteral("[Stage 06] ~") + str(Session.POP3_MsgPointer) + QStringLiteral(" MarkDel=")
                                    + str(Session.POP3_MsgMarkedForDeletion) + kEol);
                 ++Session.m_messagesDone;
@@ -244,21 +326,70 @@ void Pop3Conversation::POP3_ReadParse()
         // A deletion left by an earlier session that the server refuses: that message is left alone.
         Session.log(logForm(line));
         Session.clearReadBuffer();
-        Session.m_pending.removeOne(m_pendingDele);
+        Session.m_pending.removeFirst();
         m_pendingDele = 0;
+        POP3_Continue();
+    } else if (sameWord(code, "-ERR") && Session.POP3_stage == SessionStage::Pop3Uidl) {
+        // A server without UIDL: the walk goes on; nothing is left to a later session by number.
+        Session.log(logForm(line));
+        Session.clearReadBuffer();
+        Session.m_identities.clear();
+        if (!Session.m_pending.isEmpty())
+            Session.readAgainFrom(Session.m_pending.first().number, QStringLiteral("The server lists no identities (UIDL)"));
+        Session.applyLostBeforeStart();
         POP3_Continue();
     } else if (sameWord(code, "-ERR")) {
         Session.log(logForm(line));
         Session.status(logForm(line), -1);
         Session.clearReadBuffer();
         Session.Finish();
-    } else {
-        Session.log(QStringLiteral(" ~ Status: Unhandled response - ") + logForm(line));
-        Session.status(logForm(line), -1);
-        Session.clearReadBuffer();
     }
-    if (!Session.m_ended)
-        Session.SendPointerUpdate();
+    return true;
+}
+
+// A line of the UIDL listing: "n identity", until ".".
+void Pop3Conversation::POP3_TakeListing(const QByteArray &line)
+{
+    if (line == ".") {
+        POP3_EndListing();
+        return;
+    }
+    const QByteArray identity = fieldOf(line, 2);
+    const qint64 number = leadingNumber(fieldOf(line, 1));
+    if (number < 1)
+        return;
+    if (number <= Session.m_identities.size())
+        Session.m_identities[number - 1] = identity;
+    const qsizetype at = m_lookup.value(identity, -1);
+    if (at >= 0 && m_foundAt[at] == 0)
+        m_foundAt[at] = number;
+}
+
+// Each deletion left by an earlier session is done where its message is now, or dropped when its
+// message is gone; the start moves down by the messages gone below it.
+void Pop3Conversation::POP3_EndListing()
+{
+    m_listing = false;
+    Session.clearReadBuffer();
+    QList<PendingDeletion> found;
+    for (qsizetype i = 0; i < Session.m_pending.size(); ++i) {
+        PendingDeletion p = Session.m_pending[i];
+        // Numbers only ever move down: one that moved up is not the message that was read.
+        const qint64 now = m_foundAt[i] <= p.number ? m_foundAt[i] : 0;
+        Session.notePendingLookup(p.number, now);
+        if (now == 0) {
+            Session.log(QStringLiteral(" ~ Status: Message ") + str(p.number) + QStringLiteral(" (") + logForm(p.identity)
+                        + QStringLiteral(") is no longer in the mailbox: its deletion is dropped"));
+            continue;
+        }
+        p.number = now;
+        found << p;
+    }
+    Session.m_pending = found;
+    m_lookup.clear();
+    m_foundAt.clear();
+    Session.applyLostBeforeStart();
+    POP3_Continue();
 }
 
 // Stage 5: false while the terminator CR LF "." CR LF has not arrived.
@@ -292,9 +423,10 @@ bool Pop3Conversation::POP3_ReceiveMessage(qsizetype lineEnd)
     if (!Session.handOver(message, &bounce))
         return true;
     if (bounce && Session.ServerSettings.DeleteBounces) {
-        Session.m_inFlightDeletion = Session.POP3_MsgPointer;
-        Session.POP3_stage = SessionStage::Pop3Dele;
-        Session.sendCommand(QStringLiteral("DELE ") + str(Session.POP3_MsgPointer));
+        // Handed over: from now on its deletion is under way, named by its identity if a later
+        // session has to finish it.
+        Session.m_inFlight = PendingDeletion{Session.POP3_MsgPointer, Session.identityOf(Session.POP3_MsgPointer), QByteArray()};
+        POP3_SendCommand_DELE();
     } else {
         ++Session.m_messagesDone;
         ++Session.POP3_MsgSkipped;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -8,24 +10,32 @@ class MAIL_Socket;
 
 // The POP3 and APOP side of a session: from the greeting through the walk of the mailbox (one message
 // at a time: LIST when messages over a size are skipped, RETR, DELE for a bounce when deletion is on)
-// to QUIT, which commits the deletions. It keeps
-// its state in the session it speaks for; one reply line is taken per read.
+// to QUIT, which commits the deletions. With deletion on, the UIDL listing first names every message,
+// so that a deletion left to a later session names its message, and deletions left by an earlier
+// session are done where their messages are now. It keeps its state in the session it speaks for;
+// replies are taken a line at a time.
 class Pop3Conversation
 {
 public:
     explicit Pop3Conversation(MAIL_Socket &session) : Session(session) {}
 
-    // Takes the reply at the front of the session's read buffer.
-    void POP3_ReadParse();
+    // Takes the replies at the front of the session's read buffer, at most a pass's worth; true when
+    // it stopped with complete lines left.
+    bool POP3_ReadParse();
     // The most the answer to the RETR in hand may bring after its status line.
     qint64 POP3_MessageBound() const;
 
 private:
+    bool POP3_TakeLine(bool *taken);
+    bool POP3_TakeStatus(const QByteArray &line, qsizetype eol);
+    void POP3_TakeListing(const QByteArray &line);
+    void POP3_EndListing();
     void POP3_SendCommand_USER(const QByteArray &greeting);
     void POP3_SendCommand_STAT();
     void POP3_SendCommand_QUIT(const QString &statusText);
     void POP3_SendCommand_LIST();
     void POP3_SendCommand_RETR();
+    void POP3_SendCommand_DELE();
     void POP3_RequestMessage();
     void POP3_StatusGettingMessage();
     bool POP3_ReceiveMessage(qsizetype lineEnd);
@@ -35,4 +45,8 @@ private:
     MAIL_Socket &Session;
     qint64 m_pendingDele = 0; // the earlier session's deletion whose DELE is unanswered
     qint64 m_listedSize = -1; // LIST's size of the message asked for; -1 when it was not asked
+    // The UIDL listing under way: the given deletions by identity, and the number each was found at.
+    bool m_listing = false;
+    QHash<QByteArray, qsizetype> m_lookup;
+    QList<qint64> m_foundAt;
 };

@@ -20,4 +20,6 @@ enum class SessionStage : qint64 {
     ImapStore = 8,  // "STORE n +FLAGS (\Deleted)" sent
     ImapClose = 9,  // "CLOSE" sent
     Quit = 10,      // "QUIT" or "LOGOUT" sent
+    Pop3Uidl = 11,  // "UIDL" sent: what the server calls its messages
+    ImapUid = 11,   // "FETCH n:* (UID)" sent: the same
 };

@@ -199,7 +199,7 @@ bool Dlg_Main::InterfaceHandler_NewMessage(const QByteArray &message)
 }
 
 void Dlg_Main::InterfaceHandler_Reconnect(qint64 pointer, qint64 skipped, qint64 downloaded, qint64 deleted,
-                                          int fruitlessReconnects, const QList<qint64> &pendingDeletions)
+                                          int fruitlessReconnects, const QList<PendingDeletion> &pendingDeletions)
 {
     MailboxPointerState state;
     state.pointer = pointer;
@@ -212,7 +212,7 @@ void Dlg_Main::InterfaceHandler_Reconnect(qint64 pointer, qint64 skipped, qint64
 }
 
 void Dlg_Main::InterfaceHandler_PointerUpdate(qint64 pointer, qint64 skipped, qint64 downloaded, qint64 deleted,
-                                              int, const QList<qint64> &pendingDeletions)
+                                              int, const QList<PendingDeletion> &pendingDeletions)
 {
     POP3_MailBoxPointer = pointer;
     POP3_MsgSkipped = skipped;

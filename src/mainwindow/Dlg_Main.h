@@ -95,7 +95,7 @@ public:
     qint64 POP3_MsgDownloaded = 0;
     // Bounces handed over whose deletion the server has not confirmed, for the next session to delete
     // (kept with the pointer, only while the window lives, and only for the mailbox they came from).
-    QList<qint64> POP3_PendingDeletions;
+    QList<PendingDeletion> POP3_PendingDeletions;
     // Status_MouseDown and Status_MouseDown_Row of the inline buttons' press.
     InlineButtonPress &pressState() { return m_press; }
     qint64 LastMouseOverRow_Rules = -1;
@@ -196,9 +196,9 @@ public:
     bool InterfaceHandler_NewMessage(const QByteArray &message);
     // The pointer state as its numbers; the count of reconnections without progress rides along.
     void InterfaceHandler_Reconnect(qint64 pointer, qint64 skipped, qint64 downloaded, qint64 deleted,
-                                    int fruitlessReconnects = 0, const QList<qint64> &pendingDeletions = {});
+                                    int fruitlessReconnects = 0, const QList<PendingDeletion> &pendingDeletions = {});
     void InterfaceHandler_PointerUpdate(qint64 pointer, qint64 skipped, qint64 downloaded, qint64 deleted,
-                                        int fruitlessReconnects = 0, const QList<qint64> &pendingDeletions = {});
+                                        int fruitlessReconnects = 0, const QList<PendingDeletion> &pendingDeletions = {});
     // The user's Cancel: the session may first end with the server (see MAIL_Socket::cancel).
     void Server_Cancel();
     void Timer_Schedule_Action(WindowTimer *timer = nullptr);

@@ -109,6 +109,22 @@ public:
         return out;
     }
 
+    // Another mail program removes the user's first message.
+    void removeFirst(const QString &user) const
+    {
+        QStringList files;
+        for (const QString &sub : {QStringLiteral("new"), QStringLiteral("cur")}) {
+            QDir d(QDir(maildir(user)).filePath(sub));
+            for (const QString &n : d.entryList(QDir::Files))
+                files << d.filePath(n);
+        }
+        std::sort(files.begin(), files.end(), [](const QString &a, const QString &b) {
+            return QFileInfo(a).fileName() < QFileInfo(b).fileName();
+        });
+        if (!files.isEmpty())
+            QFile::remove(files.first());
+    }
+
     QHash<QString, QString> values;
     QString error;
     mutable int counter = 0;

@@ -270,6 +270,8 @@ class FakePop3
 public:
     QList<QByteArray> messages; // as stored; numbered from 1
     QList<bool> marked;
+    QList<QByteArray> uids;     // each message's identity, given as it is first seen
+    bool uidl = true;           // false: a server without UIDL
     QByteArray greetingLine = "+OK ready <1896.697170952@dbc.mtview.ca.us>\r\n";
     std::function<std::optional<Reply>(int connection, const QByteArray &line)> intercept;
 
@@ -277,6 +279,7 @@ public:
     {
         server.greeting = [this] {
             marked = QList<bool>(messages.size(), false);
+            nameMessages();
             return Reply::send(greetingLine);
         };
         server.respond = [this](int connection, const QByteArray &line) { return answer(connection, line); };
@@ -294,7 +297,21 @@ public:
         return out;
     }
 
+    // Another program removes message n (from 1) between two sessions.
+    void takeAway(qsizetype n)
+    {
+        nameMessages();
+        messages.removeAt(n - 1);
+        uids.removeAt(n - 1);
+    }
+
 private:
+    void nameMessages()
+    {
+        while (uids.size() < messages.size())
+            uids << "uid-" + QByteArray::number(++lastUid);
+    }
+
     Reply answer(int connection, const QByteArray &line)
     {
         if (intercept)
@@ -315,19 +332,36 @@ private:
                 body += "\r\n";
             return Reply::send("+OK " + QByteArray::number(messages[n - 1].size()) + " octets\r\n" + body + ".\r\n");
         }
+        if (cmd == "UIDL" && uidl && line.contains(' ')) {
+            if (n < 1 || n > messages.size() || marked.value(n - 1))
+                return Reply::send("-ERR No such message\r\n");
+            return Reply::send("+OK " + QByteArray::number(n) + ' ' + uids[n - 1] + "\r\n");
+        }
+        if (cmd == "UIDL" && uidl) {
+            QByteArray listing = "+OK\r\n";
+            for (qsizetype i = 0; i < messages.size(); ++i)
+                if (!marked.value(i))
+                    listing += QByteArray::number(i + 1) + ' ' + uids[i] + "\r\n";
+            return Reply::send(listing + ".\r\n");
+        }
         if (cmd == "DELE" && n >= 1 && n <= messages.size()) {
             marked[n - 1] = true;
             return Reply::send("+OK Marked to be deleted.\r\n");
         }
         if (cmd == "QUIT") {
-            for (qsizetype i = messages.size() - 1; i >= 0; --i)
-                if (marked.value(i))
+            for (qsizetype i = messages.size() - 1; i >= 0; --i) {
+                if (marked.value(i)) {
                     messages.removeAt(i);
+                    uids.removeAt(i);
+                }
+            }
             marked = QList<bool>(messages.size(), false);
             return Reply::dropAfter("+OK Logging out.\r\n");
         }
         return Reply::send("-ERR Unknown command\r\n");
     }
+
+    qint64 lastUid = 0;
 };
 
 // An IMAP mailbox behind a ScriptServer. intercept may answer a line in its place.
@@ -336,12 +370,15 @@ class FakeImap
 public:
     QList<QByteArray> messages;
     QList<bool> flagged;
+    QList<qint64> uids;      // each message's UID, given as it is first seen
+    bool uidCommands = true; // false: UID commands and the UID item are refused
     std::function<std::optional<Reply>(int connection, const QByteArray &tag, const QByteArray &line)> intercept;
 
     explicit FakeImap(ScriptServer &server)
     {
         server.greeting = [this] {
             flagged.resize(messages.size()); // flags stay on the server across connections
+            nameMessages();
             return Reply::send("* OK [CAPABILITY IMAP4rev1] ready\r\n");
         };
         server.respond = [this](int connection, const QByteArray &line) { return answer(connection, line); };
@@ -352,7 +389,31 @@ public:
         return "* " + QByteArray::number(n) + " FETCH (" + item + " {" + QByteArray::number(body.size()) + "}\r\n" + body + ")\r\n";
     }
 
+    // Another client removes message n (from 1), as a move to another folder does.
+    void takeAway(qsizetype n)
+    {
+        nameMessages();
+        messages.removeAt(n - 1);
+        flagged.removeAt(n - 1);
+        uids.removeAt(n - 1);
+    }
+
+    // Another client's EXPUNGE: the flagged messages go.
+    void expungeFlagged()
+    {
+        for (qsizetype i = messages.size() - 1; i >= 0; --i)
+            if (flagged.value(i))
+                takeAway(i + 1);
+    }
+
 private:
+    void nameMessages()
+    {
+        flagged.resize(messages.size());
+        while (uids.size() < messages.size())
+            uids << ++lastUid;
+    }
+
     Reply answer(int connection, const QByteArray &line)
     {
         const QList<QByteArray> w = line.split(' ');
@@ -365,7 +426,32 @@ private:
         if (cmd == "LOGIN")
             return Reply::send(tag + " OK Logged in\r\n");
         if (cmd == "SELECT")
-            return Reply::send("* " + QByteArray::number(messages.size()) + " EXISTS\r\n* 0 RECENT\r\n" + tag + " OK [READ-WRITE] Select completed (0.001 + 0.000 secs).\r\n");
+            return Reply::send("* " + QByteArray::number(messages.size()) + " EXISTS\r\n* 0 RECENT\r\n"
+                               + "* OK [UIDVALIDITY 1700000001] UIDs valid\r\n* OK [UIDNEXT 99] Predicted next UID\r\n" + tag
+                               + " OK [READ-WRITE] Select completed (0.001 + 0.000 secs).\r\n");
+        if (cmd == "FETCH" && w.value(2).endsWith(":*") && w.value(3) == "(UID)") {
+            if (!uidCommands)
+                return Reply::send(tag + " BAD Error in IMAP command FETCH: Unknown item\r\n");
+            QByteArray listing;
+            for (qsizetype i = qMax<qsizetype>(w.value(2).chopped(2).toLongLong(), 1); i <= messages.size(); ++i)
+                listing += "* " + QByteArray::number(i) + " FETCH (UID " + QByteArray::number(uids[i - 1]) + ")\r\n";
+            return Reply::send(listing + tag + " OK Fetch completed.\r\n");
+        }
+        if (cmd == "UID" && uidCommands && w.value(2).toUpper() == "FETCH") {
+            const qsizetype i = uids.indexOf(w.value(3).toLongLong());
+            if (i < 0)
+                return Reply::send(tag + " OK Fetch completed.\r\n");
+            return Reply::send("* " + QByteArray::number(i + 1) + " FETCH (UID " + w.value(3) + ")\r\n" + tag + " OK Fetch completed.\r\n");
+        }
+        if (cmd == "UID" && uidCommands && w.value(2).toUpper() == "STORE") {
+            // As a real server does, a FETCH reply only for a message whose flags change.
+            const qsizetype i = uids.indexOf(w.value(3).toLongLong());
+            if (i < 0 || flagged[i])
+                return Reply::send(tag + " OK Store completed.\r\n");
+            flagged[i] = true;
+            return Reply::send("* " + QByteArray::number(i + 1) + " FETCH (UID " + w.value(3) + " FLAGS (\\Deleted))\r\n" + tag
+                               + " OK Store completed.\r\n");
+        }
         if (cmd == "FETCH" && n >= 1 && n <= messages.size()) {
             const QByteArray item = w.value(3);
             QByteArray body = messages[n - 1];
@@ -389,21 +475,17 @@ private:
                 untagged += "* " + QByteArray::number(i + 1 - removed) + " EXPUNGE\r\n";
                 ++removed;
             }
-            for (qsizetype i = messages.size() - 1; i >= 0; --i)
-                if (flagged.value(i))
-                    messages.removeAt(i);
-            flagged = QList<bool>(messages.size(), false);
+            expungeFlagged();
             return Reply::send(untagged + tag + " OK Expunge completed.\r\n");
         }
         if (cmd == "CLOSE") {
-            for (qsizetype i = messages.size() - 1; i >= 0; --i)
-                if (flagged.value(i))
-                    messages.removeAt(i);
-            flagged = QList<bool>(messages.size(), false);
+            expungeFlagged();
             return Reply::send(tag + " OK Close completed.\r\n");
         }
         if (cmd == "LOGOUT")
             return Reply::dropAfter("* BYE Logging out\r\n" + tag + " OK Logout completed.\r\n");
         return Reply::send(tag + " BAD Error in IMAP command\r\n");
     }
+
+    qint64 lastUid = 0;
 };

@@ -27,6 +27,15 @@ QStringList pointerLogEntries()
     return out;
 }
 
+// The bodies ("B1", "K2", ...) of the messages handed over, in order.
+QStringList bodiesOf(const QList<QByteArray> &messages)
+{
+    QStringList out;
+    for (const QByteArray &m : messages)
+        out << QString::fromLatin1(m.mid(m.indexOf("}\r\n") + 3, 2));
+    return out;
+}
+
 // The text handed over for a FETCH answer: everything before the tagged line, without its LF.
 QByteArray handed(qsizetype n, const QByteArray &body)
 {
@@ -62,8 +71,10 @@ private slots:
     void droppedOrSilent();
     void flagsOfAnInterruptedSession_data();
     void flagsOfAnInterruptedSession();
-    void storeAnsweredOnlyAfterCancel_data();
-    void storeAnsweredOnlyAfterCancel();
+    void cancelExpungesWhatItFlagged_data();
+    void cancelExpungesWhatItFlagged();
+    void deletionsLeftFollowTheirUid_data();
+    void deletionsLeftFollowTheirUid();
     void nextLineIsTheNextStart_data();
     void nextLineIsTheNextStart();
 };
@@ -124,9 +135,9 @@ void TestImap::deletionStoresAndCloses()
     d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
     d.start();
     QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
-    QCOMPARE(server.wire[0], lines("A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1 RFC822|A0004 STORE 1 +FLAGS (\\Deleted)|"
-                                   "A0005 FETCH 2 RFC822|A0006 FETCH 3 RFC822|A0007 STORE 3 +FLAGS (\\Deleted)|A0008 EXPUNGE|A0009 CLOSE|"
-                                   "A0010 LOGOUT"));
+    QCOMPARE(server.wire[0], lines("A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1:* (UID)|A0004 FETCH 1 RFC822|"
+                                   "A0005 STORE 1 +FLAGS (\\Deleted)|A0006 FETCH 2 RFC822|A0007 FETCH 3 RFC822|"
+                                   "A0008 STORE 3 +FLAGS (\\Deleted)|A0009 EXPUNGE|A0010 CLOSE|A0011 LOGOUT"));
     QCOMPARE(imap.messages, QList<QByteArray>({"K2\r\n"}));
     QVERIFY(d.handler.logs.contains(" ~ Status: Messages deleted = 1 of 3"));
     QVERIFY(d.handler.logs.contains(" ~ Status: Messages deleted = 2 of 3"));
@@ -169,17 +180,17 @@ void TestImap::refusalEndsSession_data()
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("wire");
-    const QString upToStore = "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1 RFC822|A0004 STORE 1 +FLAGS (\\Deleted)";
+    const QString upToStore = "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1:* (UID)|A0004 FETCH 1 RFC822|A0005 STORE 1 +FLAGS (\\Deleted)";
     QTest::newRow("LOGIN NO") << "LOGIN" << "NO [AUTHENTICATIONFAILED] no" << "Authentication failed." << "A0001 LOGIN bob secret";
     QTest::newRow("LOGIN BAD") << "LOGIN" << "BAD what" << "Bad command - Syntax error" << "A0001 LOGIN bob secret";
     QTest::newRow("SELECT NO") << "SELECT" << "NO Mailbox doesn't exist" << "Mailbox selection failed." << "A0001 LOGIN bob secret|A0002 SELECT INBOX";
-    QTest::newRow("FETCH NO") << "FETCH" << "NO gone" << "Command 'FETCH' failed." << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1 RFC822";
-    QTest::newRow("FETCH BAD") << "FETCH" << "BAD Error in IMAP command" << "Bad command - Syntax error" << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1 RFC822";
+    QTest::newRow("FETCH NO") << "FETCH" << "NO gone" << "Command 'FETCH' failed." << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1:* (UID)|A0004 FETCH 1 RFC822";
+    QTest::newRow("FETCH BAD") << "FETCH" << "BAD Error in IMAP command" << "Bad command - Syntax error" << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1:* (UID)|A0004 FETCH 1 RFC822";
     QTest::newRow("STORE NO") << "STORE" << "NO read-only" << "Command 'STORE' failed." << upToStore;
-    QTest::newRow("EXPUNGE NO") << "EXPUNGE" << "NO busy" << "Command 'EXPUNGE' failed." << upToStore + "|A0005 EXPUNGE";
-    QTest::newRow("CLOSE NO") << "CLOSE" << "NO busy" << "Command 'CLOSE' failed." << upToStore + "|A0005 EXPUNGE|A0006 CLOSE";
+    QTest::newRow("EXPUNGE NO") << "EXPUNGE" << "NO busy" << "Command 'EXPUNGE' failed." << upToStore + "|A0006 EXPUNGE";
+    QTest::newRow("CLOSE NO") << "CLOSE" << "NO busy" << "Command 'CLOSE' failed." << upToStore + "|A0006 EXPUNGE|A0007 CLOSE";
     QTest::newRow("LOGOUT BAD") << "LOGOUT" << "BAD no" << "Bad command - Syntax error"
-                                << upToStore + "|A0005 EXPUNGE|A0006 CLOSE|A0007 LOGOUT";
+                                << upToStore + "|A0006 EXPUNGE|A0007 CLOSE|A0008 LOGOUT";
 }
 
 void TestImap::refusalEndsSession()
@@ -192,7 +203,7 @@ void TestImap::refusalEndsSession()
     FakeImap imap(server);
     imap.messages = {"B1\r\n"};
     imap.intercept = [&](int, const QByteArray &tag, const QByteArray &line) -> std::optional<Reply> {
-        if (line.split(' ').value(1) == command.toLatin1())
+        if (line.split(' ').value(1) == command.toLatin1() && !line.endsWith("(UID)"))
             return Reply::send(tag + ' ' + answer.toLatin1() + "\r\n");
         return std::nullopt;
     };
@@ -293,10 +304,10 @@ void TestImap::droppedOrSilent_data()
     QTest::newRow("silent at SELECT") << "SELECT" << false
         << "[Error] Socket #0 time out - The server is not responding to command <<A0002 SELECT INBOX>> - Stage: 02" << "finish";
     QTest::newRow("silent at FETCH") << "FETCH" << false
-        << "[Error] Socket #0 time out - The server is not responding to command <<A0003 FETCH 1 RFC822>> - Stage: 03" << "reconnect:1,0,0,0";
+        << "[Error] Socket #0 time out - The server is not responding to command <<A0004 FETCH 1 RFC822>> - Stage: 03" << "reconnect:1,0,0,0";
     // EXPUNGE removed the bounce before the silence: it counts.
     QTest::newRow("silent at CLOSE") << "CLOSE" << false
-        << "[Error] Socket #0 time out - The server is not responding to command <<A0007 CLOSE>> - Stage: 09" << "reconnect:3,1,2,1";
+        << "[Error] Socket #0 time out - The server is not responding to command <<A0008 CLOSE>> - Stage: 09" << "reconnect:3,1,2,1";
 }
 
 void TestImap::droppedOrSilent()
@@ -309,7 +320,7 @@ void TestImap::droppedOrSilent()
     FakeImap imap(server);
     imap.messages = {"B1\r\n", "K2\r\n"};
     imap.intercept = [&](int, const QByteArray &, const QByteArray &line) -> std::optional<Reply> {
-        if (line.split(' ').value(1) == command.toLatin1())
+        if (line.split(' ').value(1) == command.toLatin1() && !line.endsWith("(UID)"))
             return drop ? Reply::dropAfter() : Reply::silence();
         return std::nullopt;
     };
@@ -364,7 +375,7 @@ void TestImap::flagsOfAnInterruptedSession()
     d.start();
     // A session closed by the window reports nothing more; any other ends with Finish or Reconnect.
     QTRY_VERIFY_WITH_TIMEOUT(d.done() || !d.handler.reconnects.isEmpty()
-                                 || (interruption == "cancel" && server.wire.value(0).size() == 8),
+                                 || (interruption == "cancel" && server.wire.value(0).size() == 9),
                              60000);
     QTest::qWait(300); // whatever the first session still does comes now
     QCOMPARE(imap.flagged, QList<bool>({true, false, true, false, false}));
@@ -393,50 +404,143 @@ void TestImap::flagsOfAnInterruptedSession()
     QCOMPARE(imap.messages, QList<QByteArray>({"K2\r\n", "K4\r\n"}));
 }
 
-void TestImap::storeAnsweredOnlyAfterCancel_data()
+void TestImap::cancelExpungesWhatItFlagged_data()
 {
-    QTest::addColumn<bool>("flaggedByServer");
-    QTest::newRow("the server flagged it") << true;
-    QTest::newRow("the server did not") << false;
+    QTest::addColumn<int>("presses"); // a second Cancel closes at once
+    QTest::addColumn<bool>("othersExpunge"); // another client expunges before the next session
+    QTest::addColumn<QString>("firstEnd");
+    QTest::addColumn<QString>("nextWire");
+    // B1 B2 B3 K4 B5: the user cancels as the third STORE goes out.
+    QTest::newRow("Cancel: EXPUNGE, LOGOUT") << 1 << true << "|A0010 EXPUNGE|A0011 LOGOUT"
+        << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1:* (UID)|A0004 FETCH 1 RFC822|A0005 FETCH 2 RFC822|"
+           "A0006 STORE 2 +FLAGS (\\Deleted)|A0007 EXPUNGE|A0008 CLOSE|A0009 LOGOUT";
+    // The flags stay; the next session finds by UID that another client removed them.
+    QTest::newRow("Cancel twice, another client expunges") << 2 << true << ""
+        << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 UID FETCH 1 (UID)|A0004 UID FETCH 2 (UID)|A0005 UID FETCH 3 (UID)|"
+           "A0006 FETCH 1:* (UID)|A0007 FETCH 1 RFC822|A0008 FETCH 2 RFC822|A0009 STORE 2 +FLAGS (\\Deleted)|A0010 EXPUNGE|"
+           "A0011 CLOSE|A0012 LOGOUT";
+    QTest::newRow("Cancel twice, nobody expunges") << 2 << false << ""
+        << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 UID FETCH 1 (UID)|A0004 UID STORE 1 +FLAGS (\\Deleted)|"
+           "A0005 UID FETCH 2 (UID)|A0006 UID STORE 2 +FLAGS (\\Deleted)|A0007 UID FETCH 3 (UID)|A0008 UID STORE 3 +FLAGS (\\Deleted)|"
+           "A0009 FETCH 4:* (UID)|A0010 FETCH 4 RFC822|A0011 FETCH 5 RFC822|A0012 STORE 5 +FLAGS (\\Deleted)|A0013 EXPUNGE|"
+           "A0014 CLOSE|A0015 LOGOUT";
 }
 
-// A bounce handed over is past the next start at once: when the STORE is answered only after the
-// window's Cancel, the next session flags it again instead of fetching and listing it again.
-void TestImap::storeAnsweredOnlyAfterCancel()
+// Cancel with messages flagged waits for the command in hand, then expunges them and logs out: the
+// next start is the pointer less what was expunged. A second Cancel leaves the flags, and the next
+// session finds its start by their UIDs, whatever another client expunged meanwhile. Either way every
+// message is handed over once and every bounce goes.
+void TestImap::cancelExpungesWhatItFlagged()
 {
-    QFETCH(bool, flaggedByServer);
+    QFETCH(int, presses);
+    QFETCH(bool, othersExpunge);
+    QFETCH(QString, firstEnd);
+    QFETCH(QString, nextWire);
     ScriptServer server;
     FakeImap imap(server);
-    imap.messages = {"B1\r\n", "K2\r\n", "B3\r\n"};
+    imap.messages = {"B1\r\n", "B2\r\n", "B3\r\n", "K4\r\n", "B5\r\n"};
     cServerSettings s = imapSettings();
     s.DeleteBounces = true;
     SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
     d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
-    imap.intercept = [&](int connection, const QByteArray &tag, const QByteArray &line) -> std::optional<Reply> {
-        if (connection != 0 || !line.endsWith("STORE 1 +FLAGS (\\Deleted)"))
-            return std::nullopt;
-        MAIL_Socket *session = d.sessions.first();
-        if (!session->cancel()) // the window's Cancel
-            session->close();
-        if (flaggedByServer)
-            imap.flagged[0] = true;
-        return Reply::send("* 1 FETCH (FLAGS (\\Deleted))\r\n" + tag + " OK Store completed.\r\n");
+    bool endsItself = false;
+    imap.intercept = [&](int connection, const QByteArray &, const QByteArray &line) -> std::optional<Reply> {
+        if (connection == 0 && line.endsWith("STORE 3 +FLAGS (\\Deleted)")) {
+            endsItself = d.sessions.first()->cancel(); // the window's Cancel, between two events
+            if (presses == 2)
+                d.sessions.first()->close();
+        }
+        return std::nullopt;
     };
     d.start();
-    QTRY_COMPARE_WITH_TIMEOUT(server.wire.value(0).size(), 4, 30000);
-    QTest::qWait(100);
-    MailboxPointerState held{2, 0, 1, 0};
-    held.pendingDeletions = {1};
+    const QString walk = "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1:* (UID)|A0004 FETCH 1 RFC822|"
+                         "A0005 STORE 1 +FLAGS (\\Deleted)|A0006 FETCH 2 RFC822|A0007 STORE 2 +FLAGS (\\Deleted)|"
+                         "A0008 FETCH 3 RFC822|A0009 STORE 3 +FLAGS (\\Deleted)";
+    if (presses == 1)
+        QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    else
+        QTRY_COMPARE_WITH_TIMEOUT(server.wire.value(0).size(), 9, 30000);
+    QVERIFY(endsItself);
+    QCOMPARE(server.wire[0], lines(walk + firstEnd));
+    MailboxPointerState held{4, 0, 3, presses == 1 ? 3 : 0};
+    if (presses == 2)
+        held.pendingDeletions = {{1, "1", "1700000001"}, {2, "2", "1700000001"}, {3, "3", "1700000001"}};
     QCOMPARE(d.handler.lastPointer, held);
+    if (presses == 1)
+        QCOMPARE(d.handler.statuses().last(), QString("0:Operation cancelled by user!"));
 
+    if (othersExpunge)
+        imap.expungeFlagged();
+    d.handler.finishes = 0;
     d.start(d.handler.lastPointer);
     QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
-    QCOMPARE(server.wire[1], lines("A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 STORE 1 +FLAGS (\\Deleted)|"
-                                   "A0004 FETCH 2 RFC822|A0005 FETCH 3 RFC822|A0006 STORE 3 +FLAGS (\\Deleted)|"
-                                   "A0007 EXPUNGE|A0008 CLOSE|A0009 LOGOUT"));
-    QCOMPARE(imap.messages, QList<QByteArray>({"K2\r\n"}));
-    QCOMPARE(d.handler.messages.size(), 3);
-    QCOMPARE(d.handler.lastPointer.pointer - d.handler.lastPointer.deleted, qint64(2));
+    QCOMPARE(server.wire[1], lines(nextWire));
+    QCOMPARE(imap.messages, QList<QByteArray>({"K4\r\n"}));
+    QCOMPARE(bodiesOf(d.handler.messages), QStringList({"B1", "B2", "B3", "K4", "B5"}));
+}
+
+void TestImap::deletionsLeftFollowTheirUid_data()
+{
+    QTest::addColumn<bool>("refuseFirst"); // UID commands refused, in the first session or from the next
+    QTest::addColumn<bool>("refuseNext");
+    QTest::addColumn<QString>("nextWire");
+    QTest::addColumn<QStringList>("nextBodies");
+    // B1 K2 B3 B4 K5; the first session closes with STORE 3 unanswered, then another client moves
+    // message 1 away.
+    QTest::newRow("by UID") << false << false
+        << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 UID FETCH 1 (UID)|A0004 UID FETCH 3 (UID)|"
+           "A0005 UID STORE 3 +FLAGS (\\Deleted)|A0006 FETCH 3:* (UID)|A0007 FETCH 3 RFC822|A0008 STORE 3 +FLAGS (\\Deleted)|"
+           "A0009 FETCH 4 RFC822|A0010 EXPUNGE|A0011 CLOSE|A0012 LOGOUT"
+        << QStringList{"B4", "K5"};
+    // Nothing is flagged by number: the messages are read, and listed, again.
+    QTest::newRow("no UID") << true << true
+        << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1:* (UID)|A0004 FETCH 1 RFC822|A0005 FETCH 2 RFC822|"
+           "A0006 STORE 2 +FLAGS (\\Deleted)|A0007 FETCH 3 RFC822|A0008 STORE 3 +FLAGS (\\Deleted)|A0009 FETCH 4 RFC822|"
+           "A0010 EXPUNGE|A0011 CLOSE|A0012 LOGOUT"
+        << QStringList{"K2", "B3", "B4", "K5"};
+    QTest::newRow("UID commands refused next time") << false << true
+        << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 UID FETCH 1 (UID)|A0004 FETCH 1 RFC822|"
+           "A0005 FETCH 2 RFC822|A0006 STORE 2 +FLAGS (\\Deleted)|A0007 FETCH 3 RFC822|A0008 STORE 3 +FLAGS (\\Deleted)|"
+           "A0009 FETCH 4 RFC822|A0010 EXPUNGE|A0011 CLOSE|A0012 LOGOUT"
+        << QStringList{"K2", "B3", "B4", "K5"};
+}
+
+// A deletion left for the next session flags only the message that was read: by its UID under the
+// same UIDVALIDITY, wherever another client's moves have put it. A server that refuses UIDs still has
+// its mailbox walked, and nothing is flagged by a number a later session cannot check.
+void TestImap::deletionsLeftFollowTheirUid()
+{
+    QFETCH(bool, refuseFirst);
+    QFETCH(bool, refuseNext);
+    QFETCH(QString, nextWire);
+    QFETCH(QStringList, nextBodies);
+    ScriptServer server;
+    FakeImap imap(server);
+    imap.messages = {"B1\r\n", "K2\r\n", "B3\r\n", "B4\r\n", "K5\r\n"};
+    imap.uidCommands = !refuseFirst;
+    cServerSettings s = imapSettings();
+    s.DeleteBounces = true;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
+    d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
+    imap.intercept = [&](int connection, const QByteArray &, const QByteArray &line) -> std::optional<Reply> {
+        if (connection != 0 || !line.endsWith(" STORE 3 +FLAGS (\\Deleted)"))
+            return std::nullopt;
+        d.sessions.first()->cancel(); // Cancel twice: the second closes at once
+        d.sessions.first()->close();
+        return Reply::silence();
+    };
+    d.start();
+    QTRY_VERIFY_WITH_TIMEOUT(server.wire.value(0).value(server.wire.value(0).size() - 1).endsWith(" STORE 3 +FLAGS (\\Deleted)"), 30000);
+    QCOMPARE(bodiesOf(d.handler.messages), QStringList({"B1", "K2", "B3"}));
+    imap.takeAway(1);
+    imap.uidCommands = !refuseNext;
+    d.start(d.handler.lastPointer);
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    QCOMPARE(server.wire[1], lines(nextWire));
+    QCOMPARE(imap.messages, QList<QByteArray>({"K2\r\n", "K5\r\n"}));
+    QCOMPARE(bodiesOf(d.handler.messages), QStringList({"B1", "K2", "B3"}) + nextBodies);
+    for (const QString &st : d.handler.statuses())
+        QVERIFY2(!st.startsWith("-1:"), qPrintable(st));
 }
 
 void TestImap::nextLineIsTheNextStart_data()

@@ -136,16 +136,19 @@ private slots:
     // replies the session ends with the too-long error, and the log holds no more than the budget.
     void endlessRepliesEndSession_data()
     {
+        QTest::addColumn<QString>("protocol");
         QTest::addColumn<QByteArray>("at");
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<QString>("stage");
-        QTest::newRow("short lines after SELECT") << QByteArray("SELECT") << QByteArray("* 1 RECENT") << "02";
-        QTest::newRow("long lines after SELECT") << QByteArray("SELECT") << "* OK " + QByteArray(2000, 'o') << "02";
-        QTest::newRow("lines in place of the greeting") << QByteArray() << QByteArray("* BAD wait") << "00";
+        QTest::newRow("short lines after SELECT") << "IMAP" << QByteArray("SELECT") << QByteArray("* 1 RECENT") << "02";
+        QTest::newRow("long lines after SELECT") << "IMAP" << QByteArray("SELECT") << "* OK " + QByteArray(2000, 'o') << "02";
+        QTest::newRow("lines in place of the greeting") << "IMAP" << QByteArray() << QByteArray("* BAD wait") << "00";
+        QTest::newRow("POP3 lines after STAT") << "POP3" << QByteArray("STAT") << QByteArray("* junk") << "03";
     }
 
     void endlessRepliesEndSession()
     {
+        QFETCH(QString, protocol);
         QFETCH(QByteArray, at);
         QFETCH(QByteArray, line);
         QFETCH(QString, stage);
@@ -153,8 +156,8 @@ private slots:
         while (flood.size() < 1024 * 1024)
             flood += line + "\r\n";
         ScriptServer server;
-        Mailbox box(server, "IMAP", at, flood, "M1\r\n");
-        SessionDriver d(settingsFor("IMAP"), QStringLiteral("127.0.0.1"), server.port());
+        Mailbox box(server, protocol, at, flood, "M1\r\n");
+        SessionDriver d(settingsFor(protocol), QStringLiteral("127.0.0.1"), server.port());
         d.start();
         QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
         QCOMPARE(d.handler.statuses().last(), QString("-1:Error - Message too long (?\?)."));

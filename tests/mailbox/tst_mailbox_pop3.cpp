@@ -76,6 +76,8 @@ private slots:
     void userResetAfterSession();
     void cancelKeepsListAndServerInStep_data();
     void cancelKeepsListAndServerInStep();
+    void deletionsLeftFollowTheirUidl_data();
+    void deletionsLeftFollowTheirUidl();
 };
 
 void TestPop3::walkHandsOverEveryMessage()
@@ -139,9 +141,9 @@ void TestPop3::deletionCommitsByQuitAndReconnects()
     QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
 
     QCOMPARE(server.connections(), 2);
-    QCOMPARE(server.wire[0], lines("USER bob|PASS secret|STAT|RETR 1|DELE 1|RETR 2|RETR 3|DELE 3|RETR 4|DELE 4|QUIT"));
+    QCOMPARE(server.wire[0], lines("USER bob|PASS secret|STAT|UIDL|RETR 1|DELE 1|RETR 2|RETR 3|DELE 3|RETR 4|DELE 4|QUIT"));
     // The second session starts at the first message the first one did not handle (5 - 3 deleted).
-    QCOMPARE(server.wire[1], lines("USER bob|PASS secret|STAT|RETR 2|DELE 2|RETR 3|QUIT"));
+    QCOMPARE(server.wire[1], lines("USER bob|PASS secret|STAT|UIDL|RETR 2|DELE 2|RETR 3|QUIT"));
     QCOMPARE(pop.messages, QList<QByteArray>({"K2", "K6"}));
     QCOMPARE(d.handler.reconnects.size(), 1);
     QCOMPARE(stateText(d.handler.reconnects[0]), QString("5,1,4,3"));
@@ -226,13 +228,13 @@ void TestPop3::errReplyEndsSession_data()
     QTest::newRow("USER") << "USER" << false << "USER bob" << "1,0,0,0";
     QTest::newRow("PASS") << "PASS" << false << "USER bob|PASS secret" << "1,0,0,0";
     QTest::newRow("STAT") << "STAT" << false << "USER bob|PASS secret|STAT" << "1,0,0,0";
-    QTest::newRow("LIST with skip by size") << "LIST" << true << "USER bob|PASS secret|STAT|LIST 1" << "1,0,0,0";
-    QTest::newRow("RETR with skip by size") << "RETR" << true << "USER bob|PASS secret|STAT|LIST 1|RETR 1" << "1,0,0,0";
-    QTest::newRow("RETR") << "RETR" << false << "USER bob|PASS secret|STAT|RETR 1" << "1,0,0,0";
+    QTest::newRow("LIST with skip by size") << "LIST" << true << "USER bob|PASS secret|STAT|UIDL|LIST 1" << "1,0,0,0";
+    QTest::newRow("RETR with skip by size") << "RETR" << true << "USER bob|PASS secret|STAT|UIDL|LIST 1|RETR 1" << "1,0,0,0";
+    QTest::newRow("RETR") << "RETR" << false << "USER bob|PASS secret|STAT|UIDL|RETR 1" << "1,0,0,0";
     // A bounce handed over is past the next start; its deletion is tried again without fetching it.
-    QTest::newRow("DELE") << "DELE" << false << "USER bob|PASS secret|STAT|RETR 1|DELE 1" << "2,0,1,0";
+    QTest::newRow("DELE") << "DELE" << false << "USER bob|PASS secret|STAT|UIDL|RETR 1|DELE 1" << "2,0,1,0";
     // Whether a refused QUIT deleted anything is unknown: the next session reads from the first mark.
-    QTest::newRow("QUIT") << "QUIT" << false << "USER bob|PASS secret|STAT|RETR 1|DELE 1|QUIT" << "1,0,1,0";
+    QTest::newRow("QUIT") << "QUIT" << false << "USER bob|PASS secret|STAT|UIDL|RETR 1|DELE 1|QUIT" << "1,0,1,0";
 }
 
 void TestPop3::errReplyEndsSession()
@@ -464,7 +466,7 @@ void TestPop3::reconnectsWithoutProgressEnd_data()
     QTest::newRow("every STAT") << "STAT" << false << false << 3 << "03" << MailboxPointerState{1, 0, 0, 0} << 0;
     // A bounce handed over is not handed over again; trying its deletion again and again is no progress.
     MailboxPointerState deletionLeft{2, 0, 0, 0};
-    deletionLeft.pendingDeletions = {1};
+    deletionLeft.pendingDeletions = {{1, "uid-1", {}}};
     QTest::newRow("every DELE") << "DELE" << false << true << 3 << "06" << deletionLeft << 1;
 }
 
@@ -534,7 +536,7 @@ void TestPop3::resetDuringFetch_data()
     QTest::addColumn<QString>("protocol");
     QTest::addColumn<QString>("deletion"); // the command that must name the fetched message
     QTest::newRow("POP3 DELE") << "POP3" << "DELE 2";
-    QTest::newRow("IMAP STORE") << "IMAP" << "A0005 STORE 2 +FLAGS (\\Deleted)";
+    QTest::newRow("IMAP STORE") << "IMAP" << "A0006 STORE 2 +FLAGS (\\Deleted)";
 }
 
 // The user's Reset while a message is on its way: the deletion still names that message, the rest of
@@ -675,20 +677,20 @@ void TestPop3::cancelKeepsListAndServerInStep_data()
     QTest::addColumn<QString>("nextWire");
     QTest::addColumn<int>("handedOver");
     // B1, K2, B3, B4, K5; 1 and 3 are marked when the user cancels.
-    const QString walk = "USER bob|PASS secret|STAT|RETR 1|DELE 1|RETR 2|RETR 3|DELE 3";
+    const QString walk = "USER bob|PASS secret|STAT|UIDL|RETR 1|DELE 1|RETR 2|RETR 3|DELE 3";
     MailboxPointerState committed{4, 1, 3, 2};
     QTest::newRow("message arriving: not handed over, QUIT") << "RETR 4" << "" << walk + "|RETR 4|QUIT" << committed
-        << "USER bob|PASS secret|STAT|RETR 2|DELE 2|RETR 3|QUIT" << 5;
+        << "USER bob|PASS secret|STAT|UIDL|RETR 2|DELE 2|RETR 3|QUIT" << 5;
     QTest::newRow("DELE answered after Cancel: QUIT") << "DELE 3" << "" << walk + "|QUIT" << committed
-        << "USER bob|PASS secret|STAT|RETR 2|DELE 2|RETR 3|QUIT" << 5;
+        << "USER bob|PASS secret|STAT|UIDL|RETR 2|DELE 2|RETR 3|QUIT" << 5;
     // Nothing reached the server's commit: the next session deletes what the list counted, unread.
     MailboxPointerState pending{4, 1, 3, 0};
-    pending.pendingDeletions = {1, 3};
+    pending.pendingDeletions = {{1, "uid-1", {}}, {3, "uid-3", {}}};
     QTest::newRow("DELE never answered") << "DELE 3" << "DELE 3" << walk << pending
-        << "USER bob|PASS secret|STAT|DELE 1|DELE 3|RETR 4|DELE 4|RETR 5|QUIT" << 5;
+        << "USER bob|PASS secret|STAT|UIDL|DELE 1|DELE 3|RETR 4|DELE 4|RETR 5|QUIT" << 5;
     // Whether the server deleted is unknown: nothing is deleted by number, messages are read again.
     QTest::newRow("QUIT never answered") << "RETR 4" << "QUIT" << walk + "|RETR 4|QUIT" << MailboxPointerState{1, 1, 3, 0}
-        << "USER bob|PASS secret|STAT|RETR 1|DELE 1|RETR 2|RETR 3|DELE 3|RETR 4|DELE 4|RETR 5|QUIT" << 8;
+        << "USER bob|PASS secret|STAT|UIDL|RETR 1|DELE 1|RETR 2|RETR 3|DELE 3|RETR 4|DELE 4|RETR 5|QUIT" << 8;
 }
 
 // With deletions marked, Cancel ends the session with QUIT, so the server deletes what the list
@@ -733,6 +735,75 @@ void TestPop3::cancelKeepsListAndServerInStep()
     QCOMPARE(server.wire.value(1), lines(nextWire));
     QCOMPARE(pop.messages, QList<QByteArray>({"K2", "K5"}));
     QCOMPARE(d.handler.messages.size(), handedOver);
+}
+
+void TestPop3::deletionsLeftFollowTheirUidl_data()
+{
+    QTest::addColumn<bool>("uidlFirst"); // the server answers UIDL in the first session, in the next
+    QTest::addColumn<bool>("uidlNext");
+    QTest::addColumn<int>("takenAway");  // the message another program removes between the sessions
+    QTest::addColumn<QString>("nextWire");
+    QTest::addColumn<QStringList>("nextBodies");
+    QTest::addColumn<QList<QByteArray>>("kept");
+    // B1 K2 B3 B4 K5; the first session closes with DELE 3 unanswered.
+    QTest::newRow("a deleted bounce taken") << true << true << 1 << "USER bob|PASS secret|STAT|UIDL|DELE 2|RETR 3|DELE 3|RETR 4|QUIT"
+                                            << QStringList{"B4", "K5"} << QList<QByteArray>{"K2", "K5"};
+    QTest::newRow("a kept message taken") << true << true << 2 << "USER bob|PASS secret|STAT|UIDL|DELE 1|DELE 2|RETR 3|DELE 3|RETR 4|QUIT"
+                                          << QStringList{"B4", "K5"} << QList<QByteArray>{"K5"};
+    // Nothing is deleted by number: the messages are read, and listed, again.
+    QTest::newRow("no UIDL") << false << false << 1 << "USER bob|PASS secret|STAT|UIDL|RETR 1|RETR 2|DELE 2|RETR 3|DELE 3|RETR 4|QUIT"
+                             << QStringList{"K2", "B3", "B4", "K5"} << QList<QByteArray>{"K2", "K5"};
+    QTest::newRow("UIDL refused next time") << true << false << 1
+        << "USER bob|PASS secret|STAT|UIDL|RETR 1|RETR 2|DELE 2|RETR 3|DELE 3|RETR 4|QUIT"
+        << QStringList{"K2", "B3", "B4", "K5"} << QList<QByteArray>{"K2", "K5"};
+}
+
+// A deletion left for the next session deletes only the message that was read: it is found by its
+// UIDL wherever another program's deletions have moved it, and the start moves with it. A server
+// without UIDL still has its mailbox walked, and nothing is deleted by a number a later session
+// cannot check.
+void TestPop3::deletionsLeftFollowTheirUidl()
+{
+    QFETCH(bool, uidlFirst);
+    QFETCH(bool, uidlNext);
+    QFETCH(int, takenAway);
+    QFETCH(QString, nextWire);
+    QFETCH(QStringList, nextBodies);
+    QFETCH(QList<QByteArray>, kept);
+    ScriptServer server;
+    FakePop3 pop(server);
+    pop.messages = {"B1", "K2", "B3", "B4", "K5"};
+    pop.uidl = uidlFirst;
+    cServerSettings s = pop3Settings();
+    s.DeleteBounces = true;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
+    d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
+    pop.intercept = [&](int connection, const QByteArray &line) -> std::optional<Reply> {
+        if (connection != 0 || line != "DELE 3")
+            return std::nullopt;
+        d.sessions.first()->cancel(); // Cancel twice: the second closes at once
+        d.sessions.first()->close();
+        return Reply::silence();
+    };
+    const auto bodies = [&d] {
+        QStringList out;
+        for (const QByteArray &m : std::as_const(d.handler.messages))
+            out << QString::fromLatin1(m.mid(m.indexOf("\r\n") + 2, 2));
+        return out;
+    };
+    d.start();
+    QTRY_COMPARE_WITH_TIMEOUT(server.wire.value(0).value(server.wire.value(0).size() - 1), QByteArray("DELE 3"), 30000);
+    QCOMPARE(server.wire[0], lines("USER bob|PASS secret|STAT|UIDL|RETR 1|DELE 1|RETR 2|RETR 3|DELE 3"));
+    QCOMPARE(bodies(), QStringList({"B1", "K2", "B3"}));
+    pop.takeAway(takenAway);
+    pop.uidl = uidlNext;
+    d.start(d.handler.lastPointer);
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    QCOMPARE(server.wire[1], lines(nextWire));
+    QCOMPARE(pop.messages, kept);
+    QCOMPARE(bodies(), QStringList({"B1", "K2", "B3"}) + nextBodies);
+    for (const QString &st : d.handler.statuses())
+        QVERIFY2(!st.startsWith("-1:"), qPrintable(st));
 }
 
 QTEST_GUILESS_MAIN(TestPop3)

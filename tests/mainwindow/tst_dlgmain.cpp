@@ -532,9 +532,10 @@ private slots:
         state.downloaded = 5;
         state.deleted = 3;
         state.fruitlessReconnects = 2;
-        state.pendingDeletions = {4, 6};
+        state.pendingDeletions = {{4, "u4", ""}, {6, "u6", ""}};
         channel.Send_PointerUpdate(state);
-        QCOMPARE(seen, (QVariantList{7, 2, 5, 3, 2, QVariant::fromValue(QList<qint64>{4, 6})}));
+        QCOMPARE(seen.mid(0, 5), (QVariantList{7, 2, 5, 3, 2}));
+        QCOMPARE(seen.value(5).value<QList<PendingDeletion>>(), state.pendingDeletions);
 
         Dlg_Main w;
         auto *windowChannel = dynamic_cast<WindowEventChannel *>(w.InterfaceHandler());

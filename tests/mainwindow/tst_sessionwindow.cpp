@@ -1,7 +1,8 @@
 // The document window against a real dovecot server (started by the test fixture): the Settings tab
 // filled, Connect, a whole session with deletion, the list, the status line, the Log tab and the day's
-// file, reconnections after each batch of deletions, Cancel in the middle, Reset, a wrong password,
-// a window closed while its session runs, and a scripted server that never stops talking.
+// file, reconnections after each batch of deletions, Cancel in the middle, Cancel against a frozen
+// server with another program at the mailbox, Reset, a wrong password, a window closed while its
+// session runs, and a scripted server that never stops talking.
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -9,6 +10,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
@@ -132,6 +135,50 @@ QStringList listedRows(Dlg_Main &w)
     out << QStringLiteral("soft %1 hard %2").arg(w.gSoftBounceCount).arg(w.gHardBounceCount);
     return out;
 }
+
+// A loopback relay to the real server that can stop passing the server's bytes on, as a frozen server
+// would; commands still reach the server.
+class FreezableRelay : public QObject {
+public:
+    explicit FreezableRelay(quint16 target)
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this, target] {
+            while (QTcpSocket *client = m_server.nextPendingConnection()) {
+                auto *upstream = new QTcpSocket(client);
+                m_upstreams << upstream;
+                upstream->connectToHost(QHostAddress::LocalHost, target);
+                QObject::connect(client, &QTcpSocket::readyRead, upstream, [client, upstream] { upstream->write(client->readAll()); });
+                QObject::connect(upstream, &QTcpSocket::readyRead, client, [this, client, upstream] {
+                    if (!m_frozen)
+                        client->write(upstream->readAll());
+                });
+                QObject::connect(client, &QTcpSocket::disconnected, upstream, [upstream] { upstream->abort(); });
+                QObject::connect(upstream, &QTcpSocket::disconnected, client, [this, client] {
+                    if (!m_frozen)
+                        client->disconnectFromHost();
+                });
+                QObject::connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+            }
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    void freeze() { m_frozen = true; }
+    // The server comes back: what it held is dropped with its connections.
+    void thaw()
+    {
+        m_frozen = false;
+        for (const QPointer<QTcpSocket> &u : std::as_const(m_upstreams))
+            if (u)
+                u->abort();
+        m_upstreams.clear();
+    }
+
+private:
+    QTcpServer m_server;
+    QList<QPointer<QTcpSocket>> m_upstreams;
+    bool m_frozen = false;
+};
 
 } // namespace
 
@@ -320,6 +367,84 @@ private slots:
             }
         }
         QCOMPARE(cancels, 2);
+        QCOMPARE(fixture.stored(user), plain);
+        QCOMPARE(listedRows(w), expected);
+    }
+
+    void anotherProgramBetweenSessions_data()
+    {
+        QTest::addColumn<QString>("protocol");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("twin");
+        QTest::addColumn<bool>("firstIsBounce"); // the message the other program removes
+        QTest::newRow("POP3, a bounce taken") << "POP3" << "user65" << "user66" << true;
+        QTest::newRow("POP3, a message that lists nothing taken") << "POP3" << "user67" << "user68" << false;
+        QTest::newRow("IMAP, a bounce taken") << "IMAP" << "user69" << "user70" << true;
+        QTest::newRow("IMAP, a message that lists nothing taken") << "IMAP" << "user71" << "user72" << false;
+    }
+
+    // Cancel while the server is frozen, then Stop again, which closes at once: the deletions are left
+    // to the next session. Another program removes the first message meanwhile. Connect until done:
+    // no message that lists nothing is deleted, and the list is that of an uninterrupted run.
+    void anotherProgramBetweenSessions()
+    {
+        QFETCH(QString, protocol);
+        QFETCH(QString, user);
+        QFETCH(QString, twin);
+        QFETCH(bool, firstIsBounce);
+        QList<QByteArray> seeded{firstIsBounce ? bounce(40) : plainMail(41)};
+        QList<QByteArray> plain; // as the other program leaves them
+        for (int n = 1; n <= 40; ++n) {
+            if (n % 5 == 0)
+                plain << plainMail(n);
+            seeded << (n % 5 == 0 ? plainMail(n) : bounce(n % 17 + 1));
+        }
+        fixture.seed(user, seeded);
+        fixture.seed(twin, seeded);
+        const bool imap = protocol == QLatin1String("IMAP");
+        const auto fill = [&](Dlg_Main &w, const QString &account, quint16 port) {
+            fillSettings(w, account, QStringLiteral("pw-") + account, true, 3); // 10 per connection
+            w.ED_POPHostAddress()->setText(QStringLiteral("127.0.0.1:%1").arg(port));
+            if (imap) {
+                w.Popup_POPType()->setListIndex(2);
+                w.ED_IMAPMailBox()->setText(QStringLiteral("INBOX"));
+            }
+        };
+
+        Dlg_Main whole;
+        fill(whole, twin, fixture.port(imap ? "imap" : "pop3"));
+        whole.PushConnect()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(idle(whole), 30000);
+        const QStringList expected = listedRows(whole);
+        QCOMPARE(fixture.stored(twin), firstIsBounce ? plain : QList<QByteArray>{seeded.first()} + plain);
+
+        FreezableRelay relay(fixture.port(imap ? "imap" : "pop3"));
+        Dlg_Main w;
+        fill(w, user, relay.port());
+        int listed = 0;
+        bool frozen = false;
+        auto counting = std::make_shared<QMetaObject::Connection>();
+        *counting = QObject::connect(w.bounceList(), &BounceListModel::totalsChanged, &w, [&, counting] {
+            if (++listed != 7)
+                return;
+            QObject::disconnect(*counting);
+            QTimer::singleShot(0, &w, [&] {
+                relay.freeze();
+                w.ToolbarMain()->StopButton->trigger();
+                frozen = true;
+            });
+        });
+        w.PushConnect()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(frozen, 30000);
+        QVERIFY2(!idle(w), "the first Cancel waits for the server"); // for the command in hand
+        w.ToolbarMain()->StopButton->trigger();
+        QVERIFY(idle(w));
+        relay.thaw();
+        QVERIFY(!w.ED_Log()->toPlainText().contains(imap ? QStringLiteral("EXPUNGE") : QStringLiteral("> QUIT")));
+
+        fixture.removeFirst(user);
+        w.PushConnect()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(idle(w), 30000);
         QCOMPARE(fixture.stored(user), plain);
         QCOMPARE(listedRows(w), expected);
     }
