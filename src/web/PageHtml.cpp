@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QStringList>
 
 namespace PageHtml {
 
@@ -68,13 +69,25 @@ bool isBreakingSpace(char32_t c)
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == 0x200B;
 }
 
-// An inline style the view would float, keep from wrapping, or read in a way not checked here
-// (escapes, character references).
-bool isCostlyStyle(const QString &style)
+// Of an inline style, only what colours, weighs and aligns the text: other properties float, keep
+// from wrapping, size, space or set fonts, each of which the view lays out at a cost that can grow
+// fast, and the maker's pages need none. A value keeps to characters the view reads one way only.
+QString keptStyle(const QString &style)
 {
-    return style.contains(QLatin1String("float"), Qt::CaseInsensitive) ||
-           style.contains(QLatin1String("white-space"), Qt::CaseInsensitive) || style.contains(u'\\') ||
-           style.contains(u'&');
+    static const QList<QString> kept{"color",      "background-color", "font-weight",
+                                     "font-style", "text-decoration",  "text-align"};
+    const auto plain = [](QChar c) {
+        return isAsciiLetter(c) || isAsciiDigit(c) || QStringView(u"#%,.()- ").contains(c);
+    };
+    QStringList declarations;
+    for (const QString &declaration : style.split(u';')) {
+        const qsizetype colon = declaration.indexOf(u':');
+        const QString property = declaration.left(colon).trimmed().toLower();
+        const QString value = declaration.mid(colon + 1).trimmed();
+        if (colon > 0 && kept.contains(property) && std::all_of(value.cbegin(), value.cend(), plain))
+            declarations << property + u':' + value;
+    }
+    return declarations.join(u';');
 }
 
 bool isTableSection(const QString &name)
@@ -331,8 +344,13 @@ private:
             }
             if (!isAsciiLetter(key.at(0)) || !std::all_of(key.cbegin(), key.cend(), isNameChar))
                 continue;
-            if (key == QLatin1String("nowrap") || (key == QLatin1String("style") && isCostlyStyle(value)))
+            if (key == QLatin1String("nowrap") || (key == QLatin1String("face") && element == QLatin1String("font")))
                 continue;
+            if (key == QLatin1String("style")) {
+                value = keptStyle(value);
+                if (value.isEmpty())
+                    continue;
+            }
             if (key == QLatin1String("align") && element == QLatin1String("img")) {
                 const QString side = value.trimmed().toLower();
                 if (side == QLatin1String("left") || side == QLatin1String("right"))

@@ -12,8 +12,9 @@
 // caps, and table parts outside a table row, are left out with their end tags (their text stays);
 // a list of very many items is split. What the view lays out in time that grows faster than the page
 // goes too: style sheets and floats (matched or placed against everything before them), lines kept
-// from wrapping, a word without a place to break a line (an invisible break is put in), the marks
-// of a letter beyond a few, and pictures beyond a few hundred.
+// from wrapping, fonts chosen by name, inline styles beyond colour, weight and alignment, a word
+// without a place to break a line (an invisible break is put in), the marks of a letter beyond a
+// few, and pictures beyond a few hundred.
 namespace PageHtml {
 
 // Pages above this many characters are refused.

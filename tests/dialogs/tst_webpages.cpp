@@ -236,6 +236,13 @@ private slots:
         QTest::newRow("combining marks as references, each in its own tag")
             << QStringLiteral("<p>a%1b").arg(QStringLiteral("<i>&#x301;</i>").repeated(15000)) << true
             << QStringLiteral("a%1b").arg(mark.repeated(PageHtml::kMaxMarks));
+        QString faces;
+        for (int i = 0; i < 4000; ++i)
+            faces += QStringLiteral("<font face=\"f%1\" style=\"font-size:%1px\">w</font> ").arg(i);
+        QTest::newRow("4000 fonts, each looked up") << faces << true << "w w w";
+        QTest::newRow("a few flags") << QStringLiteral("<p>flags \U0001F1E9\U0001F1EA \U0001F1EB\U0001F1F7") << true
+                                     << QStringLiteral("flags \U0001F1E9\U0001F1EA \U0001F1EB\U0001F1F7");
+        QTest::newRow("thousands of flags") << QStringLiteral("<p>") + QStringLiteral("\U0001F1E9\U0001F1EA ").repeated(20000) << false << "before";
         QTest::newRow("a paragraph of alternating directions up to the size cap")
             << QStringLiteral("<p>") + alternating.repeated(PageHtml::kMaxChars / 2 - 2) << false << "before";
         QTest::newRow("a paragraph of alternating formats up to the size cap")
