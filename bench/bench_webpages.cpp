@@ -1,9 +1,12 @@
 // What the web windows cost on hostile pages: the longest pause of the window's event loop and the
-// peak memory while a deeply nested page is shown, and while a page, a knowledge-base list and a
-// version reply without end are fetched (from a server in a child process, so that its sending
-// does not count as the window's pause). Run offscreen: QT_QPA_PLATFORM=offscreen bench_webpages
+// peak memory while a page that is deeply nested or costly to lay out is shown, while large pictures
+// are fetched and decoded, and while a page, a knowledge-base list and a version reply without end
+// are fetched (from a server in a child process, so that its sending does not count as the window's
+// pause). Run offscreen: QT_QPA_PLATFORM=offscreen bench_webpages
 #include <QApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QNetworkReply>
 #include <QProcess>
 #include <QSslConfiguration>
@@ -28,7 +31,16 @@ int serve(int argc, char **argv)
     HttpsTestServer server;
     if (!server.start())
         return 1;
-    server.setHandler([](const HttpTestRequest &) {
+    // A picture of the most pixels a page's picture may have.
+    QImage picture(4096, 4096, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer file(&png);
+    file.open(QIODevice::WriteOnly);
+    picture.save(&file, "PNG");
+    server.setHandler([png](const HttpTestRequest &request) {
+        if (request.target.startsWith("/store/large.png"))
+            return HttpTestReply{200, png, {{"Content-Type", "image/png"}}};
         HttpTestReply reply{200, QByteArray("<p>endless ").repeated(6000)};
         reply.endless = true;
         return reply;
@@ -109,6 +121,23 @@ int main(int argc, char **argv)
     showPage("paragraphs up to the size cap", QStringLiteral("<p>words ").repeated(PageHtml::kMaxChars / 9));
     showPage("table cells up to the size cap", QStringLiteral("<tr><td>x").repeated(PageHtml::kMaxChars / 9 / 2).prepend("<table>"));
 
+    // Pages within every cap of size and nesting that cost the view much to lay out.
+    QString rules;
+    for (int i = 0; i < 1000; ++i)
+        rules += QStringLiteral("p .c%1{color:red}").arg(i);
+    showPage("a style of 1000 rules over 30000 line breaks",
+             QStringLiteral("<style>") + rules + QStringLiteral("</style>") + QStringLiteral("<br>").repeated(30000));
+    showPage("4500 floated pictures", QStringLiteral("<img src=\"p.png\" align=\"left\">x").repeated(4500));
+    showPage("4500 floated tables", QStringLiteral("<table style=\"float:right\"><tr><td>x</td></tr></table>").repeated(4500));
+    showPage("24000 letters of alternating direction", QStringLiteral("<p>") + QStringLiteral("a\u05d0").repeated(12000));
+    showPage("alternating directions up to the size cap",
+             QStringLiteral("<p>") + QStringLiteral("a\u05d0").repeated(PageHtml::kMaxChars / 2 - 2));
+    showPage("alternating scripts in words up to the size cap",
+             QStringLiteral("<p>") + QStringLiteral("ab\u0430\u0431 ").repeated(PageHtml::kMaxChars / 5 - 1));
+    showPage("a word of 260000 letters", QStringLiteral("<p>") + QStringLiteral("a").repeated(260000));
+    showPage("a letter with 120000 combining marks", QStringLiteral("<p>a") + QStringLiteral("\u0301").repeated(120000));
+    showPage("words without paragraphs up to the size cap", QStringLiteral("word ").repeated(PageHtml::kMaxChars / 5));
+
     // The endless replies, from a child process.
     QProcess server;
     server.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve")});
@@ -126,6 +155,36 @@ int main(int argc, char **argv)
     QSslConfiguration::setDefaultConfiguration(tls);
     MakerServer::set(QStringLiteral("https"), QStringLiteral("127.0.0.1"), port);
 
+    {
+        // Pictures are decoded away from the window until the page's budget for them is spent.
+        constexpr int kCount = 24;
+        QString page;
+        for (int i = 0; i < kCount; ++i)
+            page += QStringLiteral("<img src=\"large.png?n=%1\">").arg(i);
+        WebPageView view;
+        view.resize(900, 443);
+        view.show();
+        QCoreApplication::processEvents();
+        startMeasuring();
+        Pauses pauses;
+        QElapsedTimer clock;
+        clock.start();
+        view.showHtml(page, MakerServer::page(QStringLiteral("/store/")));
+        view.grab(); // lays the page out, which asks for the pictures
+        // Done when every reply has ended and no picture has been kept for a second.
+        int kept = -1;
+        QElapsedTimer still;
+        still.start();
+        while (clock.elapsed() < 120000 && !(view.findChildren<QNetworkReply *>().isEmpty() && still.elapsed() > 1000)) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            if (view.picturesKept() != kept) {
+                kept = view.picturesKept();
+                still.restart();
+            }
+        }
+        report(qPrintable(QStringLiteral("%1 pictures of 4096 x 4096 (%2 kept)").arg(kCount).arg(view.picturesKept())),
+               pauses.longest, clock.elapsed() - still.elapsed());
+    }
     {
         WebPageView view;
         view.resize(900, 443);

@@ -5,12 +5,13 @@
 #include <QImageReader>
 #include <QNetworkReply>
 #include <QTextDocument>
-#include <QTextFrame>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
+#include "dialogs/PageDocument.h"
 #include "mailtext/TextEncoding.h"
 #include "web/MakerServer.h"
 #include "web/PageHtml.h"
@@ -36,32 +37,6 @@ bool isMakerPicture(const QUrl &url)
     return url.scheme() == QLatin1String("https") && MakerServer::scheme() == QLatin1String("https") &&
            url.host().compare(MakerServer::host(), Qt::CaseInsensitive) == 0 &&
            portOf(url.port()) == portOf(MakerServer::port());
-}
-
-// A page parsed to see what the view would build of it, reading nothing anywhere.
-class ProbeDocument : public QTextDocument {
-public:
-    QVariant loadResource(int type, const QUrl &) override
-    {
-        return type == QTextDocument::ImageResource ? QVariant(emptyPicture()) : QVariant(QByteArray());
-    }
-};
-
-// How deep the view would nest its tables: the page's check counts tags, but the view's own parser
-// can still nest where a page is malformed in ways the check did not foresee.
-int tableDepth(const QString &html)
-{
-    ProbeDocument probe;
-    probe.setHtml(html);
-    int deepest = 0;
-    QList<std::pair<QTextFrame *, int>> frames{{probe.rootFrame(), 0}};
-    while (!frames.isEmpty()) {
-        const auto [frame, depth] = frames.takeLast();
-        deepest = std::max(deepest, depth);
-        for (QTextFrame *child : frame->childFrames())
-            frames.append({child, depth + 1});
-    }
-    return deepest;
 }
 
 } // namespace
@@ -118,14 +93,23 @@ void WebPageView::load(const QUrl &url)
     });
 }
 
+// The page is parsed once, into the document the view then takes: what laying it out would cost is
+// known before the view lays out anything.
 bool WebPageView::showHtml(const QString &html, const QUrl &base)
 {
     const std::optional<QString> fit = PageHtml::fitForView(html);
-    if (!fit || tableDepth(*fit) > PageHtml::kMaxTableDepth)
+    if (!fit)
+        return false;
+    auto page = std::make_unique<PageDocument>(*fit, base, this);
+    if (page->tableDepth() > PageHtml::kMaxTableDepth || !page->affordable())
         return false;
     dropPictures();
-    document()->setBaseUrl(base);
-    setHtml(*fit);
+    // The view's first document is its text control's, which goes with it; the pages after are ours.
+    QTextDocument *before = document();
+    const bool ours = before->parent() == this;
+    setDocument(page.release());
+    if (ours)
+        delete before;
     return true;
 }
 
@@ -138,7 +122,6 @@ void WebPageView::dropPictures()
     m_asked.clear();
     m_keptBytes = 0;
     ++m_page;
-    document()->clear();
 }
 
 // The budget is spent: pictures still on their way are not waited for.

@@ -15,8 +15,9 @@ class QNetworkReply;
 // text. It runs no script and reads nothing from the local disk: pictures on the maker's https
 // server are fetched through the web client, every other resource is empty. Links open in the
 // user's browser when they are web addresses. A page reaches the text view only as PageHtml makes
-// it fit; pictures are decoded away from the window's thread, each within a pixel budget, and none
-// is fetched once the page's memory budget for pictures is spent.
+// it fit, and only when its PageDocument is affordable to lay out; pictures are decoded away from the
+// window's thread, each within a pixel budget, and none is fetched once the page's memory budget for
+// pictures is spent.
 class WebPageView : public QTextBrowser {
     Q_OBJECT
 

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QStringList>
 
 namespace PageHtml {
 
@@ -45,6 +46,50 @@ bool endsItself(const QString &name)
     return names.contains(name);
 }
 
+// Elements that start a paragraph of their own: a word never runs across them.
+bool startsParagraph(const QString &name)
+{
+    static const QList<QString> names{"p",     "div",   "br",    "li",         "ul",  "ol",     "dl",      "dt",
+                                      "dd",    "table", "tr",    "td",         "th",  "thead",  "tbody",   "tfoot",
+                                      "caption", "h1",  "h2",    "h3",         "h4",  "h5",     "h6",      "blockquote",
+                                      "pre",   "hr",    "center", "address",   "body", "html",  "head",    "title"};
+    return names.contains(name);
+}
+
+bool isMark(char32_t c)
+{
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+           category == QChar::Mark_Enclosing;
+}
+
+// Where the view may break a line for certain; other places it may are not counted on.
+bool isBreakingSpace(char32_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == 0x200B;
+}
+
+// Of an inline style, only what colours, weighs and aligns the text: other properties float, keep
+// from wrapping, size, space or set fonts, each of which the view lays out at a cost that can grow
+// fast, and the maker's pages need none. A value keeps to characters the view reads one way only.
+QString keptStyle(const QString &style)
+{
+    static const QList<QString> kept{"color",      "background-color", "font-weight",
+                                     "font-style", "text-decoration",  "text-align"};
+    const auto plain = [](QChar c) {
+        return isAsciiLetter(c) || isAsciiDigit(c) || QStringView(u"#%,.()- ").contains(c);
+    };
+    QStringList declarations;
+    for (const QString &declaration : style.split(u';')) {
+        const qsizetype colon = declaration.indexOf(u':');
+        const QString property = declaration.left(colon).trimmed().toLower();
+        const QString value = declaration.mid(colon + 1).trimmed();
+        if (colon > 0 && kept.contains(property) && std::all_of(value.cbegin(), value.cend(), plain))
+            declarations << property + u':' + value;
+    }
+    return declarations.join(u';');
+}
+
 bool isTableSection(const QString &name)
 {
     return name == QLatin1String("tbody") || name == QLatin1String("thead") || name == QLatin1String("tfoot");
@@ -82,7 +127,7 @@ public:
             const QStringView text = QStringView(m_in).mid(m_at, textEnd - m_at);
             // Text between a table's rows would make the view nest every table after it in this one.
             if (!inTableStructure() || std::all_of(text.cbegin(), text.cend(), isSpace))
-                m_out += text;
+                writeText(text);
             m_at = textEnd;
             if (m_at >= n)
                 break;
@@ -110,6 +155,79 @@ private:
     {
         const qsizetype end = m_in.indexOf(c, m_at);
         m_at = end < 0 ? m_in.size() : end + 1;
+    }
+
+    // Text as written, but for an invisible line break in a word grown too long and the marks of a
+    // letter beyond the cap. A unit is a character, a surrogate pair or a character reference.
+    void writeText(QStringView text)
+    {
+        const qsizetype n = text.size();
+        qsizetype i = 0;
+        while (i < n) {
+            qsizetype length = 1;
+            char32_t c = text.at(i).unicode();
+            if (QChar::isHighSurrogate(c) && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+                length = 2;
+            } else if (c == u'&') {
+                length = reference(text.mid(i), c);
+            }
+            const QStringView unit = text.mid(i, length);
+            i += length;
+            if (isMark(c)) {
+                if (m_marks >= kMaxMarks)
+                    continue;
+                ++m_marks;
+                ++m_word;
+                m_out += unit;
+            } else if (isBreakingSpace(c)) {
+                m_marks = 0;
+                m_word = 0;
+                m_out += unit;
+            } else {
+                letter();
+                m_out += unit;
+            }
+        }
+    }
+
+    // Before a letter of a word.
+    void letter()
+    {
+        m_marks = 0;
+        if (m_word >= kMaxWordLength) {
+            m_out += QChar(0x200B);
+            m_word = 0;
+        }
+        ++m_word;
+    }
+
+    void endWord()
+    {
+        m_word = 0;
+        m_marks = 0;
+    }
+
+    // The length of a character reference at the start of text, and the character it stands for
+    // (a letter for a name); 1 and "&" when it is none.
+    static qsizetype reference(QStringView text, char32_t &c)
+    {
+        c = u'&';
+        const qsizetype end = text.left(12).indexOf(u';');
+        if (end < 2)
+            return 1;
+        const QStringView body = text.mid(1, end - 1);
+        if (std::any_of(body.cbegin(), body.cend(), [](QChar x) { return x.isSpace(); }))
+            return 1;
+        if (body.startsWith(u'#')) {
+            bool ok = false;
+            const bool hex = body.size() > 1 && (body.at(1) == u'x' || body.at(1) == u'X');
+            const uint value = body.mid(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
+            c = ok && value <= QChar::LastValidCodePoint ? char32_t(value) : char32_t(u'x');
+        } else {
+            c = u'x';
+        }
+        return end + 1;
     }
 
     QString name()
@@ -141,24 +259,39 @@ private:
             skipSpace();
             const QString closing = isAsciiLetter(peek()) ? name() : QString();
             skipPast(u'>');
-            if (!closing.isEmpty())
+            if (!closing.isEmpty() && closing != QLatin1String("nobr"))
                 close(closing);
             return;
         }
         if (!isAsciiLetter(c)) {
             m_at = start + 1;
+            letter();
             m_out += QLatin1String("&lt;");
             return;
         }
         const QString element = name();
         bool selfClosed = false;
-        QString attributes = this->attributes(selfClosed);
+        QString attributes = this->attributes(element, selfClosed);
+        // A style sheet is matched against every element after it: it goes with what it holds.
+        if (element == QLatin1String("style")) {
+            if (!selfClosed) {
+                const qsizetype end = m_in.indexOf(QLatin1String("</style"), m_at, Qt::CaseInsensitive);
+                m_at = end < 0 ? m_in.size() : end;
+                skipPast(u'>');
+            }
+            return;
+        }
+        if (element == QLatin1String("nobr"))
+            return;
+        if (element == QLatin1String("img") && ++m_pictures > kMaxPictures)
+            return;
         open(element, attributes, selfClosed);
     }
 
     // From after the element's name to past its ">": the attributes written again, each value in
-    // double quotes with nothing in it that could end it or start a tag.
-    QString attributes(bool &selfClosed)
+    // double quotes with nothing in it that could end it or start a tag; those that float the element
+    // or keep its lines from wrapping are left out.
+    QString attributes(const QString &element, bool &selfClosed)
     {
         QString written;
         const qsizetype n = m_in.size();
@@ -211,6 +344,18 @@ private:
             }
             if (!isAsciiLetter(key.at(0)) || !std::all_of(key.cbegin(), key.cend(), isNameChar))
                 continue;
+            if (key == QLatin1String("nowrap") || (key == QLatin1String("face") && element == QLatin1String("font")))
+                continue;
+            if (key == QLatin1String("style")) {
+                value = keptStyle(value);
+                if (value.isEmpty())
+                    continue;
+            }
+            if (key == QLatin1String("align") && element == QLatin1String("img")) {
+                const QString side = value.trimmed().toLower();
+                if (side == QLatin1String("left") || side == QLatin1String("right"))
+                    continue;
+            }
             written += u' ' + key;
             if (hasValue) {
                 value.replace(u'"', QLatin1String("&quot;"));
@@ -252,10 +397,13 @@ private:
     {
         ++m_dropped[element];
         m_out += u' ';
+        endWord();
     }
 
     void open(const QString &element, const QString &attributes, bool selfClosed)
     {
+        if (startsParagraph(element))
+            endWord();
         const bool holdsNothing = isVoid(element) || selfClosed;
         // Anything else between a table's rows would make the view nest the tables after it.
         if (!isTablePart(element) && inTableStructure()) {
@@ -323,6 +471,8 @@ private:
 
     void close(const QString &element)
     {
+        if (startsParagraph(element))
+            endWord();
         auto dropped = m_dropped.find(element);
         if (dropped != m_dropped.end() && *dropped > 0) {
             --*dropped;
@@ -347,6 +497,9 @@ private:
     QHash<QString, qint64> m_dropped;
     int m_tables = 0;
     qint64 m_weight = 0;
+    int m_pictures = 0;
+    int m_word = 0;  // letters and marks since the last place to break a line
+    int m_marks = 0; // on the last letter
 };
 
 } // namespace

@@ -10,7 +10,11 @@
 // cannot take deeper than counted here: every tag as written here, comments dropped, a stray "<"
 // turned into text, an end tag closing what was opened after its element. Elements beyond the depth
 // caps, and table parts outside a table row, are left out with their end tags (their text stays);
-// a list of very many items is split.
+// a list of very many items is split. What the view lays out in time that grows faster than the page
+// goes too: style sheets and floats (matched or placed against everything before them), lines kept
+// from wrapping, fonts chosen by name, inline styles beyond colour, weight and alignment, a word
+// without a place to break a line (an invisible break is put in), the marks of a letter beyond a
+// few, and pictures beyond a few hundred.
 namespace PageHtml {
 
 // Pages above this many characters are refused.
@@ -22,6 +26,13 @@ inline constexpr int kMaxTableDepth = 3;
 inline constexpr int kMaxListItems = 100;
 // Table cells, and tables, each weighing 2^(tables around it - 1): what laying out the tables costs.
 inline constexpr qint64 kMaxTableWeight = 10000;
+// Letters (and the marks on them) of a word before an invisible line break is put in.
+inline constexpr int kMaxWordLength = 64;
+// Combining marks kept on one letter.
+inline constexpr int kMaxMarks = 8;
+// Pictures of a page; those after are left out (the view lays out a line of many in time that grows
+// with the square of their number, and fetches far fewer).
+inline constexpr int kMaxPictures = 256;
 
 // The page as the view may take it, or nothing when it is refused (too long, or too many tables).
 std::optional<QString> fitForView(const QString &html);

@@ -186,30 +186,73 @@ private slots:
         }
     }
 
-    // Nesting that would overflow the stack or take minutes to lay out is flattened before the view
-    // gets it; a page too long for the view is refused and leaves the view as it was.
-    void deepPagesShownOrRefusedQuickly_data()
+    // Pages within the caps of size and nesting that the view would take seconds or minutes to lay
+    // out, or that overflow its stack: each is made cheap (nesting flattened, style sheets and floats
+    // left out, long words given an invisible break, extra marks of a letter dropped) and shown with
+    // its text, or refused, leaving the view as it was. The speed is the benchmark's; the bound here
+    // only tells a hang.
+    void costlyPagesShownOrRefused_data()
     {
         QTest::addColumn<QString>("html");
         QTest::addColumn<bool>("shown");
-        QTest::newRow("3000 nested tables") << nestedTables(3000) << true;
-        QTest::newRow("24 nested tables") << nestedTables(24) << true;
-        QTest::newRow("3000 nested lists") << QStringLiteral("<ul><li>item").repeated(3000) + QStringLiteral("</li></ul>").repeated(3000) << true;
+        QTest::addColumn<QString>("kept"); // in the view's text, its invisible breaks left out
+        const QString mark(QChar(0x301));
+        const QString alternating = QStringLiteral("a\u05d0");
+        QTest::newRow("3000 nested tables") << nestedTables(3000) << true << "level";
+        QTest::newRow("24 nested tables") << nestedTables(24) << true << "level";
+        QTest::newRow("3000 nested lists") << QStringLiteral("<ul><li>item").repeated(3000) + QStringLiteral("</li></ul>").repeated(3000) << true << "item";
         QTest::newRow("3000 nested quotes in divs")
-            << QStringLiteral("<div><blockquote>quote").repeated(3000) + QStringLiteral("</blockquote></div>").repeated(3000) << true;
-        QTest::newRow("30000 unclosed bold") << QStringLiteral("<b>x").repeated(30000) + QStringLiteral("</i>").repeated(30000) << true;
+            << QStringLiteral("<div><blockquote>quote").repeated(3000) + QStringLiteral("</blockquote></div>").repeated(3000) << true << "quote";
+        QTest::newRow("30000 unclosed bold") << QStringLiteral("<b>x").repeated(30000) + QStringLiteral("</i>").repeated(30000) << true << "xx";
         QTest::newRow("tables hidden behind a table that is never closed")
-            << QStringLiteral("<table><tr><td><div></table>").repeated(3000) << true;
+            << QStringLiteral("<table><tr><td><div>in</table>").repeated(3000) << true << "in";
         // The view's own parser nests every later table in one that holds text or a block between rows.
-        QTest::newRow("text between a table's rows") << QStringLiteral("<table>`<tr><td><div></table>").repeated(700) << true;
+        QTest::newRow("text between a table's rows") << QStringLiteral("<table>`<tr><td><div>in</table>").repeated(700) << true << "in";
         QTest::newRow("a block between a table's rows")
-            << QStringLiteral("<table><div>x</div><tr><td>y</td></tr></table>").repeated(700) << true;
-        QTest::newRow("a page over the size cap") << QStringLiteral("<p>word ").repeated(PageHtml::kMaxChars / 8 + 1) << false;
+            << QStringLiteral("<table><div>x</div><tr><td>y</td></tr></table>").repeated(700) << true << "y";
+        QTest::newRow("a page over the size cap") << QStringLiteral("<p>word ").repeated(PageHtml::kMaxChars / 8 + 1) << false << "before";
+
+        QString rules;
+        for (int i = 0; i < 1000; ++i)
+            rules += QStringLiteral("p .c%1{color:red}").arg(i);
+        QTest::newRow("a style of 1000 rules over 30000 line breaks")
+            << QStringLiteral("<style>%1</style>%2the end").arg(rules, QStringLiteral("<br>").repeated(30000)) << true << "the end";
+        // Pictures after the first few hundred are left out, their text kept.
+        const QString pictures = (QString(QChar::ObjectReplacementCharacter) + u'x').repeated(PageHtml::kMaxPictures) +
+                                 QString(4500 - PageHtml::kMaxPictures, u'x');
+        QTest::newRow("4500 pictures floated by their alignment")
+            << QStringLiteral("<img src=\"p.png\" align=\"left\">x").repeated(4500) << true << pictures;
+        QTest::newRow("4500 pictures floated by their style")
+            << QStringLiteral("<img src=\"p.png\" style=\"FLOAT: right\">x").repeated(4500) << true << pictures;
+        QTest::newRow("a table floated by its style")
+            << QStringLiteral("<table style=\"float:left\"><tr><td>cell</td></tr></table>after") << true << "cell\nafter";
+        QTest::newRow("24000 letters of alternating direction")
+            << QStringLiteral("<p>") + alternating.repeated(12000) << true << alternating.repeated(12000);
+        QTest::newRow("a word of 260000 letters") << QStringLiteral("<p>") + QString(260000, u'a') << true << QString(260000, u'a');
+        QTest::newRow("words held together by no-break spaces")
+            << QStringLiteral("<nobr>") + QStringLiteral("word ").repeated(50000) << true << QStringLiteral("word word");
+        QTest::newRow("a letter with 120000 combining marks")
+            << QStringLiteral("<p>a%1b").arg(mark.repeated(120000)) << true << QStringLiteral("a%1b").arg(mark.repeated(PageHtml::kMaxMarks));
+        QTest::newRow("combining marks as references, each in its own tag")
+            << QStringLiteral("<p>a%1b").arg(QStringLiteral("<i>&#x301;</i>").repeated(15000)) << true
+            << QStringLiteral("a%1b").arg(mark.repeated(PageHtml::kMaxMarks));
+        QString faces;
+        for (int i = 0; i < 4000; ++i)
+            faces += QStringLiteral("<font face=\"f%1\" style=\"font-size:%1px\">w</font> ").arg(i);
+        QTest::newRow("4000 fonts, each looked up") << faces << true << "w w w";
+        QTest::newRow("a few flags") << QStringLiteral("<p>flags \U0001F1E9\U0001F1EA \U0001F1EB\U0001F1F7") << true
+                                     << QStringLiteral("flags \U0001F1E9\U0001F1EA \U0001F1EB\U0001F1F7");
+        QTest::newRow("thousands of flags") << QStringLiteral("<p>") + QStringLiteral("\U0001F1E9\U0001F1EA ").repeated(20000) << false << "before";
+        QTest::newRow("a paragraph of alternating directions up to the size cap")
+            << QStringLiteral("<p>") + alternating.repeated(PageHtml::kMaxChars / 2 - 2) << false << "before";
+        QTest::newRow("a paragraph of alternating formats up to the size cap")
+            << QStringLiteral("<p>") + QStringLiteral("<b>a</b>b").repeated(PageHtml::kMaxChars / 9 - 1) << false << "before";
     }
-    void deepPagesShownOrRefusedQuickly()
+    void costlyPagesShownOrRefused()
     {
         QFETCH(QString, html);
         QFETCH(bool, shown);
+        QFETCH(QString, kept);
         WebPageView view;
         view.resize(900, 443);
         view.show();
@@ -220,11 +263,12 @@ private slots:
         QCOMPARE(view.showHtml(html, MakerServer::page(QStringLiteral("/store/"))), shown);
         view.document()->size();
         view.grab();
-        QVERIFY2(clock.elapsed() < TimeBound::ms(1000), qPrintable(QString::number(clock.elapsed()) + " ms"));
+        QVERIFY2(clock.elapsed() < TimeBound::ms(20000), qPrintable(QString::number(clock.elapsed()) + " ms"));
+        const QString text = view.toPlainText().remove(QChar(0x200B));
         if (shown)
-            QVERIFY(view.toPlainText().startsWith(QLatin1String("level")) || !view.toPlainText().isEmpty());
+            QVERIFY(text.contains(kept));
         else
-            QCOMPARE(view.toPlainText(), QStringLiteral("before"));
+            QCOMPARE(text, kept);
     }
 
     // The what's-new window shows a page of 3000 nested tables as far as the view can take it.
@@ -267,15 +311,21 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(view.picturesAsked() == kCount && view.findChildren<QNetworkReply *>().isEmpty() &&
                                      view.pictureBytes() >= WebPageView::kMaxKeptBytes - 8 * 1024 * 1024,
                                  60000);
-        QTest::qWait(200);
+        QTRY_VERIFY_WITH_TIMEOUT(view.picturesKept() > 0, 60000);
         tick.stop();
-        QVERIFY(view.picturesKept() > 0);
         QVERIFY(view.picturesKept() < kCount);
         QVERIFY(view.pictureBytes() <= WebPageView::kMaxKeptBytes);
-        const QImage first = view.document()->resource(QTextDocument::ImageResource, MakerServer::page(QStringLiteral("/store/large.png")).resolved(QUrl(QStringLiteral("large.png?n=0")))).value<QImage>();
-        QVERIFY(!first.isNull());
-        QVERIFY(qint64(first.width()) * first.height() <= WebPageView::kMaxDecodedPixels);
-        QVERIFY2(longestPause < TimeBound::ms(500), qPrintable(QString::number(longestPause) + " ms"));
+        // A picture not kept is the empty one of a single pixel.
+        QImage kept;
+        for (int i = 0; i < kCount && kept.width() <= 1; ++i)
+            kept = view.document()
+                       ->resource(QTextDocument::ImageResource,
+                                  MakerServer::page(QStringLiteral("/store/large.png")).resolved(QUrl(QStringLiteral("large.png?n=%1").arg(i))))
+                       .value<QImage>();
+        QVERIFY(kept.width() > 1);
+        QVERIFY(qint64(kept.width()) * kept.height() <= WebPageView::kMaxDecodedPixels);
+        // The pause itself is the benchmark's; this tells only a window that stopped answering.
+        QVERIFY2(longestPause < TimeBound::ms(20000), qPrintable(QString::number(longestPause) + " ms"));
     }
 
     // The installer's save dialog is titled "Save", accepts with "Save As..." and proposes the name.
