@@ -16,7 +16,7 @@
 #include <cstdio>
 
 #include "BenchSupport.h"
-#include "../tests/support/HttpsTestServer.h"
+#include "ChildServer.h"
 #include "dialogs/WebPageView.h"
 #include "web/MakerServer.h"
 #include "web/PageHtml.h"
@@ -45,8 +45,7 @@ int serve(int argc, char **argv)
         reply.endless = true;
         return reply;
     });
-    std::printf("%u\n%s", unsigned(server.port()), server.certificate().toPem().constData());
-    std::fflush(stdout);
+    announceServer(server);
     return app.exec();
 }
 
@@ -140,20 +139,8 @@ int main(int argc, char **argv)
 
     // The endless replies, from a child process.
     QProcess server;
-    server.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve")});
-    if (!server.waitForReadyRead(60000)) {
-        std::printf("no server\n");
+    if (!useChildServer(server))
         return 1;
-    }
-    QByteArray said = server.readAll();
-    while (!said.contains("-----END CERTIFICATE-----") && server.waitForReadyRead(10000))
-        said += server.readAll();
-    const int port = said.left(said.indexOf('\n')).trimmed().toInt();
-    // The child's certificate is trusted like any test server's; verification stays on.
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.addCaCertificates(QSslCertificate::fromData(said.mid(said.indexOf('\n') + 1)));
-    QSslConfiguration::setDefaultConfiguration(tls);
-    MakerServer::set(QStringLiteral("https"), QStringLiteral("127.0.0.1"), port);
 
     {
         // Pictures are decoded away from the window until the page's budget for them is spent.
