@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 
 // Points the program's folders at a throw-away home, before anything asks for them.
@@ -39,3 +42,28 @@ inline bool resetPeak()
     QFile refs(QStringLiteral("/proc/self/clear_refs"));
     return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
+
+// The longest time the event loop went without a turn while the meter runs: a timer asks for a turn
+// every 5 ms and the gaps between the turns are measured.
+class PauseMeter {
+public:
+    PauseMeter()
+    {
+        m_tick.setInterval(5);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_since.restart()); });
+        m_since.start();
+        m_tick.start();
+    }
+    // The gap still open counts too.
+    qint64 longest() const { return m_tick.isActive() ? std::max(m_longest, m_since.elapsed()) : m_longest; }
+    void stop()
+    {
+        m_longest = longest();
+        m_tick.stop();
+    }
+
+private:
+    QTimer m_tick;
+    QElapsedTimer m_since;
+    qint64 m_longest = 0;
+};

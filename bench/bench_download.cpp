@@ -85,20 +85,14 @@ int main(int argc, char **argv)
     resetPeak();
     const long startKiB = statusKiB("VmRSS:");
     QElapsedTimer clock;
-    qint64 longest = 0;
-    QElapsedTimer sinceTick;
-    QTimer tick;
-    tick.setInterval(5);
-    QObject::connect(&tick, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
     clock.start();
-    sinceTick.start();
-    tick.start();
+    PauseMeter pauses;
     checker->Check(QStringLiteral("6"), QStringLiteral("Quorvane"), false);
     while (!ended && clock.elapsed() < 600000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const qint64 ms = clock.elapsed();
-    longest = std::max(longest, sinceTick.elapsed());
-    tick.stop();
+    pauses.stop();
+    const qint64 longest = pauses.longest();
 
     std::printf("installer without end, cap %lld MiB: %s after %.1f s (\"%s\"), file left: %s\n"
                 "    longest pause %lld ms, resident memory %.1f MB before, peak %.1f MB (%+.1f MB)\n",

@@ -1,6 +1,6 @@
 // A later launch hands 300 documents to the running program (offscreen), then a second launch hands
 // one more while they open. Figures: the longest time the program did not answer (the longest gap
-// between ticks of a 10 ms timer) from the first hand-over until every document is open, how long
+// between ticks of a 5 ms timer) from the first hand-over until every document is open, how long
 // the second launch waited for its confirmation and how many of the 300 were open by then, and the
 // time until all were open. The launches run in a thread of their own, as another process would.
 // Run offscreen: QT_QPA_PLATFORM=offscreen bench_handover
@@ -98,20 +98,12 @@ int main(int argc, char *argv[])
     launches.start();
 
     QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer ticks;
-    ticks.setInterval(10);
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-        longest = qMax(longest, clock.elapsed() - last);
-        last = clock.elapsed();
-    });
 
     qint64 firstConfirmed = -1, laterStarted = -1, laterConfirmed = -1;
     int openAtLaterConfirmed = -1;
     bool laterHandedOver = false;
     clock.start();
-    ticks.start();
+    PauseMeter pauses;
     launchFrom(&launches, files, [&](SingleInstance::Outcome o) {
         firstConfirmed = clock.elapsed();
         if (o != SingleInstance::Outcome::HandedOver)
@@ -126,8 +118,8 @@ int main(int argc, char *argv[])
     while (openDocuments() < files.size() + 1 && clock.elapsed() < 600000)
         wait(5);
     const qint64 allOpen = clock.elapsed();
-    longest = qMax(longest, clock.elapsed() - last);
-    ticks.stop();
+    pauses.stop();
+    const qint64 longest = pauses.longest();
 
     std::printf("300 documents handed over: confirmed after %lld ms; all %d open after %.2f s\n",
                 (long long)firstConfirmed, openDocuments(), allOpen / 1000.0);

@@ -1,5 +1,5 @@
 // Misbehaving mail servers against the document window (offscreen): for each, how long the session
-// ran, the longest time the window did not answer (the longest gap between ticks of a 10 ms timer),
+// ran, the longest time the window did not answer (the longest gap between ticks of a 5 ms timer),
 // the peak resident memory of the process, and what the day's connection log gained.
 //  1. IMAP: SELECT answered with short untagged lines without end.
 //  2. IMAP, size limit 1,000 bytes: the partial FETCH answered with a literal of {999999999999} and
@@ -257,22 +257,14 @@ void run(Scenario scenario, const char *label)
     const long rssBefore = statusKiB("VmRSS:");
     const bool peakReset = resetPeak();
     QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer ticks;
-    ticks.setInterval(10);
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-        longest = qMax(longest, clock.elapsed() - last);
-        last = clock.elapsed();
-    });
     clock.start();
-    ticks.start();
+    PauseMeter pauses;
     w->PushConnect()->click();
     while (w->PushConnect()->text() != QLatin1String("Connect") && clock.elapsed() < 600000)
         wait(5);
     const qint64 ran = clock.elapsed();
-    longest = qMax(longest, clock.elapsed() - last);
-    ticks.stop();
+    pauses.stop();
+    const qint64 longest = pauses.longest();
     const long peak = peakResidentKiB();
     const QByteArray added = todaysLog().mid(logBefore);
 

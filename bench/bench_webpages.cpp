@@ -49,18 +49,6 @@ int serve(int argc, char **argv)
     return app.exec();
 }
 
-struct Pauses {
-    QElapsedTimer clock;
-    qint64 longest = 0;
-    QTimer tick;
-    Pauses()
-    {
-        tick.setInterval(5);
-        QObject::connect(&tick, &QTimer::timeout, [this] { longest = std::max(longest, clock.restart()); });
-        clock.start();
-        tick.start();
-    }
-};
 
 long g_startKiB = 0;
 
@@ -153,7 +141,7 @@ int main(int argc, char **argv)
         view.show();
         QCoreApplication::processEvents();
         startMeasuring();
-        Pauses pauses;
+        PauseMeter pauses;
         QElapsedTimer clock;
         clock.start();
         view.showHtml(page, MakerServer::page(QStringLiteral("/store/")));
@@ -170,14 +158,14 @@ int main(int argc, char **argv)
             }
         }
         report(qPrintable(QStringLiteral("%1 pictures of 4096 x 4096 (%2 kept)").arg(kCount).arg(view.picturesKept())),
-               pauses.longest, clock.elapsed() - still.elapsed());
+               pauses.longest(), clock.elapsed() - still.elapsed());
     }
     {
         WebPageView view;
         view.resize(900, 443);
         view.show();
         startMeasuring();
-        Pauses pauses;
+        PauseMeter pauses;
         QElapsedTimer clock;
         clock.start();
         bool done = false;
@@ -185,11 +173,11 @@ int main(int argc, char **argv)
         view.load(MakerServer::page(QStringLiteral("/store/getnews.php")));
         while (!done && clock.elapsed() < 60000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        report(done ? "page without end (ended)" : "page without end (still running)", pauses.longest, clock.elapsed());
+        report(done ? "page without end (ended)" : "page without end (still running)", pauses.longest(), clock.elapsed());
     }
     for (const char *path : {"/store/get_knowledge_base.php?sku=6", "/pads/getversion.php?sku=6&os=win"}) {
         startMeasuring();
-        Pauses pauses;
+        PauseMeter pauses;
         QElapsedTimer clock;
         clock.start();
         QNetworkReply *reply = WebClient::get(MakerServer::page(QString::fromLatin1(path)));
@@ -198,7 +186,7 @@ int main(int argc, char **argv)
         report(qPrintable(QStringLiteral("%1 without end (%2)")
                               .arg(QString::fromLatin1(path).section(u'?', 0, 0),
                                    WebClient::isOverCap(reply) ? QStringLiteral("cut at the cap") : reply->errorString())),
-               pauses.longest, clock.elapsed());
+               pauses.longest(), clock.elapsed());
         delete reply;
     }
     server.kill();

@@ -89,6 +89,30 @@ QStringList longPaths(int count)
     return files;
 }
 
+// The running program on a thread of its own, so that the test can hold it still while a launch
+// talks to it; what it receives is recorded on the test's thread.
+struct ProgramOnThread {
+    explicit ProgramOnThread(const QString &folder) : program(new SingleInstance(folder))
+    {
+        thread.start();
+        program->moveToThread(&thread);
+        QMetaObject::invokeMethod(program, [this] { role = program->start({}); }, Qt::BlockingQueuedConnection);
+        QObject::connect(program, &SingleInstance::documentsReceived, &receiver,
+                         [this](const QStringList &files) { received << files; });
+    }
+    ~ProgramOnThread()
+    {
+        QMetaObject::invokeMethod(program, [p = program] { delete p; }, Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+    }
+    QThread thread;
+    SingleInstance *program;
+    QObject receiver;
+    Outcome role = Outcome::Pending;
+    QList<QStringList> received;
+};
+
 } // namespace
 
 class TestSingleInstance : public QObject {
@@ -180,16 +204,10 @@ private slots:
     void busyProgramIsWaitedFor()
     {
         const QString folder = freshFolder();
-        QThread programThread;
-        programThread.start();
-        auto *first = new SingleInstance(folder);
-        first->moveToThread(&programThread);
-        Outcome firstRole = Outcome::Pending;
-        QMetaObject::invokeMethod(first, [&] { firstRole = first->start({}); }, Qt::BlockingQueuedConnection);
-        QCOMPARE(firstRole, Outcome::First);
-        QList<QStringList> received;
-        connect(first, &SingleInstance::documentsReceived, this, [&](const QStringList &files) { received << files; });
-        QMetaObject::invokeMethod(first, [] { QThread::msleep(2000); });
+        ProgramOnThread first(folder);
+        QCOMPARE(first.role, Outcome::First);
+        const QList<QStringList> &received = first.received;
+        QMetaObject::invokeMethod(first.program, [] { QThread::msleep(2000); });
 
         SingleInstance later(folder);
         QSignalSpy finished(&later, &SingleInstance::finished);
@@ -201,10 +219,6 @@ private slots:
         QCOMPARE(received.first(), QStringList{"/home/u/later.qrv"});
         QTest::qWait(100);
         QCOMPARE(received.size(), 1);
-
-        QMetaObject::invokeMethod(first, [first] { delete first; }, Qt::BlockingQueuedConnection);
-        programThread.quit();
-        QVERIFY(programThread.wait(30000));
     }
 
     // A program holds the lock but does not take the documents (still starting, stopped): the launch
@@ -374,21 +388,10 @@ private slots:
     void programStillWhileTheMessageArrives()
     {
         const QString folder = freshFolder();
-        QThread programThread;
-        programThread.start();
-        auto *first = new SingleInstance(folder);
-        first->moveToThread(&programThread);
-        Outcome firstRole = Outcome::Pending;
-        QMetaObject::invokeMethod(first, [&] { firstRole = first->start({}); }, Qt::BlockingQueuedConnection);
-        QCOMPARE(firstRole, Outcome::First);
-        const auto stop = qScopeGuard([&] {
-            QMetaObject::invokeMethod(first, [first] { delete first; }, Qt::BlockingQueuedConnection);
-            programThread.quit();
-            programThread.wait();
-        });
-        QList<QStringList> received;
-        connect(first, &SingleInstance::documentsReceived, this, [&](const QStringList &files) { received << files; });
-        auto *server = first->findChild<QLocalServer *>();
+        ProgramOnThread first(folder);
+        QCOMPARE(first.role, Outcome::First);
+        const QList<QStringList> &received = first.received;
+        auto *server = first.program->findChild<QLocalServer *>();
         QVERIFY(server);
         // Runs after the program has taken the connection (and started its time).
         std::atomic<bool> stood = false;

@@ -88,10 +88,9 @@ public:
         }
     }
 
-    // The messages left in the user's maildir, as stored, in name order.
-    QList<QByteArray> stored(const QString &user) const
+    // The files of the messages left in the user's maildir, in name order.
+    QStringList storedFiles(const QString &user) const
     {
-        QList<QByteArray> out;
         QStringList files;
         for (const QString &sub : {QStringLiteral("new"), QStringLiteral("cur")}) {
             QDir d(QDir(maildir(user)).filePath(sub));
@@ -101,6 +100,14 @@ public:
         std::sort(files.begin(), files.end(), [](const QString &a, const QString &b) {
             return QFileInfo(a).fileName() < QFileInfo(b).fileName();
         });
+        return files;
+    }
+
+    // The messages left in the user's maildir, as stored, in name order.
+    QList<QByteArray> stored(const QString &user) const
+    {
+        QList<QByteArray> out;
+        const QStringList files = storedFiles(user);
         for (const QString &p : files) {
             QFile f(p);
             if (f.open(QIODevice::ReadOnly))
@@ -112,15 +119,7 @@ public:
     // Another mail program removes the user's first message.
     void removeFirst(const QString &user) const
     {
-        QStringList files;
-        for (const QString &sub : {QStringLiteral("new"), QStringLiteral("cur")}) {
-            QDir d(QDir(maildir(user)).filePath(sub));
-            for (const QString &n : d.entryList(QDir::Files))
-                files << d.filePath(n);
-        }
-        std::sort(files.begin(), files.end(), [](const QString &a, const QString &b) {
-            return QFileInfo(a).fileName() < QFileInfo(b).fileName();
-        });
+        const QStringList files = storedFiles(user);
         if (!files.isEmpty())
             QFile::remove(files.first());
     }
