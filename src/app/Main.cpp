@@ -3,6 +3,7 @@
 #include "base/ErrorLog.h"
 #include "app/MainCommands.h"
 #include "base/ExceptionGuard.h"
+#include "app/FolderOwners.h"
 #include "app/Migration.h"
 #include "app/LaunchMessage.h"
 #include "app/SingleInstance.h"
@@ -127,6 +128,15 @@ void Main::Launch(const QStringList &files)
         if (refused > 0)
             QTimer::singleShot(0, this, [refused] { alertRefused(refused); });
     };
+    // Another user's places: nothing is made or written there, not even the run folder.
+    if (const FolderOwners::Finding foreign = FolderOwners::check(); foreign.found()) {
+        setQuitOnLastWindowClosed(false);
+        QTimer::singleShot(0, this, [this, foreign] {
+            alertOtherUsers(foreign);
+            emit launchEnded(1);
+        });
+        return;
+    }
     m_launches = new SingleInstance(SingleInstance::userFolder(), this);
     connect(m_launches, &SingleInstance::documentsReceived, this, &Main::Event_DocumentsHandedOver);
     connect(m_launches, &SingleInstance::stillWaiting, this, [this] {
@@ -138,26 +148,35 @@ void Main::Launch(const QStringList &files)
     // Out of the socket's signal before any alert runs its own loop.
     auto end = [this, refused, launches = m_launches](SingleInstance::Outcome outcome) {
         QTimer::singleShot(0, this, [this, outcome, refused, problem = launches->problemPath()] {
-            if (outcome == SingleInstance::Outcome::Undeliverable) {
-                moToolbox::Interface_ShowAlert(
-                    2, GenericStrings::kError(),
-                    kLaunch::kLaunch_NotTaken().replace(QLatin1String("%1"), applicationName()),
-                    kLaunch::kLaunch_NotTakenExplanation(), kStandardButtons::kOkBtn(), QString(), QString(), false,
-                    false, nullptr, true);
-                emit launchEnded(1);
-                return;
+            const QString name = applicationName();
+            auto alert = [](const QString &message, const QString &explanation) {
+                moToolbox::Interface_ShowAlert(2, GenericStrings::kError(), message, explanation,
+                                               kStandardButtons::kOkBtn(), QString(), QString(), false, false,
+                                               nullptr, true);
+            };
+            int code = 1;
+            switch (outcome) {
+            case SingleInstance::Outcome::Undeliverable:
+                alert(kLaunch::kLaunch_NotTaken().replace(QLatin1String("%1"), name),
+                      kLaunch::kLaunch_NotTakenExplanation());
+                break;
+            case SingleInstance::Outcome::Unanswered:
+                alert(TextCatalog::fill(kLaunch::kLaunch_NotAnswering(), name),
+                      TextCatalog::fill(kLaunch::kLaunch_NotAnsweringExplanation(), name));
+                break;
+            case SingleInstance::Outcome::Unusable:
+                if (const QString owner = FolderOwners::otherOwner(problem); !owner.isEmpty())
+                    alertOtherUsers({problem, owner, false});
+                else
+                    alert(TextCatalog::fill(kLaunch::kLaunch_Unusable(), name, problem),
+                          TextCatalog::fill(kLaunch::kLaunch_UnusableExplanation(), name, problem));
+                break;
+            default:
+                if (outcome == SingleInstance::Outcome::HandedOver && refused > 0)
+                    alertRefused(refused);
+                code = 0;
             }
-            if (outcome == SingleInstance::Outcome::Unusable) {
-                moToolbox::Interface_ShowAlert(
-                    2, GenericStrings::kError(), TextCatalog::fill(kLaunch::kLaunch_Unusable(), applicationName(), problem),
-                    TextCatalog::fill(kLaunch::kLaunch_UnusableExplanation(), applicationName(), problem),
-                    kStandardButtons::kOkBtn(), QString(), QString(), false, false, nullptr, true);
-                emit launchEnded(1);
-                return;
-            }
-            if (outcome == SingleInstance::Outcome::HandedOver && refused > 0)
-                alertRefused(refused);
-            emit launchEnded(0);
+            emit launchEnded(code);
         });
     };
     connect(m_launches, &SingleInstance::finished, this, [this, begin, end](SingleInstance::Outcome outcome) {
@@ -180,14 +199,26 @@ void Main::Launch(const QStringList &files)
         end(started);
 }
 
+void Main::alertOtherUsers(const FolderOwners::Finding &foreign)
+{
+    const QStringList values{applicationName(), foreign.path, foreign.owner, FolderOwners::userName()};
+    moToolbox::Interface_ShowAlert(
+        2, GenericStrings::kError(), TextCatalog::fillAll(kLaunch::kLaunch_OtherUsers(), values),
+        TextCatalog::fillAll(foreign.home ? kLaunch::kLaunch_OtherUsersHome() : kLaunch::kLaunch_OtherUsersInside(),
+                             values),
+        kStandardButtons::kOkBtn(), QString(), QString(), false, false, nullptr, true);
+}
+
 void Main::alertRefused(qsizetype refused)
 {
     const QString message = refused == 1 ? kLaunch::kLaunch_TooManyOne()
                                          : kLaunch::kLaunch_TooMany().replace(QLatin1String("%1"), QString::number(refused));
+    // Above the documents' windows, which open after it (here or in the running program) and come to
+    // the front one by one.
     moToolbox::Interface_ShowAlert(
         1, GenericStrings::kWarning(), message,
         kLaunch::kLaunch_TooManyExplanation().replace(QLatin1String("%1"), QString::number(LaunchMessage::kMaxDocuments)),
-        kStandardButtons::kOkBtn(), QString(), QString(), false, false, nullptr, false);
+        kStandardButtons::kOkBtn(), QString(), QString(), false, false, nullptr, false, true);
 }
 
 void Main::Start(const QStringList &files)
@@ -347,6 +378,16 @@ void Main::Prefs_Load()
             Interface_UpdateRecentItemMenu(file);
         if (result.needsRewrite)
             Prefs_Save();
+        // Saving is held back silently from here on; without a word the user would lose every change.
+        if (!result.unreadable.isEmpty()) {
+            const QString name = applicationName();
+            moToolbox::Interface_ShowAlert(
+                2, GenericStrings::kError(),
+                TextCatalog::fill(kLaunch::kLaunch_PrefsUnreadable(),
+                                  QDir(Folder_Prefs).filePath(PrefsStore::fileName()), result.unreadable),
+                TextCatalog::fillAll(kLaunch::kLaunch_PrefsUnreadableExplanation(), {name}), kStandardButtons::kOkBtn(),
+                QString(), QString(), false, false, nullptr, true);
+        }
     });
 }
 

@@ -1,0 +1,88 @@
+#include "app/FolderOwners.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <optional>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The owner of what path names, following links: whose file the program would write.
+std::optional<uid_t> ownerOf(const QString &path)
+{
+    struct stat info {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return info.st_uid;
+}
+
+QString nameOf(uid_t uid)
+{
+    if (const passwd *user = ::getpwuid(uid))
+        return QString::fromLocal8Bit(user->pw_name);
+    return QString::number(uid);
+}
+
+// path itself, or where it is not made yet (or cannot be looked into), the nearest folder above it
+// within home; empty when there is none.
+QString nearestMade(const QString &path, const QString &home)
+{
+    const QString top = QDir::cleanPath(home);
+    const QString below = top.endsWith(QLatin1Char('/')) ? top : top + QLatin1Char('/');
+    for (QString at = QDir::cleanPath(path); !at.isEmpty(); at = QFileInfo(at).path()) {
+        if (ownerOf(at))
+            return at;
+        if (top.isEmpty() || !at.startsWith(below))
+            break;
+    }
+    return QString();
+}
+
+} // namespace
+
+FolderOwners::Finding FolderOwners::check(const QString &configBase, const QString &documentsBase,
+                                          const QString &home)
+{
+    const uid_t me = ::geteuid();
+    for (const QString &base : {configBase, documentsBase}) {
+        const QString made = nearestMade(base, home);
+        if (const auto owner = ownerOf(made); owner && *owner != me)
+            return {made, nameOf(*owner), true};
+    }
+    const QDir config(configBase);
+    const QDir documents(documentsBase);
+    const QStringList inside{
+        config.filePath(QStringLiteral("Tellisk")),
+        config.filePath(QStringLiteral("Tellisk/Quorvane")),
+        config.filePath(QStringLiteral("Tellisk/Quorvane/Preferences.ini")),
+        documents.filePath(QStringLiteral("Tellisk")),
+        documents.filePath(QStringLiteral("Tellisk/Quorvane")),
+    };
+    for (const QString &path : inside)
+        if (const auto owner = ownerOf(path); owner && *owner != me)
+            return {path, nameOf(*owner), false};
+    return {};
+}
+
+FolderOwners::Finding FolderOwners::check()
+{
+    return check(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath());
+}
+
+QString FolderOwners::otherOwner(const QString &path)
+{
+    const auto owner = ownerOf(path);
+    return owner && *owner != ::geteuid() ? nameOf(*owner) : QString();
+}
+
+QString FolderOwners::userName()
+{
+    return nameOf(::geteuid());
+}
