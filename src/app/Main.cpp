@@ -31,6 +31,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -201,7 +202,11 @@ void Main::Launch(const QStringList &files)
 
 void Main::alertOtherUsers(const FolderOwners::Finding &foreign)
 {
-    const QStringList values{applicationName(), foreign.path, foreign.owner, FolderOwners::userName()};
+    // The path as the command line takes it, whatever it holds.
+    QString quoted = foreign.path;
+    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    const QStringList values{applicationName(), foreign.path, foreign.owner, FolderOwners::userName(),
+                             QLatin1Char('\'') + quoted + QLatin1Char('\'')};
     moToolbox::Interface_ShowAlert(
         2, GenericStrings::kError(), TextCatalog::fillAll(kLaunch::kLaunch_OtherUsers(), values),
         TextCatalog::fillAll(foreign.home ? kLaunch::kLaunch_OtherUsersHome() : kLaunch::kLaunch_OtherUsersInside(),
@@ -223,10 +228,15 @@ void Main::alertRefused(qsizetype refused)
 
 void Main::Start(const QStringList &files)
 {
-    // Each event runs on its own, so an error in one still lets the next one come; the documents
-    // follow the Open event.
-    QTimer::singleShot(0, this, [this] { Event_Open(); });
-    QTimer::singleShot(0, this, [this, files] { queueDocumentEvents(files); });
+    // Each event runs on its own, so an error in one still lets the next one come. The documents are
+    // queued once the Open event is over, so that none opens above an alert it shows (an unreadable
+    // preferences file).
+    QTimer::singleShot(0, this, [this, files] {
+        const auto documents = qScopeGuard([this, files] {
+            QTimer::singleShot(0, this, [this, files] { queueDocumentEvents(files); });
+        });
+        Event_Open();
+    });
 }
 
 void Main::queueDocumentEvents(const QStringList &files)

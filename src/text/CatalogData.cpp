@@ -376,8 +376,8 @@ const Entry kEntries[] = {
     {"kLaunch.kLaunch_NotAnsweringExplanation", u"Nothing was opened. Quit %1 and start it again."},
     {"kLaunch.kLaunch_OtherUsers", u"%1 does not start: “%2” belongs to %3."},
     {"kLaunch.kLaunch_OtherUsersHome", u"Started this way, %1 would write %3’s settings and files as %4. Start %1 as %3, without sudo."},
-    {"kLaunch.kLaunch_OtherUsersInside", u"A %1 started as %3 has written there. Quit %1 wherever it runs as %3, give “%2” back to yourself (sudo chown -R %4: “%2”), then start %1 again."},
-    {"kLaunch.kLaunch_PrefsUnreadable", u"Your settings in “%1” could not be read: %2"},
+    {"kLaunch.kLaunch_OtherUsersInside", u"A %1 started as %3 has written there. Quit %1 wherever it runs as %3, then give it back to yourself with this command and start %1 again:\n\nsudo chown -R %4: %5"},
+    {"kLaunch.kLaunch_PrefsUnreadable", u"Your settings in “%1” could not be read (%2)."},
     {"kLaunch.kLaunch_PrefsUnreadableExplanation", u"%1 goes on with factory settings and saves none over that file. To keep your settings, quit %1, make the file readable, then start %1 again."},
 };
 

@@ -20,6 +20,7 @@
 #include "base/Clock.h"
 #include "base/ErrorLog.h"
 #include "base/ExceptionGuard.h"
+#include "app/FolderOwners.h"
 #include "app/LaunchMessage.h"
 #include "app/Main.h"
 #include "app/SingleInstance.h"
@@ -461,7 +462,8 @@ private slots:
         if (home)
             QVERIFY2(alert.endsWith(QStringLiteral("Start Quorvane as %1, without sudo.").arg(owner)), qPrintable(alert));
         else
-            QVERIFY2(alert.contains(QStringLiteral("give \u201c%1\u201d back to yourself").arg(place)), qPrintable(alert));
+            QVERIFY2(alert.endsWith(QStringLiteral("sudo chown -R %1: '%2'").arg(FolderOwners::userName(), place)),
+                     qPrintable(alert));
         QCOMPARE(App()->OpenedDoc.size(), made);
         QCOMPARE(snapshot(), before);
         if (!root)
@@ -493,7 +495,7 @@ private slots:
         };
         App()->Event_Open();
         QCOMPARE(alerts.size(), 1);
-        QVERIFY2(alerts.first().startsWith(QStringLiteral("Your settings in \u201c%1\u201d could not be read: ").arg(prefs)),
+        QVERIFY2(alerts.first().startsWith(QStringLiteral("Your settings in \u201c%1\u201d could not be read (").arg(prefs)),
                  qPrintable(alerts.first()));
         QVERIFY2(alerts.first().contains(QStringLiteral("Quorvane goes on with factory settings and saves none over that file.")),
                  qPrintable(alerts.first()));
