@@ -78,6 +78,36 @@ QWidget *progressWindow()
     return nullptr;
 }
 
+// Every alert is answered at once; its texts are kept, the message and the explanation a line apart.
+void keepAlerts(QStringList &alerts)
+{
+    moToolbox::AlertSeam::get().beforeShow = [&alerts](QMessageBox *box) {
+        alerts << box->text() + QLatin1Char('\n') + box->informativeText();
+        QTimer::singleShot(0, box, [box] { box->done(0); });
+    };
+}
+
+// A launch of one document under other folders (the variables hold only while it decides where it
+// runs), to its end: its exit code and the alerts it showed.
+std::pair<int, QStringList> launchUnder(const QList<std::pair<const char *, QString>> &environment)
+{
+    QList<std::pair<const char *, QByteArray>> saved;
+    for (const auto &[name, value] : environment) {
+        saved.append({name, qgetenv(name)});
+        qputenv(name, QFile::encodeName(value));
+    }
+    QStringList alerts;
+    keepAlerts(alerts);
+    QSignalSpy ended(App(), &Main::launchEnded);
+    App()->Launch({QStringLiteral("/home/u/a.qrv")});
+    for (const auto &[name, value] : saved)
+        qputenv(name, value);
+    if (!QTest::qWaitFor([&ended] { return ended.size() == 1; }, 30000))
+        qFatal("the launch did not end");
+    moToolbox::AlertSeam::get().beforeShow = nullptr;
+    return {ended.first().first().toInt(), alerts};
+}
+
 } // namespace
 
 class TstMain : public QObject {
@@ -356,20 +386,9 @@ private slots:
         QVERIFY(QDir().mkpath(config.filePath(QStringLiteral("Tellisk"))));
         const QString link = config.filePath(QStringLiteral("Tellisk/Quorvane-run"));
         QVERIFY(QFile::link(elsewhere.path(), link));
-        const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-        QStringList alerts;
-        moToolbox::AlertSeam::get().beforeShow = [&alerts](QMessageBox *box) {
-            alerts << box->text() + QLatin1Char('\n') + box->informativeText();
-            QTimer::singleShot(0, box, [box] { box->done(0); });
-        };
         const qsizetype made = App()->OpenedDoc.size();
-        QSignalSpy ended(App(), &Main::launchEnded);
-        App()->Launch({QStringLiteral("/home/u/a.qrv")});
-        qputenv("XDG_CONFIG_HOME", saved);
-        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 30000);
-        moToolbox::AlertSeam::get().beforeShow = nullptr;
-        QCOMPARE(ended.first().first().toInt(), 1);
+        const auto [code, alerts] = launchUnder({{"XDG_CONFIG_HOME", config.path()}});
+        QCOMPARE(code, 1);
         QCOMPARE(alerts.size(), 1);
         QVERIFY2(alerts.first().startsWith(QStringLiteral("Quorvane cannot make sure that it runs only once: \u201c%1\u201d is in the way.\n").arg(link)),
                  qPrintable(alerts.first()));
@@ -438,23 +457,9 @@ private slots:
         };
         const QStringList before = snapshot();
 
-        const QByteArray savedHome = qgetenv("HOME");
-        const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("HOME", QFile::encodeName(homeFolder));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
-        QStringList alerts;
-        moToolbox::AlertSeam::get().beforeShow = [&alerts](QMessageBox *box) {
-            alerts << box->text() + QLatin1Char('\n') + box->informativeText();
-            QTimer::singleShot(0, box, [box] { box->done(0); });
-        };
         const qsizetype made = App()->OpenedDoc.size();
-        QSignalSpy ended(App(), &Main::launchEnded);
-        App()->Launch({QStringLiteral("/home/u/a.qrv")});
-        qputenv("HOME", savedHome);
-        qputenv("XDG_CONFIG_HOME", savedConfig);
-        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 30000);
-        moToolbox::AlertSeam::get().beforeShow = nullptr;
-        QCOMPARE(ended.first().first().toInt(), 1);
+        const auto [code, alerts] = launchUnder({{"HOME", homeFolder}, {"XDG_CONFIG_HOME", config}});
+        QCOMPARE(code, 1);
         QCOMPARE(alerts.size(), 1);
         const QString &alert = alerts.first();
         QVERIFY2(alert.startsWith(QStringLiteral("Quorvane does not start: \u201c%1\u201d belongs to %2.\n").arg(place, owner)),
@@ -489,10 +494,7 @@ private slots:
         const QString prefs = fresh.filePath(QStringLiteral(".config/Tellisk/Quorvane/Preferences.ini"));
         TestFiles::write(prefs + QStringLiteral("/inside"), "FileVersion=\t2\r\n");
         QStringList alerts;
-        moToolbox::AlertSeam::get().beforeShow = [&alerts](QMessageBox *box) {
-            alerts << box->text() + QLatin1Char('\n') + box->informativeText();
-            QTimer::singleShot(0, box, [box] { box->done(0); });
-        };
+        keepAlerts(alerts);
         App()->Event_Open();
         QCOMPARE(alerts.size(), 1);
         QVERIFY2(alerts.first().startsWith(QStringLiteral("Your settings in \u201c%1\u201d could not be read (").arg(prefs)),

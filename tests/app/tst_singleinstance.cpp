@@ -40,17 +40,39 @@ QByteArray message(const QByteArray &payload)
     return header(quint32(payload.size())) + payload;
 }
 
+sockaddr_un addressOf(const QString &path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    qstrncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof address.sun_path);
+    return address;
+}
+
 // A socket file with no program behind it, as a crash leaves it.
 bool leaveStaleSocket(const QString &path)
 {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray name = QFile::encodeName(path);
-    qstrncpy(address.sun_path, name.constData(), sizeof address.sun_path);
-    const bool bound = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    const sockaddr_un address = addressOf(path);
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
     ::close(fd);
     return bound && QFileInfo::exists(path);
+}
+
+// A connection to the socket at path that says nothing, as a launch's before it sends; -1 when the
+// system turns it away (after a fifth of a second while the socket's queue is full).
+int connectBare(const QString &path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    timeval wait{0, 200000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    const sockaddr_un address = addressOf(path);
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 // A later launch in this thread, to its end.
@@ -418,13 +440,9 @@ private slots:
                 taken << fd;
             QVERIFY(!taken.isEmpty());
             ::close(taken.takeLast());
-            const int connection = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            const int connection = connectBare(program.socketPath());
             QVERIFY(connection >= 0);
             taken << connection;
-            sockaddr_un address{};
-            address.sun_family = AF_UNIX;
-            qstrncpy(address.sun_path, QFile::encodeName(program.socketPath()).constData(), sizeof address.sun_path);
-            QCOMPARE(::connect(connection, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
             QTRY_VERIFY_WITH_TIMEOUT(!server || server->socketDescriptor() < 0, 30000);
         } else {
             QVERIFY(QFile::remove(program.socketPath()));
@@ -457,26 +475,13 @@ private slots:
             }
         }, Qt::DirectConnection);
 
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        qstrncpy(address.sun_path, QFile::encodeName(first.program->socketPath()).constData(), sizeof address.sun_path);
         QList<int> flood;
         auto close = qScopeGuard([&flood] {
             for (int fd : std::as_const(flood))
                 ::close(fd);
         });
-        // Connecting waits while the queue is full, until the system turns the connection away.
-        for (int i = 0; i < 3 * bound; ++i) {
-            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            QVERIFY(fd >= 0);
-            timeval wait{0, 200000};
-            ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
-            if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-                ::close(fd);
-                break;
-            }
+        for (int fd; flood.size() < 3 * bound && (fd = connectBare(first.program->socketPath())) >= 0;)
             flood << fd;
-        }
         QVERIFY2(flood.size() > bound, qPrintable(QString::number(flood.size())));
         QTRY_VERIFY_WITH_TIMEOUT(most >= SingleInstance::kMaxConversations, 30000);
         QTest::qWait(200);
