@@ -50,23 +50,21 @@ FolderOwners::Finding FolderOwners::check(const QString &configBase, const QStri
                                           const QString &home)
 {
     const uid_t me = ::geteuid();
-    for (const QString &base : {configBase, documentsBase}) {
-        const QString made = nearestMade(base, home);
+    // A Documents folder that is there may well be shared or mounted from elsewhere, under another
+    // owner; only the home it would be made in counts.
+    const QString documents = ownerOf(documentsBase) ? QString() : documentsBase;
+    for (const QString &base : {configBase, documents}) {
+        const QString made = base.isEmpty() ? QString() : nearestMade(base, home);
         if (const auto owner = ownerOf(made); owner && *owner != me)
             return {made, nameOf(*owner), true};
     }
     const QDir config(configBase);
-    const QDir documents(documentsBase);
-    const QStringList inside{
-        config.filePath(QStringLiteral("Tellisk")),
-        config.filePath(QStringLiteral("Tellisk/Quorvane")),
-        config.filePath(QStringLiteral("Tellisk/Quorvane/Preferences.ini")),
-        documents.filePath(QStringLiteral("Tellisk")),
-        documents.filePath(QStringLiteral("Tellisk/Quorvane")),
-    };
-    for (const QString &path : inside)
+    for (const QString &name : {QStringLiteral("Tellisk"), QStringLiteral("Tellisk/Quorvane"),
+                                QStringLiteral("Tellisk/Quorvane/Preferences.ini")}) {
+        const QString path = config.filePath(name);
         if (const auto owner = ownerOf(path); owner && *owner != me)
             return {path, nameOf(*owner), false};
+    }
     return {};
 }
 

@@ -10,13 +10,14 @@ public:
     struct Finding {
         QString path;      // the first place of another user; empty when all are this user's
         QString owner;     // that user's name, or number when the system knows no name
-        bool home = false; // the configuration or Documents folder itself (or the home folder it would be
-                           // made in), rather than something the program made inside them
+        bool home = false; // the configuration folder itself or the home folder, rather than something
+                           // the program made in them
         bool found() const { return !path.isEmpty(); }
     };
 
-    // Looks at the configuration and Documents folders (where one is not made yet, at the nearest folder
-    // above it within the home folder), then at the program's folders in them and its preferences file.
+    // Looks at the configuration folder (where it is not made yet, at the nearest folder above it
+    // within the home folder), at the folder the Documents folder would be made in when there is none,
+    // then at the program's folders in the configuration folder and its preferences file.
     static Finding check(const QString &configBase, const QString &documentsBase, const QString &home);
     // The same for this session's folders.
     static Finding check();

@@ -39,8 +39,8 @@ public:
     // program and ends (launchEnded): it waits while that program is busy (a small window says so
     // after a moment and lets the user cancel), and when the program does not take them it says so.
     // Beyond LaunchMessage::kMaxDocuments files, the rest are refused with one alert. Where the
-    // configuration or Documents folder, the program's folders in them or its preferences belong to
-    // another user, it says whose they are and ends, having written nothing.
+    // configuration folder (or the home folder), the program's folders in it or its preferences belong
+    // to another user, it says whose they are and ends, having written nothing.
     void Launch(const QStringList &files);
     // Queues the Open event, then opens the files given (see queueDocumentEvents), or a new document
     // when none.

@@ -338,7 +338,8 @@ void SingleInstance::keepListening()
 
 void SingleInstance::serveNextConnections()
 {
-    // The rest wait, unaccepted, in the queue of the socket, costing this program nothing.
+    // At most kMaxConversations at once; the rest wait in the server's short queue, then unaccepted in
+    // the socket's own, where they cost this program no file handle.
     while (isListening() && m_conversations < kMaxConversations) {
         QLocalSocket *socket = m_server->nextPendingConnection();
         if (!socket)

@@ -407,7 +407,7 @@ private slots:
         QTest::addColumn<bool>("home");
         QTest::newRow("configuration folder") << "config" << "config" << true;
         QTest::newRow("home, nothing made in it yet") << "home" << "" << true;
-        QTest::newRow("Documents folder") << "Documents" << "Documents" << true;
+        QTest::newRow("home, configuration folder elsewhere") << "home elsewhere" << "" << true;
         QTest::newRow("preferences file") << "config/Tellisk/Quorvane/Preferences.ini"
                                           << "config/Tellisk/Quorvane/Preferences.ini" << false;
         QTest::newRow("run folder") << "config/Tellisk/Quorvane-run" << "config/Tellisk/Quorvane-run" << false;
@@ -420,7 +420,8 @@ private slots:
         QFETCH(bool, home);
         QTemporaryDir fresh;
         const QString homeFolder = fresh.filePath(QStringLiteral("home"));
-        QString config = homeFolder + QStringLiteral("/config");
+        QString config = foreign == QLatin1String("home elsewhere") ? fresh.filePath(QStringLiteral("config"))
+                                                                    : homeFolder + QStringLiteral("/config");
         QString place = named.isEmpty() ? homeFolder : QDir(homeFolder).filePath(named);
         const bool root = ::geteuid() == 0;
         if (foreign == QLatin1String("config") && !root) {
@@ -434,7 +435,7 @@ private slots:
         }
         QVERIFY(QDir().mkpath(homeFolder));
         if (foreign != QLatin1String("home"))
-            QVERIFY(QDir().mkpath(QDir(homeFolder).filePath(QStringLiteral("config/Tellisk/Quorvane"))));
+            QVERIFY(QDir().mkpath(QDir(config).filePath(QStringLiteral("Tellisk/Quorvane"))));
         if (foreign.endsWith(QLatin1String(".ini")))
             TestFiles::write(place, "FileVersion=\t2\r\nDeleteBounces\t0\r\n");
         else if (root)
