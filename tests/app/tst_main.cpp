@@ -12,8 +12,6 @@
 
 #include <stdexcept>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include "base/AppFolders.h"
