@@ -3,6 +3,7 @@
 #include "base/ErrorLog.h"
 #include "app/MainCommands.h"
 #include "base/ExceptionGuard.h"
+#include "app/FolderOwners.h"
 #include "app/Migration.h"
 #include "app/LaunchMessage.h"
 #include "app/SingleInstance.h"
@@ -30,6 +31,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -127,6 +129,15 @@ void Main::Launch(const QStringList &files)
         if (refused > 0)
             QTimer::singleShot(0, this, [refused] { alertRefused(refused); });
     };
+    // Another user's places: nothing is made or written there, not even the run folder.
+    if (const FolderOwners::Finding foreign = FolderOwners::check(); foreign.found()) {
+        setQuitOnLastWindowClosed(false);
+        QTimer::singleShot(0, this, [this, foreign] {
+            alertOtherUsers(foreign);
+            emit launchEnded(1);
+        });
+        return;
+    }
     m_launches = new SingleInstance(SingleInstance::userFolder(), this);
     connect(m_launches, &SingleInstance::documentsReceived, this, &Main::Event_DocumentsHandedOver);
     connect(m_launches, &SingleInstance::stillWaiting, this, [this] {
@@ -138,26 +149,35 @@ void Main::Launch(const QStringList &files)
     // Out of the socket's signal before any alert runs its own loop.
     auto end = [this, refused, launches = m_launches](SingleInstance::Outcome outcome) {
         QTimer::singleShot(0, this, [this, outcome, refused, problem = launches->problemPath()] {
-            if (outcome == SingleInstance::Outcome::Undeliverable) {
-                moToolbox::Interface_ShowAlert(
-                    2, GenericStrings::kError(),
-                    kLaunch::kLaunch_NotTaken().replace(QLatin1String("%1"), applicationName()),
-                    kLaunch::kLaunch_NotTakenExplanation(), kStandardButtons::kOkBtn(), QString(), QString(), false,
-                    false, nullptr, true);
-                emit launchEnded(1);
-                return;
+            const QString name = applicationName();
+            auto alert = [](const QString &message, const QString &explanation) {
+                moToolbox::Interface_ShowAlert(2, GenericStrings::kError(), message, explanation,
+                                               kStandardButtons::kOkBtn(), QString(), QString(), false, false,
+                                               nullptr, true);
+            };
+            int code = 1;
+            switch (outcome) {
+            case SingleInstance::Outcome::Undeliverable:
+                alert(kLaunch::kLaunch_NotTaken().replace(QLatin1String("%1"), name),
+                      kLaunch::kLaunch_NotTakenExplanation());
+                break;
+            case SingleInstance::Outcome::Unanswered:
+                alert(TextCatalog::fill(kLaunch::kLaunch_NotAnswering(), name),
+                      TextCatalog::fill(kLaunch::kLaunch_NotAnsweringExplanation(), name));
+                break;
+            case SingleInstance::Outcome::Unusable:
+                if (const QString owner = FolderOwners::otherOwner(problem); !owner.isEmpty())
+                    alertOtherUsers({problem, owner, false});
+                else
+                    alert(TextCatalog::fill(kLaunch::kLaunch_Unusable(), name, problem),
+                          TextCatalog::fill(kLaunch::kLaunch_UnusableExplanation(), name, problem));
+                break;
+            default:
+                if (outcome == SingleInstance::Outcome::HandedOver && refused > 0)
+                    alertRefused(refused);
+                code = 0;
             }
-            if (outcome == SingleInstance::Outcome::Unusable) {
-                moToolbox::Interface_ShowAlert(
-                    2, GenericStrings::kError(), TextCatalog::fill(kLaunch::kLaunch_Unusable(), applicationName(), problem),
-                    TextCatalog::fill(kLaunch::kLaunch_UnusableExplanation(), applicationName(), problem),
-                    kStandardButtons::kOkBtn(), QString(), QString(), false, false, nullptr, true);
-                emit launchEnded(1);
-                return;
-            }
-            if (outcome == SingleInstance::Outcome::HandedOver && refused > 0)
-                alertRefused(refused);
-            emit launchEnded(0);
+            emit launchEnded(code);
         });
     };
     connect(m_launches, &SingleInstance::finished, this, [this, begin, end](SingleInstance::Outcome outcome) {
@@ -180,22 +200,43 @@ void Main::Launch(const QStringList &files)
         end(started);
 }
 
+void Main::alertOtherUsers(const FolderOwners::Finding &foreign)
+{
+    // The path as the command line takes it, whatever it holds.
+    QString quoted = foreign.path;
+    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    const QStringList values{applicationName(), foreign.path, foreign.owner, FolderOwners::userName(),
+                             QLatin1Char('\'') + quoted + QLatin1Char('\'')};
+    moToolbox::Interface_ShowAlert(
+        2, GenericStrings::kError(), TextCatalog::fillAll(kLaunch::kLaunch_OtherUsers(), values),
+        TextCatalog::fillAll(foreign.home ? kLaunch::kLaunch_OtherUsersHome() : kLaunch::kLaunch_OtherUsersInside(),
+                             values),
+        kStandardButtons::kOkBtn(), QString(), QString(), false, false, nullptr, true);
+}
+
 void Main::alertRefused(qsizetype refused)
 {
     const QString message = refused == 1 ? kLaunch::kLaunch_TooManyOne()
                                          : kLaunch::kLaunch_TooMany().replace(QLatin1String("%1"), QString::number(refused));
+    // Above the documents' windows, which open after it (here or in the running program) and come to
+    // the front one by one.
     moToolbox::Interface_ShowAlert(
         1, GenericStrings::kWarning(), message,
         kLaunch::kLaunch_TooManyExplanation().replace(QLatin1String("%1"), QString::number(LaunchMessage::kMaxDocuments)),
-        kStandardButtons::kOkBtn(), QString(), QString(), false, false, nullptr, false);
+        kStandardButtons::kOkBtn(), QString(), QString(), false, false, nullptr, false, true);
 }
 
 void Main::Start(const QStringList &files)
 {
-    // Each event runs on its own, so an error in one still lets the next one come; the documents
-    // follow the Open event.
-    QTimer::singleShot(0, this, [this] { Event_Open(); });
-    QTimer::singleShot(0, this, [this, files] { queueDocumentEvents(files); });
+    // Each event runs on its own, so an error in one still lets the next one come. The documents are
+    // queued once the Open event is over, so that none opens above an alert it shows (an unreadable
+    // preferences file).
+    QTimer::singleShot(0, this, [this, files] {
+        const auto documents = qScopeGuard([this, files] {
+            QTimer::singleShot(0, this, [this, files] { queueDocumentEvents(files); });
+        });
+        Event_Open();
+    });
 }
 
 void Main::queueDocumentEvents(const QStringList &files)
@@ -347,6 +388,16 @@ void Main::Prefs_Load()
             Interface_UpdateRecentItemMenu(file);
         if (result.needsRewrite)
             Prefs_Save();
+        // Saving is held back silently from here on; without a word the user would lose every change.
+        if (!result.unreadable.isEmpty()) {
+            const QString name = applicationName();
+            moToolbox::Interface_ShowAlert(
+                2, GenericStrings::kError(),
+                TextCatalog::fill(kLaunch::kLaunch_PrefsUnreadable(),
+                                  QDir(Folder_Prefs).filePath(PrefsStore::fileName()), result.unreadable),
+                TextCatalog::fillAll(kLaunch::kLaunch_PrefsUnreadableExplanation(), {name}), kStandardButtons::kOkBtn(),
+                QString(), QString(), false, false, nullptr, true);
+        }
     });
 }
 

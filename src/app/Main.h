@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "app/FolderOwners.h"
 #include "base/AppFolders.h"
 #include "app/MainDocuments.h"
 #include "mailtext/TextEncoding.h"
@@ -37,7 +38,9 @@ public:
     // as that program (Start) and listens for later launches. Otherwise it hands files to the running
     // program and ends (launchEnded): it waits while that program is busy (a small window says so
     // after a moment and lets the user cancel), and when the program does not take them it says so.
-    // Beyond LaunchMessage::kMaxDocuments files, the rest are refused with one alert.
+    // Beyond LaunchMessage::kMaxDocuments files, the rest are refused with one alert. Where the
+    // configuration folder (or the home folder), the program's folders in it or its preferences belong
+    // to another user, it says whose they are and ends, having written nothing.
     void Launch(const QStringList &files);
     // Queues the Open event, then opens the files given (see queueDocumentEvents), or a new document
     // when none.
@@ -196,6 +199,8 @@ private:
 
     // The one alert on the files beyond LaunchMessage::kMaxDocuments.
     static void alertRefused(qsizetype refused);
+    // The alert on a place of another user that the program would write in.
+    void alertOtherUsers(const FolderOwners::Finding &foreign);
 
     PrefsStore m_prefsStore;
     SingleInstance *m_launches = nullptr;

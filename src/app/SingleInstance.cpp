@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -236,6 +237,10 @@ void SingleInstance::lost(QLocalSocket *socket, bool refused)
 {
     if (socket != m_socket || !m_pending)
         return;
+    // Nothing at the socket's place, or a socket nobody listens at.
+    const bool unheard = m_stage == Stage::Connecting
+        && (socket->error() == QLocalSocket::ServerNotFoundError
+            || socket->error() == QLocalSocket::ConnectionRefusedError);
     m_socket = nullptr;
     socket->abort();
     socket->deleteLater();
@@ -243,24 +248,24 @@ void SingleInstance::lost(QLocalSocket *socket, bool refused)
     // when it keeps coming.
     if (refused && ++m_refusals >= kRefusalsToGiveUp && !tryLock())
         return finish(Outcome::Undeliverable);
-    if (!m_holdsLock && socketPlaceBlocked()) {
-        m_problem = QDir(m_folder).filePath(QStringLiteral("socket"));
-        return finish(Outcome::Unusable);
+    if (!m_holdsLock) {
+        // Not at once: a program that has just taken the lock first removes what a crash left there
+        // and then listens.
+        struct stat info {};
+        const bool present = ::lstat(QFile::encodeName(socketPath()).constData(), &info) == 0;
+        const bool blocked = present && !S_ISSOCK(info.st_mode);
+        if (!blocked && !unheard) {
+            m_blocked.invalidate();
+        } else if (!m_blocked.isValid()) {
+            m_blocked.start();
+        } else if (m_blocked.elapsed() >= kBlockedFor) {
+            if (!blocked)
+                return finish(Outcome::Unanswered);
+            m_problem = QDir(m_folder).filePath(QStringLiteral("socket"));
+            return finish(Outcome::Unusable);
+        }
     }
     m_retry->start();
-}
-
-bool SingleInstance::socketPlaceBlocked()
-{
-    // Not at once: a program that has just taken the lock first removes what a crash left there.
-    struct stat info {};
-    if (::lstat(QFile::encodeName(socketPath()).constData(), &info) != 0 || S_ISSOCK(info.st_mode)) {
-        m_blocked.invalidate();
-        return false;
-    }
-    if (!m_blocked.isValid())
-        m_blocked.start();
-    return m_blocked.elapsed() >= kBlockedFor;
 }
 
 void SingleInstance::finish(Outcome outcome)
@@ -280,6 +285,11 @@ void SingleInstance::finish(Outcome outcome)
     emit finished(outcome);
 }
 
+bool SingleInstance::isListening() const
+{
+    return m_server && m_server->socketDescriptor() >= 0;
+}
+
 void SingleInstance::listen()
 {
     // Whoever left a socket here has ended: the lock was free.
@@ -287,15 +297,59 @@ void SingleInstance::listen()
     QLocalServer::removeServer(path);
     auto server = std::make_unique<QLocalServer>(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(path))
+    struct stat info {};
+    if (!server->listen(path) || ::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+        if (!m_listenAgain) {
+            m_listenAgain = new QTimer(this);
+            m_listenAgain->setSingleShot(true);
+            m_listenAgain->setInterval(kListenAgainAfter);
+            connect(m_listenAgain, &QTimer::timeout, this, &SingleInstance::keepListening);
+        }
+        m_listenAgain->start();
         return;
+    }
+    m_socketDevice = info.st_dev;
+    m_socketInode = info.st_ino;
     m_server = server.release();
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::serveNextConnections);
+    if (!m_watcher) {
+        // The server says nothing when it stops: a connection it cannot accept (no file handle left)
+        // makes it close and remove its socket. Whatever happens to the socket shows in its folder.
+        m_watcher = new QFileSystemWatcher(this);
+        m_watcher->addPath(m_folder);
+        connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &SingleInstance::keepListening);
+    }
+}
+
+void SingleInstance::keepListening()
+{
+    if (!m_holdsLock)
+        return;
+    struct stat info {};
+    if (isListening() && ::lstat(QFile::encodeName(socketPath()).constData(), &info) == 0
+        && info.st_dev == m_socketDevice && info.st_ino == m_socketInode)
+        return;
+    // Launches waiting in the old server's queue had not begun their exchange: they try again. The
+    // ones being served are this object's own and go on.
+    delete m_server;
+    m_server = nullptr;
+    listen();
 }
 
 void SingleInstance::serveNextConnections()
 {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+    // At most kMaxConversations at once; the rest wait in the server's short queue, then unaccepted in
+    // the socket's own, where they cost this program no file handle.
+    while (isListening() && m_conversations < kMaxConversations) {
+        QLocalSocket *socket = m_server->nextPendingConnection();
+        if (!socket)
+            return;
+        socket->setParent(this);
+        ++m_conversations;
+        connect(socket, &QObject::destroyed, this, [this] {
+            --m_conversations;
+            QTimer::singleShot(0, this, &SingleInstance::serveNextConnections);
+        });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         if (!peerIsThisUser(socket->socketDescriptor())) {
             socket->abort();

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/types.h>
+
+class QFileSystemWatcher;
 class QLocalServer;
 class QLocalSocket;
 class QTimer;
@@ -16,6 +19,8 @@ class QTimer;
 // launch that finds the lock held hands its documents to that program and ends. It waits as long as
 // the program is busy (or still starting); it never runs beside a program that holds the lock, and
 // where the folder, the lock or the socket's place cannot be trusted it says so instead of running.
+// The program listens again when its server stops (a connection it could not accept) or its socket
+// goes, and holds only so many connections at once.
 //
 // The exchange: the launch sends its message, the program answers kAccepted, the launch kConfirmed,
 // the program kDone. The program opens the documents once it has read kConfirmed; the launch has
@@ -35,9 +40,15 @@ public:
     // The running program drops a connection that stays this long without its message, and again
     // without its confirmation once the message was accepted.
     static constexpr int kConnectionLife = 5000;
-    // Something else where the socket should be, while a program holds the lock, for this long: the
-    // running program cannot be reached (said before the launch would say it waits for a busy one).
+    // Something else where the socket should be, or no socket that answers, while a program holds the
+    // lock, for this long: the running program cannot be reached (said before the launch would say it
+    // waits for a busy one). A program listens within moments of taking the lock.
     static constexpr int kBlockedFor = 1000;
+    // The running program talks with at most this many launches at once; the others wait their turn
+    // in the queue of the socket.
+    static constexpr int kMaxConversations = 32;
+    // A program whose server could not listen again tries again this often.
+    static constexpr int kListenAgainAfter = 250;
 
     // folder: the private folder of the lock and the socket; empty, this program runs alone.
     explicit SingleInstance(const QString &folder, QObject *parent = nullptr);
@@ -54,6 +65,7 @@ public:
         Cancelled,     // the user cancelled the waiting launch
         Undeliverable, // a program runs, but it could not take the documents
         Unusable,      // the folder, the lock or the socket's place is not this user's own: see problemPath()
+        Unanswered,    // a program holds the lock but nothing answers at its socket: it no longer listens
     };
     Q_ENUM(Outcome)
 
@@ -68,7 +80,7 @@ public:
     // Tests wait less than the user does.
     void setGiveUpAfter(int milliseconds) { m_giveUpAfter = milliseconds; }
 
-    bool isListening() const { return m_server != nullptr; }
+    bool isListening() const;
     bool holdsLock() const { return m_holdsLock; }
     QString socketPath() const;
     // After Unusable: the folder or file in the way, for the user to remove.
@@ -91,9 +103,9 @@ private:
     void attempt();
     void answered(QLocalSocket *socket);
     void lost(QLocalSocket *socket, bool refused);
-    bool socketPlaceBlocked();
     void finish(Outcome outcome);
     void serveNextConnections();
+    void keepListening();
 
     QString m_folder;
     QString m_problem;
@@ -101,6 +113,11 @@ private:
     bool m_holdsLock = false;
     mutable int m_folderHandle = -1; // reaches the socket when its full path is too long for an address
     QLocalServer *m_server = nullptr;
+    dev_t m_socketDevice = 0; // the socket file the server made, to tell it from one put in its place
+    ino_t m_socketInode = 0;
+    QFileSystemWatcher *m_watcher = nullptr;
+    QTimer *m_listenAgain = nullptr;
+    int m_conversations = 0;
 
     // A pending launch.
     bool m_pending = false;
@@ -108,7 +125,7 @@ private:
     QLocalSocket *m_socket = nullptr;
     Stage m_stage = Stage::Connecting;
     int m_refusals = 0;
-    QElapsedTimer m_blocked; // since something else stands at the socket's place
+    QElapsedTimer m_blocked; // since something else stands at the socket's place, or nothing answers
     int m_giveUpAfter = kGiveUpAfter;
     QTimer *m_retry = nullptr;
     QTimer *m_notice = nullptr;

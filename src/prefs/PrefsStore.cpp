@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 
 const QString kLoadLocation = QStringLiteral("[Main] Prefs_Load (method)");
@@ -76,11 +78,14 @@ PrefsStore::LoadResult PrefsStore::load(const QString &folder, StoredSettings &s
     if (!readWhole(path, bytes, error)) {
         ErrorLog::log(kLoadLocation,
                       QStringLiteral("Preferences.ini could not be read and is left as it is: ") + error);
+        if (!std::exchange(m_unreadableGiven, true))
+            result.unreadable = error;
         return result;
     }
     const PrefsFile::ReadResult read = PrefsFile::read(bytes, s);
     m_inStep = true;
     m_refusalLogged = false;
+    m_unreadableGiven = false;
     result.recentDocuments = read.recentDocuments;
     if (read.formatVersion < 2) {
         s.Prefs_PrinterSettings.clear();

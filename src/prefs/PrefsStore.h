@@ -21,6 +21,9 @@ public:
         bool needsRewrite = false;
         // The stored references of the recent documents, in file order.
         QStringList recentDocuments;
+        // The system's reason when an existing file could not be read; given by the first such load
+        // only, until a load reads the file again.
+        QString unreadable;
     };
 
     // Resets the settings the load owns, writes the first-run file (with builtInRules(), whose
@@ -42,5 +45,6 @@ public:
 private:
     bool m_inStep = false;
     bool m_refusalLogged = false;
+    bool m_unreadableGiven = false;
     SafeFile::Failure m_failure;
 };

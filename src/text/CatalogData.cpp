@@ -371,7 +371,14 @@ const Entry kEntries[] = {
     {"kLaunch.kLaunch_TooManyOne", u"1 document was not opened."},
     {"kLaunch.kLaunch_TooManyExplanation", u"One launch opens at most %1 documents. Open the others in smaller groups."},
     {"kLaunch.kLaunch_Unusable", u"%1 cannot make sure that it runs only once: “%2” is in the way."},
-    {"kLaunch.kLaunch_UnusableExplanation", u"It is a link, belongs to another user, or is not what belongs there. Remove “%2” (with sudo if it belongs to another user; quit %1 first if it runs), then start the program again."},
+    {"kLaunch.kLaunch_UnusableExplanation", u"It is a link, is not what belongs there, or cannot be written. Quit %1 if it runs, remove or mend “%2”, then start the program again."},
+    {"kLaunch.kLaunch_NotAnswering", u"The running %1 does not answer launches."},
+    {"kLaunch.kLaunch_NotAnsweringExplanation", u"Nothing was opened. Quit %1 and start it again."},
+    {"kLaunch.kLaunch_OtherUsers", u"%1 does not start: “%2” belongs to %3."},
+    {"kLaunch.kLaunch_OtherUsersHome", u"Started this way, %1 would write %3’s settings and files as %4. Start %1 as %3, without sudo."},
+    {"kLaunch.kLaunch_OtherUsersInside", u"A %1 started as %3 has written there. Quit %1 wherever it runs as %3, then give it back to yourself with this command and start %1 again:\n\nsudo chown -R %4: %5"},
+    {"kLaunch.kLaunch_PrefsUnreadable", u"Your settings in “%1” could not be read (%2)."},
+    {"kLaunch.kLaunch_PrefsUnreadableExplanation", u"%1 goes on with factory settings and saves none over that file. To keep your settings, quit %1, make the file readable, then start %1 again."},
 };
 
 const int kEntryCount = int(sizeof(kEntries) / sizeof(kEntries[0]));

@@ -430,4 +430,11 @@ inline QString kLaunch_TooManyOne(const QString &language = QString()) { return 
 inline QString kLaunch_TooManyExplanation(const QString &language = QString()) { return TextCatalog::text("kLaunch.kLaunch_TooManyExplanation", language); }
 inline QString kLaunch_Unusable(const QString &language = QString()) { return TextCatalog::text("kLaunch.kLaunch_Unusable", language); }
 inline QString kLaunch_UnusableExplanation(const QString &language = QString()) { return TextCatalog::text("kLaunch.kLaunch_UnusableExplanation", language); }
+inline QString kLaunch_NotAnswering(const QString &language = QString()) { return TextCatalog::text("kLaunch.kLaunch_NotAnswering", language); }
+inline QString kLaunch_NotAnsweringExplanation(const QString &language = QString()) { return TextCatalog::text("kLaunch.kLaunch_NotAnsweringExplanation", language); }
+inline QString kLaunch_OtherUsers(const QString &language = QString()) { return TextCatalog::text("kLaunch.kLaunch_OtherUsers", language); }
+inline QString kLaunch_OtherUsersHome(const QString &language = QString()) { return TextCatalog::text("kLaunch.kLaunch_OtherUsersHome", language); }
+inline QString kLaunch_OtherUsersInside(const QString &language = QString()) { return TextCatalog::text("kLaunch.kLaunch_OtherUsersInside", language); }
+inline QString kLaunch_PrefsUnreadable(const QString &language = QString()) { return TextCatalog::text("kLaunch.kLaunch_PrefsUnreadable", language); }
+inline QString kLaunch_PrefsUnreadableExplanation(const QString &language = QString()) { return TextCatalog::text("kLaunch.kLaunch_PrefsUnreadableExplanation", language); }
 } // namespace kLaunch

@@ -111,4 +111,21 @@ QString fill(const QString &templ, const QString &value1, const QString &value2)
     return out;
 }
 
+QString fillAll(const QString &templ, const QStringList &values)
+{
+    QString out;
+    out.reserve(templ.size());
+    for (qsizetype i = 0; i < templ.size(); ++i) {
+        const QChar c = templ.at(i);
+        const int n = c == QLatin1Char('%') && i + 1 < templ.size() ? templ.at(i + 1).digitValue() : -1;
+        if (n >= 1 && n <= values.size()) {
+            out += values.at(n - 1);
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 } // namespace TextCatalog

@@ -28,5 +28,8 @@ QString currentLanguage();
 // Replaces the first "%1" and the first "%2" of the template in one pass, so that a value holding
 // "%2" is never filled itself.
 QString fill(const QString &templ, const QString &value1, const QString &value2 = QString());
+// Replaces every "%1" to "%9" of the template by the value of its number, in one pass; a number
+// without a value stays as it is.
+QString fillAll(const QString &templ, const QStringList &values);
 
 } // namespace TextCatalog

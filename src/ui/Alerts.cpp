@@ -49,7 +49,7 @@ void Interface_Beep()
 qint64 Interface_ShowAlert(qint64 icon, const QString &title, const QString &message, const QString &explanation,
                            const QString &actionCaption, const QString &cancelCaption,
                            const QString &alternateCaption, bool showCancel, bool showAlternate, QWidget *window,
-                           bool beep)
+                           bool beep, bool above)
 {
     AlertBox box(window);
     switch (icon) {
@@ -79,6 +79,8 @@ qint64 Interface_ShowAlert(qint64 icon, const QString &title, const QString &mes
     box.setDefaultButton(action);
     box.setEscapeButton(cancel);
     box.setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    if (above)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
 
     if (beep)
         Interface_Beep();

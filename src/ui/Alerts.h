@@ -14,11 +14,11 @@ namespace moToolbox {
 // The program's message box. Icon kind: 0 note, 1 caution, 2 stop, 3 question, else none. Returns 1
 // for the action button, 2 for the alternate button and 0 for the cancel button or any other ending.
 // Given a window, the box is modal to that window; without one it is application-modal. Texts are
-// shown as plain text.
+// shown as plain text. Above, the box stays above every other window.
 qint64 Interface_ShowAlert(qint64 icon, const QString &title, const QString &message, const QString &explanation,
                            const QString &actionCaption, const QString &cancelCaption,
                            const QString &alternateCaption, bool showCancel, bool showAlternate, QWidget *window,
-                           bool beep);
+                           bool beep, bool above = false);
 
 // The confirmation of a removal or replacement: a warning box titled "Warning" with OK and Cancel.
 // True only when OK was pressed. Modal to the window when one is given.

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QMainWindow>
@@ -11,14 +12,13 @@
 
 #include <stdexcept>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include "base/AppFolders.h"
 #include "base/Clock.h"
 #include "base/ErrorLog.h"
 #include "base/ExceptionGuard.h"
+#include "app/FolderOwners.h"
 #include "app/LaunchMessage.h"
 #include "app/Main.h"
 #include "app/SingleInstance.h"
@@ -28,6 +28,8 @@
 #include "ui/Alerts.h"
 #include "ui/Dlg_Progress.h"
 #include "ui/cRecentMenuItem.h"
+#include "support/HeldLock.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -72,6 +74,36 @@ QWidget *progressWindow()
         if (w->isVisible() && dynamic_cast<class Dlg_Progress *>(w))
             return w;
     return nullptr;
+}
+
+// Every alert is answered at once; its texts are kept, the message and the explanation a line apart.
+void keepAlerts(QStringList &alerts)
+{
+    moToolbox::AlertSeam::get().beforeShow = [&alerts](QMessageBox *box) {
+        alerts << box->text() + QLatin1Char('\n') + box->informativeText();
+        QTimer::singleShot(0, box, [box] { box->done(0); });
+    };
+}
+
+// A launch of one document under other folders (the variables hold only while it decides where it
+// runs), to its end: its exit code and the alerts it showed.
+std::pair<int, QStringList> launchUnder(const QList<std::pair<const char *, QString>> &environment)
+{
+    QList<std::pair<const char *, QByteArray>> saved;
+    for (const auto &[name, value] : environment) {
+        saved.append({name, qgetenv(name)});
+        qputenv(name, QFile::encodeName(value));
+    }
+    QStringList alerts;
+    keepAlerts(alerts);
+    QSignalSpy ended(App(), &Main::launchEnded);
+    App()->Launch({QStringLiteral("/home/u/a.qrv")});
+    for (const auto &[name, value] : saved)
+        qputenv(name, value);
+    if (!QTest::qWaitFor([&ended] { return ended.size() == 1; }, 30000))
+        qFatal("the launch did not end");
+    moToolbox::AlertSeam::get().beforeShow = nullptr;
+    return {ended.first().first().toInt(), alerts};
 }
 
 } // namespace
@@ -240,14 +272,13 @@ private slots:
         windowOf(front)->close();
     }
 
-    // A program of this user runs but does not take the documents yet: after a moment the launch says
+    // A program of this user runs and listens but does not take the documents yet: after a moment the launch says
     // so in a small window, whose Cancel ends the launch.
     void waitingLaunchCanBeCancelled()
     {
         const QString folder = SingleInstance::userFolder();
         QVERIFY(!folder.isEmpty() && QDir().mkpath(folder));
-        const int running = ::open(QFile::encodeName(folder + QStringLiteral("/lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        QVERIFY(running >= 0 && ::flock(running, LOCK_EX | LOCK_NB) == 0);
+        HeldLock running(folder, true);
         QSignalSpy ended(App(), &Main::launchEnded);
         App()->Launch({QStringLiteral("/home/u/later.qrv")});
         QTRY_VERIFY_WITH_TIMEOUT(progressWindow(), 30000);
@@ -261,7 +292,6 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 30000);
         QCOMPARE(ended.first().first().toInt(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!progressWindow(), 30000);
-        ::close(running);
     }
 
     // More documents than one launch hands over: the first ones go to the running program, the rest
@@ -286,7 +316,9 @@ private slots:
             files << QStringLiteral("/home/u/%1.qrv").arg(i);
         QStringList alerts;
         moToolbox::AlertSeam::get().beforeShow = [&alerts](QMessageBox *box) {
-            alerts << box->text();
+            // Above the windows of the documents, which open after it.
+            if (box->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+                alerts << box->text();
             QTimer::singleShot(0, box, [box] { box->done(0); });
         };
         QSignalSpy ended(App(), &Main::launchEnded);
@@ -352,26 +384,127 @@ private slots:
         QVERIFY(QDir().mkpath(config.filePath(QStringLiteral("Tellisk"))));
         const QString link = config.filePath(QStringLiteral("Tellisk/Quorvane-run"));
         QVERIFY(QFile::link(elsewhere.path(), link));
-        const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-        QStringList alerts;
-        moToolbox::AlertSeam::get().beforeShow = [&alerts](QMessageBox *box) {
-            alerts << box->text() + QLatin1Char('\n') + box->informativeText();
-            QTimer::singleShot(0, box, [box] { box->done(0); });
-        };
         const qsizetype made = App()->OpenedDoc.size();
-        QSignalSpy ended(App(), &Main::launchEnded);
-        App()->Launch({QStringLiteral("/home/u/a.qrv")});
-        qputenv("XDG_CONFIG_HOME", saved);
-        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 30000);
-        moToolbox::AlertSeam::get().beforeShow = nullptr;
-        QCOMPARE(ended.first().first().toInt(), 1);
+        const auto [code, alerts] = launchUnder({{"XDG_CONFIG_HOME", config.path()}});
+        QCOMPARE(code, 1);
         QCOMPARE(alerts.size(), 1);
         QVERIFY2(alerts.first().startsWith(QStringLiteral("Quorvane cannot make sure that it runs only once: \u201c%1\u201d is in the way.\n").arg(link)),
                  qPrintable(alerts.first()));
-        QVERIFY(alerts.first().contains(QStringLiteral("Remove \u201c%1\u201d").arg(link)));
+        QVERIFY(alerts.first().contains(QStringLiteral("Quit Quorvane if it runs, remove or mend \u201c%1\u201d").arg(link)));
         QCOMPARE(App()->OpenedDoc.size(), made);
         QVERIFY(QDir(elsewhere.path()).isEmpty());
+    }
+
+    // Started as root with a user's home (su without "-", sudo -E), or with any folder the program
+    // would write in belonging to another user: the launch names the place and its owner, and ends
+    // having written nothing, not even its run folder.
+    void placesOfAnotherUserAreSaid_data()
+    {
+        QTest::addColumn<QString>("foreign"); // what belongs to another user
+        QTest::addColumn<QString>("named");   // the place the alert names, under the home
+        QTest::addColumn<bool>("home");
+        QTest::newRow("configuration folder") << "config" << "config" << true;
+        QTest::newRow("home, nothing made in it yet") << "home" << "" << true;
+        QTest::newRow("home, configuration folder elsewhere") << "home elsewhere" << "" << true;
+        QTest::newRow("preferences file") << "config/Tellisk/Quorvane/Preferences.ini"
+                                          << "config/Tellisk/Quorvane/Preferences.ini" << false;
+        QTest::newRow("run folder") << "config/Tellisk/Quorvane-run" << "config/Tellisk/Quorvane-run" << false;
+    }
+
+    void placesOfAnotherUserAreSaid()
+    {
+        QFETCH(QString, foreign);
+        QFETCH(QString, named);
+        QFETCH(bool, home);
+        QTemporaryDir fresh;
+        const QString homeFolder = fresh.filePath(QStringLiteral("home"));
+        QString config = foreign == QLatin1String("home elsewhere") ? fresh.filePath(QStringLiteral("config"))
+                                                                    : homeFolder + QStringLiteral("/config");
+        QString place = named.isEmpty() ? homeFolder : QDir(homeFolder).filePath(named);
+        const bool root = ::geteuid() == 0;
+        if (foreign == QLatin1String("config") && !root) {
+            // A folder of root's in its place.
+            config = place = QDir::rootPath();
+            QFileInfo info(config);
+            if (info.ownerId() == ::geteuid())
+                QSKIP("needs a folder of another user");
+        } else if (!root) {
+            QSKIP("needs root to give a folder to another user");
+        }
+        QVERIFY(QDir().mkpath(homeFolder));
+        if (foreign != QLatin1String("home"))
+            QVERIFY(QDir().mkpath(QDir(config).filePath(QStringLiteral("Tellisk/Quorvane"))));
+        if (foreign.endsWith(QLatin1String(".ini")))
+            TestFiles::write(place, "FileVersion=\t2\r\nDeleteBounces\t0\r\n");
+        else if (root)
+            QVERIFY(QDir().mkpath(place));
+        if (root)
+            QCOMPARE(::chown(QFile::encodeName(place).constData(), 65534, 65534), 0);
+        const QString owner = QFileInfo(place).owner().isEmpty() ? QString::number(QFileInfo(place).ownerId())
+                                                                 : QFileInfo(place).owner();
+        auto snapshot = [&fresh] {
+            QStringList entries;
+            QDirIterator it(fresh.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QFileInfo info(it.next());
+                entries << QStringLiteral("%1 %2 %3 %4").arg(info.filePath()).arg(info.size()).arg(info.ownerId())
+                               .arg(info.lastModified().toMSecsSinceEpoch());
+            }
+            entries.sort();
+            return entries;
+        };
+        const QStringList before = snapshot();
+
+        const qsizetype made = App()->OpenedDoc.size();
+        const auto [code, alerts] = launchUnder({{"HOME", homeFolder}, {"XDG_CONFIG_HOME", config}});
+        QCOMPARE(code, 1);
+        QCOMPARE(alerts.size(), 1);
+        const QString &alert = alerts.first();
+        QVERIFY2(alert.startsWith(QStringLiteral("Quorvane does not start: \u201c%1\u201d belongs to %2.\n").arg(place, owner)),
+                 qPrintable(alert));
+        if (home)
+            QVERIFY2(alert.endsWith(QStringLiteral("Start Quorvane as %1, without sudo.").arg(owner)), qPrintable(alert));
+        else
+            QVERIFY2(alert.endsWith(QStringLiteral("sudo chown -R %1: '%2'").arg(FolderOwners::userName(), place)),
+                     qPrintable(alert));
+        QCOMPARE(App()->OpenedDoc.size(), made);
+        QCOMPARE(snapshot(), before);
+        if (!root)
+            QVERIFY(!QFileInfo::exists(QDir(config).filePath(QStringLiteral("Tellisk"))));
+    }
+
+    // A preferences file that is there but cannot be read is said once; the program goes on with
+    // factory settings and never writes them over the file.
+    void unreadablePreferencesAreSaid()
+    {
+        QTemporaryDir fresh;
+        const QByteArray savedHome = qgetenv("HOME");
+        const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(fresh.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(fresh.filePath(QStringLiteral(".config"))));
+        auto restore = qScopeGuard([&] {
+            qputenv("HOME", savedHome);
+            qputenv("XDG_CONFIG_HOME", savedConfig);
+            moToolbox::AlertSeam::get().beforeShow = nullptr;
+            App()->Event_Open();
+        });
+        // Not even root reads a folder as a file.
+        const QString prefs = fresh.filePath(QStringLiteral(".config/Tellisk/Quorvane/Preferences.ini"));
+        TestFiles::write(prefs + QStringLiteral("/inside"), "FileVersion=\t2\r\n");
+        QStringList alerts;
+        keepAlerts(alerts);
+        App()->Event_Open();
+        QCOMPARE(alerts.size(), 1);
+        QVERIFY2(alerts.first().startsWith(QStringLiteral("Your settings in \u201c%1\u201d could not be read (").arg(prefs)),
+                 qPrintable(alerts.first()));
+        QVERIFY2(alerts.first().contains(QStringLiteral("Quorvane goes on with factory settings and saves none over that file.")),
+                 qPrintable(alerts.first()));
+        App()->Prefs_Load();
+        QVERIFY(!App()->Prefs_Save());
+        QCOMPARE(alerts.size(), 1);
+        QVERIFY(QFileInfo(prefs).isDir());
+        QCOMPARE(QDir(prefs).entryList(QDir::Files), QStringList{QStringLiteral("inside")});
     }
 
     void rightToLeft_data()

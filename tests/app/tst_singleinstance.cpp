@@ -1,5 +1,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -7,7 +8,7 @@
 #include <QtTest>
 
 #include <fcntl.h>
-#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -18,6 +19,7 @@
 
 #include "app/LaunchMessage.h"
 #include "app/SingleInstance.h"
+#include "support/HeldLock.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -37,36 +39,40 @@ QByteArray message(const QByteArray &payload)
     return header(quint32(payload.size())) + payload;
 }
 
+sockaddr_un addressOf(const QString &path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    qstrncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof address.sun_path);
+    return address;
+}
+
 // A socket file with no program behind it, as a crash leaves it.
 bool leaveStaleSocket(const QString &path)
 {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray name = QFile::encodeName(path);
-    qstrncpy(address.sun_path, name.constData(), sizeof address.sun_path);
-    const bool bound = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    const sockaddr_un address = addressOf(path);
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
     ::close(fd);
     return bound && QFileInfo::exists(path);
 }
 
-// The lock of a program that runs but does not listen (still starting, or stopped before it could).
-struct HeldLock {
-    int fd = -1;
-    explicit HeldLock(const QString &folder)
-    {
-        fd = ::open(QFile::encodeName(folder + QStringLiteral("/lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0)
-            qFatal("cannot take the lock");
+// A connection to the socket at path that says nothing, as a launch's before it sends; -1 when the
+// system turns it away (after a fifth of a second while the socket's queue is full).
+int connectBare(const QString &path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    timeval wait{0, 200000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    const sockaddr_un address = addressOf(path);
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
     }
-    void release()
-    {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
-    ~HeldLock() { release(); }
-};
+    return fd;
+}
 
 // A later launch in this thread, to its end.
 Outcome launch(const QString &folder, const QStringList &files)
@@ -221,9 +227,9 @@ private slots:
         QCOMPARE(received.size(), 1);
     }
 
-    // A program holds the lock but does not take the documents (still starting, stopped): the launch
-    // says so after a moment and waits on, until the user cancels it, the program ends (the launch
-    // then runs in its place) or it gives up. Never does it run beside the program.
+    // A program holds the lock and listens, but does not take the documents (busy, stopped): the
+    // launch says so after a moment and waits on, until the user cancels it, the program ends (the
+    // launch then runs in its place) or it gives up. Never does it run beside the program.
     void launchWaitsForTheHolderOfTheLock_data()
     {
         QTest::addColumn<QString>("then");
@@ -238,7 +244,7 @@ private slots:
         QFETCH(QString, then);
         QFETCH(int, outcome);
         const QString folder = freshFolder();
-        HeldLock running(folder);
+        HeldLock running(folder, true);
         SingleInstance later(folder);
         later.setGiveUpAfter(3000);
         QSignalSpy waiting(&later, &SingleInstance::stillWaiting);
@@ -354,32 +360,137 @@ private slots:
         QCOMPARE(info.st_uid, ::geteuid());
     }
 
-    // A program holds the lock, but something else stands where its socket belongs: the launch says
-    // so soon instead of waiting as for a busy program.
-    void somethingInTheSocketsPlaceIsSaid_data()
+    // A program holds the lock, but nothing answers where its socket belongs: something else stands
+    // there, or nothing does (it no longer listens). The launch says so soon instead of waiting as for
+    // a busy program.
+    void unreachableProgramIsSaid_data()
     {
-        QTest::addColumn<bool>("folder");
-        QTest::newRow("a folder") << true;
-        QTest::newRow("a plain file") << false;
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("a folder") << "folder" << int(Outcome::Unusable);
+        QTest::newRow("a plain file") << "file" << int(Outcome::Unusable);
+        QTest::newRow("nothing") << "nothing" << int(Outcome::Unanswered);
+        QTest::newRow("a socket nobody listens at") << "stale" << int(Outcome::Unanswered);
     }
 
-    void somethingInTheSocketsPlaceIsSaid()
+    void unreachableProgramIsSaid()
     {
-        QFETCH(bool, folder);
+        QFETCH(QString, place);
+        QFETCH(int, outcome);
         const QString run = freshFolder();
         const QString path = run + QStringLiteral("/socket");
-        if (folder)
+        if (place == QLatin1String("folder"))
             QVERIFY(QDir().mkpath(path));
-        else
+        else if (place == QLatin1String("file"))
             TestFiles::write(path);
+        else if (place == QLatin1String("stale"))
+            QVERIFY(leaveStaleSocket(path));
         HeldLock running(run);
         SingleInstance later(run);
         QSignalSpy finished(&later, &SingleInstance::finished);
+        QElapsedTimer waited;
+        waited.start();
         QCOMPARE(later.start({"/home/u/later.qrv"}), Outcome::Pending);
         QVERIFY(finished.wait(60000));
-        QCOMPARE(finished.first().first().value<Outcome>(), Outcome::Unusable);
-        QCOMPARE(later.problemPath(), path);
+        QCOMPARE(int(finished.first().first().value<Outcome>()), outcome);
+        // A program that is starting listens within moments of taking the lock; it is given that.
+        QVERIFY(waited.elapsed() >= SingleInstance::kBlockedFor);
+        QCOMPARE(later.problemPath(), outcome == int(Outcome::Unusable) ? path : QString());
         QVERIFY(!later.holdsLock());
+    }
+
+    // The running program stops listening: a connection it cannot accept (no file handle left, as
+    // under a flood of launches) makes its server close and remove its socket; or the socket file is
+    // removed under it. It listens again, and a later launch hands over.
+    void programListensAgain_data()
+    {
+        QTest::addColumn<bool>("acceptFails");
+        QTest::newRow("a connection it cannot accept") << true;
+        QTest::newRow("its socket removed") << false;
+    }
+
+    void programListensAgain()
+    {
+        QFETCH(bool, acceptFails);
+        const QString folder = freshFolder();
+        SingleInstance program(folder);
+        QCOMPARE(program.start({}), Outcome::First);
+        QSignalSpy received(&program, &SingleInstance::documentsReceived);
+        QPointer<QLocalServer> server = program.findChild<QLocalServer *>();
+        QVERIFY(server);
+        if (acceptFails) {
+            // Every file handle below a lowered limit is taken; the one left goes to a launch's
+            // connection, so the program has none to accept it with.
+            int highest = 0;
+            for (const QString &fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System))
+                highest = std::max(highest, fd.toInt());
+            rlimit saved{};
+            QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+            rlimit lowered = saved;
+            lowered.rlim_cur = rlim_t(highest) + 32;
+            QCOMPARE(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+            QList<int> taken;
+            auto restore = qScopeGuard([&] {
+                for (int fd : std::as_const(taken))
+                    ::close(fd);
+                ::setrlimit(RLIMIT_NOFILE, &saved);
+            });
+            for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+                taken << fd;
+            QVERIFY(!taken.isEmpty());
+            ::close(taken.takeLast());
+            const int connection = connectBare(program.socketPath());
+            QVERIFY(connection >= 0);
+            taken << connection;
+            QTRY_VERIFY_WITH_TIMEOUT(!server || server->socketDescriptor() < 0, 30000);
+        } else {
+            QVERIFY(QFile::remove(program.socketPath()));
+        }
+        // The stopped server is replaced.
+        QTRY_VERIFY_WITH_TIMEOUT(!server, 30000);
+        QCOMPARE(launch(folder, {"/home/u/later.qrv"}), Outcome::HandedOver);
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 30000);
+        QCOMPARE(received.first().first().toStringList(), QStringList{"/home/u/later.qrv"});
+    }
+
+    // A flood of connections that never send anything: the program holds only so many at once (the
+    // rest wait in the socket's queue or are turned away by the system), and once they are gone a
+    // launch hands over.
+    void heldConnectionsAreBounded()
+    {
+        const QString folder = freshFolder();
+        ProgramOnThread first(folder);
+        QCOMPARE(first.role, Outcome::First);
+        auto *server = first.program->findChild<QLocalServer *>();
+        QVERIFY(server);
+        // The server's own queue takes up to two beyond its stated maximum before it stops accepting.
+        const qsizetype bound = SingleInstance::kMaxConversations + server->maxPendingConnections() + 2;
+        std::atomic<qsizetype> most = 0;
+        // On the program's thread, after it has served what came.
+        connect(server, &QLocalServer::newConnection, server, [&most, program = first.program] {
+            const qsizetype held = program->findChildren<QLocalSocket *>().size();
+            qsizetype seen = most;
+            while (held > seen && !most.compare_exchange_weak(seen, held)) {
+            }
+        }, Qt::DirectConnection);
+
+        QList<int> flood;
+        auto close = qScopeGuard([&flood] {
+            for (int fd : std::as_const(flood))
+                ::close(fd);
+        });
+        for (int fd; flood.size() < 3 * bound && (fd = connectBare(first.program->socketPath())) >= 0;)
+            flood << fd;
+        QVERIFY2(flood.size() > bound, qPrintable(QString::number(flood.size())));
+        QTRY_VERIFY_WITH_TIMEOUT(most >= SingleInstance::kMaxConversations, 30000);
+        QTest::qWait(200);
+        QVERIFY2(most <= bound, qPrintable(QString::number(most)));
+
+        for (int fd : std::as_const(flood))
+            ::close(fd);
+        flood.clear();
+        QCOMPARE(launch(folder, {"/home/u/later.qrv"}), Outcome::HandedOver);
+        QTRY_COMPARE_WITH_TIMEOUT(first.received.size(), 1, 30000);
     }
 
     // The running program stands still (a long piece of work) just after it took the connection, while

@@ -160,8 +160,8 @@ private slots:
 
     // A file manager starts one process per selected document, all at once: one of them runs, and it
     // opens every document. The first may still be starting while the others look for it (here a
-    // program that holds the lock for three seconds and ends without listening): the launches wait,
-    // and when it ends exactly one takes its place.
+    // program that holds the lock for half a second, less than a launch gives a program to listen,
+    // and ends without listening): the launches wait, and when it ends exactly one takes its place.
     void launchesAtTheSameMoment_data()
     {
         QTest::addColumn<bool>("starting");
@@ -196,7 +196,7 @@ private slots:
                                  [](QProcess *p) { return p->state() == QProcess::NotRunning; });
         };
         if (starting) {
-            QTest::qWait(3000);
+            QTest::qWait(500);
             QCOMPARE(ended(), 0);
             QVERIFY(!QFileInfo::exists(socketPath()));
             release.dismiss();

@@ -206,6 +206,9 @@ private slots:
         QVERIFY(!r.needsRewrite);
         QCOMPARE(s.Default_Rules.size(), 1); // no first-run rules for a file that is there
         QCOMPARE(logged(QStringLiteral("[Main] Prefs_Load (method)")).size(), 1);
+        // The reason is given for the user once, not at every reload.
+        QVERIFY(!r.unreadable.isEmpty());
+        QVERIFY(store.load(m_folder, s, builtIn).unreadable.isEmpty());
 
         // Saving is refused, and said once, until a load reads the file in full.
         QCOMPARE(store.save(m_folder, s, {}), PrefsStore::SaveResult::Refused);

@@ -20,8 +20,8 @@ private slots:
             {"kGenericAlerts", 4}, {"Dates", 4},        {"kCheckForUpdates", 16}, {"Multilingua", 68},
             {"Version", 3},        {"kMenus", 2},       {"kErrors", 6},           {"kStatus", 26 + 1},
             {"kAlerts", 6},        {"kHelp", 1},        {"kErrors_ESMTP_Short", 97},
-            // Our own: a launch that finds the program running.
-            {"kLaunch", 8},
+            // Our own: a launch that finds the program running, or places it cannot use.
+            {"kLaunch", 15},
         };
         for (const auto &[module, count] : rows)
             QTest::newRow(module) << QString::fromLatin1(module) << count;
@@ -35,8 +35,8 @@ private slots:
 
     void totals()
     {
-        QCOMPARE(TextCatalog::keys().size(), 256 + 97 + 2 + 4 + 1 + 8);
-        QCOMPARE(QSet<QString>(TextCatalog::keys().cbegin(), TextCatalog::keys().cend()).size(), 256 + 97 + 2 + 4 + 1 + 8);
+        QCOMPARE(TextCatalog::keys().size(), 256 + 97 + 2 + 4 + 1 + 15);
+        QCOMPARE(QSet<QString>(TextCatalog::keys().cbegin(), TextCatalog::keys().cend()).size(), 256 + 97 + 2 + 4 + 1 + 15);
         for (const QString &k : TextCatalog::keys())
             QVERIFY2(!TextCatalog::text(k).isEmpty(), qPrintable(k));
     }
@@ -89,6 +89,24 @@ private slots:
         QFETCH(QString, v2);
         QFETCH(QString, expected);
         QCOMPARE(TextCatalog::fill(templ, v1, v2), expected);
+    }
+
+    void fillAll_data()
+    {
+        QTest::addColumn<QString>("templ");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("each as often as it comes") << "%1 as %3, %3's files" << QStringList{"a", "b", "c"}
+                                                   << "a as c, c's files";
+        QTest::newRow("value holds a number") << "%1 (%2)" << QStringList{"%2", "z"} << "%2 (z)";
+        QTest::newRow("number without value") << "%1 %4 100%" << QStringList{"a"} << "a %4 100%";
+    }
+    void fillAll()
+    {
+        QFETCH(QString, templ);
+        QFETCH(QStringList, values);
+        QFETCH(QString, expected);
+        QCOMPARE(TextCatalog::fillAll(templ, values), expected);
     }
 };
 

@@ -1,0 +1,86 @@
+#include "app/FolderOwners.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <optional>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The owner of what path names, following links: whose file the program would write.
+std::optional<uid_t> ownerOf(const QString &path)
+{
+    struct stat info {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return info.st_uid;
+}
+
+QString nameOf(uid_t uid)
+{
+    if (const passwd *user = ::getpwuid(uid))
+        return QString::fromLocal8Bit(user->pw_name);
+    return QString::number(uid);
+}
+
+// path itself, or where it is not made yet (or cannot be looked into), the nearest folder above it
+// within home; empty when there is none.
+QString nearestMade(const QString &path, const QString &home)
+{
+    const QString top = QDir::cleanPath(home);
+    const QString below = top.endsWith(QLatin1Char('/')) ? top : top + QLatin1Char('/');
+    for (QString at = QDir::cleanPath(path); !at.isEmpty(); at = QFileInfo(at).path()) {
+        if (ownerOf(at))
+            return at;
+        if (top.isEmpty() || !at.startsWith(below))
+            break;
+    }
+    return QString();
+}
+
+} // namespace
+
+FolderOwners::Finding FolderOwners::check(const QString &configBase, const QString &documentsBase,
+                                          const QString &home)
+{
+    const uid_t me = ::geteuid();
+    // A Documents folder that is there may well be shared or mounted from elsewhere, under another
+    // owner; only the home it would be made in counts.
+    const QString documents = ownerOf(documentsBase) ? QString() : documentsBase;
+    for (const QString &base : {configBase, documents}) {
+        const QString made = base.isEmpty() ? QString() : nearestMade(base, home);
+        if (const auto owner = ownerOf(made); owner && *owner != me)
+            return {made, nameOf(*owner), true};
+    }
+    const QDir config(configBase);
+    for (const QString &name : {QStringLiteral("Tellisk"), QStringLiteral("Tellisk/Quorvane"),
+                                QStringLiteral("Tellisk/Quorvane/Preferences.ini")}) {
+        const QString path = config.filePath(name);
+        if (const auto owner = ownerOf(path); owner && *owner != me)
+            return {path, nameOf(*owner), false};
+    }
+    return {};
+}
+
+FolderOwners::Finding FolderOwners::check()
+{
+    return check(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath());
+}
+
+QString FolderOwners::otherOwner(const QString &path)
+{
+    const auto owner = ownerOf(path);
+    return owner && *owner != ::geteuid() ? nameOf(*owner) : QString();
+}
+
+QString FolderOwners::userName()
+{
+    return nameOf(::geteuid());
+}
