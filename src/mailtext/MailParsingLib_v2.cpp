@@ -1,7 +1,5 @@
 #include "MailParsingLib_v2.h"
 
-#include <QStringList>
-
 namespace MailParsingLib_v2 {
 
 namespace {
@@ -21,28 +19,44 @@ bool allIn(QStringView text, const QString &characterClass)
     return true;
 }
 
-// ZapBadChars without the final trim. With keepBars the vertical bars stay; a bar is one blank
-// otherwise, so both results hold every other character at the same position.
-QString zap(QString text, bool keepBars)
+// A character that ZapBadChars makes a blank on its own.
+bool isBadChar(char16_t c, bool keepBars)
 {
-    // Order matters: "=3D" goes before the lone "=" so that the three characters become one blank.
-    // Only "=3D" holds a letter whose case is ignored; the character 202 is matched as it stands.
-    static const QStringList sequences = {
-        QStringLiteral("\""), QString(QChar(0x00CA)), QStringLiteral("=3D"), QStringLiteral("%20"),
-        QStringLiteral("("), QStringLiteral(")"), QStringLiteral("<"), QStringLiteral(">"),
-        QStringLiteral("["), QStringLiteral("]"), QStringLiteral(","), QStringLiteral(":"),
-        QStringLiteral(";"), QStringLiteral("\\"), QStringLiteral("`"), QStringLiteral("|"),
-        QStringLiteral("="),
-    };
-    for (const QString &s : sequences) {
-        if (keepBars && s == QLatin1String("|"))
-            continue;
-        text.replace(s, QStringLiteral(" "), s == QLatin1String("=3D") ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    switch (c) {
+    case u'"': case 0x00CA: case u'(': case u')': case u'<': case u'>': case u'[': case u']': case u',':
+    case u':': case u';': case u'\\': case u'`': case u'=':
+        return true;
+    case u'|':
+        return !keepBars;
+    default:
+        return c < 0x20;
     }
-    for (QChar &c : text)
-        if (c.unicode() < 0x20)
-            c = QLatin1Char(' ');
-    return text;
+}
+
+// ZapBadChars without the final trim. With keepBars the vertical bars stay; a bar is one blank
+// otherwise, so both results hold every other character at the same position. One pass, however long
+// the text: "=3D" (its letter in either case) and "%20" become one blank each before a lone "=" would;
+// the character 202 is matched as it stands.
+QString zap(const QString &text, bool keepBars)
+{
+    const qsizetype n = text.size();
+    const QChar *in = text.constData();
+    QString out(n, Qt::Uninitialized);
+    QChar *o = out.data();
+    qsizetype w = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = in[i].unicode();
+        if (i + 2 < n
+            && ((c == u'=' && in[i + 1] == u'3' && (in[i + 2] == u'D' || in[i + 2] == u'd'))
+                || (c == u'%' && in[i + 1] == u'2' && in[i + 2] == u'0'))) {
+            o[w++] = QLatin1Char(' ');
+            i += 2;
+        } else {
+            o[w++] = isBadChar(c, keepBars) ? QChar(QLatin1Char(' ')) : in[i];
+        }
+    }
+    out.truncate(w);
+    return out;
 }
 
 // A word that names a local delivery target rather than a mailbox: a file path ("/" before its "@")
@@ -58,13 +72,14 @@ bool isDeliveryTarget(const QString &withBars, QStringView word, qsizetype begin
 
 QString ZapBadChars(QString text)
 {
-    return zap(std::move(text), false).trimmed();
+    return zap(text, false).trimmed();
 }
 
 QString ExtractMailFromText(QString text, QString *deliveryTarget)
 {
     const QString withBars = zap(text, true);
-    const QString s = zap(std::move(text), false);
+    QString s = withBars;
+    s.replace(QLatin1Char('|'), QLatin1Char(' '));
     const QChar blank = QLatin1Char(' ');
     QString candidate;
     qsizetype from = 0;

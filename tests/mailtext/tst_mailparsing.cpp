@@ -18,6 +18,10 @@ private slots:
         QTest::newRow("=3D is one blank") << "a=3Db" << "a b";
         QTest::newRow("=3d in lower case") << "a=3db" << "a b";
         QTest::newRow("%20") << "a%20b" << "a b";
+        // "=3D" and "%20" are each read once, before a lone "=".
+        QTest::newRow("equals, then =3D") << "a==3Db" << "a  b";
+        QTest::newRow("=3D, then 3D") << "a=3D3Db" << "a 3Db";
+        QTest::newRow("percent, then %20 at the end") << "a%%20" << "a%";
         QTest::newRow("character 202") << QString::fromUtf8("a\u00CAb") << "a b";
         QTest::newRow("its lower-case form stays") << QString::fromUtf8("a\u00EAb") << QString::fromUtf8("a\u00EAb");
         QTest::newRow("tab and line end inside") << "a\tb\r\nc" << "a b  c";
