@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <array>
+#include <utility>
 
 #include "base/Clock.h"
 #include "base/ExceptionGuard.h"
@@ -79,20 +80,22 @@ QString shown(const QString &text)
 }
 
 // Whether the line holds a skipped-line marker, in any case. One pass over the line however long it
-// is: only the markers that begin with a position's letter are tried there.
+// is: only the markers that begin with a position's first two letters are tried there.
 bool holdsSkippedMarker(QStringView line)
 {
     constexpr qsizetype kMarkers = qsizetype(std::size(kSkippedLineMarkers));
-    static const std::array<char16_t, kMarkers> firsts = [] {
-        std::array<char16_t, kMarkers> out{};
+    using Pair = std::pair<char16_t, char16_t>;
+    static const std::array<Pair, kMarkers> starts = [] {
+        std::array<Pair, kMarkers> out{};
+        const auto folded = [](char c) { return char16_t(QChar::toCaseFolded(char32_t(uchar(c)))); };
         for (qsizetype m = 0; m < kMarkers; ++m)
-            out[m] = char16_t(QChar::toCaseFolded(char32_t(uchar(kSkippedLineMarkers[m][0]))));
+            out[m] = {folded(kSkippedLineMarkers[m][0]), folded(kSkippedLineMarkers[m][1])};
         return out;
     }();
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const char16_t c = line.at(i).toCaseFolded().unicode();
+    for (qsizetype i = 0; i + 1 < line.size(); ++i) {
+        const Pair here{line.at(i).toCaseFolded().unicode(), line.at(i + 1).toCaseFolded().unicode()};
         for (qsizetype m = 0; m < kMarkers; ++m)
-            if (firsts[m] == c && line.sliced(i).startsWith(QLatin1String(kSkippedLineMarkers[m]), kNoCase))
+            if (starts[m] == here && line.sliced(i).startsWith(QLatin1String(kSkippedLineMarkers[m]), kNoCase))
                 return true;
     }
     return false;
