@@ -4,7 +4,8 @@
 // With "--large MB" instead: the time and peak memory of one message of that many megabytes (a short
 // free-text bounce, then lines of one shape: 998 letters, words with addresses, or "@" signs only).
 // With "--costly [number ...]": the time, rows and log lines of each costly message of CostlyMessages.h
-// (or of those numbered, from 1).
+// (or of those numbered, from 1), and the time of finding the address in one word of 1 MB of "@" signs
+// (a dredged quoted list's line at its length limit).
 #include "BenchSupport.h"
 #include "CostlyMessages.h"
 
@@ -17,6 +18,7 @@
 #include "bouncelist/BounceListModel.h"
 #include "engine/BounceEngine.h"
 #include "engine/BounceEngineWindow.h"
+#include "mailtext/MailParsingLib_v2.h"
 #include "rules/BuiltInRules.h"
 
 namespace {
@@ -151,6 +153,13 @@ void runCostly(QuietWindow &window, const QList<int> &chosen)
                     (long long)(window.logLines - linesBefore));
         std::fflush(stdout);
     }
+    if (!chosen.isEmpty())
+        return;
+    const QString word(1024 * 1024, QLatin1Char('@'));
+    QElapsedTimer timer;
+    timer.start();
+    MailParsingLib_v2::ExtractMailFromText(word);
+    std::printf("address of one word of 1 MB of \"@\": %.3f s\n", timer.nsecsElapsed() / 1e9);
 }
 
 int main(int argc, char **argv)

@@ -1,5 +1,7 @@
 #include "MailParsingLib_v2.h"
 
+#include <optional>
+
 namespace MailParsingLib_v2 {
 
 namespace {
@@ -59,14 +61,35 @@ QString zap(const QString &text, bool keepBars)
     return out;
 }
 
-// A word that names a local delivery target rather than a mailbox: a file path ("/" before its "@")
-// or the tail of a pipe command ("#" or "|" opening it). withBars is the zapped text with its bars kept.
-bool isDeliveryTarget(const QString &withBars, QStringView word, qsizetype begin, qsizetype at)
-{
-    const QStringView local = word.left(at - begin).trimmed();
-    return local.contains(QLatin1Char('/')) || local.startsWith(QLatin1Char('#'))
-        || (begin > 0 && withBars.at(begin - 1) == QLatin1Char('|'));
-}
+// The word around the "@" signs of one stretch without blanks, and what tells whether one of its "@"
+// signs ends a local delivery target rather than a mailbox: a file path ("/" before that "@") or the
+// tail of a pipe command ("#" or "|" opening it). Found once for all the "@" signs of the word.
+struct Word {
+    qsizetype begin = 0;
+    qsizetype end = -1;
+    qsizetype firstSlash = -1; // -1: none
+    bool piped = false;        // "#" opens the word, or "|" stands right before it
+    bool taken = false;        // already read as a candidate
+    bool target = false;       // already given as a delivery target
+
+    // withBars is the zapped text with its bars kept, s the same with bars as blanks.
+    Word(const QString &withBars, const QString &s, qsizetype at)
+    {
+        const QChar blank = QLatin1Char(' ');
+        end = s.indexOf(blank, at);
+        if (end < 0)
+            end = s.size();
+        begin = at == 0 ? 0 : s.lastIndexOf(blank, at - 1) + 1;
+        const QStringView word = QStringView(s).mid(begin, end - begin);
+        firstSlash = word.indexOf(QLatin1Char('/'));
+        if (firstSlash >= 0)
+            firstSlash += begin;
+        const QStringView opening = word.trimmed();
+        piped = (!opening.isEmpty() && opening.front() == QLatin1Char('#') && opening.data() - s.constData() < at)
+            || (begin > 0 && withBars.at(begin - 1) == QLatin1Char('|'));
+    }
+    bool isDeliveryTarget(qsizetype at) const { return piped || (firstSlash >= 0 && firstSlash < at); }
+};
 
 } // namespace
 
@@ -80,25 +103,30 @@ QString ExtractMailFromText(QString text, QString *deliveryTarget)
     const QString withBars = zap(text, true);
     QString s = withBars;
     s.replace(QLatin1Char('|'), QLatin1Char(' '));
-    const QChar blank = QLatin1Char(' ');
     QString candidate;
+    std::optional<Word> word;
     qsizetype from = 0;
     for (;;) {
         const qsizetype x = s.indexOf(QLatin1Char('@'), from);
         if (x < 0)
             return candidate;
         from = x + 1;
-        qsizetype end = s.indexOf(blank, x);
-        if (end < 0)
-            end = s.size();
-        const qsizetype begin = x == 0 ? 0 : s.lastIndexOf(blank, x - 1) + 1;
-        const QStringView word = QStringView(s).mid(begin, end - begin);
-        if (isDeliveryTarget(withBars, word, begin, x)) {
-            if (deliveryTarget)
-                *deliveryTarget = word.trimmed().toString().toLower();
+        if (!word || x >= word->end)
+            word.emplace(withBars, s, x);
+        // Every "@" of a word gives that same word: each outcome is made once.
+        const auto wordText = [&] {
+            return QStringView(s).mid(word->begin, word->end - word->begin).trimmed().toString().toLower();
+        };
+        if (word->isDeliveryTarget(x)) {
+            if (deliveryTarget && !word->target)
+                *deliveryTarget = wordText();
+            word->target = true;
             continue;
         }
-        candidate = word.trimmed().toString().toLower();
+        if (word->taken)
+            continue; // it holds no "." (else it was returned)
+        word->taken = true;
+        candidate = wordText();
         if (candidate.contains(QLatin1Char('.')))
             return candidate;
     }

@@ -53,6 +53,7 @@ private slots:
             << "a@b user@example.com other@example.org" << "user@example.com";
         QTest::newRow("no full stop: last one") << "x@y and z@w" << "z@w";
         QTest::newRow("two at signs in one word") << "a@user@example.com" << "a@user@example.com";
+        QTest::newRow("words of many at signs without a full stop") << "@@@@ ann@@box and c@@d.example" << "c@@d.example";
         QTest::newRow("at sign first") << "@host.example rest" << "@host.example";
         // A file path or a pipe command's tail names a local delivery target, not a mailbox.
         QTest::newRow("path, the address after it kept")
