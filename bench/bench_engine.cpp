@@ -3,7 +3,11 @@
 // phrase-only texts, unsubscribe requests and plain mail that is no bounce).
 // With "--large MB" instead: the time and peak memory of one message of that many megabytes (a short
 // free-text bounce, then lines of one shape: 998 letters, words with addresses, or "@" signs only).
+// With "--costly [number ...]": the time, rows and log lines of each costly message of CostlyMessages.h
+// (or of those numbered, from 1), and the time of finding the address in one word of 1 MB of "@" signs
+// (a dredged quoted list's line at its length limit).
 #include "BenchSupport.h"
+#include "CostlyMessages.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,6 +18,7 @@
 #include "bouncelist/BounceListModel.h"
 #include "engine/BounceEngine.h"
 #include "engine/BounceEngineWindow.h"
+#include "mailtext/MailParsingLib_v2.h"
 #include "rules/BuiltInRules.h"
 
 namespace {
@@ -22,8 +27,13 @@ class QuietWindow : public BounceEngineWindow {
 public:
     QList<RuleLine> rules;
     qint64 logBytes = 0;
+    qint64 logLines = 0;
     void Interface_UpdateStatus(const QString &, qint64, bool) override {}
-    void POP3_Log(const QString &text, qint64) override { logBytes += text.size(); }
+    void POP3_Log(const QString &text, qint64) override
+    {
+        logBytes += text.size();
+        ++logLines;
+    }
     QList<RuleLine> rulesSnapshot() const override { return rules; }
     bool skipAllRules() const override { return false; }
     void Document_HasChanged(bool) override {}
@@ -124,13 +134,42 @@ void runLarge(BounceEngine &engine, BounceListModel &list, qint64 megabytes)
     }
 }
 
+void runCostly(QuietWindow &window, const QList<int> &chosen)
+{
+    const QList<CostlyMessage> all = CostlyMessages::all();
+    for (int i = 0; i < all.size(); ++i) {
+        if (!chosen.isEmpty() && !chosen.contains(i + 1))
+            continue;
+        const CostlyMessage &c = all.at(i);
+        BounceListModel list;
+        BounceEngine engine(window, list);
+        const qint64 linesBefore = window.logLines;
+        QElapsedTimer timer;
+        timer.start();
+        const bool bounce = engine.POP3_GetMessage(c.message);
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        std::printf("engine, %d. %s (%lld bytes): %.3f s, bounce %d, rows %d, log lines %lld\n", i + 1, c.shape,
+                    (long long)c.message.size(), seconds, int(bounce), list.rowCount(),
+                    (long long)(window.logLines - linesBefore));
+        std::fflush(stdout);
+    }
+    if (!chosen.isEmpty())
+        return;
+    const QString word(1024 * 1024, QLatin1Char('@'));
+    QElapsedTimer timer;
+    timer.start();
+    MailParsingLib_v2::ExtractMailFromText(word);
+    std::printf("address of one word of 1 MB of \"@\": %.3f s\n", timer.nsecsElapsed() / 1e9);
+}
+
 int main(int argc, char **argv)
 {
     QTemporaryDir *home = benchHome();
     QCoreApplication app(argc, argv);
     AppFolders::ensure();
     const bool large = argc > 2 && QByteArray(argv[1]) == "--large";
-    const int count = large ? 0 : argc > 1 ? std::atoi(argv[1]) : 12000;
+    const bool costly = argc > 1 && QByteArray(argv[1]) == "--costly";
+    const int count = large || costly ? 0 : argc > 1 ? std::atoi(argv[1]) : 12000;
 
     QList<QByteArray> corpus;
     qint64 bytes = 0;
@@ -154,6 +193,14 @@ int main(int argc, char **argv)
     BounceEngine engine(window, list);
     if (large) {
         runLarge(engine, list, std::atoll(argv[2]));
+        delete home;
+        return 0;
+    }
+    if (costly) {
+        QList<int> chosen;
+        for (int i = 2; i < argc; ++i)
+            chosen << std::atoi(argv[i]);
+        runCostly(window, chosen);
         delete home;
         return 0;
     }

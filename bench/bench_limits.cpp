@@ -12,9 +12,12 @@
 //     reply (over the ceiling only as they come).
 //  8. POP3, no size limit: a short bounce, then 200 MB of 998-byte lines (under the ceiling).
 //  9. IMAP, no size limit: the same message.
+// 10 and on. POP3: each costly message of CostlyMessages.h, under the engine's read limit.
 // The server runs in its own thread and sends as fast as the client reads.
-// Usage: bench_limits [scenario number ...] (all when none is given).
+// Usage: bench_limits [--kb size] [scenario number ...] (all when none is given); --kb makes the costly
+// messages of that many KB instead of 4 MB.
 #include "BenchSupport.h"
+#include "CostlyMessages.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -48,7 +51,8 @@ enum class Scenario {
     ImapUnderCeiling,
     ImapRepliesPastCeiling,
     Pop3LongBounce,
-    ImapLongBounce
+    ImapLongBounce,
+    Pop3Costly
 };
 
 const QByteArray kLine = "a line of the message that goes on and on\r\n";
@@ -70,7 +74,8 @@ constexpr qint64 kEndless = 2048 * kMB;
 class Conversation : public QObject
 {
 public:
-    Conversation(QTcpSocket *socket, Scenario scenario) : QObject(socket), m_socket(socket), m_scenario(scenario)
+    Conversation(QTcpSocket *socket, Scenario scenario, const QByteArray &message)
+        : QObject(socket), m_socket(socket), m_scenario(scenario), m_message(message)
     {
         connect(socket, &QTcpSocket::readyRead, this, &Conversation::onCommand);
         connect(socket, &QTcpSocket::bytesWritten, this, &Conversation::pump);
@@ -82,7 +87,7 @@ private:
     bool imap() const
     {
         return m_scenario != Scenario::Pop3RetrOverList && m_scenario != Scenario::Pop3OverCeiling
-            && m_scenario != Scenario::Pop3LongBounce;
+            && m_scenario != Scenario::Pop3LongBounce && m_scenario != Scenario::Pop3Costly;
     }
 
     // Sends head, then total bytes of filler (repeated lines, or pattern when given), then tail.
@@ -162,6 +167,8 @@ private:
         const QByteArray cmd = line.split(' ').value(0).toUpper();
         if (cmd == "STAT" || cmd == "LIST")
             m_socket->write(cmd == "STAT" ? "+OK 1 300\r\n" : "+OK 1 300\r\n");
+        else if (cmd == "RETR" && m_scenario == Scenario::Pop3Costly)
+            m_socket->write("+OK\r\n" + m_message + "\r\n.\r\n"); // no line of it starts with "."
         else if (cmd == "RETR" && m_scenario == Scenario::Pop3LongBounce)
             stream("+OK\r\n" + kBounceHead, 200 * kMB, "\r\n.\r\n", kLongLine);
         else if (cmd == "RETR")
@@ -176,6 +183,7 @@ private:
 
     QTcpSocket *m_socket;
     Scenario m_scenario;
+    QByteArray m_message;
     QByteArray m_buffer;
     QByteArray m_block;
     QByteArray m_tail;
@@ -187,7 +195,7 @@ private:
 class ServerThread : public QThread
 {
 public:
-    explicit ServerThread(Scenario scenario) : m_scenario(scenario) {}
+    ServerThread(Scenario scenario, const QByteArray &message) : m_scenario(scenario), m_message(message) {}
     ~ServerThread() override
     {
         quit();
@@ -206,7 +214,7 @@ protected:
         server.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
             while (QTcpSocket *c = server.nextPendingConnection())
-                new Conversation(c, m_scenario);
+                new Conversation(c, m_scenario, m_message);
         });
         m_port.set_value(server.serverPort());
         exec();
@@ -214,6 +222,7 @@ protected:
 
 private:
     Scenario m_scenario;
+    QByteArray m_message;
     std::promise<quint16> m_port;
 };
 
@@ -231,12 +240,12 @@ QByteArray todaysLog()
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void run(Scenario scenario, const char *label)
+void run(Scenario scenario, const char *label, int number, const QByteArray &message = QByteArray())
 {
-    ServerThread server(scenario);
+    ServerThread server(scenario, message);
     const quint16 port = server.startListening();
     const bool pop3 = scenario == Scenario::Pop3RetrOverList || scenario == Scenario::Pop3OverCeiling
-        || scenario == Scenario::Pop3LongBounce;
+        || scenario == Scenario::Pop3LongBounce || scenario == Scenario::Pop3Costly;
     const bool sizeLimit = scenario == Scenario::ImapLiteralOverLimit || scenario == Scenario::Pop3RetrOverList;
 
     auto *w = new Dlg_Main;
@@ -270,7 +279,7 @@ void run(Scenario scenario, const char *label)
 
     std::printf("%d. %s\n   session %.2f s, window's longest pause %lld ms, resident memory %ld MB before, peak %ld MB%s\n"
                 "   log +%lld lines (%lld KB), listed %d, status \"%s\"\n",
-                int(scenario), label, ran / 1000.0, longest, rssBefore / 1024, peak / 1024,
+                number, label, ran / 1000.0, longest, rssBefore / 1024, peak / 1024,
                 peakReset ? "" : " (peak of the whole run)", qint64(added.count('\n')), qint64(added.size() / 1024),
                 w->LB_BounceList()->rowCount(), qPrintable(w->StatusMessage()->text()));
     std::fflush(stdout);
@@ -293,8 +302,13 @@ int main(int argc, char **argv)
     App()->Prefs_Load();
     App()->Prefs_DeleteBounces = 0;
     QList<int> chosen;
-    for (int i = 1; i < argc; ++i)
-        chosen << std::atoi(argv[i]);
+    qsizetype costlySize = CostlyMessages::kBytes;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--kb" && i + 1 < argc)
+            costlySize = std::atoll(argv[++i]) * 1024;
+        else
+            chosen << std::atoi(argv[i]);
+    }
     const struct {
         Scenario scenario;
         const char *label;
@@ -311,7 +325,13 @@ int main(int argc, char **argv)
     };
     for (const auto &s : all)
         if (chosen.isEmpty() || chosen.contains(int(s.scenario)))
-            run(s.scenario, s.label);
+            run(s.scenario, s.label, int(s.scenario));
+    const QList<CostlyMessage> costly = CostlyMessages::all(costlySize);
+    for (int i = 0; i < costly.size(); ++i) {
+        const int number = int(Scenario::Pop3Costly) + i;
+        if (chosen.isEmpty() || chosen.contains(number))
+            run(Scenario::Pop3Costly, (QByteArray("POP3: ") + costly.at(i).shape).constData(), number, costly.at(i).message);
+    }
     delete home;
     return 0;
 }

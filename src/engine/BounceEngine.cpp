@@ -3,6 +3,9 @@
 #include <QSet>
 #include <QStringList>
 
+#include <array>
+#include <utility>
+
 #include "base/Clock.h"
 #include "base/ExceptionGuard.h"
 #include "engine/BounceEngineWindow.h"
@@ -69,48 +72,86 @@ QString cutAt(const QString &text, const QString &separator)
     return field(text, separator, 1);
 }
 
-bool holdsSkippedMarker(const QString &line)
+// Mail text as the log, the status line or a row's reason show it: no longer than a log line, so that a
+// huge field is never copied or laid out whole.
+QString shown(const QString &text)
 {
-    for (const char *marker : kSkippedLineMarkers)
-        if (line.contains(QLatin1String(marker), kNoCase))
-            return true;
+    return TextUtil::firstChars(text, TextUtil::kMaxLogChars);
+}
+
+// Whether the line holds a skipped-line marker, in any case. One pass over the line however long it
+// is: only the markers that begin with a position's first two letters are tried there.
+bool holdsSkippedMarker(QStringView line)
+{
+    constexpr qsizetype kMarkers = qsizetype(std::size(kSkippedLineMarkers));
+    using Pair = std::pair<char16_t, char16_t>;
+    static const std::array<Pair, kMarkers> starts = [] {
+        std::array<Pair, kMarkers> out{};
+        const auto folded = [](char c) { return char16_t(QChar::toCaseFolded(char32_t(uchar(c)))); };
+        for (qsizetype m = 0; m < kMarkers; ++m)
+            out[m] = {folded(kSkippedLineMarkers[m][0]), folded(kSkippedLineMarkers[m][1])};
+        return out;
+    }();
+    for (qsizetype i = 0; i + 1 < line.size(); ++i) {
+        const Pair here{line.at(i).toCaseFolded().unicode(), line.at(i + 1).toCaseFolded().unicode()};
+        for (qsizetype m = 0; m < kMarkers; ++m)
+            if (starts[m] == here && line.sliced(i).startsWith(QLatin1String(kSkippedLineMarkers[m]), kNoCase))
+                return true;
+    }
     return false;
 }
 
-bool isContinuation(const QString &line)
+bool isContinuation(QStringView line)
 {
     return !line.isEmpty() && (line.at(0) == QLatin1Char(' ') || line.at(0) == QLatin1Char('\t'));
 }
 
 // Calls visit(address, deliveryTarget) for the address around every "@" of every line of text, as the
-// extraction sees them: one of the two is empty, the other the word around the "@" (a file path or pipe
-// command word is no address). A line holding a skipped-line marker, and its folded continuation, give
-// none.
-template<typename Visit>
-void forEachCandidate(const QString &text, Visit visit)
+// extraction sees them, as long as take() allows one more: one of the two is empty, the other the word
+// around the "@" (a file path or pipe command word is no address). A line holding a skipped-line marker,
+// and its folded continuation, give none. Returns how many candidates take() left unread.
+template<typename Take, typename Visit>
+qsizetype forEachCandidate(const QString &text, Take take, Visit visit)
 {
+    const QChar at = QLatin1Char('@');
     bool skipping = false;
+    bool stopped = false;
+    qsizetype unread = 0;
     qsizetype lineStart = 0;
     while (lineStart <= text.size()) {
         qsizetype lineEnd = text.indexOf(kCrLf, lineStart);
         if (lineEnd < 0)
             lineEnd = text.size();
-        const QString line = text.mid(lineStart, lineEnd - lineStart);
+        const QStringView line = QStringView(text).mid(lineStart, lineEnd - lineStart);
         lineStart = lineEnd + 2;
         // A folded "Message-Id:" or "Received:" line carries its identifier or "for <...>" on the next line.
         if (skipping && isContinuation(line))
             continue;
         skipping = holdsSkippedMarker(line);
-        if (skipping || !line.contains(QLatin1Char('@')))
+        if (skipping)
             continue;
-        const QStringList pieces = line.split(QLatin1Char('@'));
-        for (qsizetype j = 0; j + 1 < pieces.size(); ++j) {
+        if (stopped) {
+            unread += line.count(at);
+            continue;
+        }
+        // The candidate of an "@" reaches from the "@" before it to the "@" after it.
+        qsizetype from = 0;
+        for (qsizetype sign = line.indexOf(at); sign >= 0;) {
+            const qsizetype next = line.indexOf(at, sign + 1);
+            if (!take()) {
+                stopped = true;
+                unread += 1 + (next < 0 ? 0 : line.mid(next).count(at));
+                break;
+            }
             QString deliveryTarget;
             const QString address = MailParsingLib_v2::ExtractMailFromText(
-                pieces.at(j) + QLatin1Char('@') + pieces.at(j + 1), &deliveryTarget);
+                line.mid(from, (next < 0 ? line.size() : next) - from).toString(), &deliveryTarget);
             visit(address, address.isEmpty() ? deliveryTarget : QString());
+            from = sign + 1;
+            sign = next;
         }
     }
+    return unread;
 }
 
 bool isDeliveryStatusType(const QString &type)
@@ -133,6 +174,16 @@ void BounceEngine::log(const QString &text)
         if (c.unicode() < 0x20 && c != QLatin1Char('\t'))
             c = QLatin1Char(' ');
     m_window.POP3_Log(line + QLatin1Char('\n'), -1);
+    --m_budget.logLines;
+}
+
+bool BounceEngine::takeCandidate()
+{
+    if (!m_budget.left())
+        return false;
+    --m_budget.candidates;
+    ++m_budget.read;
+    return true;
 }
 
 bool BounceEngine::POP3_GetMessage(const QByteArray &rawMessage)
@@ -161,7 +212,12 @@ bool BounceEngine::POP3_GetMessage(const QByteArray &rawMessage)
             body = text.mid(split + kBlankLine.size());
         }
         header.replace(QLatin1Char('\t'), QLatin1Char(' '));
-        return Bounce_Process(header, body);
+        m_budget = Budget();
+        const bool taken = Bounce_Process(header, body);
+        if (m_budget.passedOver > 0)
+            log(TextCatalog::fill(kStatus::kStatusMessageBudgetSpent(), QString::number(m_budget.read),
+                                  QString::number(m_budget.passedOver)));
+        return taken;
     });
 }
 
@@ -270,7 +326,7 @@ QDateTime BounceEngine::bounceDate(const QString &dateText) const
 bool BounceEngine::Bounce_Process_DSN(const QString &header, const QString &part, const QString &token)
 {
     return ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_Process_DSN (method)"), false, [&] {
-        const QString subject = decode(lineAfter(header, QStringLiteral("\r\nSubject: ")));
+        const QString subject = shown(decode(lineAfter(header, QStringLiteral("\r\nSubject: "))));
         const QDateTime date = bounceDate(lineAfter(header, QStringLiteral("Date: ")).trimmed());
 
         QString partGuess; // the status guessed from the whole part, computed once when needed
@@ -283,6 +339,10 @@ bool BounceEngine::Bounce_Process_DSN(const QString &header, const QString &part
             const QString action = lineAfter(record, QStringLiteral("Action: ")).trimmed();
             if (!equalsNoCase(action, QStringLiteral("failed")) && !equalsNoCase(action, QStringLiteral("delayed")))
                 continue;
+            if (!m_budget.left()) {
+                ++m_budget.passedOver;
+                continue;
+            }
 
             QString code;
             QString status;
@@ -350,7 +410,8 @@ QString BounceEngine::headerValue(const QString &header, const QString &name) co
 bool BounceEngine::Bounce_Process_Default(const QString &header, const QString &body, const QString &token)
 {
     return ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_Process_Default (method)"), false, [&] {
-        const QString subject = decode(headerValue(header, QStringLiteral("Subject: ")));
+        const QString fullSubject = decode(headerValue(header, QStringLiteral("Subject: ")));
+        const QString subject = shown(fullSubject);
         const QString sender = decode(headerValue(header, QStringLiteral("From: ")));
         const QString recipient = decode(headerValue(header, QStringLiteral("To: ")));
         const QDateTime date = bounceDate(headerValue(header, QStringLiteral("Date: ")).trimmed());
@@ -362,7 +423,7 @@ bool BounceEngine::Bounce_Process_Default(const QString &header, const QString &
         if (m_window.skipAllRules()) {
             log(QStringLiteral("[x] Bounce detected -> Skipping rules"));
         } else {
-            const QString result = Mail_ApplyRules(subject, sender, body, recipient);
+            const QString result = Mail_ApplyRules(fullSubject, sender, body, recipient);
             if (result.isEmpty()) {
                 source = -1;
             } else {
@@ -388,7 +449,7 @@ bool BounceEngine::Bounce_Process_Default(const QString &header, const QString &
                 beforeMarker = body.left(markerAt);
                 status = scan.guess(markerAt);
                 source = RuleLines::SourceBeforeReturnedMessage;
-            } else if (Multilingua::kUnsubscribeCommand().contains(QLatin1Char('<') + subject + QLatin1Char('>'), kNoCase)) {
+            } else if (Multilingua::kUnsubscribeCommand().contains(QLatin1Char('<') + fullSubject + QLatin1Char('>'), kNoCase)) {
                 status = BounceStatus::make(Multilingua::kBounce_Hard(), subject);
             } else {
                 status = scan.guess();
@@ -430,11 +491,12 @@ bool BounceEngine::Bounce_Process_Default(const QString &header, const QString &
         // recipient on purpose may list it.
         QSet<QString> own;
         if (source != RuleLines::SourceRecipient)
-            forEachCandidate(decode(Bounce_GetFullHeader(header, QStringLiteral("To:"), true)),
-                             [&own](const QString &address, const QString &) {
-                                 if (!address.isEmpty())
-                                     own.insert(address.toCaseFolded());
-                             });
+            m_budget.passedOver += forEachCandidate(
+                decode(Bounce_GetFullHeader(header, QStringLiteral("To:"), true)), [this] { return takeCandidate(); },
+                [&own](const QString &address, const QString &) {
+                    if (!address.isEmpty())
+                        own.insert(address.toCaseFolded());
+                });
         const bool result = Mail_Extract(text, status, date, token, own);
         log(QStringLiteral("[x] Extracting address from ") + where);
         if (!result)
@@ -446,8 +508,8 @@ bool BounceEngine::Bounce_Process_Default(const QString &header, const QString &
 QString BounceEngine::Mail_ApplyRules(const QString &subject, const QString &sender, const QString &body,
                                       const QString &recipient)
 {
-    m_window.Interface_UpdateStatus(TextCatalog::fill(kStatus::kStatusApplyingRulesCustom(), subject), 0, true);
-    log(QStringLiteral(" ~ Applying rules to \"") + subject + QLatin1Char('"'));
+    m_window.Interface_UpdateStatus(TextCatalog::fill(kStatus::kStatusApplyingRulesCustom(), shown(subject)), 0, true);
+    log(QStringLiteral(" ~ Applying rules to \"") + shown(subject) + QLatin1Char('"'));
     const QList<RuleLine> rules = m_window.rulesSnapshot();
     for (const RuleLine &rule : rules) {
         // A blank value would otherwise take every message as a bounce.
@@ -538,7 +600,8 @@ bool BounceEngine::Mail_Extract(const QString &text, const QString &status, cons
 
         QSet<QString> handedOn; // case-folded addresses handed on by this call
         bool taken = false;
-        forEachCandidate(text, [&](const QString &address, const QString &deliveryTarget) {
+        m_budget.passedOver += forEachCandidate(text, [this] { return takeCandidate(); },
+                                                [&](const QString &address, const QString &deliveryTarget) {
             const QString key = address.toCaseFolded();
             if (!deliveryTarget.isEmpty()) {
                 log(QStringLiteral(" ~ Not an address, a file path or a pipe command: <") + deliveryTarget
@@ -553,6 +616,7 @@ bool BounceEngine::Mail_Extract(const QString &text, const QString &status, cons
                 log((Mail_Duplicate(address) ? QStringLiteral(" ~ Duplicate Address: <")
                                              : QStringLiteral(" ~ Address found: <"))
                     + address + QLatin1Char('>'));
+                --m_budget.addresses;
                 taken = Bounce_Add(address, status, date, token) || taken;
                 handedOn.insert(key);
             }

@@ -22,6 +22,14 @@ public:
     // a huge one costs the window a fraction of a second and little memory beside its own.
     static constexpr qsizetype kReadLimit = 4 * 1024 * 1024;
 
+    // What one message may cost the window, whatever its shape: at most so many address candidates are
+    // read (each "@" of the text, the bounce's own recipients included), addresses handed to the list
+    // and log lines written. A bounce names a handful of recipients, a large list-server report a few
+    // thousand. Past any of them the rest of the message is passed over, and one log line says so.
+    static constexpr qsizetype kMessageCandidates = 5000;
+    static constexpr qsizetype kMessageAddresses = 2000;
+    static constexpr qsizetype kMessageLogLines = 6000;
+
     // Entry for one whole message (read up to kReadLimit, with a log line when it is cut); true when it
     // was taken as a bounce (a mailbox session may then delete it on the server): at least one address
     // was listed or dropped by the exclusion list.
@@ -57,7 +65,19 @@ public:
     ListServerNotifier &notifier() { return m_notifier; }
 
 private:
+    // Work left to the message being read; it starts whole with each message.
+    struct Budget {
+        qsizetype candidates = kMessageCandidates;
+        qsizetype addresses = kMessageAddresses;
+        qsizetype logLines = kMessageLogLines;
+        qsizetype read = 0;       // candidates read
+        qsizetype passedOver = 0; // candidates and report records left unread
+        bool left() const { return candidates > 0 && addresses > 0 && logLines > 0; }
+    };
+
     void log(const QString &text);
+    // Counts one candidate read; false, and nothing counted, when the message's budget is spent.
+    bool takeCandidate();
     void logNothingListed(const QString &subject);
     QString headerValue(const QString &header, const QString &name) const;
     QString decode(const QString &value) const;
@@ -69,4 +89,5 @@ private:
     ListServerNotifier m_notifier;
     // The message being read had no blank line: its header and body are the same text.
     bool m_noBlankLine = false;
+    Budget m_budget;
 };

@@ -1,6 +1,6 @@
 #include "MailParsingLib_v2.h"
 
-#include <QStringList>
+#include <optional>
 
 namespace MailParsingLib_v2 {
 
@@ -21,69 +21,112 @@ bool allIn(QStringView text, const QString &characterClass)
     return true;
 }
 
-// ZapBadChars without the final trim. With keepBars the vertical bars stay; a bar is one blank
-// otherwise, so both results hold every other character at the same position.
-QString zap(QString text, bool keepBars)
+// A character that ZapBadChars makes a blank on its own.
+bool isBadChar(char16_t c, bool keepBars)
 {
-    // Order matters: "=3D" goes before the lone "=" so that the three characters become one blank.
-    // Only "=3D" holds a letter whose case is ignored; the character 202 is matched as it stands.
-    static const QStringList sequences = {
-        QStringLiteral("\""), QString(QChar(0x00CA)), QStringLiteral("=3D"), QStringLiteral("%20"),
-        QStringLiteral("("), QStringLiteral(")"), QStringLiteral("<"), QStringLiteral(">"),
-        QStringLiteral("["), QStringLiteral("]"), QStringLiteral(","), QStringLiteral(":"),
-        QStringLiteral(";"), QStringLiteral("\\"), QStringLiteral("`"), QStringLiteral("|"),
-        QStringLiteral("="),
-    };
-    for (const QString &s : sequences) {
-        if (keepBars && s == QLatin1String("|"))
-            continue;
-        text.replace(s, QStringLiteral(" "), s == QLatin1String("=3D") ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    switch (c) {
+    case u'"': case 0x00CA: case u'(': case u')': case u'<': case u'>': case u'[': case u']': case u',':
+    case u':': case u';': case u'\\': case u'`': case u'=':
+        return true;
+    case u'|':
+        return !keepBars;
+    default:
+        return c < 0x20;
     }
-    for (QChar &c : text)
-        if (c.unicode() < 0x20)
-            c = QLatin1Char(' ');
-    return text;
 }
 
-// A word that names a local delivery target rather than a mailbox: a file path ("/" before its "@")
-// or the tail of a pipe command ("#" or "|" opening it). withBars is the zapped text with its bars kept.
-bool isDeliveryTarget(const QString &withBars, QStringView word, qsizetype begin, qsizetype at)
+// ZapBadChars without the final trim. With keepBars the vertical bars stay; a bar is one blank
+// otherwise, so both results hold every other character at the same position. One pass, however long
+// the text: "=3D" (its letter in either case) and "%20" become one blank each before a lone "=" would;
+// the character 202 is matched as it stands.
+QString zap(const QString &text, bool keepBars)
 {
-    const QStringView local = word.left(at - begin).trimmed();
-    return local.contains(QLatin1Char('/')) || local.startsWith(QLatin1Char('#'))
-        || (begin > 0 && withBars.at(begin - 1) == QLatin1Char('|'));
+    const qsizetype n = text.size();
+    const QChar *in = text.constData();
+    QString out(n, Qt::Uninitialized);
+    QChar *o = out.data();
+    qsizetype w = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = in[i].unicode();
+        if (i + 2 < n
+            && ((c == u'=' && in[i + 1] == u'3' && (in[i + 2] == u'D' || in[i + 2] == u'd'))
+                || (c == u'%' && in[i + 1] == u'2' && in[i + 2] == u'0'))) {
+            o[w++] = QLatin1Char(' ');
+            i += 2;
+        } else {
+            o[w++] = isBadChar(c, keepBars) ? QChar(QLatin1Char(' ')) : in[i];
+        }
+    }
+    out.truncate(w);
+    return out;
 }
+
+// The word around the "@" signs of one stretch without blanks, and what tells whether one of its "@"
+// signs ends a local delivery target rather than a mailbox: a file path ("/" before that "@") or the
+// tail of a pipe command ("#" or "|" opening it). Found once for all the "@" signs of the word.
+struct Word {
+    qsizetype begin = 0;
+    qsizetype end = -1;
+    qsizetype firstSlash = -1; // -1: none
+    bool piped = false;        // "#" opens the word, or "|" stands right before it
+    bool taken = false;        // already read as a candidate
+    bool target = false;       // already given as a delivery target
+
+    // withBars is the zapped text with its bars kept, s the same with bars as blanks.
+    Word(const QString &withBars, const QString &s, qsizetype at)
+    {
+        const QChar blank = QLatin1Char(' ');
+        end = s.indexOf(blank, at);
+        if (end < 0)
+            end = s.size();
+        begin = at == 0 ? 0 : s.lastIndexOf(blank, at - 1) + 1;
+        const QStringView word = QStringView(s).mid(begin, end - begin);
+        firstSlash = word.indexOf(QLatin1Char('/'));
+        if (firstSlash >= 0)
+            firstSlash += begin;
+        const QStringView opening = word.trimmed();
+        piped = (!opening.isEmpty() && opening.front() == QLatin1Char('#') && opening.data() - s.constData() < at)
+            || (begin > 0 && withBars.at(begin - 1) == QLatin1Char('|'));
+    }
+    bool isDeliveryTarget(qsizetype at) const { return piped || (firstSlash >= 0 && firstSlash < at); }
+};
 
 } // namespace
 
 QString ZapBadChars(QString text)
 {
-    return zap(std::move(text), false).trimmed();
+    return zap(text, false).trimmed();
 }
 
 QString ExtractMailFromText(QString text, QString *deliveryTarget)
 {
     const QString withBars = zap(text, true);
-    const QString s = zap(std::move(text), false);
-    const QChar blank = QLatin1Char(' ');
+    QString s = withBars;
+    s.replace(QLatin1Char('|'), QLatin1Char(' '));
     QString candidate;
+    std::optional<Word> word;
     qsizetype from = 0;
     for (;;) {
         const qsizetype x = s.indexOf(QLatin1Char('@'), from);
         if (x < 0)
             return candidate;
         from = x + 1;
-        qsizetype end = s.indexOf(blank, x);
-        if (end < 0)
-            end = s.size();
-        const qsizetype begin = x == 0 ? 0 : s.lastIndexOf(blank, x - 1) + 1;
-        const QStringView word = QStringView(s).mid(begin, end - begin);
-        if (isDeliveryTarget(withBars, word, begin, x)) {
-            if (deliveryTarget)
-                *deliveryTarget = word.trimmed().toString().toLower();
+        if (!word || x >= word->end)
+            word.emplace(withBars, s, x);
+        // Every "@" of a word gives that same word: each outcome is made once.
+        const auto wordText = [&] {
+            return QStringView(s).mid(word->begin, word->end - word->begin).trimmed().toString().toLower();
+        };
+        if (word->isDeliveryTarget(x)) {
+            if (deliveryTarget && !word->target)
+                *deliveryTarget = wordText();
+            word->target = true;
             continue;
         }
-        candidate = word.trimmed().toString().toLower();
+        if (word->taken)
+            continue; // it holds no "." (else it was returned)
+        word->taken = true;
+        candidate = wordText();
         if (candidate.contains(QLatin1Char('.')))
             return candidate;
     }

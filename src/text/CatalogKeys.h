@@ -318,6 +318,7 @@ inline QString kStatusServerStatusUpdated(const QString &language = QString()) {
 inline QString kStatusUpdatingServerStatus(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusUpdatingServerStatus", language); }
 inline QString kStatusGettingAvailableMessagesList(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusGettingAvailableMessagesList", language); }
 inline QString kStatusBounceFound(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusBounceFound", language); }
+inline QString kStatusMessageBudgetSpent(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusMessageBudgetSpent", language); }
 inline QString kStatusOlderLogLinesDropped(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusOlderLogLinesDropped", language); }
 } // namespace kStatus
 

@@ -395,6 +395,74 @@ private slots:
         }
     }
 
+    // Whatever a message holds, it costs the window at most its budget of candidates, rows and log
+    // lines; what lies past it is counted, once, in the last log line. Every candidate is read or
+    // counted, none lost unsaid.
+    void messageBudget_data()
+    {
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<QString>("firstAddress");
+        QTest::addColumn<qsizetype>("candidates"); // "@" signs, or report records, of the message
+        QTest::addColumn<bool>("overBudget");
+        const QByteArray bounce = "Subject: failure notice\r\n\r\n<gone@example.net>: No such user here\r\n";
+
+        QByteArray signs = bounce;
+        while (signs.size() + 1000 <= BounceEngine::kReadLimit)
+            signs += QByteArray(998, '@') + "\r\n";
+        QTest::newRow("short bounce, then 4 MB of \"@\"") << signs << "gone@example.net" << signs.count('@') << true;
+
+        QByteArray addresses = "Subject: failure notice\r\n\r\n";
+        for (int i = 0; i < 150000; ++i)
+            addresses += "member" + QByteArray::number(100000 + i) + "@example.org\r\n";
+        QTest::newRow("150,000 addresses") << addresses << "member100000@example.org" << qsizetype(150000) << true;
+
+        QByteArray report = "Subject: Undelivered Mail\r\nContent-Type: multipart/report; report-type=delivery-status; "
+                            "boundary=\"b\"\r\n\r\n--b\r\nContent-Type: message/delivery-status\r\n\r\nReporting-MTA: dns; mx\r\n";
+        for (int i = 0; i < 20000; ++i)
+            report += "\r\nFinal-Recipient: rfc822; member" + QByteArray::number(100000 + i)
+                + "@example.org\r\nAction: failed\r\nStatus: 5.1.1\r\n";
+        report += "\r\n--b--\r\n";
+        QTest::newRow("report of 20,000 recipients") << report << "member100000@example.org" << qsizetype(20000) << true;
+
+        QByteArray list = bounce;
+        for (int i = 0; i < 999; ++i)
+            list += "member" + QByteArray::number(100000 + i) + "@example.org\r\n";
+        QTest::newRow("list server report of 1,000 within the budget") << list << "gone@example.net" << qsizetype(1000) << false;
+    }
+    void messageBudget()
+    {
+        QFETCH(QByteArray, message);
+        QFETCH(QString, firstAddress);
+        QFETCH(qsizetype, candidates);
+        QFETCH(bool, overBudget);
+        EngineTestWindow window;
+        window.skip = true; // free text: the whole message
+        BounceListModel list;
+        BounceEngine engine(window, list);
+        QVERIFY(engine.POP3_GetMessage(message));
+        QVERIFY(list.containsAddress(firstAddress));
+        QVERIFY(list.rowCount() <= BounceEngine::kMessageAddresses);
+        QVERIFY(window.logLines.size() <= BounceEngine::kMessageLogLines + 3);
+
+        const QString head = QStringLiteral(" ~ Budget of one message spent after ");
+        const QStringList budgetLines = window.logLines.filter(head);
+        if (!overBudget) {
+            QVERIFY(budgetLines.isEmpty());
+            QCOMPARE(list.rowCount(), candidates);
+            return;
+        }
+        QCOMPARE(budgetLines.size(), 1);
+        QCOMPARE(window.logLines.last(), budgetLines.first());
+        const QStringList figures = budgetLines.first().mid(head.size()).split(QLatin1Char(' '));
+        const qsizetype read = figures.value(0).toLongLong();
+        const qsizetype passedOver = figures.value(2).toLongLong();
+        QVERIFY(read > 0 && read <= BounceEngine::kMessageCandidates);
+        QCOMPARE(read + passedOver, candidates);
+        QCOMPARE(budgetLines.first(), QStringLiteral(" ~ Budget of one message spent after %1 candidates: %2 more were passed over")
+                                          .arg(read)
+                                          .arg(passedOver));
+    }
+
     void controlCharactersFromDecodedSubject()
     {
         EngineTestWindow window;
@@ -406,20 +474,24 @@ private slots:
         QCOMPARE(list.row(0).reason, QStringLiteral("Other / Undefined \"Hi  there\""));
     }
 
-    void longSubjectMakesABoundedLogLine()
+    // The rules read the whole subject; the log, the status line and a row's reason show a bounded
+    // part of it.
+    void longSubjectMakesBoundedLines()
     {
         EngineTestWindow window;
+        window.rules = {rule(0, 3, QStringLiteral("ttt"))};
         BounceListModel list;
         BounceEngine engine(window, list);
         // An emoji straddles the cut, so half a character would be left without the guard.
         const QString subject = QString(981, QLatin1Char('s')) + QStringLiteral("\U0001F600") + QString(70000, QLatin1Char('t'));
-        engine.POP3_GetMessage("Subject: " + subject.toUtf8() + "\r\n\r\nno report here\r\n");
-        QVERIFY(!window.logLines.isEmpty());
-        for (const QString &line : window.logLines) {
-            QVERIFY2(line.size() <= 1000, qPrintable(line.left(60)));
+        QVERIFY(engine.POP3_GetMessage("Subject: " + subject.toUtf8() + "\r\n\r\nnothing here for a@b.org\r\n"));
+        QVERIFY(window.logLines.contains(QStringLiteral("[x] Bounce detected -> Subject ends with ttt")));
+        for (const QString &line : window.logLines + window.statusLines) {
+            QVERIFY2(line.size() <= 1100, qPrintable(line.left(60)));
             QVERIFY(!line.back().isHighSurrogate());
         }
         QVERIFY(window.logLines.first().startsWith(QStringLiteral(" ~ Mail Subject: 'sss")));
+        QCOMPARE(list.row(0).reason, QStringLiteral("Other / Undefined \"") + QString::fromLatin1(subject.toUtf8().left(1000)) + QLatin1Char('"'));
     }
 
     void repeatsAcrossMessages()
@@ -633,7 +705,8 @@ private slots:
         EngineTestWindow window;
         BounceListModel list;
         BounceEngine engine(window, list);
-        const QString text = QStringLiteral("Received: from a@b.org\r\nx@y.org and z@w.org\r\nbad@nodot\r\nfilename=q@r.org\r\nX@Y.ORG");
+        const QString text = QStringLiteral("Received: from a@b.org\r\nx@y.org and z@w.org\r\nbad@nodot\r\nfilename=q@r.org\r\n"
+                                            "by mx WITH esmtp ID <m@n.org>\r\nX@Y.ORG");
         QVERIFY(engine.Mail_Extract(text, QStringLiteral("no tab"), kNow, QString()));
         QCOMPARE(window.statusLines.first(), QStringLiteral("Extracting bounce email address from 'no tab'..."));
         QCOMPARE(window.logLines,

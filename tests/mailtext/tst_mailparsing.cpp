@@ -18,6 +18,10 @@ private slots:
         QTest::newRow("=3D is one blank") << "a=3Db" << "a b";
         QTest::newRow("=3d in lower case") << "a=3db" << "a b";
         QTest::newRow("%20") << "a%20b" << "a b";
+        // "=3D" and "%20" are each read once, before a lone "=".
+        QTest::newRow("equals, then =3D") << "a==3Db" << "a  b";
+        QTest::newRow("=3D, then 3D") << "a=3D3Db" << "a 3Db";
+        QTest::newRow("percent, then %20 at the end") << "a%%20" << "a%";
         QTest::newRow("character 202") << QString::fromUtf8("a\u00CAb") << "a b";
         QTest::newRow("its lower-case form stays") << QString::fromUtf8("a\u00EAb") << QString::fromUtf8("a\u00EAb");
         QTest::newRow("tab and line end inside") << "a\tb\r\nc" << "a b  c";
@@ -49,6 +53,7 @@ private slots:
             << "a@b user@example.com other@example.org" << "user@example.com";
         QTest::newRow("no full stop: last one") << "x@y and z@w" << "z@w";
         QTest::newRow("two at signs in one word") << "a@user@example.com" << "a@user@example.com";
+        QTest::newRow("words of many at signs without a full stop") << "@@@@ ann@@box and c@@d.example" << "c@@d.example";
         QTest::newRow("at sign first") << "@host.example rest" << "@host.example";
         // A file path or a pipe command's tail names a local delivery target, not a mailbox.
         QTest::newRow("path, the address after it kept")

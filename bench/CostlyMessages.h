@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+// Messages within the engine's 4 MB read limit, each shaped to make the most of one kind of work:
+// address candidates, rows, report records, or long words, fields and encoded text.
+struct CostlyMessage {
+    const char *shape;
+    QByteArray message;
+};
+
+namespace CostlyMessages {
+
+inline constexpr qsizetype kBytes = 4 * 1024 * 1024 - 64 * 1024;
+
+// A short free-text bounce.
+inline QByteArray bounceHead(const QByteArray &subject)
+{
+    return "From: MAILER-DAEMON@mx.example.net\r\nTo: news@lists.example.com\r\nSubject: " + subject
+        + "\r\nDate: Mon, 14 Dec 2026 09:00:00 +0000\r\n\r\n<gone@example.net>: No such user here\r\n\r\n";
+}
+
+// A short free-text bounce whose body then grows with line, up to size.
+inline QByteArray freeText(const QByteArray &subject, const QByteArray &line, qsizetype size)
+{
+    QByteArray m = bounceHead(subject);
+    m.reserve(size + line.size());
+    while (m.size() + line.size() <= size)
+        m += line;
+    return m;
+}
+
+// Each about size bytes long, but for the tags (3,500 lines of 200), the accents (2 M) and the encoded
+// words (280,000), which keep their counts.
+inline QList<CostlyMessage> all(qsizetype size = kBytes)
+{
+    QList<CostlyMessage> out;
+    out.append({"short bounce, then 4 MB of \"@\"", freeText("failure notice", QByteArray(998, '@') + "\r\n", size)});
+
+    QByteArray addresses = "From: MAILER-DAEMON@mx.example.net\r\nTo: news@lists.example.com\r\nSubject: failure notice\r\n\r\n";
+    for (int i = 0; addresses.size() < size - 64; ++i)
+        addresses += "member" + QByteArray::number(100000 + i) + "@example.org\r\n";
+    out.append({"distinct addresses, one a line", addresses});
+
+    QByteArray dsn = "From: Mail Delivery System <MAILER-DAEMON@mx.example.com>\r\nTo: list@example.org\r\n"
+                     "Subject: Undelivered Mail Returned to Sender\r\n"
+                     "Content-Type: multipart/report; report-type=delivery-status; boundary=\"b1\"\r\n"
+                     "\r\n--b1\r\nContent-Type: message/delivery-status\r\n\r\nReporting-MTA: dns; mx.example.com\r\n";
+    for (int i = 0; dsn.size() < size - 128; ++i)
+        dsn += "\r\nFinal-Recipient: rfc822; member" + QByteArray::number(100000 + i)
+            + "@example.org\r\nAction: failed\r\nStatus: 5.1.1\r\n";
+    dsn += "\r\n--b1--\r\n";
+    out.append({"delivery report, one record a recipient", dsn});
+
+    out.append({"quoted local part of 4 MB",
+                freeText("failure notice", "\"" + QByteArray(size - 400, 'q') + "\"@example.org\r\n", size)});
+    QByteArray atoms;
+    while (atoms.size() < size / 2 - 400)
+        atoms += "a.";
+    out.append({"dotted atoms around one \"@\"", freeText("failure notice", atoms + "@" + atoms + "org\r\n", size)});
+
+    out.append({"short lines of header fields, no address",
+                freeText("failure notice", "X-Note: relay in the way\r\n", size)});
+
+    QByteArray words;
+    while (words.size() < size - 400)
+        words += "failure ";
+    out.append({"subject of 4 MB", freeText("failure notice " + words, "nothing more\r\n", size)});
+
+    QByteArray tags;
+    for (int i = 0; i < 100; ++i)
+        tags += "<b>x</b>";
+    QByteArray html = "Content-Type: text/html\r\n\r\n";
+    for (int i = 0; i < 3500; ++i)
+        html += tags + "\r\n";
+    out.append({"HTML part of 700,000 tags", bounceHead("failure notice") + html});
+
+    QByteArray accents;
+    for (int i = 0; i < 2 * 1000 * 1000; ++i)
+        accents += "\xC3\xA9";
+    out.append({"2 M accented letters in the subject",
+                freeText("failure notice " + accents, "nothing more\r\n", 4 * 1000 * 1000 + 400)});
+
+    QByteArray encoded;
+    for (int i = 0; i < 280000; ++i)
+        encoded += "=?UTF-8?Q?a?= ";
+    out.append({"280,000 encoded words in the subject",
+                freeText("failure notice " + encoded, "nothing more\r\n", 280000 * 14 + 400)});
+    return out;
+}
+
+} // namespace CostlyMessages
