@@ -47,6 +47,7 @@ private:
     qint64 IMAP_TagNumber = 0;
     qint64 m_flagged = 0; // messages flagged \Deleted in this session
     bool m_identitiesAsked = false;
+    bool m_startListing = false; // the UIDs asked for are those after the last message handled
     // The command out for the first of the earlier session's deletions: UID FETCH, then UID STORE.
     enum class PendingStep { None, LookUp, Flag };
     PendingStep m_pendingStep = PendingStep::None;
