@@ -70,7 +70,7 @@ private slots:
 void TestNextStart::nextSessionReadsWhatCameAfter_data()
 {
     QTest::addColumn<bool>("imap");
-    QTest::addColumn<int>("cutAt");          // the first session is closed while deleting this message; 0: it runs whole
+    QTest::addColumn<int>("cutAt");          // the first session is closed as it asks for this message; 0: it runs whole
     QTest::addColumn<QList<int>>("removed"); // what another program removes between the sessions, first to last
     QTest::addColumn<bool>("renamed");
     QTest::addColumn<int>("expunged"); // IMAP: another client's expunge, told while the first look-up is answered
@@ -78,22 +78,23 @@ void TestNextStart::nextSessionReadsWhatCameAfter_data()
     QTest::addColumn<bool>("doubtSaid"); // the log says the identities may not be those of before
     // B1 K2 K3 B4 K5 .. K14, deletion on; N1 B20 N3 arrive before the next session.
     const QStringList fresh{"N1", "B20", "N3"};
-    const QStringList rest = named("K", 5, 14) + fresh;
+    const QStringList rest = named("K", 6, 14) + fresh;
     for (const bool imap : {false, true}) {
         const char *p = imap ? "IMAP, " : "POP3, ";
         QTest::addRow("%sone kept message removed", p) << imap << 0 << QList<int>{1} << false << 0 << fresh << false;
         QTest::addRow("%sten removed", p) << imap << 0 << QList<int>{10, 9, 8, 7, 6, 5, 4, 3, 2, 1} << false << 0 << fresh << false;
-        // A POP3 mailbox without one identity known cannot tell this from renamed ones.
+        // A POP3 mailbox that lists none of the names known cannot tell this from renamed ones.
         QTest::addRow("%sall removed", p) << imap << 0 << QList<int>{12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1} << false << 0 << fresh
                                           << !imap;
-        // B1 and B4 left to delete: B1, K2 and K3 expire.
-        QTest::addRow("%sexpiry after a session that left deletions", p) << imap << 4 << QList<int>{3, 2, 1} << false << 0 << rest << false;
+        // B1 and B4 left to delete, K5 read: the five oldest expire, all that was handled.
+        QTest::addRow("%sexpiry after a session that left deletions", p)
+            << imap << 6 << QList<int>{5, 4, 3, 2, 1} << false << 0 << rest << !imap;
         // Read again rather than missed.
         QTest::addRow("%sidentities renamed", p) << imap << 0 << QList<int>{} << true << 0
-                                                 << QStringList{"K2", "K3"} + rest << true;
+                                                 << QStringList{"K2", "K3", "K5"} + rest << true;
         // POP3 servers hold the mailbox still during a session: there it is a removal before it.
         QTest::addRow("%sK2 expunged during the first look-ups", p)
-            << imap << 4 << (imap ? QList<int>{} : QList<int>{2}) << false << (imap ? 2 : 0) << rest << false;
+            << imap << 6 << (imap ? QList<int>{} : QList<int>{2}) << false << (imap ? 2 : 0) << rest << false;
     }
 }
 
@@ -115,7 +116,7 @@ void TestNextStart::nextSessionReadsWhatCameAfter()
     s.DeleteBounces = true;
     SessionDriver d(s, QStringLiteral("127.0.0.1"), box.server.port());
     d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
-    const QByteArray cut = imap ? " STORE " + QByteArray::number(cutAt) + " +FLAGS (\\Deleted)" : "DELE " + QByteArray::number(cutAt);
+    const QByteArray cut = imap ? " FETCH " + QByteArray::number(cutAt) + " RFC822" : "RETR " + QByteArray::number(cutAt);
     const auto closeAtCut = [&](int connection, const QByteArray &line) -> std::optional<Reply> {
         if (connection != 0 || cutAt == 0 || !line.endsWith(cut))
             return std::nullopt;
@@ -133,7 +134,7 @@ void TestNextStart::nextSessionReadsWhatCameAfter()
         QTRY_VERIFY_WITH_TIMEOUT(box.server.wire.value(0).value(box.server.wire.value(0).size() - 1).endsWith(cut), 30000);
     else
         QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
-    const QStringList firstBodies = cutAt > 0 ? QStringList{"B1", "K2", "K3", "B4"} : QStringList{"B1", "K2", "K3", "B4"} + named("K", 5, 14);
+    const QStringList firstBodies = QStringList{"B1", "K2", "K3", "B4"} + named("K", 5, cutAt > 0 ? cutAt - 1 : 14);
     QCOMPARE(bodiesOf(d.handler.messages), firstBodies);
 
     for (const int n : std::as_const(removed))
