@@ -253,11 +253,16 @@ private:
     {
         QPointer<QTcpSocket> client(c);
         int delay = 0;
+        // Out at once, as another process's write would be, rather than on the next pass.
+        const auto send = [](QTcpSocket *to, const QByteArray &chunk) {
+            to->write(chunk);
+            to->flush();
+        };
         for (const QByteArray &chunk : reply.chunks) {
             if (delay == 0)
-                c->write(chunk);
+                send(c, chunk);
             else
-                QTimer::singleShot(delay, this, [client, chunk] { if (client) client->write(chunk); });
+                QTimer::singleShot(delay, this, [client, chunk, send] { if (client) send(client, chunk); });
             delay += reply.intervalMs;
         }
         if (reply.drop)
