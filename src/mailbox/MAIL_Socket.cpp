@@ -586,8 +586,18 @@ MailboxPointerState MAIL_Socket::reportedState() const
 // numbers; the given ones while this session has named none of its own.
 void MAIL_Socket::nameHandled(MailboxPointerState &state) const
 {
+    const auto given = [this, &state] {
+        state.handled = m_handled;
+        state.handledCount = m_handled.size();
+        state.handledScope = m_handledScope;
+    };
+    // Until the start is found, what was given is all that is known.
+    if (!m_restored || m_identityStart) {
+        given();
+        return;
+    }
     const qint64 below = state.pointer - 1;
-    const bool givenStillHold = !m_restored || (!m_identityRefused && below < POP3_MailBoxPointer);
+    const bool nothingNewHandled = !m_identityRefused && below < POP3_MailBoxPointer;
     if (m_protocol == Protocol::Imap) {
         // UIDs only grow: the last message handled is all the next session needs.
         const QByteArray uid = below >= 1 ? identityOf(below) : QByteArray();
@@ -595,23 +605,18 @@ void MAIL_Socket::nameHandled(MailboxPointerState &state) const
             state.handled = {uid};
             state.handledCount = 1;
             state.handledScope = m_uidValidity;
-        } else if (givenStillHold && (!m_restored || m_handledScope == m_uidValidity)) {
-            state.handled = m_handled;
-            state.handledCount = m_handled.size();
-            state.handledScope = m_handledScope;
+        } else if (nothingNewHandled && m_handledScope == m_uidValidity) {
+            given();
         }
         return;
     }
-    if (m_identities.isEmpty()) {
+    if (!m_namesListed) {
         // Not listed this session (an empty mailbox keeps nothing handled).
-        if (givenStillHold && (!m_restored || POP3_TotalMsg > 0)) {
-            state.handled = m_handled;
-            state.handledCount = m_handled.size();
-        }
+        if (nothingNewHandled && POP3_TotalMsg > 0)
+            given();
         return;
     }
-    if (below > m_identities.size() || std::any_of(m_identities.cbegin(), m_identities.cbegin() + below,
-                                                    [](const QByteArray &id) { return id.isEmpty(); }))
+    if (below > m_firstUnnamed)
         return;
     if (!Status_QuitSuccessfull) {
         state.handled = m_identities; // shared, not copied
@@ -621,8 +626,11 @@ void MAIL_Socket::nameHandled(MailboxPointerState &state) const
     // QUIT removed this session's deletions: what stays below the start, once.
     if (!m_handledAfterQuitKnown) {
         m_handledAfterQuitKnown = true;
+        QSet<qint64> deleted;
+        for (const PendingDeletion &m : m_marked)
+            deleted.insert(m.number);
         for (qint64 n = 1; n <= below; ++n)
-            if (std::none_of(m_marked.cbegin(), m_marked.cend(), [n](const PendingDeletion &m) { return m.number == n; }))
+            if (!deleted.contains(n))
                 m_handledAfterQuit << m_identities[n - 1];
     }
     state.handled = m_handledAfterQuit;

@@ -193,6 +193,9 @@ private:
     QList<QByteArray> m_handled;
     QByteArray m_handledScope;
     bool m_identityStart = false;
+    // POP3: the listing is complete, and names every message below this number and from 1.
+    bool m_namesListed = false;
+    qint64 m_firstUnnamed = 0;
     // POP3: the identities below the start once QUIT has removed this session's deletions.
     mutable QList<QByteArray> m_handledAfterQuit;
     mutable bool m_handledAfterQuitKnown = false;

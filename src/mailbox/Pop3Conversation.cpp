@@ -381,6 +381,10 @@ void Pop3Conversation::POP3_EndListing()
 {
     m_listing = false;
     Session.clearReadBuffer();
+    Session.m_namesListed = true;
+    Session.m_firstUnnamed = std::find_if(Session.m_identities.cbegin(), Session.m_identities.cend(),
+                                          [](const QByteArray &id) { return id.isEmpty(); })
+        - Session.m_identities.cbegin();
     QList<PendingDeletion> found;
     for (qsizetype i = 0; i < Session.m_pending.size(); ++i) {
         PendingDeletion p = Session.m_pending[i];

@@ -805,6 +805,8 @@ void TestPop3::deletionsLeftFollowTheirUidl()
     QCOMPARE(bodies(), QStringList({"B1", "K2", "B3"}) + nextBodies);
     for (const QString &st : d.handler.statuses())
         QVERIFY2(!st.startsWith("-1:"), qPrintable(st));
+    // Each session without names says once what that costs.
+    QCOMPARE(d.handler.logs.filter("does not name its messages").size(), int(!uidlFirst) + int(!uidlNext));
 }
 
 QTEST_GUILESS_MAIN(TestPop3)
