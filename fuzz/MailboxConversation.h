@@ -96,6 +96,12 @@ inline void converse(const QString &protocol, const QByteArray &greeting, const 
     settings.MessagesPerSession = (pick >> 4) % 4;
     MailboxPointerState start;
     start.pointer = 1 + (pick >> 6);
+    if ((pick >> 6) % 2 == 1) { // the messages below the start named, as an earlier session hands them on
+        for (qint64 n = 1; n < start.pointer; ++n)
+            start.handled << QByteArray::number(n);
+        start.handledCount = start.pointer - 1;
+        start.handledScope = "1";
+    }
 
     Handler handler;
     QEventLoop loop;

@@ -136,15 +136,25 @@ void ImapConversation::IMAP_Continue()
         IMAP_SendTagged(QStringLiteral("UID FETCH ") + QString::fromLatin1(Session.m_pending.first().identity) + QStringLiteral(" (UID)"));
         return;
     }
+    if (Session.m_identityRefused)
+        Session.m_identityStart = false; // the number is all there is
+    if (Session.m_identityStart && Session.POP3_TotalMsg <= 0)
+        Session.startAt(1);
     Session.applyLostBeforeStart();
     const bool walk = Session.POP3_TotalMsg > 0 && Session.POP3_MsgPointer <= Session.POP3_TotalMsg;
-    if (walk && Session.ServerSettings.DeleteBounces && !m_identitiesAsked && !Session.m_identityRefused
-        && !Session.m_uidValidity.isEmpty()) {
-        // The UIDs of the messages to be read, under which a deletion can be left to a later session.
+    if ((walk || Session.m_identityStart) && !m_identitiesAsked && !Session.m_identityRefused && !Session.m_uidValidity.isEmpty()) {
+        // The UIDs of the messages to be read: under them a deletion can be left to a later session,
+        // and the next session starts after the last one handled. Where the earlier sessions named
+        // their last message, the walk starts at the first one above it.
         m_identitiesAsked = true;
+        m_startListing = Session.m_identityStart;
         Session.m_identities = QList<QByteArray>(qBound<qint64>(0, Session.POP3_TotalMsg, qint64(1) << 22));
         Session.POP3_stage = SessionStage::ImapUid;
-        IMAP_SendTagged(QStringLiteral("FETCH ") + str(Session.POP3_MsgPointer) + QStringLiteral(":* (UID)"));
+        if (m_startListing)
+            IMAP_SendTagged(QStringLiteral("UID FETCH ") + QString::number(Session.m_handled.first().toULongLong() + 1)
+                            + QStringLiteral(":* (UID)"));
+        else
+            IMAP_SendTagged(QStringLiteral("FETCH ") + str(Session.POP3_MsgPointer) + QStringLiteral(":* (UID)"));
         return;
     }
     if (walk) {
@@ -425,7 +435,22 @@ void ImapConversation::IMAP_HandleLine(const QByteArray &response)
     const bool refused = tagged && (sameWord(word2, "NO") || sameWord(word2, "BAD"));
     const bool bad = sameWord(word2, "BAD");
 
-    switch (Session.POP3_stage) {
+    const SessionStage stage = Session.POP3_stage;
+    if (word1 == "*" && sameWord(word3, "EXPUNGE") && Session.m_restored && stage != SessionStage::ImapExpunge
+        && stage != SessionStage::ImapClose && stage != SessionStage::Quit) {
+        // Another client's expunge, told while a command of ours is answered: our numbers move with
+        // the server's.
+        Session.log(logForm(line));
+        const qint64 gone = leadingNumber(word2);
+        if (m_pendingFoundAt == gone)
+            m_pendingFoundAt = 0;
+        else if (m_pendingFoundAt > gone)
+            --m_pendingFoundAt;
+        Session.messageExpunged(gone);
+        return;
+    }
+
+    switch (stage) {
     case SessionStage::Greeting:
         Session.status(kStatus::kStatusConnectedToIMAPServer(), 0);
         Session.log(logForm(line));
@@ -454,6 +479,15 @@ void ImapConversation::IMAP_HandleLine(const QByteArray &response)
             break;
         if (sameWord(word2, "OK")) {
             Session.IMAP_Pointer_Restore();
+            if (Session.m_identityStart) {
+                bool isNumber = false;
+                Session.m_handled.first().toULongLong(&isNumber);
+                if (Session.m_uidValidity.isEmpty() || !isNumber)
+                    Session.m_identityStart = false;
+                else if (Session.m_handledScope != Session.m_uidValidity)
+                    Session.startAt(1, QStringLiteral("The mailbox's UIDVALIDITY has changed, so its messages have new names:"
+                                                      " messages may be read again from message 1 on"));
+            }
             // UIDs name the same messages only under the same UIDVALIDITY.
             const auto unnamed = std::find_if(Session.m_pending.cbegin(), Session.m_pending.cend(), [this](const PendingDeletion &p) {
                 return Session.m_uidValidity.isEmpty() || p.scope != Session.m_uidValidity || p.identity.isEmpty();
@@ -476,12 +510,24 @@ void ImapConversation::IMAP_HandleLine(const QByteArray &response)
         Session.log(logForm(line));
         if (!tagged)
             break;
-        // A server that names no message by UID: the walk goes on; a deletion this session cannot
-        // finish is left to none, and its message is read again.
+        // A server that names no message by UID: the walk goes on from the number; a deletion this
+        // session cannot finish is left to none, and its message is read again.
         if (refused) {
             Session.m_identityRefused = true;
             Session.m_identities.clear();
+        } else if (m_startListing) {
+            // A range up to "*" always names the last message, even one below the range.
+            const qulonglong last = Session.m_handled.first().toULongLong();
+            qint64 start = Session.POP3_TotalMsg + 1;
+            for (qsizetype i = 0; i < Session.m_identities.size(); ++i) {
+                if (!Session.m_identities[i].isEmpty() && Session.m_identities[i].toULongLong() > last) {
+                    start = i + 1;
+                    break;
+                }
+            }
+            Session.startAt(start);
         }
+        m_startListing = false;
         IMAP_Continue();
         break;
     case SessionStage::ImapStore:

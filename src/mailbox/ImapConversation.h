@@ -7,10 +7,12 @@
 class MAIL_Socket;
 
 // The IMAP side of a session: LOGIN, SELECT, one FETCH per message, STORE +FLAGS (\Deleted) for a
-// bounce when deletion is on, EXPUNGE (whose replies count the deletions), CLOSE and LOGOUT. With
-// deletion on, the UIDs of the messages to read are fetched first, so that a deletion left to a later
+// bounce when deletion is on, EXPUNGE (whose replies count the deletions), CLOSE and LOGOUT. The UIDs
+// of the messages to read are fetched first (from the first one above the last UID an earlier session
+// handled, under the same UIDVALIDITY), so that the walk starts there and a deletion left to a later
 // session names its message; deletions left by an earlier session are looked up by UID FETCH and done
-// by UID STORE, under the same UIDVALIDITY only. Replies are read whole, literals by their byte count, so nothing inside a message can end it.
+// by UID STORE, under the same UIDVALIDITY only. Another client's expunge, told in between, moves the
+// session's numbers. Replies are read whole, literals by their byte count, so nothing inside a message can end it.
 // It keeps its state in the session it speaks for.
 class ImapConversation
 {
@@ -47,6 +49,7 @@ private:
     qint64 IMAP_TagNumber = 0;
     qint64 m_flagged = 0; // messages flagged \Deleted in this session
     bool m_identitiesAsked = false;
+    bool m_startListing = false; // the UIDs asked for are those after the last message handled
     // The command out for the first of the earlier session's deletions: UID FETCH, then UID STORE.
     enum class PendingStep { None, LookUp, Flag };
     PendingStep m_pendingStep = PendingStep::None;

@@ -10,6 +10,7 @@
 #include "text/TextUtil.h"
 
 #include <QMetaObject>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +38,8 @@ MAIL_Socket::MAIL_Socket(cInterfaceHandler *handler, const cServerSettings &sett
       POP3_MsgPointer(state.pointer),
       POP3_MsgSkipped(state.skipped),
       m_pending(state.pendingDeletions),
+      m_handled(state.handled.first(qBound<qint64>(0, state.handledCount, state.handled.size()))),
+      m_handledScope(state.handledScope),
       m_fruitlessReconnects(state.fruitlessReconnects),
       m_pointerLog(AppFolders::connectionLogs()),
       ServerCommandTimeout(new cServerCommandTimeout(this))
@@ -493,8 +496,10 @@ void MAIL_Socket::Pointer_Restore(bool imap)
                     m_pending.end());
     m_restored = true;
     log(QStringLiteral(" ~ Status: Mailbox pointer = ") + str(POP3_MailBoxPointer));
-    // With deletions left, the start is judged once they have shown what is gone below it.
-    m_startCheckDue = !m_pending.isEmpty();
+    // Where the identities of the messages handled before are known, the start is where they now
+    // stand; with deletions left, it is judged once they have shown what is gone below it.
+    m_identityStart = !m_handled.isEmpty();
+    m_startCheckDue = !m_pending.isEmpty() || m_identityStart;
     if (!m_startCheckDue)
         checkStartWithinMailbox();
     POP3_Pointer_Log(label + QStringLiteral(" Pointer=") + str(POP3_MailBoxPointer)
@@ -550,6 +555,7 @@ MailboxPointerState MAIL_Socket::reportedState() const
                 state.pointer = qMin(state.pointer, p.number);
             for (const PendingDeletion &p : std::as_const(pending))
                 state.pointer = qMin(state.pointer, p.number);
+            nameHandled(state);
             return state;
         } else {
             pending += m_marked;
@@ -572,7 +578,63 @@ MailboxPointerState MAIL_Socket::reportedState() const
     pending.erase(std::remove_if(pending.begin(), pending.end(), [start](const PendingDeletion &p) { return p.number >= start; }),
                   pending.end());
     state.pendingDeletions = pending;
+    nameHandled(state);
     return state;
+}
+
+// The identities of the messages below the start the state gives the next session, in this session's
+// numbers; the given ones while this session has named none of its own.
+void MAIL_Socket::nameHandled(MailboxPointerState &state) const
+{
+    const auto given = [this, &state] {
+        state.handled = m_handled;
+        state.handledCount = m_handled.size();
+        state.handledScope = m_handledScope;
+    };
+    // Until the start is found, what was given is all that is known.
+    if (!m_restored || m_identityStart) {
+        given();
+        return;
+    }
+    const qint64 below = state.pointer - 1;
+    const bool nothingNewHandled = !m_identityRefused && below < POP3_MailBoxPointer;
+    if (m_protocol == Protocol::Imap) {
+        // UIDs only grow: the last message handled is all the next session needs.
+        const QByteArray uid = below >= 1 ? identityOf(below) : QByteArray();
+        if (!uid.isEmpty()) {
+            state.handled = {uid};
+            state.handledCount = 1;
+            state.handledScope = m_uidValidity;
+        } else if (nothingNewHandled && m_handledScope == m_uidValidity) {
+            given();
+        }
+        return;
+    }
+    if (!m_namesListed) {
+        // Not listed this session (an empty mailbox keeps nothing handled).
+        if (nothingNewHandled && POP3_TotalMsg > 0)
+            given();
+        return;
+    }
+    if (below > m_firstUnnamed)
+        return;
+    if (!Status_QuitSuccessfull) {
+        state.handled = m_identities; // shared, not copied
+        state.handledCount = below;
+        return;
+    }
+    // QUIT removed this session's deletions: what stays below the start, once.
+    if (!m_handledAfterQuitKnown) {
+        m_handledAfterQuitKnown = true;
+        QSet<qint64> deleted;
+        for (const PendingDeletion &m : m_marked)
+            deleted.insert(m.number);
+        for (qint64 n = 1; n <= below; ++n)
+            if (!deleted.contains(n))
+                m_handledAfterQuit << m_identities[n - 1];
+    }
+    state.handled = m_handledAfterQuit;
+    state.handledCount = m_handledAfterQuit.size();
 }
 
 void MAIL_Socket::SendPointerUpdate()
@@ -672,6 +734,8 @@ void MAIL_Socket::notePendingLookup(qint64 given, qint64 now)
 // Before the walk: the start moves down by the messages found gone below it, so that none is skipped.
 void MAIL_Socket::applyLostBeforeStart()
 {
+    if (m_identityStart)
+        return; // the identities will tell
     const qint64 lost = qMin(m_lostBeforeStart, POP3_MailBoxPointer - 1);
     m_lostBeforeStart = 0;
     if (lost > 0) {
@@ -706,6 +770,80 @@ void MAIL_Socket::readAgainFrom(qint64 given, const QString &why)
     POP3_MsgPointer = from;
     POP3_Pointer_Log(QStringLiteral("[Stage ") + stageText() + QStringLiteral("] Pointer=") + str(from)
                      + QStringLiteral(" (deletions left unchecked)") + kEol);
+}
+
+// The start found by identity, right after the last message handled wherever it stands now; doubt
+// says, once, why the walk reads messages again.
+void MAIL_Socket::startAt(qint64 start, const QString &doubt)
+{
+    m_identityStart = false;
+    m_startCheckDue = false;
+    m_lostBeforeStart = 0;
+    if (!doubt.isEmpty())
+        log(QStringLiteral(" ~ Status: ") + doubt);
+    // A deletion left at or past the start is of a message the walk reads again.
+    m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(), [start](const PendingDeletion &p) { return p.number >= start; }),
+                    m_pending.end());
+    if (start == POP3_MailBoxPointer)
+        return;
+    POP3_MailBoxPointer = start;
+    POP3_MsgPointer = start;
+    log(QStringLiteral(" ~ Status: Mailbox pointer = ") + str(start) + QStringLiteral(" (after the last message handled)"));
+    POP3_Pointer_Log(QStringLiteral("[Stage ") + stageText() + QStringLiteral("] Pointer=") + str(start)
+                     + QStringLiteral(" (after the last message handled)") + kEol);
+}
+
+// POP3, once the listing has named every message: the start is after the last one the earlier
+// sessions handled. A message they did not know standing before it means the server renamed or
+// reordered its messages: the walk then starts there, reading some again rather than missing any.
+void MAIL_Socket::startAfterKnown()
+{
+    const QSet<QByteArray> known(m_handled.cbegin(), m_handled.cend());
+    qint64 lastKnown = 0;
+    qint64 firstUnknown = 0;
+    for (qint64 n = 1; n <= m_identities.size(); ++n) {
+        if (known.contains(m_identities[n - 1]))
+            lastKnown = n;
+        else if (firstUnknown == 0)
+            firstUnknown = n;
+    }
+    if (lastKnown == 0 && POP3_TotalMsg > 0)
+        startAt(1, QStringLiteral("None of the ") + str(m_handled.size())
+                       + QStringLiteral(" messages handled before is listed any more (removed, or renamed by the server):"
+                                        " messages may be read again from message 1 on"));
+    else if (firstUnknown > 0 && firstUnknown < lastKnown)
+        startAt(firstUnknown, QStringLiteral("The server lists messages it did not name before among those handled (renamed):"
+                                             " messages may be read again from message ")
+                                  + str(firstUnknown) + QStringLiteral(" on"));
+    else
+        startAt(lastKnown + 1);
+}
+
+// IMAP: another client's expunge announced during this session moves the numbers above it down, as
+// the server's do.
+void MAIL_Socket::messageExpunged(qint64 gone)
+{
+    if (gone < 1 || gone > POP3_TotalMsg)
+        return;
+    --POP3_TotalMsg;
+    if (gone < POP3_MsgPointer)
+        --POP3_MsgPointer;
+    if (gone < POP3_MailBoxPointer)
+        --POP3_MailBoxPointer;
+    if (gone <= m_identities.size())
+        m_identities.removeAt(gone - 1);
+    // A deletion left whose message went is found gone when looked up.
+    for (PendingDeletion &p : m_pending)
+        if (p.number > gone)
+            --p.number;
+    for (qsizetype i = m_marked.size() - 1; i >= 0; --i) {
+        if (m_marked[i].number == gone)
+            m_marked.removeAt(i);
+        else if (m_marked[i].number > gone)
+            --m_marked[i].number;
+    }
+    if (m_inFlight.number > gone)
+        --m_inFlight.number;
 }
 
 void MAIL_Socket::POP3_Pointer_Log(const QString &text)

@@ -136,6 +136,10 @@ private:
     void applyLostBeforeStart();
     void checkStartWithinMailbox();
     void readAgainFrom(qint64 given, const QString &why);
+    void startAt(qint64 start, const QString &doubt = QString());
+    void startAfterKnown();
+    void nameHandled(MailboxPointerState &state) const;
+    void messageExpunged(qint64 gone);
 
     std::weak_ptr<cInterfaceHandler *const> InterfaceHandler;
     cServerSettings ServerSettings;
@@ -183,7 +187,18 @@ private:
     // What the server calls each message (index: number less 1), as listed at the session's start
     // with deletion on; none when the server did not say.
     QList<QByteArray> m_identities;
-    bool m_identityRefused = false;   // IMAP: the server named no message when asked
+    bool m_identityRefused = false;   // the server named no message when asked
+    // The identities of the messages the earlier sessions handled (see MailboxPointerState), and
+    // whether the start still waits for them to be found in the mailbox.
+    QList<QByteArray> m_handled;
+    QByteArray m_handledScope;
+    bool m_identityStart = false;
+    // POP3: the listing is complete, and names every message below this number and from 1.
+    bool m_namesListed = false;
+    qint64 m_firstUnnamed = 0;
+    // POP3: the identities below the start once QUIT has removed this session's deletions.
+    mutable QList<QByteArray> m_handledAfterQuit;
+    mutable bool m_handledAfterQuitKnown = false;
     qint64 m_lostBeforeStart = 0;     // messages below the start that the given deletions show gone
     bool m_startCheckDue = false;     // the start is judged against the mailbox once they are looked up
     // The replies drawn by the command in hand.

@@ -29,6 +29,14 @@ struct MailboxPointerState {
     // All below the next session's start, ascending by number, each with its identity: that session
     // deletes them without fetching them again.
     QList<PendingDeletion> pendingDeletions{};
+    // What the walk has handled, by identity, so that the next session starts right after it wherever
+    // other programs' removals have moved it: the first handledCount of handled. POP3: the UIDLs of the
+    // messages still on the server, in mailbox order (handed on whole, as listed, rather than copied at
+    // every report); IMAP: the UID of the last message handled, valid under handledScope (the
+    // UIDVALIDITY). None when the server named none: the number is all there is.
+    QList<QByteArray> handled{};
+    qint64 handledCount = 0;
+    QByteArray handledScope{};
 
     bool operator==(const MailboxPointerState &) const = default;
 };

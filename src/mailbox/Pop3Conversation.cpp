@@ -247,12 +247,16 @@ bool Pop3Conversation::POP3_TakeStatus(const QByteArray &line, qsizetype eol)
             case SessionStage::Pop3Stat:
                 Session.POP3_TotalMsg = leadingNumber(fieldOf(line, 2));
                 Session.POP3_Pointer_Restore();
-                if ((!Session.ServerSettings.DeleteBounces && Session.m_pending.isEmpty()) || Session.m_cancelling) {
+                if (Session.POP3_TotalMsg <= 0 && Session.m_identityStart)
+                    Session.startAt(1); // every message handled before is gone
+                else if (Session.POP3_TotalMsg <= 0)
+                    Session.applyLostBeforeStart();
+                if (Session.POP3_TotalMsg <= 0 || Session.m_cancelling) {
                     POP3_Continue();
                     break;
                 }
-                // What the server calls each message: where the deletions left by an earlier session
-                // are now, and the names under which this session's deletions can be left to the next.
+                // What the server calls each message: where the messages handled and the deletions left
+                // by earlier sessions are now, and the names under which this session hands its own on.
                 m_lookup.clear();
                 m_foundAt = QList<qint64>(Session.m_pending.size(), 0);
                 for (qsizetype i = Session.m_pending.size() - 1; i >= 0; --i)
@@ -330,10 +334,16 @@ bool Pop3Conversation::POP3_TakeStatus(const QByteArray &line, qsizetype eol)
         m_pendingDele = 0;
         POP3_Continue();
     } else if (sameWord(code, "-ERR") && Session.POP3_stage == SessionStage::Pop3Uidl) {
-        // A server without UIDL: the walk goes on; nothing is left to a later session by number.
+        // A server without UIDL: the walk goes on from the number; nothing is left to a later
+        // session by number.
         Session.log(logForm(line));
         Session.clearReadBuffer();
         Session.m_identities.clear();
+        Session.m_identityRefused = true;
+        Session.m_identityStart = false;
+        if (Session.ServerSettings.DeleteBounces)
+            Session.log(QStringLiteral(" ~ Status: The server does not name its messages: a bounce whose deletion the server has"
+                                       " not confirmed is read, and listed, again"));
         if (!Session.m_pending.isEmpty())
             Session.readAgainFrom(Session.m_pending.first().number, QStringLiteral("The server lists no identities (UIDL)"));
         Session.applyLostBeforeStart();
@@ -371,6 +381,10 @@ void Pop3Conversation::POP3_EndListing()
 {
     m_listing = false;
     Session.clearReadBuffer();
+    Session.m_namesListed = true;
+    Session.m_firstUnnamed = std::find_if(Session.m_identities.cbegin(), Session.m_identities.cend(),
+                                          [](const QByteArray &id) { return id.isEmpty(); })
+        - Session.m_identities.cbegin();
     QList<PendingDeletion> found;
     for (qsizetype i = 0; i < Session.m_pending.size(); ++i) {
         PendingDeletion p = Session.m_pending[i];
@@ -388,7 +402,10 @@ void Pop3Conversation::POP3_EndListing()
     Session.m_pending = found;
     m_lookup.clear();
     m_foundAt.clear();
-    Session.applyLostBeforeStart();
+    if (Session.m_identityStart)
+        Session.startAfterKnown();
+    else
+        Session.applyLostBeforeStart();
     POP3_Continue();
 }
 

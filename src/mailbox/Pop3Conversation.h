@@ -10,9 +10,10 @@ class MAIL_Socket;
 
 // The POP3 and APOP side of a session: from the greeting through the walk of the mailbox (one message
 // at a time: LIST when messages over a size are skipped, RETR, DELE for a bounce when deletion is on)
-// to QUIT, which commits the deletions. With deletion on, the UIDL listing first names every message,
-// so that a deletion left to a later session names its message, and deletions left by an earlier
-// session are done where their messages are now. It keeps its state in the session it speaks for;
+// to QUIT, which commits the deletions. The UIDL listing first names every message, so that the walk
+// starts after the last message an earlier session handled, wherever it is now, a deletion left to a
+// later session names its message, and deletions left by an earlier session are done where their
+// messages are now. It keeps its state in the session it speaks for;
 // replies are taken a line at a time.
 class Pop3Conversation
 {

@@ -21,13 +21,17 @@ public:
     // Data arrived: the silence is counted again from now.
     void Restart();
     void Stop();
-    bool isActive() const { return m_timer.isActive(); }
+    bool isActive() const { return m_timer.isActive() || m_confirm.isActive(); }
 
     QString LastCommand;
 
 private:
     void Event_Action();
+    void confirm();
 
     QPointer<MAIL_Socket> CallingSocket;
     QTimer m_timer;
+    // Fallen due, and waiting one pass of the event loop for data that arrived meanwhile (a timer,
+    // not a queued call: those run before the socket is looked at).
+    QTimer m_confirm;
 };

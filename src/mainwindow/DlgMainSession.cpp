@@ -94,6 +94,11 @@ void Dlg_Main::Server_Connect(qint64 pointer, qint64 skipped, qint64 downloaded,
     state.downloaded = downloaded;
     state.deleted = deleted;
     state.pendingDeletions = POP3_PendingDeletions; // they go with the window's pointer
+    if (pointer > 1) { // a start at 1 (the user's Reset, another account) reads all
+        state.handled = POP3_Handled;
+        state.handledCount = POP3_HandledCount;
+        state.handledScope = POP3_HandledScope;
+    }
     Server_Connect(state);
 }
 
@@ -105,8 +110,11 @@ void Dlg_Main::Server_Connect(const MailboxPointerState &given)
     MailboxPointerState state = given;
     const QString mailbox = typeText + QLatin1Char('\n') + hostText + QLatin1Char('\n') + ED_POPUserID()->text()
         + QLatin1Char('\n') + ED_IMAPMailBox()->text();
-    if (mailbox != m_pendingDeletionsTarget)
+    if (mailbox != m_pendingDeletionsTarget) {
         state.pendingDeletions.clear();
+        state.handled.clear();
+        state.handledCount = 0;
+    }
     m_pendingDeletionsTarget = mailbox;
     const SessionTarget target = SessionTarget::fromHostText(hostText, typeText, Popup_POPSSL()->listIndex());
     if (!target.error.isEmpty()) {
@@ -199,7 +207,8 @@ bool Dlg_Main::InterfaceHandler_NewMessage(const QByteArray &message)
 }
 
 void Dlg_Main::InterfaceHandler_Reconnect(qint64 pointer, qint64 skipped, qint64 downloaded, qint64 deleted,
-                                          int fruitlessReconnects, const QList<PendingDeletion> &pendingDeletions)
+                                          int fruitlessReconnects, const QList<PendingDeletion> &pendingDeletions,
+                                          const QList<QByteArray> &handled, qint64 handledCount, const QByteArray &handledScope)
 {
     MailboxPointerState state;
     state.pointer = pointer;
@@ -208,17 +217,24 @@ void Dlg_Main::InterfaceHandler_Reconnect(qint64 pointer, qint64 skipped, qint64
     state.deleted = deleted;
     state.fruitlessReconnects = fruitlessReconnects;
     state.pendingDeletions = pendingDeletions;
+    state.handled = handled;
+    state.handledCount = handledCount;
+    state.handledScope = handledScope;
     Server_Connect(state);
 }
 
 void Dlg_Main::InterfaceHandler_PointerUpdate(qint64 pointer, qint64 skipped, qint64 downloaded, qint64 deleted,
-                                              int, const QList<PendingDeletion> &pendingDeletions)
+                                              int, const QList<PendingDeletion> &pendingDeletions,
+                                              const QList<QByteArray> &handled, qint64 handledCount, const QByteArray &handledScope)
 {
     POP3_MailBoxPointer = pointer;
     POP3_MsgSkipped = skipped;
     POP3_MsgDownloaded = downloaded;
     POP3_DeletedMsgs = deleted;
     POP3_PendingDeletions = pendingDeletions;
+    POP3_Handled = handled;
+    POP3_HandledCount = handledCount;
+    POP3_HandledScope = handledScope;
 }
 
 // ---- Status line --------------------------------------------------------------------------------

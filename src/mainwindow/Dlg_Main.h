@@ -96,6 +96,10 @@ public:
     // Bounces handed over whose deletion the server has not confirmed, for the next session to delete
     // (kept with the pointer, only while the window lives, and only for the mailbox they came from).
     QList<PendingDeletion> POP3_PendingDeletions;
+    // What the walk has handled, by identity, kept in the same way: the next session starts after it.
+    QList<QByteArray> POP3_Handled;
+    qint64 POP3_HandledCount = 0;
+    QByteArray POP3_HandledScope;
     // Status_MouseDown and Status_MouseDown_Row of the inline buttons' press.
     InlineButtonPress &pressState() { return m_press; }
     qint64 LastMouseOverRow_Rules = -1;
@@ -196,9 +200,13 @@ public:
     bool InterfaceHandler_NewMessage(const QByteArray &message);
     // The pointer state as its numbers; the count of reconnections without progress rides along.
     void InterfaceHandler_Reconnect(qint64 pointer, qint64 skipped, qint64 downloaded, qint64 deleted,
-                                    int fruitlessReconnects = 0, const QList<PendingDeletion> &pendingDeletions = {});
+                                    int fruitlessReconnects = 0, const QList<PendingDeletion> &pendingDeletions = {},
+                                    const QList<QByteArray> &handled = {}, qint64 handledCount = 0,
+                                    const QByteArray &handledScope = {});
     void InterfaceHandler_PointerUpdate(qint64 pointer, qint64 skipped, qint64 downloaded, qint64 deleted,
-                                        int fruitlessReconnects = 0, const QList<PendingDeletion> &pendingDeletions = {});
+                                        int fruitlessReconnects = 0, const QList<PendingDeletion> &pendingDeletions = {},
+                                        const QList<QByteArray> &handled = {}, qint64 handledCount = 0,
+                                        const QByteArray &handledScope = {});
     // The user's Cancel: the session may first end with the server (see MAIL_Socket::cancel).
     void Server_Cancel();
     void Timer_Schedule_Action(WindowTimer *timer = nullptr);

@@ -4,10 +4,11 @@
 
 namespace {
 // The four numbers, then the count of fruitless reconnections that keeps a failing server from being
-// reconnected for ever, then the deletions still to be done.
+// reconnected for ever, then the deletions still to be done and the identities of what was handled.
 QVariantList pointerArgs(const MailboxPointerState &s)
 {
-    return {s.pointer, s.skipped, s.downloaded, s.deleted, s.fruitlessReconnects, QVariant::fromValue(s.pendingDeletions)};
+    return {s.pointer, s.skipped, s.downloaded, s.deleted, s.fruitlessReconnects, QVariant::fromValue(s.pendingDeletions),
+            QVariant::fromValue(s.handled), s.handledCount, s.handledScope};
 }
 } // namespace
 

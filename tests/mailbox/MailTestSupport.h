@@ -78,7 +78,8 @@ public:
     QStringList logs;             // log texts, line end removed
     QList<QByteArray> messages;   // messages handed over
     QList<MailboxPointerState> reconnects;
-    MailboxPointerState lastPointer;
+    MailboxPointerState lastState;   // as the window keeps it for the next session
+    MailboxPointerState lastPointer; // its numbers only, without the names of what was handled
     int finishes = 0;
     std::function<bool(const QByteArray &)> isBounce = [](const QByteArray &) { return false; };
     std::function<void(const MailboxPointerState &)> onReconnect;
@@ -148,7 +149,11 @@ protected:
     }
     void PointerUpdate(const MailboxPointerState &state) override
     {
+        lastState = state;
         lastPointer = state;
+        lastPointer.handled.clear();
+        lastPointer.handledCount = 0;
+        lastPointer.handledScope.clear();
         events << QStringLiteral("pointer:") + stateText(state);
     }
 };
@@ -248,11 +253,16 @@ private:
     {
         QPointer<QTcpSocket> client(c);
         int delay = 0;
+        // Out at once, as another process's write would be, rather than on the next pass.
+        const auto send = [](QTcpSocket *to, const QByteArray &chunk) {
+            to->write(chunk);
+            to->flush();
+        };
         for (const QByteArray &chunk : reply.chunks) {
             if (delay == 0)
-                c->write(chunk);
+                send(c, chunk);
             else
-                QTimer::singleShot(delay, this, [client, chunk] { if (client) client->write(chunk); });
+                QTimer::singleShot(delay, this, [client, chunk, send] { if (client) send(client, chunk); });
             delay += reply.intervalMs;
         }
         if (reply.drop)
@@ -305,12 +315,22 @@ public:
         uids.removeAt(n - 1);
     }
 
+    // The server rebuilds its list: every message gets a new identity.
+    void rename()
+    {
+        uids.clear();
+        prefix = "new-";
+        nameMessages();
+    }
+
 private:
     void nameMessages()
     {
         while (uids.size() < messages.size())
-            uids << "uid-" + QByteArray::number(++lastUid);
+            uids << prefix + QByteArray::number(++lastUid);
     }
+
+    QByteArray prefix = "uid-";
 
     Reply answer(int connection, const QByteArray &line)
     {
@@ -319,6 +339,7 @@ private:
                 return *r;
         const QByteArray cmd = line.split(' ').value(0).toUpper();
         const qsizetype n = line.split(' ').value(1).toLongLong();
+        nameMessages(); // also where a test greets in the server's place
         if (cmd == "USER" || cmd == "PASS" || cmd == "APOP")
             return Reply::send("+OK\r\n");
         if (cmd == "STAT")
@@ -372,7 +393,10 @@ public:
     QList<bool> flagged;
     QList<qint64> uids;      // each message's UID, given as it is first seen
     bool uidCommands = true; // false: UID commands and the UID item are refused
+    QByteArray uidValidity = "1700000001";
     std::function<std::optional<Reply>(int connection, const QByteArray &tag, const QByteArray &line)> intercept;
+    // Untagged replies sent ahead of the answer to a line (another client's doings, told then).
+    std::function<QByteArray(int connection, const QByteArray &line)> tellFirst;
 
     explicit FakeImap(ScriptServer &server)
     {
@@ -398,6 +422,15 @@ public:
         uids.removeAt(n - 1);
     }
 
+    // A new UIDVALIDITY: every message gets a new UID, counted from 1 again.
+    void rename()
+    {
+        uidValidity = QByteArray::number(uidValidity.toLongLong() + 1);
+        uids.clear();
+        lastUid = 0;
+        nameMessages();
+    }
+
     // Another client's EXPUNGE: the flagged messages go.
     void expungeFlagged()
     {
@@ -416,6 +449,16 @@ private:
 
     Reply answer(int connection, const QByteArray &line)
     {
+        const QByteArray told = tellFirst ? tellFirst(connection, line) : QByteArray();
+        Reply r = answerLine(connection, line);
+        if (!told.isEmpty())
+            r.chunks.prepend(told);
+        return r;
+    }
+
+    Reply answerLine(int connection, const QByteArray &line)
+    {
+        nameMessages(); // also where a test greets in the server's place
         const QList<QByteArray> w = line.split(' ');
         const QByteArray tag = w.value(0);
         if (intercept)
@@ -427,7 +470,7 @@ private:
             return Reply::send(tag + " OK Logged in\r\n");
         if (cmd == "SELECT")
             return Reply::send("* " + QByteArray::number(messages.size()) + " EXISTS\r\n* 0 RECENT\r\n"
-                               + "* OK [UIDVALIDITY 1700000001] UIDs valid\r\n* OK [UIDNEXT 99] Predicted next UID\r\n" + tag
+                               + "* OK [UIDVALIDITY " + uidValidity + "] UIDs valid\r\n* OK [UIDNEXT 99] Predicted next UID\r\n" + tag
                                + " OK [READ-WRITE] Select completed (0.001 + 0.000 secs).\r\n");
         if (cmd == "FETCH" && w.value(2).endsWith(":*") && w.value(3) == "(UID)") {
             if (!uidCommands)
@@ -435,6 +478,15 @@ private:
             QByteArray listing;
             for (qsizetype i = qMax<qsizetype>(w.value(2).chopped(2).toLongLong(), 1); i <= messages.size(); ++i)
                 listing += "* " + QByteArray::number(i) + " FETCH (UID " + QByteArray::number(uids[i - 1]) + ")\r\n";
+            return Reply::send(listing + tag + " OK Fetch completed.\r\n");
+        }
+        if (cmd == "UID" && uidCommands && w.value(2).toUpper() == "FETCH" && w.value(3).endsWith(":*")) {
+            // As a real server does, "n:*" names the last message even when its UID is below n.
+            const qint64 from = w.value(3).chopped(2).toLongLong();
+            QByteArray listing;
+            for (qsizetype i = 0; i < messages.size(); ++i)
+                if (uids[i] >= from || i == messages.size() - 1)
+                    listing += "* " + QByteArray::number(i + 1) + " FETCH (UID " + QByteArray::number(uids[i]) + ")\r\n";
             return Reply::send(listing + tag + " OK Fetch completed.\r\n");
         }
         if (cmd == "UID" && uidCommands && w.value(2).toUpper() == "FETCH") {

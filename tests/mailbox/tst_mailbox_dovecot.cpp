@@ -133,8 +133,8 @@ void TestDovecot::walk()
         QCOMPARE(commands.mid(0, 2), QStringList({"APOP " + user + ' ' + QString(32, '*'), "STAT"}));
     else
         QCOMPARE(commands, QStringList({"A0001 LOGIN " + user + ' ' + QString(password.size(), '*'), "A0002 SELECT INBOX",
-                                        "A0003 FETCH 1 RFC822", "A0004 FETCH 2 RFC822", "A0005 FETCH 3 RFC822",
-                                        "A0006 EXPUNGE", "A0007 CLOSE", "A0008 LOGOUT"}));
+                                        "A0003 FETCH 1:* (UID)", "A0004 FETCH 1 RFC822", "A0005 FETCH 2 RFC822",
+                                        "A0006 FETCH 3 RFC822", "A0007 EXPUNGE", "A0008 CLOSE", "A0009 LOGOUT"}));
     QCOMPARE(fixture.stored(user).size(), 3);
 }
 
@@ -270,7 +270,7 @@ void TestDovecot::sizeLimit()
         QCOMPARE(d.handler.messages, QList<QByteArray>({pop3Answer(small)}));
         QVERIFY(d.handler.logs.contains(" ~ Status: Message skipped. (Size > 200)"));
     } else {
-        QCOMPARE(d.handler.commandLogs().value(2), QString("A0003 FETCH 1 BODY[]<0.200>"));
+        QCOMPARE(d.handler.commandLogs().value(3), QString("A0004 FETCH 1 BODY[]<0.200>"));
         QCOMPARE(d.handler.messages.size(), 2);
         QVERIFY(d.handler.messages[1].contains("{200}\r\n" + big.left(200) + ")"));
     }

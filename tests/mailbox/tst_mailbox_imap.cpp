@@ -87,10 +87,11 @@ void TestImap::walkFetchesEveryMessage()
     SessionDriver d(imapSettings(), QStringLiteral("127.0.0.1"), server.port());
     d.start();
     QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
-    QCOMPARE(server.wire[0], lines("A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1 RFC822|A0004 FETCH 2 RFC822|"
-                                   "A0005 EXPUNGE|A0006 CLOSE|A0007 LOGOUT"));
-    QCOMPARE(d.handler.commandLogs(), QStringList({"A0001 LOGIN bob ******", "A0002 SELECT INBOX", "A0003 FETCH 1 RFC822",
-                                                  "A0004 FETCH 2 RFC822", "A0005 EXPUNGE", "A0006 CLOSE", "A0007 LOGOUT"}));
+    QCOMPARE(server.wire[0], lines("A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1:* (UID)|A0004 FETCH 1 RFC822|"
+                                   "A0005 FETCH 2 RFC822|A0006 EXPUNGE|A0007 CLOSE|A0008 LOGOUT"));
+    QCOMPARE(d.handler.commandLogs(), QStringList({"A0001 LOGIN bob ******", "A0002 SELECT INBOX", "A0003 FETCH 1:* (UID)",
+                                                  "A0004 FETCH 1 RFC822", "A0005 FETCH 2 RFC822", "A0006 EXPUNGE", "A0007 CLOSE",
+                                                  "A0008 LOGOUT"}));
     QCOMPARE(d.handler.messages, QList<QByteArray>({handed(1, imap.messages[0]), handed(2, imap.messages[1])}));
     QVERIFY(d.handler.statuses().contains("0:Getting message 1 of  2..."));
     QVERIFY(d.handler.events.contains("progress:50/100"));
@@ -120,7 +121,7 @@ void TestImap::literalIsReadByItsSize()
     d.start();
     QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     QCOMPARE(d.handler.messages, QList<QByteArray>({handed(1, body)}));
-    QCOMPARE(server.wire[0].mid(3), lines("A0004 EXPUNGE|A0005 CLOSE|A0006 LOGOUT"));
+    QCOMPARE(server.wire[0].mid(4), lines("A0005 EXPUNGE|A0006 CLOSE|A0007 LOGOUT"));
 }
 
 void TestImap::deletionStoresAndCloses()
@@ -158,7 +159,7 @@ void TestImap::truncatedFetch()
     SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
     d.start();
     QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
-    QCOMPARE(server.wire[0].value(2), QByteArray("A0003 FETCH 1 BODY[]<0.25000>"));
+    QCOMPARE(server.wire[0].value(3), QByteArray("A0004 FETCH 1 BODY[]<0.25000>"));
 }
 
 void TestImap::emptyMailboxLogsOutWithoutClose()
@@ -397,7 +398,7 @@ void TestImap::flagsOfAnInterruptedSession()
 
     imap.messages << "B6\r\n";
     d.handler.finishes = 0;
-    d.start(d.handler.lastPointer);
+    d.start(d.handler.lastState);
     QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     QCOMPARE(d.handler.messages.size(), 6);
     QVERIFY(d.handler.messages.last().contains("B6"));
@@ -412,17 +413,17 @@ void TestImap::cancelExpungesWhatItFlagged_data()
     QTest::addColumn<QString>("nextWire");
     // B1 B2 B3 K4 B5: the user cancels as the third STORE goes out.
     QTest::newRow("Cancel: EXPUNGE, LOGOUT") << 1 << true << "|A0010 EXPUNGE|A0011 LOGOUT"
-        << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1:* (UID)|A0004 FETCH 1 RFC822|A0005 FETCH 2 RFC822|"
+        << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 UID FETCH 4:* (UID)|A0004 FETCH 1 RFC822|A0005 FETCH 2 RFC822|"
            "A0006 STORE 2 +FLAGS (\\Deleted)|A0007 EXPUNGE|A0008 CLOSE|A0009 LOGOUT";
     // The flags stay; the next session finds by UID that another client removed them.
     QTest::newRow("Cancel twice, another client expunges") << 2 << true << ""
         << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 UID FETCH 1 (UID)|A0004 UID FETCH 2 (UID)|A0005 UID FETCH 3 (UID)|"
-           "A0006 FETCH 1:* (UID)|A0007 FETCH 1 RFC822|A0008 FETCH 2 RFC822|A0009 STORE 2 +FLAGS (\\Deleted)|A0010 EXPUNGE|"
+           "A0006 UID FETCH 4:* (UID)|A0007 FETCH 1 RFC822|A0008 FETCH 2 RFC822|A0009 STORE 2 +FLAGS (\\Deleted)|A0010 EXPUNGE|"
            "A0011 CLOSE|A0012 LOGOUT";
     QTest::newRow("Cancel twice, nobody expunges") << 2 << false << ""
         << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 UID FETCH 1 (UID)|A0004 UID STORE 1 +FLAGS (\\Deleted)|"
            "A0005 UID FETCH 2 (UID)|A0006 UID STORE 2 +FLAGS (\\Deleted)|A0007 UID FETCH 3 (UID)|A0008 UID STORE 3 +FLAGS (\\Deleted)|"
-           "A0009 FETCH 4:* (UID)|A0010 FETCH 4 RFC822|A0011 FETCH 5 RFC822|A0012 STORE 5 +FLAGS (\\Deleted)|A0013 EXPUNGE|"
+           "A0009 UID FETCH 4:* (UID)|A0010 FETCH 4 RFC822|A0011 FETCH 5 RFC822|A0012 STORE 5 +FLAGS (\\Deleted)|A0013 EXPUNGE|"
            "A0014 CLOSE|A0015 LOGOUT";
 }
 
@@ -472,7 +473,7 @@ void TestImap::cancelExpungesWhatItFlagged()
     if (othersExpunge)
         imap.expungeFlagged();
     d.handler.finishes = 0;
-    d.start(d.handler.lastPointer);
+    d.start(d.handler.lastState);
     QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     QCOMPARE(server.wire[1], lines(nextWire));
     QCOMPARE(imap.messages, QList<QByteArray>({"K4\r\n"}));
@@ -489,7 +490,7 @@ void TestImap::deletionsLeftFollowTheirUid_data()
     // message 1 away.
     QTest::newRow("by UID") << false << false
         << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 UID FETCH 1 (UID)|A0004 UID FETCH 3 (UID)|"
-           "A0005 UID STORE 3 +FLAGS (\\Deleted)|A0006 FETCH 3:* (UID)|A0007 FETCH 3 RFC822|A0008 STORE 3 +FLAGS (\\Deleted)|"
+           "A0005 UID STORE 3 +FLAGS (\\Deleted)|A0006 UID FETCH 4:* (UID)|A0007 FETCH 3 RFC822|A0008 STORE 3 +FLAGS (\\Deleted)|"
            "A0009 FETCH 4 RFC822|A0010 EXPUNGE|A0011 CLOSE|A0012 LOGOUT"
         << QStringList{"B4", "K5"};
     // Nothing is flagged by number: the messages are read, and listed, again.
@@ -534,7 +535,7 @@ void TestImap::deletionsLeftFollowTheirUid()
     QCOMPARE(bodiesOf(d.handler.messages), QStringList({"B1", "K2", "B3"}));
     imap.takeAway(1);
     imap.uidCommands = !refuseNext;
-    d.start(d.handler.lastPointer);
+    d.start(d.handler.lastState);
     QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     QCOMPARE(server.wire[1], lines(nextWire));
     QCOMPARE(imap.messages, QList<QByteArray>({"K2\r\n", "K5\r\n"}));

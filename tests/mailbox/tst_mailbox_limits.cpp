@@ -30,8 +30,9 @@ struct Mailbox {
         if (protocol == "IMAP") {
             imap = std::make_unique<FakeImap>(server);
             imap->messages = {message};
+            // The listing of UIDs before the walk is answered as the server would.
             imap->intercept = [at, reply](int, const QByteArray &, const QByteArray &line) -> std::optional<Reply> {
-                if (!at.isEmpty() && line.split(' ').value(1) == at)
+                if (!at.isEmpty() && line.split(' ').value(1) == at && !line.endsWith("(UID)"))
                     return Reply::send(reply);
                 return std::nullopt;
             };

@@ -89,9 +89,9 @@ void TestPop3::walkHandsOverEveryMessage()
     d.start();
     QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
 
-    // Without the size limit no LIST: one round trip per message.
-    QCOMPARE(server.wire.value(0), lines("USER bob|PASS secret|STAT|RETR 1|RETR 2|RETR 3|QUIT"));
-    QCOMPARE(d.handler.commandLogs(), QStringList({"USER bob", "PASS ******", "STAT", "RETR 1", "RETR 2", "RETR 3", "QUIT"}));
+    // Without the size limit no LIST: one round trip per message, after the listing of their names.
+    QCOMPARE(server.wire.value(0), lines("USER bob|PASS secret|STAT|UIDL|RETR 1|RETR 2|RETR 3|QUIT"));
+    QCOMPARE(d.handler.commandLogs(), QStringList({"USER bob", "PASS ******", "STAT", "UIDL", "RETR 1", "RETR 2", "RETR 3", "QUIT"}));
     QVERIFY(d.handler.logEndsWithLineEnd);
     // Raw answers: status line, dot-stuffing kept, terminator included.
     QCOMPARE(d.handler.messages.size(), 3);
@@ -170,9 +170,9 @@ void TestPop3::skipBySize_data()
     QTest::addColumn<QString>("wire");
     QTest::addColumn<int>("handedOver");
     // Message sizes 10 and 11.
-    QTest::newRow("at the limit retrieved, over it skipped") << true << qint64(10) << "STAT|LIST 1|RETR 1|LIST 2|QUIT" << 1;
-    QTest::newRow("skip off retrieves all, sizes unasked") << false << qint64(0) << "STAT|RETR 1|RETR 2|QUIT" << 2;
-    QTest::newRow("limit 0 skips all") << true << qint64(0) << "STAT|LIST 1|LIST 2|QUIT" << 0;
+    QTest::newRow("at the limit retrieved, over it skipped") << true << qint64(10) << "STAT|UIDL|LIST 1|RETR 1|LIST 2|QUIT" << 1;
+    QTest::newRow("skip off retrieves all, sizes unasked") << false << qint64(0) << "STAT|UIDL|RETR 1|RETR 2|QUIT" << 2;
+    QTest::newRow("limit 0 skips all") << true << qint64(0) << "STAT|UIDL|LIST 1|LIST 2|QUIT" << 0;
 }
 
 void TestPop3::skipBySize()
@@ -378,7 +378,7 @@ void TestPop3::splitAndDoubledReplies()
     SessionDriver d(pop3Settings(), QStringLiteral("127.0.0.1"), server.port());
     d.start();
     QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
-    QCOMPARE(server.wire[0], lines("USER bob|PASS secret|STAT|RETR 1|QUIT"));
+    QCOMPARE(server.wire[0], lines("USER bob|PASS secret|STAT|UIDL|RETR 1|QUIT"));
     QCOMPARE(d.handler.messages, QList<QByteArray>({"+OK 2 octets\r\nK1\r\n.\r\n"}));
     QVERIFY(!d.handler.logs.contains("+OK second"));
     QCOMPARE(d.handler.logs.value(0), QString("+OK ready"));
@@ -436,8 +436,9 @@ void TestPop3::startFromStoredPointer()
     RecordingHandler h;
     MAIL_Socket session(&h, pop3Settings(), 0, given);
     session.connectToServer(QStringLiteral("127.0.0.1"), server.port());
-    QTRY_VERIFY_WITH_TIMEOUT(server.wire.value(0).size() >= 4, 30000);
-    QCOMPARE(server.wire[0].value(3), firstFetch.isEmpty() ? QByteArray("QUIT") : firstFetch.toLatin1());
+    QTRY_VERIFY_WITH_TIMEOUT(server.wire.value(0).size() >= 4 + (total > 0), 30000);
+    // A mailbox with messages is listed first.
+    QCOMPARE(server.wire[0].mid(3, 1 + (total > 0)), lines((total > 0 ? "UIDL|" : "") + (firstFetch.isEmpty() ? QString("QUIT") : firstFetch)));
     QStringList log = pointerLog();
     for (QString &l : log)
         l = l.mid(QStringLiteral("3/5 07:08:09 ").size());
@@ -527,7 +528,7 @@ void TestPop3::endBeforeStatHandsOnGivenState()
     QCOMPARE(d.handler.reconnects.size(), 1);
     QCOMPARE(stateText(d.handler.reconnects[0]), QString("5,1,2,3"));
     QCOMPARE(d.handler.reconnects[0].fruitlessReconnects, 1);
-    QCOMPARE(server.wire.value(1), lines("USER bob|PASS secret|STAT|RETR 2|RETR 3|RETR 4|QUIT"));
+    QCOMPARE(server.wire.value(1), lines("USER bob|PASS secret|STAT|UIDL|RETR 2|RETR 3|RETR 4|QUIT"));
     QCOMPARE(d.handler.lastPointer, (MailboxPointerState{5, 3, 3, 0}));
 }
 
@@ -730,7 +731,7 @@ void TestPop3::cancelKeepsListAndServerInStep()
     QCOMPARE(d.handler.messages.size(), 3); // a message arriving after Cancel is not handed over
 
     d.handler.finishes = 0;
-    d.start(d.handler.lastPointer);
+    d.start(d.handler.lastState);
     QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     QCOMPARE(server.wire.value(1), lines(nextWire));
     QCOMPARE(pop.messages, QList<QByteArray>({"K2", "K5"}));
@@ -797,13 +798,15 @@ void TestPop3::deletionsLeftFollowTheirUidl()
     QCOMPARE(bodies(), QStringList({"B1", "K2", "B3"}));
     pop.takeAway(takenAway);
     pop.uidl = uidlNext;
-    d.start(d.handler.lastPointer);
+    d.start(d.handler.lastState);
     QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     QCOMPARE(server.wire[1], lines(nextWire));
     QCOMPARE(pop.messages, kept);
     QCOMPARE(bodies(), QStringList({"B1", "K2", "B3"}) + nextBodies);
     for (const QString &st : d.handler.statuses())
         QVERIFY2(!st.startsWith("-1:"), qPrintable(st));
+    // Each session without names says once what that costs.
+    QCOMPARE(d.handler.logs.filter("does not name its messages").size(), int(!uidlFirst) + int(!uidlNext));
 }
 
 QTEST_GUILESS_MAIN(TestPop3)

@@ -449,6 +449,57 @@ private slots:
         QCOMPARE(listedRows(w), expected);
     }
 
+    void keptMessagesRemovedBetweenSessions_data()
+    {
+        QTest::addColumn<QString>("protocol");
+        QTest::addColumn<QString>("user");
+        QTest::newRow("POP3") << "POP3" << "user73";
+        QTest::newRow("IMAP") << "IMAP" << "user74";
+    }
+
+    // One whole session that deletes; another program removes the first kept messages and new ones
+    // arrive. Connect: every new message is read, and only the new bounces leave the server.
+    void keptMessagesRemovedBetweenSessions()
+    {
+        QFETCH(QString, protocol);
+        QFETCH(QString, user);
+        QList<QByteArray> seeded;
+        QList<QByteArray> plain;
+        for (int n = 1; n <= 30; ++n) {
+            if (n % 3 == 0)
+                plain << plainMail(n);
+            seeded << (n % 3 == 0 ? plainMail(n) : bounce(n));
+        }
+        fixture.seed(user, seeded);
+        const bool imap = protocol == QLatin1String("IMAP");
+        Dlg_Main w;
+        fillSettings(w, user, QStringLiteral("pw-") + user, true, 20);
+        if (imap) {
+            w.ED_POPHostAddress()->setText(QStringLiteral("127.0.0.1:%1").arg(fixture.port("imap")));
+            w.Popup_POPType()->setListIndex(2);
+            w.ED_IMAPMailBox()->setText(QStringLiteral("INBOX"));
+        }
+        w.PushConnect()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(idle(w), 30000);
+        QCOMPARE(fixture.stored(user), plain);
+
+        for (int n = 0; n < 6; ++n)
+            fixture.removeFirst(user);
+        QList<QByteArray> arriving;
+        for (int n = 101; n <= 108; ++n)
+            arriving << (n % 3 == 0 ? plainMail(n) : bounce(n));
+        fixture.add(user, arriving);
+        w.PushConnect()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(idle(w), 30000);
+        QStringList expected;
+        for (int n : {1, 2, 4, 5, 7, 8, 10, 11, 13, 14, 16, 17, 19, 20, 22, 23, 25, 26, 28, 29, 101, 103, 104, 106, 107})
+            expected << QStringLiteral("rcpt%1@example.org").arg(n);
+        expected.sort();
+        QCOMPARE(listedAddresses(w), expected);
+        const QList<QByteArray> left = plain.mid(6) + QList<QByteArray>{plainMail(102), plainMail(105), plainMail(108)};
+        QCOMPARE(fixture.stored(user), left);
+    }
+
     void resetStartsTheNextSessionAtTheFirstMessage()
     {
         QList<QByteArray> seeded;

@@ -1,0 +1,176 @@
+// Where the next session starts when another program has changed the mailbox meanwhile, through
+// either protocol against the scripted servers: removals below the start, an expiry of the oldest
+// after a session that left deletions, identities renamed, another client's expunge told during the
+// first look-ups. The next session reads every message that came after the last one handled, once.
+#include "MailTestSupport.h"
+
+#include "base/AppFolders.h"
+#include "base/Clock.h"
+
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+// The first line of each message handed over ("B1", "K2", ...), whichever protocol brought it.
+QStringList bodiesOf(const QList<QByteArray> &messages)
+{
+    QStringList out;
+    for (const QByteArray &m : messages) {
+        const qsizetype from = m.indexOf("\r\n") + 2;
+        out << QString::fromLatin1(m.mid(from, m.indexOf("\r\n", from) - from));
+    }
+    return out;
+}
+
+QStringList named(const QString &first, int from, int to)
+{
+    QStringList out;
+    for (int n = from; n <= to; ++n)
+        out << first + QString::number(n);
+    return out;
+}
+
+// Either scripted server, as the table drives it.
+struct Mailbox {
+    explicit Mailbox(bool imap)
+    {
+        if (imap)
+            this->imap = std::make_unique<FakeImap>(server);
+        else
+            pop = std::make_unique<FakePop3>(server);
+    }
+    QList<QByteArray> &messages() { return pop ? pop->messages : imap->messages; }
+    void takeAway(qsizetype n) { pop ? pop->takeAway(n) : imap->takeAway(n); }
+    void rename() { pop ? pop->rename() : imap->rename(); }
+
+    ScriptServer server;
+    std::unique_ptr<FakePop3> pop;
+    std::unique_ptr<FakeImap> imap;
+};
+
+} // namespace
+
+class TestNextStart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(AppFolders::ensure());
+        Clock::setFixed(pinnedMoment());
+    }
+    void init() { QFile::remove(pointerLogPath()); }
+
+    void nextSessionReadsWhatCameAfter_data();
+    void nextSessionReadsWhatCameAfter();
+};
+
+void TestNextStart::nextSessionReadsWhatCameAfter_data()
+{
+    QTest::addColumn<bool>("imap");
+    QTest::addColumn<int>("cutAt");          // the first session is closed as it asks for this message; 0: it runs whole
+    QTest::addColumn<QList<int>>("removed"); // what another program removes between the sessions, first to last
+    QTest::addColumn<bool>("renamed");
+    QTest::addColumn<int>("expunged"); // IMAP: another client's expunge, told while the first look-up is answered
+    QTest::addColumn<QStringList>("nextBodies");
+    QTest::addColumn<bool>("doubtSaid"); // the log says the identities may not be those of before
+    // B1 K2 K3 B4 K5 .. K14, deletion on; N1 B20 N3 arrive before the next session.
+    const QStringList fresh{"N1", "B20", "N3"};
+    const QStringList rest = named("K", 6, 14) + fresh;
+    for (const bool imap : {false, true}) {
+        const char *p = imap ? "IMAP, " : "POP3, ";
+        QTest::addRow("%sone kept message removed", p) << imap << 0 << QList<int>{1} << false << 0 << fresh << false;
+        QTest::addRow("%sten removed", p) << imap << 0 << QList<int>{10, 9, 8, 7, 6, 5, 4, 3, 2, 1} << false << 0 << fresh << false;
+        // A POP3 mailbox that lists none of the names known cannot tell this from renamed ones.
+        QTest::addRow("%sall removed", p) << imap << 0 << QList<int>{12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1} << false << 0 << fresh
+                                          << !imap;
+        // B1 and B4 left to delete, K5 read: the five oldest expire, all that was handled.
+        QTest::addRow("%sexpiry after a session that left deletions", p)
+            << imap << 6 << QList<int>{5, 4, 3, 2, 1} << false << 0 << rest << !imap;
+        // Read again rather than missed.
+        QTest::addRow("%sidentities renamed", p) << imap << 0 << QList<int>{} << true << 0
+                                                 << QStringList{"K2", "K3", "K5"} + rest << true;
+        // POP3 servers hold the mailbox still during a session: there it is a removal before it.
+        QTest::addRow("%sK2 expunged during the first look-ups", p)
+            << imap << 6 << (imap ? QList<int>{} : QList<int>{2}) << false << (imap ? 2 : 0) << rest << false;
+    }
+}
+
+void TestNextStart::nextSessionReadsWhatCameAfter()
+{
+    QFETCH(bool, imap);
+    QFETCH(int, cutAt);
+    QFETCH(QList<int>, removed);
+    QFETCH(bool, renamed);
+    QFETCH(int, expunged);
+    QFETCH(QStringList, nextBodies);
+    QFETCH(bool, doubtSaid);
+    Mailbox box(imap);
+    for (const QString &m : QStringList{"B1", "K2", "K3", "B4"} + named("K", 5, 14))
+        box.messages() << m.toLatin1() + "\r\n";
+    cServerSettings s = scriptedAccount(imap ? QStringLiteral("IMAP") : QStringLiteral("POP3"));
+    s.IMAP_Mailbox = QStringLiteral("INBOX");
+    s.MessagesPerSession = 100;
+    s.DeleteBounces = true;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), box.server.port());
+    d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
+    const QByteArray cut = imap ? " FETCH " + QByteArray::number(cutAt) + " RFC822" : "RETR " + QByteArray::number(cutAt);
+    const auto closeAtCut = [&](int connection, const QByteArray &line) -> std::optional<Reply> {
+        if (connection != 0 || cutAt == 0 || !line.endsWith(cut))
+            return std::nullopt;
+        d.sessions.first()->cancel(); // Cancel twice: the second closes at once
+        d.sessions.first()->close();
+        return Reply::silence();
+    };
+    if (imap)
+        box.imap->intercept = [&](int connection, const QByteArray &, const QByteArray &line) { return closeAtCut(connection, line); };
+    else
+        box.pop->intercept = closeAtCut;
+
+    d.start();
+    if (cutAt > 0)
+        QTRY_VERIFY_WITH_TIMEOUT(box.server.wire.value(0).value(box.server.wire.value(0).size() - 1).endsWith(cut), 30000);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    const QStringList firstBodies = QStringList{"B1", "K2", "K3", "B4"} + named("K", 5, cutAt > 0 ? cutAt - 1 : 14);
+    QCOMPARE(bodiesOf(d.handler.messages), firstBodies);
+
+    for (const int n : std::as_const(removed))
+        box.takeAway(n);
+    if (renamed)
+        box.rename();
+    for (const char *m : {"N1", "B20", "N3"})
+        box.messages() << QByteArray(m) + "\r\n";
+    QList<QByteArray> left; // every message that lists nothing stays
+    for (const QByteArray &m : std::as_const(box.messages()))
+        if (!m.startsWith('B'))
+            left << m;
+    if (expunged > 0) {
+        left.removeOne(box.messages().at(expunged - 1));
+        box.imap->tellFirst = [&box, expunged, told = false](int connection, const QByteArray &line) mutable {
+            if (connection != 1 || told || !line.contains(" UID "))
+                return QByteArray();
+            told = true;
+            box.imap->takeAway(expunged);
+            return "* " + QByteArray::number(expunged) + " EXPUNGE\r\n";
+        };
+    }
+
+    d.handler.messages.clear();
+    d.handler.finishes = 0;
+    d.start(d.handler.lastState);
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    QCOMPARE(bodiesOf(d.handler.messages), nextBodies);
+    QCOMPARE(box.messages(), left);
+    for (const QString &st : d.handler.statuses())
+        QVERIFY2(!st.startsWith("-1:"), qPrintable(st));
+    QCOMPARE(d.handler.logs.filter("may be read again").size(), doubtSaid ? 1 : 0);
+    // The pointer log's next start is where the session after this one starts.
+    const QStringList next = pointerLog().filter("Next=");
+    QVERIFY2(!next.isEmpty() && next.last().endsWith(QStringLiteral("Next=%1").arg(left.size() + 1)), qPrintable(pointerLog().join('\n')));
+}
+
+QTEST_GUILESS_MAIN(TestNextStart)
+#include "tst_mailbox_nextstart.moc"
