@@ -148,11 +148,8 @@ public:
             const qsizetype textEnd = lt < 0 ? n : lt;
             const QStringView text = QStringView(m_in).mid(m_at, textEnd - m_at);
             // Text between a table's rows would make the view nest every table after it in this one.
-            if (!inTableStructure() || std::all_of(text.cbegin(), text.cend(), isSpace)) {
+            if (!inTableStructure() || std::all_of(text.cbegin(), text.cend(), isSpace))
                 writeText(text);
-                if (lastIndexOf(QStringLiteral("pre")) >= 0)
-                    m_lines += text.count(u'\n');
-            }
             m_at = textEnd;
             if (m_at >= n)
                 break;
@@ -190,6 +187,9 @@ private:
     // letter beyond the cap. A unit is a character, a surrogate pair or a character reference.
     void writeText(QStringView text)
     {
+        // Each new line kept as written, and each paragraph separator however written, is a line of
+        // its own.
+        const bool keptAsWritten = lastIndexOf(QStringLiteral("pre")) >= 0;
         const qsizetype n = text.size();
         qsizetype i = 0;
         while (i < n) {
@@ -203,6 +203,8 @@ private:
             }
             const QStringView unit = text.mid(i, length);
             i += length;
+            if (c == 0x2028 || c == 0x2029 || (c == u'\n' && keptAsWritten))
+                ++m_lines;
             if (isMark(c)) {
                 if (m_marks >= kMaxMarks)
                     continue;

@@ -35,7 +35,7 @@ inline constexpr int kMaxSpan = 100;
 inline constexpr int kMaxWidth = 1600;
 inline constexpr int kMaxHeight = 1200;
 // Lines of a page as the view lays them out, each at a cost of its own: a paragraph, block, item or
-// rule begun, a line break, a new line kept as written.
+// rule begun, a line break, a new line kept as written, a line or paragraph separator.
 inline constexpr int kMaxLines = 32768;
 // Letters (and the marks on them) of a word before an invisible line break is put in.
 inline constexpr int kMaxWordLength = 64;

@@ -312,6 +312,12 @@ private slots:
             << true << "cell";
         QTest::newRow("more lines kept as written than the view lays out at once")
             << QStringLiteral("<pre>") + QString(PageHtml::kMaxLines + 1, u'\n') + QStringLiteral("end") << false << "before";
+        QTest::newRow("more paragraph separators than the view lays out at once")
+            << QStringLiteral("<p>") + QString(PageHtml::kMaxLines - 100, QChar(0x2029)) + QStringLiteral("&#8233;").repeated(101)
+            << false << "before";
+        QTest::newRow("lines kept as written within the budget")
+            << QStringLiteral("<pre>") + QStringLiteral("a\tb\n").repeated(PageHtml::kMaxLines - 10) + QStringLiteral("end") << true
+            << "a\tb\na\tb\nend";
     }
     void costlyPagesShownOrRefused()
     {
