@@ -141,6 +141,8 @@ int main(int argc, char **argv)
     showPage("4500 floated pictures", QStringLiteral("<img src=\"p.png\" align=\"left\">x").repeated(4500));
     showPage("4500 floated tables", QStringLiteral("<table style=\"float:right\"><tr><td>x</td></tr></table>").repeated(4500));
     showPage("24000 letters of alternating direction", QStringLiteral("<p>") + QStringLiteral("a\u05d0").repeated(12000));
+    showFamily("%1 letters of alternating direction", [](int n) { return QStringLiteral("<p>") + QStringLiteral("a\u05d0").repeated(n / 2); },
+               {4000, 8000, 8200});
     showPage("alternating directions up to the size cap",
              QStringLiteral("<p>") + QStringLiteral("a\u05d0").repeated(PageHtml::kMaxChars / 2 - 2));
     showPage("alternating scripts in words up to the size cap",

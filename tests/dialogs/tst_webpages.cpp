@@ -17,6 +17,7 @@
 #include "dialogs/Dlg_About.h"
 #include "dialogs/Dlg_LicenseAgreement.h"
 #include "dialogs/Dlg_VersionHistory.h"
+#include "dialogs/PageDocument.h"
 #include "dialogs/VersionCheckWindows.h"
 #include "dialogs/WebPageView.h"
 #include "support/HttpsTestServer.h"
@@ -267,8 +268,11 @@ private slots:
             << QStringLiteral("<img src=\"p.png\" style=\"FLOAT: right\">x").repeated(3300) << true << pictures;
         QTest::newRow("a table floated by its style")
             << QStringLiteral("<table style=\"float:left\"><tr><td>cell</td></tr></table>after") << true << "cell\nafter";
-        QTest::newRow("24000 letters of alternating direction")
-            << QStringLiteral("<p>") + alternating.repeated(12000) << true << alternating.repeated(12000);
+        QTest::newRow("letters of alternating direction within the runs of a page")
+            << QStringLiteral("<p>") + alternating.repeated(PageDocument::kMaxRuns / 2 - 2) << true
+            << alternating.repeated(PageDocument::kMaxRuns / 2 - 2);
+        QTest::newRow("letters of alternating direction past the runs of a page, in short paragraphs")
+            << (QStringLiteral("<p>") + alternating.repeated(500)).repeated(PageDocument::kMaxRuns / 1000 + 1) << false << "before";
         QTest::newRow("a word up to the size cap") << QStringLiteral("<p>") + QString(PageHtml::kMaxChars - 3, u'a') << true
                                                    << QString(PageHtml::kMaxChars - 3, u'a');
         QTest::newRow("words held together by no-break spaces")
@@ -288,7 +292,7 @@ private slots:
         QTest::newRow("a paragraph of alternating directions up to the size cap")
             << QStringLiteral("<p>") + alternating.repeated(PageHtml::kMaxChars / 2 - 2) << false << "before";
         QTest::newRow("a paragraph of alternating formats up to the size cap")
-            << QStringLiteral("<p>") + QStringLiteral("<b>a</b>b").repeated(PageHtml::kMaxChars / 9 - 1) << true << "ababab";
+            << QStringLiteral("<p>") + QStringLiteral("<b>a</b>b").repeated(PageHtml::kMaxChars / 9 - 1) << false << "before";
         // The view makes a cell of every place a span covers, and rows as wide as the widest.
         QTest::newRow("a cell spanning 65000 columns over a second row")
             << QStringLiteral("<table><tr><td colspan=65000>x</td></tr><tr><td>y</td></tr></table>") << true << "x";
