@@ -390,11 +390,12 @@ private:
                 const int span = std::clamp(value.trimmed().toInt(&ok), 1, kMaxSpan);
                 if (!ok)
                     continue;
-                (key == QLatin1String("colspan") ? m_columnSpan : m_rowSpan) = span;
+                int &counted = key == QLatin1String("colspan") ? m_columnSpan : m_rowSpan;
+                counted = std::max(counted, span); // the largest, whichever of the same the view takes
                 value = QString::number(span);
             }
-            if (key == QLatin1String("width") || key == QLatin1String("height") || key == QLatin1String("cellpadding") ||
-                key == QLatin1String("cellspacing") || key == QLatin1String("border")) {
+            if (hasValue && (key == QLatin1String("width") || key == QLatin1String("height") || key == QLatin1String("cellpadding") ||
+                             key == QLatin1String("cellspacing") || key == QLatin1String("border"))) {
                 value = boundedLength(value, key == QLatin1String("height") ? kMaxHeight : kMaxWidth);
                 if (value.isEmpty())
                     continue;

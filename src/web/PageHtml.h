@@ -11,10 +11,11 @@
 // turned into text, an end tag closing what was opened after its element. Elements beyond the depth
 // caps, and table parts outside a table row, are left out with their end tags (their text stays);
 // a list of very many items is split, spans and declared sizes are bounded. What the view lays out
-// in time that grows faster than the page goes too: style sheets and floats (matched or placed against everything before them), lines kept
-// from wrapping, fonts chosen by name, inline styles beyond colour, weight and alignment, a word
-// without a place to break a line (an invisible break is put in), the marks of a letter beyond a
-// few, and pictures beyond a few hundred.
+// in time that grows faster than the page goes too: style sheets and floats (matched or placed
+// against everything before them), lines kept from wrapping, fonts chosen by name, inline styles
+// beyond colour, weight, italics, decoration and alignment, a word without a place to break a line
+// (an invisible break is put in), the marks of a letter beyond a few, and pictures beyond a few
+// hundred.
 namespace PageHtml {
 
 // Pages above this many characters are refused: the maker's pages are far smaller, and the view
