@@ -138,8 +138,8 @@ int main(int argc, char **argv)
         rules += QStringLiteral("p .c%1{color:red}").arg(i);
     showPage("a style of 1000 rules over 25000 line breaks",
              QStringLiteral("<style>") + rules + QStringLiteral("</style>") + QStringLiteral("<br>").repeated(25000));
-    showPage("4500 floated pictures", QStringLiteral("<img src=\"p.png\" align=\"left\">x").repeated(4500));
-    showPage("4500 floated tables", QStringLiteral("<table style=\"float:right\"><tr><td>x</td></tr></table>").repeated(4500));
+    showPage("4200 floated pictures", QStringLiteral("<img src=\"p.png\" align=\"left\">x").repeated(4200));
+    showPage("2400 floated tables", QStringLiteral("<table style=\"float:right\"><tr><td>x</td></tr></table>").repeated(2400));
     showPage("24000 letters of alternating direction", QStringLiteral("<p>") + QStringLiteral("a\u05d0").repeated(12000));
     showFamily("%1 letters of alternating direction", [](int n) { return QStringLiteral("<p>") + QStringLiteral("a\u05d0").repeated(n / 2); },
                {4000, 8000, 8200});
@@ -147,7 +147,7 @@ int main(int argc, char **argv)
              QStringLiteral("<p>") + QStringLiteral("a\u05d0").repeated(PageHtml::kMaxChars / 2 - 2));
     showPage("alternating scripts in words up to the size cap",
              QStringLiteral("<p>") + QStringLiteral("ab\u0430\u0431 ").repeated(PageHtml::kMaxChars / 5 - 1));
-    showPage("a word of 260000 letters", QStringLiteral("<p>") + QStringLiteral("a").repeated(260000));
+    showPage("a word up to the size cap", QStringLiteral("<p>") + QStringLiteral("a").repeated(PageHtml::kMaxChars - 3));
     showPage("a letter with 120000 combining marks", QStringLiteral("<p>a") + QStringLiteral("\u0301").repeated(120000));
     showPage("words without paragraphs up to the size cap", QStringLiteral("word ").repeated(PageHtml::kMaxChars / 5));
 
@@ -192,6 +192,8 @@ int main(int argc, char **argv)
                {1600, 1000000});
     showFamily("a line of %1 tabs kept as written",
                [](int n) { return QStringLiteral("<pre>") + QString(n, u'\t'); }, {10000, 100000, upToCap(1, 5)});
+    showFamily("a line of %1 letters and tabs kept as written",
+               [](int n) { return QStringLiteral("<pre>") + QStringLiteral("a\t").repeated(n / 2); }, {10000, upToCap(1, 5)});
     showFamily("%1 lines of tabs kept as written",
                [](int n) { return QStringLiteral("<pre>") + (QString(40, u'\t') + u'\n').repeated(n); },
                {1000, upToCap(41, 5)});
