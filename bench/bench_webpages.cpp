@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
 #include "BenchSupport.h"
 #include "ChildServer.h"
@@ -65,8 +66,13 @@ void report(const char *what, qint64 pauseMs, qint64 totalMs)
                 (peakResidentKiB() - g_startKiB) / 1024.0);
 }
 
+// Only the pages whose name holds this, when given.
+QString g_only;
+
 void showPage(const char *what, const QString &html)
 {
+    if (!g_only.isEmpty() && !QString::fromLatin1(what).contains(g_only))
+        return;
     WebPageView view;
     view.resize(900, 443);
     view.show();
@@ -86,6 +92,22 @@ void showPage(const char *what, const QString &html)
                 (long long)fitted, (long long)checking);
 }
 
+// A family of pages made by one generator, at each of its sizes up to the caps.
+void showFamily(const char *what, const std::function<QString(int)> &page, std::initializer_list<int> sizes)
+{
+    for (const int n : sizes) {
+        const QString html = page(n);
+        if (html.size() <= PageHtml::kMaxChars)
+            showPage(qPrintable(QString::fromLatin1(what).arg(n)), html);
+    }
+}
+
+// The greatest count of a piece that a page up to the size cap holds beside its head.
+int upToCap(qsizetype piece, qsizetype head = 0)
+{
+    return int((PageHtml::kMaxChars - head) / piece);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -94,14 +116,16 @@ int main(int argc, char **argv)
         return serve(argc, argv);
     std::unique_ptr<QTemporaryDir> home(benchHome());
     QApplication app(argc, argv);
+    if (argc > 1)
+        g_only = QString::fromLocal8Bit(argv[1]);
 
     const auto nested = [](const char *open, const char *close, int n) {
         return QString::fromLatin1(open).repeated(n) + QString::fromLatin1(close).repeated(n);
     };
     showPage("3000 nested tables", nested("<table><tr><td>level", "</td></tr></table>", 3000));
     showPage("24 nested tables", nested("<table><tr><td>level", "</td></tr></table>", 24));
-    showPage("3 nested tables, just within the table cost", nested("<table><tr><td>x", "</td></tr></table>", 3).repeated(700));
-    showPage("3 nested tables, past the table cost", nested("<table><tr><td>x", "</td></tr></table>", 3).repeated(720));
+    showPage("3 nested tables, just within the table cost", nested("<table><tr><td>x", "</td></tr></table>", 3).repeated(350));
+    showPage("3 nested tables, past the table cost", nested("<table><tr><td>x", "</td></tr></table>", 3).repeated(360));
     showPage("a list of items up to the size cap", QStringLiteral("<ul>") + QStringLiteral("<li>item").repeated(PageHtml::kMaxChars / 8 - 1));
     showPage("3000 nested lists", nested("<ul><li>item", "</li></ul>", 3000));
     showPage("tables behind unclosed divs", QStringLiteral("<table><tr><td><div></table>").repeated(9000));
@@ -112,18 +136,113 @@ int main(int argc, char **argv)
     QString rules;
     for (int i = 0; i < 1000; ++i)
         rules += QStringLiteral("p .c%1{color:red}").arg(i);
-    showPage("a style of 1000 rules over 30000 line breaks",
-             QStringLiteral("<style>") + rules + QStringLiteral("</style>") + QStringLiteral("<br>").repeated(30000));
-    showPage("4500 floated pictures", QStringLiteral("<img src=\"p.png\" align=\"left\">x").repeated(4500));
-    showPage("4500 floated tables", QStringLiteral("<table style=\"float:right\"><tr><td>x</td></tr></table>").repeated(4500));
+    showPage("a style of 1000 rules over 25000 line breaks",
+             QStringLiteral("<style>") + rules + QStringLiteral("</style>") + QStringLiteral("<br>").repeated(25000));
+    showPage("4200 floated pictures", QStringLiteral("<img src=\"p.png\" align=\"left\">x").repeated(4200));
+    showPage("2400 floated tables", QStringLiteral("<table style=\"float:right\"><tr><td>x</td></tr></table>").repeated(2400));
     showPage("24000 letters of alternating direction", QStringLiteral("<p>") + QStringLiteral("a\u05d0").repeated(12000));
+    showFamily("%1 letters of alternating direction", [](int n) { return QStringLiteral("<p>") + QStringLiteral("a\u05d0").repeated(n / 2); },
+               {4000, 8000, 8200});
     showPage("alternating directions up to the size cap",
              QStringLiteral("<p>") + QStringLiteral("a\u05d0").repeated(PageHtml::kMaxChars / 2 - 2));
     showPage("alternating scripts in words up to the size cap",
              QStringLiteral("<p>") + QStringLiteral("ab\u0430\u0431 ").repeated(PageHtml::kMaxChars / 5 - 1));
-    showPage("a word of 260000 letters", QStringLiteral("<p>") + QStringLiteral("a").repeated(260000));
+    showPage("a word up to the size cap", QStringLiteral("<p>") + QStringLiteral("a").repeated(PageHtml::kMaxChars - 3));
     showPage("a letter with 120000 combining marks", QStringLiteral("<p>a") + QStringLiteral("\u0301").repeated(120000));
     showPage("words without paragraphs up to the size cap", QStringLiteral("word ").repeated(PageHtml::kMaxChars / 5));
+
+    // Families of pages that cost the layout more than their size tells: cells that spans make,
+    // pictures declared large, and lines, list items and rules as the view lays them out.
+    showFamily("a cell spanning %1 columns over a second row",
+               [](int n) { return QStringLiteral("<table><tr><td colspan=%1>x</td></tr><tr><td>y</td></tr></table>").arg(n); },
+               {1000, 10000, 65000});
+    showFamily("%1 tables, each a cell spanning 65000 columns over a second row",
+               [](int n) { return QStringLiteral("<table><tr><td colspan=65000>x<tr><td>y</table>").repeated(n); },
+               {10, 100, upToCap(46)});
+    showFamily("a cell spanning %1 rows beside rows of cells",
+               [](int n) {
+                   return QStringLiteral("<table><tr><td rowspan=%1>x<td>y").arg(n) + QStringLiteral("<tr><td>z").repeated(2000);
+               },
+               {1000, 65000});
+    showFamily("cells spanning 100 rows, a row of each over %1 rows",
+               [](int n) { return QStringLiteral("<table>") + QStringLiteral("<tr><td rowspan=100>x").repeated(n); },
+               {50, 70, 71, upToCap(22)});
+    showFamily("a row of %1 cells over as many rows of one",
+               [](int n) {
+                   return QStringLiteral("<table><tr>") + QStringLiteral("<td>x").repeated(n) + QStringLiteral("<tr><td>y").repeated(n - 1);
+               },
+               {50, 70, 71, 4999});
+    showFamily("%1 rows of 99 cells", [](int n) { return QStringLiteral("<table>") + (QStringLiteral("<tr>") + QStringLiteral("<td>x").repeated(99)).repeated(n); },
+               {50, 51});
+    showFamily("%1 pictures declared 100000 pixels wide and high",
+               [](int n) { return QStringLiteral("<img src=\"p.png\" width=100000 height=100000>").repeated(n); },
+               {80, 96, 256});
+    showFamily("256 pictures declared %1 pixels wide and high",
+               [](int n) { return QStringLiteral("<img src=\"p.png\" width=%1 height=%1>").arg(n).repeated(256); },
+               {1600, 10000, 1000000});
+    showFamily("256 pictures declared %1 pixels high, one a line",
+               [](int n) { return QStringLiteral("<img src=\"p.png\" width=1 height=%1><br>").arg(n).repeated(256); },
+               {1200, 100000});
+    showFamily("a table declared %1 pixels wide, with cellpadding and spacing as much",
+               [](int n) {
+                   return QStringLiteral("<table width=%1 cellpadding=%1 cellspacing=%1 border=%1><tr><td width=%1>x</table>")
+                       .arg(n)
+                       .repeated(100);
+               },
+               {1600, 1000000});
+    showFamily("a line of %1 tabs kept as written",
+               [](int n) { return QStringLiteral("<pre>") + QString(n, u'\t'); }, {10000, 100000, upToCap(1, 5)});
+    showFamily("a line of %1 letters and tabs kept as written",
+               [](int n) { return QStringLiteral("<pre>") + QStringLiteral("a\t").repeated(n / 2); }, {10000, upToCap(1, 5)});
+    showFamily("%1 lines of tabs kept as written",
+               [](int n) { return QStringLiteral("<pre>") + (QString(40, u'\t') + u'\n').repeated(n); },
+               {1000, upToCap(41, 5)});
+    showFamily("%1 empty lines kept as written", [](int n) { return QStringLiteral("<pre>") + QString(n, u'\n'); },
+               {10000, upToCap(1, 5)});
+    showFamily("%1 lines of a letter, each ended by a break", [](int n) { return QStringLiteral("x<br>").repeated(n); },
+               {10000, upToCap(5)});
+    showFamily("%1 line breaks", [](int n) { return QStringLiteral("<br>").repeated(n); }, {10000, upToCap(4)});
+    showFamily("%1 empty paragraphs", [](int n) { return QStringLiteral("<p>").repeated(n); }, {10000, upToCap(3)});
+    showFamily("%1 empty blocks, each closed", [](int n) { return QStringLiteral("<div></div>").repeated(n); },
+               {10000, upToCap(11)});
+    showFamily("Thai text without spaces, %1 letters",
+               [](int n) { return QStringLiteral("<p>") + QStringLiteral("\u0e20\u0e32\u0e29\u0e32\u0e44\u0e17\u0e22").repeated(n / 7); },
+               {10000, 100000, upToCap(1, 3)});
+    showFamily("%1 bare list items", [](int n) { return QStringLiteral("<li>").repeated(n); }, {10000, upToCap(4)});
+    showFamily("%1 list items of a list", [](int n) { return QStringLiteral("<ul>") + QStringLiteral("<li>").repeated(n); },
+               {10000, upToCap(4, 4)});
+    showFamily("%1 rules", [](int n) { return QStringLiteral("<hr>").repeated(n); }, {10000, upToCap(4)});
+    showFamily("%1 list items numbered in letters from 2000000000",
+               [](int n) { return QStringLiteral("<ol type=a start=2000000000>") + QStringLiteral("<li>x").repeated(n); },
+               {1000, upToCap(5, 30)});
+    showFamily("%1 list items numbered in roman from 2000000000",
+               [](int n) { return QStringLiteral("<ol type=I start=2000000000>") + QStringLiteral("<li>x").repeated(n); },
+               {1000, upToCap(5, 30)});
+    showFamily("%1 lists numbered in roman from 3999",
+               [](int n) { return QStringLiteral("<ol type=I start=3999><li>x</ol>").repeated(n); }, {1000, upToCap(32)});
+    showFamily("%1 letters, each in its own style",
+               [](int n) {
+                   QString page;
+                   for (int i = 0; i < n; ++i)
+                       page += QStringLiteral("<b style=\"color:#%1\">a</b>").arg(i % 4096, 3, 16, QLatin1Char('0'));
+                   return page;
+               },
+               {1000, 10000, upToCap(29)});
+    showFamily("%1 letters, each in its own format, 2000 to a line",
+               [](int n) {
+                   QString page;
+                   for (int i = 0; i < n; ++i)
+                       page += QLatin1String(i % 2000 ? "<i>a</i>b" : "<br><i>a</i>b");
+                   return page;
+               },
+               {10000, upToCap(9) - 20});
+    showFamily("%1 letters, each underlined or struck by turns",
+               [](int n) {
+                   return QStringLiteral("<p>") + QStringLiteral("<u>a</u><s>b</s> ").repeated(n / 2);
+               },
+               {10000, upToCap(17) * 2 - 2});
+    if (!g_only.isEmpty())
+        return 0;
 
     // The endless replies, from a child process.
     QProcess server;

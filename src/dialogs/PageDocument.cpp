@@ -100,8 +100,9 @@ bool PageDocument::affordable() const
         frames.append(frame->childFrames());
     }
     int joiners = 0;
+    qsizetype runs = 0;
     for (QTextBlock block = begin(); block.isValid(); block = block.next()) {
-        if (!affordable(block, joiners))
+        if (!affordable(block, joiners, runs))
             return false;
     }
     return true;
@@ -110,11 +111,12 @@ bool PageDocument::affordable() const
 // The page's check breaks long words and drops extra marks as it reads the tags; this sees the
 // paragraphs as the view will lay them out, across tags, character references and spaces that
 // the view keeps from breaking.
-bool PageDocument::affordable(const QTextBlock &block, int &joiners)
+bool PageDocument::affordable(const QTextBlock &block, int &joiners, qsizetype &runs)
 {
-    qsizetype runs = 0;
+    qsizetype fragments = 0;
     for (QTextBlock::iterator fragment = block.begin(); !fragment.atEnd(); ++fragment)
-        ++runs;
+        ++fragments;
+    runs += std::max<qsizetype>(0, fragments - 1);
     const QString text = block.text();
     QChar::Script lastScript = QChar::Script_Unknown;
     int lastDirection = kNeutral;

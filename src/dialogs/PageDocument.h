@@ -14,19 +14,21 @@ public:
     // Tables within tables, at the deepest.
     int tableDepth() const;
     // False when the view would take seconds to lay the page out: a float, very many or very large
-    // fonts, very many joined pictographs, or a paragraph with a word with nowhere to break a line, a
-    // letter with many marks, very many runs of one script, direction or format, or very many pictures.
+    // fonts, very many joined pictographs, very many changes of script, direction or format, or a
+    // paragraph with a word with nowhere to break a line, a letter with many marks, or very many
+    // pictures.
     bool affordable() const;
 
-    // Characters of a word, runs of a paragraph, fonts of a page and the size of one, that the view
-    // lays out in bounded time.
+    // Characters of a word, runs of a page beyond the first of each paragraph, fonts of a page and the
+    // size of one, that the view lays out in bounded time. Each run is shaped on its own, with memory
+    // of its own.
     static constexpr int kMaxWordLength = 256;
-    static constexpr int kMaxRuns = 32768;
+    static constexpr int kMaxRuns = 8192;
     static constexpr int kMaxFonts = 64;
     static constexpr int kMaxFontSize = 200;
     // Characters of a page that join pictographs into one.
     static constexpr int kMaxJoiners = 1024;
 
 private:
-    static bool affordable(const QTextBlock &block, int &joiners);
+    static bool affordable(const QTextBlock &block, int &joiners, qsizetype &runs);
 };

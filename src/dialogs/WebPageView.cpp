@@ -17,6 +17,9 @@
 #include "web/PageHtml.h"
 #include "web/WebClient.h"
 
+// A picture is declared no larger than it is decoded.
+static_assert(WebPageView::kMaxDecodedPixels == qint64(PageHtml::kMaxWidth) * PageHtml::kMaxHeight);
+
 namespace {
 
 // What the document gets for every picture it does not have: on anything less than a valid

@@ -90,6 +90,28 @@ QString keptStyle(const QString &style)
     return declarations.join(u';');
 }
 
+// A declared length as the view may take it, or nothing: pixels up to the ceiling (a fraction or a
+// unit dropped), or a share of the width up to the whole.
+QString boundedLength(const QString &value, int ceiling)
+{
+    const QString length = value.trimmed();
+    qsizetype digits = 0;
+    while (digits < length.size() && isAsciiDigit(length.at(digits)))
+        ++digits;
+    if (digits == 0)
+        return {};
+    qsizetype end = digits;
+    if (end < length.size() && length.at(end) == u'.') {
+        ++end;
+        while (end < length.size() && isAsciiDigit(length.at(end)))
+            ++end;
+    }
+    const bool share = QStringView(length).mid(end).trimmed().startsWith(u'%');
+    const int most = share ? 100 : ceiling;
+    const int number = digits > 6 ? most : std::min(most, length.left(digits).toInt());
+    return QString::number(number) + (share ? QStringLiteral("%") : QString());
+}
+
 bool isTableSection(const QString &name)
 {
     return name == QLatin1String("tbody") || name == QLatin1String("thead") || name == QLatin1String("tfoot");
@@ -132,13 +154,17 @@ public:
             if (m_at >= n)
                 break;
             tag();
-            if (m_weight > kMaxTableWeight || m_out.size() > 4 * kMaxChars)
+            if (overBudget())
                 return std::nullopt;
         }
+        if (overBudget())
+            return std::nullopt;
         return m_out;
     }
 
 private:
+    bool overBudget() const { return m_weight > kMaxTableWeight || m_lines > kMaxLines || m_out.size() > 4 * kMaxChars; }
+
     QChar peek(qsizetype offset = 0) const
     {
         const qsizetype i = m_at + offset;
@@ -161,6 +187,9 @@ private:
     // letter beyond the cap. A unit is a character, a surrogate pair or a character reference.
     void writeText(QStringView text)
     {
+        // Each new line kept as written, and each paragraph separator however written, is a line of
+        // its own.
+        const bool keptAsWritten = lastIndexOf(QStringLiteral("pre")) >= 0;
         const qsizetype n = text.size();
         qsizetype i = 0;
         while (i < n) {
@@ -174,6 +203,8 @@ private:
             }
             const QStringView unit = text.mid(i, length);
             i += length;
+            if (c == 0x2028 || c == 0x2029 || (c == u'\n' && keptAsWritten))
+                ++m_lines;
             if (isMark(c)) {
                 if (m_marks >= kMaxMarks)
                     continue;
@@ -294,6 +325,8 @@ private:
     QString attributes(const QString &element, bool &selfClosed)
     {
         QString written;
+        m_columnSpan = 1;
+        m_rowSpan = 1;
         const qsizetype n = m_in.size();
         while (m_at < n) {
             skipSpace();
@@ -351,6 +384,22 @@ private:
                 if (value.isEmpty())
                     continue;
             }
+            // A span makes a cell of every place it covers; a declared size is laid out whole.
+            if (isCell(element) && (key == QLatin1String("colspan") || key == QLatin1String("rowspan"))) {
+                bool ok = false;
+                const int span = std::clamp(value.trimmed().toInt(&ok), 1, kMaxSpan);
+                if (!ok)
+                    continue;
+                int &counted = key == QLatin1String("colspan") ? m_columnSpan : m_rowSpan;
+                counted = std::max(counted, span); // the largest, whichever of the same the view takes
+                value = QString::number(span);
+            }
+            if (hasValue && (key == QLatin1String("width") || key == QLatin1String("height") || key == QLatin1String("cellpadding") ||
+                             key == QLatin1String("cellspacing") || key == QLatin1String("border"))) {
+                value = boundedLength(value, key == QLatin1String("height") ? kMaxHeight : kMaxWidth);
+                if (value.isEmpty())
+                    continue;
+            }
             if (key == QLatin1String("align") && element == QLatin1String("img")) {
                 const QString side = value.trimmed().toLower();
                 if (side == QLatin1String("left") || side == QLatin1String("right"))
@@ -386,8 +435,10 @@ private:
     {
         while (m_open.size() > size) {
             const QString element = m_open.takeLast().name;
-            if (element == QLatin1String("table"))
+            if (element == QLatin1String("table")) {
                 --m_tables;
+                m_grids.removeLast();
+            }
             m_out += QLatin1String("</") + element + u'>';
         }
     }
@@ -402,8 +453,10 @@ private:
 
     void open(const QString &element, const QString &attributes, bool selfClosed)
     {
-        if (startsParagraph(element))
+        if (startsParagraph(element)) {
             endWord();
+            ++m_lines;
+        }
         const bool holdsNothing = isVoid(element) || selfClosed;
         // Anything else between a table's rows would make the view nest the tables after it.
         if (!isTablePart(element) && inTableStructure()) {
@@ -429,11 +482,15 @@ private:
                     return;
                 }
                 closeDownTo(row + 1);
-                m_weight += qint64(1) << (m_tables - 1);
+                cell();
             } else if (element == QLatin1String("tr")) {
                 const qsizetype section = std::max({lastIndexOf(QStringLiteral("tbody")), lastIndexOf(QStringLiteral("thead")),
                                                     lastIndexOf(QStringLiteral("tfoot"))});
                 closeDownTo((section > table ? section : table) + 1);
+                Grid &grid = m_grids.last();
+                ++grid.rows;
+                grid.column = 0;
+                m_weight += grid.columns << (m_tables - 1);
             } else {
                 closeDownTo(table + 1);
             }
@@ -463,10 +520,31 @@ private:
             m_open.append(Open{element, attributes, 0});
             if (isTable) {
                 ++m_tables;
+                m_grids.append(Grid());
                 m_weight += qint64(1) << (m_tables - 1);
             }
         }
         m_out += u'<' + element + attributes + (holdsNothing && !isVoid(element) ? QLatin1String(" />") : QLatin1String(">"));
+    }
+
+    // A cell of the innermost table's last row, placed as the view places it: after the places that
+    // cells of rows above span down into, and spanning its own. A row wider than those before widens
+    // them all.
+    void cell()
+    {
+        Grid &grid = m_grids.last();
+        const qint64 row = grid.rows - 1;
+        while (grid.column < grid.spannedTo.size() && grid.spannedTo.at(grid.column) > row)
+            ++grid.column;
+        const qsizetype from = grid.column;
+        grid.column += m_columnSpan;
+        if (grid.spannedTo.size() < grid.column)
+            grid.spannedTo.resize(grid.column, 0);
+        std::fill(grid.spannedTo.begin() + from, grid.spannedTo.begin() + grid.column, row + m_rowSpan);
+        if (grid.column > grid.columns) {
+            m_weight += (grid.column - grid.columns) * grid.rows << (m_tables - 1);
+            grid.columns = grid.column;
+        }
     }
 
     void close(const QString &element)
@@ -484,6 +562,14 @@ private:
         closeDownTo(at);
     }
 
+    // The places of a table open, as rows and columns.
+    struct Grid {
+        qint64 rows = 0;
+        qint64 columns = 0;     // of the widest row
+        qsizetype column = 0;   // where the last row goes on
+        QList<qint64> spannedTo; // of each column, the row where the cells above stop spanning down
+    };
+
     struct Open {
         QString name;
         QString attributes; // as written, for a list that goes on as a new one
@@ -496,7 +582,11 @@ private:
     QList<Open> m_open;
     QHash<QString, qint64> m_dropped;
     int m_tables = 0;
+    QList<Grid> m_grids; // of the tables open, the innermost last
     qint64 m_weight = 0;
+    qint64 m_lines = 0;
+    int m_columnSpan = 1; // of the cell whose tag was read last
+    int m_rowSpan = 1;
     int m_pictures = 0;
     int m_word = 0;  // letters and marks since the last place to break a line
     int m_marks = 0; // on the last letter

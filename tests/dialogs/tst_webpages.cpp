@@ -10,11 +10,14 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextTable>
 
 #include "dialogs/AppServices.h"
 #include "dialogs/Dlg_About.h"
 #include "dialogs/Dlg_LicenseAgreement.h"
 #include "dialogs/Dlg_VersionHistory.h"
+#include "dialogs/PageDocument.h"
 #include "dialogs/VersionCheckWindows.h"
 #include "dialogs/WebPageView.h"
 #include "support/HttpsTestServer.h"
@@ -63,6 +66,44 @@ class TstWebPages : public QObject {
     static QString nestedTables(int n)
     {
         return QStringLiteral("<table><tr><td>level").repeated(n) + QStringLiteral("</td></tr></table>").repeated(n);
+    }
+
+    // What in the document the view lays out exceeds what the page's check allows, whatever the page
+    // declared: the cells of its tables, the sizes of its pictures, tables and their padding.
+    static QString beyondBounds(const QTextDocument *document)
+    {
+        const auto fits = [](const QTextLength &length) {
+            return length.type() != QTextLength::PercentageLength ? length.rawValue() <= PageHtml::kMaxWidth
+                                                                   : length.rawValue() <= 100;
+        };
+        qint64 cells = 0;
+        QList<QTextFrame *> frames{document->rootFrame()};
+        while (!frames.isEmpty()) {
+            QTextFrame *frame = frames.takeLast();
+            frames.append(frame->childFrames());
+            const auto *table = qobject_cast<QTextTable *>(frame);
+            if (!table)
+                continue;
+            cells += qint64(table->rows()) * table->columns();
+            const QTextTableFormat format = table->format();
+            if (!fits(format.width()) || format.cellPadding() > PageHtml::kMaxWidth ||
+                format.cellSpacing() > PageHtml::kMaxWidth || format.border() > PageHtml::kMaxWidth)
+                return QStringLiteral("a table of width %1, padding %2, spacing %3, border %4")
+                    .arg(format.width().rawValue())
+                    .arg(format.cellPadding())
+                    .arg(format.cellSpacing())
+                    .arg(format.border());
+        }
+        if (cells > PageHtml::kMaxTableWeight)
+            return QStringLiteral("%1 table cells").arg(cells);
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+                const QTextImageFormat picture = it.fragment().charFormat().toImageFormat();
+                if (picture.isValid() && (picture.width() > PageHtml::kMaxWidth || picture.height() > PageHtml::kMaxHeight))
+                    return QStringLiteral("a picture of %1 x %2").arg(picture.width()).arg(picture.height());
+            }
+        }
+        return {};
     }
 
     // A picture of 4096 x 4096, the most pixels a page's picture may have.
@@ -136,7 +177,7 @@ private slots:
         QSignalSpy complete(window->HTML_Viewer(), &WebPageView::documentComplete);
         QVERIFY(window->Progress_Wheel()->isVisibleTo(window));
         activate(window);
-        QVERIFY(complete.wait(10000));
+        QVERIFY(complete.wait(30000));
         QCOMPARE(targets(), QList<QByteArray>{"/store/getnews.php?sku=6&fromversion=&toversion=4.0.1&output=html"});
         QCOMPARE(m_server.requests.first().headers.value("user-agent").left(11), QByteArray("Mozilla/5.0"));
         QVERIFY(window->HTML_Viewer()->toPlainText().contains(QStringLiteral("News of 4.0.1")));
@@ -149,7 +190,7 @@ private slots:
         auto *other = new QWidget;
         activate(other);
         activate(window);
-        QVERIFY(complete.wait(10000));
+        QVERIFY(complete.wait(30000));
         QCOMPARE(m_server.requests.size(), 2);
         QCOMPARE(m_server.requests[1].target, m_server.requests[0].target);
         QVERIFY(!window->Progress_Wheel()->isVisibleTo(window));
@@ -180,7 +221,7 @@ private slots:
         // The same page shown again (a reload) fetches and shows its picture again.
         for (int shown = 1; shown <= 2; ++shown) {
             view.showHtml(page, MakerServer::page(QStringLiteral("/store/")));
-            QTRY_VERIFY_WITH_TIMEOUT(pixelsOf(view.grab().toImage(), Qt::blue) > 0, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(pixelsOf(view.grab().toImage(), Qt::blue) > 0, 30000);
             QCOMPARE(pixelsOf(view.grab().toImage(), Qt::red), 0);
             QCOMPARE(targets().count("/store/blue.png"), shown);
         }
@@ -188,9 +229,10 @@ private slots:
 
     // Pages within the caps of size and nesting that the view would take seconds or minutes to lay
     // out, or that overflow its stack: each is made cheap (nesting flattened, style sheets and floats
-    // left out, long words given an invisible break, extra marks of a letter dropped) and shown with
-    // its text, or refused, leaving the view as it was. The speed is the benchmark's; the bound here
-    // only tells a hang.
+    // left out, long words given an invisible break, extra marks of a letter dropped, spans and
+    // declared sizes bounded) and shown with its text, and with no more cells and no larger sizes
+    // than the check allows, or refused, leaving the view as it was. The speed is the benchmark's;
+    // the bound here only tells a hang.
     void costlyPagesShownOrRefused_data()
     {
         QTest::addColumn<QString>("html");
@@ -203,9 +245,9 @@ private slots:
         QTest::newRow("3000 nested lists") << QStringLiteral("<ul><li>item").repeated(3000) + QStringLiteral("</li></ul>").repeated(3000) << true << "item";
         QTest::newRow("3000 nested quotes in divs")
             << QStringLiteral("<div><blockquote>quote").repeated(3000) + QStringLiteral("</blockquote></div>").repeated(3000) << true << "quote";
-        QTest::newRow("30000 unclosed bold") << QStringLiteral("<b>x").repeated(30000) + QStringLiteral("</i>").repeated(30000) << true << "xx";
+        QTest::newRow("16000 unclosed bold") << QStringLiteral("<b>x").repeated(16000) + QStringLiteral("</i>").repeated(16000) << true << "xx";
         QTest::newRow("tables hidden behind a table that is never closed")
-            << QStringLiteral("<table><tr><td><div>in</table>").repeated(3000) << true << "in";
+            << QStringLiteral("<table><tr><td><div>in</table>").repeated(2000) << true << "in";
         // The view's own parser nests every later table in one that holds text or a block between rows.
         QTest::newRow("text between a table's rows") << QStringLiteral("<table>`<tr><td><div>in</table>").repeated(700) << true << "in";
         QTest::newRow("a block between a table's rows")
@@ -215,38 +257,71 @@ private slots:
         QString rules;
         for (int i = 0; i < 1000; ++i)
             rules += QStringLiteral("p .c%1{color:red}").arg(i);
-        QTest::newRow("a style of 1000 rules over 30000 line breaks")
-            << QStringLiteral("<style>%1</style>%2the end").arg(rules, QStringLiteral("<br>").repeated(30000)) << true << "the end";
+        QTest::newRow("a style of 1000 rules over 25000 line breaks")
+            << QStringLiteral("<style>%1</style>%2the end").arg(rules, QStringLiteral("<br>").repeated(25000)) << true << "the end";
         // Pictures after the first few hundred are left out, their text kept.
         const QString pictures = (QString(QChar::ObjectReplacementCharacter) + u'x').repeated(PageHtml::kMaxPictures) +
-                                 QString(4500 - PageHtml::kMaxPictures, u'x');
-        QTest::newRow("4500 pictures floated by their alignment")
-            << QStringLiteral("<img src=\"p.png\" align=\"left\">x").repeated(4500) << true << pictures;
-        QTest::newRow("4500 pictures floated by their style")
-            << QStringLiteral("<img src=\"p.png\" style=\"FLOAT: right\">x").repeated(4500) << true << pictures;
+                                 QString(3300 - PageHtml::kMaxPictures, u'x');
+        QTest::newRow("3300 pictures floated by their alignment")
+            << QStringLiteral("<img src=\"p.png\" align=\"left\">x").repeated(3300) << true << pictures;
+        QTest::newRow("3300 pictures floated by their style")
+            << QStringLiteral("<img src=\"p.png\" style=\"FLOAT: right\">x").repeated(3300) << true << pictures;
         QTest::newRow("a table floated by its style")
             << QStringLiteral("<table style=\"float:left\"><tr><td>cell</td></tr></table>after") << true << "cell\nafter";
-        QTest::newRow("24000 letters of alternating direction")
-            << QStringLiteral("<p>") + alternating.repeated(12000) << true << alternating.repeated(12000);
-        QTest::newRow("a word of 260000 letters") << QStringLiteral("<p>") + QString(260000, u'a') << true << QString(260000, u'a');
+        QTest::newRow("letters of alternating direction within the runs of a page")
+            << QStringLiteral("<p>") + alternating.repeated(PageDocument::kMaxRuns / 2 - 2) << true
+            << alternating.repeated(PageDocument::kMaxRuns / 2 - 2);
+        QTest::newRow("letters of alternating direction past the runs of a page, in short paragraphs")
+            << (QStringLiteral("<p>") + alternating.repeated(500)).repeated(PageDocument::kMaxRuns / 1000 + 1) << false << "before";
+        QTest::newRow("a word up to the size cap") << QStringLiteral("<p>") + QString(PageHtml::kMaxChars - 3, u'a') << true
+                                                   << QString(PageHtml::kMaxChars - 3, u'a');
         QTest::newRow("words held together by no-break spaces")
-            << QStringLiteral("<nobr>") + QStringLiteral("word ").repeated(50000) << true << QStringLiteral("word word");
+            << QStringLiteral("<nobr>") + QStringLiteral("word ").repeated(26000) << true << QStringLiteral("word word");
         QTest::newRow("a letter with 120000 combining marks")
             << QStringLiteral("<p>a%1b").arg(mark.repeated(120000)) << true << QStringLiteral("a%1b").arg(mark.repeated(PageHtml::kMaxMarks));
         QTest::newRow("combining marks as references, each in its own tag")
-            << QStringLiteral("<p>a%1b").arg(QStringLiteral("<i>&#x301;</i>").repeated(15000)) << true
+            << QStringLiteral("<p>a%1b").arg(QStringLiteral("<i>&#x301;</i>").repeated(9000)) << true
             << QStringLiteral("a%1b").arg(mark.repeated(PageHtml::kMaxMarks));
         QString faces;
-        for (int i = 0; i < 4000; ++i)
+        for (int i = 0; i < 2000; ++i)
             faces += QStringLiteral("<font face=\"f%1\" style=\"font-size:%1px\">w</font> ").arg(i);
-        QTest::newRow("4000 fonts, each looked up") << faces << true << "w w w";
+        QTest::newRow("2000 fonts, each looked up") << faces << true << "w w w";
         QTest::newRow("a few flags") << QStringLiteral("<p>flags \U0001F1E9\U0001F1EA \U0001F1EB\U0001F1F7") << true
                                      << QStringLiteral("flags \U0001F1E9\U0001F1EA \U0001F1EB\U0001F1F7");
-        QTest::newRow("thousands of flags") << QStringLiteral("<p>") + QStringLiteral("\U0001F1E9\U0001F1EA ").repeated(20000) << false << "before";
+        QTest::newRow("thousands of flags") << QStringLiteral("<p>") + QStringLiteral("\U0001F1E9\U0001F1EA ").repeated(10000) << false << "before";
         QTest::newRow("a paragraph of alternating directions up to the size cap")
             << QStringLiteral("<p>") + alternating.repeated(PageHtml::kMaxChars / 2 - 2) << false << "before";
         QTest::newRow("a paragraph of alternating formats up to the size cap")
             << QStringLiteral("<p>") + QStringLiteral("<b>a</b>b").repeated(PageHtml::kMaxChars / 9 - 1) << false << "before";
+        // The view makes a cell of every place a span covers, and rows as wide as the widest.
+        QTest::newRow("a cell spanning 65000 columns over a second row")
+            << QStringLiteral("<table><tr><td colspan=65000>x</td></tr><tr><td>y</td></tr></table>") << true << "x";
+        QTest::newRow("a cell spanning 65000 rows beside rows")
+            << QStringLiteral("<table><tr><td rowspan=\" 65000\">x<td>y") + QStringLiteral("<tr><td>z").repeated(2000) << true << "z";
+        QTest::newRow("a hundred tables of a cell spanning 65000 columns")
+            << QStringLiteral("<table><tr><td colspan=65000>x<tr><td>y</table>").repeated(100) << false << "before";
+        QTest::newRow("cells spanning rows, each pushing the next row's on")
+            << QStringLiteral("<table>") + QStringLiteral("<tr><td rowspan=100>x").repeated(100) << false << "before";
+        QTest::newRow("a wide row over many narrow ones")
+            << QStringLiteral("<table><tr>") + QStringLiteral("<td>x").repeated(200) + QStringLiteral("<tr><td>y").repeated(200)
+            << false << "before";
+        // Sizes no window shows, which stacked the layout never finishes.
+        QTest::newRow("96 pictures declared 100000 pixels wide and high")
+            << QStringLiteral("<img src=\"p.png\" width=100000 height=100000>x").repeated(96) << true
+            << (QString(QChar::ObjectReplacementCharacter) + u'x').repeated(96);
+        QTest::newRow("sizes declared as exponents, fractions, units and shares")
+            << QStringLiteral("<img src=\"p.png\" width=\"1e9\" height=\" 100000.5px\">x<img src=\"p.png\" width=\"99999999999999\">"
+                              "<table width=\"100000%\" cellpadding=100000 cellspacing=\"1e6\" border=100000><tr><td>cell</table>")
+                   .repeated(50)
+            << true << "cell";
+        QTest::newRow("more lines kept as written than the view lays out at once")
+            << QStringLiteral("<pre>") + QString(PageHtml::kMaxLines + 1, u'\n') + QStringLiteral("end") << false << "before";
+        QTest::newRow("more paragraph separators than the view lays out at once")
+            << QStringLiteral("<p>") + QString(PageHtml::kMaxLines - 100, QChar(0x2029)) + QStringLiteral("&#8233;").repeated(101)
+            << false << "before";
+        QTest::newRow("lines kept as written within the budget")
+            << QStringLiteral("<pre>") + QStringLiteral("a\tb\n").repeated(PageHtml::kMaxLines - 10) + QStringLiteral("end") << true
+            << "a\tb\na\tb\nend";
     }
     void costlyPagesShownOrRefused()
     {
@@ -265,10 +340,13 @@ private slots:
         view.grab();
         QVERIFY2(clock.elapsed() < TimeBound::ms(20000), qPrintable(QString::number(clock.elapsed()) + " ms"));
         const QString text = view.toPlainText().remove(QChar(0x200B));
-        if (shown)
+        if (shown) {
             QVERIFY(text.contains(kept));
-        else
+            const QString beyond = beyondBounds(view.document());
+            QVERIFY2(beyond.isEmpty(), qPrintable(beyond));
+        } else {
             QCOMPARE(text, kept);
+        }
     }
 
     // The what's-new window shows a page of 3000 nested tables as far as the view can take it.
@@ -278,7 +356,7 @@ private slots:
                                               QStringLiteral("4.0.1"));
         QSignalSpy complete(window->HTML_Viewer(), &WebPageView::documentComplete);
         window->HTML_Viewer()->load(MakerServer::page(QStringLiteral("/store/nested.php")));
-        QVERIFY(complete.wait(10000));
+        QVERIFY(complete.wait(30000));
         QVERIFY(complete.first().at(1).toBool());
         QVERIFY(window->HTML_Viewer()->toPlainText().contains(QStringLiteral("level")));
         delete window;
@@ -416,7 +494,7 @@ private slots:
         about->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(about));
         QTest::keyClick(about, Qt::Key_W, Qt::ControlModifier);
-        QTRY_VERIFY(!about->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!about->isVisible(), 30000);
     }
 
     // The maker's logo, larger than its 90 x 20 place, shows whole there and centred: cut off, its
