@@ -432,7 +432,8 @@ private slots:
             QSKIP("needs root to give a folder to another user");
         }
         QVERIFY(QDir().mkpath(homeFolder));
-        if (foreign != QLatin1String("home"))
+        // Root's "/" stands for the configuration folder of an ordinary user, who makes nothing in it.
+        if (root && foreign != QLatin1String("home"))
             QVERIFY(QDir().mkpath(QDir(config).filePath(QStringLiteral("Tellisk/Quorvane"))));
         if (foreign.endsWith(QLatin1String(".ini")))
             TestFiles::write(place, "FileVersion=\t2\r\nDeleteBounces\t0\r\n");
