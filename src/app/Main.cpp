@@ -51,6 +51,13 @@ try {
 } catch (...) {
 }
 
+// The stop box of a launch or start that cannot go on as asked: not tied to any window, with a beep.
+void alertError(const QString &message, const QString &explanation)
+{
+    moToolbox::Interface_ShowAlert(2, GenericStrings::kError(), message, explanation, kStandardButtons::kOkBtn(),
+                                   QString(), QString(), false, false, nullptr, true);
+}
+
 // Caught errors of every part reach Log_Exception once the start-up runs.
 void logThroughApp(const QString &location, const QString &message)
 {
@@ -150,26 +157,21 @@ void Main::Launch(const QStringList &files)
     auto end = [this, refused, launches = m_launches](SingleInstance::Outcome outcome) {
         QTimer::singleShot(0, this, [this, outcome, refused, problem = launches->problemPath()] {
             const QString name = applicationName();
-            auto alert = [](const QString &message, const QString &explanation) {
-                moToolbox::Interface_ShowAlert(2, GenericStrings::kError(), message, explanation,
-                                               kStandardButtons::kOkBtn(), QString(), QString(), false, false,
-                                               nullptr, true);
-            };
             int code = 1;
             switch (outcome) {
             case SingleInstance::Outcome::Undeliverable:
-                alert(kLaunch::kLaunch_NotTaken().replace(QLatin1String("%1"), name),
+                alertError(kLaunch::kLaunch_NotTaken().replace(QLatin1String("%1"), name),
                       kLaunch::kLaunch_NotTakenExplanation());
                 break;
             case SingleInstance::Outcome::Unanswered:
-                alert(TextCatalog::fill(kLaunch::kLaunch_NotAnswering(), name),
+                alertError(TextCatalog::fill(kLaunch::kLaunch_NotAnswering(), name),
                       TextCatalog::fill(kLaunch::kLaunch_NotAnsweringExplanation(), name));
                 break;
             case SingleInstance::Outcome::Unusable:
                 if (const QString owner = FolderOwners::otherOwner(problem); !owner.isEmpty())
                     alertOtherUsers({problem, owner, false});
                 else
-                    alert(TextCatalog::fill(kLaunch::kLaunch_Unusable(), name, problem),
+                    alertError(TextCatalog::fill(kLaunch::kLaunch_Unusable(), name, problem),
                           TextCatalog::fill(kLaunch::kLaunch_UnusableExplanation(), name, problem));
                 break;
             default:
@@ -207,11 +209,9 @@ void Main::alertOtherUsers(const FolderOwners::Finding &foreign)
     quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
     const QStringList values{applicationName(), foreign.path, foreign.owner, FolderOwners::userName(),
                              QLatin1Char('\'') + quoted + QLatin1Char('\'')};
-    moToolbox::Interface_ShowAlert(
-        2, GenericStrings::kError(), TextCatalog::fillAll(kLaunch::kLaunch_OtherUsers(), values),
-        TextCatalog::fillAll(foreign.home ? kLaunch::kLaunch_OtherUsersHome() : kLaunch::kLaunch_OtherUsersInside(),
-                             values),
-        kStandardButtons::kOkBtn(), QString(), QString(), false, false, nullptr, true);
+    alertError(TextCatalog::fillAll(kLaunch::kLaunch_OtherUsers(), values),
+               TextCatalog::fillAll(foreign.home ? kLaunch::kLaunch_OtherUsersHome() : kLaunch::kLaunch_OtherUsersInside(),
+                                    values));
 }
 
 void Main::alertRefused(qsizetype refused)
@@ -390,13 +390,9 @@ void Main::Prefs_Load()
             Prefs_Save();
         // Saving is held back silently from here on; without a word the user would lose every change.
         if (!result.unreadable.isEmpty()) {
-            const QString name = applicationName();
-            moToolbox::Interface_ShowAlert(
-                2, GenericStrings::kError(),
-                TextCatalog::fill(kLaunch::kLaunch_PrefsUnreadable(),
-                                  QDir(Folder_Prefs).filePath(PrefsStore::fileName()), result.unreadable),
-                TextCatalog::fillAll(kLaunch::kLaunch_PrefsUnreadableExplanation(), {name}), kStandardButtons::kOkBtn(),
-                QString(), QString(), false, false, nullptr, true);
+            alertError(TextCatalog::fill(kLaunch::kLaunch_PrefsUnreadable(),
+                                         QDir(Folder_Prefs).filePath(PrefsStore::fileName()), result.unreadable),
+                       TextCatalog::fillAll(kLaunch::kLaunch_PrefsUnreadableExplanation(), {applicationName()}));
         }
     });
 }
