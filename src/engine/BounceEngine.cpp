@@ -79,6 +79,14 @@ QString shown(const QString &text)
     return TextUtil::firstChars(text, TextUtil::kMaxLogChars);
 }
 
+// An address as the log names it: text longer than an address can be is cut there.
+QString named(const QString &address)
+{
+    if (address.size() <= MailParsingLib_v2::kMaxAddress)
+        return address;
+    return TextUtil::firstChars(address, MailParsingLib_v2::kMaxAddress) + QStringLiteral("...");
+}
+
 // Whether the line holds a skipped-line marker, in any case. One pass over the line however long it
 // is: only the markers that begin with a position's first two letters are tried there.
 bool holdsSkippedMarker(QStringView line)
@@ -609,7 +617,7 @@ bool BounceEngine::Mail_Extract(const QString &text, const QString &status, cons
             } else if (handedOn.contains(key)) {
                 log(QStringLiteral(" ~ Already processed: <") + address + QLatin1Char('>'));
             } else if (!MailParsingLib_v2::ValidMailAddress(address)) {
-                log(QStringLiteral(" ~ Address invalid: <") + address + QLatin1Char('>'));
+                log(QStringLiteral(" ~ Address invalid: <") + named(address) + QLatin1Char('>'));
             } else if (ownAddresses.contains(key)) {
                 log(QStringLiteral(" ~ Skipped, the bounce's own recipient: <") + address + QLatin1Char('>'));
             } else {
@@ -657,6 +665,12 @@ bool BounceEngine::Bounce_Add(const QString &address, const QString &status, con
         const QString trimmed = address.trimmed();
         if (trimmed.isEmpty())
             return false;
+        // Whatever a row comes from (a message, a quoted address list, a daily log), what is longer
+        // than an address can be is none; listed, it would cost every view and printout of the list.
+        if (!MailParsingLib_v2::WithinAddressLength(trimmed)) {
+            log(QStringLiteral(" ~ Address invalid: <") + named(trimmed) + QLatin1Char('>'));
+            return false;
+        }
         // The user chose to drop it: the bounce was still found.
         if (isExcluded(trimmed))
             return true;

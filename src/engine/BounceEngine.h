@@ -56,7 +56,7 @@ public:
     // True when the address is already listed in the window.
     bool Mail_Duplicate(const QString &address) const;
 
-    // Filters one bounced address (empty, excluded, system mailbox) and lists it; notifies the list
+    // Filters one bounced address (empty, longer than an address can be, excluded, system mailbox) and lists it; notifies the list
     // server when the bounce carried a token. Re-imported daily logs pass DailyLog::Skip. True when the
     // address was listed or dropped by the exclusion list.
     bool Bounce_Add(const QString &address, const QString &status, const QDateTime &date, const QString &token,

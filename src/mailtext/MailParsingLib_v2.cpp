@@ -132,9 +132,19 @@ QString ExtractMailFromText(QString text, QString *deliveryTarget)
     }
 }
 
+bool WithinAddressLength(QStringView address)
+{
+    if (address.size() > kMaxAddress)
+        return false;
+    const qsizetype at = address.lastIndexOf(QLatin1Char('@'));
+    return at < 0 || (at <= kMaxLocalPart && address.size() - at - 1 <= kMaxDomain);
+}
+
 bool ValidMailAddress(QString address)
 {
     const QString &a = address;
+    if (!WithinAddressLength(a))
+        return false;
     if (!a.contains(QLatin1Char('@')) || !a.contains(QLatin1Char('.')))
         return false;
     if (a.contains(QLatin1String("@.")) || a.contains(QLatin1String(".@")) || a.contains(QLatin1String("..")))

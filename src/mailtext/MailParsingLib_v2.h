@@ -15,9 +15,19 @@ QString ZapBadChars(QString text);
 // opening it) is no candidate; the last one passed over goes to deliveryTarget when given.
 QString ExtractMailFromText(QString text, QString *deliveryTarget = nullptr);
 
-// True when the address passes every rule of a plain address (one "@", a dotted domain, an alphabetic
-// top-level field of two or more letters, no character outside the allowed classes). The argument is
-// neither trimmed nor lower-cased.
+// The most an address can hold (RFC 5321): a local part of 64 octets, a domain of 255, and a path of
+// 256 with its two angle brackets.
+inline constexpr qsizetype kMaxLocalPart = 64;
+inline constexpr qsizetype kMaxDomain = 255;
+inline constexpr qsizetype kMaxAddress = 254;
+
+// True when the text is no longer than an address can be: as a whole, and its local part and domain
+// (around its last "@") each. Anything longer is no address, whatever it looks like.
+bool WithinAddressLength(QStringView address);
+
+// True when the address passes every rule of a plain address (no longer than an address can be, one
+// "@", a dotted domain, an alphabetic top-level field of two or more letters, no character outside
+// the allowed classes). The argument is neither trimmed nor lower-cased.
 bool ValidMailAddress(QString address);
 
 } // namespace MailParsingLib_v2

@@ -463,6 +463,38 @@ private slots:
                                           .arg(passedOver));
     }
 
+    // Text longer than an address can be is none, wherever a row would come from: free text, a
+    // report's recipient field, or a row handed over whole (a quoted address list, a daily log). It is
+    // logged as invalid, cut.
+    void overlongAddressesAreNotListed()
+    {
+        const QByteArray word = "b" + QByteArray(1 << 20, '%') + "@y.example";
+        const QString logged = QStringLiteral(" ~ Address invalid: <") + QString::fromLatin1(word.left(254)) + QStringLiteral("...>");
+        const QByteArray record = "Action: failed\r\nStatus: 5.1.1\r\n\r\n";
+        const QList<QByteArray> messages{
+            "Subject: failure notice\r\n\r\n<gone@example.net>: No such user here\r\n" + word + "\r\n",
+            "Subject: Undelivered Mail\r\nContent-Type: multipart/report; report-type=delivery-status; boundary=\"b\"\r\n\r\n"
+            "--b\r\nContent-Type: message/delivery-status\r\n\r\nFinal-Recipient: rfc822; " + word + "\r\n" + record
+                + "Final-Recipient: rfc822; gone@example.net\r\n" + record + "--b--\r\n"};
+        for (const QByteArray &message : messages) {
+            EngineTestWindow window;
+            window.skip = true;
+            BounceListModel list;
+            BounceEngine engine(window, list);
+            QVERIFY(engine.POP3_GetMessage(message));
+            QCOMPARE(list.rowCount(), 1);
+            QCOMPARE(list.row(0).address, QStringLiteral("gone@example.net"));
+            QCOMPARE(window.logLines.filter(QStringLiteral("invalid")), QStringList{logged});
+        }
+        EngineTestWindow window;
+        BounceListModel list;
+        BounceEngine engine(window, list);
+        QVERIFY(!engine.Bounce_Add(QString::fromLatin1(word), QStringLiteral("Hard\tx"), kNow, QString(),
+                                   BounceListModel::DailyLog::Skip));
+        QCOMPARE(list.rowCount(), 0);
+        QCOMPARE(window.logLines, QStringList{logged});
+    }
+
     void controlCharactersFromDecodedSubject()
     {
         EngineTestWindow window;

@@ -84,6 +84,8 @@ private slots:
         QTest::newRow("upper case kept") << "ANN@BOX.EXAMPLE" << true;
         QTest::newRow("nine full stops") << "a@b.c.d.e.f.g.h.i.j.kk" << true;
         QTest::newRow("hyphen anywhere in domain") << "ann@-box-.zz" << true;
+        QTest::newRow("local part of 64") << QString(64, u'a') + "@example.com" << true;
+        QTest::newRow("address of 254") << QString(64, u'a') + "@" + QString(181, u'd') + ".example" << true;
 
         QTest::newRow("empty") << "" << false;
         QTest::newRow("no at sign") << "ann.box.zz" << false;
@@ -106,6 +108,10 @@ private slots:
         QTest::newRow("underscore in domain") << "ann@box_1.zz" << false;
         QTest::newRow("bracket in local part") << "ann(x)@box.zz" << false;
         QTest::newRow("accent in local part") << QString::fromUtf8("ren\u00E9@box.zz") << false;
+        // Longer than RFC 5321 lets an address be.
+        QTest::newRow("local part of 65") << QString(65, u'a') + "@example.com" << false;
+        QTest::newRow("address of 255") << QString(64, u'a') + "@" + QString(182, u'd') + ".example" << false;
+        QTest::newRow("a megabyte shaped like an address") << "b" + QString(1 << 20, u'%') + "@y.example" << false;
         QTest::newRow("accent in domain") << QString::fromUtf8("ann@b\u00F6x.zz") << false;
     }
     void validMailAddress()
