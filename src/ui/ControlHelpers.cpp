@@ -1,5 +1,7 @@
 #include "ui/ControlHelpers.h"
 
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -14,6 +16,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "text/TextUtil.h"
 #include "ui/Menu.h"
 #include "ui/MenuAccessors.h"
 #include "ui/MenuItem.h"
@@ -31,6 +34,13 @@ qint64 Graph_GetTextSizeinPixels(const QString &text, const QString &fontName, q
     return qint64(QFontMetricsF(font).horizontalAdvance(text));
 }
 
+QString Graph_VisibleText(const QString &text, qint64 width)
+{
+    // One character more than fits, so that a text cut here is still too wide and gets its ellipsis.
+    const qsizetype most = qsizetype(std::max<qint64>(width, 0)) + 1;
+    return text.size() <= most ? text : TextUtil::firstChars(text, most);
+}
+
 QString Graph_PrintCropText(QPainter *g, const QString &text, qint64 columnWidth)
 {
     const QFontMetricsF metrics(g->font(), g->device());
@@ -38,11 +48,12 @@ QString Graph_PrintCropText(QPainter *g, const QString &text, qint64 columnWidth
                                columnWidth);
 }
 
-QString Graph_PrintCropText(const std::function<double(const QString &)> &measure, const QString &text,
+QString Graph_PrintCropText(const std::function<double(const QString &)> &measure, const QString &wholeText,
                             qint64 columnWidth)
 {
     const QString suffix = QStringLiteral("...");
     const double room = double(columnWidth - 5);
+    const QString text = Graph_VisibleText(wholeText, columnWidth);
     if (room > measure(text))
         return text;
     // The cropped text is measured with its suffix, which can be wider than the characters it

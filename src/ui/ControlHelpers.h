@@ -21,6 +21,11 @@ namespace moToolbox {
 // for the interface font at its default size.
 qint64 Graph_GetTextSizeinPixels(const QString &text, const QString &fontName, qint64 fontSize, bool bold);
 
+// What of text a space width pixels (or points) wide can show: no character is drawn narrower than
+// one, so the rest could never be seen. Cut before it is measured, elided or drawn, a text of any
+// length costs what one that fills the space does.
+QString Graph_VisibleText(const QString &text, qint64 width);
+
 // The text itself when it fits into columnWidth less a 5-pixel margin; else the longest leading part
 // that still fits there with "..." after it, or "" when not even "..." fits.
 QString Graph_PrintCropText(QPainter *g, const QString &text, qint64 columnWidth);

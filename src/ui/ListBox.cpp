@@ -10,9 +10,11 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
+#include "ui/ControlHelpers.h"
 #include "ui/ListBoxModel.h"
 #include "ui/ListBoxProxyModel.h"
 
@@ -45,7 +47,9 @@ public:
         }
 
         int textLeft = 2;
-        const QString text = index.data(Qt::DisplayRole).toString();
+        // A cell's text may be of any length (a document written elsewhere): only what the cell can
+        // show is measured and elided.
+        const QString text = moToolbox::Graph_VisibleText(index.data(Qt::DisplayRole).toString(), r.width());
         if (column == 0) {
             const QPixmap picture = m_list->rowPicture(row);
             if (!picture.isNull()) {
@@ -85,6 +89,20 @@ public:
             painter->drawText(textRect, Qt::AlignVCenter | (m_list->columnAlignment(column) & Qt::AlignHorizontal_Mask), shown);
         }
         painter->restore();
+    }
+
+    // Fitting a column to its cells measures no more of a text than a screen shows.
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QVariant given = index.data(Qt::SizeHintRole);
+        if (given.isValid())
+            return given.toSize();
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QScreen *screen = m_list->screen();
+        opt.text = moToolbox::Graph_VisibleText(opt.text, screen ? screen->geometry().width() : 4096);
+        const QWidget *widget = opt.widget;
+        return (widget ? widget->style() : QApplication::style())->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), widget);
     }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override

@@ -13,6 +13,8 @@
 #include <QMimeData>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QScreen>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -488,6 +490,33 @@ private slots:
         QVERIFY(QStringLiteral("Yesterday").startsWith(kept));
         QVERIFY(metrics.horizontalAdvance(QStringLiteral("Yesterday").left(kept.size() + 1)) < width - 5);
         QVERIFY(metrics.horizontalAdvance(QStringLiteral("Yesterday").left(kept.size() + 2)) >= width - 5);
+    }
+
+    // A cell's text of any length (an address in a document written elsewhere) is cut to what the cell
+    // can show before it is measured, elided or drawn: a click that repaints the row, or fitting the
+    // column to its cells, costs what a short text does.
+    void longCellTextIsCutBeforeItIsMeasured()
+    {
+        Fixture f;
+        const QString address = QStringLiteral("b") + QString(1 << 20, u'%') + QStringLiteral("@y.example");
+        f.model.Bounce_AddToList(address, QStringLiteral("Hard\tGone"), kNow, 1, false, BounceListModel::DailyLog::Skip);
+        f.list.setListIndex(0);
+        const QModelIndex cell = f.list.model()->index(0, BounceListModel::AddressColumn);
+        QStyleOptionViewItem option;
+        option.initFrom(f.list.viewport());
+        option.rect = f.list.visualRect(cell);
+        option.state |= QStyle::State_Selected;
+        TextRecorder device;
+        {
+            QPainter g(&device);
+            f.list.itemDelegate()->paint(&g, option, cell);
+        }
+        const QString drawn = device.engine().texts.join(QString());
+        QVERIFY2(drawn.size() <= option.rect.width() + 1, qPrintable(QString::number(drawn.size())));
+        QVERIFY(drawn.endsWith(QChar(0x2026)));
+        QVERIFY(address.startsWith(drawn.chopped(1)));
+        const int screen = f.list.screen()->geometry().width();
+        QVERIFY(f.list.itemDelegate()->sizeHint(option, cell).width() <= option.fontMetrics.maxWidth() * (screen + 1) + 50);
     }
 };
 

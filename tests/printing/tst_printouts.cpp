@@ -4,6 +4,8 @@
 #include "printing/PageGraphics.h"
 #include "printing/PrintJob.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QPainter>
 #include <QPrinter>
@@ -28,6 +30,7 @@ public:
     QList<int> documentPages; // per sheet: the page of the flowed text drawn, -1 none
     int page = 1;
     int fontSize = 12;
+    mutable qsizetype longestMeasured = 0;
 
     void setFont(const QString &, int size, bool) override { fontSize = size; }
     void setColor(const QColor &) override {}
@@ -41,7 +44,11 @@ public:
         shapes << QStringLiteral("%1:line %2,%3,%4,%5").arg(page).arg(x1).arg(y1).arg(x2).arg(y2);
     }
     void drawString(const QString &text, int x, int y) override { texts.append({page, text, x, y}); }
-    double stringWidth(const QString &text) const override { return 5.0 * text.size() - 3.0 * text.count('l'); }
+    double stringWidth(const QString &text) const override
+    {
+        longestMeasured = std::max(longestMeasured, text.size());
+        return 5.0 * text.size() - 3.0 * text.count('l');
+    }
     int ascent() const override { return fontSize * 3 / 4; }
     void drawDocumentPage(QTextDocument &, int pageIndex, int, int) override { documentPages << pageIndex; }
     void prepareDocument(QTextDocument &) override {}
@@ -216,6 +223,23 @@ private slots:
             }
         }
         QCOMPARE(cropped, 2);
+    }
+
+    // However long a cell's text (a document written elsewhere), only what its column can show is
+    // measured: a huge one costs the printout what a short one does.
+    void hugeCellsAreCutBeforeTheyAreMeasured()
+    {
+        BounceListModel m;
+        const QString address = QStringLiteral("b") + QString(1 << 20, u'%') + QStringLiteral("@y.example");
+        m.Bounce_AddToList(address, QStringLiteral("Hard\t") + QString(1 << 20, u'r'), QDateTime(QDate(2026, 3, 14), QTime(9, 0)),
+                           7, true, BounceListModel::DailyLog::Skip);
+        RecordingGraphics g;
+        BounceListPrintout(m, kHeadings, "Doc", "today").print(g, kArea);
+        // The widest column is 200 wide: one character more than fits, and the "...".
+        QVERIFY2(g.longestMeasured <= 200 + 1 + 3, qPrintable(QString::number(g.longestMeasured)));
+        const auto *cropped = g.find(QString(34, u'%').prepend(u'b') + QStringLiteral("..."));
+        QVERIFY(cropped);
+        QCOMPARE(cropped->x, 50);
     }
 
     void logPages_data()
