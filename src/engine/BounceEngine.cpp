@@ -162,6 +162,23 @@ qsizetype forEachCandidate(const QString &text, Take take, Visit visit)
     return unread;
 }
 
+// A MIME part's type: the text after its first "Content-Type: ", up to the next one, its first ";" or
+// its line end, trimmed and without double quotes. Only the part itself is read.
+QString partType(QStringView part)
+{
+    const QLatin1String name("Content-Type: ");
+    const qsizetype at = part.indexOf(name, 0, kNoCase);
+    if (at < 0)
+        return QString();
+    QStringView value = part.mid(at + name.size());
+    for (const qsizetype end : {value.indexOf(name, 0, kNoCase), value.indexOf(QLatin1Char(';')), value.indexOf(kCrLf)})
+        if (end >= 0)
+            value = value.left(end);
+    QString type = value.trimmed().toString();
+    type.remove(QLatin1Char('"'));
+    return type;
+}
+
 bool isDeliveryStatusType(const QString &type)
 {
     for (const char *t : kDeliveryStatusTypes)
@@ -299,14 +316,18 @@ bool BounceEngine::Bounce_Process(const QString &header, const QString &body)
             }
         }
 
-        const QStringList pieces = body.split(QStringLiteral("--") + boundary, Qt::KeepEmptyParts, kNoCase);
-        for (qsizetype i = 1; i < pieces.size(); ++i) {
-            const QString &part = pieces.at(i);
-            QString type = cutAt(cutAt(field(part, QStringLiteral("Content-Type: "), 2), QStringLiteral(";")), kCrLf)
-                               .trimmed();
-            type.remove(QLatin1Char('"'));
-            if (isDeliveryStatusType(type))
-                return Bounce_Process_DSN(header, part, token);
+        // Without a boundary nothing delimits parts: the body is one. Otherwise the parts are the pieces
+        // between delimiters after the first, looked at where they lie: a body of very many delimiters
+        // costs one pass and no copies.
+        const QStringView text(body);
+        const QString delimiter = QStringLiteral("--") + boundary;
+        qsizetype at = boundary.isEmpty() ? 0 : text.indexOf(delimiter, 0, kNoCase);
+        while (at >= 0) {
+            const qsizetype start = boundary.isEmpty() ? 0 : at + delimiter.size();
+            at = boundary.isEmpty() ? -1 : text.indexOf(delimiter, start, kNoCase);
+            const QStringView part = text.mid(start, (at < 0 ? text.size() : at) - start);
+            if (isDeliveryStatusType(partType(part)))
+                return Bounce_Process_DSN(header, part.toString(), token);
         }
         return Bounce_Process_Default(header, body, token);
     });

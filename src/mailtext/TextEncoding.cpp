@@ -68,11 +68,23 @@ bool TextEncoding::hasConverter() const
 
 QString TextEncoding::decode(const QByteArray &bytes) const
 {
-    QStringDecoder decoder = m_builtin ? QStringDecoder(*m_builtin, kFlags)
-                                       : QStringDecoder(m_name.constData(), kFlags);
-    if (isNone() || !decoder.isValid())
+    return Decoder(*this).decode(bytes);
+}
+
+TextEncoding::Decoder::Decoder(const TextEncoding &encoding)
+    : m_decoder(encoding.m_builtin ? QStringDecoder(*encoding.m_builtin, kFlags)
+                : encoding.isNone() ? QStringDecoder()
+                                    : QStringDecoder(encoding.m_name.constData(), kFlags))
+{
+}
+
+QString TextEncoding::Decoder::decode(const QByteArray &bytes)
+{
+    if (!m_decoder.isValid())
         return QString::fromLatin1(bytes);
-    return decoder.decode(bytes);
+    // Nothing of the piece before (a sequence it left open) carries into this one.
+    m_decoder.resetState();
+    return m_decoder.decode(bytes);
 }
 
 QByteArray TextEncoding::encode(const QString &text) const

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringConverter>
+#include <QStringDecoder>
 
 #include <optional>
 
@@ -33,6 +34,17 @@ public:
     QByteArray encode(const QString &text) const;
 
     bool operator==(const TextEncoding &other) const;
+
+    // Reads one piece of bytes of an encoding after another, each as a whole, through one converter:
+    // opening a converter costs far more than reading a short piece.
+    class Decoder {
+    public:
+        explicit Decoder(const TextEncoding &encoding);
+        QString decode(const QByteArray &bytes);
+
+    private:
+        QStringDecoder m_decoder; // invalid: Latin-1, byte for byte
+    };
 
     // Transfer decodings of mail: quoted-printable ("=" and two hex digits, soft line breaks dropped;
     // an "=" that starts no escape stays as it is) and Base64.

@@ -2,6 +2,7 @@
 
 #include "text/TextUtil.h"
 
+#include <map>
 #include <optional>
 
 namespace moToolbox {
@@ -43,14 +44,44 @@ QByteArray wordBytes(const QString &data)
     return data.toLatin1();
 }
 
+// The charsets that the encoded words of one text name, each found, and its converter opened, once
+// however many words name it. A text naming more than a few is no real header: the words of the
+// charsets beyond them stay as they are, as words of an unknown charset do.
+class WordCharsets {
+public:
+    struct Charset {
+        std::optional<TextEncoding::Decoder> decoder; // of a charset the converters know
+        bool ownUtf7 = false;                         // else our own UTF-7 reader may stand in
+    };
+
+    Charset *find(const QString &name)
+    {
+        const QString key = name.toCaseFolded();
+        auto it = m_known.find(key);
+        if (it != m_known.end())
+            return &it->second;
+        if (m_known.size() >= kMaxCharsets)
+            return nullptr;
+        Charset &charset = m_known[key];
+        const TextEncoding encoding = TextEncoding::fromInternetName(name);
+        // Our own UTF-7 reader stands in when the converters lack one.
+        charset.ownUtf7 = encoding.isNone() && TextUtil::equalsNoCase(name, QStringLiteral("unicode-1-1-utf-7"));
+        if (!encoding.isNone())
+            charset.decoder.emplace(encoding);
+        return &charset;
+    }
+
+private:
+    static constexpr std::size_t kMaxCharsets = 64;
+    std::map<QString, Charset> m_known;
+};
+
 // The text of one encoded word, or nothing when the word is to stay as it is.
-std::optional<QString> decodeWord(const QString &charset, const QString &letter, const QString &data)
+std::optional<QString> decodeWord(WordCharsets &charsets, const QString &charsetName, const QString &letter,
+                                  const QString &data)
 {
-    const TextEncoding encoding = TextEncoding::fromInternetName(charset);
-    // Our own UTF-7 reader stands in when the converters lack one.
-    const bool ownUtf7 = encoding.isNone()
-        && TextUtil::equalsNoCase(charset, QStringLiteral("unicode-1-1-utf-7"));
-    if ((encoding.isNone() && !ownUtf7) || letter.size() != 1)
+    WordCharsets::Charset *charset = charsets.find(charsetName);
+    if (!charset || (!charset->decoder && !charset->ownUtf7) || letter.size() != 1)
         return std::nullopt;
 
     QByteArray raw = wordBytes(data);
@@ -65,9 +96,9 @@ std::optional<QString> decodeWord(const QString &charset, const QString &letter,
     } else {
         return std::nullopt;
     }
-    if (ownUtf7)
+    if (charset->ownUtf7)
         return Internal_DecodeUTF7(QString::fromLatin1(bytes));
-    return encoding.decode(bytes);
+    return charset->decoder->decode(bytes);
 }
 
 // Replaces each encoded word of the text by its decoded text, left to right, so that decoded text is
@@ -75,6 +106,7 @@ std::optional<QString> decodeWord(const QString &charset, const QString &letter,
 QString decodeEncodedWords(const QString &text, bool lastMayBeOpen)
 {
     const QChar q = QLatin1Char('?');
+    WordCharsets charsets;
     QString out;
     out.reserve(text.size());
     qsizetype pos = 0;
@@ -90,7 +122,7 @@ QString decodeEncodedWords(const QString &text, bool lastMayBeOpen)
         std::optional<QString> decoded;
         if (closed || open) {
             const qsizetype dataStart = letterEnd + 1;
-            decoded = decodeWord(text.mid(start + 2, charsetEnd - start - 2),
+            decoded = decodeWord(charsets, text.mid(start + 2, charsetEnd - start - 2),
                                  text.mid(charsetEnd + 1, letterEnd - charsetEnd - 1),
                                  open ? text.mid(dataStart) : text.mid(dataStart, dataEnd - dataStart));
         }

@@ -340,6 +340,14 @@ private slots:
             << QByteArray("Subject: s\r\nContent-Type: multipart/report; report-type=\"delivery-status\"; boundary=AB\r\n\r\n"
                           "--AB\r\nContent-Type: text/plain\r\n\r\nsorry\r\n--AB\r\nContent-Type: message/x-delivery-status\r\n\r\n" + record + "\r\n--AB--\r\n")
             << true;
+        // Without a boundary nothing delimits parts, not even a "--": the body is one part.
+        const QByteArray unbounded = "Subject: s\r\nContent-Type: multipart/report; report-type=delivery-status\r\n\r\n";
+        QTest::newRow("report without a boundary, its body the delivery status")
+            << unbounded + "Content-Type: message/delivery-status\r\n\r\n" + record + "--\r\n--\r\n" << true;
+        QTest::newRow("report without a boundary, its body text first")
+            << unbounded + "Content-Type: text/plain;\r\n\r\nsorry -- see below\r\n--\r\nContent-Type: message/delivery-status;\r\n\r\n"
+                   + record
+            << false;
     }
     void dispatch()
     {

@@ -158,6 +158,20 @@ private slots:
         QTest::newRow("UTF-7 word") << QByteArray("=?UNICODE-1-1-UTF-7?Q?Hi_+AOk-t+AOk-?=") << true << false
                                     << latin1 << QString::fromUtf8("Hi été");
 
+        // Each charset is found once for all the words that name it, in any case; no word's bytes reach
+        // into the next one's, and the charsets past the first 64 names of a value are not looked up.
+        QTest::newRow("one charset named again in another case")
+            << QByteArray("=?ISO-8859-2?Q?=B1?= =?windows-1252?Q?=80?= =?iso-8859-2?Q?=B1?=") << true << false << latin1
+            << QString::fromUtf8("ą € ą");
+        QTest::newRow("a sequence one word leaves open ends with it")
+            << QByteArray("=?Shift_JIS?Q?=82?= =?Shift_JIS?Q?=82=A0?=") << true << false << latin1
+            << QString::fromUtf8(" あ");
+        QByteArray names;
+        for (int i = 0; i < 64; ++i)
+            names += "=?x-none-" + QByteArray::number(i) + "?Q?a?= ";
+        QTest::newRow("words past 64 charset names stay as they are")
+            << names + "=?UTF-8?Q?b?=" << true << false << latin1 << QString::fromLatin1(names + "=?UTF-8?Q?b?=");
+
         // Decoded text is never read again as a word, and malformed words leave the text intact.
         QTest::newRow("decoded word text stays as decoded")
             << QByteArray("=?UTF-8?Q?=3D=3FUTF-8=3FB=3FQWJj=3F=3D?=") << true << false << latin1
