@@ -122,6 +122,7 @@ bool PageDocument::affordable(const QTextBlock &block, int &joiners, qsizetype &
     int lastDirection = kNeutral;
     int marks = 0;
     int pictures = 0;
+    int thai = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t c = text.at(i).unicode();
         if (c == QChar::ObjectReplacementCharacter && ++pictures > PageHtml::kMaxPictures)
@@ -142,6 +143,9 @@ bool PageDocument::affordable(const QTextBlock &block, int &joiners, qsizetype &
         marks = 0;
         bool newRun = false;
         const QChar::Script script = QChar::script(c);
+        // Counted before the view's own line breaking below pays for them.
+        if (script == QChar::Script_Thai && ++thai > kMaxThaiLetters)
+            return false;
         if (script > QChar::Script_Common) {
             newRun = lastScript != QChar::Script_Unknown && script != lastScript;
             lastScript = script;

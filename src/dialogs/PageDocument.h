@@ -15,8 +15,8 @@ public:
     int tableDepth() const;
     // False when the view would take seconds to lay the page out: a float, very many or very large
     // fonts, very many joined pictographs, very many changes of script, direction or format, or a
-    // paragraph with a word with nowhere to break a line, a letter with many marks, or very many
-    // pictures.
+    // paragraph with a word with nowhere to break a line, a letter with many marks, very many
+    // pictures or very many Thai letters.
     bool affordable() const;
 
     // Characters of a word, runs of a page beyond the first of each paragraph, fonts of a page and the
@@ -28,6 +28,9 @@ public:
     static constexpr int kMaxFontSize = 200;
     // Characters of a page that join pictographs into one.
     static constexpr int kMaxJoiners = 1024;
+    // Thai letters of one paragraph: the view finds where their words end in a dictionary, in time
+    // that grows faster than the paragraph.
+    static constexpr int kMaxThaiLetters = 4096;
 
 private:
     static bool affordable(const QTextBlock &block, int &joiners, qsizetype &runs);

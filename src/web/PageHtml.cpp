@@ -163,7 +163,10 @@ public:
     }
 
 private:
-    bool overBudget() const { return m_weight > kMaxTableWeight || m_lines > kMaxLines || m_out.size() > 4 * kMaxChars; }
+    bool overBudget() const
+    {
+        return m_weight > kMaxTableWeight || m_lines > kMaxLines || m_extent > kMaxExtent || m_out.size() > 4 * kMaxChars;
+    }
 
     QChar peek(qsizetype offset = 0) const
     {
@@ -316,6 +319,8 @@ private:
             return;
         if (element == QLatin1String("img") && ++m_pictures > kMaxPictures)
             return;
+        if (element == QLatin1String("img"))
+            m_extent += m_sizes.width + m_sizes.height;
         open(element, attributes, selfClosed);
     }
 
@@ -327,6 +332,7 @@ private:
         QString written;
         m_columnSpan = 1;
         m_rowSpan = 1;
+        m_sizes = Sizes();
         const qsizetype n = m_in.size();
         while (m_at < n) {
             skipSpace();
@@ -399,6 +405,7 @@ private:
                 value = boundedLength(value, key == QLatin1String("height") ? kMaxHeight : kMaxWidth);
                 if (value.isEmpty())
                     continue;
+                m_sizes.take(key, value);
             }
             if (key == QLatin1String("align") && element == QLatin1String("img")) {
                 const QString side = value.trimmed().toLower();
@@ -491,6 +498,7 @@ private:
                 ++grid.rows;
                 grid.column = 0;
                 m_weight += grid.columns << (m_tables - 1);
+                m_extent += grid.around;
             } else {
                 closeDownTo(table + 1);
             }
@@ -520,8 +528,11 @@ private:
             m_open.append(Open{element, attributes, 0});
             if (isTable) {
                 ++m_tables;
-                m_grids.append(Grid());
+                Grid grid;
+                grid.around = m_sizes.around();
+                m_grids.append(grid);
                 m_weight += qint64(1) << (m_tables - 1);
+                m_extent += grid.around + m_sizes.width + m_sizes.height;
             }
         }
         m_out += u'<' + element + attributes + (holdsNothing && !isVoid(element) ? QLatin1String(" />") : QLatin1String(">"));
@@ -543,8 +554,10 @@ private:
         std::fill(grid.spannedTo.begin() + from, grid.spannedTo.begin() + grid.column, row + m_rowSpan);
         if (grid.column > grid.columns) {
             m_weight += (grid.column - grid.columns) * grid.rows << (m_tables - 1);
+            m_extent += (grid.column - grid.columns) * grid.around;
             grid.columns = grid.column;
         }
+        m_extent += m_sizes.width + m_sizes.height;
     }
 
     void close(const QString &element)
@@ -568,6 +581,32 @@ private:
         qint64 columns = 0;     // of the widest row
         qsizetype column = 0;   // where the last row goes on
         QList<qint64> spannedTo; // of each column, the row where the cells above stop spanning down
+        qint64 around = 0;       // what the table lays out around each row and column of cells
+    };
+
+    // The sizes in pixels an element's tag declares (a share of the width counts nothing).
+    struct Sizes {
+        qint64 width = 0;
+        qint64 height = 0;
+        qint64 padding = 0;
+        qint64 spacing = 0;
+        qint64 border = 0;
+        void take(const QString &key, const QString &bounded)
+        {
+            const qint64 pixels = bounded.endsWith(u'%') ? 0 : bounded.toLongLong();
+            if (key == QLatin1String("width"))
+                width = pixels;
+            else if (key == QLatin1String("height"))
+                height = pixels;
+            else if (key == QLatin1String("cellpadding"))
+                padding = pixels;
+            else if (key == QLatin1String("cellspacing"))
+                spacing = pixels;
+            else
+                border = pixels;
+        }
+        // A table's cell is padded on both sides, bordered on both and spaced from the next.
+        qint64 around() const { return 2 * padding + 2 * border + spacing; }
     };
 
     struct Open {
@@ -585,6 +624,8 @@ private:
     QList<Grid> m_grids; // of the tables open, the innermost last
     qint64 m_weight = 0;
     qint64 m_lines = 0;
+    qint64 m_extent = 0;  // pixels laid out across and down, as declared
+    Sizes m_sizes;        // of the tag read last
     int m_columnSpan = 1; // of the cell whose tag was read last
     int m_rowSpan = 1;
     int m_pictures = 0;

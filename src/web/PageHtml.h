@@ -35,6 +35,11 @@ inline constexpr int kMaxSpan = 100;
 // pixels: no more than a window shows, as large as a picture is decoded.
 inline constexpr int kMaxWidth = 1600;
 inline constexpr int kMaxHeight = 1200;
+// Pixels a page lays out across and down as it declares them: each table's padding, spacing and
+// borders around each of its rows and columns, and the declared widths and heights of tables, cells
+// and pictures, all added up. The view lays a page out in units that overflow past some 33 million
+// pixels (and then shows it blank); this keeps what it declares well below, with room for its text.
+inline constexpr qint64 kMaxExtent = 4000000;
 // Lines of a page as the view lays them out, each at a cost of its own: a paragraph, block, item or
 // rule begun, a line break, a new line kept as written, a line or paragraph separator.
 inline constexpr int kMaxLines = 32768;
@@ -47,7 +52,7 @@ inline constexpr int kMaxMarks = 8;
 inline constexpr int kMaxPictures = 256;
 
 // The page as the view may take it, or nothing when it is refused (too long, too many table cells or
-// too many lines).
+// lines, or sizes declared too large in all).
 std::optional<QString> fitForView(const QString &html);
 
 } // namespace PageHtml
