@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include <iterator>
+
 // Messages within the engine's 4 MB read limit, each shaped to make the most of one kind of work:
 // address candidates, rows, report records, or long words, fields and encoded text.
 struct CostlyMessage {
@@ -31,8 +33,22 @@ inline QByteArray freeText(const QByteArray &subject, const QByteArray &line, qs
     return m;
 }
 
-// Each about size bytes long, but for the tags (3,500 lines of 200), the accents (2 M) and the encoded
-// words (280,000), which keep their counts.
+// A delivery report of one record for each of so many recipients.
+inline QByteArray deliveryReport(int recipients)
+{
+    QByteArray dsn = "From: Mail Delivery System <MAILER-DAEMON@mx.example.com>\r\nTo: list@example.org\r\n"
+                     "Subject: Undelivered Mail Returned to Sender\r\n"
+                     "Content-Type: multipart/report; report-type=delivery-status; boundary=\"b1\"\r\n"
+                     "\r\n--b1\r\nContent-Type: message/delivery-status\r\n\r\nReporting-MTA: dns; mx.example.com\r\n";
+    for (int i = 0; i < recipients; ++i)
+        dsn += "\r\nFinal-Recipient: rfc822; member" + QByteArray::number(100000 + i)
+            + "@example.org\r\nAction: failed\r\nStatus: 5.1.1\r\n";
+    return dsn + "\r\n--b1--\r\n";
+}
+
+// Each about size bytes long, but for the tags (3,500 lines of 200), the accents (2 M), the encoded
+// words (280,000 of one charset, 174,000 over 25) and the report's 20,000 recipients, which keep their
+// counts.
 inline QList<CostlyMessage> all(qsizetype size = kBytes)
 {
     QList<CostlyMessage> out;
@@ -87,6 +103,29 @@ inline QList<CostlyMessage> all(qsizetype size = kBytes)
         encoded += "=?UTF-8?Q?a?= ";
     out.append({"280,000 encoded words in the subject",
                 freeText("failure notice " + encoded, "nothing more\r\n", 280000 * 14 + 400)});
+
+    out.append({"delivery report of 20,000 recipients", deliveryReport(20000)});
+
+    QByteArray unbounded = "From: Mail Delivery System <MAILER-DAEMON@mx.example.com>\r\nTo: list@example.org\r\n"
+                           "Subject: Undelivered Mail Returned to Sender\r\n"
+                           "Content-Type: multipart/report; report-type=delivery-status\r\n\r\n"
+                           "Content-Type: message/delivery-status\r\n\r\n"
+                           "Final-Recipient: rfc822; gone@example.net\r\nAction: failed\r\nStatus: 5.1.1\r\n\r\n";
+    while (unbounded.size() + 1000 <= size)
+        unbounded += QByteArray(998, '-') + "\r\n";
+    out.append({"report without a boundary, then lines of \"-\"", unbounded});
+
+    // Names the converters know, none of them built in.
+    const char *const charsets[] = {
+        "ISO-8859-2", "ISO-8859-3", "ISO-8859-4", "ISO-8859-5", "ISO-8859-6", "ISO-8859-7", "ISO-8859-8",
+        "ISO-8859-9", "ISO-8859-10", "ISO-8859-13", "ISO-8859-14", "ISO-8859-15", "windows-1250", "windows-1251",
+        "windows-1252", "windows-1253", "windows-1254", "windows-1255", "windows-1256", "windows-1257",
+        "windows-1258", "KOI8-R", "KOI8-U", "Shift_JIS", "EUC-JP"};
+    QByteArray many;
+    for (int i = 0; i < 174000; ++i)
+        many += "=?" + QByteArray(charsets[i % std::size(charsets)]) + "?Q?abcd?= ";
+    out.append({"subject of 174,000 encoded words over 25 charsets",
+                freeText("failure notice " + many, "nothing more\r\n", many.size() + 600)});
     return out;
 }
 

@@ -13,6 +13,7 @@
 //  8. POP3, no size limit: a short bounce, then 200 MB of 998-byte lines (under the ceiling).
 //  9. IMAP, no size limit: the same message.
 // 10 and on. POP3: each costly message of CostlyMessages.h, under the engine's read limit.
+// A session that lists nothing prints the last lines of its log, which say why.
 // The server runs in its own thread and sends as fast as the client reads.
 // Usage: bench_limits [--kb size] [scenario number ...] (all when none is given); --kb makes the costly
 // messages of that many KB instead of 4 MB.
@@ -31,6 +32,7 @@
 #include <QTimer>
 #include <QEventLoop>
 
+#include <algorithm>
 #include <cstdio>
 #include <future>
 
@@ -166,7 +168,9 @@ private:
     {
         const QByteArray cmd = line.split(' ').value(0).toUpper();
         if (cmd == "STAT" || cmd == "LIST")
-            m_socket->write(cmd == "STAT" ? "+OK 1 300\r\n" : "+OK 1 300\r\n");
+            m_socket->write("+OK 1 300\r\n");
+        else if (cmd == "UIDL") // the session names the messages first: one, "m1"
+            m_socket->write(line.contains(' ') ? "+OK 1 m1\r\n" : "+OK\r\n1 m1\r\n.\r\n");
         else if (cmd == "RETR" && m_scenario == Scenario::Pop3Costly)
             m_socket->write("+OK\r\n" + m_message + "\r\n.\r\n"); // no line of it starts with "."
         else if (cmd == "RETR" && m_scenario == Scenario::Pop3LongBounce)
@@ -282,6 +286,12 @@ void run(Scenario scenario, const char *label, int number, const QByteArray &mes
                 number, label, ran / 1000.0, longest, rssBefore / 1024, peak / 1024,
                 peakReset ? "" : " (peak of the whole run)", qint64(added.count('\n')), qint64(added.size() / 1024),
                 w->LB_BounceList()->rowCount(), qPrintable(w->StatusMessage()->text()));
+    // A session that lists nothing says why in its last log lines.
+    if (w->LB_BounceList()->rowCount() == 0) {
+        const QList<QByteArray> lines = added.trimmed().split('\n');
+        for (qsizetype i = std::max<qsizetype>(0, lines.size() - 3); i < lines.size(); ++i)
+            std::printf("   | %s\n", lines.at(i).left(160).constData());
+    }
     std::fflush(stdout);
     w->Document_HasChanged(false);
     w->close();
