@@ -65,6 +65,7 @@ public:
     {
         ++texts;
         bytes += text.size();
+        largest = qMax<qint64>(largest, text.size());
         return m_next ? m_next->POP3_GetText(text) : nullptr;
     }
     void Bounce_Add(const QString &, const QString &, const QDateTime &, const QString &,
@@ -186,8 +187,8 @@ Figures dredge(QCoreApplication &app, DredgeSink &sink, const QString &path)
 
 void print(const Figures &f, qint64 size, const CountingSink &sink, qint64 perMessageDivisor)
 {
-    std::printf("file:              %.1f MB, %lld messages handed over (%lld bytes, largest %lld, check %llu)\n",
-                size / 1e6, (long long)sink.messages, (long long)sink.bytes, (long long)sink.largest,
+    std::printf("file:              %.1f MB, %lld messages and %lld texts handed over (%lld bytes, largest %lld, check %llu)\n",
+                size / 1e6, (long long)sink.messages, (long long)sink.texts, (long long)sink.bytes, (long long)sink.largest,
                 (unsigned long long)sink.check);
     std::printf("time:              %.2f s, %.1f MB/s, %.2f us per message\n", f.seconds, size / 1e6 / f.seconds,
                 f.seconds * 1e6 / qMax<qint64>(1, perMessageDivisor));
@@ -282,14 +283,14 @@ int main(int argc, char **argv)
 {
     std::unique_ptr<QTemporaryDir> home(benchHome());
     QList<int> windowCounts;
-    bool window = false;
+    bool throughWindow = false;
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--window")
-            window = true;
+            throughWindow = true;
         else
             windowCounts << QByteArray(argv[i]).toInt();
     }
-    if (window)
+    if (throughWindow)
         return windowFigures(argc, argv, windowCounts);
     QCoreApplication app(argc, argv);
     int count = 100000;
@@ -338,7 +339,7 @@ int main(int argc, char **argv)
             const Figures f = dredge(app, sink, path);
             std::printf("\nWithout line ends, %s:\n", file.what);
             print(f, file.size, sink, 1);
-            ok = ok && sink.messages == file.expected;
+            ok = ok && sink.messages + sink.texts == file.expected;
             QFile::remove(path);
         }
         return ok ? 0 : 2;
@@ -356,7 +357,7 @@ int main(int argc, char **argv)
         std::printf("\n300 MB of text without a \"From \" line:\n");
         print(f, kSize, sink, 1);
         QFile::remove(path);
-        return sink.messages == 0 ? 0 : 2;
+        return sink.messages + sink.texts == 0 ? 0 : 2;
     }
 
     const QString path = dir.filePath(QStringLiteral("bounces.mbox"));

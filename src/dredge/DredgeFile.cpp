@@ -187,6 +187,10 @@ bool DredgeFile::startReading()
     case Form::SeveralMessages:
         m_runs = std::make_unique<MessageRunReader>(&m_file, DredgeLineReader::kDefaultChunkSize, m_messageCeiling);
         break;
+    case Form::Text:
+        // A list of the user's own may be one line of addresses; only the ceiling bounds it.
+        m_lines = std::make_unique<DredgeLineReader>(&m_file, DredgeLineReader::kDefaultChunkSize, m_messageCeiling + 1);
+        break;
     default:
         m_lines = std::make_unique<DredgeLineReader>(&m_file);
         break;

@@ -101,6 +101,17 @@ bool holdsSkippedMarker(QStringView line)
     return false;
 }
 
+qsizetype longestSkippedMarker()
+{
+    static const qsizetype longest = [] {
+        qsizetype most = 0;
+        for (const char *marker : kSkippedLineMarkers)
+            most = std::max<qsizetype>(most, qstrlen(marker));
+        return most;
+    }();
+    return longest;
+}
+
 bool isContinuation(QStringView line)
 {
     return !line.isEmpty() && (line.at(0) == QLatin1Char(' ') || line.at(0) == QLatin1Char('\t'));
@@ -116,29 +127,32 @@ class BounceEngine::CandidateWalk {
 public:
     explicit CandidateWalk(QStringView text) : m_text(text) {}
 
-    bool done() const { return m_sign < 0 && m_lineStart > m_text.size(); }
-    // Characters of the text before the next candidate's "@", or before the next line.
+    bool done() const { return !m_inLine && m_lineStart > m_text.size(); }
+    // Characters of the text walked: up to the next candidate's "@", or to where the line being
+    // checked is checked, or to the next line.
     qsizetype position() const
     {
-        if (m_sign >= 0)
-            return (m_line.constData() - m_text.constData()) + m_sign;
-        return std::min(m_lineStart, m_text.size());
+        if (!m_inLine)
+            return std::min(m_lineStart, m_text.size());
+        const qsizetype lineAt = m_line.constData() - m_text.constData();
+        return lineAt + (m_checked >= 0 ? std::min(m_checked, m_line.size()) : m_sign >= 0 ? m_sign : m_line.size());
     }
 
     // Calls visit(address, deliveryTarget) for the next candidates (one of the two empty) as long as
-    // take() allows one more, up to most of them, and no further than the first line that begins
-    // past chars characters from here (negative: no bound). Once take() refuses, the rest of the text
-    // is only counted: returns how many candidates were left unread.
+    // take() allows one more, up to most of them, and stops once about chars characters have been
+    // checked for skipped-line markers, which is done a stretch at a time within a line (negative: no
+    // bound). Once take() refuses, the rest of the text is only counted: returns how many candidates
+    // were left unread.
     template<typename Take, typename Visit>
     qsizetype run(Take take, Visit visit, qsizetype most = -1, qsizetype chars = -1)
     {
         const QChar at = QLatin1Char('@');
-        const qsizetype charsEnd = chars < 0 ? m_text.size() + 1 : position() + chars;
         qsizetype unread = 0;
         qsizetype visited = 0;
+        qsizetype checked = 0;
         for (;;) {
-            if (m_sign < 0) {
-                if (m_lineStart > m_text.size() || (!m_stopped && m_lineStart > charsEnd))
+            if (!m_inLine) {
+                if (m_lineStart > m_text.size() || (chars >= 0 && checked >= chars))
                     return unread;
                 qsizetype lineEnd = m_text.indexOf(kCrLf, m_lineStart);
                 if (lineEnd < 0)
@@ -149,15 +163,36 @@ public:
                 // the next line.
                 if (m_skipping && isContinuation(m_line))
                     continue;
-                m_skipping = holdsSkippedMarker(m_line);
-                if (m_skipping)
-                    continue;
-                if (m_stopped) {
-                    unread += m_line.count(at);
-                    continue;
+                m_inLine = true;
+                m_checked = 0;
+                m_sign = -1;
+            }
+            if (m_checked >= 0) {
+                // A marker anywhere in the line skips all of it, so the line is checked before its
+                // first candidate; the stretches overlap by a marker's length.
+                if (chars >= 0 && checked >= chars)
+                    return unread;
+                const qsizetype left = m_line.size() - m_checked;
+                const qsizetype stretch = chars < 0 ? left : std::min(std::max<qsizetype>(chars - checked, 1), left);
+                m_skipping = holdsSkippedMarker(m_line.mid(m_checked, stretch + longestSkippedMarker()));
+                m_checked += stretch;
+                checked += std::max<qsizetype>(stretch, 1);
+                if (m_skipping) {
+                    m_inLine = false;
+                } else if (m_checked >= m_line.size()) {
+                    m_checked = -1;
+                    if (m_stopped) {
+                        unread += m_line.count(at);
+                        m_inLine = false;
+                    } else {
+                        m_from = 0;
+                        m_sign = m_line.indexOf(at);
+                    }
                 }
-                m_from = 0;
-                m_sign = m_line.indexOf(at);
+                continue;
+            }
+            if (m_sign < 0) {
+                m_inLine = false;
                 continue;
             }
             if (most >= 0 && visited >= most)
@@ -167,7 +202,7 @@ public:
             if (!take()) {
                 m_stopped = true;
                 unread += 1 + (next < 0 ? 0 : m_line.sliced(next).count(at));
-                m_sign = -1;
+                m_inLine = false;
                 continue;
             }
             QString deliveryTarget;
@@ -183,7 +218,9 @@ public:
 private:
     QStringView m_text;
     qsizetype m_lineStart = 0; // where the next line begins
-    QStringView m_line;        // the line being walked
+    bool m_inLine = false;     // a line is being checked or walked
+    QStringView m_line;
+    qsizetype m_checked = -1;  // in the line: how far it is checked for markers; -1 when all of it is
     qsizetype m_from = 0;      // in the line: where the next candidate begins
     qsizetype m_sign = -1;     // in the line: the next candidate's "@"; -1 when the line is done
     bool m_skipping = false;   // the last line read holds a skipped-line marker
@@ -227,24 +264,34 @@ bool BounceEngine::takeCandidate()
 bool BounceEngine::POP3_GetMessage(const QByteArray &rawMessage)
 {
     return ExceptionGuard(QStringLiteral("[Dlg_Main] POP3_GetMessage (method)"), false, [&] {
-        QByteArrayView raw(rawMessage);
-        if (raw.size() > kReadLimit) {
-            // Cut after a line end, so that no line is read in half.
-            const qsizetype lineEnd = raw.first(kReadLimit).lastIndexOf('\n');
-            raw = raw.first(lineEnd > 0 ? lineEnd + 1 : kReadLimit);
+        const QByteArrayView raw = readPart(rawMessage);
+        if (raw.size() < rawMessage.size())
             log(QStringLiteral(" ~ Message of ") + QString::number(rawMessage.size()) + QStringLiteral(" bytes: its first ")
                 + QString::number(raw.size()) + QStringLiteral(" bytes are read"));
-        }
         return readMessage(raw);
     });
 }
 
 std::unique_ptr<BounceEngine::TextListing> BounceEngine::POP3_GetText(const QByteArray &text)
 {
+    // Only the part a message would be read in is analysed, so that a text of any length costs the
+    // window no more than a message before its listing begins.
+    const QByteArrayView part = readPart(text);
     m_wholeText = true;
-    ExceptionGuard(QStringLiteral("[Dlg_Main] POP3_GetMessage (method)"), false, [&] { return readMessage(text); });
+    m_restOfText = QByteArrayView(text).sliced(part.size());
+    ExceptionGuard(QStringLiteral("[Dlg_Main] POP3_GetMessage (method)"), false, [&] { return readMessage(part); });
     m_wholeText = false;
+    m_restOfText = QByteArrayView();
     return std::move(m_listing);
+}
+
+QByteArrayView BounceEngine::readPart(QByteArrayView raw)
+{
+    if (raw.size() <= kReadLimit)
+        return raw;
+    // Cut after a line end, so that no line is read in half.
+    const qsizetype lineEnd = raw.first(kReadLimit).lastIndexOf('\n');
+    return raw.first(lineEnd > 0 ? lineEnd + 1 : kReadLimit);
 }
 
 bool BounceEngine::readMessage(QByteArrayView raw)
@@ -512,6 +559,7 @@ bool BounceEngine::Bounce_Process_Default(const QString &header, const QString &
         const QString fullMessage = m_noBlankLine ? body : header + kBlankLine + body;
         QString text;
         QString where;
+        bool toTheEnd = false; // the text reaches the message's end
         switch (source) {
         case RuleLines::SourceSender:
             text = sender;
@@ -528,6 +576,7 @@ bool BounceEngine::Bounce_Process_Default(const QString &header, const QString &
         case RuleLines::SourceBody:
             text = body;
             where = QStringLiteral("message body");
+            toTheEnd = true;
             break;
         case RuleLines::SourceBeforeReturnedMessage:
             text = beforeMarker;
@@ -536,6 +585,7 @@ bool BounceEngine::Bounce_Process_Default(const QString &header, const QString &
         default:
             text = fullMessage;
             where = QStringLiteral("full message");
+            toTheEnd = true;
             break;
         }
         // The mailbox receiving the reports is named in nearly every one; only a rule reading the
@@ -549,6 +599,8 @@ bool BounceEngine::Bounce_Process_Default(const QString &header, const QString &
                                                     own.insert(address.toCaseFolded());
                                             });
         if (m_wholeText) {
+            if (toTheEnd && !m_restOfText.isEmpty())
+                text.append(QLatin1String(m_restOfText.data(), m_restOfText.size()));
             m_listing.reset(new TextListing(*this, text, startExtraction(status, date, token, own), where, subject));
             return false;
         }

@@ -41,7 +41,8 @@ public:
     // as one message, header, rules, kind and reason alike, but whole, and the addresses of its free
     // text are listed by the listing returned, a few at each call, none of a message's budget applying:
     // a list of any length is listed whole while the window goes on answering. Null when nothing is
-    // left to list (the text was a delivery report, read as a message, or no rule matched).
+    // left to list (the text was a delivery report, read as a message, or no rule matched). Its kind,
+    // reason and rules are judged on the part a message would be read in (kReadLimit).
     class TextListing;
     std::unique_ptr<TextListing> POP3_GetText(const QByteArray &text);
     bool Bounce_Process(const QString &header, const QString &body);
@@ -97,6 +98,8 @@ private:
         bool left() const { return candidates > 0 && addresses > 0 && logLines > 0; }
     };
 
+    // The part of a message that is read: its first kReadLimit bytes, cut after a line end.
+    static QByteArrayView readPart(QByteArrayView raw);
     bool readMessage(QByteArrayView raw);
     void log(const QString &text);
     // Shows and logs the start of an extraction.
@@ -118,8 +121,10 @@ private:
     // The message being read had no blank line: its header and body are the same text.
     bool m_noBlankLine = false;
     Budget m_budget;
-    // Set while a text of the user's own is read: its free text is left to a listing, made here.
+    // Set while a text of the user's own is read: its free text, with the rest of the text past the
+    // part read, is left to a listing, made here.
     bool m_wholeText = false;
+    QByteArrayView m_restOfText;
     std::unique_ptr<TextListing> m_listing;
     // While a listing lists, its rows are gathered here and go into the list in one insertion.
     QList<BounceListModel::Listing> *m_heldRows = nullptr;

@@ -198,8 +198,8 @@ private slots:
     }
 
     // A large file without line ends (a disk image, a video) neither holds the event loop nor fills
-    // the memory: a file that starts with NUL bytes is passed over with a log line, and any other gives
-    // the engine one line of at most the limit (a text of the user's own, having no "From:").
+    // the memory past the ceiling: a file that starts with NUL bytes is passed over with a log line,
+    // and any other, having no "From:", is a text of the user's own, read in chunks and handed whole.
     void fileWithoutLineEnds_data()
     {
         QTest::addColumn<QByteArray>("head");
@@ -248,7 +248,7 @@ private slots:
             QVERIFY2(slices >= kSize / DredgeLineReader::kDefaultChunkSize,
                      qPrintable(QString::number(slices) + " slices"));
         QCOMPARE(sink.messages + sink.texts, messages);
-        QVERIFY(sink.largest <= DredgeLineReader::kDefaultLineLimit);
+        QCOMPARE(qint64(sink.largest), messages > 0 ? kSize : 0);
         QCOMPARE(m_window.log.contains(QStringLiteral(" ~ Skipped, not a text file: 'image.txt'\n")), messages == 0);
         QVERIFY(QFile::remove(path));
     }
@@ -259,7 +259,7 @@ private slots:
     void ownTextListedWhole_data()
     {
         QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<bool>("whole"); // all 2,500 addresses listed, else the budget's share
+        QTest::addColumn<int>("rows"); // -1: the budget's share of 2,500
         QByteArray lines;
         QByteArray commas;
         for (int i = 0; i < 2500; ++i) {
@@ -267,20 +267,23 @@ private slots:
             lines += address + "\r\n";
             commas += address + (i % 2 ? ", " : ",");
         }
-        QTest::newRow("one a line, the first again at the end") << lines + "OWN0@example.com\r\n" << true;
-        QTest::newRow("comma-separated on one line") << commas << true;
+        QTest::newRow("one a line, the first again at the end") << lines + "OWN0@example.com\r\n" << 2500;
+        QTest::newRow("comma-separated on one line") << commas << 2500;
+        // A skipped-line marker far into a line, past what one stretch checks, still skips all of it.
+        QTest::newRow("a marker ending a long line") << commas + commas + " Received: from\r\nlast@example.com" << 1;
         QByteArray report = "Content-Type: multipart/report; report-type=delivery-status; boundary=\"R\"\r\n\r\n"
                             "--R\r\nContent-Type: message/delivery-status\r\n\r\n";
         for (int i = 0; i < 2500; ++i)
             report += "Final-Recipient: rfc822; own" + QByteArray::number(i) + "@example.com\r\nAction: failed\r\n"
                       "Status: 5.1.1\r\n\r\n";
         report += "--R--\r\n";
-        QTest::newRow("a delivery report") << report << false;
+        QTest::newRow("a delivery report") << report << -1;
     }
     void ownTextListedWhole()
     {
         QFETCH(QByteArray, text);
-        QFETCH(bool, whole);
+        QFETCH(int, rows);
+        const bool whole = rows >= 0;
         QuietWindow window;
         window.skip = true;
         BounceListModel list;
@@ -300,14 +303,18 @@ private slots:
         int slices = 1;
         while (job.runSlice())
             ++slices;
-        const int rows = list.rowCount();
-        QVERIFY(whole ? rows == 2500 : rows > 0 && rows < 2500);
-        for (int r = 0; r < rows; ++r)
+        if (whole)
+            QCOMPARE(list.rowCount(), rows);
+        else
+            QVERIFY(list.rowCount() > 0 && list.rowCount() < 2500);
+        for (int r = 0; r < list.rowCount(); ++r)
             QCOMPARE(list.row(r).count, 1);
-        QCOMPARE(todaysLog().count("\r\n") - logBefore, rows);
+        QCOMPARE(todaysLog().count("\r\n") - logBefore, list.rowCount());
         QCOMPARE(window.log.filter(QStringLiteral("Budget of one message")).size(), whole ? 0 : 1);
         if (whole) {
-            QVERIFY2(slices >= rows / BounceEngine::TextListing::kCandidatesAtOnce, qPrintable(QString::number(slices)));
+            QVERIFY2(slices > text.size() / BounceEngine::TextListing::kCharsAtOnce
+                         && slices >= rows / BounceEngine::TextListing::kCandidatesAtOnce,
+                     qPrintable(QString::number(slices)));
             QVERIFY(insertions < slices);
             QVERIFY(mostRowsInserted <= BounceEngine::TextListing::kCandidatesAtOnce);
             QCOMPARE(window.log.last(), QStringLiteral("[x] Extracting address from full message\n"));
