@@ -37,14 +37,15 @@ public:
     // was listed or dropped by the exclusion list.
     bool POP3_GetMessage(const QByteArray &rawMessage);
 
-    // A text of the user's own that is no mail (a list pasted, dropped or kept in a text file) is read
-    // as one message, header, rules, kind and reason alike, but whole, and the addresses of its free
-    // text are listed by the listing returned, a few at each call, none of a message's budget applying:
-    // a list of any length is listed whole while the window goes on answering. Null when nothing is
-    // left to list (the text was a delivery report, read as a message, or no rule matched). Its kind,
-    // reason and rules are judged on the part a message would be read in (kReadLimit).
+    // A text of the user's own that is no mail (a list pasted, dropped or kept in a text file) is judged
+    // as a message (header, rules, kind, reason) on the part a message is read in, but the addresses of
+    // its free text are listed from the whole text by the listing returned, a stretch at each call,
+    // none of a message's budget applying: a list of any length is listed whole while the window goes
+    // on answering. Null when nothing is left to list (the text was a delivery report, read as a
+    // message, or no rule matched).
     class TextListing;
     std::unique_ptr<TextListing> POP3_GetText(const QByteArray &text);
+
     bool Bounce_Process(const QString &header, const QString &body);
     // The value of a header field (name with its colon) and its continuation lines; found only at the
     // start of a line and only when a blank follows the colon.
@@ -140,7 +141,8 @@ public:
     qsizetype done() const;
     qsizetype size() const { return m_text.size(); }
 
-    // A call lists at most this many candidates, or walks this many characters of lines without one.
+    // A call lists at most this many candidates, and checks at most about this many characters of its
+    // lines for skipped-line markers.
     static constexpr qsizetype kCandidatesAtOnce = 200;
     static constexpr qsizetype kCharsAtOnce = 64 * 1024;
 
