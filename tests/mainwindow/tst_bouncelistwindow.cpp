@@ -217,13 +217,17 @@ private slots:
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("separator");
-        QTest::newRow("Paste Special, one a line") << "EditPasteSpecial" << "\n";
-        QTest::newRow("From a Text File, comma-separated") << "DredgeMenuFromTextFile" << ", ";
+        QTest::addColumn<QString>("status"); // in the progress window
+        QTest::newRow("Paste Special, one a line")
+            << "EditPasteSpecial" << "\n" << "Extracting the bounces e-mail addresses from the clipboard...";
+        QTest::newRow("From a Text File, comma-separated")
+            << "DredgeMenuFromTextFile" << ", " << "Extracting the bounces e-mail addresses from 'addresses.txt'...";
     }
     void ownListsAreListedWhole()
     {
         QFETCH(QString, command);
         QFETCH(QString, separator);
+        QFETCH(QString, status);
         constexpr int kCount = 2500;
         QStringList expected;
         for (int i = 0; i < kCount; ++i)
@@ -253,14 +257,15 @@ private slots:
             // Turns of the event loop while the dredge runs, and what they saw of it.
             int turns = 0;
             int partlyListed = 0;
-            bool progressShown = false;
+            QString progressStatus;
             QTimer turn;
             turn.setInterval(0);
             connect(&turn, &QTimer::timeout, [&] {
                 ++turns;
                 const int rows = model->rowCount();
                 partlyListed += round == 1 && rows > 0 && rows < kCount;
-                progressShown = progressShown || (visibleProgressWindow() && !w.POP3_ProgressBar()->isHidden());
+                if (visibleProgressWindow() && !w.POP3_ProgressBar()->isHidden())
+                    progressStatus = visibleProgressWindow()->ST_Status()->text();
             });
             turn.start();
             QSignalSpy done(w.dredgeJob(), &DredgeJob::finished);
@@ -281,7 +286,7 @@ private slots:
             sorted.sort();
             QCOMPARE(listed, sorted);
             QVERIFY2(turns > 10, qPrintable(QString::number(turns)));
-            QVERIFY(progressShown);
+            QCOMPARE(progressStatus, status);
             if (round == 1)
                 QVERIFY(partlyListed > 0);
             QTRY_VERIFY_WITH_TIMEOUT(!visibleProgressWindow(), 30000);
