@@ -7,18 +7,28 @@
 // 256 MB of text, written out.
 // With "--no-from" the file is 300 MB of 998-byte text lines with no "From " line (one message over the
 // ceiling, to be passed over).
+// With "--window" a list of the user's own (10,000 and 100,000 addresses unless counts are given) is
+// dredged through the real document window (offscreen), "skip all rules" on: pasted with Paste
+// Special, one a line, and from a text file, comma-separated. It prints the time, the window's longest
+// pause and the rows listed.
 // The files are made in a temporary folder at run time and removed afterwards.
 #include "BenchSupport.h"
 
+#include "app/Main.h"
 #include "base/AppFolders.h"
 #include "bouncelist/BounceListModel.h"
 #include "dredge/DredgeJob.h"
 #include "dredge/DredgeSink.h"
 #include "engine/BounceEngine.h"
 #include "engine/BounceEngineWindow.h"
+#include "mainwindow/Dlg_Main.h"
 
+#include <QCheckBox>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -51,6 +61,13 @@ public:
             check += uchar(raw.at(raw.size() / 2));
         return m_next ? m_next->POP3_GetMessage(raw) : true;
     }
+    std::unique_ptr<BounceEngine::TextListing> POP3_GetText(const QByteArray &text) override
+    {
+        ++texts;
+        bytes += text.size();
+        largest = qMax<qint64>(largest, text.size());
+        return m_next ? m_next->POP3_GetText(text) : nullptr;
+    }
     void Bounce_Add(const QString &, const QString &, const QDateTime &, const QString &,
                     BounceListModel::DailyLog) override
     {
@@ -63,6 +80,7 @@ public:
     }
 
     qint64 messages = 0;
+    qint64 texts = 0;
     qint64 bytes = 0;
     qint64 largest = 0;
     quint64 check = 0;
@@ -169,8 +187,8 @@ Figures dredge(QCoreApplication &app, DredgeSink &sink, const QString &path)
 
 void print(const Figures &f, qint64 size, const CountingSink &sink, qint64 perMessageDivisor)
 {
-    std::printf("file:              %.1f MB, %lld messages handed over (%lld bytes, largest %lld, check %llu)\n",
-                size / 1e6, (long long)sink.messages, (long long)sink.bytes, (long long)sink.largest,
+    std::printf("file:              %.1f MB, %lld messages and %lld texts handed over (%lld bytes, largest %lld, check %llu)\n",
+                size / 1e6, (long long)sink.messages, (long long)sink.texts, (long long)sink.bytes, (long long)sink.largest,
                 (unsigned long long)sink.check);
     std::printf("time:              %.2f s, %.1f MB/s, %.2f us per message\n", f.seconds, size / 1e6 / f.seconds,
                 f.seconds * 1e6 / qMax<qint64>(1, perMessageDivisor));
@@ -180,11 +198,100 @@ void print(const Figures &f, qint64 size, const CountingSink &sink, qint64 perMe
                 f.peakReset ? "" : " (peak since start: clear_refs refused)", (f.peakKb - f.baseKb) / 1024.0);
 }
 
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// One list of count addresses, pasted or from a file, dredged into a new document window.
+bool windowDredge(int count, bool fromFile, const QString &folder)
+{
+    QStringList addresses;
+    addresses.reserve(count);
+    for (int i = 0; i < count; ++i)
+        addresses << QStringLiteral("member%1@domain%2.example.org").arg(i).arg(i % 313);
+    const QString text = addresses.join(fromFile ? QStringLiteral(", ") : QStringLiteral("\n")) + QLatin1Char('\n');
+    addresses.clear();
+    const QString path = QDir(folder).filePath(QStringLiteral("addresses.txt"));
+    if (fromFile) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
+            return false;
+    } else {
+        QGuiApplication::clipboard()->setText(text);
+    }
+
+    auto *w = new Dlg_Main;
+    w->show();
+    w->CK_SkipRules()->setChecked(true);
+    settle(50);
+    const long rssBefore = statusKiB("VmRSS:");
+    const bool peakReset = resetPeak();
+    QEventLoop loop;
+    QObject::connect(w->dredgeJob(), &DredgeJob::finished, &loop, &QEventLoop::quit);
+    QElapsedTimer clock;
+    PauseMeter pauses;
+    QTimer::singleShot(0, w, [&] {
+        clock.start();
+        if (fromFile)
+            w->Dredge_File(path);
+        else
+            w->Dredge_Clipboard();
+    });
+    loop.exec();
+    const double ran = clock.nsecsElapsed() / 1e9;
+    pauses.stop();
+    const int rows = w->bounceList()->rowCount();
+    std::printf("%-34s %7d addresses: %6.2f s, window's longest pause %4lld ms, %7d rows listed, "
+                "resident memory %ld MB before, peak %ld MB%s\n",
+                fromFile ? "From a Text File, comma-separated" : "Paste Special, one a line", count, ran,
+                (long long)pauses.longest(), rows, rssBefore / 1024, peakResidentKiB() / 1024,
+                peakReset ? "" : " (peak of the whole run)");
+    std::fflush(stdout);
+    w->Document_HasChanged(false);
+    w->close();
+    delete w;
+    QFile::remove(path);
+    settle(50);
+    return rows == count;
+}
+
+int windowFigures(int argc, char **argv, QList<int> counts)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Main app(argc, argv);
+    App()->Prefs_CreateFolders();
+    App()->Prefs_Load();
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    if (counts.isEmpty())
+        counts = {10000, 100000};
+    bool ok = true;
+    for (int count : counts)
+        for (bool fromFile : {false, true})
+            ok = windowDredge(count, fromFile, dir.path()) && ok;
+    return ok ? 0 : 2;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     std::unique_ptr<QTemporaryDir> home(benchHome());
+    QList<int> windowCounts;
+    bool throughWindow = false;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--window")
+            throughWindow = true;
+        else
+            windowCounts << QByteArray(argv[i]).toInt();
+    }
+    if (throughWindow)
+        return windowFigures(argc, argv, windowCounts);
     QCoreApplication app(argc, argv);
     int count = 100000;
     bool throughEngine = false;
@@ -232,7 +339,7 @@ int main(int argc, char **argv)
             const Figures f = dredge(app, sink, path);
             std::printf("\nWithout line ends, %s:\n", file.what);
             print(f, file.size, sink, 1);
-            ok = ok && sink.messages == file.expected;
+            ok = ok && sink.messages + sink.texts == file.expected;
             QFile::remove(path);
         }
         return ok ? 0 : 2;
@@ -250,7 +357,7 @@ int main(int argc, char **argv)
         std::printf("\n300 MB of text without a \"From \" line:\n");
         print(f, kSize, sink, 1);
         QFile::remove(path);
-        return sink.messages == 0 ? 0 : 2;
+        return sink.messages + sink.texts == 0 ? 0 : 2;
     }
 
     const QString path = dir.filePath(QStringLiteral("bounces.mbox"));

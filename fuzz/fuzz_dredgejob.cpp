@@ -1,7 +1,7 @@
 // The dredge job as a whole, on a file made of the input repeated up to 1.5 MB: its form is
 // told, it is read in slices, and the job ends once. No slice reads more than one chunk of the file,
-// no message is larger than the file with its line ends made CR LF, and a file read as one message
-// reaches the engine whole (with its line ends made CR LF).
+// no message or text is larger than the file with its line ends made CR LF, and a file read as one
+// message reaches the engine whole (with its line ends made CR LF).
 #include "FuzzSupport.h"
 
 #include "dredge/DredgeJob.h"
@@ -22,6 +22,11 @@ public:
         messages << raw;
         return false;
     }
+    std::unique_ptr<BounceEngine::TextListing> POP3_GetText(const QByteArray &text) override
+    {
+        texts << text;
+        return nullptr;
+    }
     void Bounce_Add(const QString &, const QString &, const QDateTime &, const QString &,
                     BounceListModel::DailyLog) override
     {
@@ -30,6 +35,7 @@ public:
     void log(const QString &) override { ++logLines; }
 
     QList<QByteArray> messages;
+    QList<QByteArray> texts;
     int bounces = 0;
     int logLines = 0;
 };
@@ -96,11 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool text0 = head.count('\0') <= 1 + head.size() / 4096;
     FUZZ_REQUIRE(sink.logLines == (text0 ? 0 : 1));
     if (!text0) {
-        FUZZ_REQUIRE(sink.messages.isEmpty() && sink.bounces == 0);
+        FUZZ_REQUIRE(sink.messages.isEmpty() && sink.texts.isEmpty() && sink.bounces == 0);
         return 0;
     }
     const QByteArray normal = withCrLf(text);
-    for (const QByteArray &message : sink.messages)
+    for (const QByteArray &message : sink.messages + sink.texts)
         FUZZ_REQUIRE(message.size() <= normal.size() + 4);
     if (path.endsWith(QLatin1String(".eml")) && text.size() < DredgeLineReader::kDefaultLineLimit)
         FUZZ_REQUIRE(sink.messages == QList<QByteArray>{normal});

@@ -16,8 +16,8 @@ QString line(const QString &kind, const QString &address, const QString &reason,
 // The file of a day.
 QString filePath(const QDate &day);
 
-// Appends one line to today's file. A line that cannot be written is lost alone: the failure goes to the
-// error log and false is returned; nothing is thrown.
+// Appends one line, or several joined by CR LF, to today's file. Lines that cannot be written are lost
+// alone: the failure goes to the error log and false is returned; nothing is thrown.
 bool Bounce_Log(const QString &line);
 
 } // namespace DailyBounceLog

@@ -30,11 +30,15 @@ QString DredgeFile::statusText() const
 
 qint64 DredgeFile::size() const
 {
+    if (m_listing)
+        return m_listing->size();
     return m_file.isOpen() ? m_file.size() : 0;
 }
 
 qint64 DredgeFile::done() const
 {
+    if (m_listing)
+        return m_listing->done();
     if (m_mbox)
         return m_mbox->consumed();
     if (m_runs)
@@ -99,6 +103,8 @@ bool DredgeFile::fail()
 
 bool DredgeFile::step()
 {
+    if (m_listing)
+        return listingStep();
     if (m_finished || !m_file.isOpen())
         return false;
     switch (m_form) {
@@ -109,6 +115,7 @@ bool DredgeFile::step()
     case Form::QuotedList:
         return quotedLineStep();
     case Form::OneMessage:
+    case Form::Text:
         return oneMessageStep();
     case Form::Mailbox: {
         const DredgeRead got = m_mbox->next(m_message);
@@ -132,7 +139,8 @@ bool DredgeFile::detectStep()
         if (got == DredgeRead::End) {
             if (m_lines->failed())
                 return fail();
-            m_form = m_fromFields >= 2 ? Form::SeveralMessages : Form::OneMessage;
+            // Without a "From:" field, a text is no mail but the user's own.
+            m_form = m_fromFields >= 2 ? Form::SeveralMessages : m_fromFields == 1 ? Form::OneMessage : Form::Text;
             return startReading();
         }
         ++m_lineNumber;
@@ -178,6 +186,10 @@ bool DredgeFile::startReading()
         break;
     case Form::SeveralMessages:
         m_runs = std::make_unique<MessageRunReader>(&m_file, DredgeLineReader::kDefaultChunkSize, m_messageCeiling);
+        break;
+    case Form::Text:
+        // A list of the user's own may be one line of addresses; only the ceiling bounds it.
+        m_lines = std::make_unique<DredgeLineReader>(&m_file, DredgeLineReader::kDefaultChunkSize, m_messageCeiling + 1);
         break;
     default:
         m_lines = std::make_unique<DredgeLineReader>(&m_file);
@@ -255,8 +267,14 @@ bool DredgeFile::oneMessageStep()
         if (got == DredgeRead::End) {
             if (m_lines->failed())
                 return fail();
-            m_finished = true;
             m_file.close();
+            if (m_form == Form::Text) {
+                m_listing = m_sink.POP3_GetText(m_message);
+                m_message.clear();
+                m_finished = !m_listing;
+                return !m_finished;
+            }
+            m_finished = true;
             m_sink.POP3_GetMessage(m_message);
             m_message.clear();
             return false;
@@ -273,4 +291,13 @@ bool DredgeFile::oneMessageStep()
             return false;
         }
     }
+}
+
+bool DredgeFile::listingStep()
+{
+    if (m_listing->listSome())
+        return true;
+    m_listing.reset();
+    m_finished = true;
+    return false;
 }

@@ -4,6 +4,7 @@
 #include "MboxReader.h"
 #include "MessageRunReader.h"
 
+#include "engine/BounceEngine.h"
 #include "text/TextUtil.h"
 
 #include <QDateTime>
@@ -15,16 +16,17 @@ class DredgeSink;
 
 // The dredge of one file, in steps small enough for a slice of the event loop. A daily bounce log
 // (".list") is re-imported line by line; a ".eml" or ".emlx" file is one message; any other file is
-// read as a quoted address list, a mailbox file, a text of several messages or one message, whichever
-// applies first. Every form is read as a stream, so that only one message or line is held at a time,
-// and a step reads at most one chunk. The form is decided within the message ceiling: a text with no
-// mailbox separator by then is read as several messages when it has shown two "From:" fields, and is
-// otherwise one message over the ceiling, passed over there without reading on. A file whose first
-// chunk holds more than a stray NUL byte (one, or one in 4 KB) is no text: it is passed over with a
-// line in the connection log.
+// read as a quoted address list, a mailbox file, a text of several messages, one message (a text with
+// one "From:" field) or a text of the user's own (none), whichever applies first. Mail is read as a
+// stream, so that only one message or line is held at a time, and a step reads at most one chunk. A
+// text of the user's own is read whole, then its addresses are listed a stretch at each step. The form
+// is decided within the message ceiling: a text with no mailbox separator by then is read as several
+// messages when it has shown two "From:" fields, and is otherwise one message over the ceiling, passed
+// over there without reading on. A file whose first chunk holds more than a stray NUL byte (one, or
+// one in 4 KB) is no text: it is passed over with a line in the connection log.
 class DredgeFile {
 public:
-    enum class Form { Unknown, DailyLog, QuotedList, Mailbox, SeveralMessages, OneMessage };
+    enum class Form { Unknown, DailyLog, QuotedList, Mailbox, SeveralMessages, OneMessage, Text };
 
     DredgeFile(const QString &path, DredgeSink &sink);
 
@@ -34,8 +36,8 @@ public:
 
     // Opens the file and takes the current moment as its date. On failure nothing has been handed on.
     bool open();
-    // One unit of work: a line of a log or list, one message, or one chunk of reading. False once the
-    // file is done or has failed.
+    // One unit of work: a line of a log or list, one message, one chunk of reading, or a stretch of a
+    // text's listing. False once the file is done or has failed.
     bool step();
 
     bool failed() const { return m_failed; }
@@ -46,6 +48,7 @@ public:
     QString statusText() const;
     QString fileName() const;
     Form form() const { return m_form; }
+    // Bytes read of the file's size, or, while a text's addresses are listed, characters listed of its.
     qint64 size() const;
     qint64 done() const;
 
@@ -57,6 +60,7 @@ private:
     bool logLineStep();
     bool quotedLineStep();
     bool oneMessageStep();
+    bool listingStep();
     bool messageStep(DredgeRead got, bool readerFailed);
     bool isText();
     void logTooLong();
@@ -80,5 +84,6 @@ private:
     std::unique_ptr<MboxReader> m_mbox;
     std::unique_ptr<MessageRunReader> m_runs;
     QByteArray m_message;
+    std::unique_ptr<BounceEngine::TextListing> m_listing;
     qint64 m_messageCeiling = TextUtil::kMessageCeiling;
 };

@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 // A dredge has no guard of its own: its errors are logged as the application logs any uncaught error.
 void logError(int number, const QString &message)
@@ -30,17 +32,31 @@ DredgeJob::~DredgeJob() = default;
 
 bool DredgeJob::isRunning() const
 {
-    return m_file || !m_requests.empty();
+    return m_file || m_listing || !m_requests.empty();
 }
 
 void DredgeJob::add(const QStringList &paths)
 {
     if (paths.isEmpty())
         return;
-    if (!isRunning())
-        m_lastError.clear();
     Request request;
     request.paths = paths;
+    push(std::move(request));
+}
+
+void DredgeJob::addText(const QByteArray &text, const QString &status)
+{
+    Request request;
+    request.isText = true;
+    request.text = text;
+    request.status = status;
+    push(std::move(request));
+}
+
+void DredgeJob::push(Request request)
+{
+    if (!isRunning())
+        m_lastError.clear();
     m_requests.push_back(std::move(request));
     if (!m_timer.isActive())
         m_timer.start();
@@ -56,6 +72,7 @@ void DredgeJob::cancel()
     }
     m_timer.stop();
     m_file.reset();
+    m_listing.reset();
     m_requests.clear();
     finish(true);
 }
@@ -84,6 +101,8 @@ bool DredgeJob::runSlice()
     }
     if (m_file && !m_cancelPending)
         emit progressChanged(m_file->done(), m_file->size());
+    else if (m_listing && !m_cancelPending)
+        emit progressChanged(m_listing->done(), m_listing->size());
     m_inSlice = false;
     if (m_cancelPending) {
         m_cancelPending = false;
@@ -113,6 +132,8 @@ bool DredgeJob::unit()
     if (m_requests.empty())
         return false;
     Request &request = m_requests.front();
+    if (request.isText)
+        return textUnit(request);
     if (request.walk) {
         QString path;
         switch (request.walk->step(path)) {
@@ -137,6 +158,24 @@ bool DredgeJob::unit()
     return startFile(path);
 }
 
+// The first unit of a text reads it as a message; the rest list its addresses.
+bool DredgeJob::textUnit(Request &request)
+{
+    if (!m_listing) {
+        emit statusChanged(request.status);
+        m_listing = m_sink.POP3_GetText(std::exchange(request.text, QByteArray()));
+        if (m_listing) {
+            emit progressChanged(0, m_listing->size());
+            return true;
+        }
+    } else if (m_listing->listSome()) {
+        return true;
+    }
+    m_listing.reset();
+    m_requests.pop_front();
+    return isRunning();
+}
+
 bool DredgeJob::startFile(const QString &path)
 {
     m_file = std::make_unique<DredgeFile>(path, m_sink);
@@ -154,6 +193,7 @@ void DredgeJob::endRequest(const QString &error)
 {
     m_lastError = error;
     m_file.reset();
+    m_listing.reset();
     if (!m_requests.empty())
         m_requests.pop_front();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DredgeFolderWalk.h"
+#include "engine/BounceEngine.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -13,10 +14,11 @@
 class DredgeFile;
 class DredgeSink;
 
-// Dredges files and folders into a window's engine as a job that runs in slices on the event loop, so
-// that the window stays responsive and a mailbox session can run beside it. Each call of add() is one
-// request (a chosen file, or the items of one drop); requests run in order. An error on a file ends its
-// request there, and what was handed on before stays. The window owns the job and cancels it on close.
+// Dredges files, folders and texts of the user's own into a window's engine as a job that runs in
+// slices on the event loop, so that the window stays responsive and a mailbox session can run beside
+// it. Each call of add() or addText() is one request (a chosen file, the items of one drop, a pasted
+// text); requests run in order. An error on a file ends its request there, and what was handed on
+// before stays. The window owns the job and cancels it on close.
 class DredgeJob : public QObject {
     Q_OBJECT
 public:
@@ -25,6 +27,9 @@ public:
 
     // Queues files and folders (a folder with everything inside it) and starts the slices.
     void add(const QStringList &paths);
+    // Queues a text of the user's own that is no mail (line ends CR LF), whose addresses are all listed,
+    // a stretch at a time; status is the status line while it is listed.
+    void addText(const QByteArray &text, const QString &status);
     // Stops the job: nothing more is handed on, and the queued requests are dropped. Called from a slot
     // of one of the job's own signals, it takes effect as soon as the current unit is done.
     void cancel();
@@ -39,7 +44,7 @@ public:
 signals:
     // The status line: the file being dredged, then "Idle..." when the job has ended.
     void statusChanged(const QString &text);
-    // Bytes of the current file read so far, of its size.
+    // Bytes of the current file read so far, of its size; characters of a text listed, of its size.
     void progressChanged(qint64 done, qint64 total);
     // The job has ended: cancelled by the user, or with the last error met (empty when none).
     void finished(bool cancelled, const QString &error);
@@ -49,8 +54,13 @@ private:
         QStringList paths;
         qsizetype index = 0;
         std::unique_ptr<DredgeFolderWalk> walk;
+        bool isText = false;
+        QByteArray text;
+        QString status;
     };
+    void push(Request request);
     bool unit();
+    bool textUnit(Request &request);
     bool startFile(const QString &path);
     void endRequest(const QString &error);
     void finish(bool cancelled);
@@ -60,6 +70,7 @@ private:
     int m_sliceMs = 20;
     std::deque<Request> m_requests;
     std::unique_ptr<DredgeFile> m_file;
+    std::unique_ptr<BounceEngine::TextListing> m_listing; // of the text request in front
     QString m_lastError;
     bool m_inSlice = false;
     bool m_cancelPending = false;

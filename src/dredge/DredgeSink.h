@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
+
 // Where dredged bounces go: the engine entries of the document window that runs the dredge.
 class DredgeSink {
 public:
@@ -17,6 +19,10 @@ public:
     // One whole raw message, exactly as a message downloaded from a mailbox. The result (bounce or not)
     // is of no interest to dredging.
     virtual bool POP3_GetMessage(const QByteArray &rawMessage) = 0;
+
+    // A text of the user's own that is no mail, read as one message but whole; the listing returned
+    // lists its addresses a stretch at a time (null when there is nothing to list).
+    virtual std::unique_ptr<BounceEngine::TextListing> POP3_GetText(const QByteArray &text) = 0;
 
     // One ready-made bounce of a daily log or a quoted address list. Dredging always passes an empty
     // token, so such a bounce never notifies the list server; a re-imported daily-log line passes
@@ -34,6 +40,10 @@ public:
     EngineDredgeSink(BounceEngine &engine, BounceEngineWindow &window) : m_engine(engine), m_window(window) {}
 
     bool POP3_GetMessage(const QByteArray &rawMessage) override { return m_engine.POP3_GetMessage(rawMessage); }
+    std::unique_ptr<BounceEngine::TextListing> POP3_GetText(const QByteArray &text) override
+    {
+        return m_engine.POP3_GetText(text);
+    }
     void Bounce_Add(const QString &address, const QString &status, const QDateTime &date, const QString &token,
                     BounceListModel::DailyLog log) override
     {

@@ -1,5 +1,7 @@
 #include "DredgeText.h"
 
+#include "MessageRunReader.h"
+
 #include "base/FileTypes.h"
 #include "mailtext/moToolbox_Date.h"
 #include "text/CatalogKeys.h"
@@ -75,6 +77,12 @@ QByteArray messageFromText(const QString &text)
         }
     }
     return out.toUtf8();
+}
+
+bool isMail(const QByteArray &text)
+{
+    return text.startsWith("From ") || text.contains("\r\n\r\nFrom ")
+        || MessageRunReader::indexOfFromField(text, 0) >= 0;
 }
 
 bool isQuotedAddressLine(const QString &trimmedLine)

@@ -109,58 +109,133 @@ bool holdsSkippedMarker(QStringView line)
     return false;
 }
 
+qsizetype longestSkippedMarker()
+{
+    static const qsizetype longest = [] {
+        qsizetype most = 0;
+        for (const char *marker : kSkippedLineMarkers)
+            most = std::max<qsizetype>(most, qstrlen(marker));
+        return most;
+    }();
+    return longest;
+}
+
 bool isContinuation(QStringView line)
 {
     return !line.isEmpty() && (line.at(0) == QLatin1Char(' ') || line.at(0) == QLatin1Char('\t'));
 }
 
-// Calls visit(address, deliveryTarget) for the address around every "@" of every line of text, as the
-// extraction sees them, as long as take() allows one more: one of the two is empty, the other the word
-// around the "@" (a file path or pipe command word is no address). A line holding a skipped-line marker,
-// and its folded continuation, give none. Returns how many candidates take() left unread.
-template<typename Take, typename Visit>
-qsizetype forEachCandidate(const QString &text, Take take, Visit visit)
-{
-    const QChar at = QLatin1Char('@');
-    bool skipping = false;
-    bool stopped = false;
-    qsizetype unread = 0;
-    qsizetype lineStart = 0;
-    while (lineStart <= text.size()) {
-        qsizetype lineEnd = text.indexOf(kCrLf, lineStart);
-        if (lineEnd < 0)
-            lineEnd = text.size();
-        const QStringView line = QStringView(text).mid(lineStart, lineEnd - lineStart);
-        lineStart = lineEnd + 2;
-        // A folded "Message-Id:" or "Received:" line carries its identifier or "for <...>" on the next line.
-        if (skipping && isContinuation(line))
-            continue;
-        skipping = holdsSkippedMarker(line);
-        if (skipping)
-            continue;
-        if (stopped) {
-            unread += line.count(at);
-            continue;
-        }
-        // The candidate of an "@" reaches from the "@" before it to the "@" after it.
-        qsizetype from = 0;
-        for (qsizetype sign = line.indexOf(at); sign >= 0;) {
-            const qsizetype next = line.indexOf(at, sign + 1);
+} // namespace
+
+// The address candidates of a text in order, as the extraction sees them: the word around every "@"
+// of every line, or a file path or pipe command word, which is no address. A line holding a
+// skipped-line marker, and its folded continuation, give none. A walk can stop after any candidate and
+// go on from there later.
+class BounceEngine::CandidateWalk {
+public:
+    explicit CandidateWalk(QStringView text) : m_text(text) {}
+
+    bool done() const { return !m_inLine && m_lineStart > m_text.size(); }
+    // Characters of the text walked: up to the next candidate's "@", or to where the line being
+    // checked is checked, or to the next line.
+    qsizetype position() const
+    {
+        if (!m_inLine)
+            return std::min(m_lineStart, m_text.size());
+        const qsizetype lineAt = m_line.constData() - m_text.constData();
+        return lineAt + (m_checked >= 0 ? std::min(m_checked, m_line.size()) : m_sign >= 0 ? m_sign : m_line.size());
+    }
+
+    // Calls visit(address, deliveryTarget) for the next candidates (one of the two empty) as long as
+    // take() allows one more, up to most of them, and stops once about chars characters have been
+    // checked for skipped-line markers, which is done a stretch at a time within a line (negative: no
+    // bound). Once take() refuses, the rest of the text is only counted: returns how many candidates
+    // were left unread.
+    template<typename Take, typename Visit>
+    qsizetype run(Take take, Visit visit, qsizetype most = -1, qsizetype chars = -1)
+    {
+        const QChar at = QLatin1Char('@');
+        qsizetype unread = 0;
+        qsizetype visited = 0;
+        qsizetype checked = 0;
+        for (;;) {
+            if (!m_inLine) {
+                if (m_lineStart > m_text.size() || (chars >= 0 && checked >= chars))
+                    return unread;
+                qsizetype lineEnd = m_text.indexOf(kCrLf, m_lineStart);
+                if (lineEnd < 0)
+                    lineEnd = m_text.size();
+                m_line = m_text.mid(m_lineStart, lineEnd - m_lineStart);
+                m_lineStart = lineEnd + 2;
+                // A folded "Message-Id:" or "Received:" line carries its identifier or "for <...>" on
+                // the next line.
+                if (m_skipping && isContinuation(m_line))
+                    continue;
+                m_inLine = true;
+                m_checked = 0;
+                m_sign = -1;
+            }
+            if (m_checked >= 0) {
+                // A marker anywhere in the line skips all of it, so the line is checked before its
+                // first candidate; the stretches overlap by a marker's length.
+                if (chars >= 0 && checked >= chars)
+                    return unread;
+                const qsizetype left = m_line.size() - m_checked;
+                const qsizetype stretch = chars < 0 ? left : std::min(std::max<qsizetype>(chars - checked, 1), left);
+                m_skipping = holdsSkippedMarker(m_line.mid(m_checked, stretch + longestSkippedMarker()));
+                m_checked += stretch;
+                checked += std::max<qsizetype>(stretch, 1);
+                if (m_skipping) {
+                    m_inLine = false;
+                } else if (m_checked >= m_line.size()) {
+                    m_checked = -1;
+                    if (m_stopped) {
+                        unread += m_line.count(at);
+                        m_inLine = false;
+                    } else {
+                        m_from = 0;
+                        m_sign = m_line.indexOf(at);
+                    }
+                }
+                continue;
+            }
+            if (m_sign < 0) {
+                m_inLine = false;
+                continue;
+            }
+            if (most >= 0 && visited >= most)
+                return unread;
+            // The candidate of an "@" reaches from the "@" before it to the "@" after it.
+            const qsizetype next = m_line.indexOf(at, m_sign + 1);
             if (!take()) {
-                stopped = true;
-                unread += 1 + (next < 0 ? 0 : line.mid(next).count(at));
-                break;
+                m_stopped = true;
+                unread += 1 + (next < 0 ? 0 : m_line.sliced(next).count(at));
+                m_inLine = false;
+                continue;
             }
             QString deliveryTarget;
             const QString address = MailParsingLib_v2::ExtractMailFromText(
-                line.mid(from, (next < 0 ? line.size() : next) - from).toString(), &deliveryTarget);
+                m_line.mid(m_from, (next < 0 ? m_line.size() : next) - m_from).toString(), &deliveryTarget);
             visit(address, address.isEmpty() ? deliveryTarget : QString());
-            from = sign + 1;
-            sign = next;
+            ++visited;
+            m_from = m_sign + 1;
+            m_sign = next;
         }
     }
-    return unread;
-}
+
+private:
+    QStringView m_text;
+    qsizetype m_lineStart = 0; // where the next line begins
+    bool m_inLine = false;     // a line is being checked or walked
+    QStringView m_line;
+    qsizetype m_checked = -1;  // in the line: how far it is checked for markers; -1 when all of it is
+    qsizetype m_from = 0;      // in the line: where the next candidate begins
+    qsizetype m_sign = -1;     // in the line: the next candidate's "@"; -1 when the line is done
+    bool m_skipping = false;   // the last line read holds a skipped-line marker
+    bool m_stopped = false;    // take() refused: the rest is only counted
+};
+
+namespace {
 
 // A MIME part's type: the text after its first "Content-Type: ", up to the next one, its first ";" or
 // its line end, trimmed and without double quotes. Only the part itself is read.
@@ -214,36 +289,59 @@ bool BounceEngine::takeCandidate()
 bool BounceEngine::POP3_GetMessage(const QByteArray &rawMessage)
 {
     return ExceptionGuard(QStringLiteral("[Dlg_Main] POP3_GetMessage (method)"), false, [&] {
-        QByteArrayView raw(rawMessage);
-        if (raw.size() > kReadLimit) {
-            // Cut after a line end, so that no line is read in half.
-            const qsizetype lineEnd = raw.first(kReadLimit).lastIndexOf('\n');
-            raw = raw.first(lineEnd > 0 ? lineEnd + 1 : kReadLimit);
+        const QByteArrayView raw = readPart(rawMessage);
+        if (raw.size() < rawMessage.size())
             log(QStringLiteral(" ~ Message of ") + QString::number(rawMessage.size()) + QStringLiteral(" bytes: its first ")
                 + QString::number(raw.size()) + QStringLiteral(" bytes are read"));
-        }
-        // Bytes map one to one onto characters here; header values are decoded in their charset later.
-        const QString text = QString::fromLatin1(raw);
-        const qsizetype split = text.indexOf(kBlankLine);
-        QString header;
-        QString body;
-        m_noBlankLine = split < 0;
-        if (m_noBlankLine) {
-            // Dredged and pasted texts often have no header: the whole text is header and body alike.
-            header = text;
-            body = text;
-        } else {
-            header = text.left(split);
-            body = text.mid(split + kBlankLine.size());
-        }
-        header.replace(QLatin1Char('\t'), QLatin1Char(' '));
-        m_budget = Budget();
-        const bool taken = Bounce_Process(header, body);
-        if (m_budget.passedOver > 0)
-            log(TextCatalog::fill(kStatus::kStatusMessageBudgetSpent(), QString::number(m_budget.read),
-                                  QString::number(m_budget.passedOver)));
-        return taken;
+        return readMessage(raw);
     });
+}
+
+std::unique_ptr<BounceEngine::TextListing> BounceEngine::POP3_GetText(const QByteArray &text)
+{
+    // Only the part a message would be read in is analysed, so that a text of any length costs the
+    // window no more than a message before its listing begins.
+    const QByteArrayView part = readPart(text);
+    m_wholeText = true;
+    m_restOfText = QByteArrayView(text).sliced(part.size());
+    ExceptionGuard(QStringLiteral("[Dlg_Main] POP3_GetMessage (method)"), false, [&] { return readMessage(part); });
+    m_wholeText = false;
+    m_restOfText = QByteArrayView();
+    return std::move(m_listing);
+}
+
+QByteArrayView BounceEngine::readPart(QByteArrayView raw)
+{
+    if (raw.size() <= kReadLimit)
+        return raw;
+    // Cut after a line end, so that no line is read in half.
+    const qsizetype lineEnd = raw.first(kReadLimit).lastIndexOf('\n');
+    return raw.first(lineEnd > 0 ? lineEnd + 1 : kReadLimit);
+}
+
+bool BounceEngine::readMessage(QByteArrayView raw)
+{
+    // Bytes map one to one onto characters here; header values are decoded in their charset later.
+    const QString text = QString::fromLatin1(raw);
+    const qsizetype split = text.indexOf(kBlankLine);
+    QString header;
+    QString body;
+    m_noBlankLine = split < 0;
+    if (m_noBlankLine) {
+        // Dredged and pasted texts often have no header: the whole text is header and body alike.
+        header = text;
+        body = text;
+    } else {
+        header = text.left(split);
+        body = text.mid(split + kBlankLine.size());
+    }
+    header.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    m_budget = Budget();
+    const bool taken = Bounce_Process(header, body);
+    if (m_budget.passedOver > 0)
+        log(TextCatalog::fill(kStatus::kStatusMessageBudgetSpent(), QString::number(m_budget.read),
+                              QString::number(m_budget.passedOver)));
+    return taken;
 }
 
 QString BounceEngine::Bounce_GetFullHeader(const QString &text, const QString &name, bool trimAndJoin)
@@ -490,6 +588,7 @@ bool BounceEngine::Bounce_Process_Default(const QString &header, const QString &
         const QString fullMessage = m_noBlankLine ? body : header + kBlankLine + body;
         QString text;
         QString where;
+        bool toTheEnd = false; // the text reaches the message's end
         switch (source) {
         case RuleLines::SourceSender:
             text = sender;
@@ -506,6 +605,7 @@ bool BounceEngine::Bounce_Process_Default(const QString &header, const QString &
         case RuleLines::SourceBody:
             text = body;
             where = QStringLiteral("message body");
+            toTheEnd = true;
             break;
         case RuleLines::SourceBeforeReturnedMessage:
             text = beforeMarker;
@@ -514,18 +614,25 @@ bool BounceEngine::Bounce_Process_Default(const QString &header, const QString &
         default:
             text = fullMessage;
             where = QStringLiteral("full message");
+            toTheEnd = true;
             break;
         }
         // The mailbox receiving the reports is named in nearly every one; only a rule reading the
         // recipient on purpose may list it.
         QSet<QString> own;
         if (source != RuleLines::SourceRecipient)
-            m_budget.passedOver += forEachCandidate(
-                decode(Bounce_GetFullHeader(header, QStringLiteral("To:"), true)), [this] { return takeCandidate(); },
-                [&own](const QString &address, const QString &) {
-                    if (!address.isEmpty())
-                        own.insert(address.toCaseFolded());
-                });
+            m_budget.passedOver += CandidateWalk(decode(Bounce_GetFullHeader(header, QStringLiteral("To:"), true)))
+                                       .run([this] { return takeCandidate(); },
+                                            [&own](const QString &address, const QString &) {
+                                                if (!address.isEmpty())
+                                                    own.insert(address.toCaseFolded());
+                                            });
+        if (m_wholeText) {
+            if (toTheEnd && !m_restOfText.isEmpty())
+                text.append(QLatin1String(m_restOfText.data(), m_restOfText.size()));
+            m_listing.reset(new TextListing(*this, text, startExtraction(status, date, token, own), where, subject));
+            return false;
+        }
         const bool result = Mail_Extract(text, status, date, token, own);
         log(QStringLiteral("[x] Extracting address from ") + where);
         if (!result)
@@ -623,35 +730,47 @@ bool BounceEngine::Mail_Extract(const QString &text, const QString &status, cons
                                 const QSet<QString> &ownAddresses)
 {
     return ExceptionGuard(QStringLiteral("[Dlg_Main] Mail_Extract (method)"), false, [&] {
-        const QString reason = status.contains(QLatin1Char('\t')) ? field(status, QStringLiteral("\t"), 2) : status;
-        m_window.Interface_UpdateStatus(TextCatalog::fill(kStatus::kStatusExtractingBounceAddress(), reason), 0, true);
-        log(QStringLiteral(" ~ Extracting bounce email addresses from \"") + status + QLatin1Char('"'));
-
-        QSet<QString> handedOn; // case-folded addresses handed on by this call
-        bool taken = false;
-        m_budget.passedOver += forEachCandidate(text, [this] { return takeCandidate(); },
-                                                [&](const QString &address, const QString &deliveryTarget) {
-            const QString key = address.toCaseFolded();
-            if (!deliveryTarget.isEmpty()) {
-                log(QStringLiteral(" ~ Not an address, a file path or a pipe command: <") + deliveryTarget
-                    + QLatin1Char('>'));
-            } else if (handedOn.contains(key)) {
-                log(QStringLiteral(" ~ Already processed: <") + address + QLatin1Char('>'));
-            } else if (!MailParsingLib_v2::ValidMailAddress(address)) {
-                log(QStringLiteral(" ~ Address invalid: <") + named(address) + QLatin1Char('>'));
-            } else if (ownAddresses.contains(key)) {
-                log(QStringLiteral(" ~ Skipped, the bounce's own recipient: <") + address + QLatin1Char('>'));
-            } else {
-                log((Mail_Duplicate(address) ? QStringLiteral(" ~ Duplicate Address: <")
-                                             : QStringLiteral(" ~ Address found: <"))
-                    + address + QLatin1Char('>'));
-                --m_budget.addresses;
-                taken = Bounce_Add(address, status, date, token) || taken;
-                handedOn.insert(key);
-            }
-        });
-        return taken;
+        Extraction extraction = startExtraction(status, date, token, ownAddresses);
+        m_budget.passedOver += CandidateWalk(text).run([this] { return takeCandidate(); },
+                                                       [&](const QString &address, const QString &deliveryTarget) {
+                                                           handOn(extraction, address, deliveryTarget);
+                                                       });
+        return extraction.taken;
     });
+}
+
+BounceEngine::Extraction BounceEngine::startExtraction(const QString &status, const QDateTime &date,
+                                                       const QString &token, const QSet<QString> &ownAddresses)
+{
+    const QString reason = status.contains(QLatin1Char('\t')) ? field(status, QStringLiteral("\t"), 2) : status;
+    m_window.Interface_UpdateStatus(TextCatalog::fill(kStatus::kStatusExtractingBounceAddress(), reason), 0, true);
+    log(QStringLiteral(" ~ Extracting bounce email addresses from \"") + status + QLatin1Char('"'));
+    Extraction extraction;
+    extraction.status = status;
+    extraction.date = date;
+    extraction.token = token;
+    extraction.own = ownAddresses;
+    return extraction;
+}
+
+void BounceEngine::handOn(Extraction &x, const QString &address, const QString &deliveryTarget)
+{
+    const QString key = address.toCaseFolded();
+    if (!deliveryTarget.isEmpty()) {
+        log(QStringLiteral(" ~ Not an address, a file path or a pipe command: <") + deliveryTarget + QLatin1Char('>'));
+    } else if (x.handedOn.contains(key)) {
+        log(QStringLiteral(" ~ Already processed: <") + address + QLatin1Char('>'));
+    } else if (!MailParsingLib_v2::ValidMailAddress(address)) {
+        log(QStringLiteral(" ~ Address invalid: <") + named(address) + QLatin1Char('>'));
+    } else if (x.own.contains(key)) {
+        log(QStringLiteral(" ~ Skipped, the bounce's own recipient: <") + address + QLatin1Char('>'));
+    } else {
+        log((Mail_Duplicate(address) ? QStringLiteral(" ~ Duplicate Address: <") : QStringLiteral(" ~ Address found: <"))
+            + address + QLatin1Char('>'));
+        --m_budget.addresses;
+        x.taken = Bounce_Add(address, x.status, x.date, x.token) || x.taken;
+        x.handedOn.insert(key);
+    }
 }
 
 bool BounceEngine::isExcluded(const QString &address) const
@@ -698,7 +817,10 @@ bool BounceEngine::Bounce_Add(const QString &address, const QString &status, con
         for (const char *prefix : kSystemAddressPrefixes)
             if (trimmed.startsWith(QLatin1String(prefix), kNoCase))
                 return false;
-        m_list.Bounce_AddToList(trimmed, status, date, -1, false, dailyLog);
+        if (m_heldRows && dailyLog == BounceListModel::DailyLog::Write)
+            m_heldRows->append({trimmed, status, date, -1, false});
+        else
+            m_list.Bounce_AddToList(trimmed, status, date, -1, false, dailyLog);
         m_window.Document_HasChanged(true);
         const QString server = m_window.remoteListManagerAddress();
         if (!token.isEmpty() && !server.isEmpty()) {
@@ -706,5 +828,53 @@ bool BounceEngine::Bounce_Add(const QString &address, const QString &status, con
             m_notifier.send(server, token);
         }
         return true;
+    });
+}
+
+BounceEngine::TextListing::TextListing(BounceEngine &engine, const QString &text, Extraction extraction,
+                                       const QString &where, const QString &subject)
+    : m_engine(engine), m_text(text), m_extraction(std::move(extraction)), m_where(where), m_subject(subject),
+      m_walk(std::make_unique<CandidateWalk>(m_text))
+{
+}
+
+BounceEngine::TextListing::~TextListing() = default;
+
+qsizetype BounceEngine::TextListing::done() const
+{
+    return m_walk->position();
+}
+
+bool BounceEngine::TextListing::listSome()
+{
+    if (m_ended)
+        return false;
+    return ExceptionGuard(QStringLiteral("[Dlg_Main] Mail_Extract (method)"), false, [&] {
+        {
+            // The rows of the stretch go into the list in one insertion, also when it stops early.
+            struct Held {
+                BounceEngine &engine;
+                QList<BounceListModel::Listing> rows;
+                explicit Held(BounceEngine &e) : engine(e) { engine.m_heldRows = &rows; }
+                ~Held()
+                {
+                    engine.m_heldRows = nullptr;
+                    if (!rows.isEmpty())
+                        engine.m_list.Bounce_AddToList(rows, BounceListModel::DailyLog::Write);
+                }
+            } held(m_engine);
+            m_walk->run([] { return true; },
+                        [this](const QString &address, const QString &deliveryTarget) {
+                            m_engine.handOn(m_extraction, address, deliveryTarget);
+                        },
+                        kCandidatesAtOnce, kCharsAtOnce);
+        }
+        if (!m_walk->done())
+            return true;
+        m_ended = true;
+        m_engine.log(QStringLiteral("[x] Extracting address from ") + m_where);
+        if (!m_extraction.taken)
+            m_engine.logNothingListed(m_subject);
+        return false;
     });
 }

@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
+
 #include "bouncelist/BounceListModel.h"
 #include "engine/ListServerNotifier.h"
 
@@ -34,6 +36,16 @@ public:
     // was taken as a bounce (a mailbox session may then delete it on the server): at least one address
     // was listed or dropped by the exclusion list.
     bool POP3_GetMessage(const QByteArray &rawMessage);
+
+    // A text of the user's own that is no mail (a list pasted, dropped or kept in a text file) is judged
+    // as a message (header, rules, kind, reason) on the part a message is read in, but the addresses of
+    // its free text are listed from the whole text by the listing returned, a stretch at each call,
+    // none of a message's budget applying: a list of any length is listed whole while the window goes
+    // on answering. Null when nothing is left to list (the text was a delivery report, read as a
+    // message, or no rule matched).
+    class TextListing;
+    std::unique_ptr<TextListing> POP3_GetText(const QByteArray &text);
+
     bool Bounce_Process(const QString &header, const QString &body);
     // The value of a header field (name with its colon) and its continuation lines; found only at the
     // start of a line and only when a blank follows the colon.
@@ -65,6 +77,18 @@ public:
     ListServerNotifier &notifier() { return m_notifier; }
 
 private:
+    class CandidateWalk;
+
+    // What the extraction of one text has handed on so far.
+    struct Extraction {
+        QString status;
+        QDateTime date;
+        QString token;
+        QSet<QString> own;      // case-folded addresses never listed
+        QSet<QString> handedOn; // case-folded addresses handed on
+        bool taken = false;     // Bounce_Add took at least one
+    };
+
     // Work left to the message being read; it starts whole with each message.
     struct Budget {
         qsizetype candidates = kMessageCandidates;
@@ -75,7 +99,15 @@ private:
         bool left() const { return candidates > 0 && addresses > 0 && logLines > 0; }
     };
 
+    // The part of a message that is read: its first kReadLimit bytes, cut after a line end.
+    static QByteArrayView readPart(QByteArrayView raw);
+    bool readMessage(QByteArrayView raw);
     void log(const QString &text);
+    // Shows and logs the start of an extraction.
+    Extraction startExtraction(const QString &status, const QDateTime &date, const QString &token,
+                               const QSet<QString> &ownAddresses);
+    // Logs one candidate and hands it on when it is a new valid address.
+    void handOn(Extraction &extraction, const QString &address, const QString &deliveryTarget);
     // Counts one candidate read; false, and nothing counted, when the message's budget is spent.
     bool takeCandidate();
     void logNothingListed(const QString &subject);
@@ -90,4 +122,40 @@ private:
     // The message being read had no blank line: its header and body are the same text.
     bool m_noBlankLine = false;
     Budget m_budget;
+    // Set while a text of the user's own is read: its free text, with the rest of the text past the
+    // part read, is left to a listing, made here.
+    bool m_wholeText = false;
+    QByteArrayView m_restOfText;
+    std::unique_ptr<TextListing> m_listing;
+    // While a listing lists, its rows are gathered here and go into the list in one insertion.
+    QList<BounceListModel::Listing> *m_heldRows = nullptr;
+};
+
+class BounceEngine::TextListing {
+public:
+    ~TextListing();
+    // Lists the addresses of the next stretch of the text, their rows in one insertion; false once
+    // the text is done and its end logged.
+    bool listSome();
+    // Characters of the text walked so far, of its size.
+    qsizetype done() const;
+    qsizetype size() const { return m_text.size(); }
+
+    // A call lists at most this many candidates, and checks at most about this many characters of its
+    // lines for skipped-line markers.
+    static constexpr qsizetype kCandidatesAtOnce = 200;
+    static constexpr qsizetype kCharsAtOnce = 64 * 1024;
+
+private:
+    friend class BounceEngine;
+    TextListing(BounceEngine &engine, const QString &text, Extraction extraction, const QString &where,
+                const QString &subject);
+
+    BounceEngine &m_engine;
+    QString m_text;
+    Extraction m_extraction;
+    QString m_where;
+    QString m_subject;
+    std::unique_ptr<CandidateWalk> m_walk;
+    bool m_ended = false;
 };

@@ -400,7 +400,9 @@ void Dlg_Main::createBounceList()
     w.setDeleteEnabled = [this](bool on) { BB_Delete()->setEnabled(on); };
     w.status = [this](const QString &text) { Interface_UpdateStatus(text, 0, true); };
     w.confirmRemove = [this] { return moToolbox::Interface_ConfirmWarning(kAlerts::kAlertRemoveSelectedBounces(), this); };
-    w.dredgeMessage = [this](const QByteArray &message) { POP3_GetMessage(message); };
+    w.dredgeMessage = [this](const QByteArray &message) {
+        dredgeText(message, kStatus::kStatusExtractingBouncesFromDrop());
+    };
     w.dredgePaths = [this](const QStringList &paths) { m_dredgeJob->add(paths); };
     w.picture = &Dlg_Main::picture;
     m_bounceView = std::make_unique<BounceListView>(LB_BounceList(), m_bounceList.get(), w);
@@ -514,8 +516,19 @@ void Dlg_Main::Dredge_Handler(const QString &sourceText)
 void Dlg_Main::Dredge_Clipboard()
 {
     const QString text = QGuiApplication::clipboard()->text();
-    POP3_GetMessage(DredgeText::messageFromText(text));
-    Interface_UpdateStatus(GenericStatus::kStatus_Idle(), 0, true);
+    // A text on the dredge job shows its own status, and "Idle..." when it is done.
+    if (dredgeText(DredgeText::messageFromText(text), kStatus::kStatusExtractingBouncesFromClipboard()))
+        Interface_UpdateStatus(GenericStatus::kStatus_Idle(), 0, true);
+}
+
+bool Dlg_Main::dredgeText(const QByteArray &text, const QString &status)
+{
+    if (DredgeText::isMail(text)) {
+        POP3_GetMessage(text);
+        return true;
+    }
+    m_dredgeJob->addText(text, status);
+    return false;
 }
 
 void Dlg_Main::Dredge_File(const QString &path)

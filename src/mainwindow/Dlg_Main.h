@@ -244,6 +244,7 @@ public:
     void Interface_SetThreshold();
     void Interface_UpdateBounceCount();
     // The dredge command named by a menu text; the clipboard; files and folders (queued on the dredge job).
+    // Clipboard text that is mail is read at once as one message; a text of the user's own is queued.
     void Dredge_Handler(const QString &sourceText);
     void Dredge_Clipboard();
     void Dredge_File(const QString &path);
@@ -397,6 +398,9 @@ protected:
     qint64 Elapsed = 0;
 
 private:
+    // Reads a pasted or dropped text (line ends CR LF): mail at once as one message (true), a text of
+    // the user's own on the dredge job, all of its addresses listed in slices (false).
+    bool dredgeText(const QByteArray &text, const QString &status);
     friend class TestDlgMain;
     // A find has succeeded, so Find Next is available.
     bool FindNext = false;

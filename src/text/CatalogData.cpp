@@ -246,6 +246,8 @@ const Entry kEntries[] = {
     {"kStatus.kStatusOperationCancelled", u"Operation cancelled by user!"},
     {"kStatus.kStatusExtractingBouncesFromFile", u"Extracting the bounces e-mail addresses from '%1'..."},
     {"kStatus.kStatusLoadingBouncesFromFile", u"Loading bounces from '%1'..."},
+    {"kStatus.kStatusExtractingBouncesFromClipboard", u"Extracting the bounces e-mail addresses from the clipboard..."},
+    {"kStatus.kStatusExtractingBouncesFromDrop", u"Extracting the bounces e-mail addresses from the dropped text..."},
     {"kStatus.kStatusScheduledConnectionEvery", u"Scheduled connection every %1 minute(s)..."},
     {"kStatus.kStatusNextConnectionIn", u"Next connection in %1 minute(s)..."},
     {"kStatus.kStatusDisconnectedFromPOP3Server", u"Disconnected from POP3 server."},

@@ -37,6 +37,11 @@ public:
         messages << rawMessage;
         return false;
     }
+    std::unique_ptr<BounceEngine::TextListing> POP3_GetText(const QByteArray &text) override
+    {
+        texts << text;
+        return nullptr;
+    }
     void Bounce_Add(const QString &address, const QString &status, const QDateTime &date, const QString &token,
                     BounceListModel::DailyLog log) override
     {
@@ -47,6 +52,7 @@ public:
     void log(const QString &line) override { logLines << line; }
 
     QList<QByteArray> messages;
+    QList<QByteArray> texts; // texts of the user's own
     QStringList logLines;
     QList<Bounce> bounces;
     QString failOn;
@@ -181,12 +187,14 @@ private slots:
         QCOMPARE(DredgeText::messageFromText(text), expected);
     }
 
-    // Which form a file is read in, and the messages that the engine receives for it.
+    // Which form a file is read in, and the messages that the engine receives for it: mail as
+    // messages, a text without a "From:" field as a text of the user's own.
     void forms_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QList<QByteArray>>("expected");
+        QTest::addColumn<bool>("ownText");
 
         QTest::newRow("mailbox of several messages")
             << "inbox.mbox"
@@ -196,46 +204,48 @@ private slots:
             << QList<QByteArray>{"",
                                  "MAILER-DAEMON Mon Dec 14 09:00:00 2026\r\nFrom: a\r\nSubject: one\r\n\r\nbody one",
                                  "MAILER-DAEMON Mon Dec 14 09:01:00 2026\r\nFrom: b\r\n\r\nbody two",
-                                 "MAILER-DAEMON Mon Dec 14 09:02:00 2026\r\nFrom: c\r\n\r\nbody three\r\n"};
+                                 "MAILER-DAEMON Mon Dec 14 09:02:00 2026\r\nFrom: c\r\n\r\nbody three\r\n"} << false;
         QTest::newRow("mailbox separator after a paragraph wins over From: fields")
             << "notes.txt" << QByteArray("From: a\nFrom: b\n\nFrom c\nx")
-            << QList<QByteArray>{"\r\n\r\nFrom: a\r\nFrom: b", "c\r\nx"};
+            << QList<QByteArray>{"\r\n\r\nFrom: a\r\nFrom: b", "c\r\nx"} << false;
         QTest::newRow("paragraph starting with lower-case from is one message")
             << "single.txt" << QByteArray("From: a\nSubject: s\n\nfrom the desk of a\n")
-            << QList<QByteArray>{"From: a\r\nSubject: s\r\n\r\nfrom the desk of a\r\n"};
+            << QList<QByteArray>{"From: a\r\nSubject: s\r\n\r\nfrom the desk of a\r\n"} << false;
         QTest::newRow("several messages")
             << "bounces.txt" << QByteArray("Saved messages\rFrom: a\rbody a\rfrom: b\rbody b\rFROM: c\r")
-            << QList<QByteArray>{"From: a\r\nbody a\r\n", "From: b\r\nbody b\r\n", "From: c\r\n"};
+            << QList<QByteArray>{"From: a\r\nbody a\r\n", "From: b\r\nbody b\r\n", "From: c\r\n"} << false;
         QTest::newRow("one From: is one message")
             << "one.txt" << QByteArray("Return-Path: <>\nFrom: a\n\nbody")
-            << QList<QByteArray>{"Return-Path: <>\r\nFrom: a\r\n\r\nbody"};
-        QTest::newRow("empty file is one empty message") << "empty.txt" << QByteArray() << QList<QByteArray>{""};
+            << QList<QByteArray>{"Return-Path: <>\r\nFrom: a\r\n\r\nbody"} << false;
+        QTest::newRow("empty file is one empty text") << "empty.txt" << QByteArray() << QList<QByteArray>{""} << true;
         QTest::newRow("eml is one message")
             << "returned.eml" << QByteArray("From: a\nSubject: x\n\nFrom: b\n\nFrom c\nFrom: d\n")
-            << QList<QByteArray>{"From: a\r\nSubject: x\r\n\r\nFrom: b\r\n\r\nFrom c\r\nFrom: d\r\n"};
+            << QList<QByteArray>{"From: a\r\nSubject: x\r\n\r\nFrom: b\r\n\r\nFrom c\r\nFrom: d\r\n"} << false;
         QTest::newRow("emlx in capitals is one message")
             << "12.EMLX" << QByteArray("From c\nFrom: a\nFrom: b\n")
-            << QList<QByteArray>{"From c\r\nFrom: a\r\nFrom: b\r\n"};
+            << QList<QByteArray>{"From c\r\nFrom: a\r\nFrom: b\r\n"} << false;
         QTest::newRow("log name with a further extension is text")
             << "2026-12-01.list.txt" << QByteArray("1\ta@example.com\tUnknown\t2026-12-01\t1\n")
-            << QList<QByteArray>{"1\ta@example.com\tUnknown\t2026-12-01\t1\r\n"};
+            << QList<QByteArray>{"1\ta@example.com\tUnknown\t2026-12-01\t1\r\n"} << true;
         QTest::newRow("a picture is no text, whatever its name")
             << "2026-12-01.list" << QByteArray("GIF89a\x01\x00\x01\x00", 10) + QByteArray("\n1\ta@x.com\tr\t2026-12-01\t1\n")
-            << QList<QByteArray>{};
+            << QList<QByteArray>{} << false;
         QTest::newRow("quoted lines after an unquoted first line")
             << "mixed.txt" << QByteArray("list\n\"a@x.com: r|Mailbox full\"\n")
-            << QList<QByteArray>{"list\r\n\"a@x.com: r|Mailbox full\"\r\n"};
+            << QList<QByteArray>{"list\r\n\"a@x.com: r|Mailbox full\"\r\n"} << true;
     }
     void forms()
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, content);
         QFETCH(QList<QByteArray>, expected);
+        QFETCH(bool, ownText);
         const QString file = path(QStringLiteral("forms/") + name);
         TestFiles::write(file, content);
         RecordingSink sink;
         dredge({file}, &sink);
-        QCOMPARE(sink.messages, expected);
+        QCOMPARE(ownText ? sink.texts : sink.messages, expected);
+        QVERIFY((ownText ? sink.messages : sink.texts).isEmpty());
         QVERIFY(sink.bounces.isEmpty());
     }
 

@@ -24,11 +24,12 @@ public:
     void Interface_UpdateStatus(const QString &, qint64, bool) override {}
     void POP3_Log(const QString &text, qint64) override { log << text; }
     QList<RuleLine> rulesSnapshot() const override { return {}; }
-    bool skipAllRules() const override { return false; }
+    bool skipAllRules() const override { return skip; }
     void Document_HasChanged(bool) override {}
     QStringList emailExclusion() const override { return {}; }
     QString remoteListManagerAddress() const override { return QStringLiteral("http://127.0.0.1:9/notify"); }
     QStringList log;
+    bool skip = false;
 };
 
 // Passes everything on to the window's sink and keeps the size of the largest message.
@@ -41,6 +42,12 @@ public:
         largest = qMax(largest, raw.size());
         return m_next.POP3_GetMessage(raw);
     }
+    std::unique_ptr<BounceEngine::TextListing> POP3_GetText(const QByteArray &text) override
+    {
+        ++texts;
+        largest = qMax(largest, text.size());
+        return m_next.POP3_GetText(text);
+    }
     void Bounce_Add(const QString &address, const QString &status, const QDateTime &date, const QString &token,
                     BounceListModel::DailyLog log) override
     {
@@ -49,6 +56,7 @@ public:
     void log(const QString &line) override { m_next.log(line); }
 
     int messages = 0;
+    int texts = 0;
     qsizetype largest = 0;
 
 private:
@@ -190,8 +198,8 @@ private slots:
     }
 
     // A large file without line ends (a disk image, a video) neither holds the event loop nor fills
-    // the memory: a file that starts with NUL bytes is passed over with a log line, and any other gives
-    // the engine one line of at most the limit.
+    // the memory past the ceiling: a file that starts with NUL bytes is passed over with a log line,
+    // and any other, having no "From:", is a text of the user's own, read in chunks and handed whole.
     void fileWithoutLineEnds_data()
     {
         QTest::addColumn<QByteArray>("head");
@@ -239,10 +247,78 @@ private slots:
         if (messages > 0) // read to its end
             QVERIFY2(slices >= kSize / DredgeLineReader::kDefaultChunkSize,
                      qPrintable(QString::number(slices) + " slices"));
-        QCOMPARE(sink.messages, messages);
-        QVERIFY(sink.largest <= DredgeLineReader::kDefaultLineLimit);
+        QCOMPARE(sink.messages + sink.texts, messages);
+        QCOMPARE(qint64(sink.largest), messages > 0 ? kSize : 0);
         QCOMPARE(m_window.log.contains(QStringLiteral(" ~ Skipped, not a text file: 'image.txt'\n")), messages == 0);
         QVERIFY(QFile::remove(path));
+    }
+
+    // A text of the user's own is listed whole, past a message's budget, a stretch at each unit of the
+    // job with its rows in one insertion; an address it repeats counts once. A delivery report in such a
+    // text is read as the message it is, within the budget.
+    void ownTextListedWhole_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("rows"); // -1: the budget's share of 2,500
+        QByteArray lines;
+        QByteArray commas;
+        for (int i = 0; i < 2500; ++i) {
+            const QByteArray address = "own" + QByteArray::number(i) + "@example.com";
+            lines += address + "\r\n";
+            commas += address + (i % 2 ? ", " : ",");
+        }
+        QTest::newRow("one a line, the first again at the end") << lines + "OWN0@example.com\r\n" << 2500;
+        QTest::newRow("comma-separated on one line") << commas << 2500;
+        // A skipped-line marker far into a line, past what one stretch checks, still skips all of it.
+        QTest::newRow("a marker ending a long line") << commas + commas + " Received: from\r\nlast@example.com" << 1;
+        QByteArray report = "Content-Type: multipart/report; report-type=delivery-status; boundary=\"R\"\r\n\r\n"
+                            "--R\r\nContent-Type: message/delivery-status\r\n\r\n";
+        for (int i = 0; i < 2500; ++i)
+            report += "Final-Recipient: rfc822; own" + QByteArray::number(i) + "@example.com\r\nAction: failed\r\n"
+                      "Status: 5.1.1\r\n\r\n";
+        report += "--R--\r\n";
+        QTest::newRow("a delivery report") << report << -1;
+    }
+    void ownTextListedWhole()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, rows);
+        const bool whole = rows >= 0;
+        QuietWindow window;
+        window.skip = true;
+        BounceListModel list;
+        BounceEngine engine(window, list);
+        EngineDredgeSink sink(engine, window);
+        int insertions = 0;
+        int mostRowsInserted = 0;
+        connect(&list, &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex &, int first, int last) {
+            ++insertions;
+            mostRowsInserted = qMax(mostRowsInserted, last - first + 1);
+        });
+        const qsizetype logBefore = todaysLog().count("\r\n");
+
+        DredgeJob job(sink);
+        job.setSliceMilliseconds(0); // one unit a slice
+        job.addText(text, QStringLiteral("Extracting"));
+        int slices = 1;
+        while (job.runSlice())
+            ++slices;
+        if (whole)
+            QCOMPARE(list.rowCount(), rows);
+        else
+            QVERIFY(list.rowCount() > 0 && list.rowCount() < 2500);
+        for (int r = 0; r < list.rowCount(); ++r)
+            QCOMPARE(list.row(r).count, 1);
+        QCOMPARE(todaysLog().count("\r\n") - logBefore, list.rowCount());
+        QCOMPARE(window.log.filter(QStringLiteral("Budget of one message")).size(), whole ? 0 : 1);
+        if (whole) {
+            QVERIFY2(slices > text.size() / BounceEngine::TextListing::kCharsAtOnce
+                         && slices >= rows / BounceEngine::TextListing::kCandidatesAtOnce,
+                     qPrintable(QString::number(slices)));
+            QVERIFY(insertions < slices);
+            QVERIFY(mostRowsInserted <= BounceEngine::TextListing::kCandidatesAtOnce);
+            QCOMPARE(window.log.last(), QStringLiteral("[x] Extracting address from full message\n"));
+        }
     }
 };
 

@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -29,6 +31,7 @@
 #include "ui/Dlg_Progress.h"
 #include "ui/ListBox.h"
 #include "ui/ControlHelpers.h"
+#include "ui/Menu.h"
 #include "ui/Toolbar_Main.h"
 #include "ui/cColoredCountLabel.h"
 #include "support/TestFiles.h"
@@ -205,6 +208,93 @@ private slots:
         // The mail programs' commands read nothing.
         w.Dredge_Handler(QStringLiteral("From PowerMail..."));
         QCOMPARE(w.LB_BounceList()->rowCount(), 1);
+    }
+
+    // A list of the user's own, pasted with Paste Special or dredged from a text file, is listed whole
+    // (past what one message of a mailbox may list), each address once, in slices: the progress window
+    // shows and the window answers while rows come in. Dredged again, every address counts twice.
+    void ownListsAreListedWhole_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<QString>("status"); // in the progress window
+        QTest::newRow("Paste Special, one a line")
+            << "EditPasteSpecial" << "\n" << "Extracting the bounces e-mail addresses from the clipboard...";
+        QTest::newRow("From a Text File, comma-separated")
+            << "DredgeMenuFromTextFile" << ", " << "Extracting the bounces e-mail addresses from 'addresses.txt'...";
+    }
+    void ownListsAreListedWhole()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, separator);
+        QFETCH(QString, status);
+        constexpr int kCount = 2500;
+        QStringList expected;
+        for (int i = 0; i < kCount; ++i)
+            expected << QStringLiteral("user%1@example.com").arg(i);
+        const QString text = expected.join(separator) + QLatin1Char('\n');
+        QTemporaryDir dir;
+        const QString file = TestFiles::write(dir.filePath("addresses.txt"), text.toUtf8());
+        QGuiApplication::clipboard()->setText(text);
+        std::function<void()> chooseFile = [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog) {
+                QTimer::singleShot(10, chooseFile);
+                return;
+            }
+            dialog->selectFile(file);
+            static_cast<QDialog *>(dialog)->accept();
+        };
+
+        Dlg_Main w;
+        w.CK_SkipRules()->setChecked(true);
+        w.show();
+        w.dredgeJob()->setSliceMilliseconds(0);
+        BounceListModel *model = w.bounceList();
+        for (int round = 1; round <= 2; ++round) {
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            // Turns of the event loop while the dredge runs, and what they saw of it.
+            int turns = 0;
+            int partlyListed = 0;
+            QString progressStatus;
+            QTimer turn;
+            turn.setInterval(0);
+            connect(&turn, &QTimer::timeout, [&] {
+                ++turns;
+                const int rows = model->rowCount();
+                partlyListed += round == 1 && rows > 0 && rows < kCount;
+                if (visibleProgressWindow() && !w.POP3_ProgressBar()->isHidden())
+                    progressStatus = visibleProgressWindow()->ST_Status()->text();
+            });
+            turn.start();
+            QSignalSpy done(w.dredgeJob(), &DredgeJob::finished);
+            if (command == QLatin1String("DredgeMenuFromTextFile"))
+                QTimer::singleShot(0, chooseFile);
+            Menu().dispatch(Menu().find(command));
+            QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 60000);
+            turn.stop();
+            QCOMPARE(done.at(0).at(0).toBool(), false);
+            QCOMPARE(model->rowCount(), kCount);
+            QStringList listed;
+            for (int r = 0; r < model->rowCount(); ++r) {
+                listed << model->row(r).address;
+                QCOMPARE(model->row(r).count, qint64(round));
+            }
+            listed.sort();
+            QStringList sorted = expected;
+            sorted.sort();
+            QCOMPARE(listed, sorted);
+            QVERIFY2(turns > 10, qPrintable(QString::number(turns)));
+            QCOMPARE(progressStatus, status);
+            if (round == 1)
+                QVERIFY(partlyListed > 0);
+            QTRY_VERIFY_WITH_TIMEOUT(!visibleProgressWindow(), 30000);
+            QVERIFY(w.POP3_ProgressBar()->isHidden());
+            QCOMPARE(w.StatusMessage()->text(), QStringLiteral("Idle..."));
+            QVERIFY(!w.ED_Log()->toPlainText().contains(QLatin1String("Budget of one message")));
+        }
+        w.Document_HasChanged(false);
     }
 
     void toolbarDredgeMenu()
