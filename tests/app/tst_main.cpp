@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -86,6 +87,22 @@ void keepAlerts(QStringList &alerts)
         alerts << box->text() + QLatin1Char('\n') + box->informativeText();
         QTimer::singleShot(0, box, [box] { box->done(0); });
     };
+}
+
+// The home (and its configuration folder) in folder until the guard ends; then the test's own home
+// is back and the Open event runs again in it.
+auto homeIn(const QString &folder)
+{
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(folder));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(QDir(folder).filePath(QStringLiteral(".config"))));
+    return qScopeGuard([savedHome, savedConfig] {
+        qputenv("HOME", savedHome);
+        qputenv("XDG_CONFIG_HOME", savedConfig);
+        moToolbox::AlertSeam::get().beforeShow = nullptr;
+        App()->Event_Open();
+    });
 }
 
 // A launch of one document under other folders (the variables hold only while it decides where it
@@ -533,16 +550,7 @@ private slots:
     void unreadablePreferencesAreSaid()
     {
         QTemporaryDir fresh;
-        const QByteArray savedHome = qgetenv("HOME");
-        const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("HOME", QFile::encodeName(fresh.path()));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(fresh.filePath(QStringLiteral(".config"))));
-        auto restore = qScopeGuard([&] {
-            qputenv("HOME", savedHome);
-            qputenv("XDG_CONFIG_HOME", savedConfig);
-            moToolbox::AlertSeam::get().beforeShow = nullptr;
-            App()->Event_Open();
-        });
+        const auto restore = homeIn(fresh.path());
         // Not even root reads a folder as a file.
         const QString prefs = fresh.filePath(QStringLiteral(".config/Tellisk/Quorvane/Preferences.ini"));
         TestFiles::write(prefs + QStringLiteral("/inside"), "FileVersion=\t2\r\n");
@@ -577,15 +585,7 @@ private slots:
         QFETCH(bool, fullDisk);
         QFETCH(QString, alert);
         QTemporaryDir fresh;
-        const QByteArray savedHome = qgetenv("HOME");
-        const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("HOME", QFile::encodeName(fresh.path()));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(fresh.filePath(QStringLiteral(".config"))));
-        auto restore = qScopeGuard([&] {
-            qputenv("HOME", savedHome);
-            qputenv("XDG_CONFIG_HOME", savedConfig);
-            App()->Event_Open();
-        });
+        const auto restore = homeIn(fresh.path());
         const QString prefs = fresh.filePath(QStringLiteral(".config/Tellisk/Quorvane/Preferences.ini"));
         if (!fullDisk)
             TestFiles::write(prefs + QStringLiteral("/inside"), "FileVersion=\t2\r\n");
