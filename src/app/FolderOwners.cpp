@@ -44,26 +44,43 @@ QString nearestMade(const QString &path, const QString &home)
     return QString();
 }
 
+// Another user's place at path (owned by owner) as the user is told of it.
+FolderOwners::Finding placeOf(const QString &path, uid_t owner, const QString &home)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode))
+        return {path, nameOf(owner), FolderOwners::Finding::Kind::Link};
+    const QString top = QDir::cleanPath(home);
+    const bool inHome = QDir::cleanPath(path).startsWith(top.endsWith(QLatin1Char('/')) ? top : top + QLatin1Char('/'));
+    return {path, nameOf(owner), inHome ? FolderOwners::Finding::Kind::Inside : FolderOwners::Finding::Kind::Another};
+}
+
 } // namespace
 
 FolderOwners::Finding FolderOwners::check(const QString &configBase, const QString &documentsBase,
                                           const QString &home)
 {
+    const QString top = QDir::cleanPath(home);
+    if (home.isEmpty() || top == QDir::rootPath())
+        return {top, QString(), Finding::Kind::NoHome};
     const uid_t me = ::geteuid();
+    // Nothing is made in another user's home, whoever owns what is already in it.
+    if (const auto owner = ownerOf(top); owner && *owner != me)
+        return {top, nameOf(*owner), Finding::Kind::Another};
     // A Documents folder that is there may well be shared or mounted from elsewhere, under another
     // owner; only the home it would be made in counts.
     const QString documents = ownerOf(documentsBase) ? QString() : documentsBase;
     for (const QString &base : {configBase, documents}) {
         const QString made = base.isEmpty() ? QString() : nearestMade(base, home);
         if (const auto owner = ownerOf(made); owner && *owner != me)
-            return {made, nameOf(*owner), true};
+            return placeOf(made, *owner, home);
     }
     const QDir config(configBase);
     for (const QString &name : {QStringLiteral("Tellisk"), QStringLiteral("Tellisk/Quorvane"),
                                 QStringLiteral("Tellisk/Quorvane/Preferences.ini")}) {
         const QString path = config.filePath(name);
         if (const auto owner = ownerOf(path); owner && *owner != me)
-            return {path, nameOf(*owner), false};
+            return placeOf(path, *owner, home);
     }
     return {};
 }
@@ -74,10 +91,10 @@ FolderOwners::Finding FolderOwners::check()
                  QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath());
 }
 
-QString FolderOwners::otherOwner(const QString &path)
+FolderOwners::Finding FolderOwners::otherUsers(const QString &path)
 {
     const auto owner = ownerOf(path);
-    return owner && *owner != ::geteuid() ? nameOf(*owner) : QString();
+    return owner && *owner != ::geteuid() ? placeOf(path, *owner, QDir::homePath()) : Finding{};
 }
 
 QString FolderOwners::userName()

@@ -35,6 +35,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 Main::PlainMessageBox g_plainMessageBox = nullptr;
@@ -155,7 +157,10 @@ void Main::Launch(const QStringList &files)
     });
     // Out of the socket's signal before any alert runs its own loop.
     auto end = [this, refused, launches = m_launches](SingleInstance::Outcome outcome) {
-        QTimer::singleShot(0, this, [this, outcome, refused, problem = launches->problemPath()] {
+        // Whose the place in the way is, as this session's folders say now.
+        const QString problem = launches->problemPath();
+        const FolderOwners::Finding foreign = problem.isEmpty() ? FolderOwners::Finding{} : FolderOwners::otherUsers(problem);
+        QTimer::singleShot(0, this, [this, outcome, refused, problem, foreign] {
             const QString name = applicationName();
             int code = 1;
             switch (outcome) {
@@ -168,8 +173,8 @@ void Main::Launch(const QStringList &files)
                       TextCatalog::fill(kLaunch::kLaunch_NotAnsweringExplanation(), name));
                 break;
             case SingleInstance::Outcome::Unusable:
-                if (const QString owner = FolderOwners::otherOwner(problem); !owner.isEmpty())
-                    alertOtherUsers({problem, owner, false});
+                if (foreign.found())
+                    alertOtherUsers(foreign);
                 else
                     alertError(TextCatalog::fill(kLaunch::kLaunch_Unusable(), name, problem),
                           TextCatalog::fill(kLaunch::kLaunch_UnusableExplanation(), name, problem));
@@ -185,10 +190,8 @@ void Main::Launch(const QStringList &files)
     connect(m_launches, &SingleInstance::finished, this, [this, begin, end](SingleInstance::Outcome outcome) {
         if (m_waiting)
             m_waiting->close();
-        if (outcome == SingleInstance::Outcome::First) {
-            setQuitOnLastWindowClosed(true);
+        if (outcome == SingleInstance::Outcome::First)
             return begin();
-        }
         end(outcome);
     });
     const SingleInstance::Outcome started = m_launches->start(absolute);
@@ -204,14 +207,19 @@ void Main::Launch(const QStringList &files)
 
 void Main::alertOtherUsers(const FolderOwners::Finding &foreign)
 {
+    using Kind = FolderOwners::Finding::Kind;
     // The path as the command line takes it, whatever it holds.
     QString quoted = foreign.path;
     quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
     const QStringList values{applicationName(), foreign.path, foreign.owner, FolderOwners::userName(),
                              QLatin1Char('\'') + quoted + QLatin1Char('\'')};
-    alertError(TextCatalog::fillAll(kLaunch::kLaunch_OtherUsers(), values),
-               TextCatalog::fillAll(foreign.home ? kLaunch::kLaunch_OtherUsersHome() : kLaunch::kLaunch_OtherUsersInside(),
-                                    values));
+    if (foreign.kind == Kind::NoHome)
+        return alertError(TextCatalog::fillAll(kLaunch::kLaunch_NoHome(), values),
+                          TextCatalog::fillAll(kLaunch::kLaunch_NoHomeExplanation(), values));
+    const QString explanation = foreign.kind == Kind::Link     ? kLaunch::kLaunch_OtherUsersLink()
+                              : foreign.kind == Kind::Inside ? kLaunch::kLaunch_OtherUsersInside()
+                                                             : kLaunch::kLaunch_OtherUsersHome();
+    alertError(TextCatalog::fillAll(kLaunch::kLaunch_OtherUsers(), values), TextCatalog::fillAll(explanation, values));
 }
 
 void Main::alertRefused(qsizetype refused)
@@ -228,9 +236,12 @@ void Main::alertRefused(qsizetype refused)
 
 void Main::Start(const QStringList &files)
 {
+    // Until the start has made its windows, an alert it shows (an unreadable preferences file, a full
+    // disk) is the only window, and the program goes on after it: closing it must not end the program.
+    setQuitOnLastWindowClosed(false);
+    m_starting = true;
     // Each event runs on its own, so an error in one still lets the next one come. The documents are
-    // queued once the Open event is over, so that none opens above an alert it shows (an unreadable
-    // preferences file).
+    // queued once the Open event is over, so that none opens above an alert it shows.
     QTimer::singleShot(0, this, [this, files] {
         const auto documents = qScopeGuard([this, files] {
             QTimer::singleShot(0, this, [this, files] { queueDocumentEvents(files); });
@@ -239,10 +250,20 @@ void Main::Start(const QStringList &files)
     });
 }
 
+void Main::startMadeItsWindows()
+{
+    if (!std::exchange(m_starting, false))
+        return;
+    setQuitOnLastWindowClosed(true);
+}
+
 void Main::queueDocumentEvents(const QStringList &files)
 {
     if (files.isEmpty()) {
-        QTimer::singleShot(0, this, [this] { Event_NewDocument(); });
+        QTimer::singleShot(0, this, [this] {
+            const auto made = qScopeGuard([this] { startMadeItsWindows(); });
+            Event_NewDocument();
+        });
         return;
     }
     m_toOpen += files;
@@ -263,6 +284,10 @@ void Main::openNextDocument()
     const QString file = m_toOpen.takeFirst();
     if (m_toOpen.isEmpty())
         m_opener->stop();
+    const auto made = qScopeGuard([this] {
+        if (m_toOpen.isEmpty())
+            startMadeItsWindows();
+    });
     Event_OpenDocument(file);
 }
 

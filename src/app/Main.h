@@ -38,12 +38,12 @@ public:
     // as that program (Start) and listens for later launches. Otherwise it hands files to the running
     // program and ends (launchEnded): it waits while that program is busy (a small window says so
     // after a moment and lets the user cancel), and when the program does not take them it says so.
-    // Beyond LaunchMessage::kMaxDocuments files, the rest are refused with one alert. Where the
-    // configuration folder (or the home folder), the program's folders in it or its preferences belong
-    // to another user, it says whose they are and ends, having written nothing.
+    // Beyond LaunchMessage::kMaxDocuments files, the rest are refused with one alert. Where HOME names
+    // no home, the home belongs to another user, or something of the program's in the user's own home
+    // does, it says whose it is and what to do, and ends having written nothing.
     void Launch(const QStringList &files);
     // Queues the Open event, then opens the files given (see queueDocumentEvents), or a new document
-    // when none.
+    // when none. An alert of the Open event does not end the program: the documents open after it.
     void Start(const QStringList &files);
 
 signals:
@@ -193,6 +193,8 @@ private:
     // (later launches among others) while many open; or a New Document event when none.
     void queueDocumentEvents(const QStringList &files);
     void openNextDocument();
+    // The start's documents (or its new window) are made: closing the last window ends the program again.
+    void startMadeItsWindows();
 
     // The stored references of the visible Open Recent entries, oldest first.
     QStringList recentDocumentsToStore() const;
@@ -206,6 +208,7 @@ private:
     SingleInstance *m_launches = nullptr;
     QStringList m_toOpen; // documents waiting for their pass of the event loop
     QTimer *m_opener = nullptr;
+    bool m_starting = false; // from Start until its windows are made
     QPointer<class Dlg_Progress> m_waiting; // while a launch waits for the running program
 };
 

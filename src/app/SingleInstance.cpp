@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -184,6 +185,11 @@ void SingleInstance::attempt()
         finish(Outcome::First);
         return;
     }
+    // A dropped message is a refusal only when the same server still stands at the socket: one that
+    // stopped and listens again (near its open-file limit) dropped what waited unread in its queue.
+    if (const auto dropped = std::exchange(m_dropped, std::nullopt);
+        dropped && *dropped == socketFile() && ++m_refusals >= kRefusalsToGiveUp)
+        return finish(Outcome::Undeliverable);
     auto *socket = new QLocalSocket(this);
     m_socket = socket;
     m_stage = Stage::Connecting;
@@ -193,6 +199,7 @@ void SingleInstance::attempt()
         if (!peerIsThisUser(socket->socketDescriptor()))
             return finish(Outcome::Undeliverable);
         m_blocked.invalidate();
+        m_reached = socketFile();
         m_stage = Stage::Sending;
         socket->write(m_message);
     });
@@ -244,10 +251,10 @@ void SingleInstance::lost(QLocalSocket *socket, bool refused)
     m_socket = nullptr;
     socket->abort();
     socket->deleteLater();
-    // The lock tells whether the program is still there; a drop of the whole message is a refusal only
-    // when it keeps coming.
-    if (refused && ++m_refusals >= kRefusalsToGiveUp && !tryLock())
-        return finish(Outcome::Undeliverable);
+    // Judged at the next try, when the lock tells whether the program is still there and the socket
+    // whether it listens anew; a drop of the whole message is a refusal only when it keeps coming.
+    if (refused)
+        m_dropped = m_reached;
     if (!m_holdsLock) {
         // Not at once: a program that has just taken the lock first removes what a crash left there
         // and then listens.
@@ -317,7 +324,11 @@ void SingleInstance::listen()
         // makes it close and remove its socket. Whatever happens to the socket shows in its folder.
         m_watcher = new QFileSystemWatcher(this);
         m_watcher->addPath(m_folder);
-        connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &SingleInstance::keepListening);
+        connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] {
+            // After a failed try only its timer tries again: every try changes the folder itself.
+            if (!m_listenAgain || !m_listenAgain->isActive())
+                keepListening();
+        });
     }
 }
 
@@ -325,6 +336,10 @@ void SingleInstance::keepListening()
 {
     if (!m_holdsLock)
         return;
+    struct stat held {}, named {};
+    if (::fstat(m_lock, &held) != 0 || ::lstat(QFile::encodeName(lockPath()).constData(), &named) != 0
+        || held.st_dev != named.st_dev || held.st_ino != named.st_ino)
+        lockAgain();
     struct stat info {};
     if (isListening() && ::lstat(QFile::encodeName(socketPath()).constData(), &info) == 0
         && info.st_dev == m_socketDevice && info.st_ino == m_socketInode)
@@ -334,6 +349,41 @@ void SingleInstance::keepListening()
     delete m_server;
     m_server = nullptr;
     listen();
+}
+
+void SingleInstance::lockAgain()
+{
+    if (!makePrivateFolder(m_folder).usable)
+        return;
+    const int held = m_lock;
+    m_lock = -1;
+    if (!tryLock()) {
+        // Another program came first: this one keeps the lock it has.
+        if (m_lock >= 0)
+            ::close(m_lock);
+        m_lock = held;
+        m_holdsLock = true;
+        return;
+    }
+    ::close(held);
+    // The server goes first: its socket's path may run through the handle of the old folder.
+    delete m_server;
+    m_server = nullptr;
+    if (m_folderHandle >= 0)
+        ::close(m_folderHandle);
+    m_folderHandle = -1;
+    // The old folder's watch is gone; a new watcher keeps none of its late news.
+    if (m_watcher)
+        m_watcher->deleteLater();
+    m_watcher = nullptr;
+}
+
+SingleInstance::SocketFile SingleInstance::socketFile() const
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(socketPath()).constData(), &info) != 0)
+        return {};
+    return {info.st_dev, info.st_ino, qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec};
 }
 
 void SingleInstance::serveNextConnections()

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 #include <sys/types.h>
 
 class QFileSystemWatcher;
@@ -20,7 +22,7 @@ class QTimer;
 // the program is busy (or still starting); it never runs beside a program that holds the lock, and
 // where the folder, the lock or the socket's place cannot be trusted it says so instead of running.
 // The program listens again when its server stops (a connection it could not accept) or its socket
-// goes, and holds only so many connections at once.
+// goes, makes its folder and lock again when they go, and holds only so many connections at once.
 //
 // The exchange: the launch sends its message, the program answers kAccepted, the launch kConfirmed,
 // the program kDone. The program opens the documents once it has read kConfirmed; the launch has
@@ -96,6 +98,15 @@ signals:
 private:
     // How far a launch's exchange on its current connection has come.
     enum class Stage { Connecting, Sending, Sent, Confirmed };
+    // Which socket file stands at the socket's place: one made again, even at the same inode, has
+    // another change time.
+    struct SocketFile {
+        dev_t device = 0;
+        ino_t inode = 0;
+        qint64 changed = 0;
+        bool operator==(const SocketFile &) const = default;
+    };
+    SocketFile socketFile() const;
 
     QString lockPath() const;
     bool tryLock();
@@ -106,6 +117,8 @@ private:
     void finish(Outcome outcome);
     void serveNextConnections();
     void keepListening();
+    // The folder or the lock was removed while this program runs (a tidy-up): both are made again.
+    void lockAgain();
 
     QString m_folder;
     QString m_problem;
@@ -125,6 +138,8 @@ private:
     QLocalSocket *m_socket = nullptr;
     Stage m_stage = Stage::Connecting;
     int m_refusals = 0;
+    SocketFile m_reached;                 // the socket file of the current connection
+    std::optional<SocketFile> m_dropped;  // the one of a connection dropped with the message, not yet judged
     QElapsedTimer m_blocked; // since something else stands at the socket's place, or nothing answers
     int m_giveUpAfter = kGiveUpAfter;
     QTimer *m_retry = nullptr;

@@ -378,8 +378,11 @@ const Entry kEntries[] = {
     {"kLaunch.kLaunch_NotAnswering", u"The running %1 does not answer launches."},
     {"kLaunch.kLaunch_NotAnsweringExplanation", u"Nothing was opened. Quit %1 and start it again."},
     {"kLaunch.kLaunch_OtherUsers", u"%1 does not start: “%2” belongs to %3."},
-    {"kLaunch.kLaunch_OtherUsersHome", u"Started this way, %1 would write %3’s settings and files as %4. Start %1 as %3, without sudo."},
-    {"kLaunch.kLaunch_OtherUsersInside", u"A %1 started as %3 has written there. Quit %1 wherever it runs as %3, then give it back to yourself with this command and start %1 again:\n\nsudo chown -R %4: %5"},
+    {"kLaunch.kLaunch_OtherUsersHome", u"You are %4, and %1 writes nothing in another user’s folder. Start %1 with HOME (and XDG_CONFIG_HOME, where it is set) naming folders of your own, as “su -” and “sudo -i” do."},
+    {"kLaunch.kLaunch_OtherUsersInside", u"It is in your home folder but %3’s, made by something started as %3. Quit %1 wherever it runs as %3, then give it back to yourself with this command and start %1 again:\n\nsudo chown -R %4: %5"},
+    {"kLaunch.kLaunch_OtherUsersLink", u"It is a link to what %3 owns, and %1 would write there. Remove the link with this command, then start %1 again:\n\nrm %5"},
+    {"kLaunch.kLaunch_NoHome", u"%1 does not start: it has no home folder to keep your settings in."},
+    {"kLaunch.kLaunch_NoHomeExplanation", u"HOME is unset or names “/”. Start %1 with HOME naming your own home folder, as “su -” and “sudo -i” do."},
     {"kLaunch.kLaunch_PrefsUnreadable", u"Your settings in “%1” could not be read (%2)."},
     {"kLaunch.kLaunch_PrefsUnreadableExplanation", u"%1 goes on with factory settings and saves none over that file. To keep your settings, quit %1, make the file readable, then start %1 again."},
 };

@@ -438,6 +438,9 @@ inline QString kLaunch_NotAnsweringExplanation(const QString &language = QString
 inline QString kLaunch_OtherUsers(const QString &language = QString()) { return TextCatalog::text("kLaunch.kLaunch_OtherUsers", language); }
 inline QString kLaunch_OtherUsersHome(const QString &language = QString()) { return TextCatalog::text("kLaunch.kLaunch_OtherUsersHome", language); }
 inline QString kLaunch_OtherUsersInside(const QString &language = QString()) { return TextCatalog::text("kLaunch.kLaunch_OtherUsersInside", language); }
+inline QString kLaunch_OtherUsersLink(const QString &language = QString()) { return TextCatalog::text("kLaunch.kLaunch_OtherUsersLink", language); }
+inline QString kLaunch_NoHome(const QString &language = QString()) { return TextCatalog::text("kLaunch.kLaunch_NoHome", language); }
+inline QString kLaunch_NoHomeExplanation(const QString &language = QString()) { return TextCatalog::text("kLaunch.kLaunch_NoHomeExplanation", language); }
 inline QString kLaunch_PrefsUnreadable(const QString &language = QString()) { return TextCatalog::text("kLaunch.kLaunch_PrefsUnreadable", language); }
 inline QString kLaunch_PrefsUnreadableExplanation(const QString &language = QString()) { return TextCatalog::text("kLaunch.kLaunch_PrefsUnreadableExplanation", language); }
 } // namespace kLaunch

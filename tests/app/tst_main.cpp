@@ -5,13 +5,16 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <optional>
 #include <stdexcept>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "base/AppFolders.h"
@@ -28,6 +31,7 @@
 #include "ui/Alerts.h"
 #include "ui/Dlg_Progress.h"
 #include "ui/cRecentMenuItem.h"
+#include "support/FileSizeLimit.h"
 #include "support/HeldLock.h"
 #include "support/TestFiles.h"
 
@@ -83,6 +87,22 @@ void keepAlerts(QStringList &alerts)
         alerts << box->text() + QLatin1Char('\n') + box->informativeText();
         QTimer::singleShot(0, box, [box] { box->done(0); });
     };
+}
+
+// The home (and its configuration folder) in folder until the guard ends; then the test's own home
+// is back and the Open event runs again in it.
+auto homeIn(const QString &folder)
+{
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(folder));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(QDir(folder).filePath(QStringLiteral(".config"))));
+    return qScopeGuard([savedHome, savedConfig] {
+        qputenv("HOME", savedHome);
+        qputenv("XDG_CONFIG_HOME", savedConfig);
+        moToolbox::AlertSeam::get().beforeShow = nullptr;
+        App()->Event_Open();
+    });
 }
 
 // A launch of one document under other folders (the variables hold only while it decides where it
@@ -395,54 +415,80 @@ private slots:
         QVERIFY(QDir(elsewhere.path()).isEmpty());
     }
 
-    // Started as root with a user's home (su without "-", sudo -E), or with any folder the program
-    // would write in belonging to another user: the launch names the place and its owner, and ends
-    // having written nothing, not even its run folder.
+    // The owner that counts is the home's. Started as root with a user's home (su without "-",
+    // sudo -E), whatever is already in it, or with HOME naming no home: the launch says so and ends. In
+    // a home of the user's own, something of the program's that another user owns is named with the
+    // command that gives it back, and a link to another user's file with the command that removes it.
+    // Either way the launch ends having written nothing, not even its run folder.
     void placesOfAnotherUserAreSaid_data()
     {
-        QTest::addColumn<QString>("foreign"); // what belongs to another user
-        QTest::addColumn<QString>("named");   // the place the alert names, under the home
-        QTest::addColumn<bool>("home");
-        QTest::newRow("configuration folder") << "config" << "config" << true;
-        QTest::newRow("home, nothing made in it yet") << "home" << "" << true;
-        QTest::newRow("home, configuration folder elsewhere") << "home elsewhere" << "" << true;
-        QTest::newRow("preferences file") << "config/Tellisk/Quorvane/Preferences.ini"
-                                          << "config/Tellisk/Quorvane/Preferences.ini" << false;
-        QTest::newRow("run folder") << "config/Tellisk/Quorvane-run" << "config/Tellisk/Quorvane-run" << false;
+        QTest::addColumn<QString>("foreign"); // what belongs to another user, under the temporary folder
+        QTest::addColumn<QString>("config");  // the configuration folder, under the temporary folder
+        QTest::addColumn<QString>("made");    // made before the launch, under the configuration folder
+        QTest::addColumn<QString>("advice");  // "home" (write nothing there), "chown", "rm" or "no home"
+        QTest::newRow("home, nothing in it yet") << "home" << "home/.config" << "-" << "home";
+        QTest::newRow("home, its configuration folder root's")
+            << "home" << "home/.config" << "Tellisk/Quorvane/Preferences.ini" << "home";
+        QTest::newRow("home, configuration folder elsewhere") << "home" << "config" << "Tellisk/Quorvane" << "home";
+        QTest::newRow("configuration folder in the home") << "home/.config" << "home/.config" << "" << "chown";
+        QTest::newRow("configuration folder outside the home") << "config" << "config" << "" << "home";
+        QTest::newRow("preferences file") << "home/.config/Tellisk/Quorvane/Preferences.ini" << "home/.config"
+                                          << "Tellisk/Quorvane/Preferences.ini" << "chown";
+        QTest::newRow("run folder") << "home/.config/Tellisk/Quorvane-run" << "home/.config" << "Tellisk/Quorvane-run"
+                                    << "chown";
+        QTest::newRow("preferences file a link to another's") << "other.ini" << "home/.config"
+                                                              << "Tellisk/Quorvane/Preferences.ini" << "rm";
+        QTest::newRow("HOME is /") << "" << "home/.config" << "" << "no home";
     }
 
     void placesOfAnotherUserAreSaid()
     {
         QFETCH(QString, foreign);
-        QFETCH(QString, named);
-        QFETCH(bool, home);
+        QFETCH(QString, config);
+        QFETCH(QString, made);
+        QFETCH(QString, advice);
         QTemporaryDir fresh;
-        const QString homeFolder = fresh.filePath(QStringLiteral("home"));
-        QString config = foreign == QLatin1String("home elsewhere") ? fresh.filePath(QStringLiteral("config"))
-                                                                    : homeFolder + QStringLiteral("/config");
-        QString place = named.isEmpty() ? homeFolder : QDir(homeFolder).filePath(named);
+        const QString home = advice == QLatin1String("no home") ? QDir::rootPath() : fresh.filePath(QStringLiteral("home"));
+        const QString configFolder = fresh.filePath(config);
+        QString place = foreign.isEmpty() ? QString() : fresh.filePath(foreign);
         const bool root = ::geteuid() == 0;
-        if (foreign == QLatin1String("config") && !root) {
-            // A folder of root's in its place.
-            config = place = QDir::rootPath();
-            QFileInfo info(config);
-            if (info.ownerId() == ::geteuid())
-                QSKIP("needs a folder of another user");
-        } else if (!root) {
-            QSKIP("needs root to give a folder to another user");
+        QVERIFY(QDir().mkpath(fresh.filePath(QStringLiteral("home"))));
+        if (!made.isEmpty() && made != QLatin1String("-")) {
+            const QString path = QDir(configFolder).filePath(made);
+            if (made.endsWith(QLatin1String(".ini")))
+                TestFiles::write(path, "FileVersion=\t2\r\nDeleteBounces\t0\r\n");
+            else
+                QVERIFY(QDir().mkpath(path));
+        } else if (made.isEmpty()) {
+            QVERIFY(QDir().mkpath(configFolder));
         }
-        QVERIFY(QDir().mkpath(homeFolder));
-        // Root's "/" stands for the configuration folder of an ordinary user, who makes nothing in it.
-        if (root && foreign != QLatin1String("home"))
-            QVERIFY(QDir().mkpath(QDir(config).filePath(QStringLiteral("Tellisk/Quorvane"))));
-        if (foreign.endsWith(QLatin1String(".ini")))
-            TestFiles::write(place, "FileVersion=\t2\r\nDeleteBounces\t0\r\n");
-        else if (root)
-            QVERIFY(QDir().mkpath(place));
-        if (root)
+        if (foreign == QLatin1String("home") && made != QLatin1String("-") && root) {
+            // Her own Documents folder is there.
+            const QByteArray documents = QFile::encodeName(fresh.filePath(QStringLiteral("home/Documents")));
+            QVERIFY(QDir().mkpath(QFile::decodeName(documents)));
+            QCOMPARE(::chown(documents.constData(), 65534, 65534), 0);
+        }
+        if (foreign == QLatin1String("other.ini")) {
+            // Preferences.ini names another user's file: root's where the test cannot give one away.
+            const QString link = QDir(configFolder).filePath(made);
+            const QString target = root ? TestFiles::write(fresh.filePath(foreign)) : QStringLiteral("/etc/passwd");
+            QVERIFY(QFile::remove(link) && QFile::link(target, link));
+            if (root)
+                QCOMPARE(::chown(QFile::encodeName(target).constData(), 65534, 65534), 0);
+            place = link;
+        } else if (foreign == QLatin1String("config") && !root) {
+            // A folder of root's stands for a configuration folder outside the home.
+            place = QDir::rootPath();
+            if (QFileInfo(place).ownerId() == ::geteuid())
+                QSKIP("needs a folder of another user");
+        } else if (!foreign.isEmpty()) {
+            if (!root)
+                QSKIP("needs root to give a folder to another user");
             QCOMPARE(::chown(QFile::encodeName(place).constData(), 65534, 65534), 0);
-        const QString owner = QFileInfo(place).owner().isEmpty() ? QString::number(QFileInfo(place).ownerId())
-                                                                 : QFileInfo(place).owner();
+        }
+        const QString configUsed = foreign == QLatin1String("config") && !root ? place : configFolder;
+        const QFileInfo owned(advice == QLatin1String("rm") ? (root ? fresh.filePath(foreign) : QStringLiteral("/etc/passwd")) : place);
+        const QString owner = owned.owner().isEmpty() ? QString::number(owned.ownerId()) : owned.owner();
         auto snapshot = [&fresh] {
             QStringList entries;
             QDirIterator it(fresh.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -457,22 +503,46 @@ private slots:
         };
         const QStringList before = snapshot();
 
-        const qsizetype made = App()->OpenedDoc.size();
-        const auto [code, alerts] = launchUnder({{"HOME", homeFolder}, {"XDG_CONFIG_HOME", config}});
+        const qsizetype opened = App()->OpenedDoc.size();
+        const auto [code, alerts] = launchUnder({{"HOME", home}, {"XDG_CONFIG_HOME", configUsed}});
         QCOMPARE(code, 1);
         QCOMPARE(alerts.size(), 1);
         const QString &alert = alerts.first();
-        QVERIFY2(alert.startsWith(QStringLiteral("Quorvane does not start: \u201c%1\u201d belongs to %2.\n").arg(place, owner)),
-                 qPrintable(alert));
-        if (home)
-            QVERIFY2(alert.endsWith(QStringLiteral("Start Quorvane as %1, without sudo.").arg(owner)), qPrintable(alert));
-        else
+        if (advice == QLatin1String("no home")) {
+            QVERIFY2(alert.startsWith(QStringLiteral("Quorvane does not start: it has no home folder to keep your settings in.\n")),
+                     qPrintable(alert));
+        } else {
+            QVERIFY2(alert.startsWith(QStringLiteral("Quorvane does not start: \u201c%1\u201d belongs to %2.\n").arg(place, owner)),
+                     qPrintable(alert));
+        }
+        // Never "start as" the other user: those are the user's own settings.
+        QVERIFY2(!alert.contains(QStringLiteral("Start Quorvane as")), qPrintable(alert));
+        if (advice == QLatin1String("chown"))
             QVERIFY2(alert.endsWith(QStringLiteral("sudo chown -R %1: '%2'").arg(FolderOwners::userName(), place)),
                      qPrintable(alert));
-        QCOMPARE(App()->OpenedDoc.size(), made);
+        else if (advice == QLatin1String("rm"))
+            QVERIFY2(alert.endsWith(QStringLiteral("rm '%1'").arg(place)), qPrintable(alert));
+        else
+            QVERIFY2(alert.endsWith(QStringLiteral("as \u201csu -\u201d and \u201csudo -i\u201d do.")), qPrintable(alert));
+        QCOMPARE(App()->OpenedDoc.size(), opened);
         QCOMPARE(snapshot(), before);
         if (!root)
-            QVERIFY(!QFileInfo::exists(QDir(config).filePath(QStringLiteral("Tellisk"))));
+            QVERIFY(!QFileInfo::exists(QDir(configUsed).filePath(QStringLiteral("Tellisk/Quorvane-run"))));
+        if (root && foreign == QLatin1String("home/.config")) {
+            // The same as an ordinary user in her own home, her configuration folder root's.
+            QVERIFY(QFile::setPermissions(fresh.path(), QFileDevice::Permissions(0x7755)));
+            QCOMPARE(::chown(QFile::encodeName(home).constData(), 65534, 65534), 0);
+            QCOMPARE(::chown(QFile::encodeName(configFolder).constData(), 0, 0), 0);
+            const pid_t child = ::fork();
+            if (child == 0) {
+                const bool asHer = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+                const auto found = FolderOwners::check(configFolder, QDir(home).filePath(QStringLiteral("Documents")), home);
+                ::_exit(asHer && found.kind == FolderOwners::Finding::Kind::Inside && found.path == configFolder ? 0 : 1);
+            }
+            int status = -1;
+            QCOMPARE(::waitpid(child, &status, 0), child);
+            QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
     }
 
     // A preferences file that is there but cannot be read is said once; the program goes on with
@@ -480,16 +550,7 @@ private slots:
     void unreadablePreferencesAreSaid()
     {
         QTemporaryDir fresh;
-        const QByteArray savedHome = qgetenv("HOME");
-        const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("HOME", QFile::encodeName(fresh.path()));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(fresh.filePath(QStringLiteral(".config"))));
-        auto restore = qScopeGuard([&] {
-            qputenv("HOME", savedHome);
-            qputenv("XDG_CONFIG_HOME", savedConfig);
-            moToolbox::AlertSeam::get().beforeShow = nullptr;
-            App()->Event_Open();
-        });
+        const auto restore = homeIn(fresh.path());
         // Not even root reads a folder as a file.
         const QString prefs = fresh.filePath(QStringLiteral(".config/Tellisk/Quorvane/Preferences.ini"));
         TestFiles::write(prefs + QStringLiteral("/inside"), "FileVersion=\t2\r\n");
@@ -506,6 +567,70 @@ private slots:
         QCOMPARE(alerts.size(), 1);
         QVERIFY(QFileInfo(prefs).isDir());
         QCOMPARE(QDir(prefs).entryList(QDir::Files), QStringList{QStringLiteral("inside")});
+    }
+
+    // An alert at start after which the program goes on (unreadable preferences, a full disk at the
+    // first start) lets it go on: once the user has closed it, the document given opens, and the
+    // program runs until its last window closes.
+    void startGoesOnAfterItsAlert_data()
+    {
+        QTest::addColumn<bool>("fullDisk");
+        QTest::addColumn<QString>("alert");
+        QTest::newRow("unreadable preferences") << false << "Your settings in \u201c%1\u201d could not be read (";
+        QTest::newRow("full disk at the first start") << true << "Error ";
+    }
+
+    void startGoesOnAfterItsAlert()
+    {
+        QFETCH(bool, fullDisk);
+        QFETCH(QString, alert);
+        QTemporaryDir fresh;
+        const auto restore = homeIn(fresh.path());
+        const QString prefs = fresh.filePath(QStringLiteral(".config/Tellisk/Quorvane/Preferences.ini"));
+        if (!fullDisk)
+            TestFiles::write(prefs + QStringLiteral("/inside"), "FileVersion=\t2\r\n");
+        const QString document = QFileInfo(TestFiles::write(fresh.filePath(QStringLiteral("Given.qrv")),
+                                                            "FileVersion\t2\r\nUserID\tbounces\r\n"))
+                                     .canonicalFilePath();
+        std::optional<FileSizeLimit> full;
+        if (fullDisk)
+            full.emplace(0);
+
+        // The user closes every alert with Esc (the daily version check's question too, which then
+        // checks nothing); once the document's window shows with no alert above it, the test ends the
+        // program itself.
+        QStringList alerts;
+        QTimer user;
+        user.setInterval(50);
+        connect(&user, &QTimer::timeout, this, [&alerts, &document] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(w);
+                if (!box || !box->isVisible())
+                    continue;
+                alerts << box->text();
+                QTest::keyClick(box, Qt::Key_Escape);
+                return;
+            }
+            if (windowOf(document))
+                App()->exit(42);
+        });
+        user.start();
+        // As in a program just started, whatever earlier launches of this test left.
+        QGuiApplication::setQuitOnLastWindowClosed(true);
+        QTimer::singleShot(0, App(), [&document] { App()->Launch({document}); });
+        QTimer hangGuard;
+        hangGuard.setSingleShot(true);
+        connect(&hangGuard, &QTimer::timeout, App(), [] { App()->exit(-1); });
+        hangGuard.start(120000);
+        // In the application's own loop, as the program runs: a window closed there may end it.
+        const int code = App()->exec();
+        user.stop();
+        full.reset();
+        QCOMPARE(code, 42);
+        QVERIFY(QGuiApplication::quitOnLastWindowClosed());
+        QVERIFY2(!alerts.isEmpty(), "no alert");
+        QVERIFY2(alerts.first().startsWith(fullDisk ? alert : alert.arg(prefs)), qPrintable(alerts.first()));
+        windowOf(document)->close();
     }
 
     void rightToLeft_data()

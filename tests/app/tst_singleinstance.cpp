@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "app/LaunchMessage.h"
@@ -94,6 +95,26 @@ QStringList longPaths(int count)
         files << QStringLiteral("/home/u/%1/%2.qrv").arg(QString(1000, QLatin1Char('d'))).arg(i);
     return files;
 }
+
+// Calls back on each event of one type that reaches an object.
+class EventCounter : public QObject {
+public:
+    EventCounter(QObject *watched, QEvent::Type type, std::function<void()> seen)
+        : m_type(type), m_seen(std::move(seen))
+    {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            m_seen();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_seen;
+};
 
 // The running program on a thread of its own, so that the test can hold it still while a launch
 // talks to it; what it receives is recorded on the test's thread.
@@ -246,18 +267,25 @@ private slots:
         const QString folder = freshFolder();
         HeldLock running(folder, true);
         SingleInstance later(folder);
-        later.setGiveUpAfter(3000);
+        // Only the launch left to wait gives up, and never before it has said that it waits.
+        const bool givesUp = then == QLatin1String("wait");
+        later.setGiveUpAfter(givesUp ? 2 * SingleInstance::kNoticeAfter : SingleInstance::kGiveUpAfter);
         QSignalSpy waiting(&later, &SingleInstance::stillWaiting);
         QSignalSpy finished(&later, &SingleInstance::finished);
+        qsizetype noticesBeforeTheEnd = -1;
+        connect(&later, &SingleInstance::finished, this, [&] { noticesBeforeTheEnd = waiting.size(); });
         QCOMPARE(later.start({"/home/u/later.qrv"}), Outcome::Pending);
-        QVERIFY(waiting.wait(30000));
-        QCOMPARE(finished.size(), 0);
-        QVERIFY(!later.holdsLock());
+        QTRY_COMPARE_WITH_TIMEOUT(waiting.size(), 1, 30000);
+        if (!givesUp) {
+            QCOMPARE(finished.size(), 0);
+            QVERIFY(!later.holdsLock());
+        }
         if (then == QLatin1String("cancel"))
             later.cancel();
         else if (then == QLatin1String("end"))
             running.release();
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+        QCOMPARE(noticesBeforeTheEnd, 1);
         QCOMPARE(int(finished.first().first().value<Outcome>()), outcome);
         QCOMPARE(later.holdsLock(), outcome == int(Outcome::First));
         QCOMPARE(later.isListening(), outcome == int(Outcome::First));
@@ -404,21 +432,25 @@ private slots:
     // removed under it. It listens again, and a later launch hands over.
     void programListensAgain_data()
     {
-        QTest::addColumn<bool>("acceptFails");
-        QTest::newRow("a connection it cannot accept") << true;
-        QTest::newRow("its socket removed") << false;
+        QTest::addColumn<QString>("happens");
+        QTest::newRow("a connection it cannot accept") << "accept fails";
+        QTest::newRow("its socket removed") << "socket removed";
+        // A tidy-up of temporary files: folder, lock and socket are made again.
+        QTest::newRow("its run folder removed") << "folder removed";
+        // It tries again at its own pace while the folder stays, not at each change its tries make.
+        QTest::newRow("a folder in the socket's place for a while") << "folder in the way";
     }
 
     void programListensAgain()
     {
-        QFETCH(bool, acceptFails);
+        QFETCH(QString, happens);
         const QString folder = freshFolder();
         SingleInstance program(folder);
         QCOMPARE(program.start({}), Outcome::First);
         QSignalSpy received(&program, &SingleInstance::documentsReceived);
         QPointer<QLocalServer> server = program.findChild<QLocalServer *>();
         QVERIFY(server);
-        if (acceptFails) {
+        if (happens == QLatin1String("accept fails")) {
             // Every file handle below a lowered limit is taken; the one left goes to a launch's
             // connection, so the program has none to accept it with.
             int highest = 0;
@@ -443,11 +475,28 @@ private slots:
             QVERIFY(connection >= 0);
             taken << connection;
             QTRY_VERIFY_WITH_TIMEOUT(!server || server->socketDescriptor() < 0, 30000);
-        } else {
+        } else if (happens == QLatin1String("socket removed")) {
             QVERIFY(QFile::remove(program.socketPath()));
+        } else if (happens == QLatin1String("folder removed")) {
+            QVERIFY(QDir(folder).removeRecursively());
+        } else {
+            const QString socket = program.socketPath();
+            QVERIFY(QFile::remove(socket) && QDir().mkdir(socket));
+            // Each try makes a server and drops it when it cannot listen.
+            QList<qint64> dropped;
+            QElapsedTimer clock;
+            clock.start();
+            EventCounter tries(&program, QEvent::ChildRemoved, [&] { dropped << clock.elapsed(); });
+            QTRY_VERIFY_WITH_TIMEOUT(dropped.size() >= 5, 60000);
+            // The first is the server that stopped; three timed waits lie between the next four.
+            QVERIFY2(dropped.at(4) - dropped.at(1) >= 2 * SingleInstance::kListenAgainAfter,
+                     qPrintable(QString::number(dropped.at(4) - dropped.at(1))));
+            QVERIFY(QDir().rmdir(socket));
         }
         // The stopped server is replaced.
         QTRY_VERIFY_WITH_TIMEOUT(!server, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(program.isListening(), 30000);
+        QVERIFY(program.holdsLock());
         QCOMPARE(launch(folder, {"/home/u/later.qrv"}), Outcome::HandedOver);
         QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 30000);
         QCOMPARE(received.first().first().toStringList(), QStringList{"/home/u/later.qrv"});
@@ -533,6 +582,10 @@ private slots:
         QTest::newRow("a wrong answer") << QStringList{"wrong answer", "done"} << int(Outcome::HandedOver) << 2;
         QTest::newRow("never finished") << QStringList{"close after A"} << int(Outcome::Undeliverable)
                                         << SingleInstance::kRefusalsToGiveUp;
+        // A server that stops and listens anew (one that could not accept a connection) drops what
+        // waited in its queue: no refusal.
+        QTest::newRow("listening anew each time") << QStringList{"listen anew", "listen anew", "listen anew", "done"}
+                                                  << int(Outcome::HandedOver) << 4;
     }
 
     void launchTriesAgainUntilTheExchangeEnds()
@@ -543,19 +596,27 @@ private slots:
         const QString folder = freshFolder();
         HeldLock running(folder);
         QLocalServer program;
-        QVERIFY(program.listen(folder + QStringLiteral("/socket")));
+        const QString socket = folder + QStringLiteral("/socket");
+        QVERIFY(program.listen(socket));
         int served = 0;
         int opened = 0;
         connect(&program, &QLocalServer::newConnection, this, [&] {
             while (QLocalSocket *peer = program.nextPendingConnection()) {
                 const QString step = script.at(std::min<qsizetype>(served++, script.size() - 1));
                 auto received = std::make_shared<QByteArray>();
-                connect(peer, &QLocalSocket::readyRead, peer, [&opened, peer, step, received] {
+                connect(peer, &QLocalSocket::readyRead, peer, [&opened, &program, &socket, peer, step, received] {
                     *received += peer->readAll();
                     const LaunchMessage::Reading r = LaunchMessage::read(*received);
                     if (r.status != Status::Complete)
                         return;
                     const QByteArray after = received->mid(r.length);
+                    if (step == QLatin1String("listen anew")) {
+                        program.close();
+                        if (!program.listen(socket))
+                            qFatal("cannot listen anew");
+                        peer->disconnectFromServer();
+                        return;
+                    }
                     if (after.isEmpty()) {
                         peer->putChar(step == QLatin1String("wrong answer") ? 'X' : LaunchMessage::kAccepted);
                         if (step == QLatin1String("close after A"))

@@ -5,13 +5,13 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include "support/HeldLock.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -160,8 +160,8 @@ private slots:
 
     // A file manager starts one process per selected document, all at once: one of them runs, and it
     // opens every document. The first may still be starting while the others look for it (here a
-    // program that holds the lock for half a second, less than a launch gives a program to listen,
-    // and ends without listening): the launches wait, and when it ends exactly one takes its place.
+    // program that holds the lock and takes their connections without answering, then ends): the
+    // launches wait, and when it ends exactly one takes its place.
     void launchesAtTheSameMoment_data()
     {
         QTest::addColumn<bool>("starting");
@@ -172,19 +172,13 @@ private slots:
     void launchesAtTheSameMoment()
     {
         QFETCH(bool, starting);
-        int held = -1;
+        std::optional<HeldLock> program;
         if (starting) {
             const QString folder = home().filePath(QStringLiteral(".config/Tellisk/Quorvane-run"));
             QVERIFY(QDir().mkpath(folder));
             QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-            held = ::open(QFile::encodeName(folder + QStringLiteral("/lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-            QVERIFY(held >= 0 && ::flock(held, LOCK_EX | LOCK_NB) == 0);
+            program.emplace(folder, true);
         }
-        auto release = qScopeGuard([&held] {
-            if (held >= 0)
-                ::close(held);
-            held = -1;
-        });
         QStringList documents;
         for (int i = 0; i < 10; ++i)
             documents << document(QStringLiteral("Selected %1.qrv").arg(i));
@@ -196,11 +190,10 @@ private slots:
                                  [](QProcess *p) { return p->state() == QProcess::NotRunning; });
         };
         if (starting) {
-            QTest::qWait(500);
+            // Every launch has found the program and waits for its answer.
+            QTRY_COMPARE_WITH_TIMEOUT(program->holdWaiting(), launches.size(), 90000);
             QCOMPARE(ended(), 0);
-            QVERIFY(!QFileInfo::exists(socketPath()));
-            release.dismiss();
-            ::close(held);
+            program.reset();
         }
         QTRY_COMPARE_WITH_TIMEOUT(ended(), launches.size() - 1, 90000);
         for (QProcess *p : std::as_const(launches)) {

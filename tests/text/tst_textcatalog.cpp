@@ -22,7 +22,7 @@ private slots:
             {"Version", 3},        {"kMenus", 2},       {"kErrors", 6},           {"kStatus", 26 + 4},
             {"kAlerts", 6},        {"kHelp", 1},        {"kErrors_ESMTP_Short", 97},
             // Our own: a launch that finds the program running, or places it cannot use.
-            {"kLaunch", 15},
+            {"kLaunch", 18},
         };
         for (const auto &[module, count] : rows)
             QTest::newRow(module) << QString::fromLatin1(module) << count;
@@ -36,8 +36,8 @@ private slots:
 
     void totals()
     {
-        QCOMPARE(TextCatalog::keys().size(), 256 + 97 + 2 + 4 + 4 + 15);
-        QCOMPARE(QSet<QString>(TextCatalog::keys().cbegin(), TextCatalog::keys().cend()).size(), 256 + 97 + 2 + 4 + 4 + 15);
+        QCOMPARE(TextCatalog::keys().size(), 256 + 97 + 2 + 4 + 4 + 18);
+        QCOMPARE(QSet<QString>(TextCatalog::keys().cbegin(), TextCatalog::keys().cend()).size(), 256 + 97 + 2 + 4 + 4 + 18);
         for (const QString &k : TextCatalog::keys())
             QVERIFY2(!TextCatalog::text(k).isEmpty(), qPrintable(k));
     }
