@@ -154,7 +154,7 @@ void BounceListModel::Bounce_AddToList(const QString &address, const QString &st
     });
 }
 
-void BounceListModel::Bounce_AddToList(const QList<Listing> &listings)
+void BounceListModel::Bounce_AddToList(const QList<Listing> &listings, DailyLog log)
 {
     ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_AddToList (method)"), [&] {
         m_softWord = Multilingua::kBounce_Soft();
@@ -178,14 +178,21 @@ void BounceListModel::Bounce_AddToList(const QList<Listing> &listings)
         }
         int lowestUpdated = first;
         int last = -1;
+        QStringList logLines;
         if (next > first)
             beginInsertRows(QModelIndex(), first, next - 1);
         for (qsizetype i = 0; i < listings.size(); ++i) {
             last = listOne(listings.at(i), keys.at(i), rowOfListing.at(i));
             lowestUpdated = std::min(lowestUpdated, last);
+            if (log == DailyLog::Write) {
+                const Row &row = m_rows.at(last);
+                logLines << DailyBounceLog::line(row.kind, row.address, row.reason, listings.at(i).date, row.count);
+            }
         }
         if (next > first)
             endInsertRows();
+        if (!logLines.isEmpty())
+            DailyBounceLog::Bounce_Log(logLines);
         if (lowestUpdated < first)
             emit dataChanged(index(lowestUpdated, 0), index(first - 1, CountColumn));
         if (last >= 0)

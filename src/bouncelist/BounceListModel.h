@@ -71,10 +71,11 @@ public:
         qint64 count = -1;
         bool marked = false;
     };
-    // Lists many bounces with the outcome of one Bounce_AddToList each, without daily-log lines (opening a
-    // document): the new rows arrive as one insertion and the totals are announced once, so a list of a
-    // million rows is listed in one linear pass.
-    void Bounce_AddToList(const QList<Listing> &listings);
+    // Lists many bounces with the outcome of one Bounce_AddToList each: the new rows arrive as one
+    // insertion and the totals are announced once, so a list of a million rows is listed in one linear
+    // pass. Opening a document writes no daily-log lines; the bounces of one message write theirs in
+    // one append.
+    void Bounce_AddToList(const QList<Listing> &listings, DailyLog log = DailyLog::Skip);
 
     // The bounce limit as the settings panel holds it: applied to new bounces only while enabled.
     void setBounceLimit(bool enabled, qint64 limit);

@@ -166,6 +166,30 @@ bool isDeliveryStatusType(const QString &type)
 
 BounceEngine::BounceEngine(BounceEngineWindow &window, BounceListModel &list) : m_window(window), m_list(list) {}
 
+class BounceEngine::ListingBatch {
+public:
+    explicit ListingBatch(BounceEngine &engine) : m_engine(engine) { ++m_engine.m_batchDepth; }
+    ~ListingBatch()
+    {
+        if (--m_engine.m_batchDepth == 0)
+            m_engine.listWaiting();
+    }
+    ListingBatch(const ListingBatch &) = delete;
+    ListingBatch &operator=(const ListingBatch &) = delete;
+
+private:
+    BounceEngine &m_engine;
+};
+
+void BounceEngine::listWaiting()
+{
+    if (m_waiting.isEmpty())
+        return;
+    const QList<BounceListModel::Listing> waiting = std::exchange(m_waiting, {});
+    m_waitingKeys.clear();
+    m_list.Bounce_AddToList(waiting, BounceListModel::DailyLog::Write);
+}
+
 void BounceEngine::log(const QString &text)
 {
     // Mail text never adds lines to the log (the status separator, TAB, stays) nor makes one without bound.
@@ -188,6 +212,7 @@ bool BounceEngine::takeCandidate()
 
 bool BounceEngine::POP3_GetMessage(const QByteArray &rawMessage)
 {
+    const ListingBatch batch(*this);
     return ExceptionGuard(QStringLiteral("[Dlg_Main] POP3_GetMessage (method)"), false, [&] {
         QByteArrayView raw(rawMessage);
         if (raw.size() > kReadLimit) {
@@ -255,6 +280,7 @@ QString BounceEngine::Bounce_GetFullHeader(const QString &text, const QString &n
 
 bool BounceEngine::Bounce_Process(const QString &header, const QString &body)
 {
+    const ListingBatch batch(*this);
     return ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_Process (method)"), false, [&] {
         QString contentType = Bounce_GetFullHeader(header, QStringLiteral("Content-type:"), true);
         contentType.remove(QLatin1Char('"'));
@@ -325,6 +351,7 @@ QDateTime BounceEngine::bounceDate(const QString &dateText) const
 
 bool BounceEngine::Bounce_Process_DSN(const QString &header, const QString &part, const QString &token)
 {
+    const ListingBatch batch(*this);
     return ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_Process_DSN (method)"), false, [&] {
         const QString subject = shown(decode(lineAfter(header, QStringLiteral("\r\nSubject: "))));
         const QDateTime date = bounceDate(lineAfter(header, QStringLiteral("Date: ")).trimmed());
@@ -362,7 +389,7 @@ bool BounceEngine::Bounce_Process_DSN(const QString &header, const QString &part
                 status = partGuess;
             }
 
-            m_window.Interface_UpdateStatus(kStatus::kStatusBounceFound(), 0, true);
+            m_window.Interface_UpdateStatus(kStatus::kStatusBounceFound(), 0, false);
             log(QStringLiteral(" ~ Mail Subject: '") + subject + QLatin1Char('\''));
             log(QStringLiteral("[x] Extracting address from DSN record (#") + code + QLatin1Char(')'));
 
@@ -409,6 +436,7 @@ QString BounceEngine::headerValue(const QString &header, const QString &name) co
 
 bool BounceEngine::Bounce_Process_Default(const QString &header, const QString &body, const QString &token)
 {
+    const ListingBatch batch(*this);
     return ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_Process_Default (method)"), false, [&] {
         const QString fullSubject = decode(headerValue(header, QStringLiteral("Subject: ")));
         const QString subject = shown(fullSubject);
@@ -436,7 +464,7 @@ bool BounceEngine::Bounce_Process_Default(const QString &header, const QString &
         if (source < 0)
             return false;
 
-        m_window.Interface_UpdateStatus(QStringLiteral("Bounce found..."), 0, true);
+        m_window.Interface_UpdateStatus(QStringLiteral("Bounce found..."), 0, false);
 
         QString status;
         QString beforeMarker;
@@ -508,7 +536,7 @@ bool BounceEngine::Bounce_Process_Default(const QString &header, const QString &
 QString BounceEngine::Mail_ApplyRules(const QString &subject, const QString &sender, const QString &body,
                                       const QString &recipient)
 {
-    m_window.Interface_UpdateStatus(TextCatalog::fill(kStatus::kStatusApplyingRulesCustom(), shown(subject)), 0, true);
+    m_window.Interface_UpdateStatus(TextCatalog::fill(kStatus::kStatusApplyingRulesCustom(), shown(subject)), 0, false);
     log(QStringLiteral(" ~ Applying rules to \"") + shown(subject) + QLatin1Char('"'));
     const QList<RuleLine> rules = m_window.rulesSnapshot();
     for (const RuleLine &rule : rules) {
@@ -564,7 +592,7 @@ QString BounceEngine::Mail_ApplyRules(const QString &subject, const QString &sen
             return QString::number(rule.source) + QLatin1Char('\t') + rule.result;
         }
     }
-    m_window.Interface_UpdateStatus(kStatus::kStatusNoBounceFound(), 0, true);
+    m_window.Interface_UpdateStatus(kStatus::kStatusNoBounceFound(), 0, false);
     log(QStringLiteral(" ~ No bounce found."));
     return QString();
 }
@@ -587,15 +615,16 @@ bool BounceEngine::Mail_ValidLine(const QString &line)
 
 bool BounceEngine::Mail_Duplicate(const QString &address) const
 {
-    return m_list.containsAddress(address);
+    return m_list.containsAddress(address) || m_waitingKeys.contains(address.trimmed().toCaseFolded());
 }
 
 bool BounceEngine::Mail_Extract(const QString &text, const QString &status, const QDateTime &date, const QString &token,
                                 const QSet<QString> &ownAddresses)
 {
+    const ListingBatch batch(*this);
     return ExceptionGuard(QStringLiteral("[Dlg_Main] Mail_Extract (method)"), false, [&] {
         const QString reason = status.contains(QLatin1Char('\t')) ? field(status, QStringLiteral("\t"), 2) : status;
-        m_window.Interface_UpdateStatus(TextCatalog::fill(kStatus::kStatusExtractingBounceAddress(), reason), 0, true);
+        m_window.Interface_UpdateStatus(TextCatalog::fill(kStatus::kStatusExtractingBounceAddress(), reason), 0, false);
         log(QStringLiteral(" ~ Extracting bounce email addresses from \"") + status + QLatin1Char('"'));
 
         QSet<QString> handedOn; // case-folded addresses handed on by this call
@@ -663,7 +692,13 @@ bool BounceEngine::Bounce_Add(const QString &address, const QString &status, con
         for (const char *prefix : kSystemAddressPrefixes)
             if (trimmed.startsWith(QLatin1String(prefix), kNoCase))
                 return false;
-        m_list.Bounce_AddToList(trimmed, status, date, -1, false, dailyLog);
+        if (m_batchDepth > 0 && dailyLog == BounceListModel::DailyLog::Write) {
+            m_waiting.append({trimmed, status, date, -1, false});
+            m_waitingKeys.insert(trimmed.toCaseFolded());
+        } else {
+            listWaiting();
+            m_list.Bounce_AddToList(trimmed, status, date, -1, false, dailyLog);
+        }
         m_window.Document_HasChanged(true);
         const QString server = m_window.remoteListManagerAddress();
         if (!token.isEmpty() && !server.isEmpty()) {

@@ -58,7 +58,8 @@ public:
 
     // Filters one bounced address (empty, excluded, system mailbox) and lists it; notifies the list
     // server when the bounce carried a token. Re-imported daily logs pass DailyLog::Skip. True when the
-    // address was listed or dropped by the exclusion list.
+    // address was listed or dropped by the exclusion list. While a message is read its listings wait
+    // and reach the list together when the message is done, as one insertion.
     bool Bounce_Add(const QString &address, const QString &status, const QDateTime &date, const QString &token,
                     BounceListModel::DailyLog log = BounceListModel::DailyLog::Write);
 
@@ -75,6 +76,11 @@ private:
         bool left() const { return candidates > 0 && addresses > 0 && logLines > 0; }
     };
 
+    // Opened by each entry that reads a message or a part of one; when the outermost one closes, the
+    // listings that waited go to the list as one batch.
+    class ListingBatch;
+    void listWaiting();
+
     void log(const QString &text);
     // Counts one candidate read; false, and nothing counted, when the message's budget is spent.
     bool takeCandidate();
@@ -90,4 +96,7 @@ private:
     // The message being read had no blank line: its header and body are the same text.
     bool m_noBlankLine = false;
     Budget m_budget;
+    QList<BounceListModel::Listing> m_waiting;
+    QSet<QString> m_waitingKeys; // their addresses, case-folded
+    int m_batchDepth = 0;
 };

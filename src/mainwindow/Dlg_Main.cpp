@@ -400,15 +400,21 @@ void Dlg_Main::createBounceList()
     w.setDeleteEnabled = [this](bool on) { BB_Delete()->setEnabled(on); };
     w.status = [this](const QString &text) { Interface_UpdateStatus(text, 0, true); };
     w.confirmRemove = [this] { return moToolbox::Interface_ConfirmWarning(kAlerts::kAlertRemoveSelectedBounces(), this); };
-    w.dredgeMessage = [this](const QByteArray &message) { POP3_GetMessage(message); };
+    w.dredgeMessage = [this](const QByteArray &message) {
+        POP3_GetMessage(message);
+        Interface_ShowPending();
+    };
     w.dredgePaths = [this](const QStringList &paths) { m_dredgeJob->add(paths); };
     w.picture = &Dlg_Main::picture;
     m_bounceView = std::make_unique<BounceListView>(LB_BounceList(), m_bounceList.get(), w);
 
-    connect(m_bounceList.get(), &BounceListModel::totalsChanged, this, &Dlg_Main::Interface_UpdateBounceCount);
+    connect(m_bounceList.get(), &BounceListModel::totalsChanged, this, [this] {
+        m_countsWaiting = true;
+        showLater();
+    });
     connect(m_dredgeJob.get(), &DredgeJob::statusChanged, this, [this](const QString &text) {
         m_dredgeStatus = text;
-        Interface_UpdateStatus(text, 0, true);
+        Interface_UpdateStatus(text, 0, false);
     });
     connect(m_dredgeJob.get(), &DredgeJob::progressChanged, this, [this](qint64 done, qint64 total) {
         // The status bar shows a bar without a known end; the progress window shows the file's share
@@ -426,6 +432,7 @@ void Dlg_Main::createBounceList()
         m_dredgeProgress->UpdateStatus(m_dredgeStatus, total, done);
     });
     connect(m_dredgeJob.get(), &DredgeJob::finished, this, [this] {
+        Interface_ShowPending();
         POP3_ProgressBar()->setVisible(false);
         if (m_dredgeProgress)
             m_dredgeProgress->close();
@@ -516,6 +523,7 @@ void Dlg_Main::Dredge_Clipboard()
     const QString text = QGuiApplication::clipboard()->text();
     POP3_GetMessage(DredgeText::messageFromText(text));
     Interface_UpdateStatus(GenericStatus::kStatus_Idle(), 0, true);
+    Interface_ShowPending();
 }
 
 void Dlg_Main::Dredge_File(const QString &path)
