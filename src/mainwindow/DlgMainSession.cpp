@@ -255,7 +255,9 @@ void Dlg_Main::Interface_UpdateStatus(const QString &text, qint64 level, bool re
     if (level == -1)
         moToolbox::Interface_Beep();
     if (refresh) {
-        m_waitingStatus.reset(); // an older text must not replace this one later
+        // A waiting text goes first (its colour may stay), so that it cannot replace this one later.
+        if (m_waitingStatus)
+            showStatus(m_waitingStatus->text, std::exchange(m_waitingStatus, std::nullopt)->level, false);
         showStatus(text, level, true);
     } else {
         m_waitingStatus = ShownStatus{text, level};
