@@ -7,7 +7,7 @@
 //     budget): the window's longest pause (the longest gap between ticks of a 5 ms timer) while the
 //     session reads one, best of three, with the bounce list in front and with the Log tab in front.
 // Usage: bench_sessionwindow [messages, default 300; 0 for the reports alone] [delay in ms each way,
-// default 20]. Needs dovecot (scripts/deps.sh).
+// default 20] [log: the sessions of 1. with the Log tab in front]. Needs dovecot (scripts/deps.sh).
 #include "BenchSupport.h"
 #include "CostlyMessages.h"
 #include "DelayProxy.h"
@@ -145,6 +145,7 @@ int main(int argc, char **argv)
     App()->Prefs_DeleteBounces = 0;
     const int count = argc > 1 ? std::max(0, std::atoi(argv[1])) : 300;
     const int delayMs = argc > 2 ? std::max(0, std::atoi(argv[2])) : 20;
+    const bool logInFront = argc > 3 && QByteArray(argv[3]) == "log";
 
     const QString dir = QDir(home->path()).filePath(QStringLiteral("dovecot"));
     const QString script = QStringLiteral(QUORVANE_FIXTURE_SCRIPT);
@@ -162,7 +163,8 @@ int main(int argc, char **argv)
 
     const QList<QByteArray> messages = bounces(count);
     if (count > 0)
-        std::printf("%d bounces over POP3, nothing deleted; best of two runs:\n", count);
+        std::printf("%d bounces over POP3, nothing deleted, %s in front; best of two runs:\n", count,
+                    logInFront ? "the Log tab" : "the list");
     for (const bool delayed : {false, true}) {
         if (count == 0)
             break;
@@ -179,7 +181,7 @@ int main(int argc, char **argv)
             const double rate = plainPop3(kUser, port, false, count);
             if (rate > 0 && (plain == 0 || count / rate < plain))
                 plain = count / rate;
-            const WindowRun run = windowSession(port, false);
+            const WindowRun run = windowSession(port, logInFront);
             if (i == 0 || run.seconds < best.seconds)
                 best = run;
         }

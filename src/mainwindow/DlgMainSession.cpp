@@ -256,8 +256,7 @@ void Dlg_Main::Interface_UpdateStatus(const QString &text, qint64 level, bool re
         moToolbox::Interface_Beep();
     if (refresh) {
         // A waiting text goes first (its colour may stay), so that it cannot replace this one later.
-        if (m_waitingStatus)
-            showStatus(m_waitingStatus->text, std::exchange(m_waitingStatus, std::nullopt)->level, false);
+        showWaitingStatus();
         showStatus(text, level, true);
     } else {
         m_waitingStatus = ShownStatus{text, level};
@@ -298,13 +297,18 @@ void Dlg_Main::showLater()
         m_showTimer.start();
 }
 
-void Dlg_Main::Interface_ShowPending()
+void Dlg_Main::showWaitingStatus()
 {
-    m_showTimer.stop();
     if (m_waitingStatus) {
         const ShownStatus waiting = *std::exchange(m_waitingStatus, std::nullopt);
         showStatus(waiting.text, waiting.level, false);
     }
+}
+
+void Dlg_Main::Interface_ShowPending()
+{
+    m_showTimer.stop();
+    showWaitingStatus();
     if (m_waitingProgress) {
         const auto [value, maximum] = *std::exchange(m_waitingProgress, std::nullopt);
         // The range first, so that the first value is not lost to an indeterminate bar.

@@ -490,6 +490,7 @@ private:
     QTimer m_showTimer;
     void showLater();
     void showStatus(const QString &text, qint64 level, bool paint);
+    void showWaitingStatus();
     // The day's connection-log file, open while a session runs.
     ConnectionLogFile m_logFile;
     QHash<QString, std::function<void()>> m_toolbarCommands;
