@@ -33,17 +33,18 @@ inline QByteArray freeText(const QByteArray &subject, const QByteArray &line, qs
     return m;
 }
 
-// A delivery report of one record for each of so many recipients.
-inline QByteArray deliveryReport(int recipients)
+// A delivery report with one record a recipient, as many as size bytes hold, or recipients of them.
+inline QByteArray deliveryReport(qsizetype size, int recipients = -1)
 {
     QByteArray dsn = "From: Mail Delivery System <MAILER-DAEMON@mx.example.com>\r\nTo: list@example.org\r\n"
                      "Subject: Undelivered Mail Returned to Sender\r\n"
                      "Content-Type: multipart/report; report-type=delivery-status; boundary=\"b1\"\r\n"
                      "\r\n--b1\r\nContent-Type: message/delivery-status\r\n\r\nReporting-MTA: dns; mx.example.com\r\n";
-    for (int i = 0; i < recipients; ++i)
+    for (int i = 0; dsn.size() < size - 128 && i != recipients; ++i)
         dsn += "\r\nFinal-Recipient: rfc822; member" + QByteArray::number(100000 + i)
             + "@example.org\r\nAction: failed\r\nStatus: 5.1.1\r\n";
-    return dsn + "\r\n--b1--\r\n";
+    dsn += "\r\n--b1--\r\n";
+    return dsn;
 }
 
 // Each about size bytes long, but for the tags (3,500 lines of 200), the accents (2 M), the encoded
@@ -59,15 +60,7 @@ inline QList<CostlyMessage> all(qsizetype size = kBytes)
         addresses += "member" + QByteArray::number(100000 + i) + "@example.org\r\n";
     out.append({"distinct addresses, one a line", addresses});
 
-    QByteArray dsn = "From: Mail Delivery System <MAILER-DAEMON@mx.example.com>\r\nTo: list@example.org\r\n"
-                     "Subject: Undelivered Mail Returned to Sender\r\n"
-                     "Content-Type: multipart/report; report-type=delivery-status; boundary=\"b1\"\r\n"
-                     "\r\n--b1\r\nContent-Type: message/delivery-status\r\n\r\nReporting-MTA: dns; mx.example.com\r\n";
-    for (int i = 0; dsn.size() < size - 128; ++i)
-        dsn += "\r\nFinal-Recipient: rfc822; member" + QByteArray::number(100000 + i)
-            + "@example.org\r\nAction: failed\r\nStatus: 5.1.1\r\n";
-    dsn += "\r\n--b1--\r\n";
-    out.append({"delivery report, one record a recipient", dsn});
+    out.append({"delivery report, one record a recipient", deliveryReport(size)});
 
     out.append({"quoted local part of 4 MB",
                 freeText("failure notice", "\"" + QByteArray(size - 400, 'q') + "\"@example.org\r\n", size)});
@@ -104,7 +97,7 @@ inline QList<CostlyMessage> all(qsizetype size = kBytes)
     out.append({"280,000 encoded words in the subject",
                 freeText("failure notice " + encoded, "nothing more\r\n", 280000 * 14 + 400)});
 
-    out.append({"delivery report of 20,000 recipients", deliveryReport(20000)});
+    out.append({"delivery report of 20,000 recipients", deliveryReport(kBytes, 20000)});
 
     QByteArray unbounded = "From: Mail Delivery System <MAILER-DAEMON@mx.example.com>\r\nTo: list@example.org\r\n"
                            "Subject: Undelivered Mail Returned to Sender\r\n"

@@ -5,7 +5,9 @@
 //     limit on, and IMAP, beside a plain client that sends one command at a time (RETR, and DELE for a
 //     bounce) in the same run. Over a link like this the number of round trips per message decides.
 // Usage: bench_mailbox [messages through the proxy, default 300]. Needs dovecot (scripts/deps.sh).
+#include "DelayProxy.h"
 #include "DovecotFixture.h"
+#include "PlainPop3Client.h"
 #include "base/AppFolders.h"
 #include "mailbox/MAIL_Socket.h"
 #include "mailbox/cInterfaceHandler.h"
@@ -14,16 +16,11 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
-#include <deque>
 #include <functional>
-#include <future>
 
 namespace {
 
@@ -103,199 +100,6 @@ double session(const Run &r, int expected)
         return 0;
     }
     return h.messages / seconds;
-}
-
-// Holds every chunk for a fixed delay in each direction, in order. Lives in its own thread so that
-// the client's work never delays the forwarding.
-class DelayPipe : public QObject
-{
-public:
-    DelayPipe(QTcpSocket *from, QTcpSocket *to, int delayMs) : QObject(from), m_from(from), m_to(to), m_delayMs(delayMs)
-    {
-        m_timer.setSingleShot(true);
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_clock.start();
-        connect(&m_timer, &QTimer::timeout, this, &DelayPipe::release);
-        connect(from, &QTcpSocket::readyRead, this, [this] { push(m_from->readAll(), false); });
-        // The end of the connection is held back like the data before it.
-        connect(from, &QTcpSocket::readChannelFinished, this, [this] {
-            push(m_from->isOpen() ? m_from->readAll() : QByteArray(), true);
-        });
-    }
-
-private:
-    struct Chunk {
-        qint64 due;
-        QByteArray data;
-        bool close;
-    };
-    void push(const QByteArray &data, bool close)
-    {
-        m_queue.push_back({m_clock.nsecsElapsed() + qint64(m_delayMs) * 1000000, data, close});
-        if (!m_timer.isActive())
-            arm();
-    }
-    void arm()
-    {
-        const qint64 wait = (m_queue.front().due - m_clock.nsecsElapsed()) / 1000000;
-        m_timer.start(int(qMax<qint64>(0, wait)));
-    }
-    void release()
-    {
-        while (!m_queue.empty() && m_queue.front().due <= m_clock.nsecsElapsed() + 200000) {
-            const Chunk chunk = m_queue.front();
-            m_queue.pop_front();
-            m_to->write(chunk.data);
-            if (chunk.close) {
-                m_to->disconnectFromHost(); // after what is written
-                m_queue.clear();
-                return;
-            }
-        }
-        m_to->flush();
-        if (!m_queue.empty())
-            arm();
-    }
-
-    QTcpSocket *m_from;
-    QTcpSocket *m_to;
-    int m_delayMs;
-    QElapsedTimer m_clock;
-    QTimer m_timer;
-    std::deque<Chunk> m_queue;
-};
-
-class DelayProxy : public QThread
-{
-public:
-    DelayProxy(quint16 upstream, int delayMs) : m_upstream(upstream), m_delayMs(delayMs) {}
-    ~DelayProxy() override
-    {
-        quit();
-        wait();
-    }
-    quint16 startListening()
-    {
-        start();
-        return m_port.get_future().get();
-    }
-
-protected:
-    void run() override
-    {
-        QTcpServer server;
-        server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
-            while (QTcpSocket *client = server.nextPendingConnection()) {
-                auto *up = new QTcpSocket(client);
-                up->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-                client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-                up->connectToHost(QHostAddress::LocalHost, m_upstream);
-                new DelayPipe(client, up, m_delayMs);
-                new DelayPipe(up, client, m_delayMs);
-                QObject::connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
-            }
-        });
-        m_port.set_value(server.serverPort());
-        exec();
-    }
-
-private:
-    quint16 m_upstream;
-    int m_delayMs;
-    std::promise<quint16> m_port;
-};
-
-// One command at a time over a blocking socket, as simple as a client can be.
-class PlainClient
-{
-public:
-    explicit PlainClient(quint16 port) { m_socket.connectToHost(QHostAddress::LocalHost, port); }
-    bool ok() const { return m_ok; }
-    QByteArray line()
-    {
-        return until("\r\n");
-    }
-    QByteArray until(const QByteArray &end)
-    {
-        qsizetype at;
-        while ((at = m_buffer.indexOf(end)) < 0) {
-            if (!m_socket.waitForReadyRead(10000)) {
-                m_ok = false;
-                return QByteArray();
-            }
-            m_buffer += m_socket.readAll();
-        }
-        const QByteArray out = m_buffer.left(at + end.size());
-        m_buffer.remove(0, at + end.size());
-        return out;
-    }
-    QByteArray command(const QByteArray &c)
-    {
-        m_socket.write(c + "\r\n");
-        m_socket.flush();
-        return line();
-    }
-    QByteArray message(qint64 n)
-    {
-        m_socket.write("RETR " + QByteArray::number(n) + "\r\n");
-        m_socket.flush();
-        const QByteArray status = line();
-        if (!status.startsWith("+OK")) {
-            m_ok = false;
-            return status;
-        }
-        // An empty message's terminator begins with the status line's CR LF.
-        m_buffer.prepend("\r\n");
-        const QByteArray body = until("\r\n.\r\n");
-        return status + body.mid(2);
-    }
-
-private:
-    QTcpSocket m_socket;
-    QByteArray m_buffer;
-    bool m_ok = true;
-};
-
-double plainPop3(const QString &user, quint16 port, bool deletion, int expected)
-{
-    QElapsedTimer t;
-    t.start();
-    PlainClient c(port);
-    c.line(); // greeting
-    c.command("USER " + user.toLatin1());
-    c.command("PASS pw-" + user.toLatin1());
-    const qint64 total = c.command("STAT").split(' ').value(1).toLongLong();
-    int got = 0;
-    for (qint64 n = 1; n <= total && c.ok(); ++n) {
-        c.message(n);
-        ++got;
-        if (deletion)
-            c.command("DELE " + QByteArray::number(n));
-    }
-    c.command("QUIT");
-    const double seconds = t.nsecsElapsed() / 1e9;
-    if (!c.ok() || got != expected) {
-        std::fprintf(stderr, "plain client: %d of %d messages\n", got, expected);
-        return 0;
-    }
-    return got / seconds;
-}
-
-// The round trip a connection through the proxy adds to a direct one, in milliseconds.
-double addedRoundTrip(quint16 direct, quint16 proxied)
-{
-    const auto average = [](quint16 port) {
-        PlainClient c(port);
-        c.line();
-        QElapsedTimer t;
-        constexpr int kTrips = 50;
-        t.start();
-        for (int i = 0; i < kTrips; ++i)
-            c.command("A" + QByteArray::number(i) + " NOOP");
-        return t.nsecsElapsed() / 1e6 / kTrips;
-    };
-    return average(proxied) - average(direct);
 }
 
 } // namespace

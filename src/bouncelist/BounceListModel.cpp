@@ -178,7 +178,7 @@ void BounceListModel::Bounce_AddToList(const QList<Listing> &listings, DailyLog 
         }
         int lowestUpdated = first;
         int last = -1;
-        QString logLines;
+        QStringList logLines;
         if (next > first)
             beginInsertRows(QModelIndex(), first, next - 1);
         for (qsizetype i = 0; i < listings.size(); ++i) {
@@ -186,9 +186,7 @@ void BounceListModel::Bounce_AddToList(const QList<Listing> &listings, DailyLog 
             lowestUpdated = std::min(lowestUpdated, last);
             if (log == DailyLog::Write) {
                 const Row &row = m_rows.at(last);
-                if (!logLines.isEmpty())
-                    logLines += QLatin1String("\r\n");
-                logLines += DailyBounceLog::line(row.kind, row.address, row.reason, listings.at(i).date, row.count);
+                logLines << DailyBounceLog::line(row.kind, row.address, row.reason, listings.at(i).date, row.count);
             }
         }
         if (next > first)

@@ -72,8 +72,9 @@ public:
         bool marked = false;
     };
     // Lists many bounces with the outcome of one Bounce_AddToList each: the new rows arrive as one
-    // insertion, the totals are announced once and the day's log lines are written in one go, so a list
-    // of a million rows is listed in one linear pass. Opening a document writes no daily-log lines.
+    // insertion and the totals are announced once, so a list of a million rows is listed in one linear
+    // pass. Opening a document writes no daily-log lines; the bounces of one message write theirs in
+    // one append.
     void Bounce_AddToList(const QList<Listing> &listings, DailyLog log = DailyLog::Skip);
 
     // The bounce limit as the settings panel holds it: applied to new bounces only while enabled.

@@ -27,8 +27,16 @@ QString filePath(const QDate &day)
 
 bool Bounce_Log(const QString &text)
 {
+    return Bounce_Log(QStringList{text});
+}
+
+bool Bounce_Log(const QStringList &lines)
+{
+    QByteArray data;
+    for (const QString &line : lines)
+        data += line.toUtf8() + "\r\n";
     QString error;
-    if (SafeFile::append(filePath(Clock::now().date()), text.toUtf8() + "\r\n", &error))
+    if (SafeFile::append(filePath(Clock::now().date()), data, &error))
         return true;
     ErrorLog::log(QStringLiteral("[Dlg_Main] Bounce_Log (method)"), QStringLiteral("Daily bounce log not written: ") + error);
     return false;

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 // The day's bounce journal in "Bounce Lists": one line per listed bounce, appended to the file named
 // after the day of writing (yyyy-mm-dd.list), UTF-8, lines ended by CR LF.
@@ -16,8 +17,10 @@ QString line(const QString &kind, const QString &address, const QString &reason,
 // The file of a day.
 QString filePath(const QDate &day);
 
-// Appends one line, or several joined by CR LF, to today's file. Lines that cannot be written are lost
-// alone: the failure goes to the error log and false is returned; nothing is thrown.
+// Appends one line to today's file. A line that cannot be written is lost alone: the failure goes to the
+// error log and false is returned; nothing is thrown.
 bool Bounce_Log(const QString &line);
+// Appends lines to today's file in one write; a failure loses them together.
+bool Bounce_Log(const QStringList &lines);
 
 } // namespace DailyBounceLog

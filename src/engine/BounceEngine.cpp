@@ -266,6 +266,30 @@ bool isDeliveryStatusType(const QString &type)
 
 BounceEngine::BounceEngine(BounceEngineWindow &window, BounceListModel &list) : m_window(window), m_list(list) {}
 
+class BounceEngine::ListingBatch {
+public:
+    explicit ListingBatch(BounceEngine &engine) : m_engine(engine) { ++m_engine.m_batchDepth; }
+    ~ListingBatch()
+    {
+        if (--m_engine.m_batchDepth == 0)
+            m_engine.listWaiting();
+    }
+    ListingBatch(const ListingBatch &) = delete;
+    ListingBatch &operator=(const ListingBatch &) = delete;
+
+private:
+    BounceEngine &m_engine;
+};
+
+void BounceEngine::listWaiting()
+{
+    if (m_waiting.isEmpty())
+        return;
+    const QList<BounceListModel::Listing> waiting = std::exchange(m_waiting, {});
+    m_waitingKeys.clear();
+    m_list.Bounce_AddToList(waiting, BounceListModel::DailyLog::Write);
+}
+
 void BounceEngine::log(const QString &text)
 {
     // Mail text never adds lines to the log (the status separator, TAB, stays) nor makes one without bound.
@@ -288,6 +312,7 @@ bool BounceEngine::takeCandidate()
 
 bool BounceEngine::POP3_GetMessage(const QByteArray &rawMessage)
 {
+    const ListingBatch batch(*this);
     return ExceptionGuard(QStringLiteral("[Dlg_Main] POP3_GetMessage (method)"), false, [&] {
         const QByteArrayView raw = readPart(rawMessage);
         if (raw.size() < rawMessage.size())
@@ -378,6 +403,7 @@ QString BounceEngine::Bounce_GetFullHeader(const QString &text, const QString &n
 
 bool BounceEngine::Bounce_Process(const QString &header, const QString &body)
 {
+    const ListingBatch batch(*this);
     return ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_Process (method)"), false, [&] {
         QString contentType = Bounce_GetFullHeader(header, QStringLiteral("Content-type:"), true);
         contentType.remove(QLatin1Char('"'));
@@ -452,6 +478,7 @@ QDateTime BounceEngine::bounceDate(const QString &dateText) const
 
 bool BounceEngine::Bounce_Process_DSN(const QString &header, const QString &part, const QString &token)
 {
+    const ListingBatch batch(*this);
     return ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_Process_DSN (method)"), false, [&] {
         const QString subject = shown(decode(lineAfter(header, QStringLiteral("\r\nSubject: "))));
         const QDateTime date = bounceDate(lineAfter(header, QStringLiteral("Date: ")).trimmed());
@@ -489,7 +516,7 @@ bool BounceEngine::Bounce_Process_DSN(const QString &header, const QString &part
                 status = partGuess;
             }
 
-            m_window.Interface_UpdateStatus(kStatus::kStatusBounceFound(), 0, true);
+            m_window.Interface_UpdateStatus(kStatus::kStatusBounceFound(), 0, false);
             log(QStringLiteral(" ~ Mail Subject: '") + subject + QLatin1Char('\''));
             log(QStringLiteral("[x] Extracting address from DSN record (#") + code + QLatin1Char(')'));
 
@@ -536,6 +563,7 @@ QString BounceEngine::headerValue(const QString &header, const QString &name) co
 
 bool BounceEngine::Bounce_Process_Default(const QString &header, const QString &body, const QString &token)
 {
+    const ListingBatch batch(*this);
     return ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_Process_Default (method)"), false, [&] {
         const QString fullSubject = decode(headerValue(header, QStringLiteral("Subject: ")));
         const QString subject = shown(fullSubject);
@@ -563,7 +591,7 @@ bool BounceEngine::Bounce_Process_Default(const QString &header, const QString &
         if (source < 0)
             return false;
 
-        m_window.Interface_UpdateStatus(QStringLiteral("Bounce found..."), 0, true);
+        m_window.Interface_UpdateStatus(QStringLiteral("Bounce found..."), 0, false);
 
         QString status;
         QString beforeMarker;
@@ -644,7 +672,7 @@ bool BounceEngine::Bounce_Process_Default(const QString &header, const QString &
 QString BounceEngine::Mail_ApplyRules(const QString &subject, const QString &sender, const QString &body,
                                       const QString &recipient)
 {
-    m_window.Interface_UpdateStatus(TextCatalog::fill(kStatus::kStatusApplyingRulesCustom(), shown(subject)), 0, true);
+    m_window.Interface_UpdateStatus(TextCatalog::fill(kStatus::kStatusApplyingRulesCustom(), shown(subject)), 0, false);
     log(QStringLiteral(" ~ Applying rules to \"") + shown(subject) + QLatin1Char('"'));
     const QList<RuleLine> rules = m_window.rulesSnapshot();
     for (const RuleLine &rule : rules) {
@@ -700,7 +728,7 @@ QString BounceEngine::Mail_ApplyRules(const QString &subject, const QString &sen
             return QString::number(rule.source) + QLatin1Char('\t') + rule.result;
         }
     }
-    m_window.Interface_UpdateStatus(kStatus::kStatusNoBounceFound(), 0, true);
+    m_window.Interface_UpdateStatus(kStatus::kStatusNoBounceFound(), 0, false);
     log(QStringLiteral(" ~ No bounce found."));
     return QString();
 }
@@ -723,12 +751,13 @@ bool BounceEngine::Mail_ValidLine(const QString &line)
 
 bool BounceEngine::Mail_Duplicate(const QString &address) const
 {
-    return m_list.containsAddress(address);
+    return m_list.containsAddress(address) || m_waitingKeys.contains(address.trimmed().toCaseFolded());
 }
 
 bool BounceEngine::Mail_Extract(const QString &text, const QString &status, const QDateTime &date, const QString &token,
                                 const QSet<QString> &ownAddresses)
 {
+    const ListingBatch batch(*this);
     return ExceptionGuard(QStringLiteral("[Dlg_Main] Mail_Extract (method)"), false, [&] {
         Extraction extraction = startExtraction(status, date, token, ownAddresses);
         m_budget.passedOver += CandidateWalk(text).run([this] { return takeCandidate(); },
@@ -743,7 +772,7 @@ BounceEngine::Extraction BounceEngine::startExtraction(const QString &status, co
                                                        const QString &token, const QSet<QString> &ownAddresses)
 {
     const QString reason = status.contains(QLatin1Char('\t')) ? field(status, QStringLiteral("\t"), 2) : status;
-    m_window.Interface_UpdateStatus(TextCatalog::fill(kStatus::kStatusExtractingBounceAddress(), reason), 0, true);
+    m_window.Interface_UpdateStatus(TextCatalog::fill(kStatus::kStatusExtractingBounceAddress(), reason), 0, false);
     log(QStringLiteral(" ~ Extracting bounce email addresses from \"") + status + QLatin1Char('"'));
     Extraction extraction;
     extraction.status = status;
@@ -817,10 +846,13 @@ bool BounceEngine::Bounce_Add(const QString &address, const QString &status, con
         for (const char *prefix : kSystemAddressPrefixes)
             if (trimmed.startsWith(QLatin1String(prefix), kNoCase))
                 return false;
-        if (m_heldRows && dailyLog == BounceListModel::DailyLog::Write)
-            m_heldRows->append({trimmed, status, date, -1, false});
-        else
+        if (m_batchDepth > 0 && dailyLog == BounceListModel::DailyLog::Write) {
+            m_waiting.append({trimmed, status, date, -1, false});
+            m_waitingKeys.insert(trimmed.toCaseFolded());
+        } else {
+            listWaiting();
             m_list.Bounce_AddToList(trimmed, status, date, -1, false, dailyLog);
+        }
         m_window.Document_HasChanged(true);
         const QString server = m_window.remoteListManagerAddress();
         if (!token.isEmpty() && !server.isEmpty()) {
@@ -852,17 +884,7 @@ bool BounceEngine::TextListing::listSome()
     return ExceptionGuard(QStringLiteral("[Dlg_Main] Mail_Extract (method)"), false, [&] {
         {
             // The rows of the stretch go into the list in one insertion, also when it stops early.
-            struct Held {
-                BounceEngine &engine;
-                QList<BounceListModel::Listing> rows;
-                explicit Held(BounceEngine &e) : engine(e) { engine.m_heldRows = &rows; }
-                ~Held()
-                {
-                    engine.m_heldRows = nullptr;
-                    if (!rows.isEmpty())
-                        engine.m_list.Bounce_AddToList(rows, BounceListModel::DailyLog::Write);
-                }
-            } held(m_engine);
+            const ListingBatch batch(m_engine);
             m_walk->run([] { return true; },
                         [this](const QString &address, const QString &deliveryTarget) {
                             m_engine.handOn(m_extraction, address, deliveryTarget);

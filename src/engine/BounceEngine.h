@@ -70,7 +70,8 @@ public:
 
     // Filters one bounced address (empty, longer than an address can be, excluded, system mailbox) and lists it; notifies the list
     // server when the bounce carried a token. Re-imported daily logs pass DailyLog::Skip. True when the
-    // address was listed or dropped by the exclusion list.
+    // address was listed or dropped by the exclusion list. While a message is read its listings wait
+    // and reach the list together when the message is done, as one insertion.
     bool Bounce_Add(const QString &address, const QString &status, const QDateTime &date, const QString &token,
                     BounceListModel::DailyLog log = BounceListModel::DailyLog::Write);
 
@@ -102,6 +103,12 @@ private:
     // The part of a message that is read: its first kReadLimit bytes, cut after a line end.
     static QByteArrayView readPart(QByteArrayView raw);
     bool readMessage(QByteArrayView raw);
+
+    // Opened by each entry that reads a message or a part of one; when the outermost one closes, the
+    // listings that waited go to the list as one batch.
+    class ListingBatch;
+    void listWaiting();
+
     void log(const QString &text);
     // Shows and logs the start of an extraction.
     Extraction startExtraction(const QString &status, const QDateTime &date, const QString &token,
@@ -127,8 +134,10 @@ private:
     bool m_wholeText = false;
     QByteArrayView m_restOfText;
     std::unique_ptr<TextListing> m_listing;
-    // While a listing lists, its rows are gathered here and go into the list in one insertion.
-    QList<BounceListModel::Listing> *m_heldRows = nullptr;
+    // Listings of the message in hand, waiting for its end to go into the list as one insertion.
+    QList<BounceListModel::Listing> m_waiting;
+    QSet<QString> m_waitingKeys; // their addresses, case-folded
+    int m_batchDepth = 0;
 };
 
 class BounceEngine::TextListing {

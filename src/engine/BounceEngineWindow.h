@@ -12,7 +12,8 @@ class BounceEngineWindow {
 public:
     virtual ~BounceEngineWindow() = default;
 
-    // The status line; the engine always passes level 0 and refresh true.
+    // The status line; the engine always passes level 0 and refresh false (the window may show the
+    // text with its next update).
     virtual void Interface_UpdateStatus(const QString &text, qint64 level, bool refresh) = 0;
     // One connection-log line; the engine passes texts ended by "\n" and connection number -1.
     virtual void POP3_Log(const QString &text, qint64 connectionNumber) = 0;

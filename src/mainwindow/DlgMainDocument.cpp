@@ -170,10 +170,7 @@ bool Dlg_Main::Document_Save()
         }
         // The save does not yield, so the status line of each part, and the bar as it moves, are
         // painted at once.
-        const auto status = [this](const QString &text) {
-            Interface_UpdateStatus(text, 0, false);
-            StatusMessage()->repaint();
-        };
+        const auto status = [this](const QString &text) { Interface_UpdateStatus(text, 0, true); };
         QProgressBar *bar = POP3_ProgressBar();
         int percent = -1;
         const auto showBar = [bar, &percent](int maximum, int value) {
@@ -330,6 +327,7 @@ void Dlg_Main::Document_Open(std::function<void(bool)> done)
                 return true;
             }
             setDocumentLog(o.data.log);
+            Interface_ShowPending();
             placeOpenedWindow(o.data);
             Document_HasChanged(false);
             finish(true);

@@ -1,8 +1,9 @@
 // The document window's side of mailbox sessions: Connect and Cancel, the session's events, the status
-// line, the connection log and the schedule.
+// line, the connection log, the window's gathered updates and the schedule.
 #include "mainwindow/Dlg_Main.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -10,7 +11,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTextEdit>
 
 #include "app/Main.h"
@@ -36,6 +36,10 @@ void Dlg_Main::Session_Open()
     ToolbarMain()->StopButton->setEnabled(false);
     // The log is not edited: an undo history would keep every line logged and dropped.
     ED_Log()->setUndoRedoEnabled(false);
+    m_logView.setView(ED_Log());
+    m_showTimer.setSingleShot(true);
+    m_showTimer.setInterval(kShowEveryMs);
+    connect(&m_showTimer, &QTimer::timeout, this, &Dlg_Main::Interface_ShowPending);
     bindToolbarButton(QStringLiteral("StartButton"), [this] { Process_StartCancel(); });
     bindToolbarButton(QStringLiteral("StopButton"), [this] { Process_StartCancel(); });
     bindToolbarButton(QStringLiteral("ResetButton"), [this] { Pointer_Reset(); });
@@ -51,6 +55,7 @@ void Dlg_Main::Session_Close()
     POP3_Socket = nullptr;
     POP3_Fetching = false;
     m_logFile.close();
+    m_showTimer.stop();
     Timer_Schedule()->setRunMode(0);
     Timer_UpdateStatus()->setRunMode(0);
 }
@@ -145,6 +150,7 @@ void Dlg_Main::Server_Connect(const MailboxPointerState &given)
                  + Popup_POPSSL()->text() + crlf,
              -1);
     Interface_RefreshMenus();
+    m_waitingProgress.reset(); // the session before a reconnection moves the bar no more
     POP3_ProgressBar()->setMaximum(0);
     POP3_ProgressBar()->setVisible(true);
     socket->connectToServer(target.address, target.port);
@@ -164,6 +170,9 @@ void Dlg_Main::Server_Finish()
     CV_ConnectionStatus()->setBackdrop(picture(QStringLiteral("IconUnplugged")));
     Interface_RefreshMenus();
     Interface_Schedule(CK_Schedule()->isChecked());
+    // The session's last status, counts and lines are shown as it ends.
+    m_waitingProgress.reset();
+    Interface_ShowPending();
 }
 
 void Dlg_Main::Pointer_Reset()
@@ -184,7 +193,7 @@ void Dlg_Main::InterfaceHandler_Finish()
 
 void Dlg_Main::InterfaceHandler_UpdateStatusMsg(const QString &text, qint64 level)
 {
-    if (!TextUtil::equalsNoCase(StatusMessage()->text(), text))
+    if (!TextUtil::equalsNoCase(statusText(), text))
         Interface_UpdateStatus(text, level, false);
 }
 
@@ -195,10 +204,8 @@ void Dlg_Main::InterfaceHandler_LogConnection(const QString &text, qint64 num)
 
 void Dlg_Main::InterfaceHandler_SetProgressBar(qint64 value, qint64 maximum)
 {
-    // The range first, so that the first value is not lost to an indeterminate bar.
-    QProgressBar *bar = POP3_ProgressBar();
-    bar->setMaximum(int(std::clamp<qint64>(maximum, 0, INT_MAX)));
-    bar->setValue(int(std::clamp<qint64>(value, 0, INT_MAX)));
+    m_waitingProgress = std::pair(value, maximum);
+    showLater();
 }
 
 bool Dlg_Main::InterfaceHandler_NewMessage(const QByteArray &message)
@@ -245,11 +252,29 @@ void Dlg_Main::Interface_UpdateStatus(const QString &text, qint64 level, bool re
         Status_UpdatingStatusMessage = false;
         return;
     }
+    if (level == -1)
+        moToolbox::Interface_Beep();
+    if (refresh) {
+        // A waiting text goes first (its colour may stay), so that it cannot replace this one later.
+        showWaitingStatus();
+        showStatus(text, level, true);
+    } else {
+        m_waitingStatus = ShownStatus{text, level};
+        showLater();
+    }
+}
+
+QString Dlg_Main::statusText() const
+{
+    return m_waitingStatus ? m_waitingStatus->text : StatusMessage()->text();
+}
+
+void Dlg_Main::showStatus(const QString &text, qint64 level, bool paint)
+{
     Status_UpdatingStatusMessage = true;
     QLabel *status = StatusMessage();
     QColor colour;
     if (level == -1) {
-        moToolbox::Interface_Beep();
         colour = QColor(200, 52, 0);
     } else if (level == 0) {
         colour = QColor(62, 62, 62);
@@ -259,9 +284,41 @@ void Dlg_Main::Interface_UpdateStatus(const QString &text, qint64 level, bool re
     if (colour.isValid())
         WindowBuilder::setLiveColor(status, QPalette::WindowText, colour);
     status->setText(text);
-    if (refresh)
+    if (paint)
         status->repaint();
     Status_UpdatingStatusMessage = false;
+}
+
+// ---- The window's gathered updates ---------------------------------------------------------------
+
+void Dlg_Main::showLater()
+{
+    if (!m_showTimer.isActive())
+        m_showTimer.start();
+}
+
+void Dlg_Main::showWaitingStatus()
+{
+    if (m_waitingStatus) {
+        const ShownStatus waiting = *std::exchange(m_waitingStatus, std::nullopt);
+        showStatus(waiting.text, waiting.level, false);
+    }
+}
+
+void Dlg_Main::Interface_ShowPending()
+{
+    m_showTimer.stop();
+    showWaitingStatus();
+    if (m_waitingProgress) {
+        const auto [value, maximum] = *std::exchange(m_waitingProgress, std::nullopt);
+        // The range first, so that the first value is not lost to an indeterminate bar.
+        QProgressBar *bar = POP3_ProgressBar();
+        bar->setMaximum(int(std::clamp<qint64>(maximum, 0, INT_MAX)));
+        bar->setValue(int(std::clamp<qint64>(value, 0, INT_MAX)));
+    }
+    if (std::exchange(m_countsWaiting, false))
+        Interface_UpdateBounceCount();
+    m_logView.show(m_keptLog);
 }
 
 // ---- Connection log -----------------------------------------------------------------------------
@@ -272,23 +329,9 @@ void Dlg_Main::POP3_Log(const QString &text, qint64 connectionNumber)
     ExceptionGuard(QStringLiteral("[Dlg_Mail] POP3_Log (method)"), [&] {
         const QDateTime now = Clock::now();
         const QString line = ConnectionLog::line(now, text);
-        QTextEdit *log = ED_Log();
-        const qsizetype noticeSize = m_keptLog.hasNotice() ? m_keptLog.notice().size() + 1 : 0;
-        const KeptLog::Appended kept = m_keptLog.append(line, keptLogNotice());
-        // The Log tab follows the kept log edit for edit; a CR LF is one position of the view's text.
-        QTextCursor end(log->document());
-        end.movePosition(QTextCursor::End);
-        if (kept.lineEndAdded)
-            end.insertText(crlf);
-        end.insertText(line);
-        if (kept.droppedLines > 0) {
-            QTextCursor cut(log->document());
-            cut.setPosition(int(noticeSize));
-            cut.setPosition(int(noticeSize + kept.droppedChars - kept.droppedPairs), QTextCursor::KeepAnchor);
-            cut.removeSelectedText();
-        }
-        if (kept.noticeAdded)
-            QTextCursor(log->document()).insertText(m_keptLog.notice() + crlf);
+        // The document and the day's file get the line now; the Log tab with the window's next update.
+        m_logView.add(line, m_keptLog.append(line, keptLogNotice()));
+        showLater();
         if (!changed())
             Document_HasChanged(true);
         const QString folder = App()->Folder_ConnectionLogs;
@@ -296,14 +339,13 @@ void Dlg_Main::POP3_Log(const QString &text, qint64 connectionNumber)
             m_logFile.append(folder, now, line);
         if (!POP3_Fetching) // a line outside a session leaves no file open
             m_logFile.close();
-        log->verticalScrollBar()->setValue(log->verticalScrollBar()->maximum());
     });
 }
 
 void Dlg_Main::setDocumentLog(const QString &log)
 {
     m_keptLog.setText(log, keptLogNotice());
-    ED_Log()->setPlainText(m_keptLog.text());
+    m_logView.reset(m_keptLog);
 }
 
 QString Dlg_Main::keptLogNotice()
@@ -324,7 +366,7 @@ void Dlg_Main::Interface_Schedule(bool on)
     } else {
         Timer_Schedule()->setRunMode(0);
         Timer_UpdateStatus()->setRunMode(0);
-        if (ScheduleClock::showsScheduledText(StatusMessage()->text()))
+        if (ScheduleClock::showsScheduledText(statusText()))
             Interface_UpdateStatus(GenericStatus::kStatus_Idle(), 0, true);
     }
     Elapsed = 0;

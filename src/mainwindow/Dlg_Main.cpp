@@ -407,10 +407,13 @@ void Dlg_Main::createBounceList()
     w.picture = &Dlg_Main::picture;
     m_bounceView = std::make_unique<BounceListView>(LB_BounceList(), m_bounceList.get(), w);
 
-    connect(m_bounceList.get(), &BounceListModel::totalsChanged, this, &Dlg_Main::Interface_UpdateBounceCount);
+    connect(m_bounceList.get(), &BounceListModel::totalsChanged, this, [this] {
+        m_countsWaiting = true;
+        showLater();
+    });
     connect(m_dredgeJob.get(), &DredgeJob::statusChanged, this, [this](const QString &text) {
         m_dredgeStatus = text;
-        Interface_UpdateStatus(text, 0, true);
+        Interface_UpdateStatus(text, 0, false);
     });
     connect(m_dredgeJob.get(), &DredgeJob::progressChanged, this, [this](qint64 done, qint64 total) {
         // The status bar shows a bar without a known end; the progress window shows the file's share
@@ -428,6 +431,7 @@ void Dlg_Main::createBounceList()
         m_dredgeProgress->UpdateStatus(m_dredgeStatus, total, done);
     });
     connect(m_dredgeJob.get(), &DredgeJob::finished, this, [this] {
+        Interface_ShowPending();
         POP3_ProgressBar()->setVisible(false);
         if (m_dredgeProgress)
             m_dredgeProgress->close();
@@ -525,6 +529,7 @@ bool Dlg_Main::dredgeText(const QByteArray &text, const QString &status)
 {
     if (DredgeText::isMail(text)) {
         POP3_GetMessage(text);
+        Interface_ShowPending();
         return true;
     }
     m_dredgeJob->addText(text, status);

@@ -2,12 +2,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 
 #include "base/ExceptionGuard.h"
@@ -15,6 +17,7 @@
 #include "engine/BounceEngineWindow.h"
 #include "export/ExportJob.h"
 #include "mailbox/MailboxPointerState.h"
+#include "mainwindow/KeptLogView.h"
 #include "mainwindow/WindowBuilder.h"
 #include "session/ConnectionLog.h"
 #include "session/ConnectionLogFile.h"
@@ -179,7 +182,16 @@ public:
     void Interface_UnableUpdateAccount();
     void Interface_LoadBouncesPerConnection();
     void Interface_Schedule(bool on);
+    // The status line: refresh shows and paints the text at once (a command, a step of a job that does
+    // not yield); without it the text is shown with the window's next update, as the engine's and a
+    // session's are. Level -1 beeps at once either way.
     void Interface_UpdateStatus(const QString &text, qint64 level, bool refresh) override;
+    // The status line's newest text, shown or waiting for the next update.
+    QString statusText() const;
+    // Shows at once what waits for the window's next update: the status line, the progress bar, the
+    // counters and the Log tab's new lines. The window updates them at most every kShowEveryMs.
+    void Interface_ShowPending();
+    static constexpr int kShowEveryMs = 100;
     RulesEditor *rulesEditor() const { return m_rules; }
 
     // ---- Mailbox sessions (DlgMainSession.cpp) ------------------------------------------------------
@@ -469,6 +481,20 @@ private:
     quint64 m_changeSerial = 0;
     KeptLog m_keptLog{ConnectionLog::kKeptLines};
     QString m_pendingDeletionsTarget; // the mailbox the pending deletions' numbers belong to
+    // What waits for the window's next update (Interface_ShowPending), so that a session's or a
+    // report's burst of statuses, log lines and rows costs the screen a few updates a second.
+    struct ShownStatus {
+        QString text;
+        qint64 level = 0;
+    };
+    std::optional<ShownStatus> m_waitingStatus;
+    std::optional<std::pair<qint64, qint64>> m_waitingProgress; // value, maximum
+    bool m_countsWaiting = false;
+    KeptLogView m_logView;
+    QTimer m_showTimer;
+    void showLater();
+    void showStatus(const QString &text, qint64 level, bool paint);
+    void showWaitingStatus();
     // The day's connection-log file, open while a session runs.
     ConnectionLogFile m_logFile;
     QHash<QString, std::function<void()>> m_toolbarCommands;

@@ -127,6 +127,23 @@ private slots:
         QCOMPARE(many.hardBounceCount(), single.hardBounceCount());
         QCOMPARE(many.softBounceCount(), single.softBounceCount());
         QVERIFY(!QFile::exists(DailyBounceLog::filePath(Clock::now().date())));
+
+        // The bounces of one message write the daily-log lines that one listing each would.
+        const auto daily = [] {
+            QFile f(DailyBounceLog::filePath(Clock::now().date()));
+            const QByteArray lines = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            f.remove();
+            return lines;
+        };
+        BounceListModel oneByOne, batch;
+        for (BounceListModel *m : {&oneByOne, &batch})
+            m->Bounce_AddToList(QStringLiteral("old@b.org"), hard("Bad"), kWhen, 1, false, BounceListModel::DailyLog::Skip);
+        for (const auto &l : listings)
+            oneByOne.Bounce_AddToList(l.address, l.status, l.date, l.count, l.marked);
+        const QByteArray expected = daily();
+        QCOMPARE(expected.count("\r\n"), listings.size());
+        batch.Bounce_AddToList(listings, BounceListModel::DailyLog::Write);
+        QCOMPARE(daily(), expected);
     }
 
     void controlCharactersBlanked()

@@ -19,7 +19,7 @@ public:
 
     void Interface_UpdateStatus(const QString &text, qint64 level, bool refresh) override
     {
-        if (level == 0 && refresh)
+        if (level == 0 && !refresh)
             statusLines << text;
     }
     void POP3_Log(const QString &text, qint64 connectionNumber) override

@@ -395,7 +395,7 @@ private slots:
         QCOMPARE(w.StatusMessage()->text(), QStringLiteral("Idle..."));
         w.Interface_UpdateStatus(QStringLiteral("Server status updated."), 0, false);
         w.Interface_Schedule(false);
-        QCOMPARE(w.StatusMessage()->text(), QStringLiteral("Server status updated."));
+        QTRY_COMPARE(w.StatusMessage()->text(), QStringLiteral("Server status updated."));
     }
 
     void scheduledStartStopsTheTimersUntilTheSessionEnds()
@@ -455,8 +455,8 @@ private slots:
         for (int i = 2; i <= 600; ++i)
             w.POP3_Log(QStringLiteral("line %1\r\n").arg(i), -1);
         // The notice, the last lines and the empty line after the last line end.
+        QTRY_COMPARE(w.ED_Log()->toPlainText().split(QLatin1Char('\n')).size(), ConnectionLog::kKeptLines + 2);
         const QStringList screen = w.ED_Log()->toPlainText().split(QLatin1Char('\n'));
-        QCOMPARE(screen.size(), ConnectionLog::kKeptLines + 2);
         QCOMPARE(screen.first(), Dlg_Main::keptLogNotice());
         QCOMPARE(screen.at(1), QStringLiteral("12/14 09:00:00 line 101"));
         QCOMPARE(screen.at(screen.size() - 2), QStringLiteral("12/14 09:00:00 line 600"));

@@ -123,7 +123,7 @@ private slots:
         list->Bounce_AddToList("hard@example.org", "Hard\tUnknown user", when, count, false, BounceListModel::DailyLog::Skip);
         list->Bounce_AddToList("soft@example.org", "Soft\tMailbox full", when, count, false, BounceListModel::DailyLog::Skip);
 
-        QCOMPARE(label->text(), QStringLiteral("2 entries"));
+        QTRY_COMPARE(label->text(), QStringLiteral("2 entries"));
         QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
         QCOMPARE(label->geometry().right(), right);
         auto *hard = w.findChild<cColoredCountLabel *>("CV_HardBounces");
@@ -176,6 +176,38 @@ private slots:
                               w.findChild<cColoredCountLabel *>("CV_SoftBounces")->FormattedCount(),
                               w.findChild<cColoredCountLabel *>("CV_Duplicates")->FormattedCount()}),
                  (QStringList{"2", "1", "1"}));
+    }
+
+    // A report naming many recipients lists them in one insertion, a recipient named again counted on its
+    // row; every log line reaches the document's log at once, and the Log tab and the counters with the
+    // window's next update.
+    void reportListsItsRowsInOneInsertion()
+    {
+        QByteArray report = "From: MAILER-DAEMON@mx.example.com\r\nSubject: Undelivered Mail\r\n"
+                            "Content-Type: multipart/report; report-type=delivery-status; boundary=\"B\"\r\n\r\n"
+                            "--B\r\nContent-Type: message/delivery-status\r\n\r\nReporting-MTA: dns; mx.example.com\r\n";
+        for (int i = 0; i < 40; ++i)
+            report += "\r\nFinal-Recipient: rfc822; user" + QByteArray::number(i % 30)
+                + "@example.org\r\nAction: failed\r\nStatus: 5.1.1\r\n";
+        report += "\r\n--B--\r\n";
+        Dlg_Main w;
+        w.show();
+        BounceListModel *model = w.bounceList();
+        model->Bounce_AddToList(QStringLiteral("user0@example.org"), QStringLiteral("Hard\tUnknown user"),
+                                QDateTime(QDate(2026, 12, 1), QTime(9, 0)), 1, false, BounceListModel::DailyLog::Skip);
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        QVERIFY(w.POP3_GetMessage(report));
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(w.LB_BounceList()->rowCount(), 30);
+        const auto count = [model](const char *address) { return model->row(model->rowOf(QLatin1String(address))).count; };
+        QCOMPARE((QList<qint64>{count("user0@example.org"), count("user9@example.org"), count("user10@example.org")}),
+                 (QList<qint64>{3, 2, 1}));
+        const QString log = w.documentLog();
+        QCOMPARE(log.count(QStringLiteral("Address found: <")), 29);
+        QCOMPARE(log.count(QStringLiteral("Duplicate Address: <")), 11);
+        QTRY_COMPARE(w.ED_Log()->toPlainText(), QString(log).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        QTRY_COMPARE(w.ST_BounceCount()->text(), QStringLiteral("30 entries"));
+        QCOMPARE(w.findChild<cColoredCountLabel *>("CV_HardBounces")->FormattedCount(), QStringLiteral("41"));
     }
 
     void dropsOfFilesAndText()
@@ -378,7 +410,7 @@ private slots:
         moToolbox::AlertSeam::get().beforeShow = nullptr;
         QCOMPARE(asked, 1);
         QCOMPARE(addresses(list), QStringList{"ann@example.com"});
-        QCOMPARE(w.ST_BounceCount()->text(), QStringLiteral("1 entry"));
+        QTRY_COMPARE(w.ST_BounceCount()->text(), QStringLiteral("1 entry"));
         QVERIFY(!w.bounceList()->containsAddress(QStringLiteral("bob@example.org")));
     }
 

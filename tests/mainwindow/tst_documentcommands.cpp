@@ -487,7 +487,7 @@ private slots:
         QCOMPARE(lines.at(1), QStringLiteral("line 101"));
         QCOMPARE(lines.at(499), QStringLiteral("line 599"));
         QVERIFY(lines.at(500).endsWith(QStringLiteral(" new")));
-        QCOMPARE(shown(), lines);
+        QTRY_COMPARE(shown(), lines);
         QVERIFY(w->Document_Save());
         saved = contents(file);
         QCOMPARE(saved.count("/log\t"), 502);
@@ -502,7 +502,7 @@ private slots:
         QCOMPARE(lines.size(), 1 + ConnectionLog::kKeptLines + 1);
         QCOMPARE(lines.first(), Dlg_Main::keptLogNotice());
         QCOMPARE(lines.at(1), QStringLiteral("line 102"));
-        QCOMPARE(reopened->ED_Log()->toPlainText().split(QLatin1Char('\n')), lines);
+        QTRY_COMPARE(reopened->ED_Log()->toPlainText().split(QLatin1Char('\n')), lines);
     }
 
     // A save runs in one pass, yet the status line is painted as each part of the file begins.

@@ -239,7 +239,10 @@ private slots:
         QVERIFY(!w.ToolbarMain()->StopButton->isEnabled());
         QCOMPARE(w.StatusMessage()->palette().color(QPalette::Active, QPalette::WindowText), QColor(62, 62, 62));
 
+        // The session's last status and lines are on the screen as it ends.
+        QCOMPARE(w.StatusMessage()->text(), w.statusText());
         const QString screen = w.ED_Log()->toPlainText();
+        QCOMPARE(screen, QString(w.documentLog()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         const QString connecting = QStringLiteral("12/14 10:00:00  ~ Status: Connecting to 127.0.0.1 (POP3) Port: %1 Security: None")
                                        .arg(fixture.port("pop3"));
         QVERIFY2(screen.startsWith(connecting), qPrintable(screen.left(200)));

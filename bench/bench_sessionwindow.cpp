@@ -1,0 +1,216 @@
+// Mailbox sessions through the real document window (offscreen), from the loopback dovecot server:
+//  1. A few hundred bounces (delivery reports and free-text bounces, one address each), straight from
+//     the server and through a proxy that holds every chunk 20 ms each way: the window's session from
+//     Connect to its end beside a plain client that sends one RETR at a time over the same link, best
+//     of two each, with the main thread's processor time per message in the window.
+//  2. Delivery reports of 1,000 and 20,000 recipients (the engine lists about 1,500 of the larger, its
+//     budget): the window's longest pause (the longest gap between ticks of a 5 ms timer) while the
+//     session reads one, best of three, with the bounce list in front and with the Log tab in front.
+// Usage: bench_sessionwindow [messages, default 300; 0 for the reports alone] [delay in ms each way,
+// default 20] [log: the sessions of 1. with the Log tab in front]. Needs dovecot (scripts/deps.sh).
+#include "BenchSupport.h"
+#include "CostlyMessages.h"
+#include "DelayProxy.h"
+#include "DovecotFixture.h"
+#include "PlainPop3Client.h"
+#include "../tests/support/SampleBounces.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "app/Main.h"
+#include "mainwindow/Dlg_Main.h"
+#include "mainwindow/PopupMenu.h"
+#include "session/ConnectionLog.h"
+#include "ui/ListBox.h"
+
+namespace {
+
+const QString kUser = QStringLiteral("user90");
+
+// Half delivery reports, half free-text bounces, each naming its own address.
+QList<QByteArray> bounces(int count)
+{
+    QList<QByteArray> messages;
+    messages.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const QByteArray address = "member" + QByteArray::number(100000 + i) + "@example.org";
+        QByteArray m;
+        if (i % 2 == 0) {
+            m = SampleBounces::dsn(address, "5.1.1");
+            m = m.mid(m.indexOf('\n') + 1); // the mbox "From " line
+            m.replace("\n", "\r\n");
+        } else {
+            m = "From: MAILER-DAEMON@mx.example.net\r\nTo: news@lists.example.com\r\nSubject: failure notice\r\n"
+                "Date: Sun, 13 Dec 2026 10:15:30 +0000\r\n\r\nHi. This is the mail program at mx.example.net.\r\n"
+                "I'm afraid I wasn't able to deliver your message to the following addresses.\r\n\r\n<"
+                + address + ">:\r\nSorry, no mailbox here by that name. (#5.1.1)\r\n";
+        }
+        messages << m;
+    }
+    return messages;
+}
+
+// Runs the event loop for ms milliseconds.
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+QByteArray todaysLog()
+{
+    QFile f(QDir(App()->Folder_ConnectionLogs).filePath(ConnectionLog::fileName(QDate::currentDate())));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct WindowRun {
+    double seconds = 0;
+    double cpu = 0;
+    qint64 longestPause = 0;
+    int listed = 0;
+    qint64 logLines = 0;
+};
+
+// One session of a new window from Connect to its end, deleting nothing, with the bounce list or the
+// Log tab in front.
+WindowRun windowSession(quint16 port, bool logInFront)
+{
+    auto *w = new Dlg_Main;
+    w->show();
+    w->ED_POPHostAddress()->setText(QStringLiteral("127.0.0.1:%1").arg(port));
+    w->Popup_POPType()->setListIndex(0);
+    w->Popup_POPSSL()->setListIndex(0);
+    w->ED_POPUserID()->setText(kUser);
+    w->ED_POPPassword()->setText(QStringLiteral("pw-") + kUser);
+    w->CK_Skip()->setChecked(false);
+    w->CK_Delete()->setChecked(false);
+    w->CheckLogOutput()->setChecked(true);
+    if (logInFront)
+        w->_EditGoToLogMenu_Action();
+    else
+        w->_EditGoToBouncesMenu_Action();
+    settle(50);
+
+    WindowRun run;
+    const qsizetype logBefore = todaysLog().size();
+    QElapsedTimer clock;
+    clock.start();
+    const double cpuBefore = threadCpuSeconds();
+    PauseMeter pauses;
+    w->PushConnect()->click();
+    while (w->PushConnect()->text() != QLatin1String("Connect") && clock.elapsed() < 600000)
+        settle(1);
+    run.seconds = clock.nsecsElapsed() / 1e9;
+    run.cpu = threadCpuSeconds() - cpuBefore;
+    pauses.stop();
+    run.longestPause = pauses.longest();
+    run.listed = w->LB_BounceList()->rowCount();
+    run.logLines = todaysLog().mid(logBefore).count('\n');
+    w->Document_HasChanged(false);
+    w->close();
+    delete w;
+    settle(50);
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir *home = benchHome();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Main app(argc, argv);
+    App()->Prefs_CreateFolders();
+    App()->Prefs_Load();
+    App()->Prefs_DeleteBounces = 0;
+    const int count = argc > 1 ? std::max(0, std::atoi(argv[1])) : 300;
+    const int delayMs = argc > 2 ? std::max(0, std::atoi(argv[2])) : 20;
+    const bool logInFront = argc > 3 && QByteArray(argv[3]) == "log";
+
+    const QString dir = QDir(home->path()).filePath(QStringLiteral("dovecot"));
+    const QString script = QStringLiteral(QUORVANE_FIXTURE_SCRIPT);
+    DovecotFixture fixture;
+    if (QProcess::execute(script, {QStringLiteral("start"), dir}) != 0 || !fixture.load(dir)) {
+        std::fprintf(stderr, "the dovecot server did not start. %s\n", qPrintable(fixture.error));
+        return 1;
+    }
+    const quint16 direct = fixture.port("pop3");
+    DelayProxy proxy(direct, delayMs);
+    const quint16 proxied = proxy.startListening();
+    // The round trip is measured over IMAP, which answers a command before the login.
+    DelayProxy imapProxy(fixture.port("imap"), delayMs);
+    const quint16 imapProxied = imapProxy.startListening();
+
+    const QList<QByteArray> messages = bounces(count);
+    if (count > 0)
+        std::printf("%d bounces over POP3, nothing deleted, %s in front; best of two runs:\n", count,
+                    logInFront ? "the Log tab" : "the list");
+    for (const bool delayed : {false, true}) {
+        if (count == 0)
+            break;
+        const quint16 port = delayed ? proxied : direct;
+        if (delayed)
+            std::printf("through the proxy, %d ms each way (adds %.1f ms of round trip):\n", delayMs,
+                        addedRoundTrip(fixture.port("imap"), imapProxied));
+        else
+            std::printf("straight from the server:\n");
+        double plain = 0;
+        WindowRun best;
+        fixture.seed(kUser, messages);
+        for (int i = 0; i < 2; ++i) {
+            const double rate = plainPop3(kUser, port, false, count);
+            if (rate > 0 && (plain == 0 || count / rate < plain))
+                plain = count / rate;
+            const WindowRun run = windowSession(port, logInFront);
+            if (i == 0 || run.seconds < best.seconds)
+                best = run;
+        }
+        std::printf("  plain client  %7.2f s\n", plain);
+        std::printf("  window        %7.2f s  (%.2f of the plain client), %.2f ms of processor time a message, "
+                    "longest pause %lld ms, %d listed\n",
+                    best.seconds, plain > 0 ? best.seconds / plain : 0.0, best.cpu * 1000.0 / count,
+                    best.longestPause, best.listed);
+        std::fflush(stdout);
+    }
+
+    std::printf("one delivery report straight from the server, best of three runs:\n");
+    for (const int recipients : {1000, 20000}) {
+        fixture.seed(kUser, {CostlyMessages::deliveryReport(CostlyMessages::kBytes, recipients)});
+        for (const bool logInFront : {false, true}) {
+            WindowRun best;
+            for (int i = 0; i < 3; ++i) {
+                const WindowRun run = windowSession(direct, logInFront);
+                if (i == 0 || run.longestPause < best.longestPause)
+                    best = run;
+            }
+            std::printf("  %6d recipients, %s in front: window's longest pause %lld ms, session %.2f s, %d listed, "
+                        "log +%lld lines\n",
+                        recipients, logInFront ? "Log tab" : "list", best.longestPause, best.seconds, best.listed,
+                        best.logLines);
+            std::fflush(stdout);
+        }
+    }
+    QProcess::execute(script, {QStringLiteral("stop"), dir});
+    delete home;
+    return 0;
+}

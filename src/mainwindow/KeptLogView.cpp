@@ -1,0 +1,61 @@
+#include "mainwindow/KeptLogView.h"
+
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+} // namespace
+
+void KeptLogView::add(const QString &line, const KeptLog::Appended &kept)
+{
+    if (kept.lineEndAdded)
+        m_added += kCrLf;
+    m_added += line;
+    m_cut += kept.droppedChars - kept.droppedPairs;
+    m_pending = true;
+}
+
+void KeptLogView::show(const KeptLog &log)
+{
+    if (!m_pending || !m_view)
+        return;
+    QTextDocument *document = m_view->document();
+    const qsizetype noticeSize = m_viewHasNotice ? log.notice().size() + 1 : 0;
+    const qsizetype shown = document->characterCount() - 1 - noticeSize;
+    if (m_cut > 0 && m_cut >= shown) {
+        // Every line the view holds goes: the log's own lines are fewer than what was added.
+        m_view->setPlainText(log.text());
+    } else {
+        // The cut lines lie at the top of what the view holds followed by what is added, so adding
+        // first and cutting once gives what line by line edits would.
+        QTextCursor end(document);
+        end.movePosition(QTextCursor::End);
+        end.insertText(m_added);
+        if (m_cut > 0) {
+            QTextCursor cut(document);
+            cut.setPosition(int(noticeSize));
+            cut.setPosition(int(noticeSize + m_cut), QTextCursor::KeepAnchor);
+            cut.removeSelectedText();
+        }
+        if (log.hasNotice() && !m_viewHasNotice)
+            QTextCursor(document).insertText(log.notice() + kCrLf);
+    }
+    m_viewHasNotice = log.hasNotice();
+    m_added.clear();
+    m_cut = 0;
+    m_pending = false;
+    m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->maximum());
+}
+
+void KeptLogView::reset(const KeptLog &log)
+{
+    m_added.clear();
+    m_cut = 0;
+    m_pending = false;
+    m_viewHasNotice = log.hasNotice();
+    if (m_view)
+        m_view->setPlainText(log.text());
+}

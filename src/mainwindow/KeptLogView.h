@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include "session/KeptLog.h"
+
+class QTextEdit;
+
+// The Log tab as a mirror of the window's kept log. The edits of each append are gathered and put on
+// the view together when the window next shows its state, so that a burst of lines costs the view one
+// layout rather than one a line.
+class KeptLogView {
+public:
+    explicit KeptLogView(QTextEdit *view = nullptr) : m_view(view) {}
+    void setView(QTextEdit *view) { m_view = view; }
+
+    // What one append of line did to the kept log.
+    void add(const QString &line, const KeptLog::Appended &kept);
+    bool isPending() const { return m_pending; }
+    // Puts the gathered edits on the view and scrolls it to its end.
+    void show(const KeptLog &log);
+    // The view shows the log whole; nothing is pending.
+    void reset(const KeptLog &log);
+
+private:
+    QTextEdit *m_view = nullptr; // a control of the window that owns this
+    // Text to append (CR LF pairs as the log has them), and the view's positions to cut from the top
+    // below the notice (a CR LF is one position of the view's text).
+    QString m_added;
+    qsizetype m_cut = 0;
+    bool m_viewHasNotice = false;
+    bool m_pending = false;
+};
