@@ -464,7 +464,9 @@ private:
     // Counts the changes, so that a save clears the changed flag only when nothing changed meanwhile.
     quint64 m_changeSerial = 0;
     KeptLog m_keptLog{ConnectionLog::kKeptLines};
-    QString m_pendingDeletionsTarget; // the mailbox the pending deletions' numbers belong to
+    // The mailbox (type, host, user, mailbox) the start, the deletions left and the names handled
+    // belong to.
+    QString m_startMailbox;
     // The day's connection-log file, open while a session runs.
     ConnectionLogFile m_logFile;
     QHash<QString, std::function<void()>> m_toolbarCommands;
