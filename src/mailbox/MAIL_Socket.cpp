@@ -798,7 +798,14 @@ void MAIL_Socket::startAt(qint64 start, const QString &doubt)
 // reordered its messages: the walk then starts there, reading some again rather than missing any.
 void MAIL_Socket::startAfterKnown()
 {
-    const QSet<QByteArray> known(m_handled.cbegin(), m_handled.cend());
+    QSet<QByteArray> known(m_handled.cbegin(), m_handled.cend());
+    known.remove(QByteArray()); // handed on unnamed: the server gave its name to another message too
+    if (known.isEmpty()) {
+        // None of them had a name of its own: the number is all there is.
+        m_identityStart = false;
+        applyLostBeforeStart();
+        return;
+    }
     qint64 lastKnown = 0;
     qint64 firstUnknown = 0;
     for (qint64 n = 1; n <= m_identities.size(); ++n) {
@@ -808,7 +815,7 @@ void MAIL_Socket::startAfterKnown()
             firstUnknown = n;
     }
     if (lastKnown == 0 && POP3_TotalMsg > 0)
-        startAt(1, QStringLiteral("None of the ") + str(m_handled.size())
+        startAt(1, QStringLiteral("None of the ") + str(known.size())
                        + QStringLiteral(" messages handled before is listed any more (removed, or renamed by the server):"
                                         " messages may be read again from message 1 on"));
     else if (firstUnknown > 0 && firstUnknown < lastKnown)
