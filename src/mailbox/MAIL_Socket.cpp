@@ -752,6 +752,13 @@ void MAIL_Socket::applyLostBeforeStart()
     }
 }
 
+// One line for all the deletions left whose messages were found gone: a renamed mailbox drops many.
+void MAIL_Socket::logDeletionsGone(qint64 gone)
+{
+    if (gone > 0)
+        log(QStringLiteral(" ~ Status: Deletions left for messages no longer in the mailbox are dropped: ") + str(gone));
+}
+
 // The deletions left from the one given on cannot be checked: none of them is done, and the walk
 // reads their messages again.
 void MAIL_Socket::readAgainFrom(qint64 given, const QString &why)

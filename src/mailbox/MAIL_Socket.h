@@ -136,6 +136,7 @@ private:
     void applyLostBeforeStart();
     void checkStartWithinMailbox();
     void readAgainFrom(qint64 given, const QString &why);
+    void logDeletionsGone(qint64 gone);
     void startAt(qint64 start, const QString &doubt = QString());
     void startAfterKnown();
     void nameHandled(MailboxPointerState &state) const;

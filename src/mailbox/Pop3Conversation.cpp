@@ -424,9 +424,7 @@ void Pop3Conversation::POP3_EndListing()
         p.number = now;
         found << p;
     }
-    if (gone > 0)
-        Session.log(QStringLiteral(" ~ Status: ") + str(gone)
-                    + QStringLiteral(" messages whose deletions were left are no longer in the mailbox: those deletions are dropped"));
+    Session.logDeletionsGone(gone);
     const QString alikeText = QStringLiteral("The server names messages alike (UIDL): ") + str(alikeMessages)
         + QStringLiteral(" messages share their names with others and count as unnamed");
     if (unnamed < Session.m_pending.size()) {
