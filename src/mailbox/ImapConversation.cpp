@@ -122,6 +122,10 @@ void ImapConversation::IMAP_FetchStep()
 // start.
 void ImapConversation::IMAP_Continue()
 {
+    if (m_pendingGone > 0 && (Session.m_pending.isEmpty() || Session.m_cancelling)) {
+        Session.logDeletionsGone(m_pendingGone);
+        m_pendingGone = 0;
+    }
     if (Session.m_cancelling) {
         IMAP_EndCancelled();
         return;
@@ -397,8 +401,7 @@ void ImapConversation::IMAP_TakeReplyOfPending(const QByteArray &word1, const QB
         const qint64 now = m_pendingFoundAt <= p.number ? m_pendingFoundAt : 0;
         Session.notePendingLookup(p.number, now);
         if (now == 0) {
-            Session.log(QStringLiteral(" ~ Status: Message ") + str(p.number) + QStringLiteral(" (UID ") + logForm(p.identity)
-                        + QStringLiteral(") is no longer in the mailbox: its deletion is dropped"));
+            ++m_pendingGone;
             Session.m_pending.removeFirst();
             IMAP_Continue();
             return;

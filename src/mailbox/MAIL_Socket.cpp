@@ -752,6 +752,13 @@ void MAIL_Socket::applyLostBeforeStart()
     }
 }
 
+// One line for all the deletions left whose messages were found gone: a renamed mailbox drops many.
+void MAIL_Socket::logDeletionsGone(qint64 gone)
+{
+    if (gone > 0)
+        log(QStringLiteral(" ~ Status: Deletions left for messages no longer in the mailbox are dropped: ") + str(gone));
+}
+
 // The deletions left from the one given on cannot be checked: none of them is done, and the walk
 // reads their messages again.
 void MAIL_Socket::readAgainFrom(qint64 given, const QString &why)
@@ -798,7 +805,14 @@ void MAIL_Socket::startAt(qint64 start, const QString &doubt)
 // reordered its messages: the walk then starts there, reading some again rather than missing any.
 void MAIL_Socket::startAfterKnown()
 {
-    const QSet<QByteArray> known(m_handled.cbegin(), m_handled.cend());
+    QSet<QByteArray> known(m_handled.cbegin(), m_handled.cend());
+    known.remove(QByteArray()); // handed on unnamed: the server gave its name to another message too
+    if (known.isEmpty()) {
+        // None of them had a name of its own: the number is all there is.
+        m_identityStart = false;
+        applyLostBeforeStart();
+        return;
+    }
     qint64 lastKnown = 0;
     qint64 firstUnknown = 0;
     for (qint64 n = 1; n <= m_identities.size(); ++n) {
@@ -808,7 +822,7 @@ void MAIL_Socket::startAfterKnown()
             firstUnknown = n;
     }
     if (lastKnown == 0 && POP3_TotalMsg > 0)
-        startAt(1, QStringLiteral("None of the ") + str(m_handled.size())
+        startAt(1, QStringLiteral("None of the ") + str(known.size())
                        + QStringLiteral(" messages handled before is listed any more (removed, or renamed by the server):"
                                         " messages may be read again from message 1 on"));
     else if (firstUnknown > 0 && firstUnknown < lastKnown)

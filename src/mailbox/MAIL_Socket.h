@@ -136,6 +136,7 @@ private:
     void applyLostBeforeStart();
     void checkStartWithinMailbox();
     void readAgainFrom(qint64 given, const QString &why);
+    void logDeletionsGone(qint64 gone);
     void startAt(qint64 start, const QString &doubt = QString());
     void startAfterKnown();
     void nameHandled(MailboxPointerState &state) const;
@@ -184,8 +185,8 @@ private:
     QList<PendingDeletion> m_marked;
     PendingDeletion m_inFlight;
     QByteArray m_uidValidity;         // IMAP: the scope of the mailbox's UIDs, from SELECT
-    // What the server calls each message (index: number less 1), as listed at the session's start
-    // with deletion on; none when the server did not say.
+    // What the server calls each message (index: number less 1), as listed at the session's start;
+    // none when the server did not say, or gave the same name to another message too.
     QList<QByteArray> m_identities;
     bool m_identityRefused = false;   // the server named no message when asked
     // The identities of the messages the earlier sessions handled (see MailboxPointerState), and
@@ -193,7 +194,7 @@ private:
     QList<QByteArray> m_handled;
     QByteArray m_handledScope;
     bool m_identityStart = false;
-    // POP3: the listing is complete, and names every message below this number and from 1.
+    // POP3: the listing is complete, and has a line for every message below this number and from 1.
     bool m_namesListed = false;
     qint64 m_firstUnnamed = 0;
     // POP3: the identities below the start once QUIT has removed this session's deletions.

@@ -8,6 +8,8 @@
 #include "text/TextCatalog.h"
 #include "text/TextUtil.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 using Utils::fieldOf;
@@ -376,30 +378,66 @@ void Pop3Conversation::POP3_TakeListing(const QByteArray &line)
 }
 
 // Each deletion left by an earlier session is done where its message is now, or dropped when its
-// message is gone; the start moves down by the messages gone below it.
+// message is gone; the start moves down by the messages gone below it. A name the server gives more
+// than one message (after a repair of the mailbox) identifies none of them: they count as unnamed, and
+// from the first deletion left under such a name on, deletions are not done and their messages are
+// read again.
 void Pop3Conversation::POP3_EndListing()
 {
     m_listing = false;
     Session.clearReadBuffer();
     Session.m_namesListed = true;
-    Session.m_firstUnnamed = std::find_if(Session.m_identities.cbegin(), Session.m_identities.cend(),
-                                          [](const QByteArray &id) { return id.isEmpty(); })
-        - Session.m_identities.cbegin();
+    QList<QByteArray> &names = Session.m_identities;
+    Session.m_firstUnnamed = std::find_if(names.cbegin(), names.cend(), [](const QByteArray &id) { return id.isEmpty(); })
+        - names.cbegin();
+    QHash<QByteArray, qint64> uses;
+    for (const QByteArray &id : std::as_const(names))
+        if (!id.isEmpty())
+            ++uses[id];
+    QSet<QByteArray> alike;
+    qint64 alikeMessages = 0;
+    for (auto it = uses.cbegin(); it != uses.cend(); ++it) {
+        if (it.value() > 1) {
+            alike.insert(it.key());
+            alikeMessages += it.value();
+        }
+    }
+    if (!alike.isEmpty())
+        for (QByteArray &id : names)
+            if (alike.contains(id))
+                id.clear();
+
     QList<PendingDeletion> found;
-    for (qsizetype i = 0; i < Session.m_pending.size(); ++i) {
-        PendingDeletion p = Session.m_pending[i];
+    qsizetype gone = 0;
+    qsizetype unnamed = 0; // the first deletion left under a name given twice, or past the last
+    for (; unnamed < Session.m_pending.size(); ++unnamed) {
+        PendingDeletion p = Session.m_pending[unnamed];
+        if (alike.contains(p.identity))
+            break;
         // Numbers only ever move down: one that moved up is not the message that was read.
-        const qint64 now = m_foundAt[i] <= p.number ? m_foundAt[i] : 0;
+        const qint64 now = m_foundAt[unnamed] <= p.number ? m_foundAt[unnamed] : 0;
         Session.notePendingLookup(p.number, now);
         if (now == 0) {
-            Session.log(QStringLiteral(" ~ Status: Message ") + str(p.number) + QStringLiteral(" (") + logForm(p.identity)
-                        + QStringLiteral(") is no longer in the mailbox: its deletion is dropped"));
+            ++gone;
             continue;
         }
         p.number = now;
         found << p;
     }
-    Session.m_pending = found;
+    Session.logDeletionsGone(gone);
+    const QString alikeText = QStringLiteral("The server names messages alike (UIDL): ") + str(alikeMessages)
+        + QStringLiteral(" messages share their names with others and count as unnamed");
+    if (unnamed < Session.m_pending.size()) {
+        // Its message is one of those so named at its number or below: the walk reads from the first.
+        const PendingDeletion p = Session.m_pending[unnamed];
+        Session.notePendingLookup(p.number, qMin(m_foundAt[unnamed], p.number));
+        Session.m_pending = found + Session.m_pending.mid(unnamed);
+        Session.readAgainFrom(p.number, alikeText);
+    } else {
+        Session.m_pending = found;
+        if (!alike.isEmpty())
+            Session.log(QStringLiteral(" ~ Status: ") + alikeText);
+    }
     m_lookup.clear();
     m_foundAt.clear();
     if (Session.m_identityStart)

@@ -111,16 +111,6 @@ void Dlg_Main::Server_Connect(const MailboxPointerState &given)
 {
     const QString hostText = ED_POPHostAddress()->text();
     const QString typeText = Popup_POPType()->text();
-    // Deletions by number are only for the mailbox the numbers came from.
-    MailboxPointerState state = given;
-    const QString mailbox = typeText + QLatin1Char('\n') + hostText + QLatin1Char('\n') + ED_POPUserID()->text()
-        + QLatin1Char('\n') + ED_IMAPMailBox()->text();
-    if (mailbox != m_pendingDeletionsTarget) {
-        state.pendingDeletions.clear();
-        state.handled.clear();
-        state.handledCount = 0;
-    }
-    m_pendingDeletionsTarget = mailbox;
     const SessionTarget target = SessionTarget::fromHostText(hostText, typeText, Popup_POPSSL()->listIndex());
     if (!target.error.isEmpty()) {
         POP3_Log(QStringLiteral(" ~ Status: ") + target.error + crlf, -1);
@@ -129,6 +119,19 @@ void Dlg_Main::Server_Connect(const MailboxPointerState &given)
         Interface_UpdateStatus(target.error, -1, true);
         return;
     }
+    // A start is only for the mailbox it came from: another one is read from its first message, as
+    // after choosing an account, so that none of its messages is skipped.
+    MailboxPointerState state = given;
+    const QString mailbox = typeText + QLatin1Char('\n') + hostText + QLatin1Char('\n') + ED_POPUserID()->text()
+        + QLatin1Char('\n') + ED_IMAPMailBox()->text();
+    const bool otherMailbox = mailbox != m_startMailbox;
+    const bool startDropped = otherMailbox && (given.pointer > 1 || !given.pendingDeletions.isEmpty());
+    if (otherMailbox) {
+        state = MailboxPointerState();
+        state.fruitlessReconnects = given.fruitlessReconnects;
+        InterfaceHandler_PointerUpdate(1, 0, 0, 0); // held until the session reports, even if it never does
+    }
+    m_startMailbox = mailbox;
 
     POP3_Fetching = true;
     Interface_Schedule(false);
@@ -149,6 +152,11 @@ void Dlg_Main::Server_Connect(const MailboxPointerState &given)
                  + QStringLiteral(") Port: ") + QString::number(target.port) + QStringLiteral(" Security: ")
                  + Popup_POPSSL()->text() + crlf,
              -1);
+    if (startDropped)
+        POP3_Log(QStringLiteral(" ~ Status: Not the mailbox of the last session (type, host, user or mailbox): messages are"
+                                " read from message 1 on")
+                     + crlf,
+                 -1);
     Interface_RefreshMenus();
     m_waitingProgress.reset(); // the session before a reconnection moves the bar no more
     POP3_ProgressBar()->setMaximum(0);

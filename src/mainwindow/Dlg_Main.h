@@ -480,7 +480,9 @@ private:
     // Counts the changes, so that a save clears the changed flag only when nothing changed meanwhile.
     quint64 m_changeSerial = 0;
     KeptLog m_keptLog{ConnectionLog::kKeptLines};
-    QString m_pendingDeletionsTarget; // the mailbox the pending deletions' numbers belong to
+    // The mailbox (type, host, user, mailbox) the start, the deletions left and the names handled
+    // belong to.
+    QString m_startMailbox;
     // What waits for the window's next update (Interface_ShowPending), so that a session's or a
     // report's burst of statuses, log lines and rows costs the screen a few updates a second.
     struct ShownStatus {

@@ -167,6 +167,9 @@ void TestNextStart::nextSessionReadsWhatCameAfter()
     for (const QString &st : d.handler.statuses())
         QVERIFY2(!st.startsWith("-1:"), qPrintable(st));
     QCOMPARE(d.handler.logs.filter("may be read again").size(), doubtSaid ? 1 : 0);
+    // Deletions left whose messages are gone are counted in one line.
+    const QStringList gone = d.handler.logs.filter("no longer in the mailbox");
+    QVERIFY2(gone.size() <= 1, qPrintable(gone.join('\n')));
     // The pointer log's next start is where the session after this one starts.
     const QStringList next = pointerLog().filter("Next=");
     QVERIFY2(!next.isEmpty() && next.last().endsWith(QStringLiteral("Next=%1").arg(left.size() + 1)), qPrintable(pointerLog().join('\n')));

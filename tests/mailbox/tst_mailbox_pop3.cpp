@@ -746,23 +746,32 @@ void TestPop3::deletionsLeftFollowTheirUidl_data()
     QTest::addColumn<QString>("nextWire");
     QTest::addColumn<QStringList>("nextBodies");
     QTest::addColumn<QList<QByteArray>>("kept");
+    QTest::addColumn<bool>("alikeFirst"); // K2 bears B3's UIDL in the first session, in the next
+    QTest::addColumn<bool>("alikeNext");
     // B1 K2 B3 B4 K5; the first session closes with DELE 3 unanswered.
     QTest::newRow("a deleted bounce taken") << true << true << 1 << "USER bob|PASS secret|STAT|UIDL|DELE 2|RETR 3|DELE 3|RETR 4|QUIT"
-                                            << QStringList{"B4", "K5"} << QList<QByteArray>{"K2", "K5"};
+                                            << QStringList{"B4", "K5"} << QList<QByteArray>{"K2", "K5"} << false << false;
     QTest::newRow("a kept message taken") << true << true << 2 << "USER bob|PASS secret|STAT|UIDL|DELE 1|DELE 2|RETR 3|DELE 3|RETR 4|QUIT"
-                                          << QStringList{"B4", "K5"} << QList<QByteArray>{"K5"};
+                                          << QStringList{"B4", "K5"} << QList<QByteArray>{"K5"} << false << false;
     // Nothing is deleted by number: the messages are read, and listed, again.
     QTest::newRow("no UIDL") << false << false << 1 << "USER bob|PASS secret|STAT|UIDL|RETR 1|RETR 2|DELE 2|RETR 3|DELE 3|RETR 4|QUIT"
-                             << QStringList{"K2", "B3", "B4", "K5"} << QList<QByteArray>{"K2", "K5"};
+                             << QStringList{"K2", "B3", "B4", "K5"} << QList<QByteArray>{"K2", "K5"} << false << false;
     QTest::newRow("UIDL refused next time") << true << false << 1
         << "USER bob|PASS secret|STAT|UIDL|RETR 1|RETR 2|DELE 2|RETR 3|DELE 3|RETR 4|QUIT"
-        << QStringList{"K2", "B3", "B4", "K5"} << QList<QByteArray>{"K2", "K5"};
+        << QStringList{"K2", "B3", "B4", "K5"} << QList<QByteArray>{"K2", "K5"} << false << false;
+    // A name given to two messages is no identity: the deletion left under it is not done, and both are
+    // read again.
+    const QString alikeWire = "USER bob|PASS secret|STAT|UIDL|DELE 1|RETR 2|RETR 3|DELE 3|RETR 4|DELE 4|RETR 5|QUIT";
+    QTest::newRow("K2 named like B3 from the next session on") << true << true << 0 << alikeWire
+        << QStringList{"K2", "B3", "B4", "K5"} << QList<QByteArray>{"K2", "K5"} << false << true;
+    QTest::newRow("K2 and B3 named alike throughout") << true << true << 0 << alikeWire
+        << QStringList{"K2", "B3", "B4", "K5"} << QList<QByteArray>{"K2", "K5"} << true << true;
 }
 
 // A deletion left for the next session deletes only the message that was read: it is found by its
 // UIDL wherever another program's deletions have moved it, and the start moves with it. A server
 // without UIDL still has its mailbox walked, and nothing is deleted by a number a later session
-// cannot check.
+// cannot check, nor by a UIDL the server gives another message too.
 void TestPop3::deletionsLeftFollowTheirUidl()
 {
     QFETCH(bool, uidlFirst);
@@ -771,9 +780,13 @@ void TestPop3::deletionsLeftFollowTheirUidl()
     QFETCH(QString, nextWire);
     QFETCH(QStringList, nextBodies);
     QFETCH(QList<QByteArray>, kept);
+    QFETCH(bool, alikeFirst);
+    QFETCH(bool, alikeNext);
     ScriptServer server;
     FakePop3 pop(server);
     pop.messages = {"B1", "K2", "B3", "B4", "K5"};
+    if (alikeFirst)
+        pop.uids = {"uid-1", "uid-3", "uid-3", "uid-4", "uid-5"};
     pop.uidl = uidlFirst;
     cServerSettings s = pop3Settings();
     s.DeleteBounces = true;
@@ -796,7 +809,10 @@ void TestPop3::deletionsLeftFollowTheirUidl()
     QTRY_COMPARE_WITH_TIMEOUT(server.wire.value(0).value(server.wire.value(0).size() - 1), QByteArray("DELE 3"), 30000);
     QCOMPARE(server.wire[0], lines("USER bob|PASS secret|STAT|UIDL|RETR 1|DELE 1|RETR 2|RETR 3|DELE 3"));
     QCOMPARE(bodies(), QStringList({"B1", "K2", "B3"}));
-    pop.takeAway(takenAway);
+    if (takenAway > 0)
+        pop.takeAway(takenAway);
+    if (alikeNext)
+        pop.uids[1] = pop.uids[2];
     pop.uidl = uidlNext;
     d.start(d.handler.lastState);
     QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
@@ -807,6 +823,7 @@ void TestPop3::deletionsLeftFollowTheirUidl()
         QVERIFY2(!st.startsWith("-1:"), qPrintable(st));
     // Each session without names says once what that costs.
     QCOMPARE(d.handler.logs.filter("does not name its messages").size(), int(!uidlFirst) + int(!uidlNext));
+    QCOMPARE(d.handler.logs.filter("names messages alike").size(), int(alikeFirst) + int(alikeNext));
 }
 
 QTEST_GUILESS_MAIN(TestPop3)

@@ -503,6 +503,69 @@ private slots:
         QCOMPARE(fixture.stored(user), left);
     }
 
+    // A whole session on one mailbox; the Account ID typed for another that holds more messages than
+    // the first one's start; Connect: every message of the other is read once. Typed back, with mail
+    // arrived meanwhile: nothing of the first is skipped, and every bounce is listed once.
+    void startBelongsToItsMailbox()
+    {
+        const QString first = QStringLiteral("user75");
+        const QString second = QStringLiteral("user76");
+        QList<QByteArray> plain[2]; // what each mailbox keeps
+        QStringList bounces;
+        const auto seeded = [&plain, &bounces](int box, int from, int to) {
+            QList<QByteArray> out;
+            for (int n = from; n <= to; ++n) {
+                out << (n % 3 == 0 ? plainMail(n) : bounce(n));
+                if (n % 3 == 0)
+                    plain[box] << out.last();
+                else
+                    bounces << QStringLiteral("rcpt%1@example.org").arg(n);
+            }
+            return out;
+        };
+        fixture.seed(first, seeded(0, 1, 12)); // four kept: the next start is 5
+        fixture.seed(second, seeded(1, 21, 36));
+        const QByteArray changed = "Not the mailbox of the last session";
+        Dlg_Main w;
+        fillSettings(w, first, QStringLiteral("pw-") + first, true, 20);
+        // Connect until done; the day's file holds every line the sessions of this Connect logged.
+        qsizetype before = 0;
+        const auto connect = [&w, &before] {
+            before = todaysLogFile().size();
+            w.PushConnect()->click();
+        };
+        const auto logged = [&before] { return todaysLogFile().mid(before); };
+        const auto typeAccount = [&w](const QString &user) {
+            w.ED_POPUserID()->clear();
+            QTest::keyClicks(w.ED_POPUserID(), user);
+            w.ED_POPPassword()->clear();
+            QTest::keyClicks(w.ED_POPPassword(), QStringLiteral("pw-") + user);
+        };
+        connect();
+        QTRY_VERIFY_WITH_TIMEOUT(idle(w), 30000);
+        QCOMPARE(logged().count("> RETR "), 12);
+        QCOMPARE(fixture.stored(first), plain[0]);
+
+        typeAccount(second);
+        connect();
+        QTRY_VERIFY_WITH_TIMEOUT(idle(w), 30000);
+        QCOMPARE(logged().count("> RETR "), 16);
+        QCOMPARE(logged().count(changed), 1);
+        QCOMPARE(fixture.stored(second), plain[1]);
+
+        fixture.add(first, seeded(0, 41, 49));
+        typeAccount(first);
+        connect();
+        QTRY_VERIFY_WITH_TIMEOUT(idle(w), 30000);
+        QCOMPARE(logged().count("> RETR "), 4 + 9); // the kept messages read again
+        QCOMPARE(logged().count(changed), 1);
+        QCOMPARE(fixture.stored(first), plain[0]);
+        bounces.sort();
+        QCOMPARE(listedAddresses(w), bounces);
+        for (int r = 0; r < w.LB_BounceList()->rowCount(); ++r) // none counted twice
+            QCOMPARE(w.LB_BounceList()->cell(r, 4), QStringLiteral("1"));
+    }
+
     void resetStartsTheNextSessionAtTheFirstMessage()
     {
         QList<QByteArray> seeded;
