@@ -8,6 +8,7 @@
 #include "app/LaunchMessage.h"
 #include "app/SingleInstance.h"
 #include "app/VersionInfo.h"
+#include "mainwindow/Dlg_Main.h"
 #include "prefs/PrefsFile.h"
 #include "rules/BuiltInRules.h"
 #include "text/CatalogKeys.h"
@@ -35,7 +36,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include <utility>
+#include <algorithm>
 
 namespace {
 
@@ -252,9 +253,16 @@ void Main::Start(const QStringList &files)
 
 void Main::startMadeItsWindows()
 {
-    if (!std::exchange(m_starting, false))
+    // The start is over once its documents have been read, well or not.
+    const auto reading = [](const QPointer<Dlg_Main> &w) { return w && w->isOpeningDocument(); };
+    if (!m_starting || !m_toOpen.isEmpty() || std::ranges::any_of(OpenedDoc, reading))
         return;
-    setQuitOnLastWindowClosed(true);
+    m_starting = false;
+    const auto made = qScopeGuard([this] { setQuitOnLastWindowClosed(true); });
+    // Documents that all failed to open, each with its alert, leave the start as one with none given;
+    // else the program would run on with no window.
+    if (std::ranges::none_of(OpenedDoc, [](const QPointer<Dlg_Main> &w) { return !w.isNull(); }))
+        Event_NewDocument();
 }
 
 void Main::queueDocumentEvents(const QStringList &files)
@@ -284,10 +292,7 @@ void Main::openNextDocument()
     const QString file = m_toOpen.takeFirst();
     if (m_toOpen.isEmpty())
         m_opener->stop();
-    const auto made = qScopeGuard([this] {
-        if (m_toOpen.isEmpty())
-            startMadeItsWindows();
-    });
+    const auto dispatched = qScopeGuard([this] { startMadeItsWindows(); });
     Event_OpenDocument(file);
 }
 

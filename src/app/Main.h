@@ -193,7 +193,8 @@ private:
     // (later launches among others) while many open; or a New Document event when none.
     void queueDocumentEvents(const QStringList &files);
     void openNextDocument();
-    // The start's documents (or its new window) are made: closing the last window ends the program again.
+    // Called as the start's documents are dispatched and read: once all are, closing the last window ends
+    // the program again.
     void startMadeItsWindows();
 
     // The stored references of the visible Open Recent entries, oldest first.

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 
 #include "base/ExceptionGuard.h"
@@ -93,6 +94,7 @@ void Main::Document_Create(const QString &file, bool isNew, const QString &bookm
     // The window shows itself once its document is read; a file that cannot be read leaves no window
     // bound to it and nothing in Open Recent.
     window->Document_Open([this, opened, file, openedAtStartUp](bool ok) {
+        const auto read = qScopeGuard([this] { startMadeItsWindows(); });
         if (!opened)
             return;
         if (!ok) {

@@ -1,9 +1,7 @@
 // The document window's menu commands, its menu enabling and its toolbar buttons.
 #include "mainwindow/Dlg_Main.h"
 
-#include <QClipboard>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QPushButton>
 #include <QTimer>
 
@@ -150,7 +148,7 @@ void Dlg_Main::Event_EnableMenuItems()
         || (tab == 2 && LB_Rules()->rowCount() > 0);
     item("EditUndo")->setEnabled(undoContext && Undo_Available);
 
-    item("EditPasteSpecial")->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
+    item("EditPasteSpecial")->setEnabled(Menu::clipboardHasText());
 
     if (tab == 0) {
         if (FindNext)

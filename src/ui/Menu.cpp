@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QTextEdit>
@@ -343,6 +344,13 @@ bool Menu::showsBarModally(const QWidget *window)
     return window && window->isModal() && window->isVisible() && window->findChild<QMenuBar *>();
 }
 
+bool Menu::clipboardHasText()
+{
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    const QMimeData *offered = clipboard ? clipboard->mimeData() : nullptr;
+    return offered && offered->hasText();
+}
+
 QWidget *Menu::frontWindow()
 {
     QWidget *w = QApplication::activeWindow();
@@ -384,7 +392,7 @@ void Menu::refreshEditing()
     const EditTarget t = EditTarget::focused();
     const bool editable = t.exists() && !t.readOnly();
     const bool selected = t.exists() && t.hasSelection();
-    const bool clipboardText = QGuiApplication::clipboard() && !QGuiApplication::clipboard()->text().isEmpty();
+    const bool clipboardText = clipboardHasText();
     auto set = [this](const char *name, bool on) {
         if (MenuItem *item = find(QString::fromLatin1(name)))
             item->setEnabled(on);

@@ -66,6 +66,9 @@ public:
     static QWidget *frontWindow();
     // True for a visible modal window with a menu bar: it offers only the commands that act on it.
     static bool showsBarModally(const QWidget *window);
+    // Whether the clipboard offers text, told by its formats alone: its text, which another program may
+    // hold and take seconds to hand over, is read only by the command that pastes it.
+    static bool clipboardHasText();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <optional>
 #include <stdexcept>
@@ -570,48 +571,66 @@ private slots:
     }
 
     // An alert at start after which the program goes on (unreadable preferences, a full disk at the
-    // first start) lets it go on: once the user has closed it, the document given opens, and the
-    // program runs until its last window closes.
+    // first start, a document given that cannot be opened) lets it go on: once the user has closed it,
+    // the document given opens, or the empty document window of a start with none, and the program
+    // runs until its last window closes.
     void startGoesOnAfterItsAlert_data()
     {
-        QTest::addColumn<bool>("fullDisk");
+        QTest::addColumn<QString>("trouble");
         QTest::addColumn<QString>("alert");
-        QTest::newRow("unreadable preferences") << false << "Your settings in \u201c%1\u201d could not be read (";
-        QTest::newRow("full disk at the first start") << true << "Error ";
+        QTest::addColumn<bool>("byWindowSystem"); // the alerts closed as its close button does, else with Esc
+        const QString notFound = QStringLiteral("An unexpected error has occurred.\nSelected file cannot be found.");
+        QTest::newRow("unreadable preferences") << "preferences" << "Your settings in \u201c%1\u201d could not be read (" << false;
+        QTest::newRow("full disk at the first start") << "full disk" << "Error " << false;
+        QTest::newRow("a missing document") << "missing" << notFound << true;
+        QTest::newRow("a document of mode 000") << "mode 000" << notFound << true;
+        QTest::newRow("a folder named .qrv") << "folder" << notFound << false;
     }
 
     void startGoesOnAfterItsAlert()
     {
-        QFETCH(bool, fullDisk);
+        QFETCH(QString, trouble);
         QFETCH(QString, alert);
+        QFETCH(bool, byWindowSystem);
+        if (trouble == QLatin1String("mode 000") && ::geteuid() == 0)
+            QSKIP("root reads a file of mode 000");
         QTemporaryDir fresh;
         const auto restore = homeIn(fresh.path());
         const QString prefs = fresh.filePath(QStringLiteral(".config/Tellisk/Quorvane/Preferences.ini"));
-        if (!fullDisk)
+        if (trouble == QLatin1String("preferences"))
             TestFiles::write(prefs + QStringLiteral("/inside"), "FileVersion=\t2\r\n");
-        const QString document = QFileInfo(TestFiles::write(fresh.filePath(QStringLiteral("Given.qrv")),
-                                                            "FileVersion\t2\r\nUserID\tbounces\r\n"))
-                                     .canonicalFilePath();
+        const QString document = QDir(fresh.path()).canonicalPath() + QStringLiteral("/Given.qrv");
+        if (trouble == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(document));
+        else if (trouble != QLatin1String("missing"))
+            TestFiles::write(document, "FileVersion\t2\r\nUserID\tbounces\r\n");
+        if (trouble == QLatin1String("mode 000"))
+            QVERIFY(QFile::setPermissions(document, {}));
         std::optional<FileSizeLimit> full;
-        if (fullDisk)
+        if (trouble == QLatin1String("full disk"))
             full.emplace(0);
+        const bool opens = trouble == QLatin1String("preferences") || trouble == QLatin1String("full disk");
+        const QString shown = opens ? document : QString();
 
-        // The user closes every alert with Esc (the daily version check's question too, which then
-        // checks nothing); once the document's window shows with no alert above it, the test ends the
-        // program itself.
+        // The user closes every alert (the daily version check's question too, which then checks
+        // nothing); once the document's window, or the empty one, shows with no alert above it, the test
+        // ends the program itself.
         QStringList alerts;
         QTimer user;
         user.setInterval(50);
-        connect(&user, &QTimer::timeout, this, [&alerts, &document] {
+        connect(&user, &QTimer::timeout, this, [&alerts, &shown, byWindowSystem] {
             for (QWidget *w : QApplication::topLevelWidgets()) {
                 auto *box = qobject_cast<QMessageBox *>(w);
                 if (!box || !box->isVisible())
                     continue;
-                alerts << box->text();
-                QTest::keyClick(box, Qt::Key_Escape);
+                alerts << box->text() + QLatin1Char('\n') + box->informativeText();
+                if (byWindowSystem)
+                    box->windowHandle()->close();
+                else
+                    QTest::keyClick(box, Qt::Key_Escape);
                 return;
             }
-            if (windowOf(document))
+            if (windowOf(shown))
                 App()->exit(42);
         });
         user.start();
@@ -629,8 +648,9 @@ private slots:
         QCOMPARE(code, 42);
         QVERIFY(QGuiApplication::quitOnLastWindowClosed());
         QVERIFY2(!alerts.isEmpty(), "no alert");
-        QVERIFY2(alerts.first().startsWith(fullDisk ? alert : alert.arg(prefs)), qPrintable(alerts.first()));
-        windowOf(document)->close();
+        QVERIFY2(alerts.first().startsWith(trouble == QLatin1String("preferences") ? alert.arg(prefs) : alert),
+                 qPrintable(alerts.first()));
+        windowOf(shown)->close();
     }
 
     void rightToLeft_data()

@@ -16,6 +16,8 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <memory>
+
 #include "base/Clock.h"
 #include "base/FileTypes.h"
 #include "app/Main.h"
@@ -53,6 +55,30 @@ class Dlg_Progress *visibleProgressWindow()
             return p;
     return nullptr;
 }
+
+// A clipboard another program holds: its formats are known at once, its text costs a transfer, counted.
+class HeldClipboard : public QMimeData {
+public:
+    HeldClipboard(QString format, QString text, std::shared_ptr<int> reads)
+        : m_format(std::move(format)), m_text(std::move(text)), m_reads(std::move(reads))
+    {
+    }
+    QStringList formats() const override { return {m_format}; }
+
+protected:
+    QVariant retrieveData(const QString &mimeType, QMetaType type) const override
+    {
+        if (!mimeType.startsWith(QLatin1String("text/plain")))
+            return QMimeData::retrieveData(mimeType, type);
+        ++*m_reads;
+        return m_format.startsWith(QLatin1String("text/plain")) ? QVariant(m_text) : QVariant();
+    }
+
+private:
+    QString m_format;
+    QString m_text;
+    std::shared_ptr<int> m_reads;
+};
 
 bool runDredge(Dlg_Main &w, const std::function<void()> &start)
 {
@@ -240,6 +266,49 @@ private slots:
         // The mail programs' commands read nothing.
         w.Dredge_Handler(QStringLiteral("From PowerMail..."));
         QCOMPARE(w.LB_BounceList()->rowCount(), 1);
+    }
+
+    // The clipboard's text, held by another program, may take seconds to come: the menus, refreshed
+    // again and again and by every listed batch, tell from its formats alone whether it holds text, and
+    // Paste Special reads it once.
+    void clipboardTextIsReadOnlyWhenPasted_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QStringList>("pasted");
+        QTest::newRow("text") << "text/plain" << QStringList{"gil@example.com", "hal@example.com"};
+        QTest::newRow("a picture") << "image/png" << QStringList{};
+    }
+    void clipboardTextIsReadOnlyWhenPasted()
+    {
+        QFETCH(QString, format);
+        QFETCH(QStringList, pasted);
+        const bool text = !pasted.isEmpty();
+        const auto reads = std::make_shared<int>(0);
+        QGuiApplication::clipboard()->setMimeData(new HeldClipboard(format, pasted.join('\n'), reads));
+        const auto release = qScopeGuard([] { QGuiApplication::clipboard()->clear(); });
+        Dlg_Main w;
+        w.CK_SkipRules()->setChecked(true);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        MenuItem *pasteSpecial = Menu().find(QStringLiteral("EditPasteSpecial"));
+        for (int i = 0; i < 100; ++i)
+            Menu().refresh();
+        QCOMPARE(pasteSpecial->isEnabled(), text);
+
+        // Set the other way, the item shows that the batch refreshed the menus.
+        pasteSpecial->setEnabled(!text);
+        QVERIFY(w.POP3_GetMessage(SampleBounces::dsn("ida@example.com", "5.1.1")));
+        QTRY_COMPARE_WITH_TIMEOUT(pasteSpecial->isEnabled(), text, 30000);
+        QCOMPARE(*reads, 0);
+
+        QSignalSpy done(w.dredgeJob(), &DredgeJob::finished);
+        pasteSpecial->trigger();
+        QCOMPARE(*reads, text ? 1 : 0);
+        if (text)
+            QVERIFY(done.wait(30000));
+        QCOMPARE(addresses(w.LB_BounceList()), QStringList{"ida@example.com"} + pasted);
+        w.Document_HasChanged(false);
     }
 
     // A list of the user's own, pasted with Paste Special or dredged from a text file, is listed whole
