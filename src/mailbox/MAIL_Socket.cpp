@@ -801,6 +801,7 @@ void MAIL_Socket::startAt(qint64 start, const QString &doubt)
     m_lostBeforeStart = 0;
     if (!doubt.isEmpty())
         log(QStringLiteral(" ~ Status: ") + doubt);
+    const bool again = !doubt.isEmpty() || (m_readAgainAt > 0 && m_readAgainAt < start);
     if (m_readAgainAt > 0)
         start = qMin(start, m_readAgainAt);
     // A deletion left at or past the start is of a message the walk reads again.
@@ -810,9 +811,9 @@ void MAIL_Socket::startAt(qint64 start, const QString &doubt)
         return;
     POP3_MailBoxPointer = start;
     POP3_MsgPointer = start;
-    log(QStringLiteral(" ~ Status: Mailbox pointer = ") + str(start) + QStringLiteral(" (after the last message handled)"));
-    POP3_Pointer_Log(QStringLiteral("[Stage ") + stageText() + QStringLiteral("] Pointer=") + str(start)
-                     + QStringLiteral(" (after the last message handled)") + kEol);
+    const QString why = again ? QStringLiteral(" (read again)") : QStringLiteral(" (after the last message handled)");
+    log(QStringLiteral(" ~ Status: Mailbox pointer = ") + str(start) + why);
+    POP3_Pointer_Log(QStringLiteral("[Stage ") + stageText() + QStringLiteral("] Pointer=") + str(start) + why + kEol);
 }
 
 // POP3, once the listing has named every message: the start is after the last one the earlier

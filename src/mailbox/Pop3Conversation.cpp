@@ -439,7 +439,7 @@ void Pop3Conversation::POP3_EndListing()
         Session.readAgainFrom(p.number, alikeText);
     } else {
         Session.m_pending = found;
-        if (!alike.isEmpty())
+        if (!alike.isEmpty() && Session.ServerSettings.DeleteBounces) // only a deletion needs a name of its own
             Session.log(QStringLiteral(" ~ Status: ") + alikeText);
     }
     m_lookup.clear();
