@@ -38,7 +38,8 @@ MAIL_Socket::MAIL_Socket(cInterfaceHandler *handler, const cServerSettings &sett
       POP3_MsgPointer(state.pointer),
       POP3_MsgSkipped(state.skipped),
       m_pending(state.pendingDeletions),
-      m_handled(state.handled.first(qBound<qint64>(0, state.handledCount, state.handled.size()))),
+      m_handled(state.handled),
+      m_handledCount(qBound<qint64>(0, state.handledCount, state.handled.size())),
       m_handledScope(state.handledScope),
       m_fruitlessReconnects(state.fruitlessReconnects),
       m_pointerLog(AppFolders::connectionLogs()),
@@ -498,7 +499,7 @@ void MAIL_Socket::Pointer_Restore(bool imap)
     log(QStringLiteral(" ~ Status: Mailbox pointer = ") + str(POP3_MailBoxPointer));
     // Where the identities of the messages handled before are known, the start is where they now
     // stand; with deletions left, it is judged once they have shown what is gone below it.
-    m_identityStart = !m_handled.isEmpty();
+    m_identityStart = m_handledCount > 0;
     m_startCheckDue = !m_pending.isEmpty() || m_identityStart;
     if (!m_startCheckDue)
         checkStartWithinMailbox();
@@ -588,7 +589,7 @@ void MAIL_Socket::nameHandled(MailboxPointerState &state) const
 {
     const auto given = [this, &state] {
         state.handled = m_handled;
-        state.handledCount = m_handled.size();
+        state.handledCount = m_handledCount;
         state.handledScope = m_handledScope;
     };
     // Until the start is found, what was given is all that is known.
@@ -618,23 +619,34 @@ void MAIL_Socket::nameHandled(MailboxPointerState &state) const
     }
     if (below > m_firstUnnamed)
         return;
+    // The whole listing, so that the next session knows how many messages bore each name.
     if (!Status_QuitSuccessfull) {
         state.handled = m_identities; // shared, not copied
         state.handledCount = below;
         return;
     }
-    // QUIT removed this session's deletions: what stays below the start, once.
+    // QUIT removed this session's deletions: what stays, once.
     if (!m_handledAfterQuitKnown) {
         m_handledAfterQuitKnown = true;
         QSet<qint64> deleted;
         for (const PendingDeletion &m : m_marked)
             deleted.insert(m.number);
-        for (qint64 n = 1; n <= below; ++n)
-            if (!deleted.contains(n))
-                m_handledAfterQuit << m_identities[n - 1];
+        for (qint64 n = 1; n <= m_identities.size(); ++n) {
+            if (deleted.contains(n))
+                continue;
+            m_handledAfterQuit << m_identities[n - 1];
+            if (n <= below)
+                ++m_handledAfterQuitCount;
+        }
     }
     state.handled = m_handledAfterQuit;
-    state.handledCount = m_handledAfterQuit.size();
+    state.handledCount = m_handledAfterQuitCount;
+}
+
+QByteArray MAIL_Socket::identityOf(qint64 number) const
+{
+    const QByteArray id = m_identities.value(number - 1);
+    return m_alike.isEmpty() || !m_alike.contains(id) ? id : QByteArray();
 }
 
 void MAIL_Socket::SendPointerUpdate()
@@ -771,6 +783,7 @@ void MAIL_Socket::readAgainFrom(qint64 given, const QString &why)
                     m_pending.end());
     log(QStringLiteral(" ~ Status: ") + why + QStringLiteral(" - ") + str(dropped)
         + QStringLiteral(" deletions left are not done; their messages are read again"));
+    m_readAgainAt = m_readAgainAt > 0 ? qMin(m_readAgainAt, from) : from;
     if (from >= POP3_MailBoxPointer)
         return;
     POP3_MailBoxPointer = from;
@@ -788,6 +801,9 @@ void MAIL_Socket::startAt(qint64 start, const QString &doubt)
     m_lostBeforeStart = 0;
     if (!doubt.isEmpty())
         log(QStringLiteral(" ~ Status: ") + doubt);
+    const bool again = !doubt.isEmpty() || (m_readAgainAt > 0 && m_readAgainAt < start);
+    if (m_readAgainAt > 0)
+        start = qMin(start, m_readAgainAt);
     // A deletion left at or past the start is of a message the walk reads again.
     m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(), [start](const PendingDeletion &p) { return p.number >= start; }),
                     m_pending.end());
@@ -795,40 +811,105 @@ void MAIL_Socket::startAt(qint64 start, const QString &doubt)
         return;
     POP3_MailBoxPointer = start;
     POP3_MsgPointer = start;
-    log(QStringLiteral(" ~ Status: Mailbox pointer = ") + str(start) + QStringLiteral(" (after the last message handled)"));
-    POP3_Pointer_Log(QStringLiteral("[Stage ") + stageText() + QStringLiteral("] Pointer=") + str(start)
-                     + QStringLiteral(" (after the last message handled)") + kEol);
+    const QString why = again ? QStringLiteral(" (read again)") : QStringLiteral(" (after the last message handled)");
+    log(QStringLiteral(" ~ Status: Mailbox pointer = ") + str(start) + why);
+    POP3_Pointer_Log(QStringLiteral("[Stage ") + stageText() + QStringLiteral("] Pointer=") + str(start) + why + kEol);
 }
 
 // POP3, once the listing has named every message: the start is after the last one the earlier
 // sessions handled. A message they did not know standing before it means the server renamed or
-// reordered its messages: the walk then starts there, reading some again rather than missing any.
+// reordered its messages: the walk then starts there, reading some again rather than missing any. A
+// name the server gives several messages places them only while it gives it to as many as before,
+// each at or below where it stood (messages are only removed and added at the end): then the handled
+// ones among them count as handled, though none of them is named for a deletion.
 void MAIL_Socket::startAfterKnown()
 {
-    QSet<QByteArray> known(m_handled.cbegin(), m_handled.cend());
-    known.remove(QByteArray()); // handed on unnamed: the server gave its name to another message too
-    if (known.isEmpty()) {
-        // None of them had a name of its own: the number is all there is.
+    struct Name {
+        qint64 before = 0;  // messages that bore it in the earlier listing
+        qint64 handled = 0; // of them, those handled
+        qint64 at = 0;      // where the last of them stood
+        qint64 now = 0;     // messages that bear it now
+    };
+    QHash<QByteArray, Name> names;
+    bool whole = true; // the earlier listing named every message
+    qint64 handledNamed = 0;
+    for (qint64 n = 1; n <= m_handled.size(); ++n) {
+        const QByteArray &id = m_handled[n - 1];
+        if (id.isEmpty()) {
+            whole = false;
+            continue;
+        }
+        Name &name = names[id];
+        ++name.before;
+        name.at = n;
+        if (n <= m_handledCount) {
+            ++name.handled;
+            ++handledNamed;
+        }
+    }
+    if (handledNamed == 0) {
+        // None of them had a name: the number is all there is.
         m_identityStart = false;
         applyLostBeforeStart();
         return;
     }
+    // Where each message under a name borne by several stood before, in order.
+    QHash<QByteArray, QList<qint64>> places;
+    for (qint64 n = 1; n <= m_handled.size(); ++n) {
+        const auto it = names.constFind(m_handled[n - 1]);
+        if (it != names.cend() && it->before > 1)
+            places[it.key()] << n;
+    }
+    for (const QByteArray &id : std::as_const(m_identities)) {
+        const auto it = names.find(id);
+        if (it != names.end())
+            ++it->now;
+    }
+    qint64 handledListed = 0; // handled messages whose names are listed now
+    for (const Name &name : std::as_const(names))
+        if (name.now > 0)
+            handledListed += name.handled;
+
+    QHash<QByteArray, qint64> met; // messages met so far under each name borne by several
     qint64 lastKnown = 0;
     qint64 firstUnknown = 0;
+    bool firstUnknownAlike = false;
     for (qint64 n = 1; n <= m_identities.size(); ++n) {
-        if (known.contains(m_identities[n - 1]))
+        const QByteArray &id = m_identities[n - 1];
+        const auto it = names.constFind(id);
+        bool known = false;
+        bool alike = false;
+        if (it != names.cend() && it->before == 1 && it->now == 1) {
+            known = it->at <= m_handledCount;
+        } else if (it != names.cend()) {
+            alike = true;
+            const qint64 stood = it->before == it->now ? places.value(id).value(met[id]++) : 0;
+            known = whole && stood > 0 && stood <= m_handledCount && n <= stood;
+        }
+        if (known)
             lastKnown = n;
-        else if (firstUnknown == 0)
+        else if (firstUnknown == 0) {
             firstUnknown = n;
+            firstUnknownAlike = alike;
+        }
     }
-    if (lastKnown == 0 && POP3_TotalMsg > 0)
-        startAt(1, QStringLiteral("None of the ") + str(known.size())
-                       + QStringLiteral(" messages handled before is listed any more (removed, or renamed by the server):"
-                                        " messages may be read again from message 1 on"));
+    const QString readAgain = QStringLiteral(": messages may be read again from message ");
+    if (lastKnown == 0 && POP3_TotalMsg > 0 && handledListed > 0)
+        startAt(1, str(handledListed) + QStringLiteral(" of the ") + str(handledNamed)
+                       + QStringLiteral(" messages handled before are listed under names the server gives, or gave, several"
+                                        " messages (UIDL), and not as before, so they cannot be told apart")
+                       + readAgain + QStringLiteral("1 on"));
+    else if (lastKnown == 0 && POP3_TotalMsg > 0)
+        startAt(1, QStringLiteral("None of the ") + str(handledNamed)
+                       + QStringLiteral(" messages handled before is listed any more (removed, or renamed by the server)")
+                       + readAgain + QStringLiteral("1 on"));
+    else if (firstUnknown > 0 && firstUnknown < lastKnown && firstUnknownAlike)
+        startAt(firstUnknown, QStringLiteral("The server gives, or gave, a name to several messages among those handled (UIDL),"
+                                             " and not as before, so they cannot be told apart")
+                                  + readAgain + str(firstUnknown) + QStringLiteral(" on"));
     else if (firstUnknown > 0 && firstUnknown < lastKnown)
-        startAt(firstUnknown, QStringLiteral("The server lists messages it did not name before among those handled (renamed):"
-                                             " messages may be read again from message ")
-                                  + str(firstUnknown) + QStringLiteral(" on"));
+        startAt(firstUnknown, QStringLiteral("The server lists messages it did not name before among those handled (renamed)")
+                                  + readAgain + str(firstUnknown) + QStringLiteral(" on"));
     else
         startAt(lastKnown + 1);
 }

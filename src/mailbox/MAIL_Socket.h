@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QSet>
 #include <QSslError>
 #include <QSslSocket>
 #include <QString>
@@ -131,7 +132,8 @@ private:
     // The state the window holds after this moment: what the next session starts from.
     MailboxPointerState reportedState() const;
     bool needsQuitOnCancel() const;
-    QByteArray identityOf(qint64 number) const { return m_identities.value(number - 1); }
+    // What names the message for a deletion: none where the server gives its name to another message too.
+    QByteArray identityOf(qint64 number) const;
     void notePendingLookup(qint64 given, qint64 now);
     void applyLostBeforeStart();
     void checkStartWithinMailbox();
@@ -186,19 +188,26 @@ private:
     PendingDeletion m_inFlight;
     QByteArray m_uidValidity;         // IMAP: the scope of the mailbox's UIDs, from SELECT
     // What the server calls each message (index: number less 1), as listed at the session's start;
-    // none when the server did not say, or gave the same name to another message too.
+    // none when the server did not say.
     QList<QByteArray> m_identities;
+    QSet<QByteArray> m_alike; // POP3: the names the listing gives more than one message
     bool m_identityRefused = false;   // the server named no message when asked
-    // The identities of the messages the earlier sessions handled (see MailboxPointerState), and
-    // whether the start still waits for them to be found in the mailbox.
+    // The identities of the messages the earlier sessions handled, the first m_handledCount of
+    // m_handled (see MailboxPointerState), and whether the start still waits for them to be found in
+    // the mailbox.
     QList<QByteArray> m_handled;
+    qint64 m_handledCount = 0;
     QByteArray m_handledScope;
     bool m_identityStart = false;
+    // The number of a message whose deletion left could not be checked: the start goes no further.
+    qint64 m_readAgainAt = 0;
     // POP3: the listing is complete, and has a line for every message below this number and from 1.
     bool m_namesListed = false;
     qint64 m_firstUnnamed = 0;
-    // POP3: the identities below the start once QUIT has removed this session's deletions.
+    // POP3: the listing once QUIT has removed this session's deletions, and how many of its messages
+    // stand below the start.
     mutable QList<QByteArray> m_handledAfterQuit;
+    mutable qint64 m_handledAfterQuitCount = 0;
     mutable bool m_handledAfterQuitKnown = false;
     qint64 m_lostBeforeStart = 0;     // messages below the start that the given deletions show gone
     bool m_startCheckDue = false;     // the start is judged against the mailbox once they are looked up

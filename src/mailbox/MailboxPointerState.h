@@ -32,7 +32,7 @@ struct MailboxPointerState {
     // What the walk has handled, by identity, so that the next session starts right after it wherever
     // other programs' removals have moved it: the first handledCount of handled. POP3: the UIDLs of the
     // messages still on the server, in mailbox order (handed on whole, as listed, rather than copied at
-    // every report); IMAP: the UID of the last message handled, valid under handledScope (the
+    // every report; the rest tells how many messages bear a name given to several); IMAP: the UID of the last message handled, valid under handledScope (the
     // UIDVALIDITY). None when the server named none: the number is all there is.
     QList<QByteArray> handled{};
     qint64 handledCount = 0;

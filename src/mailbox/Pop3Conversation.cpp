@@ -342,12 +342,20 @@ bool Pop3Conversation::POP3_TakeStatus(const QByteArray &line, qsizetype eol)
         Session.clearReadBuffer();
         Session.m_identities.clear();
         Session.m_identityRefused = true;
-        Session.m_identityStart = false;
         if (Session.ServerSettings.DeleteBounces)
             Session.log(QStringLiteral(" ~ Status: The server does not name its messages: a bounce whose deletion the server has"
                                        " not confirmed is read, and listed, again"));
-        if (!Session.m_pending.isEmpty())
-            Session.readAgainFrom(Session.m_pending.first().number, QStringLiteral("The server lists no identities (UIDL)"));
+        if (Session.m_handledCount > 0 || !Session.m_pending.isEmpty()) {
+            // It named them before: since then any message may have gone and as many come, so a
+            // handled one may stand anywhere, and the messages of the deletions left are not checked.
+            const qsizetype dropped = Session.m_pending.size();
+            Session.startAt(1, QStringLiteral("The server named its messages before and does not now (UIDL)")
+                                   + (dropped > 0 ? QStringLiteral(", so the ") + str(dropped)
+                                                        + QStringLiteral(" deletions left are not done")
+                                                  : QString())
+                                   + QStringLiteral(": messages may be read again from message 1 on"));
+        }
+        Session.m_identityStart = false;
         Session.applyLostBeforeStart();
         POP3_Continue();
     } else if (sameWord(code, "-ERR")) {
@@ -379,9 +387,8 @@ void Pop3Conversation::POP3_TakeListing(const QByteArray &line)
 
 // Each deletion left by an earlier session is done where its message is now, or dropped when its
 // message is gone; the start moves down by the messages gone below it. A name the server gives more
-// than one message (after a repair of the mailbox) identifies none of them: they count as unnamed, and
-// from the first deletion left under such a name on, deletions are not done and their messages are
-// read again.
+// than one message (after a repair of the mailbox) identifies none of them for a deletion: from the
+// first deletion left under such a name on, deletions are not done and their messages are read again.
 void Pop3Conversation::POP3_EndListing()
 {
     m_listing = false;
@@ -394,7 +401,8 @@ void Pop3Conversation::POP3_EndListing()
     for (const QByteArray &id : std::as_const(names))
         if (!id.isEmpty())
             ++uses[id];
-    QSet<QByteArray> alike;
+    QSet<QByteArray> &alike = Session.m_alike;
+    alike.clear();
     qint64 alikeMessages = 0;
     for (auto it = uses.cbegin(); it != uses.cend(); ++it) {
         if (it.value() > 1) {
@@ -402,10 +410,6 @@ void Pop3Conversation::POP3_EndListing()
             alikeMessages += it.value();
         }
     }
-    if (!alike.isEmpty())
-        for (QByteArray &id : names)
-            if (alike.contains(id))
-                id.clear();
 
     QList<PendingDeletion> found;
     qsizetype gone = 0;
@@ -426,7 +430,7 @@ void Pop3Conversation::POP3_EndListing()
     }
     Session.logDeletionsGone(gone);
     const QString alikeText = QStringLiteral("The server names messages alike (UIDL): ") + str(alikeMessages)
-        + QStringLiteral(" messages share their names with others and count as unnamed");
+        + QStringLiteral(" messages share their names with others, so no deletion of one of them is left to a later session");
     if (unnamed < Session.m_pending.size()) {
         // Its message is one of those so named at its number or below: the walk reads from the first.
         const PendingDeletion p = Session.m_pending[unnamed];
@@ -435,7 +439,7 @@ void Pop3Conversation::POP3_EndListing()
         Session.readAgainFrom(p.number, alikeText);
     } else {
         Session.m_pending = found;
-        if (!alike.isEmpty())
+        if (!alike.isEmpty() && Session.ServerSettings.DeleteBounces) // only a deletion needs a name of its own
             Session.log(QStringLiteral(" ~ Status: ") + alikeText);
     }
     m_lookup.clear();

@@ -125,7 +125,9 @@ void Dlg_Main::Server_Connect(const MailboxPointerState &given)
     const QString mailbox = typeText + QLatin1Char('\n') + hostText + QLatin1Char('\n') + ED_POPUserID()->text()
         + QLatin1Char('\n') + ED_IMAPMailBox()->text();
     const bool otherMailbox = mailbox != m_startMailbox;
-    const bool startDropped = otherMailbox && (given.pointer > 1 || !given.pendingDeletions.isEmpty());
+    // Said also where the start was 1 already: the type menu resets it, and so does a session on
+    // another mailbox that failed before it reported.
+    const bool startDropped = otherMailbox && (!m_startMailbox.isEmpty() || given.pointer > 1 || !given.pendingDeletions.isEmpty());
     if (otherMailbox) {
         state = MailboxPointerState();
         state.fruitlessReconnects = given.fruitlessReconnects;

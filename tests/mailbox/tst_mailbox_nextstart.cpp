@@ -1,7 +1,8 @@
 // Where the next session starts when another program has changed the mailbox meanwhile, through
 // either protocol against the scripted servers: removals below the start, an expiry of the oldest
 // after a session that left deletions, identities renamed, another client's expunge told during the
-// first look-ups. The next session reads every message that came after the last one handled, once.
+// first look-ups, a server that no longer names its messages. The next session reads every message
+// that came after the last one handled, once, or reads again where it cannot tell.
 #include "MailTestSupport.h"
 
 #include "base/AppFolders.h"
@@ -43,6 +44,7 @@ struct Mailbox {
     QList<QByteArray> &messages() { return pop ? pop->messages : imap->messages; }
     void takeAway(qsizetype n) { pop ? pop->takeAway(n) : imap->takeAway(n); }
     void rename() { pop ? pop->rename() : imap->rename(); }
+    void refuseNames() { pop ? void(pop->uidl = false) : void(imap->uidCommands = false); }
 
     ScriptServer server;
     std::unique_ptr<FakePop3> pop;
@@ -65,6 +67,8 @@ private slots:
 
     void nextSessionReadsWhatCameAfter_data();
     void nextSessionReadsWhatCameAfter();
+    void namesAlikeKeepTheirPlace_data();
+    void namesAlikeKeepTheirPlace();
 };
 
 void TestNextStart::nextSessionReadsWhatCameAfter_data()
@@ -74,27 +78,42 @@ void TestNextStart::nextSessionReadsWhatCameAfter_data()
     QTest::addColumn<QList<int>>("removed"); // what another program removes between the sessions, first to last
     QTest::addColumn<bool>("renamed");
     QTest::addColumn<int>("expunged"); // IMAP: another client's expunge, told while the first look-up is answered
+    QTest::addColumn<bool>("refused");  // the server names no message in the next session
+    QTest::addColumn<bool>("deleting");
     QTest::addColumn<QStringList>("nextBodies");
     QTest::addColumn<bool>("doubtSaid"); // the log says the identities may not be those of before
-    // B1 K2 K3 B4 K5 .. K14, deletion on; N1 B20 N3 arrive before the next session.
+    // B1 K2 K3 B4 K5 .. K14, deletion on unless said; N1 B20 N3 arrive before the next session.
     const QStringList fresh{"N1", "B20", "N3"};
     const QStringList rest = named("K", 6, 14) + fresh;
     for (const bool imap : {false, true}) {
         const char *p = imap ? "IMAP, " : "POP3, ";
-        QTest::addRow("%sone kept message removed", p) << imap << 0 << QList<int>{1} << false << 0 << fresh << false;
-        QTest::addRow("%sten removed", p) << imap << 0 << QList<int>{10, 9, 8, 7, 6, 5, 4, 3, 2, 1} << false << 0 << fresh << false;
+        QTest::addRow("%sone kept message removed", p) << imap << 0 << QList<int>{1} << false << 0 << false << true << fresh << false;
+        QTest::addRow("%sten removed", p) << imap << 0 << QList<int>{10, 9, 8, 7, 6, 5, 4, 3, 2, 1} << false << 0 << false << true
+                                          << fresh << false;
         // A POP3 mailbox that lists none of the names known cannot tell this from renamed ones.
-        QTest::addRow("%sall removed", p) << imap << 0 << QList<int>{12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1} << false << 0 << fresh
-                                          << !imap;
+        QTest::addRow("%sall removed", p) << imap << 0 << QList<int>{12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1} << false << 0 << false
+                                          << true << fresh << !imap;
         // B1 and B4 left to delete, K5 read: the five oldest expire, all that was handled.
         QTest::addRow("%sexpiry after a session that left deletions", p)
-            << imap << 6 << QList<int>{5, 4, 3, 2, 1} << false << 0 << rest << !imap;
+            << imap << 6 << QList<int>{5, 4, 3, 2, 1} << false << 0 << false << true << rest << !imap;
         // Read again rather than missed.
-        QTest::addRow("%sidentities renamed", p) << imap << 0 << QList<int>{} << true << 0
+        QTest::addRow("%sidentities renamed", p) << imap << 0 << QList<int>{} << true << 0 << false << true
                                                  << QStringList{"K2", "K3", "K5"} + rest << true;
         // POP3 servers hold the mailbox still during a session: there it is a removal before it.
         QTest::addRow("%sK2 expunged during the first look-ups", p)
-            << imap << 6 << (imap ? QList<int>{} : QList<int>{2}) << false << (imap ? 2 : 0) << rest << false;
+            << imap << 6 << (imap ? QList<int>{} : QList<int>{2}) << false << (imap ? 2 : 0) << false << true << rest << false;
+        if (imap)
+            continue;
+        // Named before and not now: any handled message may be gone and as many come, so all is read
+        // again, and no deletion left is done.
+        QTest::addRow("%sno names next time, kept ones removed", p)
+            << imap << 0 << QList<int>{2, 1} << false << 0 << true << true << named("K", 5, 14) + fresh << true;
+        QTest::addRow("%sno names next time, after a session that left deletions", p)
+            << imap << 6 << QList<int>{3, 2} << false << 0 << true << true << QStringList{"B1", "B4"} + named("K", 5, 14) + fresh
+            << true;
+        QTest::addRow("%sno names next time, deletion off", p)
+            << imap << 0 << QList<int>{3, 2} << false << 0 << true << false << QStringList{"B1", "B4"} + named("K", 5, 14) + fresh
+            << true;
     }
 }
 
@@ -105,6 +124,8 @@ void TestNextStart::nextSessionReadsWhatCameAfter()
     QFETCH(QList<int>, removed);
     QFETCH(bool, renamed);
     QFETCH(int, expunged);
+    QFETCH(bool, refused);
+    QFETCH(bool, deleting);
     QFETCH(QStringList, nextBodies);
     QFETCH(bool, doubtSaid);
     Mailbox box(imap);
@@ -113,7 +134,7 @@ void TestNextStart::nextSessionReadsWhatCameAfter()
     cServerSettings s = scriptedAccount(imap ? QStringLiteral("IMAP") : QStringLiteral("POP3"));
     s.IMAP_Mailbox = QStringLiteral("INBOX");
     s.MessagesPerSession = 100;
-    s.DeleteBounces = true;
+    s.DeleteBounces = deleting;
     SessionDriver d(s, QStringLiteral("127.0.0.1"), box.server.port());
     d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
     const QByteArray cut = imap ? " FETCH " + QByteArray::number(cutAt) + " RFC822" : "RETR " + QByteArray::number(cutAt);
@@ -141,11 +162,13 @@ void TestNextStart::nextSessionReadsWhatCameAfter()
         box.takeAway(n);
     if (renamed)
         box.rename();
+    if (refused)
+        box.refuseNames();
     for (const char *m : {"N1", "B20", "N3"})
         box.messages() << QByteArray(m) + "\r\n";
     QList<QByteArray> left; // every message that lists nothing stays
     for (const QByteArray &m : std::as_const(box.messages()))
-        if (!m.startsWith('B'))
+        if (!deleting || !m.startsWith('B'))
             left << m;
     if (expunged > 0) {
         left.removeOne(box.messages().at(expunged - 1));
@@ -173,6 +196,62 @@ void TestNextStart::nextSessionReadsWhatCameAfter()
     // The pointer log's next start is where the session after this one starts.
     const QStringList next = pointerLog().filter("Next=");
     QVERIFY2(!next.isEmpty() && next.last().endsWith(QStringLiteral("Next=%1").arg(left.size() + 1)), qPrintable(pointerLog().join('\n')));
+}
+
+void TestNextStart::namesAlikeKeepTheirPlace_data()
+{
+    QTest::addColumn<QStringList>("mailbox"); // each message's text and its name
+    QTest::addColumn<bool>("deleting");
+    QTest::addColumn<QString>("arriving"); // a message that arrives before the third session
+    QTest::addColumn<QStringList>("thirdBodies");
+    const QStringList two{"K1 same", "K2 same", "K3 k3"};
+    QTest::newRow("deletion off") << two << false << QString() << QStringList();
+    QTest::newRow("deletion off, new mail") << two << false << "N4 n4" << QStringList{"N4"};
+    QTest::newRow("deletion on") << QStringList{"K1 same", "K2 same", "B3 b3", "K4 k4"} << true << QString() << QStringList();
+    QTest::newRow("deletion on, a bounce under the name") << QStringList{"B1 same", "K2 same", "K3 k3"} << true << QString()
+                                                           << QStringList();
+    // Which of them is new cannot be told: all is read again from the first of them.
+    QTest::newRow("one more arrives under the name") << two << false << "N4 same" << QStringList{"K1", "K2", "K3", "N4"};
+}
+
+// Messages the server names alike, session after session: a mailbox whose listing has not changed
+// is read once, and what arrives afterwards is read, without a message missed.
+void TestNextStart::namesAlikeKeepTheirPlace()
+{
+    QFETCH(QStringList, mailbox);
+    QFETCH(bool, deleting);
+    QFETCH(QString, arriving);
+    QFETCH(QStringList, thirdBodies);
+    ScriptServer server;
+    FakePop3 pop(server);
+    QStringList all;
+    for (const QString &m : std::as_const(mailbox)) {
+        all << m.section(' ', 0, 0);
+        pop.messages << all.last().toLatin1() + "\r\n";
+        pop.uids << m.section(' ', 1).toLatin1();
+    }
+    cServerSettings s = scriptedAccount(QStringLiteral("POP3"));
+    s.MessagesPerSession = 100;
+    s.DeleteBounces = deleting;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
+    d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
+    QList<QStringList> read;
+    for (int session = 0; session < 3; ++session) {
+        if (session == 2 && !arriving.isEmpty()) {
+            pop.messages << arriving.section(' ', 0, 0).toLatin1() + "\r\n";
+            pop.uids << arriving.section(' ', 1).toLatin1();
+        }
+        d.handler.messages.clear();
+        d.handler.finishes = 0;
+        d.start(d.handler.lastState);
+        QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+        read << bodiesOf(d.handler.messages);
+    }
+    QCOMPARE(read, (QList<QStringList>{all, {}, thirdBodies}));
+    for (const QByteArray &m : std::as_const(pop.messages))
+        QVERIFY(!deleting || !m.startsWith('B'));
+    QCOMPARE(d.handler.logs.filter("renamed").size(), 0);
+    QCOMPARE(d.handler.logs.filter("cannot be told apart").size(), thirdBodies.size() > 1 ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestNextStart)

@@ -759,13 +759,15 @@ void TestPop3::deletionsLeftFollowTheirUidl_data()
     QTest::newRow("UIDL refused next time") << true << false << 1
         << "USER bob|PASS secret|STAT|UIDL|RETR 1|RETR 2|DELE 2|RETR 3|DELE 3|RETR 4|QUIT"
         << QStringList{"K2", "B3", "B4", "K5"} << QList<QByteArray>{"K2", "K5"} << false << false;
-    // A name given to two messages is no identity: the deletion left under it is not done, and both are
-    // read again.
-    const QString alikeWire = "USER bob|PASS secret|STAT|UIDL|DELE 1|RETR 2|RETR 3|DELE 3|RETR 4|DELE 4|RETR 5|QUIT";
-    QTest::newRow("K2 named like B3 from the next session on") << true << true << 0 << alikeWire
+    // A name given to two messages is no identity for a deletion: the one left under it is not done.
+    // Named alike from the next session on, both are read again; named alike throughout, the kept one
+    // still stands where it stood and counts as handled.
+    QTest::newRow("K2 named like B3 from the next session on") << true << true << 0
+        << "USER bob|PASS secret|STAT|UIDL|DELE 1|RETR 2|RETR 3|DELE 3|RETR 4|DELE 4|RETR 5|QUIT"
         << QStringList{"K2", "B3", "B4", "K5"} << QList<QByteArray>{"K2", "K5"} << false << true;
-    QTest::newRow("K2 and B3 named alike throughout") << true << true << 0 << alikeWire
-        << QStringList{"K2", "B3", "B4", "K5"} << QList<QByteArray>{"K2", "K5"} << true << true;
+    QTest::newRow("K2 and B3 named alike throughout") << true << true << 0
+        << "USER bob|PASS secret|STAT|UIDL|DELE 1|RETR 3|DELE 3|RETR 4|DELE 4|RETR 5|QUIT"
+        << QStringList{"B3", "B4", "K5"} << QList<QByteArray>{"K2", "K5"} << true << true;
 }
 
 // A deletion left for the next session deletes only the message that was read: it is found by its

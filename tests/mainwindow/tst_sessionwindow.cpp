@@ -564,6 +564,28 @@ private slots:
         QCOMPARE(listedAddresses(w), bounces);
         for (int r = 0; r < w.LB_BounceList()->rowCount(); ++r) // none counted twice
             QCOMPARE(w.LB_BounceList()->cell(r, 4), QStringLiteral("1"));
+
+        // Where the start was 1 already the line is said too: back on the first after a session on
+        // the second that failed before it reported, and after the type menu.
+        w.ED_POPUserID()->clear();
+        QTest::keyClicks(w.ED_POPUserID(), second);
+        w.ED_POPPassword()->clear();
+        QTest::keyClicks(w.ED_POPPassword(), QStringLiteral("wrong"));
+        connect();
+        QTRY_VERIFY_WITH_TIMEOUT(idle(w), 30000);
+        QCOMPARE(logged().count("> RETR "), 0);
+        typeAccount(first);
+        connect();
+        QTRY_VERIFY_WITH_TIMEOUT(idle(w), 30000);
+        QCOMPARE(logged().count("> RETR "), plain[0].size());
+        QCOMPARE(logged().count(changed), 1);
+        w.Popup_POPType()->setListIndex(2);
+        w.ED_IMAPMailBox()->setText(QStringLiteral("INBOX"));
+        w.ED_POPHostAddress()->setText(QStringLiteral("127.0.0.1:%1").arg(fixture.port("imap")));
+        connect();
+        QTRY_VERIFY_WITH_TIMEOUT(idle(w), 30000);
+        QCOMPARE(logged().count(changed), 1);
+        QCOMPARE(fixture.stored(first), plain[0]);
     }
 
     void resetStartsTheNextSessionAtTheFirstMessage()
