@@ -501,8 +501,9 @@ private:
     void showLater();
     void showStatus(const QString &text, qint64 level, bool paint);
     void showWaitingStatus();
-    // The day's connection-log file, open while a session runs.
+    // The day's connection-log file: lines wait for the window's next update, then go in one write.
     ConnectionLogFile m_logFile;
+    void writeLogFile();
     QHash<QString, std::function<void()>> m_toolbarCommands;
     // Save with the file's creation date and tags kept; the save branch of the close question.
     bool saveKeepingFileInfo();
