@@ -360,7 +360,7 @@ void Dlg_Main::writeLogFile()
     m_logFile.write();
     // The file stays open from one batch to the next while a session or a dredge runs; once the
     // window is idle no file is left open.
-    if (!POP3_Fetching && !m_dredgeJob->isRunning())
+    if (!POP3_Fetching && !(m_dredgeJob && m_dredgeJob->isRunning()))
         m_logFile.close();
 }
 
