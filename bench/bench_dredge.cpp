@@ -7,10 +7,11 @@
 // 256 MB of text, written out.
 // With "--no-from" the file is 300 MB of 998-byte text lines with no "From " line (one message over the
 // ceiling, to be passed over).
-// With "--window" a list of the user's own (10,000 and 100,000 addresses unless counts are given) is
-// dredged through the real document window (offscreen), "skip all rules" on: pasted with Paste
-// Special, one a line, and from a text file, comma-separated. It prints the time, the window's longest
-// pause and the rows listed.
+// With "--window" a list of the user's own (10,000 and 100,000 addresses, then 1,000,000 from a file
+// only, unless counts are given) is dredged through the real document window (offscreen), "skip all
+// rules" on: pasted with Paste Special, one a line, and from a text file, comma-separated. It prints the
+// time, the window's longest pause, the rows listed and the lines the day's connection-log file gained,
+// "Log to file" on as a new window has it ("--log-off" turns it off).
 // The files are made in a temporary folder at run time and removed afterwards.
 #include "BenchSupport.h"
 
@@ -22,6 +23,7 @@
 #include "engine/BounceEngine.h"
 #include "engine/BounceEngineWindow.h"
 #include "mainwindow/Dlg_Main.h"
+#include "session/ConnectionLog.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -205,8 +207,14 @@ void settle(int ms)
     loop.exec();
 }
 
+qint64 connectionLogLines()
+{
+    QFile f(QDir(App()->Folder_ConnectionLogs).filePath(ConnectionLog::fileName(QDate::currentDate())));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
+}
+
 // One list of count addresses, pasted or from a file, dredged into a new document window.
-bool windowDredge(int count, bool fromFile, const QString &folder)
+bool windowDredge(int count, bool fromFile, bool logToFile, const QString &folder)
 {
     QStringList addresses;
     addresses.reserve(count);
@@ -226,7 +234,9 @@ bool windowDredge(int count, bool fromFile, const QString &folder)
     auto *w = new Dlg_Main;
     w->show();
     w->CK_SkipRules()->setChecked(true);
+    w->CheckLogOutput()->setChecked(logToFile);
     settle(50);
+    const qint64 fileLinesBefore = connectionLogLines();
     const long rssBefore = statusKiB("VmRSS:");
     const bool peakReset = resetPeak();
     QEventLoop loop;
@@ -245,10 +255,11 @@ bool windowDredge(int count, bool fromFile, const QString &folder)
     pauses.stop();
     const int rows = w->bounceList()->rowCount();
     std::printf("%-34s %7d addresses: %6.2f s, window's longest pause %4lld ms, %7d rows listed, "
-                "resident memory %ld MB before, peak %ld MB%s\n",
+                "resident memory %ld MB before, peak %ld MB%s; log to file %s, %lld lines in the day's file\n",
                 fromFile ? "From a Text File, comma-separated" : "Paste Special, one a line", count, ran,
                 (long long)pauses.longest(), rows, rssBefore / 1024, peakResidentKiB() / 1024,
-                peakReset ? "" : " (peak of the whole run)");
+                peakReset ? "" : " (peak of the whole run)", logToFile ? "on" : "off",
+                (long long)(connectionLogLines() - fileLinesBefore));
     std::fflush(stdout);
     w->Document_HasChanged(false);
     w->close();
@@ -258,7 +269,7 @@ bool windowDredge(int count, bool fromFile, const QString &folder)
     return rows == count;
 }
 
-int windowFigures(int argc, char **argv, QList<int> counts)
+int windowFigures(int argc, char **argv, QList<int> counts, bool logToFile)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -268,12 +279,14 @@ int windowFigures(int argc, char **argv, QList<int> counts)
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
-    if (counts.isEmpty())
-        counts = {10000, 100000};
+    const bool given = !counts.isEmpty();
+    if (!given)
+        counts = {10000, 100000, 1000000};
     bool ok = true;
     for (int count : counts)
         for (bool fromFile : {false, true})
-            ok = windowDredge(count, fromFile, dir.path()) && ok;
+            if (fromFile || given || count < 1000000)
+                ok = windowDredge(count, fromFile, logToFile, dir.path()) && ok;
     return ok ? 0 : 2;
 }
 
@@ -284,14 +297,17 @@ int main(int argc, char **argv)
     std::unique_ptr<QTemporaryDir> home(benchHome());
     QList<int> windowCounts;
     bool throughWindow = false;
+    bool logToFile = true;
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--window")
             throughWindow = true;
+        else if (QByteArray(argv[i]) == "--log-off")
+            logToFile = false;
         else
             windowCounts << QByteArray(argv[i]).toInt();
     }
     if (throughWindow)
-        return windowFigures(argc, argv, windowCounts);
+        return windowFigures(argc, argv, windowCounts, logToFile);
     QCoreApplication app(argc, argv);
     int count = 100000;
     bool throughEngine = false;

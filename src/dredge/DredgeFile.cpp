@@ -139,8 +139,14 @@ bool DredgeFile::detectStep()
         if (got == DredgeRead::End) {
             if (m_lines->failed())
                 return fail();
-            // Without a "From:" field, a text is no mail but the user's own.
-            m_form = m_fromFields >= 2 ? Form::SeveralMessages : m_fromFields == 1 ? Form::OneMessage : Form::Text;
+            m_look.end();
+            // A text that does not look like mail is the user's own, whatever "from:" it holds.
+            if (!m_look.isMail())
+                m_form = Form::Text;
+            else if (m_look.sawSeparator())
+                m_form = Form::Mailbox;
+            else
+                m_form = m_fromFields >= 2 ? Form::SeveralMessages : Form::OneMessage;
             return startReading();
         }
         ++m_lineNumber;
@@ -148,11 +154,11 @@ bool DredgeFile::detectStep()
             m_form = Form::QuotedList;
             return startReading();
         }
-        if (m_previousEmpty && line.startsWith("From ")) {
+        m_look.addLine(line);
+        if (m_look.isMail() && m_look.sawSeparator()) {
             m_form = Form::Mailbox;
             return startReading();
         }
-        m_previousEmpty = line.isEmpty();
         for (qsizetype at = 0; m_fromFields < 2; ++m_fromFields) {
             at = MessageRunReader::indexOfFromField(line, at);
             if (at < 0)
@@ -160,10 +166,10 @@ bool DredgeFile::detectStep()
             at += 5;
         }
         if (m_lines->position() > m_messageCeiling) {
-            // No separator so far: a later one would only end a first piece over the ceiling. Two
-            // "From:" fields make a text of several messages; with fewer, the text up to here is the
-            // start of one message over the ceiling, and reading on would only find that out again.
-            if (m_fromFields >= 2) {
+            // No mailbox so far: a later separator would only end a first piece over the ceiling. Mail
+            // with two "From:" fields is a text of several messages; anything else is, up to here, the
+            // start of one message or text over the ceiling, and reading on would only find that out again.
+            if (m_look.isMail() && m_fromFields >= 2) {
                 m_form = Form::SeveralMessages;
                 return startReading();
             }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DredgeLineReader.h"
+#include "MailLook.h"
 #include "MboxReader.h"
 #include "MessageRunReader.h"
 
@@ -16,13 +17,13 @@ class DredgeSink;
 
 // The dredge of one file, in steps small enough for a slice of the event loop. A daily bounce log
 // (".list") is re-imported line by line; a ".eml" or ".emlx" file is one message; any other file is
-// read as a quoted address list, a mailbox file, a text of several messages, one message (a text with
-// one "From:" field) or a text of the user's own (none), whichever applies first. Mail is read as a
-// stream, so that only one message or line is held at a time, and a step reads at most one chunk. A
-// text of the user's own is read whole, then its addresses are listed a stretch at each step. The form
-// is decided within the message ceiling: a text with no mailbox separator by then is read as several
-// messages when it has shown two "From:" fields, and is otherwise one message over the ceiling, passed
-// over there without reading on. A file whose first chunk holds more than a stray NUL byte (one, or
+// read as a quoted address list, or, when it looks like mail (MailLook), as a mailbox file (it has a
+// separator line), a text of several messages (two "From:" fields) or one message; any other text is
+// the user's own. Mail is read as a stream, so that only one message or line is held at a time, and a
+// step reads at most one chunk. A text of the user's own is read whole, then its addresses are listed
+// a stretch at each step. The form is decided within the message ceiling: a text that is no mailbox by
+// then is read as several messages when it looks like mail and has shown two "From:" fields, and is
+// otherwise one message or text over the ceiling, passed over there without reading on. A file whose first chunk holds more than a stray NUL byte (one, or
 // one in 4 KB) is no text: it is passed over with a line in the connection log.
 class DredgeFile {
 public:
@@ -75,10 +76,10 @@ private:
     int m_errorNumber = 0;
     QString m_errorString;
 
-    // The form test: the first line, a separator of a mailbox file, and the count of "From:".
+    // The form test: the first line, whether the text looks like mail, and the count of "From:".
     std::unique_ptr<DredgeLineReader> m_lines;
     qint64 m_lineNumber = 0;
-    bool m_previousEmpty = true;
+    MailLook m_look;
     int m_fromFields = 0;
 
     std::unique_ptr<MboxReader> m_mbox;

@@ -1,6 +1,6 @@
 #include "DredgeText.h"
 
-#include "MessageRunReader.h"
+#include "MailLook.h"
 
 #include "base/FileTypes.h"
 #include "mailtext/moToolbox_Date.h"
@@ -81,8 +81,7 @@ QByteArray messageFromText(const QString &text)
 
 bool isMail(const QByteArray &text)
 {
-    return text.startsWith("From ") || text.contains("\r\n\r\nFrom ")
-        || MessageRunReader::indexOfFromField(text, 0) >= 0;
+    return MailLook::looksLikeMail(text);
 }
 
 bool isQuotedAddressLine(const QString &trimmedLine)

@@ -31,9 +31,9 @@ QStringList openDialogNameFilters();
 // text stays Unicode (UTF-8 bytes).
 QByteArray messageFromText(const QString &text);
 
-// Whether a text (line ends CR LF) is mail: it holds a mailbox separator (a line that begins "From ",
-// first or after an empty line) or a "From:" field, as a dredged file's form test finds them. Any other
-// text is the user's own, such as a list of addresses.
+// Whether a text (line ends CR LF) is mail: it shows a header block with a From: field at its top or
+// after a mailbox separator line, as a dredged file's form test finds them (see MailLook). Any other
+// text is the user's own, such as a list of addresses, whatever "from:" its prose holds.
 bool isMail(const QByteArray &text);
 
 // A trimmed line that begins and ends with a double quote and holds "|", ":" and "@".

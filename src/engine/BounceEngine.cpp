@@ -363,9 +363,11 @@ bool BounceEngine::readMessage(QByteArrayView raw)
     header.replace(QLatin1Char('\t'), QLatin1Char(' '));
     m_budget = Budget();
     const bool taken = Bounce_Process(header, body);
-    if (m_budget.passedOver > 0)
+    if (m_budget.passedOver > 0) {
+        ++m_budgetCuts;
         log(TextCatalog::fill(kStatus::kStatusMessageBudgetSpent(), QString::number(m_budget.read),
                               QString::number(m_budget.passedOver)));
+    }
     return taken;
 }
 

@@ -76,6 +76,9 @@ public:
                     BounceListModel::DailyLog log = BounceListModel::DailyLog::Write);
 
     ListServerNotifier &notifier() { return m_notifier; }
+    // Messages read so far whose budget was spent (each said in the log), so that the window can say a
+    // dredge's cut in its status line too.
+    qint64 budgetCuts() const { return m_budgetCuts; }
 
 private:
     class CandidateWalk;
@@ -129,6 +132,7 @@ private:
     // The message being read had no blank line: its header and body are the same text.
     bool m_noBlankLine = false;
     Budget m_budget;
+    qint64 m_budgetCuts = 0;
     // Set while a text of the user's own is read: its free text, with the rest of the text past the
     // part read, is left to a listing, made here.
     bool m_wholeText = false;

@@ -188,7 +188,9 @@ void BounceListView::LB_BounceList_DropObject(const QMimeData *data)
             return;
         }
     } else if (data && data->hasText() && m_window.dredgeMessage) {
+        // The window shows the status of a dredged text itself.
         m_window.dredgeMessage(DredgeText::messageFromText(data->text()));
+        return;
     }
     if (m_window.status)
         m_window.status(GenericStatus::kStatus_Idle());

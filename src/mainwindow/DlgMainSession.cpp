@@ -15,6 +15,7 @@
 
 #include "app/Main.h"
 #include "base/Clock.h"
+#include "dredge/DredgeJob.h"
 #include "engine/BounceEngine.h"
 #include "mailbox/MAIL_Socket.h"
 #include "mainwindow/Canvas.h"
@@ -40,6 +41,11 @@ void Dlg_Main::Session_Open()
     m_showTimer.setSingleShot(true);
     m_showTimer.setInterval(kShowEveryMs);
     connect(&m_showTimer, &QTimer::timeout, this, &Dlg_Main::Interface_ShowPending);
+    // Lines logged while logging to file was on still go to the file; then it is closed.
+    connect(CheckLogOutput(), &QCheckBox::toggled, this, [this](bool on) {
+        if (!on)
+            m_logFile.close();
+    });
     bindToolbarButton(QStringLiteral("StartButton"), [this] { Process_StartCancel(); });
     bindToolbarButton(QStringLiteral("StopButton"), [this] { Process_StartCancel(); });
     bindToolbarButton(QStringLiteral("ResetButton"), [this] { Pointer_Reset(); });
@@ -328,6 +334,7 @@ void Dlg_Main::Interface_ShowPending()
     }
     if (std::exchange(m_countsWaiting, false))
         Interface_UpdateBounceCount();
+    writeLogFile();
     m_logView.show(m_keptLog);
 }
 
@@ -339,17 +346,24 @@ void Dlg_Main::POP3_Log(const QString &text, qint64 connectionNumber)
     ExceptionGuard(QStringLiteral("[Dlg_Mail] POP3_Log (method)"), [&] {
         const QDateTime now = Clock::now();
         const QString line = ConnectionLog::line(now, text);
-        // The document and the day's file get the line now; the Log tab with the window's next update.
+        // The document gets the line now; the Log tab and the day's file with the window's next update.
         m_logView.add(line, m_keptLog.append(line, keptLogNotice()));
         showLater();
         if (!changed())
             Document_HasChanged(true);
         const QString folder = App()->Folder_ConnectionLogs;
         if (CheckLogOutput()->isChecked() && !folder.isEmpty())
-            m_logFile.append(folder, now, line);
-        if (!POP3_Fetching) // a line outside a session leaves no file open
-            m_logFile.close();
+            m_logFile.add(folder, now, line);
     });
+}
+
+void Dlg_Main::writeLogFile()
+{
+    m_logFile.write();
+    // The file stays open from one batch to the next while a session or a dredge runs; once the
+    // window is idle no file is left open.
+    if (!POP3_Fetching && !(m_dredgeJob && m_dredgeJob->isRunning()))
+        m_logFile.close();
 }
 
 void Dlg_Main::setDocumentLog(const QString &log)

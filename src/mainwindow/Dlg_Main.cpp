@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -39,6 +40,7 @@
 #include "mainwindow/WindowTimer.h"
 #include "rules/RuleLine.h"
 #include "text/CatalogKeys.h"
+#include "text/TextCatalog.h"
 #include "text/TextUtil.h"
 #include "dialogs/Dlg_Prefs.h"
 #include "dialogs/Dlg_Tickets.h"
@@ -412,6 +414,8 @@ void Dlg_Main::createBounceList()
         showLater();
     });
     connect(m_dredgeJob.get(), &DredgeJob::statusChanged, this, [this](const QString &text) {
+        if (!m_cutsBeforeDredge) // the job's first file or text
+            m_cutsBeforeDredge = m_engine->budgetCuts();
         m_dredgeStatus = text;
         Interface_UpdateStatus(text, 0, false);
     });
@@ -432,6 +436,8 @@ void Dlg_Main::createBounceList()
     });
     connect(m_dredgeJob.get(), &DredgeJob::finished, this, [this] {
         Interface_ShowPending();
+        if (m_cutsBeforeDredge)
+            sayBudgetCuts(*std::exchange(m_cutsBeforeDredge, std::nullopt));
         POP3_ProgressBar()->setVisible(false);
         if (m_dredgeProgress)
             m_dredgeProgress->close();
@@ -520,20 +526,28 @@ void Dlg_Main::Dredge_Handler(const QString &sourceText)
 void Dlg_Main::Dredge_Clipboard()
 {
     const QString text = QGuiApplication::clipboard()->text();
-    // A text on the dredge job shows its own status, and "Idle..." when it is done.
-    if (dredgeText(DredgeText::messageFromText(text), kStatus::kStatusExtractingBouncesFromClipboard()))
-        Interface_UpdateStatus(GenericStatus::kStatus_Idle(), 0, true);
+    dredgeText(DredgeText::messageFromText(text), kStatus::kStatusExtractingBouncesFromClipboard());
 }
 
-bool Dlg_Main::dredgeText(const QByteArray &text, const QString &status)
+void Dlg_Main::dredgeText(const QByteArray &text, const QString &status)
 {
-    if (DredgeText::isMail(text)) {
-        POP3_GetMessage(text);
-        Interface_ShowPending();
-        return true;
+    // A text on the dredge job shows its own status, and "Idle..." when it is done.
+    if (!DredgeText::isMail(text)) {
+        m_dredgeJob->addText(text, status);
+        return;
     }
-    m_dredgeJob->addText(text, status);
-    return false;
+    const qint64 cutsBefore = m_engine->budgetCuts();
+    POP3_GetMessage(text);
+    Interface_ShowPending();
+    Interface_UpdateStatus(GenericStatus::kStatus_Idle(), 0, true);
+    sayBudgetCuts(cutsBefore);
+}
+
+void Dlg_Main::sayBudgetCuts(qint64 cutsBefore)
+{
+    const qint64 cut = m_engine->budgetCuts() - cutsBefore;
+    if (cut > 0)
+        Interface_UpdateStatus(TextCatalog::fill(kStatus::kStatusDredgeCutByBudget(), QString::number(cut)), 1, true);
 }
 
 void Dlg_Main::Dredge_File(const QString &path)

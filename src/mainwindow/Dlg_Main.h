@@ -410,9 +410,12 @@ protected:
     qint64 Elapsed = 0;
 
 private:
-    // Reads a pasted or dropped text (line ends CR LF): mail at once as one message (true), a text of
-    // the user's own on the dredge job, all of its addresses listed in slices (false).
-    bool dredgeText(const QByteArray &text, const QString &status);
+    // Reads a pasted or dropped text (line ends CR LF): mail at once as one message, then "Idle...", a
+    // text of the user's own on the dredge job, all of its addresses listed in slices.
+    void dredgeText(const QByteArray &text, const QString &status);
+    // After a dredge: the messages whose budget was spent since cutsBefore (the engine's count), said in
+    // the status line in place of "Idle...", as each is in the log.
+    void sayBudgetCuts(qint64 cutsBefore);
     friend class TestDlgMain;
     // A find has succeeded, so Find Next is available.
     bool FindNext = false;
@@ -459,6 +462,7 @@ private:
     // The progress window of the running dredge, and the status its file gave.
     QPointer<class Dlg_Progress> m_dredgeProgress;
     QString m_dredgeStatus;
+    std::optional<qint64> m_cutsBeforeDredge; // the engine's count as the running job began
 
     void createBounceList();
     void exportFinished(bool ok);
@@ -497,8 +501,9 @@ private:
     void showLater();
     void showStatus(const QString &text, qint64 level, bool paint);
     void showWaitingStatus();
-    // The day's connection-log file, open while a session runs.
+    // The day's connection-log file: lines wait for the window's next update, then go in one write.
     ConnectionLogFile m_logFile;
+    void writeLogFile();
     QHash<QString, std::function<void()>> m_toolbarCommands;
     // Save with the file's creation date and tags kept; the save branch of the close question.
     bool saveKeepingFileInfo();

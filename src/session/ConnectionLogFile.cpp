@@ -3,9 +3,63 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
+#include <utility>
+
 #include "base/ErrorLog.h"
 #include "base/SafeFile.h"
 #include "session/ConnectionLog.h"
+
+ConnectionLogFile::~ConnectionLogFile()
+{
+    write();
+}
+
+void ConnectionLogFile::add(const QString &folder, const QDateTime &when, const QString &line)
+{
+    const QDate day = when.date();
+    if (day != m_lastDay || folder != m_lastFolder) {
+        m_lastDay = day;
+        m_lastFolder = folder;
+        m_lastPath = QDir(folder).filePath(ConnectionLog::fileName(day));
+    }
+    if (m_waiting.isEmpty() || m_waiting.last().path != m_lastPath)
+        m_waiting.append({m_lastPath, {}, 0});
+    Batch &batch = m_waiting.last();
+    batch.text += line.toUtf8();
+    ++batch.lines;
+}
+
+bool ConnectionLogFile::write()
+{
+    bool written = true;
+    const QList<Batch> batches = std::exchange(m_waiting, {});
+    for (const Batch &batch : batches)
+        written = writeBatch(batch) && written;
+    return written;
+}
+
+bool ConnectionLogFile::append(const QString &folder, const QDateTime &when, const QString &line)
+{
+    add(folder, when, line);
+    return write();
+}
+
+void ConnectionLogFile::close()
+{
+    write();
+    m_file.close();
+}
+
+// Whether the open file is still the one its name gives: the user may have removed or renamed it.
+bool ConnectionLogFile::stillNamed() const
+{
+    struct stat named {};
+    struct stat held {};
+    return ::stat(QFile::encodeName(m_file.fileName()).constData(), &named) == 0 && ::fstat(m_file.handle(), &held) == 0
+        && named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+}
 
 bool ConnectionLogFile::open(const QString &path, QString *error)
 {
@@ -15,31 +69,27 @@ bool ConnectionLogFile::open(const QString &path, QString *error)
     if (info.exists() && !(info.permissions() & QFile::WriteOwner))
         QFile::setPermissions(path, info.permissions() | QFile::WriteOwner | QFile::WriteUser);
     m_created = !info.exists();
-    // Unbuffered: nothing of a failed line may stay behind to be written later.
+    // Unbuffered: nothing of a failed batch may stay behind to be written later.
     if (m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return true;
     *error = m_file.errorString();
     return false;
 }
 
-bool ConnectionLogFile::append(const QString &folder, const QDateTime &when, const QString &line)
+bool ConnectionLogFile::writeBatch(const Batch &batch)
 {
-    const QString path = QDir(folder).filePath(ConnectionLog::fileName(when.date()));
-    if (m_file.isOpen() && m_file.fileName() != path)
+    if (m_file.isOpen() && (m_file.fileName() != batch.path || !stillNamed()))
         m_file.close();
     QString error;
-    if (m_file.isOpen() || open(path, &error)) {
-        if (SafeFile::appendTo(m_file, line.toUtf8(), m_created, &error)) {
+    if (m_file.isOpen() || open(batch.path, &error)) {
+        if (SafeFile::appendTo(m_file, batch.text, m_created, &error)) {
             m_created = false;
             return true;
         }
         m_file.close();
     }
-    ErrorLog::log(QStringLiteral("[Dlg_Main] POP3_Log (method)"), QStringLiteral("Connection log not written: ") + error);
+    ErrorLog::log(QStringLiteral("[Dlg_Main] POP3_Log (method)"),
+                  QStringLiteral("Connection log not written: ") + error
+                      + QStringLiteral(" (%1 lines lost)").arg(batch.lines));
     return false;
-}
-
-void ConnectionLogFile::close()
-{
-    m_file.close();
 }

@@ -269,6 +269,7 @@ const Entry kEntries[] = {
     {"kStatus.kStatusGettingAvailableMessagesList", u"Getting list of available messages..."},
     {"kStatus.kStatusBounceFound", u"Bounce found..."},
     {"kStatus.kStatusMessageBudgetSpent", u" ~ Budget of one message spent after %1 candidates: %2 more were passed over"},
+    {"kStatus.kStatusDredgeCutByBudget", u"Idle... The budget of one message cut %1 message(s): the Log tab says where."},
     {"kStatus.kStatusOlderLogLinesDropped", u"[Older lines removed: this log keeps its last %1 lines. While logging to file is on, the day's connection log file holds every line.]"},
     {"kErrors_ESMTP_Short.kError_ESMTP_Short_400", u"Unknown address"},
     {"kErrors_ESMTP_Short.kError_ESMTP_Short_410", u"Bad address"},

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <time.h>
 #include "support/TestFiles.h"
+#include "support/SampleBounces.h"
 
 namespace {
 
@@ -187,6 +188,40 @@ private slots:
         QCOMPARE(DredgeText::messageFromText(text), expected);
     }
 
+    // A pasted or dropped text is mail when it shows a header block with a From: field at its top or
+    // after a mailbox separator; a list whose prose says "from:" is the user's own.
+    void isMail_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("mail");
+        const QString bounce = QString::fromLatin1(SampleBounces::dsn("a@example.org", "5.1.1"));
+        const QString saved = bounce.mid(bounce.indexOf(QLatin1Char('\n')) + 1);
+        QTest::newRow("a saved message") << saved << true;
+        QTest::newRow("a saved message after empty lines") << "\n\n" + saved << true;
+        QTest::newRow("a mailbox") << bounce + bounce << true;
+        QTest::newRow("a mailbox after a note") << "my bounces\n\n" + bounce << true;
+        QTest::newRow("headers only, From: folded")
+            << QStringLiteral("Subject: s\n\tmore\nFROM: a@example.org\n  (the desk)") << true;
+        QTest::newRow("a header block without From:")
+            << QStringLiteral("Content-Type: text/plain\n\na@example.org\n") << false;
+        QTest::newRow("from: in prose")
+            << QStringLiteral("Addresses collected from: the spring fair\na@example.org\n") << false;
+        QTest::newRow("a From: line over a list")
+            << QStringLiteral("From: the marketing desk\na@example.org\nb@example.org\n") << false;
+        QTest::newRow("a From: paragraph inside a list")
+            << QStringLiteral("a@example.org\n\nFrom: the desk\nTo: all\n\nb@example.org\n") << false;
+        QTest::newRow("a From line over a list")
+            << QStringLiteral("From the marketing desk, to remove\na@example.org\n") << false;
+        QTest::newRow("a From line over prose with from:")
+            << QStringLiteral("From the desk\nsent from: home\n\nFrom: the desk\na@example.org\n") << false;
+    }
+    void isMail()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, mail);
+        QCOMPARE(DredgeText::isMail(DredgeText::messageFromText(text)), mail);
+    }
+
     // Which form a file is read in, and the messages that the engine receives for it: mail as
     // messages, a text without a "From:" field as a text of the user's own.
     void forms_data()
@@ -212,8 +247,14 @@ private slots:
             << "single.txt" << QByteArray("From: a\nSubject: s\n\nfrom the desk of a\n")
             << QList<QByteArray>{"From: a\r\nSubject: s\r\n\r\nfrom the desk of a\r\n"} << false;
         QTest::newRow("several messages")
-            << "bounces.txt" << QByteArray("Saved messages\rFrom: a\rbody a\rfrom: b\rbody b\rFROM: c\r")
-            << QList<QByteArray>{"From: a\r\nbody a\r\n", "From: b\r\nbody b\r\n", "From: c\r\n"} << false;
+            << "bounces.txt" << QByteArray("From: a\r\rbody a\rfrom: b\rbody b\rFROM: c\r")
+            << QList<QByteArray>{"From: a\r\n\r\nbody a\r\n", "From: b\r\nbody b\r\n", "From: c\r\n"} << false;
+        QTest::newRow("a list that says from: is the user's own")
+            << "list.txt" << QByteArray("Collected from: the fair\nFrom: the desk\na@x.com\n")
+            << QList<QByteArray>{"Collected from: the fair\r\nFrom: the desk\r\na@x.com\r\n"} << true;
+        QTest::newRow("a list under a From line is the user's own")
+            << "desk.txt" << QByteArray("From the desk\na@x.com\n\nFrom b\nb@x.com\n")
+            << QList<QByteArray>{"From the desk\r\na@x.com\r\n\r\nFrom b\r\nb@x.com\r\n"} << true;
         QTest::newRow("one From: is one message")
             << "one.txt" << QByteArray("Return-Path: <>\nFrom: a\n\nbody")
             << QList<QByteArray>{"Return-Path: <>\r\nFrom: a\r\n\r\nbody"} << false;
@@ -264,8 +305,8 @@ private slots:
             << "inbox.mbox" << "From a\nFrom: a\n\nbody\n\nFrom b\n" + longBody + "\nFrom c\nFrom: c\n"
             << QList<QByteArray>{"", "a\r\nFrom: a\r\n\r\nbody", "c\r\nFrom: c\r\n"};
         QTest::newRow("several messages")
-            << "bounces.txt" << "From: a\nbody\nFrom: b\n" + longBody + "From: c\n"
-            << QList<QByteArray>{"From: a\r\nbody\r\n", "From: c\r\n"};
+            << "bounces.txt" << "From: a\n\nbody\nFrom: b\n" + longBody + "From: c\n"
+            << QList<QByteArray>{"From: a\r\n\r\nbody\r\n", "From: c\r\n"};
     }
     void messageOverTheCeiling()
     {
@@ -304,8 +345,8 @@ private slots:
         QTest::newRow("separator only past the ceiling")
             << "late.txt" << chunks + "\nFrom b\nFrom: b\n" << QList<QByteArray>{} << 2;
         QTest::newRow("two From: fields: several messages, though a separator follows")
-            << "two.txt" << "From: a\nbody\nFrom: b\n" + chunks + "\nFrom c\nFrom: c\n"
-            << QList<QByteArray>{"From: a\r\nbody\r\n", "From: c\r\n"} << -1;
+            << "two.txt" << "From: a\n\nbody\nFrom: b\n" + chunks + "\nFrom c\nFrom: c\n"
+            << QList<QByteArray>{"From: a\r\n\r\nbody\r\n", "From: c\r\n"} << -1;
         QTest::newRow("eml over the ceiling by its size")
             << "big.eml" << "From: a\n\n" + chunks << QList<QByteArray>{} << 0;
     }

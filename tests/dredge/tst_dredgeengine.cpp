@@ -5,6 +5,7 @@
 #include "dredge/DredgeJob.h"
 #include "dredge/DredgeLineReader.h"
 #include "dredge/DredgeSink.h"
+#include "dredge/DredgeText.h"
 #include "engine/BounceEngine.h"
 #include "engine/BounceEngineWindow.h"
 #include "text/CatalogKeys.h"
@@ -268,6 +269,12 @@ private slots:
             commas += address + (i % 2 ? ", " : ",");
         }
         QTest::newRow("one a line, the first again at the end") << lines + "OWN0@example.com\r\n" << 2500;
+        QTest::newRow("from: inside a line of prose")
+            << "Addresses collected from: the spring fair\r\n" + lines << 2500;
+        QTest::newRow("From: lines that head no header block")
+            << "From: the marketing desk\r\n" + lines + "From: the desk again\r\n" << 2500;
+        QTest::newRow("a first line that begins \"From \"")
+            << "From the marketing desk, to remove\r\n" + lines << 2500;
         QTest::newRow("comma-separated on one line") << commas << 2500;
         // A skipped-line marker far into a line, past what one stretch checks, still skips all of it.
         QTest::newRow("a marker ending a long line") << commas + commas + " Received: from\r\nlast@example.com" << 1;
@@ -284,40 +291,49 @@ private slots:
         QFETCH(QByteArray, text);
         QFETCH(int, rows);
         const bool whole = rows >= 0;
-        QuietWindow window;
-        window.skip = true;
-        BounceListModel list;
-        BounceEngine engine(window, list);
-        EngineDredgeSink sink(engine, window);
-        int insertions = 0;
-        int mostRowsInserted = 0;
-        connect(&list, &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex &, int first, int last) {
-            ++insertions;
-            mostRowsInserted = qMax(mostRowsInserted, last - first + 1);
-        });
-        const qsizetype logBefore = todaysLog().count("\r\n");
+        // Pasted or dropped, the window hands the text on as the user's own when it is no mail.
+        QVERIFY(!DredgeText::isMail(text));
+        const QString path = m_dir.filePath(QStringLiteral("own.txt"));
+        TestFiles::write(path, text);
+        for (const bool fromFile : {false, true}) {
+            QuietWindow window;
+            window.skip = true;
+            BounceListModel list;
+            BounceEngine engine(window, list);
+            EngineDredgeSink sink(engine, window);
+            int insertions = 0;
+            int mostRowsInserted = 0;
+            connect(&list, &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex &, int first, int last) {
+                ++insertions;
+                mostRowsInserted = qMax(mostRowsInserted, last - first + 1);
+            });
+            const qsizetype logBefore = todaysLog().count("\r\n");
 
-        DredgeJob job(sink);
-        job.setSliceMilliseconds(0); // one unit a slice
-        job.addText(text, QStringLiteral("Extracting"));
-        int slices = 1;
-        while (job.runSlice())
-            ++slices;
-        if (whole)
-            QCOMPARE(list.rowCount(), rows);
-        else
-            QVERIFY(list.rowCount() > 0 && list.rowCount() < 2500);
-        for (int r = 0; r < list.rowCount(); ++r)
-            QCOMPARE(list.row(r).count, 1);
-        QCOMPARE(todaysLog().count("\r\n") - logBefore, list.rowCount());
-        QCOMPARE(window.log.filter(QStringLiteral("Budget of one message")).size(), whole ? 0 : 1);
-        if (whole) {
-            QVERIFY2(slices > text.size() / BounceEngine::TextListing::kCharsAtOnce
-                         && slices >= rows / BounceEngine::TextListing::kCandidatesAtOnce,
-                     qPrintable(QString::number(slices)));
-            QVERIFY(insertions < slices);
-            QVERIFY(mostRowsInserted <= BounceEngine::TextListing::kCandidatesAtOnce);
-            QCOMPARE(window.log.last(), QStringLiteral("[x] Extracting address from full message\n"));
+            DredgeJob job(sink);
+            job.setSliceMilliseconds(0); // one unit a slice
+            if (fromFile)
+                job.add({path});
+            else
+                job.addText(text, QStringLiteral("Extracting"));
+            int slices = 1;
+            while (job.runSlice())
+                ++slices;
+            if (whole)
+                QCOMPARE(list.rowCount(), rows);
+            else
+                QVERIFY(list.rowCount() > 0 && list.rowCount() < 2500);
+            for (int r = 0; r < list.rowCount(); ++r)
+                QCOMPARE(list.row(r).count, 1);
+            QCOMPARE(todaysLog().count("\r\n") - logBefore, list.rowCount());
+            QCOMPARE(window.log.filter(QStringLiteral("Budget of one message")).size(), whole ? 0 : 1);
+            if (whole) {
+                QVERIFY2(slices > text.size() / BounceEngine::TextListing::kCharsAtOnce
+                             && slices >= rows / BounceEngine::TextListing::kCandidatesAtOnce,
+                         qPrintable(QString::number(slices)));
+                QVERIFY(insertions < slices);
+                QVERIFY(mostRowsInserted <= BounceEngine::TextListing::kCandidatesAtOnce);
+                QCOMPARE(window.log.last(), QStringLiteral("[x] Extracting address from full message\n"));
+            }
         }
     }
 };

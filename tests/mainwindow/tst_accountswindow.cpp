@@ -472,6 +472,38 @@ private slots:
         QVERIFY(file.remove());
     }
 
+    // Lines wait for the window's next update to reach the day's file; none is lost when logging to
+    // file is turned off or the window closes before that update.
+    void waitingLogLinesReachTheFile_data()
+    {
+        QTest::addColumn<bool>("turnedOff");
+        QTest::newRow("logging turned off") << true;
+        QTest::newRow("window closed") << false;
+    }
+    void waitingLogLinesReachTheFile()
+    {
+        QFETCH(bool, turnedOff);
+        QFile file(QDir(App()->Folder_ConnectionLogs).filePath(QStringLiteral("Connection Log 2026-12-14.log")));
+        file.remove();
+        {
+            Dlg_Main w;
+            w.CheckLogOutput()->setChecked(true);
+            w.POP3_Log(QStringLiteral("one\n"), -1);
+            w.POP3_Log(QStringLiteral("two\n"), -1);
+            if (turnedOff) {
+                w.CheckLogOutput()->setChecked(false);
+                QVERIFY(file.exists());
+                w.POP3_Log(QStringLiteral("not in the file\n"), -1);
+            }
+            w.Document_HasChanged(false);
+            w.close();
+        }
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("12/14 09:00:00 one\r\n12/14 09:00:00 two\r\n"));
+        file.close();
+        QVERIFY(file.remove());
+    }
+
     void portOutOfRangeIsRefused()
     {
         int beeped = 0;

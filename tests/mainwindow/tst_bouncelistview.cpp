@@ -408,7 +408,7 @@ private slots:
         QCOMPARE(f.messages.size(), 1);
         QCOMPARE(f.messages.at(0), QStringLiteral("From: Zoë <z@x.org>\r\nSubject: ß\r\n\r\nbody\r\n").toUtf8());
         QVERIFY(f.drops.isEmpty());
-        QCOMPARE(f.statuses, QStringList{"Idle..."});
+        QVERIFY(f.statuses.isEmpty()); // the window says how its dredge ended
     }
 
     void dropOfFiles()

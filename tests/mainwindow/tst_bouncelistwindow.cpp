@@ -26,6 +26,7 @@
 #include "bouncelist/BounceListRemark.h"
 #include "mainwindow/BounceListView.h"
 #include "dredge/DredgeJob.h"
+#include "engine/BounceEngine.h"
 #include "mainwindow/Dlg_Main.h"
 #include "mainwindow/PopupMenu.h"
 #include "text/CatalogKeys.h"
@@ -395,6 +396,43 @@ private slots:
             QCOMPARE(w.StatusMessage()->text(), QStringLiteral("Idle..."));
             QVERIFY(!w.ED_Log()->toPlainText().contains(QLatin1String("Budget of one message")));
         }
+        w.Document_HasChanged(false);
+    }
+
+    // Mail past the budget of one message, pasted, dropped or read from a file, ends its dredge with the
+    // cut said in the status line, as well as in the log.
+    void budgetCutIsSaidInTheStatusLine_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("pasted") << "pasted";
+        QTest::newRow("dropped") << "dropped";
+        QTest::newRow("a file") << "a file";
+    }
+    void budgetCutIsSaidInTheStatusLine()
+    {
+        QFETCH(QString, source);
+        QString mail = QStringLiteral("From: desk@example.com\nSubject: our list\n\n");
+        for (int i = 0; i < 2500; ++i)
+            mail += QStringLiteral("member%1@example.com\n").arg(i);
+        QTemporaryDir dir;
+        const QString file = TestFiles::write(dir.filePath("list.eml"), mail.toUtf8());
+        Dlg_Main w;
+        w.CK_SkipRules()->setChecked(true);
+        w.show();
+        if (source == QLatin1String("pasted")) {
+            QGuiApplication::clipboard()->setText(mail);
+            w.Dredge_Clipboard();
+        } else if (source == QLatin1String("dropped")) {
+            QMimeData text;
+            text.setText(mail);
+            w.bounceListView()->LB_BounceList_DropObject(&text);
+        } else {
+            QVERIFY(runDredge(w, [&] { w.Dredge_File(file); }));
+        }
+        QCOMPARE(w.LB_BounceList()->rowCount(), int(BounceEngine::kMessageAddresses));
+        QCOMPARE(w.StatusMessage()->text(),
+                 QStringLiteral("Idle... The budget of one message cut 1 message(s): the Log tab says where."));
+        QVERIFY(w.documentLog().contains(QLatin1String("Budget of one message spent")));
         w.Document_HasChanged(false);
     }
 

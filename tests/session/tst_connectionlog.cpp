@@ -1,5 +1,5 @@
 // Connection-log lines and the day's file: the timestamp form, line ends, the day of the file, a
-// read-only file, and a failed write that costs its line only, also while a session holds the file.
+// read-only file, batches of lines, and a failed write that costs its lines only, also while the file is held.
 #include <QtTest>
 
 #include <csignal>
@@ -100,8 +100,38 @@ private slots:
         QCOMPARE(readAll(dir.filePath("Connection Log 2026-03-02.log")), QByteArray("three\r\n"));
     }
 
-    // A line that the system refuses halfway (the file-size limit here) leaves nothing of itself; the
-    // line after it is written.
+    // Lines wait for write() and then go, in order, to the files of their days; a held file that the
+    // user renamed or removed between two batches is made again by its name.
+    void batchesFollowTheDayAndTheName()
+    {
+        QTemporaryDir dir;
+        const QDateTime late(QDate(2026, 3, 1), QTime(23, 59, 59));
+        const QDateTime early(QDate(2026, 3, 2), QTime(0, 0, 0));
+        const QString lateFile = dir.filePath("Connection Log 2026-03-01.log");
+        const QString earlyFile = dir.filePath("Connection Log 2026-03-02.log");
+        ConnectionLogFile held;
+        held.add(dir.path(), late, "one\r\n");
+        held.add(dir.path(), late, "two\r\n");
+        held.add(dir.path(), early, "three\r\n");
+        QVERIFY(!QFile::exists(lateFile));
+        QVERIFY(held.write());
+        QVERIFY(held.isOpen());
+        QCOMPARE(readAll(lateFile), QByteArray("one\r\ntwo\r\n"));
+        QCOMPARE(readAll(earlyFile), QByteArray("three\r\n"));
+
+        QVERIFY(QFile::rename(earlyFile, dir.filePath("kept.log")));
+        QVERIFY(held.append(dir.path(), early, "four\r\n"));
+        QCOMPARE(readAll(earlyFile), QByteArray("four\r\n"));
+        QVERIFY(QFile::remove(earlyFile));
+        held.add(dir.path(), early, "five\r\n");
+        held.close(); // writes what waits
+        QVERIFY(!held.isOpen());
+        QCOMPARE(readAll(dir.filePath("kept.log")), QByteArray("three\r\n"));
+        QCOMPARE(readAll(earlyFile), QByteArray("five\r\n"));
+    }
+
+    // A batch that the system refuses halfway (the file-size limit here) leaves nothing of itself; the
+    // batch after it is written.
     void failedWriteWhileHeldCostsItsLineOnly()
     {
         static QStringList logged;
@@ -119,7 +149,9 @@ private slots:
         rlimit small = saved;
         small.rlim_cur = 150;
         QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
-        const bool longLine = held.append(dir.path(), when, QString(100, QLatin1Char('b')));
+        held.add(dir.path(), when, QString(30, QLatin1Char('b')) + "\r\n");
+        held.add(dir.path(), when, QString(30, QLatin1Char('b')) + "\r\n");
+        const bool longLine = held.write();
         const bool shortLine = held.append(dir.path(), when, QStringLiteral("c\r\n"));
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, oldHandler);
@@ -131,6 +163,7 @@ private slots:
         QCOMPARE(readAll(dir.filePath(ConnectionLog::fileName(when.date()))), first + "c\r\n");
         QCOMPARE(logged.size(), 1);
         QVERIFY(logged.first().startsWith("[Dlg_Main] POP3_Log (method) Connection log not written"));
+        QVERIFY(logged.first().endsWith("(2 lines lost)"));
     }
 };
 

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArrayView>
+
+// Tells, a line at a time, whether a text looks like mail: a header block that holds a From: field,
+// at the text's top (after any empty lines) or right after a mailbox separator line (one that begins
+// "From ", first or after an empty line). A header block is lines of "Name: value" (a name of printable
+// characters without space or colon) and their folded lines, up to an empty line or the text's end. A
+// "from:" inside prose, or a From: line followed by anything else, is no field of a header block.
+class MailLook {
+public:
+    // One line, without its line end.
+    void addLine(QByteArrayView line);
+    // The text has ended: a block still open ends with it.
+    void end();
+
+    bool isMail() const { return m_mail; }
+    // A mailbox separator line has been read.
+    bool sawSeparator() const { return m_sawSeparator; }
+
+    // Whether text, with CR LF line ends, looks like mail.
+    static bool looksLikeMail(QByteArrayView text);
+
+private:
+    void startBlock();
+    void endBlock();
+
+    bool m_mail = false;
+    bool m_sawSeparator = false;
+    bool m_inBlock = true; // a block may stand at the top
+    bool m_atTop = true;   // no line but empty ones so far
+    int m_fields = 0;      // of the block being read
+    bool m_hasFrom = false;
+    bool m_previousEmpty = true;
+};
