@@ -34,6 +34,8 @@
 #include "mainwindow/PopupMenu.h"
 #include "session/ConnectionLog.h"
 #include "ui/ListBox.h"
+#include "ui/ToolItem.h"
+#include "ui/Toolbar_Main.h"
 
 namespace {
 
@@ -118,8 +120,15 @@ WindowRun windowSession(quint16 port, bool logInFront)
     const double cpuBefore = threadCpuSeconds();
     PauseMeter pauses;
     w->PushConnect()->click();
-    while (w->PushConnect()->text() != QLatin1String("Connect") && clock.elapsed() < 600000)
-        settle(1);
+    // The session's end enables Start again; nothing polls meanwhile, so the waiting costs the main
+    // thread nothing.
+    QEventLoop loop;
+    QObject::connect(w->ToolbarMain()->StartButton, &QAction::enabledChanged, &loop, [&](bool on) {
+        if (on && w->PushConnect()->text() == QLatin1String("Connect"))
+            loop.quit();
+    });
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    loop.exec();
     run.seconds = clock.nsecsElapsed() / 1e9;
     run.cpu = threadCpuSeconds() - cpuBefore;
     pauses.stop();
