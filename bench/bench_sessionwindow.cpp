@@ -1,13 +1,14 @@
 // Mailbox sessions through the real document window (offscreen), from the loopback dovecot server:
 //  1. A few hundred bounces (delivery reports and free-text bounces, one address each), straight from
 //     the server and through a proxy that holds every chunk 20 ms each way: the window's session from
-//     Connect to its end beside a plain client that sends one RETR at a time over the same link, best
-//     of two each, with the main thread's processor time per message in the window.
+//     Connect to its end, with the bounce list in front (a new window's tab) and with the Log tab in
+//     front, beside a plain client that sends one RETR at a time over the same link, best of two each,
+//     with the main thread's processor time per message in the window (the lower of the two runs).
 //  2. Delivery reports of 1,000 and 20,000 recipients (the engine lists about 1,500 of the larger, its
 //     budget): the window's longest pause (the longest gap between ticks of a 5 ms timer) while the
 //     session reads one, best of three, with the bounce list in front and with the Log tab in front.
 // Usage: bench_sessionwindow [messages, default 300; 0 for the reports alone] [delay in ms each way,
-// default 20] [log: the sessions of 1. with the Log tab in front]. Needs dovecot (scripts/deps.sh).
+// default 20]. Needs dovecot (scripts/deps.sh).
 #include "BenchSupport.h"
 #include "CostlyMessages.h"
 #include "DelayProxy.h"
@@ -33,6 +34,8 @@
 #include "mainwindow/PopupMenu.h"
 #include "session/ConnectionLog.h"
 #include "ui/ListBox.h"
+#include "ui/ToolItem.h"
+#include "ui/Toolbar_Main.h"
 
 namespace {
 
@@ -117,8 +120,15 @@ WindowRun windowSession(quint16 port, bool logInFront)
     const double cpuBefore = threadCpuSeconds();
     PauseMeter pauses;
     w->PushConnect()->click();
-    while (w->PushConnect()->text() != QLatin1String("Connect") && clock.elapsed() < 600000)
-        settle(1);
+    // The session's end enables Start again; nothing polls meanwhile, so the waiting costs the main
+    // thread nothing.
+    QEventLoop loop;
+    QObject::connect(w->ToolbarMain()->StartButton, &QAction::enabledChanged, &loop, [&](bool on) {
+        if (on && w->PushConnect()->text() == QLatin1String("Connect"))
+            loop.quit();
+    });
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    loop.exec();
     run.seconds = clock.nsecsElapsed() / 1e9;
     run.cpu = threadCpuSeconds() - cpuBefore;
     pauses.stop();
@@ -145,7 +155,6 @@ int main(int argc, char **argv)
     App()->Prefs_DeleteBounces = 0;
     const int count = argc > 1 ? std::max(0, std::atoi(argv[1])) : 300;
     const int delayMs = argc > 2 ? std::max(0, std::atoi(argv[2])) : 20;
-    const bool logInFront = argc > 3 && QByteArray(argv[3]) == "log";
 
     const QString dir = QDir(home->path()).filePath(QStringLiteral("dovecot"));
     const QString script = QStringLiteral(QUORVANE_FIXTURE_SCRIPT);
@@ -163,8 +172,7 @@ int main(int argc, char **argv)
 
     const QList<QByteArray> messages = bounces(count);
     if (count > 0)
-        std::printf("%d bounces over POP3, nothing deleted, %s in front; best of two runs:\n", count,
-                    logInFront ? "the Log tab" : "the list");
+        std::printf("%d bounces over POP3, nothing deleted; best of two runs each:\n", count);
     for (const bool delayed : {false, true}) {
         if (count == 0)
             break;
@@ -175,21 +183,29 @@ int main(int argc, char **argv)
         else
             std::printf("straight from the server:\n");
         double plain = 0;
-        WindowRun best;
+        WindowRun best[2];
         fixture.seed(kUser, messages);
         for (int i = 0; i < 2; ++i) {
             const double rate = plainPop3(kUser, port, false, count);
             if (rate > 0 && (plain == 0 || count / rate < plain))
                 plain = count / rate;
-            const WindowRun run = windowSession(port, logInFront);
-            if (i == 0 || run.seconds < best.seconds)
-                best = run;
+            for (const bool logInFront : {false, true}) {
+                const WindowRun run = windowSession(port, logInFront);
+                WindowRun &b = best[logInFront];
+                const double cpu = i == 0 ? run.cpu : std::min(b.cpu, run.cpu);
+                if (i == 0 || run.seconds < b.seconds)
+                    b = run;
+                b.cpu = cpu;
+            }
         }
-        std::printf("  plain client  %7.2f s\n", plain);
-        std::printf("  window        %7.2f s  (%.2f of the plain client), %.2f ms of processor time a message, "
-                    "longest pause %lld ms, %d listed\n",
-                    best.seconds, plain > 0 ? best.seconds / plain : 0.0, best.cpu * 1000.0 / count,
-                    best.longestPause, best.listed);
+        std::printf("  plain client             %7.2f s\n", plain);
+        for (const bool logInFront : {false, true}) {
+            const WindowRun &b = best[logInFront];
+            std::printf("  window, %-16s %7.2f s  (%.2f of the plain client), %.2f ms of processor time a message, "
+                        "longest pause %lld ms, %d listed\n",
+                        logInFront ? "Log tab in front" : "list in front", b.seconds,
+                        plain > 0 ? b.seconds / plain : 0.0, b.cpu * 1000.0 / count, b.longestPause, b.listed);
+        }
         std::fflush(stdout);
     }
 

@@ -50,7 +50,8 @@ BounceListView::BounceListView(ListBox *list, BounceListModel *model, Window win
     connect(&m_selectListed, &QTimer::timeout, this, &BounceListView::selectListedRow);
     connect(m_model, &BounceListModel::rowListed, this, [this](int row) {
         m_listed = QPersistentModelIndex(m_model->index(row, 0));
-        if (!m_selectListed.isActive())
+        // Held rows are selected when they are shown.
+        if (!m_shown->isHolding() && !m_selectListed.isActive())
             m_selectListed.start();
         if (m_window.setExportEnabled && m_model->rowCount() > 0)
             m_window.setExportEnabled(true);
@@ -62,6 +63,20 @@ BounceListView::~BounceListView()
 {
     if (m_list && m_list->sourceModel() == m_shown)
         m_list->setSourceModel(nullptr);
+}
+
+void BounceListView::holdNewRows(bool on)
+{
+    m_shown->setHolding(on);
+    if (!on)
+        showListed();
+}
+
+void BounceListView::showListed()
+{
+    m_shown->showHeld();
+    m_selectListed.stop();
+    selectListedRow();
 }
 
 void BounceListView::selectListedRow()

@@ -23,7 +23,7 @@ class QToolButton;
 // itself (one copy of the rows; a sort by the header sorts the model), and this class answers the
 // list's events: set-up, sorting, painting of the date column, selection, mark clicks, the Select
 // menu, the delete button and drops. The row a listing names is selected once per pass of the event
-// loop, however many bounces the pass listed.
+// loop, however many bounces the pass listed, or, while new rows are held, once per showing.
 class BounceListView : public QObject {
     Q_OBJECT
 public:
@@ -65,6 +65,12 @@ public:
     void LB_BounceList_CellAction(int row, int column);
     void LB_BounceList_DropObject(const QMimeData *data);
     void BB_Delete_Action();
+
+    // While on, new rows wait for showListed() (the window's next update) and come as one insertion
+    // with one selection of the last listed row; turned off, they are shown at once.
+    void holdNewRows(bool on);
+    // Shows the rows held back and selects the row the last listing named.
+    void showListed();
 
     // Asks, then removes the rows that were selected when it asked.
     void Bounce_Remove();

@@ -29,6 +29,7 @@
 #include "ui/Dlg_Progress.h"
 #include "ui/ListBox.h"
 #include "ui/Menu.h"
+#include "mainwindow/BounceListView.h"
 #include "mainwindow/TabPanel.h"
 
 namespace {
@@ -228,6 +229,8 @@ void Dlg_Main::List_Find()
                         int(frame.top() + frame.height() / 2.0 - dialog.height() / 2.0));
             dialog.exec();
         }
+        // A row found is selected in the view: the rows a session holds back are shown first.
+        m_bounceView->showListed();
         ListBox *view = LB_BounceList();
         if (app->Find_String.isEmpty() || bounceList()->rowCount() == 0) {
             FindNext = false;
@@ -250,6 +253,7 @@ void Dlg_Main::List_Find()
 void Dlg_Main::List_FindNext()
 {
     ExceptionGuard(QStringLiteral("[Dlg_Main] List_FindNext (method)"), [this] {
+        m_bounceView->showListed();
         ListBox *view = LB_BounceList();
         const QString &text = App()->Find_String;
         const int rows = bounceList()->rowCount();

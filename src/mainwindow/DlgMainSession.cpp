@@ -18,6 +18,7 @@
 #include "dredge/DredgeJob.h"
 #include "engine/BounceEngine.h"
 #include "mailbox/MAIL_Socket.h"
+#include "mainwindow/BounceListView.h"
 #include "mainwindow/Canvas.h"
 #include "mainwindow/PopupMenu.h"
 #include "mainwindow/WindowTimer.h"
@@ -142,6 +143,9 @@ void Dlg_Main::Server_Connect(const MailboxPointerState &given)
     m_startMailbox = mailbox;
 
     POP3_Fetching = true;
+    // A row a message would cost the list a layout and a repaint a message: rows come with the
+    // window's gathered updates.
+    m_bounceView->holdNewRows(true);
     Interface_Schedule(false);
     Interface_UpdateStatus(QStringLiteral("Looking for ") + hostText, 0, true);
     // A session that Reconnect replaces is still inside its own event: it is released afterwards.
@@ -186,8 +190,9 @@ void Dlg_Main::Server_Finish()
     CV_ConnectionStatus()->setBackdrop(picture(QStringLiteral("IconUnplugged")));
     Interface_RefreshMenus();
     Interface_Schedule(CK_Schedule()->isChecked());
-    // The session's last status, counts and lines are shown as it ends.
+    // The session's last status, counts, rows and lines are shown as it ends.
     m_waitingProgress.reset();
+    m_bounceView->holdNewRows(false);
     Interface_ShowPending();
 }
 
@@ -335,6 +340,7 @@ void Dlg_Main::Interface_ShowPending()
     if (std::exchange(m_countsWaiting, false))
         Interface_UpdateBounceCount();
     writeLogFile();
+    m_bounceView->showListed();
     m_logView.show(m_keptLog);
 }
 

@@ -14,6 +14,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTest>
@@ -211,6 +212,63 @@ private slots:
         // The last listed row is selected when the event loop comes round.
         QCOMPARE(f.list.listIndex(), -1);
         QTRY_COMPARE_WITH_TIMEOUT(f.list.listIndex(), 1, 30000);
+    }
+
+    // Rows held back while a session lists them reach the view as one insertion with one selection of
+    // the last listed row; a removal or a sort meanwhile shows them first, so the view's rows stay the
+    // model's.
+    void heldRowsComeAsOneInsertion_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<QStringList>("first"); // the view's first rows afterwards
+        QTest::newRow("the window's update") << "show" << QStringList{"zed@alpha.com", "ann@gamma.org"};
+        QTest::newRow("the session's end") << "end" << QStringList{"zed@alpha.com", "ann@gamma.org"};
+        QTest::newRow("a removal") << "remove" << QStringList{"ann@gamma.org", "bob@beta.net"};
+        QTest::newRow("a sort by address") << "sort" << QStringList{"ann@gamma.org", "bob@beta.net"};
+    }
+    void heldRowsComeAsOneInsertion()
+    {
+        QFETCH(QString, then);
+        QFETCH(QStringList, first);
+        Fixture f;
+        f.addThree();
+        QTRY_COMPARE_WITH_TIMEOUT(f.list.listIndex(), 2, 30000);
+        QSignalSpy inserted(f.list.model(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy selected(f.list.selectionModel(), &QItemSelectionModel::currentChanged);
+        f.view->holdNewRows(true);
+        for (int i = 0; i < 50; ++i)
+            f.add(qPrintable(QStringLiteral("u%1@held.org").arg(i)), "Hard\tGone", 1, false);
+        f.add("zed@alpha.com", "Hard\tBad address", -1, false); // a shown row counted again
+        QCoreApplication::processEvents();
+        QCOMPARE(f.list.rowCount(), 3);
+        QCOMPARE(f.list.cell(0, 4), QStringLiteral("11"));
+        QCOMPARE(inserted.size(), 0);
+        QCOMPARE(selected.size(), 0);
+
+        if (then == QLatin1String("show")) {
+            f.view->showListed();
+        } else if (then == QLatin1String("end")) {
+            f.view->holdNewRows(false);
+        } else if (then == QLatin1String("remove")) {
+            f.model.Bounce_Remove({QStringLiteral("zed@alpha.com")});
+        } else {
+            f.list.setSortedColumn(1);
+            f.list.sortRows();
+        }
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(f.list.rowCount(), f.model.rowCount());
+        QCOMPARE(f.addresses().mid(0, 2), first);
+        for (int r = 0; r < f.model.rowCount(); ++r)
+            QCOMPARE(f.list.cell(r, 1), f.model.row(r).address);
+        if (then == QLatin1String("show") || then == QLatin1String("end")) {
+            QCOMPARE(selected.size(), 1);
+            QCOMPARE(f.list.listIndex(), 0); // zed, listed last
+        }
+        // Holding over, a row is shown as it is listed.
+        f.view->holdNewRows(false);
+        f.add("new@after.org", "Hard\tGone", 1, false);
+        QCOMPARE(f.list.rowCount(), f.model.rowCount());
+        QCOMPARE(inserted.size(), 2);
     }
 
     void sortOrders_data()

@@ -18,6 +18,7 @@
 #include "dialogs/Dlg_SavePreset.h"
 #include "dialogs/ExportFieldList.h"
 #include "export/ExportJob.h"
+#include "mainwindow/BounceListView.h"
 #include "mainwindow/Dlg_Main.h"
 #include "mainwindow/PopupMenu.h"
 #include "ui/Alerts.h"
@@ -223,6 +224,12 @@ private slots:
         QCOMPARE(App()->Find_String, QString());
         QVERIFY(!w.findNextAvailable());
         QCOMPARE(m_beeps, 2);
+        // A row a session still holds back from the view is found, and shown, too.
+        w.bounceListView()->holdNewRows(true);
+        list(w, {"dan@example.com"}, {false});
+        find("dan@");
+        QCOMPARE(view->listIndex(), 3);
+        QCOMPARE(view->cell(3, 1), QStringLiteral("dan@example.com"));
     }
 
     // A modal window of the document window offers on its menu bar only what acts on it.
