@@ -357,8 +357,17 @@ void SingleInstance::listen()
         m_watcher->addPaths(foldersUpTo(m_folder, m_base));
         connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] {
             // After a failed try only its timer tries again: every try changes the folder itself.
-            if (!m_listenAgain || !m_listenAgain->isActive())
-                keepListening();
+            if (m_listenAgain && m_listenAgain->isActive())
+                return;
+            if (lockIsInPlace())
+                return keepListening();
+            if (!m_makeAgain) {
+                m_makeAgain = new QTimer(this);
+                m_makeAgain->setSingleShot(true);
+                m_makeAgain->setInterval(kStillBeforeMakingAgain);
+                connect(m_makeAgain, &QTimer::timeout, this, &SingleInstance::keepListening);
+            }
+            m_makeAgain->start();
         });
     }
 }
@@ -367,9 +376,7 @@ void SingleInstance::keepListening()
 {
     if (!m_holdsLock)
         return;
-    struct stat held {}, named {};
-    if (::fstat(m_lock, &held) != 0 || ::lstat(QFile::encodeName(lockPath()).constData(), &named) != 0
-        || held.st_dev != named.st_dev || held.st_ino != named.st_ino)
+    if (!lockIsInPlace())
         lockAgain();
     struct stat info {};
     if (isListening() && ::lstat(QFile::encodeName(socketPath()).constData(), &info) == 0
@@ -380,6 +387,13 @@ void SingleInstance::keepListening()
     delete m_server;
     m_server = nullptr;
     listen();
+}
+
+bool SingleInstance::lockIsInPlace() const
+{
+    struct stat held {}, named {};
+    return ::fstat(m_lock, &held) == 0 && ::lstat(QFile::encodeName(lockPath()).constData(), &named) == 0
+        && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 void SingleInstance::lockAgain()

@@ -52,6 +52,9 @@ public:
     static constexpr int kMaxConversations = 32;
     // A program whose server could not listen again tries again this often.
     static constexpr int kListenAgainAfter = 250;
+    // A removal of its folders goes on for a moment (rm -r of the settings folder): they are made again
+    // once the watched folders have been still this long, or the removal would fail on them.
+    static constexpr int kStillBeforeMakingAgain = 100;
 
     // folder: the private folder of the lock and the socket; empty, this program runs alone. base: a
     // folder above it (the configuration folder); the running program notices when a folder from base
@@ -123,6 +126,8 @@ private:
     void finish(Outcome outcome);
     void serveNextConnections();
     void keepListening();
+    // The lock file this program holds is still the one at the lock's path.
+    bool lockIsInPlace() const;
     // The folder or the lock was removed while this program runs (a tidy-up, the settings reset): both
     // are made again, with the folders above the folder.
     void lockAgain();
@@ -138,6 +143,7 @@ private:
     ino_t m_socketInode = 0;
     QFileSystemWatcher *m_watcher = nullptr;
     QTimer *m_listenAgain = nullptr;
+    QTimer *m_makeAgain = nullptr;
     int m_conversations = 0;
 
     // A pending launch.
