@@ -48,7 +48,7 @@ void launchFrom(QThread *thread, const QStringList &files, std::function<void(Si
     auto *carrier = new QObject;
     carrier->moveToThread(thread);
     QMetaObject::invokeMethod(carrier, [carrier, files, ended] {
-        auto *launch = new SingleInstance(SingleInstance::userFolder(), carrier);
+        auto *launch = new SingleInstance(SingleInstance::userFolder(), SingleInstance::userBase(), carrier);
         QObject::connect(launch, &SingleInstance::finished, qApp, [carrier, ended](SingleInstance::Outcome o) {
             ended(o);
             carrier->deleteLater();
@@ -70,7 +70,7 @@ int main(int argc, char *argv[])
     App()->Event_Open();
     App()->Prefs_CheckForUpdatesAtLaunch = 0;
 
-    SingleInstance program(SingleInstance::userFolder());
+    SingleInstance program(SingleInstance::userFolder(), SingleInstance::userBase());
     if (program.start({}) != SingleInstance::Outcome::First) {
         std::printf("could not run as the program\n");
         return 1;

@@ -34,6 +34,7 @@ fi
 ./scripts/build.sh
 (cd build && ctest --output-on-failure --parallel "$(nproc)" "${ctest_args[@]}")
 
+echo "== The fuzz targets: built in build-fuzz/, each run on its seeds and for a while on generated inputs"
 status=0
 ./scripts/fuzz.sh --build-only || status=$?
 if [ "$status" = 0 ]; then

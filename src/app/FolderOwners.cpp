@@ -1,5 +1,7 @@
 #include "app/FolderOwners.h"
 
+#include "base/AppFolders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -61,7 +63,8 @@ FolderOwners::Finding FolderOwners::check(const QString &configBase, const QStri
                                           const QString &home)
 {
     const QString top = QDir::cleanPath(home);
-    if (home.isEmpty() || top == QDir::rootPath())
+    // A relative HOME would be followed from whatever folder the program was started in.
+    if (home.isEmpty() || top == QDir::rootPath() || QDir::isRelativePath(home))
         return {top, QString(), Finding::Kind::NoHome};
     const uid_t me = ::geteuid();
     // Nothing is made in another user's home, whoever owns what is already in it.
@@ -87,8 +90,8 @@ FolderOwners::Finding FolderOwners::check(const QString &configBase, const QStri
 
 FolderOwners::Finding FolderOwners::check()
 {
-    return check(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
-                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath());
+    return check(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), AppFolders::documentsBase(),
+                 QDir::homePath());
 }
 
 FolderOwners::Finding FolderOwners::otherUsers(const QString &path)

@@ -12,7 +12,7 @@ public:
     struct Finding {
         enum class Kind {
             None,
-            NoHome,  // HOME is unset or "/": there is no home to keep anything in
+            NoHome,  // HOME is unset, "/" or relative: there is no home to keep anything in
             Another, // the home, or a folder outside it, of another user: nothing is written there
             Inside,  // in the user's own home, but another user's: the user takes it back
             Link,    // a link to another user's file or folder: the user removes the link

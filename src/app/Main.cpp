@@ -139,6 +139,7 @@ void Main::Launch(const QStringList &files)
         if (refused > 0)
             QTimer::singleShot(0, this, [refused] { alertRefused(refused); });
     };
+    AppFolders::ignoreRelativeConfigHome();
     // Another user's places: nothing is made or written there, not even the run folder.
     if (const FolderOwners::Finding foreign = FolderOwners::check(); foreign.found()) {
         setQuitOnLastWindowClosed(false);
@@ -148,7 +149,7 @@ void Main::Launch(const QStringList &files)
         });
         return;
     }
-    m_launches = new SingleInstance(SingleInstance::userFolder(), this);
+    m_launches = new SingleInstance(SingleInstance::userFolder(), SingleInstance::userBase(), this);
     connect(m_launches, &SingleInstance::documentsReceived, this, &Main::Event_DocumentsHandedOver);
     connect(m_launches, &SingleInstance::stillWaiting, this, [this] {
         m_waiting = Dlg_Progress();
@@ -368,7 +369,7 @@ void Main::Prefs_CreateFolders()
 
 QString Main::Prefs_GetAppSupportFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return AppFolders::documentsBase();
 }
 
 void Main::Prefs_CopyOldFiles()

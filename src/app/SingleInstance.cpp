@@ -62,9 +62,35 @@ FolderCheck makePrivateFolder(const QString &path)
     return {true, QString()};
 }
 
+// The folders above path (the configuration folder, "Tellisk") as the rest of the program makes
+// them, then path as makePrivateFolder does: a settings folder removed while the program runs comes
+// back whole.
+FolderCheck makeFolders(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    return makePrivateFolder(path);
+}
+
+// folder and the folders above it up to the one base lies in; folder alone when base is empty or not
+// above it.
+QStringList foldersUpTo(const QString &folder, const QString &base)
+{
+    QStringList folders{folder};
+    const QString top = QDir::cleanPath(base);
+    for (QString at = QFileInfo(folder).path(); !base.isEmpty(); at = QFileInfo(at).path()) {
+        if (at.size() < top.size())
+            return {folder};
+        folders << at;
+        if (at == top)
+            return folders << QFileInfo(top).path();
+    }
+    return folders;
+}
+
 } // namespace
 
-SingleInstance::SingleInstance(const QString &folder, QObject *parent) : QObject(parent), m_folder(folder)
+SingleInstance::SingleInstance(const QString &folder, const QString &base, QObject *parent)
+    : QObject(parent), m_folder(folder), m_base(base)
 {
 }
 
@@ -83,12 +109,15 @@ QString SingleInstance::userFolder()
 {
     // Beside the preferences it guards, so every launch that would share them finds the same lock,
     // whatever session or runtime folder it comes from.
-    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QString config = userBase();
     if (config.isEmpty())
         return QString();
-    const QString parent = QDir(config).filePath(QStringLiteral("Tellisk"));
-    QDir().mkpath(parent);
-    return QDir(parent).filePath(QStringLiteral("Quorvane-run"));
+    return QDir(config).filePath(QStringLiteral("Tellisk/Quorvane-run"));
+}
+
+QString SingleInstance::userBase()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
 }
 
 QString SingleInstance::socketPath() const
@@ -133,7 +162,7 @@ SingleInstance::Outcome SingleInstance::start(const QStringList &files)
 {
     if (m_folder.isEmpty())
         return Outcome::First;
-    const FolderCheck folder = makePrivateFolder(m_folder);
+    const FolderCheck folder = makeFolders(m_folder);
     if (!folder.usable) {
         // Running anyway would run beside any program that found the folder as it should be.
         if (!folder.inTheWay.isEmpty()) {
@@ -322,12 +351,23 @@ void SingleInstance::listen()
     if (!m_watcher) {
         // The server says nothing when it stops: a connection it cannot accept (no file handle left)
         // makes it close and remove its socket. Whatever happens to the socket shows in its folder.
+        // A folder moved away (to the trash) shows only in the folder it was in, so the folders above
+        // are watched up to the one base lies in.
         m_watcher = new QFileSystemWatcher(this);
-        m_watcher->addPath(m_folder);
+        m_watcher->addPaths(foldersUpTo(m_folder, m_base));
         connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] {
             // After a failed try only its timer tries again: every try changes the folder itself.
-            if (!m_listenAgain || !m_listenAgain->isActive())
-                keepListening();
+            if (m_listenAgain && m_listenAgain->isActive())
+                return;
+            if (lockIsInPlace())
+                return keepListening();
+            if (!m_makeAgain) {
+                m_makeAgain = new QTimer(this);
+                m_makeAgain->setSingleShot(true);
+                m_makeAgain->setInterval(kStillBeforeMakingAgain);
+                connect(m_makeAgain, &QTimer::timeout, this, &SingleInstance::keepListening);
+            }
+            m_makeAgain->start();
         });
     }
 }
@@ -336,9 +376,7 @@ void SingleInstance::keepListening()
 {
     if (!m_holdsLock)
         return;
-    struct stat held {}, named {};
-    if (::fstat(m_lock, &held) != 0 || ::lstat(QFile::encodeName(lockPath()).constData(), &named) != 0
-        || held.st_dev != named.st_dev || held.st_ino != named.st_ino)
+    if (!lockIsInPlace())
         lockAgain();
     struct stat info {};
     if (isListening() && ::lstat(QFile::encodeName(socketPath()).constData(), &info) == 0
@@ -351,9 +389,16 @@ void SingleInstance::keepListening()
     listen();
 }
 
+bool SingleInstance::lockIsInPlace() const
+{
+    struct stat held {}, named {};
+    return ::fstat(m_lock, &held) == 0 && ::lstat(QFile::encodeName(lockPath()).constData(), &named) == 0
+        && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 void SingleInstance::lockAgain()
 {
-    if (!makePrivateFolder(m_folder).usable)
+    if (!makeFolders(m_folder).usable)
         return;
     const int held = m_lock;
     m_lock = -1;

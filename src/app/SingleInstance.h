@@ -22,7 +22,8 @@ class QTimer;
 // the program is busy (or still starting); it never runs beside a program that holds the lock, and
 // where the folder, the lock or the socket's place cannot be trusted it says so instead of running.
 // The program listens again when its server stops (a connection it could not accept) or its socket
-// goes, makes its folder and lock again when they go, and holds only so many connections at once.
+// goes, makes its folder (with the folders above it) and lock again when they go, and holds only so
+// many connections at once.
 //
 // The exchange: the launch sends its message, the program answers kAccepted, the launch kConfirmed,
 // the program kDone. The program opens the documents once it has read kConfirmed; the launch has
@@ -51,14 +52,22 @@ public:
     static constexpr int kMaxConversations = 32;
     // A program whose server could not listen again tries again this often.
     static constexpr int kListenAgainAfter = 250;
+    // A removal of its folders goes on for a moment (rm -r of the settings folder): they are made again
+    // once the watched folders have been still this long, or the removal would fail on them.
+    static constexpr int kStillBeforeMakingAgain = 100;
 
-    // folder: the private folder of the lock and the socket; empty, this program runs alone.
-    explicit SingleInstance(const QString &folder, QObject *parent = nullptr);
+    // folder: the private folder of the lock and the socket; empty, this program runs alone. base: a
+    // folder above it (the configuration folder); the running program notices when a folder from base
+    // down to folder is removed or moved away. The folders above folder are made again as they are
+    // missing.
+    explicit SingleInstance(const QString &folder, const QString &base = QString(), QObject *parent = nullptr);
     ~SingleInstance() override;
 
     // Where the user's private folder belongs, beside the preferences it guards (start() makes it, or
     // finds it unusable). Empty when there is no folder of preferences to guard.
     static QString userFolder();
+    // The configuration folder that userFolder() lies in.
+    static QString userBase();
 
     enum class Outcome {
         First,         // this launch holds the lock: it is the running program, listening for later ones
@@ -117,10 +126,14 @@ private:
     void finish(Outcome outcome);
     void serveNextConnections();
     void keepListening();
-    // The folder or the lock was removed while this program runs (a tidy-up): both are made again.
+    // The lock file this program holds is still the one at the lock's path.
+    bool lockIsInPlace() const;
+    // The folder or the lock was removed while this program runs (a tidy-up, the settings reset): both
+    // are made again, with the folders above the folder.
     void lockAgain();
 
     QString m_folder;
+    QString m_base;
     QString m_problem;
     int m_lock = -1;
     bool m_holdsLock = false;
@@ -130,6 +143,7 @@ private:
     ino_t m_socketInode = 0;
     QFileSystemWatcher *m_watcher = nullptr;
     QTimer *m_listenAgain = nullptr;
+    QTimer *m_makeAgain = nullptr;
     int m_conversations = 0;
 
     // A pending launch.

@@ -19,6 +19,21 @@ QString join(const QString &base, const QString &name)
 
 namespace AppFolders {
 
+void ignoreRelativeConfigHome()
+{
+    const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!configHome.isEmpty() && QDir::isRelativePath(configHome))
+        qunsetenv("XDG_CONFIG_HOME");
+}
+
+QString documentsBase()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QDir::isRelativePath(documents))
+        return join(QDir::homePath(), QStringLiteral("Documents"));
+    return documents;
+}
+
 QString prefs()
 {
     return join(join(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
@@ -28,8 +43,7 @@ QString prefs()
 
 QString data()
 {
-    return join(join(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-                     QStringLiteral("Tellisk")),
+    return join(join(documentsBase(), QStringLiteral("Tellisk")),
                 QStringLiteral("Quorvane"));
 }
 
@@ -52,10 +66,7 @@ bool ensure()
     return ok;
 }
 
-namespace {
-// Creates the folder when nothing is there and makes it writable for its owner. The outcome is not
-// tested: a writer that later needs the folder fails on its own.
-void makeSure(const QString &path, bool privateFolder = false)
+void makeFolder(const QString &path, bool privateFolder)
 {
     if (!QFileInfo::exists(path))
         QDir().mkpath(path);
@@ -66,20 +77,19 @@ void makeSure(const QString &path, bool privateFolder = false)
     QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                     | QFileDevice::ExeOwner);
 }
-} // namespace
 
 void makePrefsFolder(FolderProperties &folders, const QString &configBase)
 {
     if (configBase.isEmpty())
         throw NilObjectException(QStringLiteral("There is no per-user preferences folder."));
     folders.Folder_Prefs = join(configBase, QStringLiteral("Tellisk"));
-    makeSure(folders.Folder_Prefs);
+    makeFolder(folders.Folder_Prefs);
     const QString legacy = join(folders.Folder_Prefs, QStringLiteral("Ostrelin"));
     const QString current = join(folders.Folder_Prefs, QStringLiteral("Quorvane"));
     if (QFileInfo::exists(legacy))
         QDir().rename(legacy, current);
     folders.Folder_Prefs = current;
-    makeSure(folders.Folder_Prefs, true);
+    makeFolder(folders.Folder_Prefs, true);
 }
 
 void makeDataFolders(FolderProperties &folders, const QString &documentsBase)
@@ -87,17 +97,17 @@ void makeDataFolders(FolderProperties &folders, const QString &documentsBase)
     if (documentsBase.isEmpty())
         throw NilObjectException(QStringLiteral("There is no Documents folder."));
     const QString tellisk = join(documentsBase, QStringLiteral("Tellisk"));
-    makeSure(tellisk);
+    makeFolder(tellisk);
     const QString data = join(tellisk, QStringLiteral("Quorvane"));
-    makeSure(data);
+    makeFolder(data);
     folders.Folder_ConnectionLogs = join(data, QStringLiteral("Connection Logs"));
-    makeSure(folders.Folder_ConnectionLogs);
+    makeFolder(folders.Folder_ConnectionLogs);
     folders.Folder_BounceLists = join(data, QStringLiteral("Bounce Lists"));
-    makeSure(folders.Folder_BounceLists);
+    makeFolder(folders.Folder_BounceLists);
     folders.Folder_ErrorLogs = join(data, QStringLiteral("Error Logs"));
-    makeSure(folders.Folder_ErrorLogs);
+    makeFolder(folders.Folder_ErrorLogs);
     folders.Folder_Trash = join(data, QStringLiteral("Old files"));
-    makeSure(folders.Folder_Trash);
+    makeFolder(folders.Folder_Trash);
 }
 
 QString dayStamp(const QDate &date)

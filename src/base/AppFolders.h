@@ -8,6 +8,14 @@
 // sub-folders. Both follow HOME / XDG_CONFIG_HOME, which is how tests move them.
 namespace AppFolders {
 
+// The XDG rules ignore a relative XDG_CONFIG_HOME: followed, it would put a second tree of settings
+// (and the user-dirs.dirs that names the Documents folder) under whatever folder the program was
+// started from. Called before any place is named, it removes such a value from the environment.
+void ignoreRelativeConfigHome();
+// The user's Documents folder; a relative path in user-dirs.dirs is ignored as the XDG rules say,
+// and the home's "Documents" taken.
+QString documentsBase();
+
 QString prefs();
 QString data();
 QString connectionLogs(); // "Connection Logs"
@@ -18,6 +26,11 @@ QString trash();          // "Old files"
 // Creates every folder that is missing (the preferences folder with mode 0700). Returns false when one
 // could not be made.
 bool ensure();
+
+// Creates the folder, with the folders above it, when nothing is there, and makes it writable for its
+// owner (the owner's alone when privateFolder). The outcome is not tested: a writer that later needs
+// the folder fails on its own.
+void makeFolder(const QString &path, bool privateFolder = false);
 
 // The five folders that the application object records; empty while unset.
 struct FolderProperties {

@@ -12,11 +12,11 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTextEdit>
 #include <QTimer>
 
 #include "app/Main.h"
+#include "base/AppFolders.h"
 #include "base/FileTags.h"
 #include "base/FileTypes.h"
 #include "bouncelist/BounceListModel.h"
@@ -57,7 +57,7 @@ QString askForSaveFile(QWidget *parent, const QString &proposed)
 {
     const FileType *type = gFileTypes::Document();
     const QStringList filters = type ? gFileTypes::nameFilters(type->name) : QStringList();
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = AppFolders::documentsBase();
     return QFileDialog::getSaveFileName(parent, QString(), QDir(folder).filePath(proposed),
                                         filters.join(QStringLiteral(";;")));
 }

@@ -1,5 +1,6 @@
 #include "PrefsStore.h"
 
+#include "base/AppFolders.h"
 #include "base/ErrorLog.h"
 #include "base/ExceptionGuard.h"
 #include "base/SafeFile.h"
@@ -21,6 +22,10 @@ QString preparedPath(const QString &folder)
 {
     if (folder.isEmpty())
         throw NilObjectException(QStringLiteral("The preferences folder is not set."));
+    // The user may remove the folder while the program runs (a reset of the settings): what the
+    // program holds goes into it made again, the user's alone as at start, with no save alert.
+    if (!QFileInfo(folder).isDir())
+        AppFolders::makeFolder(folder, true);
     const QDir dir(folder);
     const QString legacy = dir.filePath(PrefsStore::legacyFileName());
     const QString path = dir.filePath(PrefsStore::fileName());

@@ -9,7 +9,8 @@
 #include "prefs/StoredSettings.h"
 
 // "Preferences.ini" on disk. It never lets a half-read state overwrite the file: an existing file that
-// could not be read in full is left as it is, and saving is refused until a later load reads it.
+// could not be read in full is left as it is, and saving is refused until a later load reads it. A
+// load or save makes the file's folder (mode 0700) again when it is gone.
 class PrefsStore {
 public:
     static QString fileName() { return QStringLiteral("Preferences.ini"); }

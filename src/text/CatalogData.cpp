@@ -383,7 +383,7 @@ const Entry kEntries[] = {
     {"kLaunch.kLaunch_OtherUsersInside", u"It is in your home folder but %3’s, made by something started as %3. Quit %1 wherever it runs as %3, then give it back to yourself with this command and start %1 again:\n\nsudo chown -R %4: %5"},
     {"kLaunch.kLaunch_OtherUsersLink", u"It is a link to what %3 owns, and %1 would write there. Remove the link with this command, then start %1 again:\n\nrm %5"},
     {"kLaunch.kLaunch_NoHome", u"%1 does not start: it has no home folder to keep your settings in."},
-    {"kLaunch.kLaunch_NoHomeExplanation", u"HOME is unset or names “/”. Start %1 with HOME naming your own home folder, as “su -” and “sudo -i” do."},
+    {"kLaunch.kLaunch_NoHomeExplanation", u"HOME is unset, names “/”, or does not start with “/”. Start %1 with HOME naming your own home folder, as “su -” and “sudo -i” do."},
     {"kLaunch.kLaunch_PrefsUnreadable", u"Your settings in “%1” could not be read (%2)."},
     {"kLaunch.kLaunch_PrefsUnreadableExplanation", u"%1 goes on with factory settings and saves none over that file. To keep your settings, quit %1, make the file readable, then start %1 again."},
 };

@@ -427,19 +427,22 @@ private slots:
         QTest::addColumn<QString>("config");  // the configuration folder, under the temporary folder
         QTest::addColumn<QString>("made");    // made before the launch, under the configuration folder
         QTest::addColumn<QString>("advice");  // "home" (write nothing there), "chown", "rm" or "no home"
-        QTest::newRow("home, nothing in it yet") << "home" << "home/.config" << "-" << "home";
+        QTest::addColumn<QString>("home");    // what HOME names, under the temporary folder; with "no home" as given
+        QTest::newRow("home, nothing in it yet") << "home" << "home/.config" << "-" << "home" << "home";
         QTest::newRow("home, its configuration folder root's")
-            << "home" << "home/.config" << "Tellisk/Quorvane/Preferences.ini" << "home";
-        QTest::newRow("home, configuration folder elsewhere") << "home" << "config" << "Tellisk/Quorvane" << "home";
-        QTest::newRow("configuration folder in the home") << "home/.config" << "home/.config" << "" << "chown";
-        QTest::newRow("configuration folder outside the home") << "config" << "config" << "" << "home";
+            << "home" << "home/.config" << "Tellisk/Quorvane/Preferences.ini" << "home" << "home";
+        QTest::newRow("home, configuration folder elsewhere") << "home" << "config" << "Tellisk/Quorvane" << "home" << "home";
+        QTest::newRow("configuration folder in the home") << "home/.config" << "home/.config" << "" << "chown" << "home";
+        QTest::newRow("configuration folder outside the home") << "config" << "config" << "" << "home" << "home";
         QTest::newRow("preferences file") << "home/.config/Tellisk/Quorvane/Preferences.ini" << "home/.config"
-                                          << "Tellisk/Quorvane/Preferences.ini" << "chown";
+                                          << "Tellisk/Quorvane/Preferences.ini" << "chown" << "home";
         QTest::newRow("run folder") << "home/.config/Tellisk/Quorvane-run" << "home/.config" << "Tellisk/Quorvane-run"
-                                    << "chown";
+                                    << "chown" << "home";
         QTest::newRow("preferences file a link to another's") << "other.ini" << "home/.config"
-                                                              << "Tellisk/Quorvane/Preferences.ini" << "rm";
-        QTest::newRow("HOME is /") << "" << "home/.config" << "" << "no home";
+                                                              << "Tellisk/Quorvane/Preferences.ini" << "rm" << "home";
+        QTest::newRow("HOME is /") << "" << "home/.config" << "" << "no home" << "/";
+        // Started in the temporary folder, where "home" is a folder of the user's own.
+        QTest::newRow("HOME is relative") << "" << "home/.config" << "" << "no home" << "home";
     }
 
     void placesOfAnotherUserAreSaid()
@@ -448,8 +451,10 @@ private slots:
         QFETCH(QString, config);
         QFETCH(QString, made);
         QFETCH(QString, advice);
+        QFETCH(QString, home);
         QTemporaryDir fresh;
-        const QString home = advice == QLatin1String("no home") ? QDir::rootPath() : fresh.filePath(QStringLiteral("home"));
+        if (advice != QLatin1String("no home"))
+            home = fresh.filePath(home);
         const QString configFolder = fresh.filePath(config);
         QString place = foreign.isEmpty() ? QString() : fresh.filePath(foreign);
         const bool root = ::geteuid() == 0;
@@ -505,7 +510,10 @@ private slots:
         const QStringList before = snapshot();
 
         const qsizetype opened = App()->OpenedDoc.size();
+        const QString started = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(fresh.path()));
         const auto [code, alerts] = launchUnder({{"HOME", home}, {"XDG_CONFIG_HOME", configUsed}});
+        QVERIFY(QDir::setCurrent(started));
         QCOMPARE(code, 1);
         QCOMPARE(alerts.size(), 1);
         const QString &alert = alerts.first();

@@ -428,8 +428,8 @@ private slots:
     }
 
     // The running program stops listening: a connection it cannot accept (no file handle left, as
-    // under a flood of launches) makes its server close and remove its socket; or the socket file is
-    // removed under it. It listens again, and a later launch hands over.
+    // under a flood of launches) makes its server close and remove its socket; or the socket file, or a
+    // folder it lies in, is removed under it. It listens again, and a later launch hands over.
     void programListensAgain_data()
     {
         QTest::addColumn<QString>("happens");
@@ -437,6 +437,10 @@ private slots:
         QTest::newRow("its socket removed") << "socket removed";
         // A tidy-up of temporary files: folder, lock and socket are made again.
         QTest::newRow("its run folder removed") << "folder removed";
+        // The settings reset: the folders above are made again too.
+        QTest::newRow("its settings folder removed") << "settings removed";
+        QTest::newRow("its settings folder moved to the trash") << "settings moved";
+        QTest::newRow("its configuration folder moved away") << "configuration moved";
         // It tries again at its own pace while the folder stays, not at each change its tries make.
         QTest::newRow("a folder in the socket's place for a while") << "folder in the way";
     }
@@ -444,8 +448,10 @@ private slots:
     void programListensAgain()
     {
         QFETCH(QString, happens);
-        const QString folder = freshFolder();
-        SingleInstance program(folder);
+        const QString config = freshFolder();
+        const QString settings = config + QStringLiteral("/Tellisk");
+        const QString folder = settings + QStringLiteral("/Quorvane-run");
+        SingleInstance program(folder, config);
         QCOMPARE(program.start({}), Outcome::First);
         QSignalSpy received(&program, &SingleInstance::documentsReceived);
         QPointer<QLocalServer> server = program.findChild<QLocalServer *>();
@@ -479,6 +485,12 @@ private slots:
             QVERIFY(QFile::remove(program.socketPath()));
         } else if (happens == QLatin1String("folder removed")) {
             QVERIFY(QDir(folder).removeRecursively());
+        } else if (happens == QLatin1String("settings removed")) {
+            QVERIFY(QDir(settings).removeRecursively());
+        } else if (happens == QLatin1String("settings moved")) {
+            QVERIFY(QDir().rename(settings, freshFolder(QStringLiteral("trash")) + QStringLiteral("/Tellisk")));
+        } else if (happens == QLatin1String("configuration moved")) {
+            QVERIFY(QDir().rename(config, config + QStringLiteral(".old")));
         } else {
             const QString socket = program.socketPath();
             QVERIFY(QFile::remove(socket) && QDir().mkdir(socket));

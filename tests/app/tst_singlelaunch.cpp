@@ -101,26 +101,42 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("relative");
-        QTest::newRow("a document") << "Second.qrv" << false;
+        QTest::addColumn<QString>("before"); // what happens before the later launch
+        QTest::newRow("a document") << "Second.qrv" << false << QString();
         // The running program works in another folder.
-        QTest::newRow("a relative path") << "Second.qrv" << true;
-        QTest::newRow("no document") << "" << false;
+        QTest::newRow("a relative path") << "Second.qrv" << true << QString();
+        QTest::newRow("no document") << "" << false << QString();
+        // Ignored: it names no folder of its own.
+        QTest::newRow("a relative configuration folder") << "Second.qrv" << false << "relative configuration";
+        // The user resets the settings while the program runs: it makes its folders again and keeps
+        // what it holds.
+        QTest::newRow("the settings folder removed") << "Second.qrv" << false << "settings removed";
     }
 
     void laterLaunchHandsOverAndEnds()
     {
         QFETCH(QString, name);
         QFETCH(bool, relative);
+        QFETCH(QString, before);
         const QString firstDocument = document("First.qrv");
         QProcess *first = launch({firstDocument});
         QTRY_VERIFY_WITH_TIMEOUT(opened().contains(firstDocument), 30000);
 
         const QString expected = name.isEmpty() ? QString() : document(name);
         const QStringList arguments = name.isEmpty() ? QStringList() : QStringList{relative ? name : expected};
-        verifyHandedOver(launch(arguments, QFileInfo(firstDocument).path()));
+        const QString folder = QFileInfo(firstDocument).path();
+        if (before == QLatin1String("relative configuration")) {
+            environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral(".config"));
+        } else if (before == QLatin1String("settings removed")) {
+            QVERIFY(QDir(home().filePath(QStringLiteral(".config/Tellisk"))).removeRecursively());
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socketPath()), 30000);
+        }
+        verifyHandedOver(launch(arguments, folder));
         if (!expected.isEmpty())
             QTRY_VERIFY_WITH_TIMEOUT(opened().contains(expected), 30000);
         QCOMPARE(first->state(), QProcess::Running);
+        QVERIFY(opened().contains(firstDocument));
+        QVERIFY(!QFileInfo::exists(QDir(folder).filePath(QStringLiteral(".config"))));
     }
 
     void staleSocketDoesNotStopALaunch()

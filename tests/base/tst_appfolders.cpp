@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -84,6 +85,55 @@ private slots:
         QDir().mkpath(m_documents + QStringLiteral("/Tellisk/Ostrelin"));
         AppFolders::makeDataFolders(f, m_documents);
         QVERIFY(QFileInfo::exists(m_documents + QStringLiteral("/Tellisk/Ostrelin")));
+    }
+
+    // The XDG rules ignore a relative path: started from another folder, the program keeps to the
+    // home's folders, never a second tree under the folder it was started in.
+    void relativePlacesAreIgnored_data()
+    {
+        QTest::addColumn<QString>("configHome"); // XDG_CONFIG_HOME; "@" the temporary folder
+        QTest::addColumn<QString>("documents");  // XDG_DOCUMENTS_DIR in user-dirs.dirs there; empty for none
+        QTest::addColumn<QString>("prefs");      // then expected, "~" the home, "@" the temporary folder
+        QTest::addColumn<QString>("data");
+        QTest::newRow("relative configuration folder") << "cfg" << "" << "~/.config" << "~/Documents";
+        QTest::newRow("absolute configuration folder") << "@/cfg" << "" << "@/cfg" << "~/Documents";
+        QTest::newRow("relative Documents entry") << "@/cfg" << "Docs" << "@/cfg" << "~/Documents";
+        QTest::newRow("Documents entry in the home") << "@/cfg" << "$HOME/Docs" << "@/cfg" << "~/Docs";
+        // Its user-dirs.dirs, under the folder started from, is not read either.
+        QTest::newRow("relative configuration folder naming Documents") << "cfg" << "@/Docs" << "~/.config" << "~/Documents";
+    }
+
+    void relativePlacesAreIgnored()
+    {
+        QFETCH(QString, configHome);
+        QFETCH(QString, documents);
+        QFETCH(QString, prefs);
+        QFETCH(QString, data);
+        const QString base = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()));
+        const QString home = base + QStringLiteral("/home");
+        const QString started = base + QStringLiteral("/started");
+        QVERIFY(QDir().mkpath(home) && QDir().mkpath(started));
+        auto place = [&](QString path) {
+            return path.replace(QLatin1Char('~'), home).replace(QLatin1Char('@'), base);
+        };
+        const QByteArray savedHome = qgetenv("HOME");
+        const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+        const QString savedFolder = QDir::currentPath();
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", savedHome);
+            qputenv("XDG_CONFIG_HOME", savedConfig);
+            QDir::setCurrent(savedFolder);
+        });
+        QVERIFY(QDir::setCurrent(started));
+        qputenv("HOME", QFile::encodeName(home));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(place(configHome)));
+        if (!documents.isEmpty())
+            TestFiles::write(QDir(place(configHome)).filePath(QStringLiteral("user-dirs.dirs")),
+                             "XDG_DOCUMENTS_DIR=\"" + QFile::encodeName(place(documents)) + "\"\n");
+
+        AppFolders::ignoreRelativeConfigHome();
+        QCOMPARE(AppFolders::prefs(), place(prefs) + QStringLiteral("/Tellisk/Quorvane"));
+        QCOMPARE(AppFolders::data(), place(data) + QStringLiteral("/Tellisk/Quorvane"));
     }
 
     void missingBaseLeavesLaterFoldersUnset()

@@ -227,6 +227,23 @@ private slots:
         }
     }
 
+    // The user removes the settings folder while the program runs: the next save makes it again,
+    // the user's alone, and writes what the program holds.
+    void removedFolderIsMadeAgain()
+    {
+        const QString folder = m_folder + QStringLiteral("/Tellisk/Quorvane");
+        PrefsStore store;
+        StoredSettings s;
+        store.load(folder, s, builtIn);
+        QVERIFY(QDir(m_folder + QStringLiteral("/Tellisk")).removeRecursively());
+        const QStringList recent{QStringLiteral("/x/Doc1.qrv"), QStringLiteral("/x/Doc2.qrv")};
+        QCOMPARE(store.save(folder, s, recent), PrefsStore::SaveResult::Saved);
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(QFile::permissions(folder) & 0x0077, QFileDevice::Permissions());
+        StoredSettings back;
+        QCOMPARE(PrefsStore().load(folder, back, builtIn).recentDocuments, recent);
+    }
+
     void saveWithoutLoadKeepsExistingFile()
     {
         const QByteArray stored("FileVersion=\t2\r\nDeleteBounces\t0\r\n");
