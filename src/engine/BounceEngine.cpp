@@ -11,6 +11,7 @@
 #include "engine/BounceEngineWindow.h"
 #include "bouncelist/BounceStatus.h"
 #include "engine/EnhancedStatusTable.h"
+#include "engine/MultipartBody.h"
 #include "engine/StatusGuessTable.h"
 #include "mailtext/MailParsingLib_v2.h"
 #include "mailtext/moToolbox_Date.h"
@@ -440,19 +441,12 @@ bool BounceEngine::Bounce_Process(const QString &header, const QString &body)
             }
         }
 
-        // Without a boundary nothing delimits parts: the body is one. Otherwise the parts are the pieces
-        // between delimiters after the first, looked at where they lie: a body of very many delimiters
-        // costs one pass and no copies.
-        const QStringView text(body);
-        const QString delimiter = QStringLiteral("--") + boundary;
-        qsizetype at = boundary.isEmpty() ? 0 : text.indexOf(delimiter, 0, kNoCase);
-        while (at >= 0) {
-            const qsizetype start = boundary.isEmpty() ? 0 : at + delimiter.size();
-            at = boundary.isEmpty() ? -1 : text.indexOf(delimiter, start, kNoCase);
-            const QStringView part = text.mid(start, (at < 0 ? text.size() : at) - start);
+        // The parts are looked at where they lie: a body of very many delimiters costs one pass and no
+        // copies.
+        MultipartBody parts(body, boundary);
+        for (QStringView part; parts.next(&part);)
             if (isDeliveryStatusType(partType(part)))
                 return Bounce_Process_DSN(header, part.toString(), token);
-        }
         return Bounce_Process_Default(header, body, token);
     });
 }
