@@ -565,18 +565,19 @@ private slots:
         QCOMPARE(list.row(0).reason, QStringLiteral("Other / Undefined \"Hi  there\""));
     }
 
-    // The rules read the whole subject; the log, the status line and a row's reason show a bounded
-    // part of it.
+    // The rules read a subject to the end of its first kSubjectChars characters, nothing past them; the
+    // log, the status line and a row's reason show a bounded part of it.
     void longSubjectMakesBoundedLines()
     {
         EngineTestWindow window;
-        window.rules = {rule(0, 3, QStringLiteral("ttt"))};
+        window.rules = {rule(0, 3, QStringLiteral("tu")), rule(0, 0, QStringLiteral("past"))};
         BounceListModel list;
         BounceEngine engine(window, list);
-        // An emoji straddles the cut, so half a character would be left without the guard.
-        const QString subject = QString(981, QLatin1Char('s')) + QStringLiteral("\U0001F600") + QString(70000, QLatin1Char('t'));
+        // An emoji (four bytes) straddles the cut, so half a character would be left without the guard.
+        const QString subject = QString(981, QLatin1Char('s')) + QStringLiteral("\U0001F600")
+            + QString(BounceEngine::kSubjectChars - 986, QLatin1Char('t')) + QStringLiteral("upast");
         QVERIFY(engine.POP3_GetMessage("Subject: " + subject.toUtf8() + "\r\n\r\nnothing here for a@b.org\r\n"));
-        QVERIFY(window.logLines.contains(QStringLiteral("[x] Bounce detected -> Subject ends with ttt")));
+        QVERIFY(window.logLines.contains(QStringLiteral("[x] Bounce detected -> Subject ends with tu")));
         for (const QString &line : window.logLines + window.statusLines) {
             QVERIFY2(line.size() <= 1100, qPrintable(line.left(60)));
             QVERIFY(!line.back().isHighSurrogate());
