@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 
 // Points the program's folders at a throw-away home, before anything asks for them.
 inline QTemporaryDir *benchHome()
@@ -28,6 +29,14 @@ inline long statusKiB(const char *field)
         if (line.startsWith(field))
             return std::atol(line.mid(qstrlen(field)).trimmed().constData());
     return -1;
+}
+
+// CPU time the calling thread has used, in seconds.
+inline double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 // Peak resident memory of the process so far, in KiB.

@@ -5,6 +5,8 @@
 
 #include <iterator>
 
+#include "../tests/support/SampleBounces.h"
+
 // Messages within the engine's 4 MB read limit, each shaped to make the most of one kind of work:
 // address candidates, rows, report records, or long words, fields and encoded text.
 struct CostlyMessage {
@@ -49,7 +51,7 @@ inline QByteArray deliveryReport(qsizetype size, int recipients = -1)
 
 // Each about size bytes long, but for the tags (3,500 lines of 200), the accents (2 M), the encoded
 // words (280,000 of one charset, 174,000 over 25) and the report's 20,000 recipients, which keep their
-// counts.
+// counts, and the boundaries (1,000 and 60,000 characters), which keep their lengths.
 inline QList<CostlyMessage> all(qsizetype size = kBytes)
 {
     QList<CostlyMessage> out;
@@ -119,6 +121,11 @@ inline QList<CostlyMessage> all(qsizetype size = kBytes)
         many += "=?" + QByteArray(charsets[i % std::size(charsets)]) + "?Q?abcd?= ";
     out.append({"subject of 174,000 encoded words over 25 charsets",
                 freeText("failure notice " + many, "nothing more\r\n", many.size() + 600)});
+
+    out.append({"report with a boundary of 1,000 characters over lines nearly matching it",
+                SampleBounces::longBoundaryReport(1000, size)});
+    out.append({"report with a boundary of 60,000 characters over lines nearly matching it",
+                SampleBounces::longBoundaryReport(60000, size)});
     return out;
 }
 

@@ -1,6 +1,7 @@
 // Misbehaving mail servers against the document window (offscreen): for each, how long the session
-// ran, the longest time the window did not answer (the longest gap between ticks of a 5 ms timer),
-// the peak resident memory of the process, and what the day's connection log gained.
+// ran, the CPU time of the window's thread, the longest time the window did not answer (the longest gap
+// between ticks of a 5 ms timer), the peak resident memory of the process, and what the day's
+// connection log gained.
 //  1. IMAP: SELECT answered with short untagged lines without end.
 //  2. IMAP, size limit 1,000 bytes: the partial FETCH answered with a literal of {999999999999} and
 //     bytes without end.
@@ -271,19 +272,21 @@ void run(Scenario scenario, const char *label, int number, const QByteArray &mes
     const bool peakReset = resetPeak();
     QElapsedTimer clock;
     clock.start();
+    const double cpuBefore = threadCpuSeconds();
     PauseMeter pauses;
     w->PushConnect()->click();
     while (w->PushConnect()->text() != QLatin1String("Connect") && clock.elapsed() < 600000)
         wait(5);
     const qint64 ran = clock.elapsed();
     pauses.stop();
+    const double cpu = threadCpuSeconds() - cpuBefore;
     const qint64 longest = pauses.longest();
     const long peak = peakResidentKiB();
     const QByteArray added = todaysLog().mid(logBefore);
 
-    std::printf("%d. %s\n   session %.2f s, window's longest pause %lld ms, resident memory %ld MB before, peak %ld MB%s\n"
-                "   log +%lld lines (%lld KB), listed %d, status \"%s\"\n",
-                number, label, ran / 1000.0, longest, rssBefore / 1024, peak / 1024,
+    std::printf("%d. %s\n   session %.2f s, window's CPU %.2f s, longest pause %lld ms, resident memory %ld MB before, "
+                "peak %ld MB%s\n   log +%lld lines (%lld KB), listed %d, status \"%s\"\n",
+                number, label, ran / 1000.0, cpu, longest, rssBefore / 1024, peak / 1024,
                 peakReset ? "" : " (peak of the whole run)", qint64(added.count('\n')), qint64(added.size() / 1024),
                 w->LB_BounceList()->rowCount(), qPrintable(w->StatusMessage()->text()));
     // A session that lists nothing says why in its last log lines.

@@ -72,13 +72,6 @@ void settle(int ms)
     loop.exec();
 }
 
-double threadCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
 QByteArray todaysLog()
 {
     QFile f(QDir(App()->Folder_ConnectionLogs).filePath(ConnectionLog::fileName(QDate::currentDate())));

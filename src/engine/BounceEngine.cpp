@@ -11,6 +11,7 @@
 #include "engine/BounceEngineWindow.h"
 #include "bouncelist/BounceStatus.h"
 #include "engine/EnhancedStatusTable.h"
+#include "engine/MultipartBody.h"
 #include "engine/StatusGuessTable.h"
 #include "mailtext/MailParsingLib_v2.h"
 #include "mailtext/moToolbox_Date.h"
@@ -56,15 +57,18 @@ bool isPipeOrPath(const QString &value)
     return v.startsWith(QLatin1Char('|')) || v.startsWith(QLatin1Char('/'));
 }
 
-// The rest of the line after the first occurrence of name in text; null when name is absent.
-QString lineAfter(const QString &text, const QString &name)
+// The rest of the line after the first occurrence of name in text, at most its first most characters
+// when most is not negative; null when name is absent.
+QString lineAfter(const QString &text, const QString &name, qsizetype most = -1)
 {
     const qsizetype at = text.indexOf(name, 0, kNoCase);
     if (at < 0)
         return QString();
     const qsizetype start = at + name.size();
-    const qsizetype end = text.indexOf(kCrLf, start);
-    return end < 0 ? text.mid(start) : text.mid(start, end - start);
+    qsizetype end = text.indexOf(kCrLf, start);
+    if (end < 0)
+        end = text.size();
+    return text.mid(start, most < 0 ? end - start : std::min(end - start, most));
 }
 
 QString cutAt(const QString &text, const QString &separator)
@@ -87,20 +91,35 @@ QString named(const QString &address)
     return TextUtil::firstChars(address, MailParsingLib_v2::kMaxAddress) + QStringLiteral("...");
 }
 
+char16_t foldedLatin1(char c)
+{
+    return char16_t(QChar::toCaseFolded(char32_t(uchar(c))));
+}
+
 // Whether the line holds a skipped-line marker, in any case. One pass over the line however long it
-// is: only the markers that begin with a position's first two letters are tried there.
+// is: only the markers that begin with a position's first two letters are tried there, and an ASCII
+// character no marker begins with is passed at once.
 bool holdsSkippedMarker(QStringView line)
 {
     constexpr qsizetype kMarkers = qsizetype(std::size(kSkippedLineMarkers));
     using Pair = std::pair<char16_t, char16_t>;
     static const std::array<Pair, kMarkers> starts = [] {
         std::array<Pair, kMarkers> out{};
-        const auto folded = [](char c) { return char16_t(QChar::toCaseFolded(char32_t(uchar(c)))); };
         for (qsizetype m = 0; m < kMarkers; ++m)
-            out[m] = {folded(kSkippedLineMarkers[m][0]), folded(kSkippedLineMarkers[m][1])};
+            out[m] = {foldedLatin1(kSkippedLineMarkers[m][0]), foldedLatin1(kSkippedLineMarkers[m][1])};
+        return out;
+    }();
+    static const std::array<bool, 128> asciiStarts = [] {
+        std::array<bool, 128> out{};
+        for (int c = 0; c < 128; ++c)
+            for (const Pair &start : starts)
+                out[c] = out[c] || foldedLatin1(char(c)) == start.first;
         return out;
     }();
     for (qsizetype i = 0; i + 1 < line.size(); ++i) {
+        const char16_t c = line.at(i).unicode();
+        if (c < 128 && !asciiStarts[c])
+            continue;
         const Pair here{line.at(i).toCaseFolded().unicode(), line.at(i + 1).toCaseFolded().unicode()};
         for (qsizetype m = 0; m < kMarkers; ++m)
             if (starts[m] == here && line.sliced(i).startsWith(QLatin1String(kSkippedLineMarkers[m]), kNoCase))
@@ -442,19 +461,12 @@ bool BounceEngine::Bounce_Process(const QString &header, const QString &body)
             }
         }
 
-        // Without a boundary nothing delimits parts: the body is one. Otherwise the parts are the pieces
-        // between delimiters after the first, looked at where they lie: a body of very many delimiters
-        // costs one pass and no copies.
-        const QStringView text(body);
-        const QString delimiter = QStringLiteral("--") + boundary;
-        qsizetype at = boundary.isEmpty() ? 0 : text.indexOf(delimiter, 0, kNoCase);
-        while (at >= 0) {
-            const qsizetype start = boundary.isEmpty() ? 0 : at + delimiter.size();
-            at = boundary.isEmpty() ? -1 : text.indexOf(delimiter, start, kNoCase);
-            const QStringView part = text.mid(start, (at < 0 ? text.size() : at) - start);
+        // The parts are looked at where they lie: a body of very many delimiters costs one pass and no
+        // copies.
+        MultipartBody parts(body, boundary);
+        for (QStringView part; parts.next(&part);)
             if (isDeliveryStatusType(partType(part)))
                 return Bounce_Process_DSN(header, part.toString(), token);
-        }
         return Bounce_Process_Default(header, body, token);
     });
 }
@@ -482,7 +494,7 @@ bool BounceEngine::Bounce_Process_DSN(const QString &header, const QString &part
 {
     const ListingBatch batch(*this);
     return ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_Process_DSN (method)"), false, [&] {
-        const QString subject = shown(decode(lineAfter(header, QStringLiteral("\r\nSubject: "))));
+        const QString subject = shown(decode(lineAfter(header, QStringLiteral("\r\nSubject: "), kSubjectChars)));
         const QDateTime date = bounceDate(lineAfter(header, QStringLiteral("Date: ")).trimmed());
 
         QString partGuess; // the status guessed from the whole part, computed once when needed
@@ -556,18 +568,21 @@ void BounceEngine::logNothingListed(const QString &subject)
     log(QStringLiteral(" ~ Not a bounce, no address found: '") + subject + QLatin1Char('\''));
 }
 
-QString BounceEngine::headerValue(const QString &header, const QString &name) const
+QString BounceEngine::headerValue(const QString &header, const QString &name, qsizetype most) const
 {
-    if (header.startsWith(name, kNoCase))
-        return cutAt(header.mid(name.size()), kCrLf);
-    return lineAfter(header, kCrLf + name);
+    if (header.startsWith(name, kNoCase)) {
+        const qsizetype end = header.indexOf(kCrLf, name.size());
+        const qsizetype length = (end < 0 ? header.size() : end) - name.size();
+        return header.mid(name.size(), most < 0 ? length : std::min(length, most));
+    }
+    return lineAfter(header, kCrLf + name, most);
 }
 
 bool BounceEngine::Bounce_Process_Default(const QString &header, const QString &body, const QString &token)
 {
     const ListingBatch batch(*this);
     return ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_Process_Default (method)"), false, [&] {
-        const QString fullSubject = decode(headerValue(header, QStringLiteral("Subject: ")));
+        const QString fullSubject = decode(headerValue(header, QStringLiteral("Subject: "), kSubjectChars));
         const QString subject = shown(fullSubject);
         const QString sender = decode(headerValue(header, QStringLiteral("From: ")));
         const QString recipient = decode(headerValue(header, QStringLiteral("To: ")));

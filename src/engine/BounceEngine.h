@@ -32,6 +32,11 @@ public:
     static constexpr qsizetype kMessageAddresses = 2000;
     static constexpr qsizetype kMessageLogLines = 6000;
 
+    // A subject is a line or a few: only its first this many characters as written are decoded and
+    // matched by the rules, so that a stranger's subject of megabytes costs no more. The log, the
+    // status line and a row's reason show the first 1,000 characters of what is decoded.
+    static constexpr qsizetype kSubjectChars = 64 * 1024;
+
     // Entry for one whole message (read up to kReadLimit, with a log line when it is cut); true when it
     // was taken as a bounce (a mailbox session may then delete it on the server): at least one address
     // was listed or dropped by the exclusion list.
@@ -121,7 +126,8 @@ private:
     // Counts one candidate read; false, and nothing counted, when the message's budget is spent.
     bool takeCandidate();
     void logNothingListed(const QString &subject);
-    QString headerValue(const QString &header, const QString &name) const;
+    // The value of a field's first line, at most its first most characters when most is not negative.
+    QString headerValue(const QString &header, const QString &name, qsizetype most = -1) const;
     QString decode(const QString &value) const;
     QDateTime bounceDate(const QString &dateText) const;
     bool isExcluded(const QString &address) const;

@@ -4,6 +4,8 @@
 #include "base/Clock.h"
 #include "bouncelist/BounceListModel.h"
 #include "engine/BounceEngine.h"
+#include "engine/MultipartBody.h"
+#include "support/SampleBounces.h"
 
 #include <QTest>
 
@@ -48,6 +50,12 @@ RuleLine rule(qint64 field, qint64 op, const QString &value, qint64 source = 0, 
     r.result = result;
     r.active = active;
     return r;
+}
+
+// A report whose boundary of 5,000 characters is preceded by 1 MB of lines that nearly match it.
+QByteArray longBoundaryReport()
+{
+    return SampleBounces::longBoundaryReport(5000, 1024 * 1024);
 }
 
 } // namespace
@@ -348,6 +356,14 @@ private slots:
             << unbounded + "Content-Type: text/plain;\r\n\r\nsorry -- see below\r\n--\r\nContent-Type: message/delivery-status;\r\n\r\n"
                    + record
             << false;
+
+        // A delimiter stands at a line start; one inside a line is text.
+        QTest::newRow("delimiter inside a line is no delimiter")
+            << QByteArray("Subject: s\r\nContent-Type: multipart/report; report-type=delivery-status; boundary=AB\r\n\r\n"
+                          "--AB\r\nContent-Type: text/plain\r\n\r\nsee --AB\r\nContent-Type: message/delivery-status\r\n\r\n"
+                          + record + "\r\n--AB--\r\n")
+            << false;
+        QTest::newRow("long boundary over lines that nearly match it") << longBoundaryReport() << true;
     }
     void dispatch()
     {
@@ -360,6 +376,41 @@ private slots:
         QVERIFY(engine.POP3_GetMessage(message));
         QCOMPARE(window.logLines.value(1).startsWith(QStringLiteral("[x] Extracting address from DSN record")), notification);
         QVERIFY(list.containsAddress(QStringLiteral("x@example.com")));
+    }
+
+    // Parts are cut at delimiters at line starts only, and finding them compares each character of the
+    // body at most once, whatever the boundary's length.
+    void multipartBody_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("boundary");
+        QTest::addColumn<QStringList>("parts"); // each one's first line after the delimiter line
+        QTest::newRow("delimiters in any case, the first at the start")
+            << "--ab\r\none\r\n--AB\r\ntwo\r\n--aB--\r\n" << "ab" << QStringList{"one", "two", ""};
+        QTest::newRow("text before the first and inside lines is no delimiter")
+            << "preamble --ab\r\n--ab\r\none --ab\r\n-- ab\r\n--ab\r\ntwo" << "ab" << QStringList{"one --ab", "two"};
+        QTest::newRow("no boundary: one part") << "--\r\nall\r\n" << "" << QStringList{"--"};
+        QTest::newRow("no delimiter: no part") << "--a\r\n--ab\r\n" << "abc" << QStringList{};
+        const QString body = QString::fromLatin1(longBoundaryReport());
+        const qsizetype bodyAt = body.indexOf(QStringLiteral("\r\n\r\n")) + 4;
+        QTest::newRow("boundary of 5,000 over 1 MB of lines nearly matching it")
+            << body.mid(bodyAt) << QString(5000, QLatin1Char('b'))
+            << QStringList{"Content-Type: text/plain", "Content-Type: message/delivery-status", ""};
+    }
+    void multipartBody()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, boundary);
+        QFETCH(QStringList, parts);
+        MultipartBody multipart(body, boundary);
+        QStringList found;
+        for (QStringView part; multipart.next(&part);) {
+            // A part begins with the rest of its delimiter line.
+            const QStringView rest = boundary.isEmpty() ? part : part.mid(part.indexOf(QStringLiteral("\r\n")) + 2);
+            found << rest.left(rest.indexOf(QStringLiteral("\r\n"))).toString();
+        }
+        QCOMPARE(found, parts);
+        QVERIFY2(multipart.compared() <= body.size(), qPrintable(QString::number(multipart.compared())));
     }
 
     // A huge message is read up to the engine's limit, cut after a line end, and the log says so: the
@@ -514,18 +565,19 @@ private slots:
         QCOMPARE(list.row(0).reason, QStringLiteral("Other / Undefined \"Hi  there\""));
     }
 
-    // The rules read the whole subject; the log, the status line and a row's reason show a bounded
-    // part of it.
+    // The rules read a subject to the end of its first kSubjectChars characters, nothing past them; the
+    // log, the status line and a row's reason show a bounded part of it.
     void longSubjectMakesBoundedLines()
     {
         EngineTestWindow window;
-        window.rules = {rule(0, 3, QStringLiteral("ttt"))};
+        window.rules = {rule(0, 3, QStringLiteral("tu")), rule(0, 0, QStringLiteral("past"))};
         BounceListModel list;
         BounceEngine engine(window, list);
-        // An emoji straddles the cut, so half a character would be left without the guard.
-        const QString subject = QString(981, QLatin1Char('s')) + QStringLiteral("\U0001F600") + QString(70000, QLatin1Char('t'));
+        // An emoji (four bytes) straddles the cut, so half a character would be left without the guard.
+        const QString subject = QString(981, QLatin1Char('s')) + QStringLiteral("\U0001F600")
+            + QString(BounceEngine::kSubjectChars - 986, QLatin1Char('t')) + QStringLiteral("upast");
         QVERIFY(engine.POP3_GetMessage("Subject: " + subject.toUtf8() + "\r\n\r\nnothing here for a@b.org\r\n"));
-        QVERIFY(window.logLines.contains(QStringLiteral("[x] Bounce detected -> Subject ends with ttt")));
+        QVERIFY(window.logLines.contains(QStringLiteral("[x] Bounce detected -> Subject ends with tu")));
         for (const QString &line : window.logLines + window.statusLines) {
             QVERIFY2(line.size() <= 1100, qPrintable(line.left(60)));
             QVERIFY(!line.back().isHighSurrogate());
