@@ -335,13 +335,7 @@ void SingleInstance::listen()
     server->setSocketOptions(QLocalServer::UserAccessOption);
     struct stat info {};
     if (!server->listen(path) || ::lstat(QFile::encodeName(path).constData(), &info) != 0) {
-        if (!m_listenAgain) {
-            m_listenAgain = new QTimer(this);
-            m_listenAgain->setSingleShot(true);
-            m_listenAgain->setInterval(kListenAgainAfter);
-            connect(m_listenAgain, &QTimer::timeout, this, &SingleInstance::keepListening);
-        }
-        m_listenAgain->start();
+        keepListeningAfter(m_listenAgain, kListenAgainAfter);
         return;
     }
     m_socketDevice = info.st_dev;
@@ -361,15 +355,20 @@ void SingleInstance::listen()
                 return;
             if (lockIsInPlace())
                 return keepListening();
-            if (!m_makeAgain) {
-                m_makeAgain = new QTimer(this);
-                m_makeAgain->setSingleShot(true);
-                m_makeAgain->setInterval(kStillBeforeMakingAgain);
-                connect(m_makeAgain, &QTimer::timeout, this, &SingleInstance::keepListening);
-            }
-            m_makeAgain->start();
+            keepListeningAfter(m_makeAgain, kStillBeforeMakingAgain);
         });
     }
+}
+
+void SingleInstance::keepListeningAfter(QTimer *&timer, int ms)
+{
+    if (!timer) {
+        timer = new QTimer(this);
+        timer->setSingleShot(true);
+        timer->setInterval(ms);
+        connect(timer, &QTimer::timeout, this, &SingleInstance::keepListening);
+    }
+    timer->start();
 }
 
 void SingleInstance::keepListening()

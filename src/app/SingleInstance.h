@@ -126,6 +126,8 @@ private:
     void finish(Outcome outcome);
     void serveNextConnections();
     void keepListening();
+    // keepListening() once timer (made the first time) runs out; a pending one starts over.
+    void keepListeningAfter(QTimer *&timer, int ms);
     // The lock file this program holds is still the one at the lock's path.
     bool lockIsInPlace() const;
     // The folder or the lock was removed while this program runs (a tidy-up, the settings reset): both
