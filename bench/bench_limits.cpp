@@ -244,6 +244,16 @@ void wait(int ms)
     loop.exec();
 }
 
+// Clicks Connect and runs the event loop until the session is over, or for ten minutes at most.
+void runSession(Dlg_Main *w)
+{
+    QElapsedTimer clock;
+    clock.start();
+    w->PushConnect()->click();
+    while (w->PushConnect()->text() != QLatin1String("Connect") && clock.elapsed() < 600000)
+        wait(5);
+}
+
 QByteArray todaysLog()
 {
     QFile f(QDir(App()->Folder_ConnectionLogs).filePath(QStringLiteral("Connection Log 2026-12-14.log")));
@@ -279,9 +289,7 @@ void run(Scenario scenario, const char *label, int number, const QByteArray &mes
     clock.start();
     const double cpuBefore = threadCpuSeconds();
     PauseMeter pauses;
-    w->PushConnect()->click();
-    while (w->PushConnect()->text() != QLatin1String("Connect") && clock.elapsed() < 600000)
-        wait(5);
+    runSession(w);
     const qint64 ran = clock.elapsed();
     pauses.stop();
     const double cpu = threadCpuSeconds() - cpuBefore;
@@ -461,13 +469,9 @@ Measure session(const QByteArray &message)
     w->CheckLogOutput()->setChecked(true);
     wait(50);
     Measure m;
-    QElapsedTimer clock;
-    clock.start();
     const double cpuBefore = threadCpuSeconds();
     PauseMeter pauses;
-    w->PushConnect()->click();
-    while (w->PushConnect()->text() != QLatin1String("Connect") && clock.elapsed() < 600000)
-        wait(5);
+    runSession(w);
     pauses.stop();
     m.cpu = threadCpuSeconds() - cpuBefore;
     m.pause = pauses.longest();
