@@ -81,14 +81,16 @@ QStringView valueFrom(QStringView text, qsizetype start)
 
 bool isFailedOrDelayed(QStringView action)
 {
-    return action.compare(QLatin1String("failed"), kNoCase) == 0 || action.compare(QLatin1String("delayed"), kNoCase) == 0;
+    return action.compare(QLatin1String("failed"), kNoCase) == 0
+        || action.compare(QLatin1String("delayed"), kNoCase) == 0;
 }
 
 // The records of a report's rest that would have been read, each "Action: " of one failed or delayed.
 qsizetype failedRecords(QStringView rest)
 {
     qsizetype count = 0;
-    for (qsizetype at = valueStart(rest, u"Action: "); at >= 0; rest = rest.sliced(at), at = valueStart(rest, u"Action: "))
+    const QStringView name(u"Action: ");
+    for (qsizetype at = valueStart(rest, name); at >= 0; rest = rest.sliced(at), at = valueStart(rest, name))
         count += isFailedOrDelayed(valueFrom(rest, at).trimmed());
     return count;
 }
@@ -175,22 +177,24 @@ QString cutFields(QStringView header)
     if (header.size() <= BounceEngine::kFieldChars)
         return header.toString();
     QString out;
-    qsizetype cutAt = 0; // where the field of the line in hand is cut
+    qsizetype fieldEnd = 0; // where the field of the line in hand is cut
     for (qsizetype at = 0; at < header.size();) {
         const qsizetype newline = header.indexOf(QLatin1Char('\n'), at);
         const qsizetype end = newline < 0 ? header.size() : newline + 1;
         const QStringView line = header.sliced(at, end - at);
         if (at == 0 || !isContinuation(line)) {
-            const qsizetype colon = line.first(std::min(line.size(), BounceEngine::kFieldChars)).indexOf(QLatin1Char(':'));
+            const QStringView start = line.first(std::min(line.size(), BounceEngine::kFieldChars));
+            const qsizetype colon = start.indexOf(QLatin1Char(':'));
             qsizetype valueAt = colon + 1;
-            if (colon >= 0 && valueAt < line.size() && (line.at(valueAt) == QLatin1Char(' ') || line.at(valueAt) == QLatin1Char('\t')))
+            const QChar after = valueAt < line.size() ? line.at(valueAt) : QChar();
+            if (colon >= 0 && (after == QLatin1Char(' ') || after == QLatin1Char('\t')))
                 ++valueAt;
-            cutAt = at + valueAt + BounceEngine::kFieldChars;
+            fieldEnd = at + valueAt + BounceEngine::kFieldChars;
         }
-        if (end <= cutAt) {
+        if (end <= fieldEnd) {
             out += line;
-        } else if (at < cutAt) {
-            QStringView kept = line.first(cutAt - at);
+        } else if (at < fieldEnd) {
+            QStringView kept = line.first(fieldEnd - at);
             if (kept.endsWith(QLatin1Char('\r')))
                 kept.chop(1);
             out += kept;
@@ -319,12 +323,14 @@ namespace {
 // first kFieldChars characters, as of every field.
 QString partType(QStringView part)
 {
-    const QLatin1String name("Content-Type: ");
-    const qsizetype at = part.indexOf(name, 0, kNoCase);
+    const QStringView name(u"Content-Type: ");
+    const qsizetype at = valueStart(part, name);
     if (at < 0)
         return QString();
-    QStringView value = part.mid(at + name.size(), BounceEngine::kFieldChars);
-    for (const qsizetype end : {value.indexOf(name, 0, kNoCase), value.indexOf(QLatin1Char(';')), value.indexOf(kCrLf)})
+    QStringView value = part.mid(at, BounceEngine::kFieldChars);
+    const qsizetype next = valueStart(value, name);
+    for (const qsizetype end :
+         {next < 0 ? next : next - name.size(), value.indexOf(QLatin1Char(';')), value.indexOf(kCrLf)})
         if (end >= 0)
             value = value.left(end);
     QString type = value.trimmed().toString();
@@ -474,7 +480,7 @@ QString BounceEngine::Bounce_GetFullHeader(const QString &text, const QString &n
         while (end >= 0) {
             const qsizetype lineStart = end + 2;
             const qsizetype next = written.indexOf(kCrLf, lineStart);
-            QString line = (next < 0 ? written.sliced(lineStart) : written.sliced(lineStart, next - lineStart)).toString();
+            QString line = written.sliced(lineStart, (next < 0 ? written.size() : next) - lineStart).toString();
             line.replace(QLatin1Char('\t'), QLatin1Char(' '));
             if (!line.startsWith(QLatin1Char(' ')))
                 break;
