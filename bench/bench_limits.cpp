@@ -14,10 +14,14 @@
 //  8. POP3, no size limit: a short bounce, then 200 MB of 998-byte lines (under the ceiling).
 //  9. IMAP, no size limit: the same message.
 // 10 and on. POP3: each costly message of CostlyMessages.h, under the engine's read limit.
+// Then the field table (FieldTable below): every header and report field the engine reads filled to
+// 4 MB, a row each, with the window's CPU time, its longest pause and whether the address was listed.
 // A session that lists nothing prints the last lines of its log, which say why.
 // The server runs in its own thread and sends as fast as the client reads.
 // Usage: bench_limits [--kb size] [scenario number ...] (all when none is given); --kb makes the costly
-// messages of that many KB instead of 4 MB.
+// messages (and the field table's) of that many KB instead of 4 MB. bench_limits [--kb size] --fields
+// [word ...] runs only the field table's rows whose label holds one of the words ("Date", "blanks"),
+// all when none is given, with its two plain rows to hold them against (about a minute for all).
 #include "BenchSupport.h"
 #include "CostlyMessages.h"
 
@@ -35,6 +39,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <future>
 
 #include "app/Main.h"
@@ -239,6 +244,16 @@ void wait(int ms)
     loop.exec();
 }
 
+// Clicks Connect and runs the event loop until the session is over, or for ten minutes at most.
+void runSession(Dlg_Main *w)
+{
+    QElapsedTimer clock;
+    clock.start();
+    w->PushConnect()->click();
+    while (w->PushConnect()->text() != QLatin1String("Connect") && clock.elapsed() < 600000)
+        wait(5);
+}
+
 QByteArray todaysLog()
 {
     QFile f(QDir(App()->Folder_ConnectionLogs).filePath(QStringLiteral("Connection Log 2026-12-14.log")));
@@ -274,9 +289,7 @@ void run(Scenario scenario, const char *label, int number, const QByteArray &mes
     clock.start();
     const double cpuBefore = threadCpuSeconds();
     PauseMeter pauses;
-    w->PushConnect()->click();
-    while (w->PushConnect()->text() != QLatin1String("Connect") && clock.elapsed() < 600000)
-        wait(5);
+    runSession(w);
     const qint64 ran = clock.elapsed();
     pauses.stop();
     const double cpu = threadCpuSeconds() - cpuBefore;
@@ -302,6 +315,206 @@ void run(Scenario scenario, const char *label, int number, const QByteArray &mes
     wait(50);
 }
 
+// The field table: every header field the engine reads and every report field, each filled to about
+// 4 MB in five ways after its real value, and a report of 800,000 tiny records after its failed one.
+// Each row is a POP3 session of one message through the window, as the costly messages are; it gives
+// the window's CPU time, its longest pause and whether the bounce's failed address was listed.
+namespace FieldTable {
+
+const QByteArray kFailed = "gone@example.net";
+const QByteArray kDate = "Mon, 14 Dec 2026 09:00:00 +0000";
+
+struct Field {
+    QByteArray name;
+    QByteArray value; // as a plain bounce gives it; empty: the plain bounce has no such field
+    bool report;      // a field of the report's recipient record (or its first block)
+};
+
+// Header fields are filled in a free-text bounce, but Content-Type in a report, where it decides.
+const Field kFields[] = {
+    {"From", "Mail Delivery System <MAILER-DAEMON@mx.example.net>", false},
+    {"To", "news@lists.example.com", false},
+    {"Cc", "", false},
+    {"Subject", "failure notice", false},
+    {"Date", kDate, false},
+    {"Return-Path", "<>", false},
+    {"X-Bounce-Tracking-Info", "<t0k3n>", false},
+    {"Content-Type", "multipart/report; report-type=delivery-status; boundary=\"b1\";", false},
+    {"Reporting-MTA", "dns; mx.example.com", true},
+    {"Original-Recipient", "rfc822; " + kFailed, true},
+    {"Final-Recipient", "rfc822; " + kFailed, true},
+    {"X-Actual-Recipient", "rfc822; " + kFailed, true},
+    {"Remote-Recipient", "rfc822; " + kFailed, true},
+    {"Action", "failed", true},
+    {"Status", "5.1.1", true},
+    {"Remote-MTA", "dns; mx.example.net", true},
+    {"Diagnostic-Code", "smtp; 550 5.1.1 No such user", true},
+};
+
+QByteArray encodedWords()
+{
+    const char *const charsets[] = {"ISO-8859-2", "ISO-8859-5", "ISO-8859-7", "ISO-8859-9", "ISO-8859-15", "windows-1250",
+                                    "windows-1251", "windows-1252", "windows-1253", "windows-1255", "windows-1256",
+                                    "windows-1257", "KOI8-R", "KOI8-U", "Shift_JIS", "EUC-JP", "Big5", "GB2312"};
+    QByteArray words;
+    for (const char *charset : charsets)
+        words += " =?" + QByteArray(charset) + "?Q?abcd?=";
+    return words;
+}
+
+// The five ways a field is filled, each a piece repeated.
+const struct {
+    const char *name;
+    QByteArray piece;
+} kFills[] = {
+    {"plain text", " words of plain text"},
+    {"blanks", " "},
+    {"encoded words, 18 charsets", encodedWords()},
+    {"comments", " (x)"},
+    {"address-like words", " a.reader@b.example,"},
+};
+
+// The message of a plain bounce, with the named field's value (or a field of that name added) given.
+QByteArray message(const Field *filled, const QByteArray &value, bool report, const QByteArray &tail = QByteArray())
+{
+    const auto line = [&](const Field &field) {
+        if (&field == filled)
+            return field.name + ": " + value + "\r\n";
+        return field.value.isEmpty() ? QByteArray() : field.name + ": " + field.value + "\r\n";
+    };
+    const auto named = [](const char *name) {
+        return std::find_if(std::begin(kFields), std::end(kFields), [&](const Field &f) { return f.name == name; });
+    };
+    QByteArray m;
+    for (const char *name : {"Return-Path", "From", "To", "Cc", "Subject", "Date", "X-Bounce-Tracking-Info"})
+        m += line(*named(name));
+    if (!report)
+        return m + "\r\n<" + kFailed + ">: No such user here\r\n";
+    m.replace("Subject: failure notice", "Subject: Undelivered Mail Returned to Sender");
+    m += line(*named("Content-Type")) + "\r\n--b1\r\nContent-Type: text/plain\r\n\r\nThe mail system could not deliver it.\r\n"
+        "\r\n--b1\r\nContent-Type: message/delivery-status\r\n\r\n" + line(*named("Reporting-MTA")) + "\r\n";
+    // The record names its recipient in one field only, the one filled when it is one of them, so
+    // that the filled one is the one read.
+    const bool recipientFilled = filled && QByteArray(filled->name).endsWith("-Recipient");
+    m += recipientFilled ? line(*filled) : line(*named("Final-Recipient"));
+    for (const char *name : {"Action", "Status", "Remote-MTA", "Diagnostic-Code"})
+        m += line(*named(name));
+    return m + tail + "\r\n--b1--\r\n";
+}
+
+struct Row {
+    QByteArray label;
+    bool report;                      // a report, measured against the plain one; else a free-text bounce
+    bool plain;                       // always run, to hold the others against
+    std::function<QByteArray()> make; // made only when the row runs
+};
+
+QList<Row> rows(qsizetype size)
+{
+    QList<Row> out;
+    out.append({"plain free-text bounce", false, true, [] { return message(nullptr, QByteArray(), false); }});
+    out.append({"plain report", true, true, [] { return message(nullptr, QByteArray(), true); }});
+    // What a message of this size costs beside its fields: the first ones of a process cost more (its
+    // memory is new), and a report's returned message is not read.
+    out.append({"plain report, then a returned message of 4 MB", true, true, [size] {
+                    QByteArray m = message(nullptr, QByteArray(), true);
+                    m.chop(qstrlen("--b1--\r\n"));
+                    m += "--b1\r\nContent-Type: message/rfc822\r\n\r\n";
+                    while (m.size() + kLine.size() <= size)
+                        m += kLine;
+                    return m + "\r\n--b1--\r\n";
+                }});
+    for (const Field &field : kFields) {
+        const bool report = field.report || field.name == "Content-Type";
+        for (const auto &fill : kFills)
+            out.append({field.name + ": " + fill.name, report, false, [&field, &fill, report, size] {
+                            const QByteArray plain = message(&field, field.value, report);
+                            QByteArray value = field.value;
+                            value.reserve(size);
+                            while (plain.size() + value.size() - field.value.size() + fill.piece.size() <= size)
+                                value += fill.piece;
+                            return message(&field, value, report);
+                        }});
+    }
+    out.append({"report of 800,000 tiny records", true, false, [size] {
+                    QByteArray records = "\r\n\r\n";
+                    records.reserve(size);
+                    while (records.size() + 1000 <= size)
+                        records += "x\r\n\r\n";
+                    return message(nullptr, QByteArray(), true, records);
+                }});
+    return out;
+}
+
+struct Measure {
+    double cpu = 0;
+    qint64 pause = 0;
+    bool listed = false;
+};
+
+// One POP3 session of the message through a new window, as run() does.
+Measure session(const QByteArray &message)
+{
+    ServerThread server(Scenario::Pop3Costly, message);
+    const quint16 port = server.startListening();
+    auto *w = new Dlg_Main;
+    w->show();
+    w->ED_POPHostAddress()->setText(QStringLiteral("127.0.0.1:%1").arg(port));
+    w->Popup_POPType()->setListIndex(0);
+    w->Popup_POPSSL()->setListIndex(0);
+    w->ED_POPUserID()->setText(QStringLiteral("bob"));
+    w->ED_POPPassword()->setText(QStringLiteral("secret"));
+    w->CK_Skip()->setChecked(false);
+    w->CK_Delete()->setChecked(false);
+    w->CheckLogOutput()->setChecked(true);
+    wait(50);
+    Measure m;
+    const double cpuBefore = threadCpuSeconds();
+    PauseMeter pauses;
+    runSession(w);
+    pauses.stop();
+    m.cpu = threadCpuSeconds() - cpuBefore;
+    m.pause = pauses.longest();
+    m.listed = w->bounceList()->containsAddress(QString::fromLatin1(kFailed));
+    w->Document_HasChanged(false);
+    w->close();
+    delete w;
+    wait(50);
+    return m;
+}
+
+// Runs the plain rows and those whose label holds one of the words (all when none is given), and names
+// the row that cost most over its plain message.
+void runTable(qsizetype size, const QList<QByteArray> &words)
+{
+    std::printf("Field table: each field filled to %lld KB after its value\n", qint64(size / 1024));
+    std::printf("%-50s %10s %8s %7s\n", "row", "CPU (s)", "pause", "listed");
+    double plain[2] = {0, 0};
+    const Row *worst = nullptr;
+    double worstCpu = 0;
+    const QList<Row> all = rows(size);
+    for (const Row &row : all) {
+        if (!row.plain && !words.isEmpty()
+            && std::none_of(words.begin(), words.end(), [&](const QByteArray &w) { return row.label.contains(w); }))
+            continue;
+        const Measure m = session(row.make());
+        std::printf("%-50s %10.3f %5lld ms %7s\n", row.label.constData(), m.cpu, m.pause, m.listed ? "yes" : "NO");
+        std::fflush(stdout);
+        if (row.plain) {
+            if (!row.label.contains("MB"))
+                plain[row.report] = m.cpu;
+        } else if (!worst || m.cpu - plain[row.report] > worstCpu - plain[worst->report]) {
+            worst = &row;
+            worstCpu = m.cpu;
+        }
+    }
+    if (worst)
+        std::printf("worst row: %s, %.3f s of window CPU, %.3f s over the plain %s\n", worst->label.constData(), worstCpu,
+                    worstCpu - plain[worst->report], worst->report ? "report" : "bounce");
+}
+
+} // namespace FieldTable
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -319,7 +532,14 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--kb" && i + 1 < argc)
             costlySize = std::atoll(argv[++i]) * 1024;
-        else
+        else if (QByteArray(argv[i]) == "--fields") {
+            QList<QByteArray> words;
+            while (++i < argc)
+                words << argv[i];
+            FieldTable::runTable(costlySize, words);
+            delete home;
+            return 0;
+        } else
             chosen << std::atoi(argv[i]);
     }
     const struct {
@@ -345,6 +565,8 @@ int main(int argc, char **argv)
         if (chosen.isEmpty() || chosen.contains(number))
             run(Scenario::Pop3Costly, (QByteArray("POP3: ") + costly.at(i).shape).constData(), number, costly.at(i).message);
     }
+    if (chosen.isEmpty())
+        FieldTable::runTable(costlySize, {});
     delete home;
     return 0;
 }

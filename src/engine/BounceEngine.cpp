@@ -45,8 +45,8 @@ const char *const kSystemAddressPrefixes[] = {
 };
 
 // X-Actual-Recipient names an alias target or a pipe, so the subscriber's own fields come first.
-const char *const kDsnRecipientFields[] = {
-    "Original-Recipient: ", "Final-Recipient: ", "X-Actual-Recipient: ", "Remote-Recipient: ",
+const char16_t *const kDsnRecipientFields[] = {
+    u"Original-Recipient: ", u"Final-Recipient: ", u"X-Actual-Recipient: ", u"Remote-Recipient: ",
 };
 
 // A local delivery target as a recipient value: a pipe command ("|/usr/bin/filter #user@host") or a
@@ -57,18 +57,42 @@ bool isPipeOrPath(const QString &value)
     return v.startsWith(QLatin1Char('|')) || v.startsWith(QLatin1Char('/'));
 }
 
-// The rest of the line after the first occurrence of name in text, at most its first most characters
-// when most is not negative; null when name is absent.
-QString lineAfter(const QString &text, const QString &name, qsizetype most = -1)
+// Where the value after the first name (a field's name, its colon and a blank) in text begins, in any
+// case; -1 when there is none. The name is looked for without its blank, which is checked after: a
+// search for a pattern that ends in a blank goes through a run of blanks a character at a time.
+qsizetype valueStart(QStringView text, QStringView name)
 {
-    const qsizetype at = text.indexOf(name, 0, kNoCase);
-    if (at < 0)
-        return QString();
-    const qsizetype start = at + name.size();
-    qsizetype end = text.indexOf(kCrLf, start);
-    if (end < 0)
-        end = text.size();
-    return text.mid(start, most < 0 ? end - start : std::min(end - start, most));
+    const QStringView word = name.chopped(1);
+    for (qsizetype at = text.indexOf(word, 0, kNoCase); at >= 0; at = text.indexOf(word, at + 1, kNoCase))
+        if (at + name.size() <= text.size() && text.at(at + word.size()) == name.back())
+            return at + name.size();
+    return -1;
+}
+
+// A field's value as written from start: to its line end, at most kFieldChars characters. The line
+// end is looked for only that far.
+QStringView valueFrom(QStringView text, qsizetype start)
+{
+    const QStringView rest = text.sliced(start);
+    const QStringView near = rest.first(std::min(rest.size(), BounceEngine::kFieldChars + 1));
+    const qsizetype end = near.indexOf(kCrLf);
+    return rest.first(std::min(end < 0 ? near.size() : end, BounceEngine::kFieldChars));
+}
+
+bool isFailedOrDelayed(QStringView action)
+{
+    return action.compare(QLatin1String("failed"), kNoCase) == 0
+        || action.compare(QLatin1String("delayed"), kNoCase) == 0;
+}
+
+// The records of a report's rest that would have been read, each "Action: " of one failed or delayed.
+qsizetype failedRecords(QStringView rest)
+{
+    qsizetype count = 0;
+    const QStringView name(u"Action: ");
+    for (qsizetype at = valueStart(rest, name); at >= 0; rest = rest.sliced(at), at = valueStart(rest, name))
+        count += isFailedOrDelayed(valueFrom(rest, at).trimmed());
+    return count;
 }
 
 QString cutAt(const QString &text, const QString &separator)
@@ -142,6 +166,44 @@ qsizetype longestSkippedMarker()
 bool isContinuation(QStringView line)
 {
     return !line.isEmpty() && (line.at(0) == QLatin1Char(' ') || line.at(0) == QLatin1Char('\t'));
+}
+
+// The header with each field cut after its first kFieldChars characters as written (its continuation
+// lines and their line ends among them), counted from after its name, colon and blank; a line that
+// names no field counts from its start. Real fields are far shorter and stay whole. Every later reading
+// of the header, the walk for addresses too, then costs at most so much a field.
+QString cutFields(QStringView header)
+{
+    if (header.size() <= BounceEngine::kFieldChars)
+        return header.toString();
+    QString out;
+    qsizetype fieldEnd = 0; // where the field of the line in hand is cut
+    for (qsizetype at = 0; at < header.size();) {
+        const qsizetype newline = header.indexOf(QLatin1Char('\n'), at);
+        const qsizetype end = newline < 0 ? header.size() : newline + 1;
+        const QStringView line = header.sliced(at, end - at);
+        if (at == 0 || !isContinuation(line)) {
+            const QStringView start = line.first(std::min(line.size(), BounceEngine::kFieldChars));
+            const qsizetype colon = start.indexOf(QLatin1Char(':'));
+            qsizetype valueAt = colon + 1;
+            const QChar after = valueAt < line.size() ? line.at(valueAt) : QChar();
+            if (colon >= 0 && (after == QLatin1Char(' ') || after == QLatin1Char('\t')))
+                ++valueAt;
+            fieldEnd = at + valueAt + BounceEngine::kFieldChars;
+        }
+        if (end <= fieldEnd) {
+            out += line;
+        } else if (at < fieldEnd) {
+            QStringView kept = line.first(fieldEnd - at);
+            if (kept.endsWith(QLatin1Char('\r')))
+                kept.chop(1);
+            out += kept;
+            if (newline >= 0)
+                out += kCrLf;
+        }
+        at = end;
+    }
+    return out;
 }
 
 } // namespace
@@ -257,15 +319,18 @@ private:
 namespace {
 
 // A MIME part's type: the text after its first "Content-Type: ", up to the next one, its first ";" or
-// its line end, trimmed and without double quotes. Only the part itself is read.
+// its line end, trimmed and without double quotes. Only the part itself is read, and of the value its
+// first kFieldChars characters, as of every field.
 QString partType(QStringView part)
 {
-    const QLatin1String name("Content-Type: ");
-    const qsizetype at = part.indexOf(name, 0, kNoCase);
+    const QStringView name(u"Content-Type: ");
+    const qsizetype at = valueStart(part, name);
     if (at < 0)
         return QString();
-    QStringView value = part.mid(at + name.size());
-    for (const qsizetype end : {value.indexOf(name, 0, kNoCase), value.indexOf(QLatin1Char(';')), value.indexOf(kCrLf)})
+    QStringView value = part.mid(at, BounceEngine::kFieldChars);
+    const qsizetype next = valueStart(value, name);
+    for (const qsizetype end :
+         {next < 0 ? next : next - name.size(), value.indexOf(QLatin1Char(';')), value.indexOf(kCrLf)})
         if (end >= 0)
             value = value.left(end);
     QString type = value.trimmed().toString();
@@ -366,7 +431,7 @@ QByteArrayView BounceEngine::readPart(QByteArrayView raw)
 bool BounceEngine::readMessage(QByteArrayView raw)
 {
     // Bytes map one to one onto characters here; header values are decoded in their charset later.
-    const QString text = QString::fromLatin1(raw);
+    QString text = QString::fromLatin1(raw);
     const qsizetype split = text.indexOf(kBlankLine);
     QString header;
     QString body;
@@ -376,8 +441,10 @@ bool BounceEngine::readMessage(QByteArrayView raw)
         header = text;
         body = text;
     } else {
-        header = text.left(split);
-        body = text.mid(split + kBlankLine.size());
+        header = cutFields(QStringView(text).first(split));
+        // The body keeps the text's memory: no copy of megabytes.
+        body = std::move(text);
+        body.remove(0, split + kBlankLine.size());
     }
     header.replace(QLatin1Char('\t'), QLatin1Char(' '));
     m_budget = Budget();
@@ -398,17 +465,22 @@ QString BounceEngine::Bounce_GetFullHeader(const QString &text, const QString &n
         if (text.startsWith(head, kNoCase)) {
             start = head.size();
         } else {
-            const qsizetype at = text.indexOf(kCrLf + head, 0, kNoCase);
-            if (at < 0)
+            start = valueStart(text, QString(kCrLf + head));
+            if (start < 0)
                 return QString();
-            start = at + 2 + head.size();
         }
-        qsizetype end = text.indexOf(kCrLf, start);
-        QString value = end < 0 ? text.mid(start) : text.mid(start, end - start);
+        QStringView written = QStringView(text).sliced(start);
+        if (written.size() > kFieldChars) {
+            written.truncate(kFieldChars);
+            if (written.endsWith(QLatin1Char('\r')))
+                written.chop(1);
+        }
+        qsizetype end = written.indexOf(kCrLf);
+        QString value = (end < 0 ? written : written.first(end)).toString();
         while (end >= 0) {
             const qsizetype lineStart = end + 2;
-            const qsizetype next = text.indexOf(kCrLf, lineStart);
-            QString line = next < 0 ? text.mid(lineStart) : text.mid(lineStart, next - lineStart);
+            const qsizetype next = written.indexOf(kCrLf, lineStart);
+            QString line = written.sliced(lineStart, (next < 0 ? written.size() : next) - lineStart).toString();
             line.replace(QLatin1Char('\t'), QLatin1Char(' '));
             if (!line.startsWith(QLatin1Char(' ')))
                 break;
@@ -426,15 +498,15 @@ bool BounceEngine::Bounce_Process(const QString &header, const QString &body)
 {
     const ListingBatch batch(*this);
     return ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_Process (method)"), false, [&] {
-        QString contentType = Bounce_GetFullHeader(header, QStringLiteral("Content-type:"), true);
+        QString contentType = fullHeader(header, QStringLiteral("Content-type:"));
         contentType.remove(QLatin1Char('"'));
 
         const QString trackingField = QStringLiteral("X-Bounce-Tracking-Info:");
         QString trackingValue;
         if (header.contains(trackingField, kNoCase))
-            trackingValue = Bounce_GetFullHeader(header, trackingField, true);
+            trackingValue = fullHeader(header, trackingField);
         else if (body.contains(trackingField, kNoCase))
-            trackingValue = Bounce_GetFullHeader(body, trackingField, true);
+            trackingValue = fullHeader(body, trackingField);
         const QString token = cutAt(field(trackingValue, QStringLiteral("<"), 2), QStringLiteral(">"));
 
         const bool reportType =
@@ -453,7 +525,7 @@ bool BounceEngine::Bounce_Process(const QString &header, const QString &body)
             boundary = cutAt(field(contentType, QStringLiteral("boundary="), 2), QStringLiteral(";")).trimmed();
         } else {
             const qsizetype typeAt = header.indexOf(QStringLiteral("Content-type:"), 0, kNoCase);
-            const QString rest = typeAt < 0 ? QString() : header.mid(typeAt + 13);
+            const QString rest = typeAt < 0 ? QString() : header.mid(typeAt + 13, kFieldChars);
             const qsizetype at = rest.indexOf(QStringLiteral("boundary="), 0, kNoCase);
             if (at >= 0) {
                 boundary = cutAt(cutAt(rest.mid(at + 9), kCrLf), QStringLiteral(";")).trimmed();
@@ -466,7 +538,7 @@ bool BounceEngine::Bounce_Process(const QString &header, const QString &body)
         MultipartBody parts(body, boundary);
         for (QStringView part; parts.next(&part);)
             if (isDeliveryStatusType(partType(part)))
-                return Bounce_Process_DSN(header, part.toString(), token);
+                return Bounce_Process_DSN(header, part, token);
         return Bounce_Process_Default(header, body, token);
     });
 }
@@ -490,38 +562,43 @@ QDateTime BounceEngine::bounceDate(const QString &dateText) const
     return date;
 }
 
-bool BounceEngine::Bounce_Process_DSN(const QString &header, const QString &part, const QString &token)
+bool BounceEngine::Bounce_Process_DSN(const QString &header, QStringView part, const QString &token)
 {
     const ListingBatch batch(*this);
     return ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_Process_DSN (method)"), false, [&] {
-        const QString subject = shown(decode(lineAfter(header, QStringLiteral("\r\nSubject: "), kSubjectChars)));
-        const QDateTime date = bounceDate(lineAfter(header, QStringLiteral("Date: ")).trimmed());
+        const QString subject = shown(decode(valueAfter(header, u"\r\nSubject: ")));
+        const QDateTime date = bounceDate(valueAfter(header, u"Date: ").trimmed());
 
         QString partGuess; // the status guessed from the whole part, computed once when needed
         bool taken = false;
-        const QStringList records = part.split(kBlankLine);
-        for (const QString &rawRecord : records) {
-            const QString record = rawRecord.trimmed();
-            if (!record.contains(QStringLiteral("Action: "), kNoCase))
-                continue;
-            const QString action = lineAfter(record, QStringLiteral("Action: ")).trimmed();
-            if (!equalsNoCase(action, QStringLiteral("failed")) && !equalsNoCase(action, QStringLiteral("delayed")))
-                continue;
+        // The records, split at blank lines, are read where they lie, one after another, each counted
+        // against the message's budget; once it is spent the rest of the part is only counted.
+        for (qsizetype at = 0; at <= part.size();) {
             if (!m_budget.left()) {
-                ++m_budget.passedOver;
-                continue;
+                m_budget.passedOver += failedRecords(part.sliced(at));
+                break;
             }
+            --m_budget.records;
+            qsizetype end = part.indexOf(kBlankLine, at);
+            if (end < 0)
+                end = part.size();
+            const QStringView record = part.sliced(at, end - at).trimmed();
+            at = end + kBlankLine.size();
+            if (!isFailedOrDelayed(QStringView(valueAfter(record, u"Action: ")).trimmed()))
+                continue;
 
             QString code;
             QString status;
-            if (record.contains(QStringLiteral("Diagnostic-Code: "), kNoCase)) {
-                code = StatusGuessTable::findBlankDelimitedCode(lineAfter(record, QStringLiteral("Diagnostic-Code: ")));
+            if (const qsizetype at = valueStart(record, u"Diagnostic-Code: "); at >= 0) {
+                code = StatusGuessTable::findBlankDelimitedCode(takeValue(record, at));
                 if (!code.isEmpty())
                     status = Bounce_StatusLookup(code);
             }
-            if (code.isEmpty() && record.contains(QStringLiteral("Status: "), kNoCase)) {
-                code = cutAt(lineAfter(record, QStringLiteral("Status: ")), QStringLiteral(" ")).trimmed();
-                status = Bounce_StatusLookup(code);
+            if (code.isEmpty()) {
+                if (const qsizetype at = valueStart(record, u"Status: "); at >= 0) {
+                    code = cutAt(takeValue(record, at), QStringLiteral(" ")).trimmed();
+                    status = Bounce_StatusLookup(code);
+                }
             }
             if (status.trimmed().isEmpty()
                 || equalsNoCase(BounceStatus::reason(status), Multilingua::kBounceReasonOther())) {
@@ -535,13 +612,13 @@ bool BounceEngine::Bounce_Process_DSN(const QString &header, const QString &part
             log(QStringLiteral("[x] Extracting address from DSN record (#") + code + QLatin1Char(')'));
 
             QString recipient;
-            for (const char *name : kDsnRecipientFields) {
+            for (const char16_t *name : kDsnRecipientFields) {
                 if (!recipient.isEmpty())
                     break;
-                const QString fieldName = QLatin1String(name);
-                if (!record.contains(fieldName, kNoCase))
+                const qsizetype at = valueStart(record, QStringView(name));
+                if (at < 0)
                     continue;
-                const QString value = lineAfter(record, fieldName).trimmed();
+                const QString value = takeValue(record, at).trimmed();
                 QString candidate;
                 if (value.contains(QLatin1Char(';')))
                     candidate = field(value, QStringLiteral(";"), 2).trimmed();
@@ -568,21 +645,58 @@ void BounceEngine::logNothingListed(const QString &subject)
     log(QStringLiteral(" ~ Not a bounce, no address found: '") + subject + QLatin1Char('\''));
 }
 
-QString BounceEngine::headerValue(const QString &header, const QString &name, qsizetype most) const
+QString BounceEngine::headerValue(const QString &header, const QString &name)
 {
-    if (header.startsWith(name, kNoCase)) {
-        const qsizetype end = header.indexOf(kCrLf, name.size());
-        const qsizetype length = (end < 0 ? header.size() : end) - name.size();
-        return header.mid(name.size(), most < 0 ? length : std::min(length, most));
-    }
-    return lineAfter(header, kCrLf + name, most);
+    if (header.startsWith(name, kNoCase))
+        return takeValue(header, name.size());
+    return valueAfter(header, QString(kCrLf + name));
+}
+
+QString BounceEngine::valueAfter(QStringView text, QStringView name)
+{
+    const qsizetype at = valueStart(text, name);
+    return at < 0 ? QString() : takeValue(text, at);
+}
+
+QString BounceEngine::takeValue(QStringView text, qsizetype start)
+{
+    const QStringView value = valueFrom(text, start);
+    m_budget.fieldChars += value.size();
+    return value.toString();
+}
+
+QString BounceEngine::fullHeader(const QString &text, const QString &name)
+{
+    const QString value = Bounce_GetFullHeader(text, name, true);
+    m_budget.fieldChars += value.size();
+    return value;
+}
+
+QSet<QString> BounceEngine::ownAddresses(const QString &header)
+{
+    // The walk has an allowance of its own, so that a stranger's long "To:" never spends the budget
+    // the failed recipients need.
+    QSet<QString> own;
+    CandidateWalk(decode(fullHeader(header, QStringLiteral("To:"))))
+        .run(
+            [this] {
+                if (m_budget.ownRead >= kMessageCandidates)
+                    return false;
+                ++m_budget.ownRead;
+                return true;
+            },
+            [&own](const QString &address, const QString &) {
+                if (!address.isEmpty())
+                    own.insert(address.toCaseFolded());
+            });
+    return own;
 }
 
 bool BounceEngine::Bounce_Process_Default(const QString &header, const QString &body, const QString &token)
 {
     const ListingBatch batch(*this);
     return ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_Process_Default (method)"), false, [&] {
-        const QString fullSubject = decode(headerValue(header, QStringLiteral("Subject: "), kSubjectChars));
+        const QString fullSubject = decode(headerValue(header, QStringLiteral("Subject: ")));
         const QString subject = shown(fullSubject);
         const QString sender = decode(headerValue(header, QStringLiteral("From: ")));
         const QString recipient = decode(headerValue(header, QStringLiteral("To: ")));
@@ -666,12 +780,7 @@ bool BounceEngine::Bounce_Process_Default(const QString &header, const QString &
         // recipient on purpose may list it.
         QSet<QString> own;
         if (source != RuleLines::SourceRecipient)
-            m_budget.passedOver += CandidateWalk(decode(Bounce_GetFullHeader(header, QStringLiteral("To:"), true)))
-                                       .run([this] { return takeCandidate(); },
-                                            [&own](const QString &address, const QString &) {
-                                                if (!address.isEmpty())
-                                                    own.insert(address.toCaseFolded());
-                                            });
+            own = ownAddresses(header);
         if (m_wholeText) {
             if (toTheEnd && !m_restOfText.isEmpty())
                 text.append(QLatin1String(m_restOfText.data(), m_restOfText.size()));
@@ -755,7 +864,7 @@ QString BounceEngine::Bounce_StatusLookup(const QString &code)
     return EnhancedStatusTable::Bounce_StatusLookup(code);
 }
 
-QString BounceEngine::Bounce_StatusGuess(const QString &text)
+QString BounceEngine::Bounce_StatusGuess(QStringView text)
 {
     return ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_StatusGuess (method)"), QString(),
                           [&] { return StatusGuessTable::Bounce_StatusGuess(text); });

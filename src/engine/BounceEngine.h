@@ -31,11 +31,16 @@ public:
     static constexpr qsizetype kMessageCandidates = 5000;
     static constexpr qsizetype kMessageAddresses = 2000;
     static constexpr qsizetype kMessageLogLines = 6000;
+    // A report's records are read one after another, each counted against the same budget: a report
+    // names a record a recipient, and a large one fewer than it may list.
+    static constexpr qsizetype kMessageRecords = 5000;
 
-    // A subject is a line or a few: only its first this many characters as written are decoded and
-    // matched by the rules, so that a stranger's subject of megabytes costs no more. The log, the
-    // status line and a row's reason show the first 1,000 characters of what is decoded.
-    static constexpr qsizetype kSubjectChars = 64 * 1024;
+    // A header field or a report field is a line or a few: only its first this many characters as
+    // written (after its name, colon and blank) are decoded, split or walked, so that a stranger's field
+    // of megabytes costs no more than one of this size. A subject's are what the rules match; the log,
+    // the status line and a row's reason show the first 1,000 characters of what is decoded.
+    static constexpr qsizetype kFieldChars = 64 * 1024;
+    static constexpr qsizetype kSubjectChars = kFieldChars;
 
     // Entry for one whole message (read up to kReadLimit, with a log line when it is cut); true when it
     // was taken as a bounce (a mailbox session may then delete it on the server): at least one address
@@ -52,18 +57,19 @@ public:
     std::unique_ptr<TextListing> POP3_GetText(const QByteArray &text);
 
     bool Bounce_Process(const QString &header, const QString &body);
-    // The value of a header field (name with its colon) and its continuation lines; found only at the
-    // start of a line and only when a blank follows the colon.
+    // The value of a header field (name with its colon) and its continuation lines, of them at most
+    // the first kFieldChars characters as written; found only at the start of a line and only when a
+    // blank follows the colon.
     static QString Bounce_GetFullHeader(const QString &text, const QString &name, bool trimAndJoin);
 
-    bool Bounce_Process_DSN(const QString &header, const QString &deliveryStatusPart, const QString &token);
+    bool Bounce_Process_DSN(const QString &header, QStringView deliveryStatusPart, const QString &token);
     bool Bounce_Process_Default(const QString &header, const QString &body, const QString &token);
     // The first active rule that matches: its source code, TAB, its result text; "" when none matches.
     QString Mail_ApplyRules(const QString &subject, const QString &sender, const QString &body,
                             const QString &recipient);
 
     static QString Bounce_StatusLookup(const QString &code);
-    static QString Bounce_StatusGuess(const QString &text);
+    static QString Bounce_StatusGuess(QStringView text);
 
     // Finds, validates and logs the addresses of text and hands each new one to Bounce_Add, except the
     // (case-folded) own addresses; true when Bounce_Add took at least one.
@@ -81,6 +87,19 @@ public:
                     BounceListModel::DailyLog log = BounceListModel::DailyLog::Write);
 
     ListServerNotifier &notifier() { return m_notifier; }
+    // What reading the last message took, for tests and benchmarks: the characters of header and
+    // report field values taken (each at most kFieldChars), the report records read, and the address
+    // candidates read from its text and, apart, from its own "To:" field.
+    struct Work {
+        qsizetype fieldChars = 0;
+        qsizetype records = 0;
+        qsizetype candidates = 0;
+        qsizetype ownCandidates = 0;
+    };
+    Work work() const
+    {
+        return {m_budget.fieldChars, kMessageRecords - m_budget.records, m_budget.read, m_budget.ownRead};
+    }
     // Messages read so far whose budget was spent (each said in the log), so that the window can say a
     // dredge's cut in its status line too.
     qint64 budgetCuts() const { return m_budgetCuts; }
@@ -103,9 +122,12 @@ private:
         qsizetype candidates = kMessageCandidates;
         qsizetype addresses = kMessageAddresses;
         qsizetype logLines = kMessageLogLines;
+        qsizetype records = kMessageRecords;
         qsizetype read = 0;       // candidates read
+        qsizetype ownRead = 0;    // candidates of the own "To:" field read, on an allowance of their own
+        qsizetype fieldChars = 0; // characters of field values taken
         qsizetype passedOver = 0; // candidates and report records left unread
-        bool left() const { return candidates > 0 && addresses > 0 && logLines > 0; }
+        bool left() const { return candidates > 0 && addresses > 0 && logLines > 0 && records > 0; }
     };
 
     // The part of a message that is read: its first kReadLimit bytes, cut after a line end.
@@ -126,8 +148,17 @@ private:
     // Counts one candidate read; false, and nothing counted, when the message's budget is spent.
     bool takeCandidate();
     void logNothingListed(const QString &subject);
-    // The value of a field's first line, at most its first most characters when most is not negative.
-    QString headerValue(const QString &header, const QString &name, qsizetype most = -1) const;
+    // The value of a header field's first line (name with its colon and blank), at most its first
+    // kFieldChars characters; null when the field is absent.
+    QString headerValue(const QString &header, const QString &name);
+    // The same of the first occurrence of name anywhere in text (a report record's field).
+    QString valueAfter(QStringView text, QStringView name);
+    // A field's value from start to its line end, at most kFieldChars characters, counted as work.
+    QString takeValue(QStringView text, qsizetype start);
+    // Bounce_GetFullHeader, counted as work.
+    QString fullHeader(const QString &text, const QString &name);
+    // The addresses of the bounce's own "To:" field, case-folded.
+    QSet<QString> ownAddresses(const QString &header);
     QString decode(const QString &value) const;
     QDateTime bounceDate(const QString &dateText) const;
     bool isExcluded(const QString &address) const;

@@ -53,7 +53,7 @@ bool allLetters(const QString &text)
 QDateTime Date_DecodeInternetDate(const QString &text)
 {
     const QDateTime now = Clock::now().toLocalTime();
-    QString t = text.trimmed();
+    QString t = QStringView(text).first(std::min(text.size(), kDateChars)).trimmed().toString();
 
     // A leading weekday and its comma ("Mon, ", "Monday, ") carry nothing the date needs.
     const qsizetype comma = t.indexOf(QLatin1Char(','));

@@ -9,6 +9,8 @@ namespace moToolbox {
 // The date of a "Date:" header ("Mon, 05 Jan 2020 10:11:12 +0100", "5 Jan 20 10:11:12 EST",
 // "Thu Jan 13 10:11:12 2022") as a local date and time, the zone taken into account. Always a date:
 // a text that names no possible date (empty, unknown month, 31 February) gives the current moment.
+// Only the text's first kDateChars characters are read: a date is written in far fewer.
+inline constexpr qsizetype kDateChars = 256;
 QDateTime Date_DecodeInternetDate(const QString &text);
 
 // The local moment of a wall-clock date and time. One inside the hour skipped when clocks go forward

@@ -522,12 +522,95 @@ private slots:
                                           .arg(passedOver));
     }
 
+    // A header or report field of megabytes costs what one of kFieldChars characters does, and a report
+    // of very many records what its first kMessageRecords do: the work taken is counted, and the failed
+    // address is still listed with the date the message gives.
+    void longFieldsAndRecords_data()
+    {
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<qsizetype>("fieldChars"); // at most, of all values taken
+        QTest::addColumn<qsizetype>("ownCandidates"); // at most, of the own "To:" walk
+        QTest::addColumn<qsizetype>("records");       // report records read
+        QTest::addColumn<qsizetype>("passedOver");    // failed records past the budget
+        const qsizetype size = BounceEngine::kReadLimit - 64 * 1024;
+        const auto filled = [size](const QByteArray &head, const QByteArray &word) {
+            QByteArray value = head;
+            value.reserve(size);
+            while (value.size() + word.size() <= size)
+                value += word;
+            return value;
+        };
+        // A free-text bounce naming gone@example.net in its body, with one header field given.
+        const auto bounce = [](const QByteArray &to, const QByteArray &date) {
+            return "From: MAILER-DAEMON@mx.example.net\r\nTo: " + to + "\r\nSubject: failure notice\r\nDate: " + date
+                + "\r\n\r\n<gone@example.net>: No such user here\r\n";
+        };
+        const QByteArray date = "Sat, 14 Mar 2026 09:08:07 +0000";
+        const QByteArray to = "news@lists.example.com";
+        const qsizetype few = 1000; // the other fields' characters
+
+        QTest::newRow("Date: a date, then 4 MB of \" x\"")
+            << bounce(to, filled(date, " x")) << BounceEngine::kFieldChars + few << qsizetype(1) << qsizetype(0) << qsizetype(0);
+        QTest::newRow("Date: a date, then 4 MB of \" (x)\"")
+            << bounce(to, filled(date, " (x)")) << BounceEngine::kFieldChars + few << qsizetype(1) << qsizetype(0) << qsizetype(0);
+        // The own field is read twice, for the rules and for its addresses; the text's walk meets each
+        // of them once more, and the failed address after them.
+        const QByteArray reader = "a.reader@b.example,";
+        QTest::newRow("To: of 200,000 addresses")
+            << bounce(filled(QByteArray(), reader), date) << 2 * BounceEngine::kFieldChars + few
+            << BounceEngine::kFieldChars / reader.size() + 1 << qsizetype(0) << qsizetype(0);
+        const QByteArray encoded = "=?ISO-8859-2?Q?a=40b.example?=,";
+        QTest::newRow("To: of 130,000 encoded addresses")
+            << bounce(filled(QByteArray(), encoded), date) << 2 * BounceEngine::kFieldChars + few
+            << BounceEngine::kFieldChars / encoded.size() + 1 << qsizetype(0) << qsizetype(0);
+
+        const QByteArray report = "Date: " + date + "\r\nSubject: Undelivered Mail\r\n"
+            "Content-Type: multipart/report; report-type=delivery-status; boundary=\"b\"\r\n\r\n"
+            "--b\r\nContent-Type: message/delivery-status\r\n\r\nReporting-MTA: dns; mx\r\n\r\n";
+        const QByteArray record = "Final-Recipient: rfc822; gone@example.net\r\nStatus: 5.1.1\r\nAction: failed";
+        const QByteArray late = "\r\n\r\nFinal-Recipient: rfc822; late@example.net\r\nAction: failed\r\n--b--\r\n";
+        QTest::newRow("report: Action: failed, then 4 MB of blanks")
+            << filled(report + record, " ") + "\r\n--b--\r\n" << BounceEngine::kFieldChars + few << qsizetype(0)
+            << qsizetype(3) << qsizetype(0);
+        QTest::newRow("report of 800,000 tiny records")
+            << filled(report + record + "\r\n\r\n", "x\r\n\r\n") + late << qsizetype(few) << qsizetype(0)
+            << BounceEngine::kMessageRecords << qsizetype(1);
+    }
+    void longFieldsAndRecords()
+    {
+        QFETCH(QByteArray, message);
+        QFETCH(qsizetype, fieldChars);
+        QFETCH(qsizetype, ownCandidates);
+        QFETCH(qsizetype, records);
+        QFETCH(qsizetype, passedOver);
+        EngineTestWindow window;
+        window.rules = EngineTestWindow::builtInRules();
+        BounceListModel list;
+        BounceEngine engine(window, list);
+        QVERIFY(engine.POP3_GetMessage(message));
+        QCOMPARE(rowsOf(list).value(0).section(QLatin1Char('|'), 1, 1), QStringLiteral("gone@example.net"));
+        QCOMPARE(list.data(list.index(0, 3), BounceListModel::DateTagRole).toString(), QStringLiteral("2026-03-14 09:08:07"));
+        QCOMPARE(list.rowCount(), 1);
+
+        const BounceEngine::Work work = engine.work();
+        QVERIFY2(work.fieldChars <= fieldChars, qPrintable(QString::number(work.fieldChars)));
+        QVERIFY2(work.ownCandidates <= ownCandidates, qPrintable(QString::number(work.ownCandidates)));
+        QCOMPARE(work.records, records);
+        QVERIFY(work.candidates < BounceEngine::kMessageCandidates);
+        // What the budget left unread is said once; without one nothing was.
+        const QStringList budgetLines = window.logLines.filter(QStringLiteral(" ~ Budget of one message spent after "));
+        QCOMPARE(budgetLines.size(), passedOver > 0 ? 1 : 0);
+        if (passedOver > 0)
+            QVERIFY(budgetLines.first().endsWith(QStringLiteral(": %1 more were passed over").arg(passedOver)));
+    }
+
     // Text longer than an address can be is none, wherever a row would come from: free text, a
     // report's recipient field, or a row handed over whole (a quoted address list, a daily log). It is
     // logged as invalid, cut.
     void overlongAddressesAreNotListed()
     {
-        const QByteArray word = "b" + QByteArray(1 << 20, '%') + "@y.example";
+        // Far longer than an address, and still within the characters of a field that are read.
+        const QByteArray word = "b" + QByteArray(BounceEngine::kFieldChars - 1000, '%') + "@y.example";
         const QString logged = QStringLiteral(" ~ Address invalid: <") + QString::fromLatin1(word.left(254)) + QStringLiteral("...>");
         const QByteArray record = "Action: failed\r\nStatus: 5.1.1\r\n\r\n";
         const QList<QByteArray> messages{

@@ -111,6 +111,8 @@ private slots:
         QTest::newRow("29 February of a common year") << winter << "29 Feb 2021 10:00:00 +0000";
         QTest::newRow("day 0 read as a year") << winter << "0 Jan 2020 10:00:00 +0000";
         QTest::newRow("today's day not in that month") << utc("2024-01-31T12:00:00") << "Foo Feb bar 10:11:12";
+        QTest::newRow("a date only past the characters read")
+            << winter << QString(moToolbox::kDateChars, QLatin1Char(' ')) + QStringLiteral("5 Jan 2020 10:11:12 +0000");
     }
     void decodeGivesNowForNoDate()
     {
