@@ -11,7 +11,8 @@
 // only, unless counts are given) is dredged through the real document window (offscreen), "skip all
 // rules" on: pasted with Paste Special, one a line, and from a text file, comma-separated. It prints the
 // time, the window's longest pause, the rows listed and the lines the day's connection-log file gained,
-// "Log to file" on as a new window has it ("--log-off" turns it off).
+// "Log to file" on as a new window has it ("--log-off" turns it off). Then mail of 4 MB of "From:"
+// lines is dredged the same two ways.
 // The files are made in a temporary folder at run time and removed afterwards.
 #include "BenchSupport.h"
 
@@ -213,15 +214,11 @@ qint64 connectionLogLines()
     return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
 }
 
-// One list of count addresses, pasted or from a file, dredged into a new document window.
-bool windowDredge(int count, bool fromFile, bool logToFile, const QString &folder)
+// A text, pasted or from a file, dredged into a new document window; false when other than rows (if
+// not negative) were listed.
+bool windowDredge(const char *label, const QString &text, int count, int rows, bool fromFile, bool logToFile,
+                  const QString &folder)
 {
-    QStringList addresses;
-    addresses.reserve(count);
-    for (int i = 0; i < count; ++i)
-        addresses << QStringLiteral("member%1@domain%2.example.org").arg(i).arg(i % 313);
-    const QString text = addresses.join(fromFile ? QStringLiteral(", ") : QStringLiteral("\n")) + QLatin1Char('\n');
-    addresses.clear();
     const QString path = QDir(folder).filePath(QStringLiteral("addresses.txt"));
     if (fromFile) {
         QFile file(path);
@@ -253,11 +250,10 @@ bool windowDredge(int count, bool fromFile, bool logToFile, const QString &folde
     loop.exec();
     const double ran = clock.nsecsElapsed() / 1e9;
     pauses.stop();
-    const int rows = w->bounceList()->rowCount();
+    const int listed = w->bounceList()->rowCount();
     std::printf("%-34s %7d addresses: %6.2f s, window's longest pause %4lld ms, %7d rows listed, "
                 "resident memory %ld MB before, peak %ld MB%s; log to file %s, %lld lines in the day's file\n",
-                fromFile ? "From a Text File, comma-separated" : "Paste Special, one a line", count, ran,
-                (long long)pauses.longest(), rows, rssBefore / 1024, peakResidentKiB() / 1024,
+                label, count, ran, (long long)pauses.longest(), listed, rssBefore / 1024, peakResidentKiB() / 1024,
                 peakReset ? "" : " (peak of the whole run)", logToFile ? "on" : "off",
                 (long long)(connectionLogLines() - fileLinesBefore));
     std::fflush(stdout);
@@ -266,7 +262,31 @@ bool windowDredge(int count, bool fromFile, bool logToFile, const QString &folde
     delete w;
     QFile::remove(path);
     settle(50);
-    return rows == count;
+    return rows < 0 || listed == rows;
+}
+
+// A list of count addresses of the user's own.
+bool listDredge(int count, bool fromFile, bool logToFile, const QString &folder)
+{
+    QStringList addresses;
+    addresses.reserve(count);
+    for (int i = 0; i < count; ++i)
+        addresses << QStringLiteral("member%1@domain%2.example.org").arg(i).arg(i % 313);
+    const QString text = addresses.join(fromFile ? QStringLiteral(", ") : QStringLiteral("\n")) + QLatin1Char('\n');
+    addresses.clear();
+    return windowDredge(fromFile ? "From a Text File, comma-separated" : "Paste Special, one a line", text, count,
+                        count, fromFile, logToFile, folder);
+}
+
+// Mail of 4 MB of "From:" lines, each naming an address: one header block the reader cuts nowhere.
+bool fromLinesDredge(bool fromFile, bool logToFile, const QString &folder)
+{
+    QString text = QStringLiteral("Subject: our list\n");
+    int count = 0;
+    while (text.size() < 4 * 1024 * 1024)
+        text += QStringLiteral("From: member%1@example.org\n").arg(count++);
+    return windowDredge(fromFile ? "From a Text File, From: lines" : "Paste Special, From: lines", text + "\nbody\n",
+                        count, -1, fromFile, logToFile, folder);
 }
 
 int windowFigures(int argc, char **argv, QList<int> counts, bool logToFile)
@@ -286,7 +306,9 @@ int windowFigures(int argc, char **argv, QList<int> counts, bool logToFile)
     for (int count : counts)
         for (bool fromFile : {false, true})
             if (fromFile || given || count < 1000000)
-                ok = windowDredge(count, fromFile, logToFile, dir.path()) && ok;
+                ok = listDredge(count, fromFile, logToFile, dir.path()) && ok;
+    for (bool fromFile : {false, true})
+        ok = fromLinesDredge(fromFile, logToFile, dir.path()) && ok;
     return ok ? 0 : 2;
 }
 

@@ -1,4 +1,4 @@
-// Texts of several messages, cut at every "From:".
+// Texts of mail cut into their messages: at mailbox separators and after a multipart message's close.
 #include "DredgeReaders.h"
 
 #include "dredge/MessageRunReader.h"

@@ -14,7 +14,15 @@ namespace {
 const QByteArray kCrLf("\r\n");
 } // namespace
 
-DredgeFile::DredgeFile(const QString &path, DredgeSink &sink) : m_path(path), m_sink(sink), m_file(path) {}
+DredgeFile::DredgeFile(const QString &path, DredgeSink &sink)
+    : m_path(path), m_sink(sink), m_file(path), m_device(&m_file)
+{
+}
+
+DredgeFile::DredgeFile(const QByteArray &text, const QString &status, DredgeSink &sink)
+    : m_status(status), m_sink(sink), m_text(text), m_buffer(&m_text), m_device(&m_buffer)
+{
+}
 
 QString DredgeFile::fileName() const
 {
@@ -23,6 +31,8 @@ QString DredgeFile::fileName() const
 
 QString DredgeFile::statusText() const
 {
+    if (m_device == &m_buffer)
+        return m_status;
     const QString templ = DredgeText::isDailyLogName(fileName()) ? kStatus::kStatusLoadingBouncesFromFile()
                                                                  : kStatus::kStatusExtractingBouncesFromFile();
     return TextCatalog::fill(templ, fileName());
@@ -32,15 +42,13 @@ qint64 DredgeFile::size() const
 {
     if (m_listing)
         return m_listing->size();
-    return m_file.isOpen() ? m_file.size() : 0;
+    return m_device->isOpen() ? m_device->size() : 0;
 }
 
 qint64 DredgeFile::done() const
 {
     if (m_listing)
         return m_listing->done();
-    if (m_mbox)
-        return m_mbox->consumed();
     if (m_runs)
         return m_runs->consumed();
     return m_lines ? m_lines->consumed() : 0;
@@ -49,6 +57,11 @@ qint64 DredgeFile::done() const
 bool DredgeFile::open()
 {
     m_moment = Clock::now();
+    if (m_device == &m_buffer) {
+        m_buffer.open(QIODevice::ReadOnly);
+        m_lines = std::make_unique<DredgeLineReader>(&m_buffer);
+        return true;
+    }
     // Opening a pipe or a device would wait for a writer or read for ever; only regular files are read.
     const QFileInfo info(m_path);
     if (info.exists() && !info.isFile()) {
@@ -96,8 +109,8 @@ bool DredgeFile::fail()
     m_failed = true;
     m_finished = true;
     m_errorNumber = int(m_file.error());
-    m_errorString = m_path + QStringLiteral(": ") + m_file.errorString();
-    m_file.close();
+    m_errorString = m_path + QStringLiteral(": ") + m_device->errorString();
+    m_device->close();
     return false;
 }
 
@@ -105,7 +118,7 @@ bool DredgeFile::step()
 {
     if (m_listing)
         return listingStep();
-    if (m_finished || !m_file.isOpen())
+    if (m_finished || !m_device->isOpen())
         return false;
     switch (m_form) {
     case Form::Unknown:
@@ -117,11 +130,7 @@ bool DredgeFile::step()
     case Form::OneMessage:
     case Form::Text:
         return oneMessageStep();
-    case Form::Mailbox: {
-        const DredgeRead got = m_mbox->next(m_message);
-        return messageStep(got, m_mbox->failed());
-    }
-    case Form::SeveralMessages: {
+    case Form::Mail: {
         const DredgeRead got = m_runs->next(m_message);
         return messageStep(got, m_runs->failed());
     }
@@ -141,40 +150,25 @@ bool DredgeFile::detectStep()
                 return fail();
             m_look.end();
             // A text that does not look like mail is the user's own, whatever "from:" it holds.
-            if (!m_look.isMail())
-                m_form = Form::Text;
-            else if (m_look.sawSeparator())
-                m_form = Form::Mailbox;
-            else
-                m_form = m_fromFields >= 2 ? Form::SeveralMessages : Form::OneMessage;
+            m_form = m_look.isMail() ? Form::Mail : Form::Text;
             return startReading();
         }
         ++m_lineNumber;
-        if (m_lineNumber == 1 && DredgeText::isQuotedAddressLine(QString::fromUtf8(line).trimmed())) {
+        if (m_lineNumber == 1 && m_device == &m_file
+            && DredgeText::isQuotedAddressLine(QString::fromUtf8(line).trimmed())) {
             m_form = Form::QuotedList;
             return startReading();
         }
         m_look.addLine(line);
-        if (m_look.isMail() && m_look.sawSeparator()) {
-            m_form = Form::Mailbox;
+        if (m_look.isMail()) {
+            m_form = Form::Mail;
             return startReading();
         }
-        for (qsizetype at = 0; m_fromFields < 2; ++m_fromFields) {
-            at = MessageRunReader::indexOfFromField(line, at);
-            if (at < 0)
-                break;
-            at += 5;
-        }
         if (m_lines->position() > m_messageCeiling) {
-            // No mailbox so far: a later separator would only end a first piece over the ceiling. Mail
-            // with two "From:" fields is a text of several messages; anything else is, up to here, the
-            // start of one message or text over the ceiling, and reading on would only find that out again.
-            if (m_look.isMail() && m_fromFields >= 2) {
-                m_form = Form::SeveralMessages;
-                return startReading();
-            }
+            // Not mail so far, and a later header block could only stand after a first text over the
+            // ceiling: reading on would only find that out again.
             m_finished = true;
-            m_file.close();
+            m_device->close();
             logTooLong();
             return false;
         }
@@ -183,22 +177,19 @@ bool DredgeFile::detectStep()
 
 bool DredgeFile::startReading()
 {
-    if (!m_file.seek(0))
+    if (!m_device->seek(0))
         return fail();
     m_lines.reset();
     switch (m_form) {
-    case Form::Mailbox:
-        m_mbox = std::make_unique<MboxReader>(&m_file, DredgeLineReader::kDefaultChunkSize, m_messageCeiling);
-        break;
-    case Form::SeveralMessages:
-        m_runs = std::make_unique<MessageRunReader>(&m_file, DredgeLineReader::kDefaultChunkSize, m_messageCeiling);
+    case Form::Mail:
+        m_runs = std::make_unique<MessageRunReader>(m_device, DredgeLineReader::kDefaultChunkSize, m_messageCeiling);
         break;
     case Form::Text:
         // A list of the user's own may be one line of addresses; only the ceiling bounds it.
-        m_lines = std::make_unique<DredgeLineReader>(&m_file, DredgeLineReader::kDefaultChunkSize, m_messageCeiling + 1);
+        m_lines = std::make_unique<DredgeLineReader>(m_device, DredgeLineReader::kDefaultChunkSize, m_messageCeiling + 1);
         break;
     default:
-        m_lines = std::make_unique<DredgeLineReader>(&m_file);
+        m_lines = std::make_unique<DredgeLineReader>(m_device);
         break;
     }
     return true;
@@ -210,7 +201,7 @@ bool DredgeFile::endOfFile(bool readerFailed)
     if (readerFailed)
         return fail();
     m_finished = true;
-    m_file.close();
+    m_device->close();
     return false;
 }
 
@@ -230,8 +221,10 @@ bool DredgeFile::messageStep(DredgeRead got, bool readerFailed)
 // Such a message is passed over whole: a part of it could read as something else.
 void DredgeFile::logTooLong()
 {
+    const QString where
+        = m_device == &m_buffer ? QStringLiteral("the text") : QLatin1Char('\'') + fileName() + QLatin1Char('\'');
     m_sink.log(QStringLiteral(" ~ Skipped a message of more than ") + QString::number(m_messageCeiling)
-               + QStringLiteral(" bytes in '") + fileName() + QLatin1Char('\''));
+               + QStringLiteral(" bytes in ") + where);
 }
 
 bool DredgeFile::logLineStep()
@@ -273,7 +266,7 @@ bool DredgeFile::oneMessageStep()
         if (got == DredgeRead::End) {
             if (m_lines->failed())
                 return fail();
-            m_file.close();
+            m_device->close();
             if (m_form == Form::Text) {
                 m_listing = m_sink.POP3_GetText(m_message);
                 m_message.clear();
@@ -292,7 +285,7 @@ bool DredgeFile::oneMessageStep()
             // The rest of the file is the same message: it is not read.
             m_message = QByteArray();
             m_finished = true;
-            m_file.close();
+            m_device->close();
             logTooLong();
             return false;
         }

@@ -2,12 +2,12 @@
 
 #include "DredgeLineReader.h"
 #include "MailLook.h"
-#include "MboxReader.h"
 #include "MessageRunReader.h"
 
 #include "engine/BounceEngine.h"
 #include "text/TextUtil.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QFile>
 
@@ -15,27 +15,30 @@
 
 class DredgeSink;
 
-// The dredge of one file, in steps small enough for a slice of the event loop. A daily bounce log
-// (".list") is re-imported line by line; a ".eml" or ".emlx" file is one message; any other file is
-// read as a quoted address list, or, when it looks like mail (MailLook), as a mailbox file (it has a
-// separator line), a text of several messages (two "From:" fields) or one message; any other text is
-// the user's own. Mail is read as a stream, so that only one message or line is held at a time, and a
-// step reads at most one chunk. A text of the user's own is read whole, then its addresses are listed
-// a stretch at each step. The form is decided within the message ceiling: a text that is no mailbox by
-// then is read as several messages when it looks like mail and has shown two "From:" fields, and is
-// otherwise one message or text over the ceiling, passed over there without reading on. A file whose first chunk holds more than a stray NUL byte (one, or
-// one in 4 KB) is no text: it is passed over with a line in the connection log.
+// The dredge of one file, or of a pasted or dropped text, in steps small enough for a slice of the
+// event loop. A daily bounce log (".list") is re-imported line by line; a ".eml" or ".emlx" file is one
+// message; any other file is read as a quoted address list, or, when it looks like mail (MailLook), as
+// mail cut into its messages (MessageRunReader); any other text is the user's own. A pasted text is
+// read as mail or as the user's own in the same way. Mail is read as a stream, so that only one message
+// or line is held at a time, and a step reads at most one chunk. A text of the user's own is read whole
+// (its line ends made CR LF as it is read), then its addresses are listed a stretch at each step. The
+// form is decided within the message ceiling: a text that does not look like mail by then is one text
+// over the ceiling, passed over there without reading on. A file whose first chunk holds more than a
+// stray NUL byte (one, or one in 4 KB) is no text: it is passed over with a line in the connection log.
 class DredgeFile {
 public:
-    enum class Form { Unknown, DailyLog, QuotedList, Mailbox, SeveralMessages, OneMessage, Text };
+    enum class Form { Unknown, DailyLog, QuotedList, Mail, OneMessage, Text };
 
     DredgeFile(const QString &path, DredgeSink &sink);
+    // A pasted or dropped text (UTF-8, any line ends); status is its status line.
+    DredgeFile(const QByteArray &text, const QString &status, DredgeSink &sink);
 
     // Lowers the most a message may hold (before open), so that a test need not write hundreds of
     // megabytes; a message over it is passed over with a line in the connection log.
     void setMessageCeiling(qint64 bytes) { m_messageCeiling = bytes; }
 
-    // Opens the file and takes the current moment as its date. On failure nothing has been handed on.
+    // Opens the file (or text) and takes the current moment as its date. On failure nothing has been
+    // handed on.
     bool open();
     // One unit of work: a line of a log or list, one message, one chunk of reading, or a stretch of a
     // text's listing. False once the file is done or has failed.
@@ -45,7 +48,7 @@ public:
     int errorNumber() const { return m_errorNumber; }
     QString errorString() const { return m_errorString; }
 
-    // The status line for this file: loading a daily log, or extracting from any other file.
+    // The status line for this file: loading a daily log, or extracting from any other file or a text.
     QString statusText() const;
     QString fileName() const;
     Form form() const { return m_form; }
@@ -67,8 +70,12 @@ private:
     void logTooLong();
 
     QString m_path;
+    QString m_status; // of a text; empty for a file
     DredgeSink &m_sink;
     QFile m_file;
+    QByteArray m_text;
+    QBuffer m_buffer;
+    QIODevice *m_device; // the file or the text
     QDateTime m_moment;
     Form m_form = Form::Unknown;
     bool m_finished = false;
@@ -76,13 +83,11 @@ private:
     int m_errorNumber = 0;
     QString m_errorString;
 
-    // The form test: the first line, whether the text looks like mail, and the count of "From:".
+    // The form test: the first line, and whether the text looks like mail.
     std::unique_ptr<DredgeLineReader> m_lines;
     qint64 m_lineNumber = 0;
     MailLook m_look;
-    int m_fromFields = 0;
 
-    std::unique_ptr<MboxReader> m_mbox;
     std::unique_ptr<MessageRunReader> m_runs;
     QByteArray m_message;
     std::unique_ptr<BounceEngine::TextListing> m_listing;

@@ -32,7 +32,7 @@ DredgeJob::~DredgeJob() = default;
 
 bool DredgeJob::isRunning() const
 {
-    return m_file || m_listing || !m_requests.empty();
+    return m_file || !m_requests.empty();
 }
 
 void DredgeJob::add(const QStringList &paths)
@@ -72,7 +72,6 @@ void DredgeJob::cancel()
     }
     m_timer.stop();
     m_file.reset();
-    m_listing.reset();
     m_requests.clear();
     finish(true);
 }
@@ -101,8 +100,6 @@ bool DredgeJob::runSlice()
     }
     if (m_file && !m_cancelPending)
         emit progressChanged(m_file->done(), m_file->size());
-    else if (m_listing && !m_cancelPending)
-        emit progressChanged(m_listing->done(), m_listing->size());
     m_inSlice = false;
     if (m_cancelPending) {
         m_cancelPending = false;
@@ -158,22 +155,18 @@ bool DredgeJob::unit()
     return startFile(path);
 }
 
-// The first unit of a text reads it as a message; the rest list its addresses.
+// A text is read as a file is; once it is done, so is its request.
 bool DredgeJob::textUnit(Request &request)
 {
-    if (!m_listing) {
-        emit statusChanged(request.status);
-        m_listing = m_sink.POP3_GetText(std::exchange(request.text, QByteArray()));
-        if (m_listing) {
-            emit progressChanged(0, m_listing->size());
-            return true;
-        }
-    } else if (m_listing->listSome()) {
-        return true;
+    if (std::exchange(request.textStarted, true)) {
+        m_requests.pop_front();
+        return isRunning();
     }
-    m_listing.reset();
-    m_requests.pop_front();
-    return isRunning();
+    m_file = std::make_unique<DredgeFile>(std::exchange(request.text, QByteArray()), request.status, m_sink);
+    emit statusChanged(m_file->statusText());
+    m_file->open();
+    emit progressChanged(0, m_file->size());
+    return true;
 }
 
 bool DredgeJob::startFile(const QString &path)
@@ -193,7 +186,6 @@ void DredgeJob::endRequest(const QString &error)
 {
     m_lastError = error;
     m_file.reset();
-    m_listing.reset();
     if (!m_requests.empty())
         m_requests.pop_front();
 }

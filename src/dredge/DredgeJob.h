@@ -1,7 +1,6 @@
 #pragma once
 
 #include "DredgeFolderWalk.h"
-#include "engine/BounceEngine.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -27,8 +26,9 @@ public:
 
     // Queues files and folders (a folder with everything inside it) and starts the slices.
     void add(const QStringList &paths);
-    // Queues a text of the user's own that is no mail (line ends CR LF), whose addresses are all listed,
-    // a stretch at a time; status is the status line while it is listed.
+    // Queues a pasted or dropped text (UTF-8, any line ends): mail is cut into its messages as a text
+    // file's is, any other text is the user's own and all its addresses are listed, a stretch at a time.
+    // status is the status line while it is read.
     void addText(const QByteArray &text, const QString &status);
     // Stops the job: nothing more is handed on, and the queued requests are dropped. Called from a slot
     // of one of the job's own signals, it takes effect as soon as the current unit is done.
@@ -55,6 +55,7 @@ private:
         qsizetype index = 0;
         std::unique_ptr<DredgeFolderWalk> walk;
         bool isText = false;
+        bool textStarted = false;
         QByteArray text;
         QString status;
     };
@@ -69,8 +70,7 @@ private:
     QTimer m_timer;
     int m_sliceMs = 20;
     std::deque<Request> m_requests;
-    std::unique_ptr<DredgeFile> m_file;
-    std::unique_ptr<BounceEngine::TextListing> m_listing; // of the text request in front
+    std::unique_ptr<DredgeFile> m_file; // a file or the text of the request in front
     QString m_lastError;
     bool m_inSlice = false;
     bool m_cancelPending = false;

@@ -1,7 +1,5 @@
 #include "DredgeText.h"
 
-#include "MailLook.h"
-
 #include "base/FileTypes.h"
 #include "mailtext/moToolbox_Date.h"
 #include "text/CatalogKeys.h"
@@ -57,31 +55,6 @@ QStringList openDialogNameFilters()
     }
     filters << QStringLiteral("(*.list)");
     return filters;
-}
-
-QByteArray messageFromText(const QString &text)
-{
-    QString out;
-    out.reserve(text.size() + text.size() / 32);
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\r')) {
-            if (i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            out += QLatin1String("\r\n");
-        } else if (c == QLatin1Char('\n')) {
-            out += QLatin1String("\r\n");
-        } else {
-            out += c;
-        }
-    }
-    return out.toUtf8();
-}
-
-bool isMail(const QByteArray &text)
-{
-    return MailLook::looksLikeMail(text);
 }
 
 bool isQuotedAddressLine(const QString &trimmedLine)

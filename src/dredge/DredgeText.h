@@ -6,7 +6,7 @@
 #include <QStringList>
 
 // The small text rules of dredging: which command a menu text names, which files are daily logs or
-// single messages, the quoted address line, the daily-log line, and text handed over as a message.
+// single messages, the quoted address line and the daily-log line.
 namespace DredgeText {
 
 enum class Command { None, TextFile, Clipboard };
@@ -26,15 +26,6 @@ bool acceptsDrop(const QString &path);
 // The name filters of the dredge's open-file dialog: text and mail files, daily bounce logs among the
 // text files.
 QStringList openDialogNameFilters();
-
-// Text of the clipboard or of a drop as one raw message: every CR, LF and CR LF becomes CR LF, and the
-// text stays Unicode (UTF-8 bytes).
-QByteArray messageFromText(const QString &text);
-
-// Whether a text (line ends CR LF) is mail: it shows a header block with a From: field at its top or
-// after a mailbox separator line, as a dredged file's form test finds them (see MailLook). Any other
-// text is the user's own, such as a list of addresses, whatever "from:" its prose holds.
-bool isMail(const QByteArray &text);
 
 // A trimmed line that begins and ends with a double quote and holds "|", ":" and "@".
 bool isQuotedAddressLine(const QString &trimmedLine);

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "HeaderBlock.h"
+
 #include <QByteArrayView>
 
-// Tells, a line at a time, whether a text looks like mail: a header block that holds a From: field,
-// at the text's top (after any empty lines) or right after a mailbox separator line (one that begins
-// "From ", first or after an empty line). A header block is lines of "Name: value" (a name of printable
-// characters without space or colon) and their folded lines, up to an empty line or the text's end. A
-// "from:" inside prose, or a From: line followed by anything else, is no field of a header block.
+// Tells, a line at a time, whether a text looks like mail: a header block that heads a message (a
+// From: field with an address and at least one other field), at the text's top (after any empty lines)
+// or right after a mailbox separator line (one that begins "From ", first or after an empty line). A
+// header block is lines of "Name: value" (a name of printable characters without space or colon) and
+// their folded lines, up to an empty line or the text's end. A "from:" inside prose, a From: line
+// followed by anything else, or a From: field that names no address over a list is no such block.
 class MailLook {
 public:
     // One line, without its line end.
@@ -15,8 +18,6 @@ public:
     void end();
 
     bool isMail() const { return m_mail; }
-    // A mailbox separator line has been read.
-    bool sawSeparator() const { return m_sawSeparator; }
 
     // Whether text, with CR LF line ends, looks like mail.
     static bool looksLikeMail(QByteArrayView text);
@@ -26,10 +27,8 @@ private:
     void endBlock();
 
     bool m_mail = false;
-    bool m_sawSeparator = false;
     bool m_inBlock = true; // a block may stand at the top
     bool m_atTop = true;   // no line but empty ones so far
-    int m_fields = 0;      // of the block being read
-    bool m_hasFrom = false;
+    HeaderBlock m_block;   // the block being read
     bool m_previousEmpty = true;
 };

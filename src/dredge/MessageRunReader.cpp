@@ -1,77 +1,158 @@
 #include "MessageRunReader.h"
 
-#include <cstring>
+#include <utility>
 
 namespace {
-const QByteArray kFromField("From:");
+const QByteArray kCrLf("\r\n");
+const QByteArray kSeparator("From ");
 
-bool isLetter(char c, char lower)
+// The closing delimiter, then nothing but transport padding.
+bool isClose(const QByteArray &line, const QByteArray &close)
 {
-    return c == lower || c == lower - ('a' - 'A');
+    if (!line.startsWith(close))
+        return false;
+    for (qsizetype i = close.size(); i < line.size(); ++i)
+        if (line.at(i) != ' ' && line.at(i) != '\t')
+            return false;
+    return true;
 }
 } // namespace
 
 MessageRunReader::MessageRunReader(QIODevice *device, qsizetype chunkSize, qint64 messageLimit)
-    : m_lines(device, chunkSize), m_current(messageLimit)
+    : m_lines(device, chunkSize), m_limit(messageLimit), m_message(messageLimit)
 {
-}
-
-qsizetype MessageRunReader::indexOfFromField(const QByteArray &text, qsizetype from)
-{
-    const char *data = text.constData();
-    const qsizetype size = text.size();
-    qsizetype at = from + 4;
-    while (at < size) {
-        const void *colon = std::memchr(data + at, ':', size_t(size - at));
-        if (!colon)
-            return -1;
-        at = static_cast<const char *>(colon) - data;
-        const char *w = data + at - 4;
-        if (isLetter(w[0], 'f') && isLetter(w[1], 'r') && isLetter(w[2], 'o') && isLetter(w[3], 'm'))
-            return at - 4;
-        ++at;
-    }
-    return -1;
 }
 
 DredgeRead MessageRunReader::next(QByteArray &message)
 {
     message.clear();
-    if (m_done)
-        return DredgeRead::End;
-    for (;;) {
-        if (m_pos >= m_line.size()) {
-            bool ended = false;
-            const DredgeRead got = m_lines.readLine(m_line, &ended);
-            if (got == DredgeRead::Pending)
-                return got;
-            if (got == DredgeRead::End) {
-                m_done = true;
-                if (!m_started || m_lines.failed())
-                    return DredgeRead::End;
-                return m_current.handOut(message);
-            }
-            if (ended)
-                m_line += "\r\n";
-            m_pos = 0;
+    QByteArray line;
+    bool ended = false;
+    while (m_ready.empty() && !m_done) {
+        const DredgeRead got = m_lines.readLine(line, &ended);
+        if (got == DredgeRead::Pending)
+            return got;
+        if (got == DredgeRead::End) {
+            m_done = true;
+            // A message cut short by a read fault is not handed on.
+            if (m_lines.failed())
+                return DredgeRead::End;
+            if (std::exchange(m_emptyHeld, false))
+                addMessageLine(QByteArray(), true);
+            settleHeldBlock();
+            endMessage();
+            break;
         }
-        const qsizetype at = indexOfFromField(m_line, m_pos);
-        if (at < 0) {
-            if (m_started)
-                m_current.append(QByteArrayView(m_line).sliced(m_pos));
-            m_pos = m_line.size();
-            continue;
-        }
-        const bool hadOne = m_started;
-        DredgeRead piece = DredgeRead::Ready;
-        if (hadOne) {
-            m_current.append(QByteArrayView(m_line).sliced(m_pos, at - m_pos));
-            piece = m_current.handOut(message);
-        }
-        m_started = true;
-        m_current.append(kFromField);
-        m_pos = at + kFromField.size();
-        if (hadOne)
-            return piece;
+        addLine(line, ended);
     }
+    if (m_ready.empty())
+        return DredgeRead::End;
+    DredgeRead got = m_ready.front().first;
+    message.swap(m_ready.front().second);
+    m_ready.pop_front();
+    return got;
+}
+
+void MessageRunReader::addLine(const QByteArray &line, bool ended)
+{
+    if (line.startsWith(kSeparator) && (m_emptyHeld || !m_started)) {
+        settleHeldBlock();
+        // The line end before the empty line belongs to the separator.
+        if (std::exchange(m_emptyHeld, false))
+            m_message.chop(2);
+        endMessage();
+        beginMessage();
+        append(line.sliced(kSeparator.size()), ended);
+        return;
+    }
+    if (std::exchange(m_emptyHeld, false))
+        addMessageLine(QByteArray(), true);
+    if (line.isEmpty()) {
+        m_emptyHeld = m_started; // before the first message, it belongs to none
+        return;
+    }
+    if (!m_started)
+        beginMessage();
+    addMessageLine(line, ended);
+}
+
+void MessageRunReader::addMessageLine(const QByteArray &line, bool ended)
+{
+    if (m_holding) {
+        if (!line.isEmpty() && m_held.addLine(line)) {
+            m_heldText += line;
+            if (ended)
+                m_heldText += kCrLf;
+            if (m_heldText.size() > m_limit)
+                settleHeldBlock();
+            return;
+        }
+        settleHeldBlock();
+    }
+    if (m_inHeader) {
+        if (line.isEmpty()) {
+            m_inHeader = false;
+            const QByteArray boundary = m_header.boundary();
+            if (!boundary.isEmpty())
+                m_close = "--" + boundary + "--";
+        } else {
+            m_header.addLine(line);
+        }
+    } else if (!m_complete) {
+        m_complete = !m_close.isEmpty() && isClose(line, m_close);
+        m_afterBreak = m_complete;
+    } else if (m_afterBreak && HeaderBlock::fieldNameSize(line) > 0) {
+        m_holding = true;
+        m_held.clear();
+        m_held.addLine(line);
+        m_heldText = line;
+        if (ended)
+            m_heldText += kCrLf;
+        return;
+    } else {
+        m_afterBreak = line.isEmpty();
+    }
+    append(line, ended);
+}
+
+// A held block that heads a message begins the next one; any other joins the message before it.
+void MessageRunReader::settleHeldBlock()
+{
+    if (!std::exchange(m_holding, false))
+        return;
+    if (m_held.headsMessage()) {
+        endMessage();
+        beginMessage();
+        m_header = m_held;
+    } else {
+        m_afterBreak = false;
+    }
+    m_message.append(std::exchange(m_heldText, QByteArray()));
+}
+
+void MessageRunReader::append(const QByteArray &line, bool ended)
+{
+    m_message.append(line);
+    if (ended)
+        m_message.append(kCrLf);
+}
+
+void MessageRunReader::beginMessage()
+{
+    m_started = true;
+    m_inHeader = true;
+    m_header.clear();
+    m_close.clear();
+    m_complete = false;
+    m_afterBreak = false;
+}
+
+void MessageRunReader::endMessage()
+{
+    if (!std::exchange(m_started, false))
+        return;
+    QByteArray text;
+    const DredgeRead got = m_message.handOut(text);
+    if (got == DredgeRead::TooLong || !text.isEmpty())
+        m_ready.emplace_back(got, std::move(text));
 }

@@ -2,15 +2,27 @@
 
 #include "BoundedMessage.h"
 #include "DredgeLineReader.h"
+#include "HeaderBlock.h"
 #include "text/TextUtil.h"
 
 #include <QByteArray>
 
+#include <deque>
+#include <utility>
+
 class QIODevice;
 
-// Hands out the messages of a text that holds several, one at a time: each runs from one "From:"
-// (found ignoring case, wherever it stands) to the next and is handed out with "From:" in front. The
-// text before the first "From:" is dropped. Line ends become CR LF.
+// Hands out the messages of a text of mail one at a time, holding no more than the current message;
+// pasted, dropped and read from a file alike. A message begins only where a new one must:
+// - at a mailbox separator, a line that begins "From " (exactly so) at the text's top or after an
+//   empty line: the message begins with the rest of that line, and the empty line and the line end
+//   before the separator belong to no message;
+// - at a header block that heads a message (see HeaderBlock), at the top or after an empty line, once
+//   the message before it is complete: a multipart message after its own closing delimiter. A message
+//   of any other kind has no end of its own but the text's or a separator.
+// Never at a "from:" inside a line or inside a message (its returned headers, its report, a quote).
+// Empty lines before the first message belong to none; an empty message is not handed out. Line ends
+// become CR LF.
 class MessageRunReader {
 public:
     explicit MessageRunReader(QIODevice *device, qsizetype chunkSize = DredgeLineReader::kDefaultChunkSize,
@@ -25,14 +37,29 @@ public:
     QString errorString() const { return m_lines.errorString(); }
     qint64 consumed() const { return m_lines.consumed(); }
 
-    // Position of the first "From:" in text at or after from, ignoring case; -1 when there is none.
-    static qsizetype indexOfFromField(const QByteArray &text, qsizetype from);
-
 private:
+    void addLine(const QByteArray &line, bool ended);
+    void addMessageLine(const QByteArray &line, bool ended);
+    void append(const QByteArray &line, bool ended);
+    void settleHeldBlock();
+    void endMessage();
+    void beginMessage();
+
     DredgeLineReader m_lines;
-    QByteArray m_line;
-    qsizetype m_pos = 0;
-    BoundedMessage m_current; // the message read so far
-    bool m_started = false;
+    qint64 m_limit;
+    BoundedMessage m_message;
+    bool m_started = false;    // a message has begun
+    bool m_emptyHeld = false;  // an empty line was read: it belongs to no message when a separator follows
+    // The message's own header, its multipart close and where a header block may begin after it.
+    bool m_inHeader = true;
+    HeaderBlock m_header;
+    QByteArray m_close;        // "--boundary--"; empty for a message of another kind
+    bool m_complete = false;
+    bool m_afterBreak = false; // the line before was empty or the closing delimiter
+    // A header block after a complete message, held until it is known whether it heads a message.
+    bool m_holding = false;
+    HeaderBlock m_held;
+    QByteArray m_heldText;
+    std::deque<std::pair<DredgeRead, QByteArray>> m_ready;
     bool m_done = false;
 };

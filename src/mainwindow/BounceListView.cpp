@@ -202,9 +202,9 @@ void BounceListView::LB_BounceList_DropObject(const QMimeData *data)
             m_window.dredgePaths(accepted);
             return;
         }
-    } else if (data && data->hasText() && m_window.dredgeMessage) {
+    } else if (data && data->hasText() && m_window.dredgeText) {
         // The window shows the status of a dredged text itself.
-        m_window.dredgeMessage(DredgeText::messageFromText(data->text()));
+        m_window.dredgeText(data->text().toUtf8());
         return;
     }
     if (m_window.status)

@@ -36,8 +36,8 @@ public:
         std::function<void(const QString &)> status;
         // The question before selected rows are removed; true for OK.
         std::function<bool()> confirmRemove;
-        // A dropped text as one raw message for the engine.
-        std::function<void(const QByteArray &)> dredgeMessage;
+        // A dropped text, as UTF-8 with its line ends as they came, for the window's dredge.
+        std::function<void(const QByteArray &)> dredgeText;
         // Dropped files and folders, in drop order, as one dredge request.
         std::function<void(const QStringList &)> dredgePaths;
         // The row pictures by name ("IconStop", "IconAlert").

@@ -365,7 +365,10 @@ void Dlg_Main::POP3_Log(const QString &text, qint64 connectionNumber)
 
 void Dlg_Main::writeLogFile()
 {
-    m_logFile.write();
+    // A full disk refuses every batch: the first refusal is said, the rest are not until one is written.
+    const bool wasFailing = m_logFile.failing();
+    if (!m_logFile.write() && !wasFailing)
+        Interface_UpdateStatus(TextCatalog::fill(kStatus::kStatusConnectionLogNotWritten(), m_logFile.failure()), 1, true);
     // The file stays open from one batch to the next while a session or a dredge runs; once the
     // window is idle no file is left open.
     if (!POP3_Fetching && !(m_dredgeJob && m_dredgeJob->isRunning()))

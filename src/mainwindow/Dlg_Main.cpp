@@ -402,8 +402,8 @@ void Dlg_Main::createBounceList()
     w.setDeleteEnabled = [this](bool on) { BB_Delete()->setEnabled(on); };
     w.status = [this](const QString &text) { Interface_UpdateStatus(text, 0, true); };
     w.confirmRemove = [this] { return moToolbox::Interface_ConfirmWarning(kAlerts::kAlertRemoveSelectedBounces(), this); };
-    w.dredgeMessage = [this](const QByteArray &message) {
-        dredgeText(message, kStatus::kStatusExtractingBouncesFromDrop());
+    w.dredgeText = [this](const QByteArray &text) {
+        m_dredgeJob->addText(text, kStatus::kStatusExtractingBouncesFromDrop());
     };
     w.dredgePaths = [this](const QStringList &paths) { m_dredgeJob->add(paths); };
     w.picture = &Dlg_Main::picture;
@@ -525,22 +525,9 @@ void Dlg_Main::Dredge_Handler(const QString &sourceText)
 
 void Dlg_Main::Dredge_Clipboard()
 {
-    const QString text = QGuiApplication::clipboard()->text();
-    dredgeText(DredgeText::messageFromText(text), kStatus::kStatusExtractingBouncesFromClipboard());
-}
-
-void Dlg_Main::dredgeText(const QByteArray &text, const QString &status)
-{
     // A text on the dredge job shows its own status, and "Idle..." when it is done.
-    if (!DredgeText::isMail(text)) {
-        m_dredgeJob->addText(text, status);
-        return;
-    }
-    const qint64 cutsBefore = m_engine->budgetCuts();
-    POP3_GetMessage(text);
-    Interface_ShowPending();
-    Interface_UpdateStatus(GenericStatus::kStatus_Idle(), 0, true);
-    sayBudgetCuts(cutsBefore);
+    m_dredgeJob->addText(QGuiApplication::clipboard()->text().toUtf8(),
+                         kStatus::kStatusExtractingBouncesFromClipboard());
 }
 
 void Dlg_Main::sayBudgetCuts(qint64 cutsBefore)

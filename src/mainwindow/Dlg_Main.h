@@ -410,9 +410,6 @@ protected:
     qint64 Elapsed = 0;
 
 private:
-    // Reads a pasted or dropped text (line ends CR LF): mail at once as one message, then "Idle...", a
-    // text of the user's own on the dredge job, all of its addresses listed in slices.
-    void dredgeText(const QByteArray &text, const QString &status);
     // After a dredge: the messages whose budget was spent since cutsBefore (the engine's count), said in
     // the status line in place of "Idle...", as each is in the log.
     void sayBudgetCuts(qint64 cutsBefore);

@@ -84,12 +84,16 @@ bool ConnectionLogFile::writeBatch(const Batch &batch)
     if (m_file.isOpen() || open(batch.path, &error)) {
         if (SafeFile::appendTo(m_file, batch.text, m_created, &error)) {
             m_created = false;
+            m_failing = false;
             return true;
         }
         m_file.close();
     }
-    ErrorLog::log(QStringLiteral("[Dlg_Main] POP3_Log (method)"),
-                  QStringLiteral("Connection log not written: ") + error
-                      + QStringLiteral(" (%1 lines lost)").arg(batch.lines));
+    m_failure = error;
+    if (!std::exchange(m_failing, true))
+        ErrorLog::log(QStringLiteral("[Dlg_Main] POP3_Log (method)"),
+                      QStringLiteral("Connection log not written: ") + error
+                          + QStringLiteral(" (%1 lines lost; the lines after them are lost unsaid until a write succeeds)")
+                                .arg(batch.lines));
     return false;
 }

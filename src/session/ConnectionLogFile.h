@@ -11,8 +11,9 @@
 // their file together, one write a file (a batch that spans midnight goes to two), so that a burst of
 // lines costs a write a few times a second, not an open and a close each. The file stays open between
 // batches until close(); one the user removed or renamed meanwhile is opened again by its name. A batch
-// is written whole or not at all: one that cannot be written costs its lines alone, is said in the
-// error log, and leaves the file as it was.
+// is written whole or not at all: one that cannot be written costs its lines alone and leaves the file
+// as it was. The first batch lost is said in the error log; the batches lost after it (a full disk
+// refuses every one) are not, until a batch is written again.
 class ConnectionLogFile {
 public:
     ConnectionLogFile() = default;
@@ -30,6 +31,9 @@ public:
     // Writes what waits, then closes the file.
     void close();
     bool isOpen() const { return m_file.isOpen(); }
+    // Whether the last batch was lost, and why.
+    bool failing() const { return m_failing; }
+    QString failure() const { return m_failure; }
 
 private:
     // Lines in a row for one file.
@@ -50,4 +54,6 @@ private:
 
     QFile m_file;
     bool m_created = false; // the open file did not exist before it was opened, and holds no line yet
+    bool m_failing = false;
+    QString m_failure;
 };

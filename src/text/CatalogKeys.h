@@ -322,6 +322,7 @@ inline QString kStatusGettingAvailableMessagesList(const QString &language = QSt
 inline QString kStatusBounceFound(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusBounceFound", language); }
 inline QString kStatusMessageBudgetSpent(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusMessageBudgetSpent", language); }
 inline QString kStatusDredgeCutByBudget(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusDredgeCutByBudget", language); }
+inline QString kStatusConnectionLogNotWritten(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusConnectionLogNotWritten", language); }
 inline QString kStatusOlderLogLinesDropped(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusOlderLogLinesDropped", language); }
 } // namespace kStatus
 

@@ -7,6 +7,7 @@
 #include "dredge/DredgeLineReader.h"
 #include "dredge/DredgeSink.h"
 #include "dredge/DredgeText.h"
+#include "dredge/MailLook.h"
 #include "engine/BounceEngine.h"
 
 #include <QDir>
@@ -169,27 +170,46 @@ private slots:
         QVERIFY(shifted);
     }
 
-    // Clipboard text and dropped text reach the engine as one message with CR LF line ends, without
-    // losing any character to a code page.
-    void textAsMessage_data()
+    // A pasted or dropped text reaches the engine with its line ends made CR LF as it is read, without
+    // losing any character to a code page: mail as its messages, any other text as the user's own.
+    void pastedText_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("lf") << "Subject: a\nb" << QByteArray("Subject: a\r\nb");
-        QTest::newRow("cr and crlf") << "a\rb\r\nc\n" << QByteArray("a\r\nb\r\nc\r\n");
-        QTest::newRow("unicode kept") << QString::fromUtf8("Grüße\n日本 \xF0\x9F\x93\xAE")
-                                      << QByteArray("Gr\xC3\xBC\xC3\x9F" "e\r\n\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x93\xAE");
-        QTest::newRow("empty clipboard") << QString() << QByteArray();
+        QTest::addColumn<QList<QByteArray>>("messages");
+        QTest::addColumn<QList<QByteArray>>("texts");
+        QTest::newRow("lf") << "Subject: a\nb" << QList<QByteArray>{} << QList<QByteArray>{"Subject: a\r\nb"};
+        QTest::newRow("cr and crlf") << "a\rb\r\nc\n" << QList<QByteArray>{} << QList<QByteArray>{"a\r\nb\r\nc\r\n"};
+        QTest::newRow("unicode kept")
+            << QString::fromUtf8("Grüße\n日本 \xF0\x9F\x93\xAE") << QList<QByteArray>{}
+            << QList<QByteArray>{"Gr\xC3\xBC\xC3\x9F" "e\r\n\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x93\xAE"};
+        QTest::newRow("empty clipboard") << QString() << QList<QByteArray>{} << QList<QByteArray>{""};
+        QTest::newRow("mail, cr only") << QString::fromUtf8("From: Zoë <z@x.org>\rSubject: ß\r\rbody\r")
+                                       << QList<QByteArray>{"From: Zo\xC3\xAB <z@x.org>\r\nSubject: \xC3\x9F\r\n\r\nbody\r\n"}
+                                       << QList<QByteArray>{};
+        QTest::newRow("a mailbox")
+            << "From a\nFrom: a@x.org\nTo: n\n\none\n\nFrom b\nFrom: b@x.org\nTo: n\n\ntwo\n"
+            << QList<QByteArray>{"a\r\nFrom: a@x.org\r\nTo: n\r\n\r\none", "b\r\nFrom: b@x.org\r\nTo: n\r\n\r\ntwo\r\n"}
+            << QList<QByteArray>{};
     }
-    void textAsMessage()
+    void pastedText()
     {
         QFETCH(QString, text);
-        QFETCH(QByteArray, expected);
-        QCOMPARE(DredgeText::messageFromText(text), expected);
+        QFETCH(QList<QByteArray>, messages);
+        QFETCH(QList<QByteArray>, texts);
+        RecordingSink sink;
+        DredgeJob job(sink);
+        QSignalSpy status(&job, &DredgeJob::statusChanged);
+        job.addText(text.toUtf8(), QStringLiteral("Extracting from the clipboard"));
+        runToEnd(job);
+        QCOMPARE(sink.messages, messages);
+        QCOMPARE(sink.texts, texts);
+        QVERIFY(sink.logLines.isEmpty());
+        QCOMPARE(status.first().first().toString(), QStringLiteral("Extracting from the clipboard"));
     }
 
-    // A pasted or dropped text is mail when it shows a header block with a From: field at its top or
-    // after a mailbox separator; a list whose prose says "from:" is the user's own.
+    // A text is mail when it shows a header block that heads a message (a From: field with an address
+    // and another field) at its top or after a mailbox separator; a list whose prose says "from:", or
+    // that a one-field block heads, is the user's own.
     void isMail_data()
     {
         QTest::addColumn<QString>("text");
@@ -202,12 +222,20 @@ private slots:
         QTest::newRow("a mailbox after a note") << "my bounces\n\n" + bounce << true;
         QTest::newRow("headers only, From: folded")
             << QStringLiteral("Subject: s\n\tmore\nFROM: a@example.org\n  (the desk)") << true;
+        QTest::newRow("From:'s address on its folded line")
+            << QStringLiteral("From: the desk\n <desk@example.org>\nTo: all\n\nb@example.org\n") << true;
         QTest::newRow("a header block without From:")
             << QStringLiteral("Content-Type: text/plain\n\na@example.org\n") << false;
         QTest::newRow("from: in prose")
             << QStringLiteral("Addresses collected from: the spring fair\na@example.org\n") << false;
         QTest::newRow("a From: line over a list")
             << QStringLiteral("From: the marketing desk\na@example.org\nb@example.org\n") << false;
+        QTest::newRow("a one-field block over a list")
+            << QStringLiteral("From: the marketing desk\n\na@example.org\nb@example.org\n") << false;
+        QTest::newRow("a one-field block with an address over a list")
+            << QStringLiteral("From: desk@example.org\n\na@example.org\nb@example.org\n") << false;
+        QTest::newRow("a block whose From: names no address")
+            << QStringLiteral("From: the marketing desk\nSubject: our list\n\na@example.org\n") << false;
         QTest::newRow("a From: paragraph inside a list")
             << QStringLiteral("a@example.org\n\nFrom: the desk\nTo: all\n\nb@example.org\n") << false;
         QTest::newRow("a From line over a list")
@@ -219,7 +247,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(bool, mail);
-        QCOMPARE(DredgeText::isMail(DredgeText::messageFromText(text)), mail);
+        QCOMPARE(MailLook::looksLikeMail(text.toUtf8().replace("\n", "\r\n")), mail);
     }
 
     // Which form a file is read in, and the messages that the engine receives for it: mail as
@@ -233,22 +261,28 @@ private slots:
 
         QTest::newRow("mailbox of several messages")
             << "inbox.mbox"
-            << QByteArray("From MAILER-DAEMON Mon Dec 14 09:00:00 2026\nFrom: a\nSubject: one\n\nbody one\n\n"
-                          "From MAILER-DAEMON Mon Dec 14 09:01:00 2026\nFrom: b\n\nbody two\n\n"
+            << QByteArray("From MAILER-DAEMON Mon Dec 14 09:00:00 2026\nFrom: a@x.org\nSubject: one\n\nbody one\n\n"
+                          "From MAILER-DAEMON Mon Dec 14 09:01:00 2026\nFrom: b@x.org\nTo: n\n\nbody two\n\n"
                           "From MAILER-DAEMON Mon Dec 14 09:02:00 2026\nFrom: c\n\nbody three\n")
-            << QList<QByteArray>{"",
-                                 "MAILER-DAEMON Mon Dec 14 09:00:00 2026\r\nFrom: a\r\nSubject: one\r\n\r\nbody one",
-                                 "MAILER-DAEMON Mon Dec 14 09:01:00 2026\r\nFrom: b\r\n\r\nbody two",
+            << QList<QByteArray>{"MAILER-DAEMON Mon Dec 14 09:00:00 2026\r\nFrom: a@x.org\r\nSubject: one\r\n\r\nbody one",
+                                 "MAILER-DAEMON Mon Dec 14 09:01:00 2026\r\nFrom: b@x.org\r\nTo: n\r\n\r\nbody two",
                                  "MAILER-DAEMON Mon Dec 14 09:02:00 2026\r\nFrom: c\r\n\r\nbody three\r\n"} << false;
-        QTest::newRow("mailbox separator after a paragraph wins over From: fields")
-            << "notes.txt" << QByteArray("From: a\nFrom: b\n\nFrom c\nx")
-            << QList<QByteArray>{"\r\n\r\nFrom: a\r\nFrom: b", "c\r\nx"} << false;
+        QTest::newRow("a separator after a paragraph cuts, From: fields do not")
+            << "notes.txt" << QByteArray("From: a@x.org\nFrom: b@x.org\n\nFrom c\nx")
+            << QList<QByteArray>{"From: a@x.org\r\nFrom: b@x.org", "c\r\nx"} << false;
         QTest::newRow("paragraph starting with lower-case from is one message")
-            << "single.txt" << QByteArray("From: a\nSubject: s\n\nfrom the desk of a\n")
-            << QList<QByteArray>{"From: a\r\nSubject: s\r\n\r\nfrom the desk of a\r\n"} << false;
-        QTest::newRow("several messages")
-            << "bounces.txt" << QByteArray("From: a\r\rbody a\rfrom: b\rbody b\rFROM: c\r")
-            << QList<QByteArray>{"From: a\r\n\r\nbody a\r\n", "From: b\r\nbody b\r\n", "From: c\r\n"} << false;
+            << "single.txt" << QByteArray("From: a@x.org\nSubject: s\n\nfrom the desk of a\n")
+            << QList<QByteArray>{"From: a@x.org\r\nSubject: s\r\n\r\nfrom the desk of a\r\n"} << false;
+        QTest::newRow("several messages, cut after a multipart message's close only")
+            << "bounces.txt"
+            << QByteArray("From: a@x.org\rTo: n\rContent-Type: multipart/mixed; boundary=Q\r\r--Q\r\rbody from: b\r"
+                          "From: b@x.org\r--Q--\rFROM: c@x.org\rTo: n\r\rbody c\rFrom: d@x.org\rTo: n\r")
+            << QList<QByteArray>{"From: a@x.org\r\nTo: n\r\nContent-Type: multipart/mixed; boundary=Q\r\n\r\n--Q\r\n\r\n"
+                                 "body from: b\r\nFrom: b@x.org\r\n--Q--\r\n",
+                                 "FROM: c@x.org\r\nTo: n\r\n\r\nbody c\r\nFrom: d@x.org\r\nTo: n\r\n"} << false;
+        QTest::newRow("a one-field block over a list is the user's own")
+            << "desk.txt" << QByteArray("From: the marketing desk\n\na@x.com\nb@x.com\n")
+            << QList<QByteArray>{"From: the marketing desk\r\n\r\na@x.com\r\nb@x.com\r\n"} << true;
         QTest::newRow("a list that says from: is the user's own")
             << "list.txt" << QByteArray("Collected from: the fair\nFrom: the desk\na@x.com\n")
             << QList<QByteArray>{"Collected from: the fair\r\nFrom: the desk\r\na@x.com\r\n"} << true;
@@ -256,8 +290,8 @@ private slots:
             << "desk.txt" << QByteArray("From the desk\na@x.com\n\nFrom b\nb@x.com\n")
             << QList<QByteArray>{"From the desk\r\na@x.com\r\n\r\nFrom b\r\nb@x.com\r\n"} << true;
         QTest::newRow("one From: is one message")
-            << "one.txt" << QByteArray("Return-Path: <>\nFrom: a\n\nbody")
-            << QList<QByteArray>{"Return-Path: <>\r\nFrom: a\r\n\r\nbody"} << false;
+            << "one.txt" << QByteArray("Return-Path: <>\nFrom: a@x.org\n\nbody")
+            << QList<QByteArray>{"Return-Path: <>\r\nFrom: a@x.org\r\n\r\nbody"} << false;
         QTest::newRow("empty file is one empty text") << "empty.txt" << QByteArray() << QList<QByteArray>{""} << true;
         QTest::newRow("eml is one message")
             << "returned.eml" << QByteArray("From: a\nSubject: x\n\nFrom: b\n\nFrom c\nFrom: d\n")
@@ -302,11 +336,12 @@ private slots:
             longBody += "a line of a long message\n";
         QTest::newRow("one message") << "big.eml" << "From: a\n\n" + longBody << QList<QByteArray>{};
         QTest::newRow("mailbox file")
-            << "inbox.mbox" << "From a\nFrom: a\n\nbody\n\nFrom b\n" + longBody + "\nFrom c\nFrom: c\n"
-            << QList<QByteArray>{"", "a\r\nFrom: a\r\n\r\nbody", "c\r\nFrom: c\r\n"};
+            << "inbox.mbox" << "From a\nFrom: a@x.org\nTo: n\n\nbody\n\nFrom b\n" + longBody + "\nFrom c\nFrom: c\n"
+            << QList<QByteArray>{"a\r\nFrom: a@x.org\r\nTo: n\r\n\r\nbody", "c\r\nFrom: c\r\n"};
+        const QByteArray head = "From: a@x.org\nContent-Type: multipart/mixed; boundary=Q\n\n";
         QTest::newRow("several messages")
-            << "bounces.txt" << "From: a\n\nbody\nFrom: b\n" + longBody + "From: c\n"
-            << QList<QByteArray>{"From: a\r\n\r\nbody\r\n", "From: c\r\n"};
+            << "bounces.txt" << head + "a\n--Q--\n" + head + longBody + "--Q--\n" + head + "--Q--\n"
+            << QList<QByteArray>{QByteArray(head + "a\n--Q--\n").replace("\n", "\r\n"), QByteArray(head + "--Q--\n").replace("\n", "\r\n")};
     }
     void messageOverTheCeiling()
     {
@@ -327,10 +362,10 @@ private slots:
         QCOMPARE(sink.logLines, QStringList{" ~ Skipped a message of more than 100 bytes in '" + name + "'"});
     }
 
-    // A text that shows no mailbox separator within the ceiling (lowered here) is decided there: with
-    // two "From:" fields it is read as several messages, else it is one message over the ceiling, passed
-    // over without reading the chunks after the one that passed it (a step reads at most one chunk). A
-    // single-message file over the ceiling by its size is passed over unread.
+    // A text that does not look like mail within the ceiling (lowered here) is one text over it, passed
+    // over without reading the chunks after the one that passed it (a step reads at most one chunk); mail
+    // is read to its end, a message at a time. A single-message file over the ceiling by its size is
+    // passed over unread.
     void formDecidedWithinTheCeiling_data()
     {
         QTest::addColumn<QString>("name");
@@ -341,12 +376,13 @@ private slots:
         while (chunks.size() < 4 * DredgeLineReader::kDefaultChunkSize)
             chunks += "a line of a long text with nothing in it\n";
         QTest::newRow("text without a From: field") << "plain.txt" << chunks << QList<QByteArray>{} << 2;
-        QTest::newRow("one From: field") << "one.txt" << "Subject: s\nFrom: a\n\n" + chunks << QList<QByteArray>{} << 2;
+        QTest::newRow("a From: field without an address")
+            << "one.txt" << "Subject: s\nFrom: a\n\n" + chunks << QList<QByteArray>{} << 2;
         QTest::newRow("separator only past the ceiling")
             << "late.txt" << chunks + "\nFrom b\nFrom: b\n" << QList<QByteArray>{} << 2;
-        QTest::newRow("two From: fields: several messages, though a separator follows")
-            << "two.txt" << "From: a\n\nbody\nFrom: b\n" + chunks + "\nFrom c\nFrom: c\n"
-            << QList<QByteArray>{"From: a\r\n\r\nbody\r\n", "From: c\r\n"} << -1;
+        QTest::newRow("mail: read on, a separator past the ceiling cuts")
+            << "two.txt" << "From: a@x.org\nTo: n\n\nbody\n" + chunks + "\nFrom c\nFrom: c\n"
+            << QList<QByteArray>{"c\r\nFrom: c\r\n"} << -1;
         QTest::newRow("eml over the ceiling by its size")
             << "big.eml" << "From: a\n\n" + chunks << QList<QByteArray>{} << 0;
     }
@@ -456,26 +492,28 @@ private slots:
     void folder()
     {
         const QString root = path(QStringLiteral("walk"));
-        TestFiles::write(root + "/a.txt", "From: a");
-        TestFiles::write(root + "/.hidden.txt", "From: hidden file");
-        TestFiles::write(root + "/sub/b.txt", "From: b");
-        TestFiles::write(root + "/sub/deeper/c.txt", "From: c");
-        TestFiles::write(root + "/.hiddensub/d.txt", "From: d");
+        TestFiles::write(root + "/a.txt", "From: a@x.org\nTo: n");
+        TestFiles::write(root + "/.hidden.txt", "From: hidden-file@x.org\nTo: n");
+        TestFiles::write(root + "/sub/b.txt", "From: b@x.org\nTo: n");
+        TestFiles::write(root + "/sub/deeper/c.txt", "From: c@x.org\nTo: n");
+        TestFiles::write(root + "/.hiddensub/d.txt", "From: d@x.org\nTo: n");
         QVERIFY(QFile::link(root, root + "/loop"));
         QVERIFY(QFile::link(root + "/sub", root + "/sub/deeper/up"));
         QVERIFY(QFile::link(root + "/a.txt", root + "/sub/link.txt"));
 
         RecordingSink sink;
         dredge({root}, &sink);
-        QCOMPARE(sink.messages, (QList<QByteArray>{"From: d", "From: a", "From: b", "From: c", "From: a"}));
+        QCOMPARE(sink.messages, (QList<QByteArray>{"From: d@x.org\r\nTo: n", "From: a@x.org\r\nTo: n",
+                                                   "From: b@x.org\r\nTo: n", "From: c@x.org\r\nTo: n",
+                                                   "From: a@x.org\r\nTo: n"}));
     }
 
     // A named pipe given directly is refused before it is opened (opening it would wait for a writer);
     // one inside a folder is passed over. The requests around it still run.
     void pipeIsRefused()
     {
-        TestFiles::write(path("pipes/before.txt"), "From: before");
-        TestFiles::write(path("pipes/folder/inside.txt"), "From: inside");
+        TestFiles::write(path("pipes/before.txt"), "From: before@x.org\nTo: n");
+        TestFiles::write(path("pipes/folder/inside.txt"), "From: inside@x.org\nTo: n");
         QCOMPARE(::mkfifo(QFile::encodeName(path("pipes/fifo")).constData(), 0600), 0);
         QCOMPARE(::mkfifo(QFile::encodeName(path("pipes/folder/fifo")).constData(), 0600), 0);
         RecordingSink sink;
@@ -484,7 +522,7 @@ private slots:
         job.add({path("pipes/before.txt"), path("pipes/fifo")});
         job.add({path("pipes/folder")});
         runToEnd(job);
-        QCOMPARE(sink.messages, (QList<QByteArray>{"From: before", "From: inside"}));
+        QCOMPARE(sink.messages, (QList<QByteArray>{"From: before@x.org\r\nTo: n", "From: inside@x.org\r\nTo: n"}));
         QCOMPARE(finished.size(), 1);
         QVERIFY(finished.first().at(1).toString().startsWith(path("pipes/fifo") + ": "));
     }
@@ -492,14 +530,14 @@ private slots:
     // The items of one drop are dredged in drop order, files and folders alike.
     void dropOfFiles()
     {
-        TestFiles::write(path("drop/one.txt"), "From: one");
-        TestFiles::write(path("drop/folder/two.txt"), "From: two");
+        TestFiles::write(path("drop/one.txt"), "From: one@x.org\nTo: n");
+        TestFiles::write(path("drop/folder/two.txt"), "From: two@x.org\nTo: n");
         TestFiles::write(path("drop/three.list"), "0\tthree@x.com\tr\t2026-12-01\t1\n");
-        TestFiles::write(path("drop/four.eml"), "From: four");
+        TestFiles::write(path("drop/four.eml"), "From: four@x.org\nTo: n");
         RecordingSink sink;
         dredge({path("drop/four.eml"), path("drop/three.list"), path("drop/folder"), path("drop/one.txt")},
                &sink);
-        QCOMPARE(sink.messages, (QList<QByteArray>{"From: four", "From: two", "From: one"}));
+        QCOMPARE(sink.messages, (QList<QByteArray>{"From: four@x.org\r\nTo: n", "From: two@x.org\r\nTo: n", "From: one@x.org\r\nTo: n"}));
         QCOMPARE(sink.bounces.size(), 1);
         QCOMPARE(sink.bounces[0].address, QStringLiteral("three@x.com"));
     }
@@ -508,15 +546,15 @@ private slots:
     // a later request still runs.
     void unreadableFileEndsItsRequest()
     {
-        TestFiles::write(path("err/first.txt"), "From: first");
-        TestFiles::write(path("err/after.txt"), "From: after");
+        TestFiles::write(path("err/first.txt"), "From: first@x.org\nTo: n");
+        TestFiles::write(path("err/after.txt"), "From: after@x.org\nTo: n");
         RecordingSink sink;
         DredgeJob job(sink);
         QSignalSpy finished(&job, &DredgeJob::finished);
         job.add({path("err/first.txt"), path("err/missing.txt"), path("err/after.txt")});
         job.add({path("err/after.txt")});
         runToEnd(job);
-        QCOMPARE(sink.messages, (QList<QByteArray>{"From: first", "From: after"}));
+        QCOMPARE(sink.messages, (QList<QByteArray>{"From: first@x.org\r\nTo: n", "From: after@x.org\r\nTo: n"}));
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.first().at(0).toBool(), false);
         QVERIFY(finished.first().at(1).toString().startsWith(path("err/missing.txt") + ": "));
@@ -535,7 +573,7 @@ private slots:
                          "1\tone@x.com\tr\t2026-12-01\t1\n"
                          "1\tbad@x.com\tr\t2026-12-01\t1\n"
                          "1\tthree@x.com\tr\t2026-12-01\t1\n");
-        TestFiles::write(path("midway/b.txt"), "From: next");
+        TestFiles::write(path("midway/b.txt"), "From: next@x.org\nTo: n");
         RecordingSink sink;
         sink.failOn = QStringLiteral("bad@x.com");
         DredgeJob job(sink);
@@ -545,7 +583,7 @@ private slots:
         runToEnd(job);
         QCOMPARE(sink.bounces.size(), 1);
         QCOMPARE(sink.bounces[0].address, QStringLiteral("one@x.com"));
-        QCOMPARE(sink.messages, QList<QByteArray>{"From: next"});
+        QCOMPARE(sink.messages, QList<QByteArray>{"From: next@x.org\r\nTo: n"});
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.first().at(1).toString(), QStringLiteral("no list"));
     }
@@ -556,7 +594,7 @@ private slots:
     {
         QByteArray mbox;
         for (int i = 0; i < 3000; ++i)
-            mbox += "From MAILER-DAEMON Mon Dec 14\nFrom: m" + QByteArray::number(i) + "\n\nbody\n\n";
+            mbox += "From MAILER-DAEMON Mon Dec 14\nFrom: m" + QByteArray::number(i) + "@x.org\nTo: n\n\nbody\n\n";
         TestFiles::write(path("big.mbox"), mbox);
 
         {
@@ -571,8 +609,8 @@ private slots:
             QSignalSpy finished(&job, &DredgeJob::finished);
             job.add({path("big.mbox")});
             QVERIFY(finished.wait(30000));
-            QCOMPARE(sink.messages.size(), 3001);
-            QCOMPARE(sink.messages.last(), QByteArray("MAILER-DAEMON Mon Dec 14\r\nFrom: m2999\r\n\r\nbody\r\n\r\n"));
+            QCOMPARE(sink.messages.size(), 3000);
+            QCOMPARE(sink.messages.last(), QByteArray("MAILER-DAEMON Mon Dec 14\r\nFrom: m2999@x.org\r\nTo: n\r\n\r\nbody\r\n\r\n"));
             QVERIFY(ticks > 100);
         }
         {

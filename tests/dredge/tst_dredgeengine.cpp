@@ -5,15 +5,19 @@
 #include "dredge/DredgeJob.h"
 #include "dredge/DredgeLineReader.h"
 #include "dredge/DredgeSink.h"
-#include "dredge/DredgeText.h"
+#include "dredge/MailLook.h"
 #include "engine/BounceEngine.h"
 #include "engine/BounceEngineWindow.h"
+#include "engine/EngineTestWindow.h"
 #include "text/CatalogKeys.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
+
 #include "support/TestFiles.h"
 #include "support/SampleBounces.h"
 
@@ -65,6 +69,45 @@ private:
 };
 
 const QDateTime kMoment(QDate(2026, 12, 14), QTime(10, 11, 12));
+
+// A saved bounce of the engine's tests, with its line ends as saved.
+QByteArray savedBounce(const QString &name)
+{
+    QFile f(QStringLiteral(QUORVANE_TEST_SOURCE_DIR "/../engine/fixtures/") + name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray withCrLf(QByteArray text)
+{
+    return text.replace("\r\n", "\n").replace("\n", "\r\n");
+}
+
+QStringList rowsOf(const BounceListModel &list)
+{
+    QStringList out;
+    for (int r = 0; r < list.rowCount(); ++r) {
+        const BounceListModel::Row &row = list.row(r);
+        out << QStringList{row.kind, row.address, row.reason, row.date.toString(Qt::ISODate), QString::number(row.count)}
+                   .join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+// The rows a new window lists once feed has handed its engine and its dredge job what it gives them.
+QStringList listedBy(const std::function<void(BounceEngine &, DredgeJob &)> &feed)
+{
+    EngineTestWindow window;
+    window.rules = EngineTestWindow::builtInRules();
+    BounceListModel list;
+    BounceEngine engine(window, list);
+    EngineDredgeSink sink(engine, window);
+    DredgeJob job(sink);
+    job.setSliceMilliseconds(0);
+    feed(engine, job);
+    while (job.runSlice()) {
+    }
+    return rowsOf(list);
+}
 } // namespace
 
 // Dredging through the real engine into a real list: the rows that result.
@@ -154,6 +197,63 @@ private slots:
         QCOMPARE(todaysLog().count("\r\n"), 4);
         for (const QString &line : m_window.log)
             QVERIFY2(!line.contains(QLatin1String("~ Send <")), qPrintable(line));
+    }
+
+    // A saved bounce lists what the engine lists for it as one message, read from a text file or pasted,
+    // whatever "from:" its returned headers, report or quote hold. After it in a mailbox file, the next
+    // one is listed too, and so it is saved right after it when it is a multipart message, which ends at
+    // its close; a message of another kind runs to the text's end.
+    void savedBounces_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<bool>("endsAtItsClose");
+        QTest::newRow("a report whose returned headers carry From:")
+            << "postfix-dsn.eml" << "exim-two-recipients.eml" << true;
+        QTest::newRow("a report that returns the message, From: and all")
+            << "exim-two-recipients.eml" << "original-from-report.eml" << true;
+        QTest::newRow("a report whose returned message has X-Original-From:")
+            << "original-from-report.eml" << "qmail-free-text.eml" << true;
+        QTest::newRow("a free-text bounce quoting from:") << "qmail-free-text.eml" << "postfix-dsn.eml" << false;
+    }
+    void savedBounces()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, next);
+        QFETCH(bool, endsAtItsClose);
+        const QByteArray saved = savedBounce(fixture);
+        const QByteArray savedNext = savedBounce(next);
+        QVERIFY(!saved.isEmpty() && !savedNext.isEmpty());
+        const auto asMessages = [](const QList<QByteArray> &messages) {
+            return listedBy([&](BounceEngine &engine, DredgeJob &) {
+                for (const QByteArray &message : messages)
+                    engine.POP3_GetMessage(withCrLf(message));
+            });
+        };
+        const auto dredged = [](const QString &path) {
+            return listedBy([&](BounceEngine &, DredgeJob &job) { job.add({path}); });
+        };
+        const auto pasted = [](const QByteArray &text) {
+            return listedBy([&](BounceEngine &, DredgeJob &job) { job.addText(text, QStringLiteral("Extracting")); });
+        };
+        const QStringList alone = asMessages({saved});
+        QVERIFY(!alone.isEmpty());
+        const QString file = TestFiles::write(m_dir.filePath(fixture + QStringLiteral(".txt")), saved);
+        QCOMPARE(dredged(file), alone);
+        QCOMPARE(pasted(saved), alone);
+        QCOMPARE(pasted(withCrLf(saved)), alone);
+
+        const QStringList both = asMessages({saved, savedNext});
+        QVERIFY(both.size() > alone.size());
+        const QByteArray envelope = "From MAILER-DAEMON Mon Mar 16 09:00:00 2026\n";
+        const QByteArray mailbox = envelope + saved + "\n" + envelope + savedNext;
+        QCOMPARE(dredged(TestFiles::write(m_dir.filePath(fixture + QStringLiteral(".mbox")), mailbox)), both);
+        QCOMPARE(pasted(mailbox), both);
+        const QByteArray oneAfterAnother = saved + "\n" + savedNext;
+        const QStringList expected = endsAtItsClose ? both : asMessages({oneAfterAnother});
+        QCOMPARE(dredged(TestFiles::write(m_dir.filePath(fixture + QStringLiteral(".two.txt")), oneAfterAnother)),
+                 expected);
+        QCOMPARE(pasted(oneAfterAnother), expected);
     }
 
     // A saved bounce with a stray NUL byte near its end is listed when its folder is dredged, as it is
@@ -292,7 +392,7 @@ private slots:
         QFETCH(int, rows);
         const bool whole = rows >= 0;
         // Pasted or dropped, the window hands the text on as the user's own when it is no mail.
-        QVERIFY(!DredgeText::isMail(text));
+        QVERIFY(!MailLook::looksLikeMail(text));
         const QString path = m_dir.filePath(QStringLiteral("own.txt"));
         TestFiles::write(path, text);
         for (const bool fromFile : {false, true}) {

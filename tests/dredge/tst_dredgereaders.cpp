@@ -1,5 +1,4 @@
 #include "dredge/DredgeLineReader.h"
-#include "dredge/MboxReader.h"
 #include "dredge/MessageRunReader.h"
 
 #include <QBuffer>
@@ -31,14 +30,21 @@ bool nextMessage(Reader &reader, QByteArray &message)
     return got == DredgeRead::Ready;
 }
 
-QList<QByteArray> allMbox(const QByteArray &data, qsizetype chunk = 7)
-{
-    return allPieces<MboxReader>(data, chunk);
-}
-
 QList<QByteArray> allRuns(const QByteArray &data, qsizetype chunk = 7)
 {
     return allPieces<MessageRunReader>(data, chunk);
+}
+
+// A multipart message from sender, its one part's text given, closed.
+QByteArray multipart(const QByteArray &sender, const QByteArray &text, const QByteArray &boundary = "Q")
+{
+    return "From: " + sender + "\nTo: news@example.com\nContent-Type: multipart/mixed; boundary=\"" + boundary
+        + "\"\n\n--" + boundary + "\nContent-Type: text/plain\n\n" + text + "--" + boundary + "--\n";
+}
+
+QByteArray crlf(QByteArray text)
+{
+    return text.replace("\n", "\r\n");
 }
 
 QByteArray mailbox(int messages, int bodyLines)
@@ -119,45 +125,68 @@ private slots:
         QTest::addColumn<QList<QByteArray>>("expected");
         QTest::newRow("begins with From: empty first piece")
             << QByteArray("From a@b Mon\nSubject: one\n\nbody one\n\nFrom c@d Tue\nSubject: two\n\nbody two\n")
-            << QList<QByteArray>{"", "a@b Mon\r\nSubject: one\r\n\r\nbody one",
+            << QList<QByteArray>{"a@b Mon\r\nSubject: one\r\n\r\nbody one",
                                  "c@d Tue\r\nSubject: two\r\n\r\nbody two\r\n"};
         QTest::newRow("text before the first separator")
             << QByteArray("preamble\n\nFrom x\nS: 1\n")
-            << QList<QByteArray>{"\r\n\r\npreamble", "x\r\nS: 1\r\n"};
+            << QList<QByteArray>{"preamble", "x\r\nS: 1\r\n"};
         QTest::newRow("separator needs an empty line before it")
             << QByteArray("From x\nbody\nFrom y\n")
-            << QList<QByteArray>{"", "x\r\nbody\r\nFrom y\r\n"};
+            << QList<QByteArray>{"x\r\nbody\r\nFrom y\r\n"};
         QTest::newRow("lower-case from starts no message")
             << QByteArray("From x\nbody\n\nfrom the desk of\n\nFrom y\nb\n")
-            << QList<QByteArray>{"", "x\r\nbody\r\n\r\nfrom the desk of", "y\r\nb\r\n"};
+            << QList<QByteArray>{"x\r\nbody\r\n\r\nfrom the desk of", "y\r\nb\r\n"};
         QTest::newRow("From without blank is no separator")
-            << QByteArray("From x\n\nFromage\n") << QList<QByteArray>{"", "x\r\n\r\nFromage\r\n"};
+            << QByteArray("From x\n\nFromage\n") << QList<QByteArray>{"x\r\n\r\nFromage\r\n"};
         QTest::newRow("cr-only and extra blank lines")
-            << QByteArray("From x\rA\r\r\r\rFrom y\rB") << QList<QByteArray>{"", "x\r\nA\r\n\r\n", "y\r\nB"};
-        QTest::newRow("bare From line at the end") << QByteArray("From x\n\nFrom ")
-                                                   << QList<QByteArray>{"", "x", ""};
+            << QByteArray("From x\rA\r\r\r\rFrom y\rB") << QList<QByteArray>{"x\r\nA\r\n\r\n", "y\r\nB"};
+        QTest::newRow("bare From line at the end, an empty message") << QByteArray("From x\n\nFrom ")
+                                                                     << QList<QByteArray>{"x"};
     }
     void mailboxPieces()
     {
         QFETCH(QByteArray, input);
         QFETCH(QList<QByteArray>, expected);
         for (qsizetype chunk : {1, 5, 4096})
-            QCOMPARE(allMbox(input, chunk), expected);
+            QCOMPARE(allRuns(input, chunk), expected);
     }
 
+    // Without a separator, a message ends only where a multipart message closes and a header block
+    // that heads a message (a From: field with an address and another field) follows at once or after
+    // empty lines; never at a "from:" inside a line or inside a message.
     void messageRuns_data()
     {
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QList<QByteArray>>("expected");
-        QTest::newRow("text before the first is dropped")
-            << QByteArray("junk\nFrom: a\nx\nFROM: b\ny")
-            << QList<QByteArray>{"From: a\r\nx\r\n", "From: b\r\ny"};
-        QTest::newRow("anywhere in a line, any case")
-            << QByteArray("x from: a; re-from:b\n")
-            << QList<QByteArray>{"From: a; re-", "From:b\r\n"};
-        QTest::newRow("none") << QByteArray("no sender here\n") << QList<QByteArray>{};
-        QTest::newRow("fro-m split by a line end is none") << QByteArray("fro\nm: x") << QList<QByteArray>{};
-        QTest::newRow("back to back") << QByteArray("From:From:") << QList<QByteArray>{"From:", "From:"};
+        const QByteArray one = multipart("desk@example.com", "one\n");
+        const QByteArray two = multipart("desk@example.org", "two\n");
+        QTest::newRow("two multipart messages, an empty line between")
+            << one + "\n" + two << QList<QByteArray>{crlf(one + "\n"), crlf(two)};
+        QTest::newRow("right after the close, after leading empty lines")
+            << "\n\n" + one + two << QList<QByteArray>{crlf(one), crlf(two)};
+        QTest::newRow("from: inside lines and returned headers inside the message")
+            << multipart("desk@example.com", "sent from: home, re-from:x\n\nFrom: news@example.com\nTo: a@example.org\n\n")
+            << QList<QByteArray>{crlf(multipart("desk@example.com",
+                                                "sent from: home, re-from:x\n\nFrom: news@example.com\nTo: a@example.org\n\n"))};
+        QTest::newRow("a message of another kind ends only with the text")
+            << QByteArray("From: a@example.com\nTo: b\n\nbody\n\nFrom: c@example.com\nTo: d\n\nbody\n")
+            << QList<QByteArray>{"From: a@example.com\r\nTo: b\r\n\r\nbody\r\n\r\nFrom: c@example.com\r\nTo: d\r\n\r\nbody\r\n"};
+        QTest::newRow("after the close, a block that heads no message joins it")
+            << one + "\nX-Note: kept\nFrom: the desk\n\nepilogue\nFrom: c@example.com\nTo: d\n"
+            << QList<QByteArray>{crlf(one + "\nX-Note: kept\nFrom: the desk\n\nepilogue\nFrom: c@example.com\nTo: d\n")};
+        QTest::newRow("a nested part's close is not the message's")
+            << multipart("desk@example.com", "--R--\nFrom: c@example.com\nTo: d\n\n")
+            << QList<QByteArray>{crlf(multipart("desk@example.com", "--R--\nFrom: c@example.com\nTo: d\n\n"))};
+        const QByteArray folded = "From: desk@example.com\nContent-Type: multipart/report;\n\treport-type=delivery-status;\n"
+                                  "\tBoundary=\"Zz\"\n\n--Zz\n\n--Zz--  \n";
+        QTest::newRow("a folded Content-Type, a padded close") << folded + two << QList<QByteArray>{crlf(folded), crlf(two)};
+        const QByteArray longOne = multipart("desk@example.com", "x\n", QByteArray(71, 'b'));
+        QTest::newRow("a boundary over 70 characters is none") << longOne + two << QList<QByteArray>{crlf(longOne + two)};
+        QTest::newRow("a header block that runs into its body")
+            << one + "From: c@example.com\nTo: d\nbody\n" << QList<QByteArray>{crlf(one), "From: c@example.com\r\nTo: d\r\nbody\r\n"};
+        QTest::newRow("a separator after the text's messages")
+            << one + two + "\nFrom x\n" << QList<QByteArray>{crlf(one), crlf(two).chopped(2), "x\r\n"};
+        QTest::newRow("none") << QByteArray("\n\n") << QList<QByteArray>{};
     }
     void messageRuns()
     {
@@ -171,7 +200,6 @@ private slots:
     // messages around it come out whole, whatever the chunks.
     void messagesOverTheLimit_data()
     {
-        QTest::addColumn<bool>("mbox");
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<qint64>("limit");
         QTest::addColumn<QList<QByteArray>>("expected"); // "<too long>" for TooLong
@@ -179,35 +207,33 @@ private slots:
         for (int i = 0; i < 50; ++i)
             longBody += "a line of a long message\n";
         const QByteArray tooLong("<too long>");
-        QTest::newRow("mbox, in the middle")
-            << true << "From a\nshort\n\nFrom b\n" + longBody + "\nFrom c\nok\n" << qint64(100)
-            << QList<QByteArray>{"", "a\r\nshort", tooLong, "c\r\nok\r\n"};
-        QTest::newRow("mbox, the last") << true << "From a\n" + longBody << qint64(100) << QList<QByteArray>{"", tooLong};
-        QTest::newRow("mbox, at the limit") << true << QByteArray("From x\nabc\n") << qint64(8)
-                                            << QList<QByteArray>{"", "x\r\nabc\r\n"};
-        QTest::newRow("mbox, one over") << true << QByteArray("From x\nabc\n") << qint64(7)
-                                        << QList<QByteArray>{"", tooLong};
-        QTest::newRow("runs, in the middle")
-            << false << "From: a\nshort\nFrom: b\n" + longBody + "From: c\nok\n" << qint64(100)
-            << QList<QByteArray>{"From: a\r\nshort\r\n", tooLong, "From: c\r\nok\r\n"};
-        QTest::newRow("runs, the last") << false << "From: a\n" + longBody << qint64(100) << QList<QByteArray>{tooLong};
-        QTest::newRow("runs, at the limit") << false << QByteArray("From: x\n") << qint64(9)
-                                            << QList<QByteArray>{"From: x\r\n"};
+        QTest::newRow("mbox, in the middle") << "From a\nshort\n\nFrom b\n" + longBody + "\nFrom c\nok\n" << qint64(100)
+                                             << QList<QByteArray>{"a\r\nshort", tooLong, "c\r\nok\r\n"};
+        QTest::newRow("mbox, the last") << "From a\n" + longBody << qint64(100) << QList<QByteArray>{tooLong};
+        QTest::newRow("mbox, at the limit") << QByteArray("From x\nabc\n") << qint64(8) << QList<QByteArray>{"x\r\nabc\r\n"};
+        QTest::newRow("mbox, one over") << QByteArray("From x\nabc\n") << qint64(7) << QList<QByteArray>{tooLong};
+        const QByteArray a = multipart("a@example.com", "a\n");
+        const QByteArray c = multipart("c@example.com", "c\n");
+        QTest::newRow("multipart, in the middle") << a + multipart("b@example.com", longBody) + c << qint64(200)
+                                                  << QList<QByteArray>{crlf(a), tooLong, crlf(c)};
+        QByteArray longHeader = "From: b@example.com\n";
+        for (int i = 0; i < 50; ++i)
+            longHeader += "X-Filler: a field of a long header\n";
+        QTest::newRow("multipart, then a header block over the limit") << a + longHeader + "\nbody\n" << qint64(200)
+                                                                        << QList<QByteArray>{crlf(a), tooLong};
     }
     void messagesOverTheLimit()
     {
-        QFETCH(bool, mbox);
         QFETCH(QByteArray, input);
         QFETCH(qint64, limit);
         QFETCH(QList<QByteArray>, expected);
         for (qsizetype chunk : {1, 7, 4096}) {
             QBuffer buffer(&input);
             buffer.open(QIODevice::ReadOnly);
-            MboxReader mboxReader(&buffer, chunk, limit);
-            MessageRunReader runReader(&buffer, chunk, limit);
+            MessageRunReader reader(&buffer, chunk, limit);
             QList<QByteArray> got;
             QByteArray message;
-            for (DredgeRead r; (r = mbox ? mboxReader.next(message) : runReader.next(message)) != DredgeRead::End;) {
+            for (DredgeRead r; (r = reader.next(message)) != DredgeRead::End;) {
                 if (r == DredgeRead::TooLong)
                     QVERIFY(message.isEmpty());
                 if (r != DredgeRead::Pending)
@@ -217,32 +243,19 @@ private slots:
         }
     }
 
-    // The readers hold one message, not the file: after the first message only a little more than it
+    // The reader holds one message, not the file: after the first message only a little more than it
     // has been taken from the device.
-    void readersStream()
+    void readerStreams()
     {
         QByteArray data = mailbox(2000, 20);
         const qsizetype oneMessage = data.indexOf("\nFrom ", 1) + 1;
-        {
-            QBuffer buffer(&data);
-            buffer.open(QIODevice::ReadOnly);
-            MboxReader reader(&buffer, 4096);
-            QByteArray message;
-            QVERIFY(nextMessage(reader, message)); // the empty piece before the first message
-            QVERIFY(nextMessage(reader, message));
-            QVERIFY(message.startsWith("MAILER-DAEMON Mon Dec 14"));
-            QVERIFY(buffer.pos() < 2 * oneMessage + 4096);
-        }
-        {
-            QBuffer buffer(&data);
-            buffer.open(QIODevice::ReadOnly);
-            MessageRunReader reader(&buffer, 4096);
-            QByteArray message;
-            QVERIFY(nextMessage(reader, message));
-            QVERIFY(message.startsWith("From: Mail Delivery System"));
-            QVERIFY(buffer.pos() < 2 * oneMessage + 4096);
-        }
-        QCOMPARE(allMbox(data, 4096).size(), 2001);
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        MessageRunReader reader(&buffer, 4096);
+        QByteArray message;
+        QVERIFY(nextMessage(reader, message));
+        QVERIFY(message.startsWith("MAILER-DAEMON Mon Dec 14"));
+        QVERIFY(buffer.pos() < 2 * oneMessage + 4096);
         QCOMPARE(allRuns(data, 4096).size(), 2000);
     }
 
@@ -265,10 +278,8 @@ private slots:
             bool m_sent = false;
         } device;
         device.open(QIODevice::ReadOnly);
-        MboxReader reader(&device, 4096);
+        MessageRunReader reader(&device, 4096);
         QByteArray message;
-        QVERIFY(nextMessage(reader, message));
-        QCOMPARE(message, QByteArray());
         QVERIFY(nextMessage(reader, message));
         QCOMPARE(message, QByteArray("x\r\nSubject: a"));
         QVERIFY(!nextMessage(reader, message));

@@ -21,8 +21,10 @@
 #include "mainwindow/PopupMenu.h"
 #include "mainwindow/WindowTimer.h"
 #include "session/ConnectionLog.h"
+#include "text/CatalogKeys.h"
 #include "ui/Alerts.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/PrefsSaveAlertCheck.h"
 
 namespace {
@@ -502,6 +504,57 @@ private slots:
         QCOMPARE(file.readAll(), QByteArray("12/14 09:00:00 one\r\n12/14 09:00:00 two\r\n"));
         file.close();
         QVERIFY(file.remove());
+    }
+
+    // A full disk under the connection-log folder refuses every batch of lines: the status line says
+    // so once, and again only after a batch was written; the error log likewise.
+    void fullDiskIsSaidOnce()
+    {
+        static QStringList logged;
+        logged.clear();
+        ErrorLog::setHandler([](const QString &location, const QString &message) { logged << location + message; });
+        const QString path = QDir(App()->Folder_ConnectionLogs).filePath(QStringLiteral("Connection Log 2026-12-14.log"));
+        QFile::remove(path);
+        // What the status line says, up to the reason.
+        const QString said = kStatus::kStatusConnectionLogNotWritten().section(QLatin1Char('%'), 0, 0);
+        const QString idle = GenericStatus::kStatus_Idle();
+        Dlg_Main w;
+        w.CheckLogOutput()->setChecked(true);
+        // The window writes its waiting lines with its next update: each line here is a batch of its own.
+        const auto logAndShow = [&](const QString &line) {
+            w.POP3_Log(line + QLatin1Char('\n'), -1);
+            w.Interface_ShowPending();
+        };
+        logAndShow(QStringLiteral("one"));
+        const qint64 size = QFileInfo(path).size();
+        QVERIFY(size > 0);
+        {
+            const FileSizeLimit full{rlim_t(size)};
+            for (const QString line : {QStringLiteral("two"), QStringLiteral("three"), QStringLiteral("four")}) {
+                logAndShow(line);
+                if (line == QLatin1String("two")) {
+                    QVERIFY2(w.StatusMessage()->text().startsWith(said), qPrintable(w.StatusMessage()->text()));
+                    w.Interface_UpdateStatus(idle, 0, true);
+                }
+                QCOMPARE(w.StatusMessage()->text(), idle);
+            }
+        }
+        logAndShow(QStringLiteral("five"));
+        QCOMPARE(w.StatusMessage()->text(), idle);
+        {
+            const FileSizeLimit full{rlim_t(QFileInfo(path).size())};
+            logAndShow(QStringLiteral("six"));
+            QVERIFY(w.StatusMessage()->text().startsWith(said));
+        }
+        ErrorLog::setHandler(nullptr);
+        QCOMPARE(logged.filter(QStringLiteral("Connection log not written")).size(), 2);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray all = file.readAll();
+        QVERIFY(all.endsWith("12/14 09:00:00 one\r\n12/14 09:00:00 five\r\n"));
+        file.close();
+        QVERIFY(file.remove());
+        w.Document_HasChanged(false);
     }
 
     void portOutOfRangeIsRefused()

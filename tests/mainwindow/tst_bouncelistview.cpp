@@ -111,7 +111,7 @@ struct Fixture {
                 whileAsked();
             return confirm;
         };
-        w.dredgeMessage = [this](const QByteArray &m) { messages << m; };
+        w.dredgeText = [this](const QByteArray &m) { messages << m; };
         w.dredgePaths = [this](const QStringList &p) { drops << p; };
         w.picture = [](const QString &name) {
             QPixmap p(16, 16);
@@ -464,7 +464,7 @@ private slots:
         data.setText(QStringLiteral("From: Zoë <z@x.org>\nSubject: ß\r\rbody\r\n"));
         QVERIFY(dropOn(f.list, &data));
         QCOMPARE(f.messages.size(), 1);
-        QCOMPARE(f.messages.at(0), QStringLiteral("From: Zoë <z@x.org>\r\nSubject: ß\r\n\r\nbody\r\n").toUtf8());
+        QCOMPARE(f.messages.at(0), QStringLiteral("From: Zoë <z@x.org>\nSubject: ß\r\rbody\r\n").toUtf8());
         QVERIFY(f.drops.isEmpty());
         QVERIFY(f.statuses.isEmpty()); // the window says how its dredge ended
     }

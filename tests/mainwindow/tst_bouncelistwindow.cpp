@@ -21,7 +21,6 @@
 #include "base/Clock.h"
 #include "base/FileTypes.h"
 #include "app/Main.h"
-#include "dredge/DredgeText.h"
 #include "bouncelist/BounceListModel.h"
 #include "bouncelist/BounceListRemark.h"
 #include "mainwindow/BounceListView.h"
@@ -253,7 +252,7 @@ private slots:
 
         QMimeData text;
         text.setText(QString::fromUtf8(SampleBounces::dsn("dee@example.net", "5.1.1")));
-        w.bounceListView()->LB_BounceList_DropObject(&text);
+        QVERIFY(runDredge(w, [&] { w.bounceListView()->LB_BounceList_DropObject(&text); }));
         QCOMPARE(addresses(list), (QStringList{"cy@example.net", "dee@example.net"}));
         QCOMPARE(w.StatusMessage()->text(), QStringLiteral("Idle..."));
     }
@@ -262,7 +261,7 @@ private slots:
     {
         Dlg_Main w;
         QGuiApplication::clipboard()->setText(QString::fromUtf8(SampleBounces::dsn("eve@example.com", "5.1.1")));
-        w.Dredge_Handler(QStringLiteral("from clipboard"));
+        QVERIFY(runDredge(w, [&] { w.Dredge_Handler(QStringLiteral("from clipboard")); }));
         QCOMPARE(addresses(w.LB_BounceList()), QStringList{"eve@example.com"});
         // The mail programs' commands read nothing.
         w.Dredge_Handler(QStringLiteral("From PowerMail..."));
@@ -421,11 +420,11 @@ private slots:
         w.show();
         if (source == QLatin1String("pasted")) {
             QGuiApplication::clipboard()->setText(mail);
-            w.Dredge_Clipboard();
+            QVERIFY(runDredge(w, [&] { w.Dredge_Clipboard(); }));
         } else if (source == QLatin1String("dropped")) {
             QMimeData text;
             text.setText(mail);
-            w.bounceListView()->LB_BounceList_DropObject(&text);
+            QVERIFY(runDredge(w, [&] { w.bounceListView()->LB_BounceList_DropObject(&text); }));
         } else {
             QVERIFY(runDredge(w, [&] { w.Dredge_File(file); }));
         }
@@ -444,7 +443,7 @@ private slots:
         QCOMPARE(menu->actions().size(), 2);
         QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("From a Text File..."));
         QGuiApplication::clipboard()->setText(QString::fromUtf8(SampleBounces::dsn("fay@example.com", "5.1.1")));
-        menu->actions().at(1)->trigger();
+        QVERIFY(runDredge(w, [&] { menu->actions().at(1)->trigger(); }));
         QCOMPARE(addresses(w.LB_BounceList()), QStringList{"fay@example.com"});
     }
 
@@ -481,9 +480,9 @@ private slots:
         Dlg_Main w;
         for (int i = 0; i < 3; ++i)
             w.POP3_GetMessage(
-                DredgeText::messageFromText(QString::fromLatin1(SampleBounces::dsn("ann@example.com", "5.1.1"))));
+                SampleBounces::dsn("ann@example.com", "5.1.1").replace("\n", "\r\n"));
         w.POP3_GetMessage(
-            DredgeText::messageFromText(QString::fromLatin1(SampleBounces::dsn("bob@example.org", "4.2.2"))));
+            SampleBounces::dsn("bob@example.org", "4.2.2").replace("\n", "\r\n"));
         ListBox *list = w.LB_BounceList();
         QCOMPARE(list->rowCount(), 2);
 
@@ -533,7 +532,7 @@ private slots:
         Dlg_Main w;
         w.show();
         for (const char *a : {"ann@example.com", "bob@example.org", "cy@example.net"})
-            w.POP3_GetMessage(DredgeText::messageFromText(QString::fromLatin1(SampleBounces::dsn(a, "5.1.1"))));
+            w.POP3_GetMessage(SampleBounces::dsn(a, "5.1.1").replace("\n", "\r\n"));
         ListBox *list = w.LB_BounceList();
         QTest::qWait(0);
         list->setListIndex(0);

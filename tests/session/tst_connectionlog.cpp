@@ -1,5 +1,6 @@
 // Connection-log lines and the day's file: the timestamp form, line ends, the day of the file, a
-// read-only file, batches of lines, and a failed write that costs its lines only, also while the file is held.
+// read-only file, batches of lines, a failed write that costs its lines only, also while the file is
+// held, and a full disk said once.
 #include <QtTest>
 
 #include <csignal>
@@ -8,6 +9,10 @@
 #include "base/ErrorLog.h"
 #include "session/ConnectionLog.h"
 #include "session/ConnectionLogFile.h"
+
+#include <memory>
+
+#include "support/FileSizeLimit.h"
 
 namespace {
 
@@ -163,7 +168,39 @@ private slots:
         QCOMPARE(readAll(dir.filePath(ConnectionLog::fileName(when.date()))), first + "c\r\n");
         QCOMPARE(logged.size(), 1);
         QVERIFY(logged.first().startsWith("[Dlg_Main] POP3_Log (method) Connection log not written"));
-        QVERIFY(logged.first().endsWith("(2 lines lost)"));
+        QVERIFY(logged.first().contains("(2 lines lost;"));
+    }
+
+    // A full disk refuses every batch: the first loss is said in the error log, the rest are not until
+    // a batch is written again; a loss after that is said again.
+    void fullDiskIsLoggedOnceUntilAWriteSucceeds()
+    {
+        static QStringList logged;
+        logged.clear();
+        ErrorLog::setHandler([](const QString &location, const QString &message) { logged << location + " " + message; });
+        QTemporaryDir dir;
+        const QDateTime when(QDate(2026, 3, 1), QTime(8, 0, 0));
+        ConnectionLogFile held;
+        QVERIFY(held.append(dir.path(), when, QStringLiteral("a\r\n")));
+        const auto full = [&] { return std::make_unique<FileSizeLimit>(3); };
+        {
+            const auto limit = full();
+            for (int batch = 0; batch < 5; ++batch)
+                QVERIFY(!held.append(dir.path(), when, QStringLiteral("lost\r\n")));
+        }
+        QVERIFY(held.failing());
+        QVERIFY(!held.failure().isEmpty());
+        QCOMPARE(logged.size(), 1);
+        QVERIFY(held.append(dir.path(), when, QStringLiteral("b\r\n")));
+        QVERIFY(!held.failing());
+        {
+            const auto limit = full();
+            QVERIFY(!held.append(dir.path(), when, QStringLiteral("lost\r\n")));
+        }
+        held.close();
+        ErrorLog::setHandler(nullptr);
+        QCOMPARE(logged.size(), 2);
+        QCOMPARE(readAll(dir.filePath(ConnectionLog::fileName(when.date()))), QByteArray("a\r\nb\r\n"));
     }
 };
 

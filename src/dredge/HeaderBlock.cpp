@@ -1,0 +1,91 @@
+#include "HeaderBlock.h"
+
+namespace {
+// Far above any real Content-Type; what lies past it is not looked at.
+constexpr qsizetype kValueLimit = 64 * 1024;
+constexpr qsizetype kBoundaryLimit = 70;
+
+bool isName(QByteArrayView name, QByteArrayView expected)
+{
+    return name.size() == expected.size() && expected.compare(name, Qt::CaseInsensitive) == 0;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+} // namespace
+
+qsizetype HeaderBlock::fieldNameSize(QByteArrayView line)
+{
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == ':')
+            return i;
+        if (c <= ' ' || c > '~')
+            return 0;
+    }
+    return 0;
+}
+
+bool HeaderBlock::addLine(QByteArrayView line)
+{
+    if (!line.isEmpty() && isBlank(line[0])) {
+        if (m_fields == 0)
+            return false;
+        addValue(line);
+        return true;
+    }
+    const qsizetype name = fieldNameSize(line);
+    if (name == 0)
+        return false;
+    ++m_fields;
+    const QByteArrayView fieldName = line.first(name);
+    if (isName(fieldName, "from")) {
+        m_current = Field::From;
+    } else if (isName(fieldName, "content-type") && !m_contentTypeSeen) {
+        m_contentTypeSeen = true;
+        m_current = Field::ContentType;
+    } else {
+        m_current = Field::Other;
+    }
+    addValue(line.sliced(name + 1));
+    return true;
+}
+
+void HeaderBlock::addValue(QByteArrayView value)
+{
+    if (m_current == Field::From)
+        m_fromHasAddress = m_fromHasAddress || value.contains('@');
+    else if (m_current == Field::ContentType)
+        m_contentType.append(value.first(qMin(value.size(), kValueLimit - m_contentType.size())));
+}
+
+QByteArray HeaderBlock::boundary() const
+{
+    const QByteArray written = m_contentType.trimmed();
+    const QByteArray type = written.toLower();
+    if (!type.startsWith("multipart/"))
+        return {};
+    qsizetype at = type.indexOf("boundary=");
+    // A parameter name stands after ";" or a blank, not inside another word.
+    while (at > 0 && type.at(at - 1) != ';' && !isBlank(type.at(at - 1)))
+        at = type.indexOf("boundary=", at + 1);
+    if (at < 0)
+        return {};
+    // Taken from the value as written: a boundary keeps its case.
+    const QByteArrayView rest = QByteArrayView(written).sliced(at + 9);
+    qsizetype end = 0;
+    QByteArrayView value;
+    if (rest.startsWith('"')) {
+        end = rest.indexOf('"', 1);
+        value = end < 0 ? QByteArrayView() : rest.sliced(1, end - 1);
+    } else {
+        while (end < rest.size() && rest[end] != ';' && !isBlank(rest[end]))
+            ++end;
+        value = rest.first(end);
+    }
+    if (value.isEmpty() || value.size() > kBoundaryLimit)
+        return {};
+    return value.toByteArray();
+}
