@@ -93,7 +93,7 @@ Outcome launch(const QString &folder, const QStringList &files)
     const Outcome started = later.start(files);
     if (started != Outcome::Pending)
         return started;
-    if (!finished.wait(30000))
+    if (finished.isEmpty() && !finished.wait(30000))
         qFatal("a launch did not end");
     return finished.first().first().value<Outcome>();
 }
