@@ -63,6 +63,7 @@ FolderCheck makePrivateFolder(const QString &path)
     return {true, QString()};
 }
 
+// path lies inside the folder top.
 bool isBelow(const QString &path, const QString &top)
 {
     return path.startsWith(top.endsWith(QLatin1Char('/')) ? top : top + QLatin1Char('/')) && path != top;
@@ -84,8 +85,10 @@ FolderCheck makeFolders(const QString &path, const QString &within = QString())
                 return {false, at};
             break;
         }
+        if (errno == EACCES)
+            return {false, QFileInfo(at).path()}; // a folder this user may not look into
         if (errno != ENOENT && errno != ENOTDIR)
-            return {false, at}; // a loop of links, or a folder above that may not be looked into
+            return {false, at}; // a loop of links
         if (::lstat(name.constData(), &info) == 0)
             return {false, at}; // a link to nothing
         if ((!within.isEmpty() && !isBelow(at, within)) || at == QFileInfo(at).path())
