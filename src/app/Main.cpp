@@ -373,7 +373,7 @@ bool Main::event(QEvent *event)
         return true;
     }
     // A launch that comes while the windows close (each may ask to save first) waits, and runs in this
-    // program's place once it has ended; if a window stays open after all, it is taken here.
+    // program's place once it has ended; if a window stays open after all, this program takes it.
     if (m_launches)
         m_launches->setServing(false);
     const bool handled = QApplication::event(event);
