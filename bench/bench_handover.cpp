@@ -71,7 +71,17 @@ int main(int argc, char *argv[])
     App()->Prefs_CheckForUpdatesAtLaunch = 0;
 
     SingleInstance program(SingleInstance::userFolder(), SingleInstance::userBase());
-    if (program.start({}) != SingleInstance::Outcome::First) {
+    SingleInstance::Outcome role = program.start({});
+    if (role == SingleInstance::Outcome::Pending) {
+        // A fresh home has no lock yet: the start first gives a running program time to take one.
+        QEventLoop waiting;
+        QObject::connect(&program, &SingleInstance::finished, &waiting, [&](SingleInstance::Outcome o) {
+            role = o;
+            waiting.quit();
+        });
+        waiting.exec();
+    }
+    if (role != SingleInstance::Outcome::First) {
         std::printf("could not run as the program\n");
         return 1;
     }

@@ -5,7 +5,8 @@
 #   ./scripts/test.sh --sanitize   builds the whole suite with the address and undefined-behaviour
 #                                  sanitizers in build-sanitize/ and runs it (instead of the above);
 #                                  built with clang, that one build holds and runs the fuzz targets too.
-# Any other argument goes to ctest.
+# Any other argument goes to ctest; a filter (-R, -L, ...) that matches no test is an error. Given a
+# filter, the fuzz half runs only when the filter matches none of the other tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sanitize=0
@@ -27,19 +28,28 @@ if [ "$sanitize" = 1 ]; then
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
   cd build-sanitize
-  ctest --output-on-failure --parallel "$(nproc)" "${ctest_args[@]}"
+  ctest --output-on-failure --no-tests=error --parallel "$(nproc)" "${ctest_args[@]}"
   exit
 fi
 
 ./scripts/build.sh
-(cd build && ctest --output-on-failure --parallel "$(nproc)" "${ctest_args[@]}")
+count_tests() { ctest --test-dir build -N "$@" | sed -n 's/^Total Tests: //p'; }
+all=$(count_tests)
+matched=$(count_tests "${ctest_args[@]}")
+if [ "${matched:-0}" != 0 ]; then
+  (cd build && ctest --output-on-failure --no-tests=error --parallel "$(nproc)" "${ctest_args[@]}")
+  [ "$matched" = "$all" ] || exit 0
+fi
 
 echo "== The fuzz targets: built in build-fuzz/, each run on its seeds and for a while on generated inputs"
 status=0
 ./scripts/fuzz.sh --build-only || status=$?
 if [ "$status" = 0 ]; then
   cd build-fuzz
-  ctest --output-on-failure --parallel "$(nproc)" "${ctest_args[@]}"
+  ctest --output-on-failure --no-tests=error --parallel "$(nproc)" "${ctest_args[@]}"
 elif [ "$status" != 3 ]; then
   exit "$status"
+elif [ "${matched:-0}" = 0 ]; then
+  echo "No test matches ${ctest_args[*]}." >&2
+  exit 1
 fi

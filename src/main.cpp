@@ -1,3 +1,4 @@
+#include "base/AppFolders.h"
 #include "base/FileTypes.h"
 #include "app/Main.h"
 
@@ -23,6 +24,8 @@ int main(int argc, char *argv[])
 {
     // The file types come first, then the application object; its events run in the event loop.
     gFileTypes::_Initialize();
+    // Qt makes the runtime folder as it starts.
+    AppFolders::ignoreRelativeXdgFolders();
     g_next = qInstallMessageHandler(quietAboutRuntimeFolder);
     Main app(argc, argv);
     qInstallMessageHandler(g_next);

@@ -139,7 +139,7 @@ void Main::Launch(const QStringList &files)
         if (refused > 0)
             QTimer::singleShot(0, this, [refused] { alertRefused(refused); });
     };
-    AppFolders::ignoreRelativeConfigHome();
+    AppFolders::ignoreRelativeXdgFolders();
     // Another user's places: nothing is made or written there, not even the run folder.
     if (const FolderOwners::Finding foreign = FolderOwners::check(); foreign.found()) {
         setQuitOnLastWindowClosed(false);
@@ -252,11 +252,16 @@ void Main::Start(const QStringList &files)
     });
 }
 
+bool Main::documentsToShow() const
+{
+    const auto reading = [](const QPointer<Dlg_Main> &w) { return w && w->isOpeningDocument(); };
+    return !m_toOpen.isEmpty() || m_newWindowsDue > 0 || std::ranges::any_of(OpenedDoc, reading);
+}
+
 void Main::startMadeItsWindows()
 {
     // The start is over once its documents have been read, well or not.
-    const auto reading = [](const QPointer<Dlg_Main> &w) { return w && w->isOpeningDocument(); };
-    if (!m_starting || !m_toOpen.isEmpty() || std::ranges::any_of(OpenedDoc, reading))
+    if (!m_starting || documentsToShow())
         return;
     m_starting = false;
     const auto made = qScopeGuard([this] { setQuitOnLastWindowClosed(true); });
@@ -269,8 +274,10 @@ void Main::startMadeItsWindows()
 void Main::queueDocumentEvents(const QStringList &files)
 {
     if (files.isEmpty()) {
+        ++m_newWindowsDue;
         QTimer::singleShot(0, this, [this] {
             const auto made = qScopeGuard([this] { startMadeItsWindows(); });
+            --m_newWindowsDue;
             Event_NewDocument();
         });
         return;
@@ -355,6 +362,24 @@ bool Main::notify(QObject *receiver, QEvent *event)
         Event_UnhandledException(0, QStringLiteral("Unknown error"));
     }
     return false;
+}
+
+bool Main::event(QEvent *event)
+{
+    if (event->type() != QEvent::Quit)
+        return QApplication::event(event);
+    if (documentsToShow()) {
+        event->ignore();
+        return true;
+    }
+    // A launch that comes while the windows close (each may ask to save first) waits, and runs in this
+    // program's place once it has ended; if a window stays open after all, this program takes it.
+    if (m_launches)
+        m_launches->setServing(false);
+    const bool handled = QApplication::event(event);
+    if (m_launches && !event->isAccepted())
+        m_launches->setServing(true);
+    return handled;
 }
 
 // ---- Folders and migration ----------------------------------------------------------------------

@@ -64,6 +64,9 @@ public:
     bool Event_UnhandledException(qint64 number, const QString &message);
     // An error that leaves any event or slot ends up in Event_UnhandledException.
     bool notify(QObject *receiver, QEvent *event) override;
+    // A quit waits for the documents a launch has handed over (the launch has ended, trusting them
+    // shown): they open, and the program goes on. While the windows close, no launch is taken.
+    bool event(QEvent *event) override;
 
     // ---- Folders and migration ------------------------------------------------------------------
     void Prefs_CreateFolders();
@@ -196,6 +199,8 @@ private:
     // Called as the start's documents are dispatched and read: once all are, closing the last window ends
     // the program again.
     void startMadeItsWindows();
+    // Documents (or a new window) given at the start or by a launch that are not shown yet.
+    bool documentsToShow() const;
 
     // The stored references of the visible Open Recent entries, oldest first.
     QStringList recentDocumentsToStore() const;
@@ -209,6 +214,7 @@ private:
     SingleInstance *m_launches = nullptr;
     QStringList m_toOpen; // documents waiting for their pass of the event loop
     QTimer *m_opener = nullptr;
+    int m_newWindowsDue = 0; // new windows asked for, not yet made
     bool m_starting = false; // from Start until its windows are made
     QPointer<class Dlg_Progress> m_waiting; // while a launch waits for the running program
 };

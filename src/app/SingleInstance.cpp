@@ -51,7 +51,8 @@ FolderCheck makePrivateFolder(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
     if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
-        if (errno == EACCES || errno == EPERM)
+        // ENOTDIR: a file took a folder's place above it since the chain was made.
+        if (errno == EACCES || errno == EPERM || errno == ENOTDIR)
             return {false, QFileInfo(path).path()};
         return {};
     }
@@ -62,12 +63,45 @@ FolderCheck makePrivateFolder(const QString &path)
     return {true, QString()};
 }
 
-// The folders above path (the configuration folder, "Tellisk") as the rest of the program makes
-// them, then path as makePrivateFolder does: a settings folder removed while the program runs comes
-// back whole.
-FolderCheck makeFolders(const QString &path)
+// path lies inside the folder top.
+bool isBelow(const QString &path, const QString &top)
 {
-    QDir().mkpath(QFileInfo(path).path());
+    return path.startsWith(top.endsWith(QLatin1Char('/')) ? top : top + QLatin1Char('/')) && path != top;
+}
+
+// The folders above path (the configuration folder, "Tellisk") that are missing, made as the rest of
+// the program makes them, then path as makePrivateFolder does: a settings folder removed while the
+// program runs comes back whole. Anything but a folder (a file, a link to nothing) where one of them
+// should be is in the way. Nothing is made at or above within when it is given (the home, which is not
+// the program's to make): where that is missing, no folder can be made.
+FolderCheck makeFolders(const QString &path, const QString &within = QString())
+{
+    QStringList missing;
+    for (QString at = QFileInfo(path).path();; at = QFileInfo(at).path()) {
+        const QByteArray name = QFile::encodeName(at);
+        struct stat info {};
+        if (::stat(name.constData(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode))
+                return {false, at};
+            break;
+        }
+        if (errno == EACCES)
+            return {false, QFileInfo(at).path()}; // a folder this user may not look into
+        if (errno != ENOENT && errno != ENOTDIR)
+            return {false, at}; // a loop of links
+        if (::lstat(name.constData(), &info) == 0)
+            return {false, at}; // a link to nothing
+        if ((!within.isEmpty() && !isBelow(at, within)) || at == QFileInfo(at).path())
+            return {};
+        missing.prepend(at);
+    }
+    for (const QString &folder : std::as_const(missing)) {
+        if (::mkdir(QFile::encodeName(folder).constData(), 0777) == 0 || errno == EEXIST)
+            continue;
+        if (errno == EACCES || errno == EPERM || errno == ENOTDIR)
+            return {false, QFileInfo(folder).path()};
+        return {};
+    }
     return makePrivateFolder(path);
 }
 
@@ -92,6 +126,10 @@ QStringList foldersUpTo(const QString &folder, const QString &base)
 SingleInstance::SingleInstance(const QString &folder, const QString &base, QObject *parent)
     : QObject(parent), m_folder(folder), m_base(base)
 {
+    // What is made again when it goes: from the configuration folder down, never the folder above it
+    // (the home); with no base above folder, folder alone.
+    const QStringList watched = foldersUpTo(folder, base);
+    m_within = watched.size() > 1 ? watched.constLast() : QFileInfo(folder).path();
 }
 
 SingleInstance::~SingleInstance()
@@ -171,11 +209,15 @@ SingleInstance::Outcome SingleInstance::start(const QStringList &files)
         }
         return Outcome::First; // no folder can be made here: there are no preferences to share either
     }
-    if (tryLock()) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(lockPath()).constData(), &info) != 0 && errno == ENOENT) {
+        // No lock: the first start, or the folder was removed (the settings reset) and a running
+        // program has not made it again yet. That one is given time to take its lock first.
+        m_lockAwaited.start();
+    } else if (tryLock()) {
         listen();
         return Outcome::First;
-    }
-    if (m_lock < 0) {
+    } else if (m_lock < 0) {
         // Another user's lock, a link or a folder in its place.
         m_problem = lockPath();
         return Outcome::Unusable;
@@ -208,7 +250,14 @@ void SingleInstance::attempt()
 {
     if (!m_pending)
         return;
-    // The running program has ended meanwhile.
+    if (m_lockAwaited.isValid()) {
+        struct stat info {};
+        const bool made = ::lstat(QFile::encodeName(lockPath()).constData(), &info) == 0 || errno != ENOENT;
+        if (!made && m_lockAwaited.elapsed() < kTakeOverAfter)
+            return m_retry->start();
+        m_lockAwaited.invalidate();
+    }
+    // The running program has ended meanwhile, or there is none.
     if (tryLock()) {
         listen();
         finish(Outcome::First);
@@ -321,6 +370,13 @@ void SingleInstance::finish(Outcome outcome)
     emit finished(outcome);
 }
 
+void SingleInstance::setServing(bool serving)
+{
+    m_serving = serving;
+    if (serving)
+        serveNextConnections();
+}
+
 bool SingleInstance::isListening() const
 {
     return m_server && m_server->socketDescriptor() >= 0;
@@ -373,10 +429,10 @@ void SingleInstance::keepListeningAfter(QTimer *&timer, int ms)
 
 void SingleInstance::keepListening()
 {
-    if (!m_holdsLock)
+    // Where the folders cannot be made now, the server would listen nowhere; where another program
+    // took the lock at its path meanwhile, the socket there is that program's, and launches reach it.
+    if (!m_holdsLock || (!lockIsInPlace() && !lockAgain()))
         return;
-    if (!lockIsInPlace())
-        lockAgain();
     struct stat info {};
     if (isListening() && ::lstat(QFile::encodeName(socketPath()).constData(), &info) == 0
         && info.st_dev == m_socketDevice && info.st_ino == m_socketInode)
@@ -395,10 +451,10 @@ bool SingleInstance::lockIsInPlace() const
         && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
-void SingleInstance::lockAgain()
+bool SingleInstance::lockAgain()
 {
-    if (!makeFolders(m_folder).usable)
-        return;
+    if (!makeFolders(m_folder, m_within).usable)
+        return false;
     const int held = m_lock;
     m_lock = -1;
     if (!tryLock()) {
@@ -407,7 +463,7 @@ void SingleInstance::lockAgain()
             ::close(m_lock);
         m_lock = held;
         m_holdsLock = true;
-        return;
+        return false;
     }
     ::close(held);
     // The server goes first: its socket's path may run through the handle of the old folder.
@@ -420,6 +476,7 @@ void SingleInstance::lockAgain()
     if (m_watcher)
         m_watcher->deleteLater();
     m_watcher = nullptr;
+    return true;
 }
 
 SingleInstance::SocketFile SingleInstance::socketFile() const
@@ -434,7 +491,7 @@ void SingleInstance::serveNextConnections()
 {
     // At most kMaxConversations at once; the rest wait in the server's short queue, then unaccepted in
     // the socket's own, where they cost this program no file handle.
-    while (isListening() && m_conversations < kMaxConversations) {
+    while (m_serving && isListening() && m_conversations < kMaxConversations) {
         QLocalSocket *socket = m_server->nextPendingConnection();
         if (!socket)
             return;
@@ -463,7 +520,7 @@ void SingleInstance::serveNextConnections()
                 socket->abort();
                 socket->deleteLater();
             };
-            if (talk->done)
+            if (talk->done || !m_serving)
                 return drop();
             talk->received += socket->read(kMaxReceived + 1 - talk->received.size());
             if (talk->received.size() > kMaxReceived)
@@ -486,8 +543,8 @@ void SingleInstance::serveNextConnections()
                 return drop();
             talk->done = true;
             deadline->stop();
-            // The documents open from the event loop, not inside this socket's signal.
-            QTimer::singleShot(0, this, [this, files = *talk->files] { emit documentsReceived(files); });
+            // Taken before the launch hears so: a quit that comes first finds them waiting.
+            emit documentsReceived(*talk->files);
             socket->putChar(LaunchMessage::kDone);
             socket->disconnectFromServer();
         };

@@ -55,6 +55,9 @@ public:
     // A removal of its folders goes on for a moment (rm -r of the settings folder): they are made again
     // once the watched folders have been still this long, or the removal would fail on them.
     static constexpr int kStillBeforeMakingAgain = 100;
+    // A launch that finds no lock waits this long for a running program whose folder was removed to
+    // make it again and take its lock, before it takes the lock itself.
+    static constexpr int kTakeOverAfter = 1000;
 
     // folder: the private folder of the lock and the socket; empty, this program runs alone. base: a
     // folder above it (the configuration folder); the running program notices when a folder from base
@@ -83,11 +86,15 @@ public:
     // Hands files (absolute paths; none asks for a new window) to the running program, or makes this
     // launch the running program when there is none. First, Pending or Unusable; after Pending,
     // finished() follows with any other outcome, or with First when the running program ended
-    // meanwhile.
+    // meanwhile (or, where there was no lock yet, none came to take it within kTakeOverAfter).
     Outcome start(const QStringList &files);
     // Ends a pending launch with Cancelled; unless it had already confirmed, the running program opens
     // nothing of it.
     void cancel();
+    // The program has begun to quit (false), or goes on after all (true). Meanwhile a launch that
+    // talks with it is dropped before its documents are taken, and later ones wait in the socket's
+    // queue: they try again, and once this process has ended one of them runs in its place.
+    void setServing(bool serving);
     // Tests wait less than the user does.
     void setGiveUpAfter(int milliseconds) { m_giveUpAfter = milliseconds; }
 
@@ -98,7 +105,8 @@ public:
     QString problemPath() const { return m_problem; }
 
 signals:
-    // A later launch's documents; empty when it gave none.
+    // A later launch's documents; empty when it gave none. Emitted from the socket's signal before
+    // the launch is told they were taken: a receiver queues them and returns.
     void documentsReceived(const QStringList &files);
     // A pending launch has waited kNoticeAfter.
     void stillWaiting();
@@ -131,11 +139,13 @@ private:
     // The lock file this program holds is still the one at the lock's path.
     bool lockIsInPlace() const;
     // The folder or the lock was removed while this program runs (a tidy-up, the settings reset): both
-    // are made again, with the folders above the folder.
-    void lockAgain();
+    // are made again, with the folders above the folder up to the home. False when they cannot be
+    // made, or another program took the lock at its path first.
+    bool lockAgain();
 
     QString m_folder;
     QString m_base;
+    QString m_within; // the folders below it are made again when they go
     QString m_problem;
     int m_lock = -1;
     bool m_holdsLock = false;
@@ -147,6 +157,7 @@ private:
     QTimer *m_listenAgain = nullptr;
     QTimer *m_makeAgain = nullptr;
     int m_conversations = 0;
+    bool m_serving = true;
 
     // A pending launch.
     bool m_pending = false;
@@ -156,6 +167,7 @@ private:
     int m_refusals = 0;
     SocketFile m_reached;                 // the socket file of the current connection
     std::optional<SocketFile> m_dropped;  // the one of a connection dropped with the message, not yet judged
+    QElapsedTimer m_lockAwaited; // since a launch that found no lock began to wait for one
     QElapsedTimer m_blocked; // since something else stands at the socket's place, or nothing answers
     int m_giveUpAfter = kGiveUpAfter;
     QTimer *m_retry = nullptr;

@@ -19,11 +19,13 @@ QString join(const QString &base, const QString &name)
 
 namespace AppFolders {
 
-void ignoreRelativeConfigHome()
+void ignoreRelativeXdgFolders()
 {
-    const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!configHome.isEmpty() && QDir::isRelativePath(configHome))
-        qunsetenv("XDG_CONFIG_HOME");
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString folder = qEnvironmentVariable(name);
+        if (!folder.isEmpty() && QDir::isRelativePath(folder))
+            qunsetenv(name);
+    }
 }
 
 QString documentsBase()

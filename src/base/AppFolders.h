@@ -8,10 +8,11 @@
 // sub-folders. Both follow HOME / XDG_CONFIG_HOME, which is how tests move them.
 namespace AppFolders {
 
-// The XDG rules ignore a relative XDG_CONFIG_HOME: followed, it would put a second tree of settings
-// (and the user-dirs.dirs that names the Documents folder) under whatever folder the program was
-// started from. Called before any place is named, it removes such a value from the environment.
-void ignoreRelativeConfigHome();
+// The XDG rules ignore a relative XDG_CONFIG_HOME or XDG_RUNTIME_DIR: followed, the one would put a
+// second tree of settings (and the user-dirs.dirs that names the Documents folder), the other a
+// runtime folder, under whatever folder the program was started from. Called before any place is
+// named, it removes such values from the environment.
+void ignoreRelativeXdgFolders();
 // The user's Documents folder; a relative path in user-dirs.dirs is ignored as the XDG rules say,
 // and the home's "Documents" taken.
 QString documentsBase();

@@ -250,9 +250,13 @@ void Dlg_Main::Document_Open(std::function<void(bool)> done)
     const bool regular = QFileInfo(QuorvaneFile).isFile();
     const DocumentStore::ReadResult file = regular ? DocumentStore::read(QuorvaneFile) : DocumentStore::ReadResult{};
     if (!file.ok) {
+        // Still opening until the user has closed the alert: a start waits for the verdict, whatever
+        // other documents come and go meanwhile.
+        m_opening = true;
         moToolbox::Interface_ShowAlert(2, GenericStrings::kError(), GenericErrors::kError_Unexpected(),
                                        GenericErrors::kGenericError_FileNotFoundUndefined(), kStandardButtons::kOkBtn(),
                                        QString(), QString(), false, false, nullptr, true);
+        m_opening = false;
         done(false);
         return;
     }

@@ -302,6 +302,8 @@ public:
     // window, then places and shows it. done(true) follows a complete opening; a file that cannot be read
     // shows its alert and gives done(false), and the caller discards the window.
     void Document_Open(std::function<void(bool)> done);
+    // While Document_Open reads the document, until it gives done (the alert of a file that cannot be
+    // read included).
     bool isOpeningDocument() const { return m_opening; }
     // What the document file keeps of the window, and setting the window from it (file order).
     DocumentData documentData() const;

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -12,6 +13,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 
@@ -358,6 +360,7 @@ private slots:
     {
         App()->Prefs_CheckForUpdatesAtLaunch = 0;
         QTemporaryDir run;
+        TestFiles::write(run.filePath(QStringLiteral("lock")));
         SingleInstance program(run.path());
         QCOMPARE(program.start({}), SingleInstance::Outcome::First);
         connect(&program, &SingleInstance::documentsReceived, App(), &Main::Event_DocumentsHandedOver);
@@ -396,22 +399,35 @@ private slots:
             windowOf(f)->close();
     }
 
-    // A run folder this user cannot trust: the launch names it in an alert and ends; no program of
-    // its own starts beside one that may run.
+    // A run folder this user cannot trust, or a file where a folder above it belongs: the launch names
+    // it in an alert and ends; no program of its own starts beside one that may run.
+    void runFolderInTheWayIsSaid_data()
+    {
+        QTest::addColumn<QString>("place"); // under the configuration folder
+        QTest::addColumn<bool>("link");     // else a file
+        QTest::newRow("a link for the run folder") << "Tellisk/Quorvane-run" << true;
+        QTest::newRow("a file for the settings folder") << "Tellisk" << false;
+    }
+
     void runFolderInTheWayIsSaid()
     {
+        QFETCH(QString, place);
+        QFETCH(bool, link);
         QTemporaryDir config;
         QTemporaryDir elsewhere;
-        QVERIFY(QDir().mkpath(config.filePath(QStringLiteral("Tellisk"))));
-        const QString link = config.filePath(QStringLiteral("Tellisk/Quorvane-run"));
-        QVERIFY(QFile::link(elsewhere.path(), link));
+        const QString inTheWay = config.filePath(place);
+        QVERIFY(QDir().mkpath(QFileInfo(inTheWay).path()));
+        if (link)
+            QVERIFY(QFile::link(elsewhere.path(), inTheWay));
+        else
+            TestFiles::write(inTheWay);
         const qsizetype made = App()->OpenedDoc.size();
         const auto [code, alerts] = launchUnder({{"XDG_CONFIG_HOME", config.path()}});
         QCOMPARE(code, 1);
         QCOMPARE(alerts.size(), 1);
-        QVERIFY2(alerts.first().startsWith(QStringLiteral("Quorvane cannot make sure that it runs only once: \u201c%1\u201d is in the way.\n").arg(link)),
+        QVERIFY2(alerts.first().startsWith(QStringLiteral("Quorvane cannot make sure that it runs only once: \u201c%1\u201d is in the way.\n").arg(inTheWay)),
                  qPrintable(alerts.first()));
-        QVERIFY(alerts.first().contains(QStringLiteral("Quit Quorvane if it runs, remove or mend \u201c%1\u201d").arg(link)));
+        QVERIFY(alerts.first().contains(QStringLiteral("Quit Quorvane if it runs, remove or mend \u201c%1\u201d").arg(inTheWay)));
         QCOMPARE(App()->OpenedDoc.size(), made);
         QVERIFY(QDir(elsewhere.path()).isEmpty());
     }
@@ -591,6 +607,8 @@ private slots:
         QTest::newRow("unreadable preferences") << "preferences" << "Your settings in \u201c%1\u201d could not be read (" << false;
         QTest::newRow("full disk at the first start") << "full disk" << "Error " << false;
         QTest::newRow("a missing document") << "missing" << notFound << true;
+        // The empty window once both alerts are closed, as for one.
+        QTest::newRow("a missing document, another handed over during its alert") << "missing, another" << notFound << true;
         QTest::newRow("a document of mode 000") << "mode 000" << notFound << true;
         QTest::newRow("a folder named .qrv") << "folder" << notFound << false;
     }
@@ -608,9 +626,10 @@ private slots:
         if (trouble == QLatin1String("preferences"))
             TestFiles::write(prefs + QStringLiteral("/inside"), "FileVersion=\t2\r\n");
         const QString document = QDir(fresh.path()).canonicalPath() + QStringLiteral("/Given.qrv");
+        const bool handOver = trouble == QLatin1String("missing, another");
         if (trouble == QLatin1String("folder"))
             QVERIFY(QDir().mkpath(document));
-        else if (trouble != QLatin1String("missing"))
+        else if (!trouble.startsWith(QLatin1String("missing")))
             TestFiles::write(document, "FileVersion\t2\r\nUserID\tbounces\r\n");
         if (trouble == QLatin1String("mode 000"))
             QVERIFY(QFile::setPermissions(document, {}));
@@ -620,26 +639,40 @@ private slots:
         const bool opens = trouble == QLatin1String("preferences") || trouble == QLatin1String("full disk");
         const QString shown = opens ? document : QString();
 
-        // The user closes every alert (the daily version check's question too, which then checks
-        // nothing); once the document's window, or the empty one, shows with no alert above it, the test
-        // ends the program itself.
+        // The user closes every alert, the one in front first (the daily version check's question too,
+        // which then checks nothing); once the document's window, or the empty one, shows with no alert
+        // above it, the test ends the program itself. Where another launch comes, it hands its document
+        // over while the first alert shows.
         QStringList alerts;
+        QList<QPointer<QMessageBox>> seen;
+        bool handedOver = false;
         QTimer user;
         user.setInterval(50);
-        connect(&user, &QTimer::timeout, this, [&alerts, &shown, byWindowSystem] {
+        connect(&user, &QTimer::timeout, this, [&, byWindowSystem] {
             for (QWidget *w : QApplication::topLevelWidgets()) {
                 auto *box = qobject_cast<QMessageBox *>(w);
-                if (!box || !box->isVisible())
-                    continue;
-                alerts << box->text() + QLatin1Char('\n') + box->informativeText();
-                if (byWindowSystem)
-                    box->windowHandle()->close();
-                else
-                    QTest::keyClick(box, Qt::Key_Escape);
+                if (box && box->isVisible() && !seen.contains(box)) {
+                    seen << box;
+                    alerts << box->text() + QLatin1Char('\n') + box->informativeText();
+                }
+            }
+            const auto front = std::find_if(seen.crbegin(), seen.crend(), [](const QPointer<QMessageBox> &box) {
+                return box && box->isVisible();
+            });
+            if (front == seen.crend()) {
+                if (windowOf(shown))
+                    App()->exit(42);
                 return;
             }
-            if (windowOf(shown))
-                App()->exit(42);
+            if (handOver && !handedOver) {
+                handedOver = true;
+                App()->Event_DocumentsHandedOver({QFileInfo(document).path() + QStringLiteral("/Handed over.qrv")});
+                return;
+            }
+            if (byWindowSystem)
+                (*front)->windowHandle()->close();
+            else
+                QTest::keyClick(*front, Qt::Key_Escape);
         });
         user.start();
         // As in a program just started, whatever earlier launches of this test left.
@@ -658,7 +691,48 @@ private slots:
         QVERIFY2(!alerts.isEmpty(), "no alert");
         QVERIFY2(alerts.first().startsWith(trouble == QLatin1String("preferences") ? alert.arg(prefs) : alert),
                  qPrintable(alerts.first()));
+        if (handOver) {
+            QVERIFY(handedOver);
+            QVERIFY2(alerts.size() >= 2 && alerts.at(1).startsWith(alert), qPrintable(alerts.join(QLatin1Char('|'))));
+        }
         windowOf(shown)->close();
+    }
+
+    // A quit that comes just after a launch has handed over (the launch has ended, trusting its
+    // documents shown, or its new window): they show, and the program goes on.
+    void quitWaitsForHandedOverDocuments_data()
+    {
+        QTest::addColumn<QString>("name"); // the document handed over; empty for none
+        QTest::newRow("a document") << "Handed over at the quit.qrv";
+        QTest::newRow("no document") << "";
+    }
+
+    void quitWaitsForHandedOverDocuments()
+    {
+        QFETCH(QString, name);
+        App()->Prefs_CheckForUpdatesAtLaunch = 0;
+        const QString document = name.isEmpty() ? QString() : QDir(AppFolders::data()).filePath(name);
+        if (!document.isEmpty())
+            TestFiles::write(document, "FileVersion\t2\r\nUserID\tbounces\r\n");
+        QVERIFY(!windowOf(document));
+        QGuiApplication::setQuitOnLastWindowClosed(true);
+        QTimer::singleShot(0, App(), [&document] {
+            App()->Event_DocumentsHandedOver(document.isEmpty() ? QStringList() : QStringList{document});
+            QCoreApplication::quit();
+        });
+        QTimer shown;
+        shown.setInterval(50);
+        connect(&shown, &QTimer::timeout, this, [&document] {
+            if (windowOf(document))
+                App()->exit(42);
+        });
+        shown.start();
+        QTimer hangGuard;
+        hangGuard.setSingleShot(true);
+        connect(&hangGuard, &QTimer::timeout, App(), [] { App()->exit(-1); });
+        hangGuard.start(120000);
+        QCOMPARE(App()->exec(), 42);
+        windowOf(document)->close();
     }
 
     void rightToLeft_data()

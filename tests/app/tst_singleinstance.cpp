@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -75,6 +76,15 @@ int connectBare(const QString &path)
     return fd;
 }
 
+// A run folder as a program that ran and ended leaves it: private, with its lock.
+QString usedRunFolder(const QString &folder)
+{
+    if (!QDir().mkpath(folder) || !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        qFatal("cannot make the folder");
+    TestFiles::write(folder + QStringLiteral("/lock"));
+    return folder;
+}
+
 // A later launch in this thread, to its end.
 Outcome launch(const QString &folder, const QStringList &files)
 {
@@ -83,7 +93,7 @@ Outcome launch(const QString &folder, const QStringList &files)
     const Outcome started = later.start(files);
     if (started != Outcome::Pending)
         return started;
-    if (!finished.wait(30000))
+    if (finished.isEmpty() && !finished.wait(30000))
         qFatal("a launch did not end");
     return finished.first().first().value<Outcome>();
 }
@@ -119,7 +129,8 @@ private:
 // The running program on a thread of its own, so that the test can hold it still while a launch
 // talks to it; what it receives is recorded on the test's thread.
 struct ProgramOnThread {
-    explicit ProgramOnThread(const QString &folder) : program(new SingleInstance(folder))
+    explicit ProgramOnThread(const QString &folder, const QString &base = QString())
+        : program(new SingleInstance(folder, base))
     {
         thread.start();
         program->moveToThread(&thread);
@@ -148,13 +159,10 @@ class TestSingleInstance : public QObject {
     QTemporaryDir dir;
     int serial = 0;
 
-    // Each case gets a private folder of its own.
+    // Each case gets a private folder of its own, as a run folder used before.
     QString freshFolder(const QString &name = QString())
     {
-        const QString folder = dir.filePath((name.isEmpty() ? QStringLiteral("f") : name) + QString::number(++serial));
-        if (!QDir().mkpath(folder) || !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
-            qFatal("cannot make the folder");
-        return folder;
+        return usedRunFolder(dir.filePath((name.isEmpty() ? QStringLiteral("f") : name) + QString::number(++serial)));
     }
 
 private slots:
@@ -379,7 +387,11 @@ private slots:
             QVERIFY(!launch.isListening());
             return;
         }
-        QCOMPARE(outcome, Outcome::First);
+        // No lock yet: a running program whose folder was removed is given time to take it first.
+        QCOMPARE(outcome, Outcome::Pending);
+        QSignalSpy finished(&launch, &SingleInstance::finished);
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(finished.first().first().value<Outcome>(), Outcome::First);
         QVERIFY(launch.isListening());
         struct stat info {};
         QCOMPARE(::lstat(name.constData(), &info), 0);
@@ -450,7 +462,7 @@ private slots:
         QFETCH(QString, happens);
         const QString config = freshFolder();
         const QString settings = config + QStringLiteral("/Tellisk");
-        const QString folder = settings + QStringLiteral("/Quorvane-run");
+        const QString folder = usedRunFolder(settings + QStringLiteral("/Quorvane-run"));
         SingleInstance program(folder, config);
         QCOMPARE(program.start({}), Outcome::First);
         QSignalSpy received(&program, &SingleInstance::documentsReceived);
@@ -512,6 +524,101 @@ private slots:
         QCOMPARE(launch(folder, {"/home/u/later.qrv"}), Outcome::HandedOver);
         QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 30000);
         QCOMPARE(received.first().first().toStringList(), QStringList{"/home/u/later.qrv"});
+    }
+
+    // While a program runs, something other than a folder takes the place of a folder it lies in: the
+    // launch names it and ends, neither running beside the program nor waiting for it. Once that is
+    // gone, the program makes its folders again and takes the next launch.
+    void notAFolderInTheChainIsInTheWay_data()
+    {
+        QTest::addColumn<QString>("place"); // under the configuration folder
+        QTest::addColumn<bool>("file");     // else a link to nothing
+        QTest::newRow("a file for the settings folder") << "Tellisk" << true;
+        QTest::newRow("a file for the configuration folder") << "" << true;
+        QTest::newRow("a file for the run folder") << "Tellisk/Quorvane-run" << true;
+        QTest::newRow("a link to nothing for the settings folder") << "Tellisk" << false;
+    }
+
+    void notAFolderInTheChainIsInTheWay()
+    {
+        QFETCH(QString, place);
+        QFETCH(bool, file);
+        const QString config = freshFolder(QStringLiteral("config"));
+        const QString folder = usedRunFolder(config + QStringLiteral("/Tellisk/Quorvane-run"));
+        SingleInstance program(folder, config);
+        QCOMPARE(program.start({}), Outcome::First);
+        QSignalSpy received(&program, &SingleInstance::documentsReceived);
+        const QString inTheWay = place.isEmpty() ? config : config + QLatin1Char('/') + place;
+        QVERIFY(QDir(inTheWay).removeRecursively());
+        if (file)
+            TestFiles::write(inTheWay);
+        else
+            QVERIFY(QFile::link(config + QStringLiteral(".nowhere"), inTheWay));
+
+        SingleInstance later(folder, config);
+        QCOMPARE(later.start({"/home/u/later.qrv"}), Outcome::Unusable);
+        QCOMPARE(later.problemPath(), inTheWay);
+        QVERIFY(!later.holdsLock());
+        QVERIFY(!later.isListening());
+
+        QVERIFY(QFile::remove(inTheWay));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(folder + QStringLiteral("/socket")), 30000);
+        QCOMPARE(launch(folder, {"/home/u/later.qrv"}), Outcome::HandedOver);
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 30000);
+    }
+
+    // The settings folder removed while a program runs (the settings reset), and a launch a moment
+    // later: before the program has made its folders again or after, the launch finds it, and so does
+    // the next one; exactly one program holds the lock.
+    void launchAfterTheSettingsFolderWent_data()
+    {
+        QTest::addColumn<int>("delay"); // from the removal to the launch, in milliseconds
+        for (int delay : {0, 50, 100, 200, 400, 800})
+            QTest::addRow("%d ms", delay) << delay;
+    }
+
+    void launchAfterTheSettingsFolderWent()
+    {
+        QFETCH(int, delay);
+        const QString config = freshFolder(QStringLiteral("config"));
+        const QString settings = config + QStringLiteral("/Tellisk");
+        const QString folder = usedRunFolder(settings + QStringLiteral("/Quorvane-run"));
+        ProgramOnThread first(folder, config);
+        QCOMPARE(first.role, Outcome::First);
+        QVERIFY(QDir(settings).removeRecursively());
+        // The program runs on its own thread meanwhile.
+        QThread::msleep(unsigned(delay));
+        QCOMPARE(launch(folder, {"/home/u/later.qrv"}), Outcome::HandedOver);
+        QCOMPARE(launch(folder, {"/home/u/next.qrv"}), Outcome::HandedOver);
+        QTRY_COMPARE_WITH_TIMEOUT(first.received.size(), 2, 30000);
+        QCOMPARE(first.received, (QList<QStringList>{{"/home/u/later.qrv"}, {"/home/u/next.qrv"}}));
+        const int lock = ::open(QFile::encodeName(folder + QStringLiteral("/lock")).constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(lock >= 0);
+        const bool free = ::flock(lock, LOCK_EX | LOCK_NB) == 0;
+        ::close(lock);
+        QVERIFY2(!free, "no program holds the lock at its path");
+    }
+
+    // A program that has begun to quit takes no launch: the launch waits, and once the program has
+    // ended it runs in its place, its documents not taken by the one that quit.
+    void quittingProgramLeavesTheLaunchToRunInItsPlace()
+    {
+        const QString folder = freshFolder();
+        auto program = std::make_unique<SingleInstance>(folder);
+        QCOMPARE(program->start({}), Outcome::First);
+        QSignalSpy received(program.get(), &SingleInstance::documentsReceived);
+        program->setServing(false);
+        SingleInstance later(folder);
+        QSignalSpy waiting(&later, &SingleInstance::stillWaiting);
+        QSignalSpy finished(&later, &SingleInstance::finished);
+        QCOMPARE(later.start({"/home/u/later.qrv"}), Outcome::Pending);
+        QVERIFY(waiting.wait(30000));
+        QCOMPARE(finished.size(), 0);
+        QCOMPARE(received.size(), 0);
+        program.reset();
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(finished.first().first().value<Outcome>(), Outcome::First);
+        QVERIFY(later.isListening());
     }
 
     // A flood of connections that never send anything: the program holds only so many at once (the

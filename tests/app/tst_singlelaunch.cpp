@@ -108,9 +108,12 @@ private slots:
         QTest::newRow("no document") << "" << false << QString();
         // Ignored: it names no folder of its own.
         QTest::newRow("a relative configuration folder") << "Second.qrv" << false << "relative configuration";
+        QTest::newRow("a relative runtime folder") << "Second.qrv" << false << "relative runtime";
         // The user resets the settings while the program runs: it makes its folders again and keeps
         // what it holds.
         QTest::newRow("the settings folder removed") << "Second.qrv" << false << "settings removed";
+        // The launch may come before the program has made them again: it waits for it to take its lock.
+        QTest::newRow("the settings folder just removed") << "Second.qrv" << false << "settings just removed";
     }
 
     void laterLaunchHandsOverAndEnds()
@@ -127,9 +130,12 @@ private slots:
         const QString folder = QFileInfo(firstDocument).path();
         if (before == QLatin1String("relative configuration")) {
             environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral(".config"));
-        } else if (before == QLatin1String("settings removed")) {
+        } else if (before == QLatin1String("relative runtime")) {
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QStringLiteral(".config"));
+        } else if (before.startsWith(QLatin1String("settings"))) {
             QVERIFY(QDir(home().filePath(QStringLiteral(".config/Tellisk"))).removeRecursively());
-            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socketPath()), 30000);
+            if (before == QLatin1String("settings removed"))
+                QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socketPath()), 30000);
         }
         verifyHandedOver(launch(arguments, folder));
         if (!expected.isEmpty())

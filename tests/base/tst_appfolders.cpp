@@ -131,7 +131,7 @@ private slots:
             TestFiles::write(QDir(place(configHome)).filePath(QStringLiteral("user-dirs.dirs")),
                              "XDG_DOCUMENTS_DIR=\"" + QFile::encodeName(place(documents)) + "\"\n");
 
-        AppFolders::ignoreRelativeConfigHome();
+        AppFolders::ignoreRelativeXdgFolders();
         QCOMPARE(AppFolders::prefs(), place(prefs) + QStringLiteral("/Tellisk/Quorvane"));
         QCOMPARE(AppFolders::data(), place(data) + QStringLiteral("/Tellisk/Quorvane"));
     }
