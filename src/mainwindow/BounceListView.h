@@ -94,4 +94,6 @@ private:
     // The row the last listing named, selected when the event loop next comes round.
     QPersistentModelIndex m_listed;
     QTimer m_selectListed;
+    // Whether the drag over the list, read as it entered, can be dropped.
+    bool m_dragAccepted = false;
 };

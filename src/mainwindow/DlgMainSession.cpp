@@ -30,6 +30,7 @@
 #include "text/TextCatalog.h"
 #include "text/TextUtil.h"
 #include "ui/Alerts.h"
+#include "ui/Menu.h"
 #include "ui/Toolbar_Main.h"
 
 void Dlg_Main::Session_Open()
@@ -342,6 +343,8 @@ void Dlg_Main::Interface_ShowPending()
     writeLogFile();
     m_bounceView->showListed();
     m_logView.show(m_keptLog);
+    if (std::exchange(m_menusWaiting, false))
+        Menu().refresh();
 }
 
 // ---- Connection log -----------------------------------------------------------------------------

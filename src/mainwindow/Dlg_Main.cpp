@@ -5,7 +5,6 @@
 #include <utility>
 
 #include <QCheckBox>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -45,6 +44,7 @@
 #include "dialogs/Dlg_Prefs.h"
 #include "dialogs/Dlg_Tickets.h"
 #include "ui/Alerts.h"
+#include "ui/ClipboardText.h"
 #include "ui/ControlHelpers.h"
 #include "ui/Dlg_Progress.h"
 #include "ui/Pictures.h"
@@ -525,8 +525,10 @@ void Dlg_Main::Dredge_Handler(const QString &sourceText)
 
 void Dlg_Main::Dredge_Clipboard()
 {
-    const QString text = QGuiApplication::clipboard()->text();
-    dredgeText(DredgeText::messageFromText(text), kStatus::kStatusExtractingBouncesFromClipboard());
+    // The one question to the clipboard's owner; a silent one is said in the status line.
+    const ClipboardText::Read read = ClipboardText::instance().read(this);
+    if (read.answered)
+        dredgeText(DredgeText::messageFromText(read.text), kStatus::kStatusExtractingBouncesFromClipboard());
 }
 
 void Dlg_Main::dredgeText(const QByteArray &text, const QString &status)
