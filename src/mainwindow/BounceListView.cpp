@@ -156,7 +156,13 @@ bool BounceListView::LB_BounceList_CellTextPaint(QPainter &g, int row, int colum
         return false;
     // The row's date as the model keeps it: turning the cell's text back into a date costs every paint.
     const QDateTime bounce = m_list->model()->index(row, column).data(BounceListModel::DateTimeRole).toDateTime();
-    const QString text = BounceListDates::dateText(bounce, Clock::now(), m_list->cell(row, column));
+    // The moment is read once a second at most: each reading of the local time looks at the system's
+    // time zone file, once a painted cell otherwise.
+    if (!m_paintNowAge.isValid() || m_paintNowAge.hasExpired(1000)) {
+        m_paintNow = Clock::now();
+        m_paintNowAge.start();
+    }
+    const QString text = BounceListDates::dateText(bounce, m_paintNow, m_list->cell(row, column));
     const QFontMetrics metrics = g.fontMetrics();
     const QString shown = BounceListDates::fitText(text, cell.width(), [&metrics](const QString &s) {
         return metrics.horizontalAdvance(s);
