@@ -335,8 +335,12 @@ void Dlg_Main::Interface_ShowPending()
         const auto [value, maximum] = *std::exchange(m_waitingProgress, std::nullopt);
         // The range first, so that the first value is not lost to an indeterminate bar.
         QProgressBar *bar = POP3_ProgressBar();
+        // A bar paints a new value at once, on its own trip to the screen; held, it is painted with the
+        // rest of the update.
+        bar->setUpdatesEnabled(false);
         bar->setMaximum(int(std::clamp<qint64>(maximum, 0, INT_MAX)));
         bar->setValue(int(std::clamp<qint64>(value, 0, INT_MAX)));
+        bar->setUpdatesEnabled(true);
     }
     if (std::exchange(m_countsWaiting, false))
         Interface_UpdateBounceCount();
