@@ -14,6 +14,9 @@
 #include <deque>
 #include <future>
 
+#include <pthread.h>
+#include <time.h>
+
 // Holds every chunk for a fixed delay in each direction, in order. Lives in its own thread so that
 // the client's work never delays the forwarding.
 class DelayPipe : public QObject
@@ -88,6 +91,14 @@ public:
         start();
         return m_port.get_future().get();
     }
+    // The processor time the proxy's thread has used, in seconds, so that a figure of the whole
+    // process can leave it out.
+    double cpuSeconds() const
+    {
+        timespec t{};
+        clock_gettime(m_cpuClock, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    }
 
 protected:
     void run() override
@@ -105,6 +116,7 @@ protected:
                 QObject::connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
             }
         });
+        pthread_getcpuclockid(pthread_self(), &m_cpuClock);
         m_port.set_value(server.serverPort());
         exec();
     }
@@ -113,4 +125,5 @@ private:
     quint16 m_upstream;
     int m_delayMs;
     std::promise<quint16> m_port;
+    clockid_t m_cpuClock{}; // set before the port is given
 };

@@ -1,14 +1,19 @@
-// Mailbox sessions through the real document window (offscreen), from the loopback dovecot server:
+// Mailbox sessions through the real document window, from the loopback dovecot server, under the X
+// server of DISPLAY when there is one (else offscreen, where X costs nothing; QT_QPA_PLATFORM, when set,
+// decides); the first line says which platform was measured:
 //  1. A few hundred bounces (delivery reports and free-text bounces, one address each), straight from
 //     the server and through a proxy that holds every chunk 20 ms each way: the window's session from
 //     Connect to its end, with the bounce list in front (a new window's tab) and with the Log tab in
 //     front, beside a plain client that sends one RETR at a time over the same link, best of two each,
-//     with the main thread's processor time per message in the window (the lower of the two runs).
+//     with the window's processor time per message (the lower of the two runs): the whole process's,
+//     every thread but the proxy's (under X, Qt's event reader thread is part of the window's cost),
+//     and the main thread's alone. Nothing else runs in the process meanwhile.
 //  2. Delivery reports of 1,000 and 20,000 recipients (the engine lists about 1,500 of the larger, its
 //     budget): the window's longest pause (the longest gap between ticks of a 5 ms timer) while the
 //     session reads one, best of three, with the bounce list in front and with the Log tab in front.
 // Usage: bench_sessionwindow [messages, default 300; 0 for the reports alone] [delay in ms each way,
-// default 20]. Needs dovecot (scripts/deps.sh).
+// default 20]. Needs dovecot (scripts/deps.sh); for X, an X server (Xvfb and a window manager will do:
+// `Xvfb :99 & DISPLAY=:99 openbox & DISPLAY=:99 build/bench/bench_sessionwindow`).
 #include "BenchSupport.h"
 #include "CostlyMessages.h"
 #include "DelayProxy.h"
@@ -20,6 +25,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -28,6 +34,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
+#include <optional>
 
 #include "app/Main.h"
 #include "mainwindow/Dlg_Main.h"
@@ -80,7 +88,8 @@ QByteArray todaysLog()
 
 struct WindowRun {
     double seconds = 0;
-    double cpu = 0;
+    double cpu = 0;     // the process, the proxies left out
+    double mainCpu = 0; // the main thread
     qint64 longestPause = 0;
     int listed = 0;
     qint64 logLines = 0;
@@ -88,7 +97,7 @@ struct WindowRun {
 
 // One session of a new window from Connect to its end, deleting nothing, with the bounce list or the
 // Log tab in front.
-WindowRun windowSession(quint16 port, bool logInFront)
+WindowRun windowSession(quint16 port, bool logInFront, const std::function<double()> &proxiesCpu, bool meterPauses)
 {
     auto *w = new Dlg_Main;
     w->show();
@@ -110,8 +119,13 @@ WindowRun windowSession(quint16 port, bool logInFront)
     const qsizetype logBefore = todaysLog().size();
     QElapsedTimer clock;
     clock.start();
-    const double cpuBefore = threadCpuSeconds();
-    PauseMeter pauses;
+    const double mainBefore = threadCpuSeconds();
+    const double cpuBefore = processCpuSeconds() - proxiesCpu();
+    // The meter's 5 ms timer costs the main thread more than a session through a slow link: it runs
+    // only where pauses are measured, not where processor time is.
+    std::optional<PauseMeter> pauses;
+    if (meterPauses)
+        pauses.emplace();
     w->PushConnect()->click();
     // The session's end enables Start again; nothing polls meanwhile, so the waiting costs the main
     // thread nothing.
@@ -123,9 +137,12 @@ WindowRun windowSession(quint16 port, bool logInFront)
     QTimer::singleShot(600000, &loop, &QEventLoop::quit);
     loop.exec();
     run.seconds = clock.nsecsElapsed() / 1e9;
-    run.cpu = threadCpuSeconds() - cpuBefore;
-    pauses.stop();
-    run.longestPause = pauses.longest();
+    run.mainCpu = threadCpuSeconds() - mainBefore;
+    run.cpu = processCpuSeconds() - proxiesCpu() - cpuBefore;
+    if (pauses) {
+        pauses->stop();
+        run.longestPause = pauses->longest();
+    }
     run.listed = w->LB_BounceList()->rowCount();
     run.logLines = todaysLog().mid(logBefore).count('\n');
     w->Document_HasChanged(false);
@@ -141,8 +158,13 @@ int main(int argc, char **argv)
 {
     QTemporaryDir *home = benchHome();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
     Main app(argc, argv);
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        std::printf("measured under the X server of display %s\n", qgetenv("DISPLAY").constData());
+    else
+        std::printf("measured on the %s platform, without an X server: X costs nothing here\n",
+                    qPrintable(QGuiApplication::platformName()));
     App()->Prefs_CreateFolders();
     App()->Prefs_Load();
     App()->Prefs_DeleteBounces = 0;
@@ -162,6 +184,8 @@ int main(int argc, char **argv)
     // The round trip is measured over IMAP, which answers a command before the login.
     DelayProxy imapProxy(fixture.port("imap"), delayMs);
     const quint16 imapProxied = imapProxy.startListening();
+
+    const auto proxiesCpu = [&] { return proxy.cpuSeconds() + imapProxy.cpuSeconds(); };
 
     const QList<QByteArray> messages = bounces(count);
     if (count > 0)
@@ -183,21 +207,24 @@ int main(int argc, char **argv)
             if (rate > 0 && (plain == 0 || count / rate < plain))
                 plain = count / rate;
             for (const bool logInFront : {false, true}) {
-                const WindowRun run = windowSession(port, logInFront);
+                const WindowRun run = windowSession(port, logInFront, proxiesCpu, false);
                 WindowRun &b = best[logInFront];
                 const double cpu = i == 0 ? run.cpu : std::min(b.cpu, run.cpu);
+                const double mainCpu = i == 0 ? run.mainCpu : std::min(b.mainCpu, run.mainCpu);
                 if (i == 0 || run.seconds < b.seconds)
                     b = run;
                 b.cpu = cpu;
+                b.mainCpu = mainCpu;
             }
         }
         std::printf("  plain client             %7.2f s\n", plain);
         for (const bool logInFront : {false, true}) {
             const WindowRun &b = best[logInFront];
-            std::printf("  window, %-16s %7.2f s  (%.2f of the plain client), %.2f ms of processor time a message, "
-                        "longest pause %lld ms, %d listed\n",
+            std::printf("  window, %-16s %7.2f s  (%.2f of the plain client), %.2f ms of processor time a message "
+                        "(main thread %.2f), %d listed\n",
                         logInFront ? "Log tab in front" : "list in front", b.seconds,
-                        plain > 0 ? b.seconds / plain : 0.0, b.cpu * 1000.0 / count, b.longestPause, b.listed);
+                        plain > 0 ? b.seconds / plain : 0.0, b.cpu * 1000.0 / count, b.mainCpu * 1000.0 / count,
+                        b.listed);
         }
         std::fflush(stdout);
     }
@@ -208,7 +235,7 @@ int main(int argc, char **argv)
         for (const bool logInFront : {false, true}) {
             WindowRun best;
             for (int i = 0; i < 3; ++i) {
-                const WindowRun run = windowSession(direct, logInFront);
+                const WindowRun run = windowSession(direct, logInFront, proxiesCpu, true);
                 if (i == 0 || run.longestPause < best.longestPause)
                     best = run;
             }

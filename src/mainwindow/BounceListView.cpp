@@ -21,8 +21,6 @@
 #include "mainwindow/BounceListShownModel.h"
 
 namespace {
-const QString kDateTagFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
-
 // Local files and folders of a drag, in drag order; a drag that carries any is a drag of files.
 QStringList localPaths(const QMimeData *data)
 {
@@ -156,8 +154,15 @@ bool BounceListView::LB_BounceList_CellTextPaint(QPainter &g, int row, int colum
     g.setPen(m_list->isRowSelected(row) ? QColor(QRgb(0xFFFFFF)) : QColor(QRgb(0x000000)));
     if (column != BounceListModel::DateColumn)
         return false;
-    const QDateTime bounce = QDateTime::fromString(m_list->cellTag(row, column).toString(), kDateTagFormat);
-    const QString text = BounceListDates::dateText(bounce, Clock::now(), m_list->cell(row, column));
+    // The row's date as the model keeps it: turning the cell's text back into a date costs every paint.
+    const QDateTime bounce = m_list->model()->index(row, column).data(BounceListModel::DateTimeRole).toDateTime();
+    // The moment is read once a second at most: each reading of the local time looks at the system's
+    // time zone file, once a painted cell otherwise.
+    if (!m_paintNowAge.isValid() || m_paintNowAge.hasExpired(1000)) {
+        m_paintNow = Clock::now();
+        m_paintNowAge.start();
+    }
+    const QString text = BounceListDates::dateText(bounce, m_paintNow, m_list->cell(row, column));
     const QFontMetrics metrics = g.fontMetrics();
     const QString shown = BounceListDates::fitText(text, cell.width(), [&metrics](const QString &s) {
         return metrics.horizontalAdvance(s);
@@ -254,7 +259,11 @@ bool BounceListView::eventFilter(QObject *watched, QEvent *event)
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto *drag = static_cast<QDragMoveEvent *>(event);
-            if (acceptsDrag(drag->mimeData()))
+            // The drag's data comes from the program it started in, a question each time it is read:
+            // read once as the drag enters, not at every move of the mouse.
+            if (event->type() == QEvent::DragEnter)
+                m_dragAccepted = acceptsDrag(drag->mimeData());
+            if (m_dragAccepted)
                 drag->acceptProposedAction();
             else
                 drag->ignore();

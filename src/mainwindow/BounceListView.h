@@ -3,6 +3,8 @@
 #include <functional>
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPersistentModelIndex>
 #include <QTimer>
@@ -94,4 +96,9 @@ private:
     // The row the last listing named, selected when the event loop next comes round.
     QPersistentModelIndex m_listed;
     QTimer m_selectListed;
+    // The moment the date column's texts are painted for, and its age.
+    mutable QDateTime m_paintNow;
+    mutable QElapsedTimer m_paintNowAge;
+    // Whether the drag over the list, read as it entered, can be dropped.
+    bool m_dragAccepted = false;
 };

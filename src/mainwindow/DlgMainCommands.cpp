@@ -13,6 +13,7 @@
 #include "text/CatalogKeys.h"
 #include "text/TextUtil.h"
 #include "ui/Alerts.h"
+#include "ui/ClipboardText.h"
 #include "ui/ControlHelpers.h"
 #include "ui/ListBox.h"
 #include "ui/Menu.h"
@@ -62,6 +63,10 @@ void Dlg_Main::AddMenuHandlers()
         Dredge_Clipboard();
         return false;
     });
+    connect(&ClipboardText::instance(), &ClipboardText::notAnswered, this, [this](QWidget *window) {
+        if (window == this)
+            Interface_UpdateStatus(kStatus::kStatusClipboardNotAnswered(), -1, true);
+    });
     const struct {
         const char *name;
         QString (*source)(const QString &);
@@ -107,14 +112,10 @@ bool Dlg_Main::sessionRunning() const
 void Dlg_Main::Interface_RefreshMenus()
 {
     refreshToolbar();
-    if (m_menuRefreshQueued)
-        return;
-    // Many changes in one go (a dredge lists thousands of rows) refresh the menus once.
-    m_menuRefreshQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_menuRefreshQueued = false;
-        Menu().refresh();
-    });
+    // The menus follow the window's next update: a session or a dredge that lists a row a message
+    // refreshes them a few times a second, not once a row (an open menu refreshes itself anyway).
+    m_menusWaiting = true;
+    showLater();
 }
 
 void Dlg_Main::refreshToolbar()
@@ -148,7 +149,7 @@ void Dlg_Main::Event_EnableMenuItems()
         || (tab == 2 && LB_Rules()->rowCount() > 0);
     item("EditUndo")->setEnabled(undoContext && Undo_Available);
 
-    item("EditPasteSpecial")->setEnabled(Menu::clipboardHasText());
+    item("EditPasteSpecial")->setEnabled(ClipboardText::instance().mayHaveText());
 
     if (tab == 0) {
         if (FindNext)

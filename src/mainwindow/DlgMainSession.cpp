@@ -30,6 +30,7 @@
 #include "text/TextCatalog.h"
 #include "text/TextUtil.h"
 #include "ui/Alerts.h"
+#include "ui/Menu.h"
 #include "ui/Toolbar_Main.h"
 
 void Dlg_Main::Session_Open()
@@ -334,14 +335,20 @@ void Dlg_Main::Interface_ShowPending()
         const auto [value, maximum] = *std::exchange(m_waitingProgress, std::nullopt);
         // The range first, so that the first value is not lost to an indeterminate bar.
         QProgressBar *bar = POP3_ProgressBar();
+        // A bar paints a new value at once, on its own trip to the screen; held, it is painted with the
+        // rest of the update.
+        bar->setUpdatesEnabled(false);
         bar->setMaximum(int(std::clamp<qint64>(maximum, 0, INT_MAX)));
         bar->setValue(int(std::clamp<qint64>(value, 0, INT_MAX)));
+        bar->setUpdatesEnabled(true);
     }
     if (std::exchange(m_countsWaiting, false))
         Interface_UpdateBounceCount();
     writeLogFile();
     m_bounceView->showListed();
     m_logView.show(m_keptLog);
+    if (std::exchange(m_menusWaiting, false))
+        Menu().refresh();
 }
 
 // ---- Connection log -----------------------------------------------------------------------------

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include <QCheckBox>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -45,6 +44,7 @@
 #include "dialogs/Dlg_Prefs.h"
 #include "dialogs/Dlg_Tickets.h"
 #include "ui/Alerts.h"
+#include "ui/ClipboardText.h"
 #include "ui/ControlHelpers.h"
 #include "ui/Dlg_Progress.h"
 #include "ui/Pictures.h"
@@ -525,9 +525,11 @@ void Dlg_Main::Dredge_Handler(const QString &sourceText)
 
 void Dlg_Main::Dredge_Clipboard()
 {
-    // A text on the dredge job shows its own status, and "Idle..." when it is done.
-    m_dredgeJob->addText(QGuiApplication::clipboard()->text().toUtf8(),
-                         kStatus::kStatusExtractingBouncesFromClipboard());
+    // The one question to the clipboard's owner; a silent one is said in the status line. A text on
+    // the dredge job shows its own status, and "Idle..." when it is done.
+    const ClipboardText::Read read = ClipboardText::instance().read(this);
+    if (read.answered)
+        m_dredgeJob->addText(read.text.toUtf8(), kStatus::kStatusExtractingBouncesFromClipboard());
 }
 
 void Dlg_Main::sayBudgetCuts(qint64 cutsBefore)

@@ -189,7 +189,7 @@ public:
     // The status line's newest text, shown or waiting for the next update.
     QString statusText() const;
     // Shows at once what waits for the window's next update: the status line, the progress bar, the
-    // counters and the Log tab's new lines. The window updates them at most every kShowEveryMs.
+    // counters, the Log tab's new lines and the menus' enabling. The window updates them at most every kShowEveryMs.
     void Interface_ShowPending();
     static constexpr int kShowEveryMs = 100;
     RulesEditor *rulesEditor() const { return m_rules; }
@@ -479,7 +479,7 @@ private:
     QString askAccountName(bool create, const QString &currentName);
     // Document and commands
     bool m_opening = false;
-    bool m_menuRefreshQueued = false;
+    bool m_menusWaiting = false;
     // Counts the changes, so that a save clears the changed flag only when nothing changed meanwhile.
     quint64 m_changeSerial = 0;
     KeptLog m_keptLog{ConnectionLog::kKeptLines};

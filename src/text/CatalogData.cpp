@@ -247,6 +247,7 @@ const Entry kEntries[] = {
     {"kStatus.kStatusExtractingBouncesFromFile", u"Extracting the bounces e-mail addresses from '%1'..."},
     {"kStatus.kStatusLoadingBouncesFromFile", u"Loading bounces from '%1'..."},
     {"kStatus.kStatusExtractingBouncesFromClipboard", u"Extracting the bounces e-mail addresses from the clipboard..."},
+    {"kStatus.kStatusClipboardNotAnswered", u"The program that holds the clipboard did not answer: nothing was pasted."},
     {"kStatus.kStatusExtractingBouncesFromDrop", u"Extracting the bounces e-mail addresses from the dropped text..."},
     {"kStatus.kStatusScheduledConnectionEvery", u"Scheduled connection every %1 minute(s)..."},
     {"kStatus.kStatusNextConnectionIn", u"Next connection in %1 minute(s)..."},

@@ -297,6 +297,7 @@ inline QString kStatusSavingConnectionLog(const QString &language = QString()) {
 inline QString kStatusSavingAccountInfo(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusSavingAccountInfo", language); }
 inline QString kStatusOperationCancelled(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusOperationCancelled", language); }
 inline QString kStatusExtractingBouncesFromFile(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusExtractingBouncesFromFile", language); }
+inline QString kStatusClipboardNotAnswered(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusClipboardNotAnswered", language); }
 inline QString kStatusExtractingBouncesFromClipboard(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusExtractingBouncesFromClipboard", language); }
 inline QString kStatusExtractingBouncesFromDrop(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusExtractingBouncesFromDrop", language); }
 inline QString kStatusLoadingBouncesFromFile(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusLoadingBouncesFromFile", language); }

@@ -1,6 +1,7 @@
 #include "ui/ListBox.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -181,8 +182,19 @@ ListBox::ListBox(QWidget *parent) : QTableView(parent)
 void ListBox::showModel(QAbstractItemModel *model)
 {
     QItemSelectionModel *old = selectionModel();
+    for (const QMetaObject::Connection &c : std::exchange(m_layoutWatch, {}))
+        disconnect(c);
     setModel(model);
     delete old;
+    m_layoutWhole = true;
+    const auto whole = [this] { m_layoutWhole = true; };
+    m_layoutWatch = {connect(model, &QAbstractItemModel::rowsRemoved, this, whole),
+                     connect(model, &QAbstractItemModel::rowsMoved, this, whole),
+                     connect(model, &QAbstractItemModel::columnsInserted, this, whole),
+                     connect(model, &QAbstractItemModel::columnsRemoved, this, whole),
+                     connect(model, &QAbstractItemModel::columnsMoved, this, whole),
+                     connect(model, &QAbstractItemModel::layoutChanged, this, whole),
+                     connect(model, &QAbstractItemModel::modelReset, this, whole)};
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (onChange)
             onChange(this);
@@ -601,6 +613,38 @@ void ListBox::showEvent(QShowEvent *event)
     updateGeometries();
     if (currentIndex().isValid())
         scrollTo(currentIndex());
+}
+
+void ListBox::rowsInserted(const QModelIndex &parent, int start, int end)
+{
+    if (!parent.isValid() && end == model()->rowCount() - 1)
+        m_appendedFrom = m_appendedFrom < 0 ? start : std::min(m_appendedFrom, start);
+    else
+        m_layoutWhole = true;
+    QTableView::rowsInserted(parent, start, end);
+}
+
+void ListBox::doItemsLayout()
+{
+    const int from = std::exchange(m_appendedFrom, -1);
+    if (std::exchange(m_layoutWhole, false) || from < 0) {
+        QTableView::doItemsLayout();
+        return;
+    }
+    // A list that grows a row or two at a time would otherwise paint every shown row at each growth.
+    // The rows above stay as painted; a scroll moves them and paints what it uncovers.
+    const int offset = verticalHeader()->offset();
+    updateGeometries();
+    const int last = model()->rowCount() - 1;
+    // Laying out can move the rows (a list kept at its end) without moving what is painted.
+    if (const int moved = offset - verticalHeader()->offset())
+        viewport()->scroll(0, moved);
+    if (from > last)
+        return;
+    const int top = std::max(0, rowViewportPosition(from));
+    const int bottom = std::min(viewport()->height(), rowViewportPosition(last) + rowHeight(last));
+    if (top < bottom)
+        viewport()->update(0, top, viewport()->width(), bottom - top);
 }
 
 void ListBox::resizeEvent(QResizeEvent *event)

@@ -149,6 +149,9 @@ public:
     std::function<void(ListBox *, int from, int to)> onRowsReordered;
 
     ListBoxModel *listModel() const { return m_model; }
+    // Rows added at the end since the last layout only grow the scroll range and paint their own area;
+    // anything else lays the rows out and paints them all.
+    void doItemsLayout() override;
     // The heading set on the list itself (empty when none is).
     QString ownHeading(int column) const;
 
@@ -162,6 +165,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    void rowsInserted(const QModelIndex &parent, int start, int end) override;
 
 private:
     friend class ListBoxModel;
@@ -185,4 +189,9 @@ private:
     int m_dragRow = -1;
     QPoint m_dragStart;
     bool m_dragging = false;
+    // Since the last layout: the first row added at the end (-1 for none), and whether anything else
+    // changed the rows or columns.
+    int m_appendedFrom = -1;
+    bool m_layoutWhole = true;
+    QList<QMetaObject::Connection> m_layoutWatch;
 };

@@ -1,14 +1,12 @@
 #include "ui/Menu.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QTextEdit>
@@ -16,6 +14,7 @@
 
 #include "base/ExceptionGuard.h"
 #include "text/TextCatalog.h"
+#include "ui/ClipboardText.h"
 #include "ui/cRecentMenuItem.h"
 #include "ui/cWindowMenuItem.h"
 
@@ -175,6 +174,8 @@ Menu::Menu()
 {
     g_menuInstance = this;
     qApp->installEventFilter(this);
+    // Heard from the start, the clipboard's changes tell whether it may hold text.
+    ClipboardText::instance();
 }
 
 class Menu *Menu::existing()
@@ -344,13 +345,6 @@ bool Menu::showsBarModally(const QWidget *window)
     return window && window->isModal() && window->isVisible() && window->findChild<QMenuBar *>();
 }
 
-bool Menu::clipboardHasText()
-{
-    const QClipboard *clipboard = QGuiApplication::clipboard();
-    const QMimeData *offered = clipboard ? clipboard->mimeData() : nullptr;
-    return offered && offered->hasText();
-}
-
 QWidget *Menu::frontWindow()
 {
     QWidget *w = QApplication::activeWindow();
@@ -392,7 +386,7 @@ void Menu::refreshEditing()
     const EditTarget t = EditTarget::focused();
     const bool editable = t.exists() && !t.readOnly();
     const bool selected = t.exists() && t.hasSelection();
-    const bool clipboardText = clipboardHasText();
+    const bool clipboardText = ClipboardText::instance().mayHaveText();
     auto set = [this](const char *name, bool on) {
         if (MenuItem *item = find(QString::fromLatin1(name)))
             item->setEnabled(on);
@@ -417,9 +411,16 @@ bool Menu::runEditing(const QString &name)
         else if (t.text) t.text->copy();
         else t.plain->copy();
     } else if (name == QLatin1String("EditPaste")) {
-        if (t.line) t.line->paste();
-        else if (t.text) t.text->paste();
-        else t.plain->paste();
+        if (t.readOnly())
+            return false;
+        // The one question to the clipboard's owner, bounded; a silent owner pastes nothing.
+        QWidget *field = t.line ? static_cast<QWidget *>(t.line) : t.text ? static_cast<QWidget *>(t.text) : t.plain;
+        const ClipboardText::Read read = ClipboardText::instance().read(field->window());
+        if (read.text.isEmpty())
+            return true;
+        if (t.line) t.line->insert(read.text);
+        else if (t.text) t.text->insertPlainText(read.text);
+        else t.plain->insertPlainText(read.text);
     } else {
         if (t.readOnly())
             return false;
@@ -481,6 +482,16 @@ bool Menu::eventFilter(QObject *watched, QEvent *event)
             const auto *window = static_cast<QWidget *>(watched);
             if (window->isWindow() && window->isModal() && window->findChild<QMenuBar *>())
                 QTimer::singleShot(0, this, [this] { refresh(); });
+        }
+        break;
+    case QEvent::KeyPress:
+        // Paste typed into a field reads the clipboard as the menu's Paste does: once, bounded.
+        if (static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste) && watched == QApplication::focusWidget()) {
+            const EditTarget t = EditTarget::focused();
+            if (t.exists() && !t.readOnly()) {
+                runEditing(QStringLiteral("EditPaste"));
+                return true;
+            }
         }
         break;
     case QEvent::ShortcutOverride: {

@@ -22,7 +22,8 @@ class Menu &Menu();
 // The shared tree of named menu items behind every window's menu bar. Commands are bound by item name:
 // the front window's handler is asked first, then the application's. The enabling refresh (automatic
 // enabling, then the application's enabler, then the front window's) runs when a menu opens, a window
-// is activated or a shortcut is pressed, since Qt has no enable-menu-items event of its own.
+// is activated or a shortcut is pressed, since Qt has no enable-menu-items event of its own. It never
+// asks the clipboard's owner anything (see ClipboardText); Paste, chosen or typed, reads the text.
 class Menu : public QObject {
 public:
     // Returns true when the command counts as handled.
@@ -66,9 +67,6 @@ public:
     static QWidget *frontWindow();
     // True for a visible modal window with a menu bar: it offers only the commands that act on it.
     static bool showsBarModally(const QWidget *window);
-    // Whether the clipboard offers text, told by its formats alone: its text, which another program may
-    // hold and take seconds to hand over, is read only by the command that pastes it.
-    static bool clipboardHasText();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -30,6 +31,7 @@
 #include "mainwindow/PopupMenu.h"
 #include "text/CatalogKeys.h"
 #include "ui/Alerts.h"
+#include "ui/ClipboardText.h"
 #include "ui/Dlg_Progress.h"
 #include "ui/ListBox.h"
 #include "ui/ControlHelpers.h"
@@ -56,28 +58,38 @@ class Dlg_Progress *visibleProgressWindow()
     return nullptr;
 }
 
-// A clipboard another program holds: its formats are known at once, its text costs a transfer, counted.
-class HeldClipboard : public QMimeData {
+// A clipboard another program holds, put in place of the program's view of it: every question about
+// its formats and every read of its data is counted. A silent owner gives no formats, and the wait for
+// them moves the program's clock past the time a platform waits.
+class CountingClipboard : public QMimeData {
 public:
-    HeldClipboard(QString format, QString text, std::shared_ptr<int> reads)
-        : m_format(std::move(format)), m_text(std::move(text)), m_reads(std::move(reads))
+    QStringList offered;
+    QString text;
+    bool silent = false;
+    mutable int asked = 0; // formats() and hasFormat()
+    mutable int reads = 0;
+
+    QStringList formats() const override
     {
+        ++asked;
+        if (!silent)
+            return offered;
+        Clock::setFixed(Clock::now().addMSecs(ClipboardText::kNoAnswerMs + 1000));
+        return {};
     }
-    QStringList formats() const override { return {m_format}; }
+    bool hasFormat(const QString &format) const override
+    {
+        ++asked;
+        return !silent && offered.contains(format);
+    }
 
 protected:
-    QVariant retrieveData(const QString &mimeType, QMetaType type) const override
+    QVariant retrieveData(const QString &mimeType, QMetaType) const override
     {
-        if (!mimeType.startsWith(QLatin1String("text/plain")))
-            return QMimeData::retrieveData(mimeType, type);
-        ++*m_reads;
-        return m_format.startsWith(QLatin1String("text/plain")) ? QVariant(m_text) : QVariant();
+        ++reads;
+        const bool plain = mimeType.startsWith(QLatin1String("text/plain")) && offered.contains(QLatin1String("text/plain"));
+        return !silent && plain ? QVariant(text) : QVariant();
     }
-
-private:
-    QString m_format;
-    QString m_text;
-    std::shared_ptr<int> m_reads;
 };
 
 bool runDredge(Dlg_Main &w, const std::function<void()> &start)
@@ -268,24 +280,46 @@ private slots:
         QCOMPARE(w.LB_BounceList()->rowCount(), 1);
     }
 
-    // The clipboard's text, held by another program, may take seconds to come: the menus, refreshed
-    // again and again and by every listed batch, tell from its formats alone whether it holds text, and
-    // Paste Special reads it once.
-    void clipboardTextIsReadOnlyWhenPasted_data()
+    // The program that holds the clipboard answers only while it runs: no menu refresh, listed batch,
+    // activation or shortcut asks it anything; Paste Special, or Paste typed into a field, asks once
+    // for the formats and reads the text once. A silent owner is said in the status line, and Paste
+    // stays on; a clipboard found without text turns Paste Special off until the clipboard changes.
+    void clipboardIsAskedOnlyWhenPasted_data()
     {
+        QTest::addColumn<bool>("special"); // Paste Special, or Ctrl+V in the host field
         QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("silent");
         QTest::addColumn<QStringList>("pasted");
-        QTest::newRow("text") << "text/plain" << QStringList{"gil@example.com", "hal@example.com"};
-        QTest::newRow("a picture") << "image/png" << QStringList{};
+        const QStringList two{"gil@example.com", "hal@example.com"};
+        QTest::newRow("Paste Special, text") << true << "text/plain" << false << two;
+        QTest::newRow("Paste Special, a picture") << true << "image/png" << false << QStringList{};
+        QTest::newRow("Paste Special, a silent owner") << true << "text/plain" << true << QStringList{};
+        QTest::newRow("Ctrl+V, text") << false << "text/plain" << false << QStringList{"gil@example.com"};
+        QTest::newRow("Ctrl+V, a silent owner") << false << "text/plain" << true << QStringList{};
     }
-    void clipboardTextIsReadOnlyWhenPasted()
+    void clipboardIsAskedOnlyWhenPasted()
     {
+        QFETCH(bool, special);
         QFETCH(QString, format);
+        QFETCH(bool, silent);
         QFETCH(QStringList, pasted);
-        const bool text = !pasted.isEmpty();
-        const auto reads = std::make_shared<int>(0);
-        QGuiApplication::clipboard()->setMimeData(new HeldClipboard(format, pasted.join('\n'), reads));
-        const auto release = qScopeGuard([] { QGuiApplication::clipboard()->clear(); });
+        const QDateTime pinned = Clock::now();
+        CountingClipboard held;
+        held.offered = QStringList{format};
+        held.text = pasted.join('\n');
+        held.silent = silent;
+        int fetched = 0; // the clipboard's data asked for at all
+        const auto kept = std::exchange(ClipboardText::source(), [&]() -> const QMimeData * {
+            ++fetched;
+            return &held;
+        });
+        const auto restore = qScopeGuard([&] {
+            ClipboardText::source() = kept;
+            Clock::setFixed(pinned);
+        });
+        QGuiApplication::clipboard()->clear(); // a change: the clipboard may hold text
+        auto askedNothing = [&] { return fetched == 0 && held.asked == 0 && held.reads == 0; };
+
         Dlg_Main w;
         w.CK_SkipRules()->setChecked(true);
         w.show();
@@ -294,20 +328,40 @@ private slots:
         MenuItem *pasteSpecial = Menu().find(QStringLiteral("EditPasteSpecial"));
         for (int i = 0; i < 100; ++i)
             Menu().refresh();
-        QCOMPARE(pasteSpecial->isEnabled(), text);
-
-        // Set the other way, the item shows that the batch refreshed the menus.
-        pasteSpecial->setEnabled(!text);
+        QVERIFY(pasteSpecial->isEnabled());
+        // Set the other way, the item shows that the batch's update refreshed the menus.
+        pasteSpecial->setEnabled(false);
         QVERIFY(w.POP3_GetMessage(SampleBounces::dsn("ida@example.com", "5.1.1")));
-        QTRY_COMPARE_WITH_TIMEOUT(pasteSpecial->isEnabled(), text, 30000);
-        QCOMPARE(*reads, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(pasteSpecial->isEnabled(), 30000);
+        QLineEdit *field = w.ED_POPHostAddress();
+        field->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), field, 30000);
+        QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier); // a shortcut: Copy, nothing selected
+        QVERIFY2(askedNothing(), qPrintable(QStringLiteral("%1 %2 %3").arg(fetched).arg(held.asked).arg(held.reads)));
 
         QSignalSpy done(w.dredgeJob(), &DredgeJob::finished);
-        pasteSpecial->trigger();
-        QCOMPARE(*reads, text ? 1 : 0);
-        if (text)
+        if (special) {
+            pasteSpecial->trigger();
+        } else {
+            field->clear();
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        }
+        QCOMPARE(held.asked, 1);
+        QCOMPARE(held.reads, pasted.isEmpty() ? 0 : 1);
+        if (special && !pasted.isEmpty())
             QVERIFY(done.wait(30000));
-        QCOMPARE(addresses(w.LB_BounceList()), QStringList{"ida@example.com"} + pasted);
+        QCOMPARE(addresses(w.LB_BounceList()), QStringList{"ida@example.com"} + (special ? pasted : QStringList{}));
+        if (!special)
+            QCOMPARE(field->text(), pasted.join(QString()));
+        if (silent)
+            QCOMPARE(w.StatusMessage()->text(), kStatus::kStatusClipboardNotAnswered());
+
+        // What the read found keeps Paste Special on or turns it off, until the clipboard changes.
+        Menu().refresh();
+        QCOMPARE(pasteSpecial->isEnabled(), silent || !pasted.isEmpty());
+        QGuiApplication::clipboard()->clear();
+        Menu().refresh();
+        QVERIFY(pasteSpecial->isEnabled());
         w.Document_HasChanged(false);
     }
 

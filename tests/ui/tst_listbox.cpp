@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -262,6 +263,40 @@ private slots:
         f.list->setTopVisibleRow(10);
         QCOMPARE(f.list->topVisibleRow(), 10);
         QCOMPARE(f.list->rowFromPoint(5, 2), 10);
+    }
+
+    // Rows added at the end, a few at a time, with or without the last one selected (which scrolls the
+    // list to it): what the screen shows after each addition is what a repaint of the whole list shows.
+    void rowsAddedAtTheEndShowAsAWholeRepaint_data()
+    {
+        QTest::addColumn<int>("perStep");
+        QTest::addColumn<bool>("selectLast");
+        QTest::newRow("one a time, last selected") << 1 << true;
+        QTest::newRow("three a time, last selected") << 3 << true;
+        QTest::newRow("twenty a time, last selected") << 20 << true;
+        QTest::newRow("one a time, list left at the top") << 1 << false;
+    }
+    void rowsAddedAtTheEndShowAsAWholeRepaint()
+    {
+        QFETCH(int, perStep);
+        QFETCH(bool, selectLast);
+        Fixture f;
+        const auto shown = [&f] {
+            // The layout waits for a zero timer and the painting for a posted event.
+            for (int i = 0; i < 4; ++i)
+                QCoreApplication::processEvents();
+            return f.window.screen()->grabWindow(f.window.winId()).toImage();
+        };
+        for (int step = 0; step < 30; ++step) {
+            for (int i = 0; i < perStep; ++i)
+                f.list->addRow(QStringList{QStringLiteral("row %1").arg(f.list->rowCount()), QStringLiteral("x")});
+            if (selectLast)
+                f.list->setListIndex(f.list->rowCount() - 1);
+            const QImage painted = shown();
+            f.list->viewport()->update();
+            QVERIFY2(shown() == painted, qPrintable(QStringLiteral("after step %1").arg(step)));
+        }
+        QCOMPARE(f.list->topVisibleRow() > 0, selectLast);
     }
 
     // A check box with a text draws the text beside it (through CellTextPaint), aligned as its column;
