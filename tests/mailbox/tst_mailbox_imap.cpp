@@ -383,7 +383,7 @@ void TestImap::flagsOfAnInterruptedSession()
     QCOMPARE(d.handler.messages.size(), 3);
 
     // The window starts the next session from the state it holds, and reconnects from then on.
-    const MailboxPointerState held = d.handler.reconnects.isEmpty() ? d.handler.lastPointer : d.handler.reconnects.last();
+    const MailboxPointerState held = d.handler.reconnects.isEmpty() ? d.handler.lastState : d.handler.reconnects.last();
     d.handler.finishes = 0;
     d.handler.onReconnect = [&](const MailboxPointerState &state) { d.start(state); };
     d.start(held);
