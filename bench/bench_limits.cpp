@@ -14,6 +14,8 @@
 //  8. POP3, no size limit: a short bounce, then 200 MB of 998-byte lines (under the ceiling).
 //  9. IMAP, no size limit: the same message.
 // 10 and on. POP3: each costly message of CostlyMessages.h, under the engine's read limit.
+// 99. POP3: a second session with 1,000,000 names handed on (two deletions left) over a listing of
+//     those and 10 new messages: the longest pause of the session's thread (UIDL, LIST, the comparison).
 // A session that lists nothing prints the last lines of its log, which say why.
 // The server runs in its own thread and sends as fast as the client reads.
 // Usage: bench_limits [--kb size] [scenario number ...] (all when none is given); --kb makes the costly
@@ -36,9 +38,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <future>
+#include <memory>
 
 #include "app/Main.h"
 #include "base/Clock.h"
+#include "mailbox/MAIL_Socket.h"
 #include "mainwindow/Dlg_Main.h"
 #include "mainwindow/PopupMenu.h"
 #include "ui/ListBox.h"
@@ -302,6 +306,128 @@ void run(Scenario scenario, const char *label, int number, const QByteArray &mes
     wait(50);
 }
 
+// A POP3 mailbox of kHanded messages named m1, m2, ... and kNew more, each of 100 bytes, answering
+// from its own thread.
+constexpr qint64 kHanded = 1000000;
+constexpr qint64 kNew = 10;
+
+class ManyNamesServer : public QThread
+{
+public:
+    ~ManyNamesServer() override
+    {
+        quit();
+        wait();
+    }
+    quint16 startListening()
+    {
+        start();
+        return m_port.get_future().get();
+    }
+
+protected:
+    void run() override
+    {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+            while (QTcpSocket *c = server.nextPendingConnection()) {
+                c->write("+OK ready\r\n");
+                auto buffer = std::make_shared<QByteArray>();
+                QObject::connect(c, &QTcpSocket::readyRead, c, [c, buffer] {
+                    *buffer += c->readAll();
+                    qsizetype eol;
+                    while ((eol = buffer->indexOf("\r\n")) >= 0) {
+                        const QByteArray line = buffer->left(eol);
+                        buffer->remove(0, eol + 2);
+                        answer(c, line);
+                    }
+                });
+            }
+        });
+        m_port.set_value(server.serverPort());
+        exec();
+    }
+
+private:
+    static void answer(QTcpSocket *c, const QByteArray &line)
+    {
+        const QByteArray cmd = line.split(' ').value(0).toUpper();
+        const qint64 total = kHanded + kNew;
+        if (cmd == "STAT") {
+            c->write("+OK " + QByteArray::number(total) + ' ' + QByteArray::number(100 * total) + "\r\n");
+        } else if ((cmd == "UIDL" || cmd == "LIST") && !line.contains(' ')) {
+            QByteArray listing = "+OK\r\n";
+            listing.reserve(24 * total);
+            for (qint64 n = 1; n <= total; ++n)
+                listing += QByteArray::number(n) + (cmd == "UIDL" ? " m" + QByteArray::number(n) : QByteArray(" 100")) + "\r\n";
+            c->write(listing + ".\r\n");
+        } else if (cmd == "RETR") {
+            const QByteArray body = "Subject: new\r\n\r\n" + QByteArray(78, 'x');
+            c->write("+OK\r\n" + body + "\r\n.\r\n");
+        } else if (cmd == "QUIT") {
+            c->write("+OK bye\r\n");
+            c->disconnectFromHost();
+        } else {
+            c->write("+OK\r\n");
+        }
+    }
+
+    std::promise<quint16> m_port;
+};
+
+class CountingHandler : public cInterfaceHandler
+{
+public:
+    int messages = 0;
+    bool finished = false;
+
+protected:
+    bool NewMessage(const QByteArray &) override
+    {
+        ++messages;
+        return false;
+    }
+    void Finish() override { finished = true; }
+    void Reconnect(const MailboxPointerState &) override { finished = true; }
+};
+
+void runManyNamesHandedOn(int number)
+{
+    ManyNamesServer server;
+    const quint16 port = server.startListening();
+    MailboxPointerState state;
+    state.pointer = kHanded + 1;
+    state.handled.reserve(kHanded);
+    for (qint64 n = 1; n <= kHanded; ++n)
+        state.handled << "m" + QByteArray::number(n);
+    state.handledSizes = QList<qint64>(kHanded, 100);
+    state.handledCount = kHanded;
+    state.pendingDeletions = {{kHanded - 1, "m" + QByteArray::number(kHanded - 1), {}, 100},
+                              {kHanded, "m" + QByteArray::number(kHanded), {}, 100}};
+    cServerSettings settings;
+    settings.Server_Protocol = QStringLiteral("POP3");
+    settings.User_ID = QStringLiteral("bob");
+    settings.User_Password = QStringLiteral("secret");
+    settings.MessagesPerSession = 100;
+    settings.DeleteBounces = true;
+    CountingHandler handler;
+    QElapsedTimer clock;
+    clock.start();
+    PauseMeter pauses;
+    auto *session = new MAIL_Socket(&handler, settings, 0, state);
+    session->connectToServer(QStringLiteral("127.0.0.1"), port);
+    while (!handler.finished && clock.elapsed() < 600000)
+        wait(5);
+    pauses.stop();
+    std::printf("%d. POP3: a second session with %lld names handed on, %lld new messages\n"
+                "   session %.2f s, longest pause %lld ms, new messages read %d of %lld\n",
+                number, kHanded, kNew, clock.elapsed() / 1000.0, pauses.longest(), handler.messages, kNew);
+    std::fflush(stdout);
+    session->close();
+    delete session;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -345,6 +471,8 @@ int main(int argc, char **argv)
         if (chosen.isEmpty() || chosen.contains(number))
             run(Scenario::Pop3Costly, (QByteArray("POP3: ") + costly.at(i).shape).constData(), number, costly.at(i).message);
     }
+    if (chosen.isEmpty() || chosen.contains(99))
+        runManyNamesHandedOn(99);
     delete home;
     return 0;
 }

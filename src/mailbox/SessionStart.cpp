@@ -16,18 +16,19 @@ const QString kReadAgain = QStringLiteral(": messages may be read again from mes
 // The comparison of a POP3 listing with the names handed on, in passes, so that a listing of a million
 // names does not hold the window.
 struct SessionStart::Comparison {
-    struct Name {
-        qint64 before = 0;  // messages that bore it in the earlier listing
-        qint64 handled = 0; // of them, those handled
-        qint64 at = 0;      // where the last of them stood
-        qint64 now = 0;     // messages that bear it now
+    struct Name { // small: there is one for every name, handed on or listed (a listing holds at most 2^22)
+        qint32 before = 0;  // messages that bore it in the earlier listing
+        qint32 handled = 0; // of them, those handled
+        qint32 at = 0;      // where the last of them stood
+        qint32 now = 0;     // messages that bear it now
     };
-    enum class Phase { Handed, Listed, Walk, Done };
+    // The names handed on, then those listed, are counted; the listing is walked; the counts are
+    // dropped, a slice at a time too.
+    enum class Phase { Handed, Listed, Walk, Drop, Done };
     Phase phase = Phase::Handed;
     qint64 next = 0; // the entry the phase goes on with
     QHash<QByteArray, Name> names;
     QHash<QByteArray, QList<qint64>> places; // where each message under a name borne by several stood
-    QHash<QByteArray, qint64> uses;          // messages under each listed name
     QHash<QByteArray, qint64> met;           // messages met so far under each name borne by several
     bool whole = true;                       // the earlier listing named every message
     qint64 handledNamed = 0;
@@ -171,11 +172,15 @@ QString SessionStart::carriedDoubt(qint64 start) const
 // ---------------------------------------------------------------------------------------------
 // POP3
 
+// The lists grow as the lines come (in order, as servers send them), so that a large listing costs
+// its memory a pass at a time.
 void SessionStart::beginListing(qint64 total)
 {
-    const qint64 n = qBound<qint64>(0, total, qint64(1) << 22);
-    m_identities = QList<QByteArray>(n);
-    m_sizes = QList<qint64>(n, -1);
+    m_listed = qBound<qint64>(0, total, qint64(1) << 22);
+    m_identities.clear();
+    m_sizes.clear();
+    m_identities.reserve(m_listed);
+    m_sizes.reserve(m_listed);
     m_named = m_sized = 0;
     m_lookup.clear();
     m_foundAt = QList<qint64>(m_pending.size(), 0);
@@ -187,7 +192,9 @@ void SessionStart::nameListed(qint64 number, const QByteArray &name)
 {
     if (number < 1 || name.isEmpty())
         return;
-    if (number <= m_identities.size()) {
+    if (number <= m_listed) {
+        if (number > m_identities.size())
+            m_identities.resize(number);
         m_named += m_identities[number - 1].isEmpty();
         m_identities[number - 1] = name;
     }
@@ -198,8 +205,10 @@ void SessionStart::nameListed(qint64 number, const QByteArray &name)
 
 void SessionStart::sizeListed(qint64 number, qint64 size)
 {
-    if (number < 1 || number > m_sizes.size() || size < 0)
+    if (number < 1 || number > m_listed || size < 0)
         return;
+    if (number > m_sizes.size())
+        m_sizes.resize(number, -1);
     m_sized += m_sizes[number - 1] < 0;
     m_sizes[number - 1] = size;
 }
@@ -229,22 +238,21 @@ bool SessionStart::namesComplete() const
         return false;
     if (m_imap)
         return true;
-    return m_namesListed && m_named == m_identities.size() && m_sized == m_sizes.size();
+    return m_namesListed && m_named == m_listed && m_sized == m_listed;
 }
 
 bool SessionStart::compareListing(qint64 budget)
 {
     if (!m_comparison) {
         m_namesListed = true;
-        if (m_named < m_identities.size() || m_sized < m_sizes.size()) {
+        if (m_named < m_listed || m_sized < m_listed) {
             // A listing that leaves messages out names none for sure.
-            namesRefused(QStringLiteral("leaves messages out of its listing (") + (m_named < m_identities.size() ? "UIDL" : "LIST")
+            namesRefused(QStringLiteral("leaves messages out of its listing (") + (m_named < m_listed ? "UIDL" : "LIST")
                              + QLatin1Char(')'));
             return true;
         }
         m_comparison = std::make_unique<Comparison>();
-        m_comparison->names.reserve(m_identityStart ? m_handled.size() : 0);
-        m_comparison->uses.reserve(m_identities.size());
+        m_comparison->names.reserve((m_identityStart ? m_handled.size() : 0) + m_identities.size());
     }
     Comparison &c = *m_comparison;
     for (qint64 done = 0; done < budget;) {
@@ -252,7 +260,7 @@ bool SessionStart::compareListing(qint64 budget)
         case Comparison::Phase::Handed: {
             const qint64 end = m_identityStart ? qMin<qint64>(m_handled.size(), c.next + budget - done) : 0;
             for (; c.next < end; ++c.next, ++done) {
-                const QByteArray &id = m_handled[c.next];
+                const QByteArray &id = m_handled.at(c.next); // read only: the list stays shared
                 if (id.isEmpty()) {
                     c.whole = false;
                     continue;
@@ -263,7 +271,7 @@ bool SessionStart::compareListing(qint64 budget)
                 if (name.before >= 1)
                     c.places[id] << c.next + 1;
                 ++name.before;
-                name.at = c.next + 1;
+                name.at = qint32(c.next + 1);
                 if (c.next < m_handledCount) {
                     ++name.handled;
                     ++c.handledNamed;
@@ -278,22 +286,19 @@ bool SessionStart::compareListing(qint64 budget)
         case Comparison::Phase::Listed: {
             const qint64 end = qMin<qint64>(m_identities.size(), c.next + budget - done);
             for (; c.next < end; ++c.next, ++done) {
-                const QByteArray &id = m_identities[c.next];
-                const qint64 uses = ++c.uses[id];
-                if (uses == 2) {
-                    m_alike.insert(id);
+                Comparison::Name &name = c.names[m_identities.at(c.next)];
+                if (++name.now == 2) {
+                    m_alike.insert(m_identities.at(c.next));
                     c.alikeMessages += 2;
-                } else if (uses > 2) {
+                } else if (name.now > 2) {
                     ++c.alikeMessages;
                 }
-                const auto it = c.names.find(id);
-                if (it != c.names.end() && it->now++ == 0)
-                    c.handledListed += it->handled;
+                if (name.now == 1)
+                    c.handledListed += name.handled;
             }
             if (c.next >= m_identities.size()) {
-                c.phase = m_identityStart ? Comparison::Phase::Walk : Comparison::Phase::Done;
+                c.phase = m_identityStart ? Comparison::Phase::Walk : Comparison::Phase::Drop;
                 c.next = 0;
-                c.uses = {};
             }
             break;
         }
@@ -301,23 +306,25 @@ bool SessionStart::compareListing(qint64 budget)
             const qint64 end = qMin<qint64>(m_identities.size(), c.next + budget - done);
             for (; c.next < end; ++c.next, ++done) {
                 const qint64 n = c.next + 1;
-                const QByteArray &id = m_identities[c.next];
+                const QByteArray &id = m_identities.at(c.next);
+                const qint64 size = m_sizes.at(c.next);
                 const auto it = c.names.constFind(id);
                 bool known = false;
                 bool alike = false;
                 qint64 at = 0;
-                if (it != c.names.cend() && it->before == 1 && it->now == 1) {
+                if (it == c.names.cend() || it->before == 0) {
+                    // new
+                } else if (it->before == 1 && it->now == 1) {
                     at = it->at;
-                    if (m_handledSizes.value(at - 1, -1) != m_sizes[c.next])
+                    if (m_handledSizes.value(at - 1, -1) != size)
                         ++c.anew;
                     else
                         known = at <= m_handledCount;
-                } else if (it != c.names.cend()) {
+                } else {
                     alike = true;
                     c.alikeHandled = c.alikeHandled || it->handled > 0;
                     at = it->before == it->now ? c.places.value(id).value(c.met[id]++) : 0;
-                    known = c.whole && at > 0 && at <= m_handledCount && n <= at
-                        && m_handledSizes.value(at - 1, -1) == m_sizes[c.next];
+                    known = c.whole && at > 0 && at <= m_handledCount && n <= at && m_handledSizes.value(at - 1, -1) == size;
                 }
                 // Messages keep their order: one found before the last one known is not that message.
                 if (known && at < c.lastKnownAt)
@@ -331,9 +338,18 @@ bool SessionStart::compareListing(qint64 budget)
                 }
             }
             if (c.next >= m_identities.size())
-                c.phase = Comparison::Phase::Done;
+                c.phase = Comparison::Phase::Drop;
             break;
         }
+        case Comparison::Phase::Drop:
+            for (auto it = c.names.begin(); it != c.names.end() && done < budget; ++done)
+                it = c.names.erase(it);
+            if (c.names.isEmpty()) {
+                c.places.clear();
+                c.met.clear();
+                c.phase = Comparison::Phase::Done;
+            }
+            break;
         case Comparison::Phase::Done:
             endListing(c.alikeMessages);
             decide(c);
@@ -506,7 +522,7 @@ void SessionStart::uidListingEnded(bool startListing)
     const qulonglong last = m_handled.first().toULongLong();
     qint64 start = m_identities.size() + 1;
     for (qsizetype i = 0; i < m_identities.size(); ++i) {
-        if (!m_identities[i].isEmpty() && m_identities[i].toULongLong() > last) {
+        if (!m_identities.at(i).isEmpty() && m_identities.at(i).toULongLong() > last) {
             start = i + 1;
             break;
         }
@@ -583,6 +599,8 @@ void SessionStart::handOn(MailboxPointerState &state, const Progress &progress) 
         if (progress.marked)
             for (const PendingDeletion &m : *progress.marked)
                 deleted.insert(m.number);
+        m_afterQuit.reserve(m_identities.size());
+        m_afterQuitSizes.reserve(m_sizes.size());
         for (qint64 n = 1; n <= m_identities.size(); ++n) {
             if (deleted.contains(n))
                 continue;

@@ -42,7 +42,7 @@ public:
     };
 
     // Entries of the POP3 listing compared in one pass of the event loop.
-    static constexpr qint64 kSlice = 20000;
+    static constexpr qint64 kSlice = 8000;
 
     // deleting: bounces are deleted on the server, so a deletion needs a name of its own.
     SessionStart(Sink &sink, const MailboxPointerState &given, bool imap, bool deleting);
@@ -123,6 +123,7 @@ private:
     // session's start; none when the server did not say.
     QList<QByteArray> m_identities;
     QList<qint64> m_sizes;
+    qint64 m_listed = 0; // POP3: the messages the listing is to name (STAT's count, within bounds)
     qint64 m_named = 0;
     qint64 m_sized = 0;
     QSet<QByteArray> m_alike; // POP3: the names the listing gives more than one message
