@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -204,7 +205,12 @@ private:
 class ServerThread : public QThread
 {
 public:
-    ServerThread(Scenario scenario, const QByteArray &message) : m_scenario(scenario), m_message(message) {}
+    ServerThread(Scenario scenario, const QByteArray &message)
+        : m_serve([scenario, message](QTcpSocket *c) { new Conversation(c, scenario, message); })
+    {
+    }
+    // Each connection is served by serve, on the server's thread.
+    explicit ServerThread(std::function<void(QTcpSocket *)> serve) : m_serve(std::move(serve)) {}
     ~ServerThread() override
     {
         quit();
@@ -223,15 +229,14 @@ protected:
         server.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
             while (QTcpSocket *c = server.nextPendingConnection())
-                new Conversation(c, m_scenario, m_message);
+                m_serve(c);
         });
         m_port.set_value(server.serverPort());
         exec();
     }
 
 private:
-    Scenario m_scenario;
-    QByteArray m_message;
+    std::function<void(QTcpSocket *)> m_serve;
     std::promise<quint16> m_port;
 };
 
@@ -306,75 +311,42 @@ void run(Scenario scenario, const char *label, int number, const QByteArray &mes
     wait(50);
 }
 
-// A POP3 mailbox of kHanded messages named m1, m2, ... and kNew more, each of 100 bytes, answering
-// from its own thread.
+// A POP3 mailbox of kHanded messages named m1, m2, ... and kNew more, each of 100 bytes.
 constexpr qint64 kHanded = 1000000;
 constexpr qint64 kNew = 10;
 
-class ManyNamesServer : public QThread
+// Answers one connection as that mailbox does.
+void serveManyNames(QTcpSocket *c)
 {
-public:
-    ~ManyNamesServer() override
-    {
-        quit();
-        wait();
-    }
-    quint16 startListening()
-    {
-        start();
-        return m_port.get_future().get();
-    }
-
-protected:
-    void run() override
-    {
-        QTcpServer server;
-        server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
-            while (QTcpSocket *c = server.nextPendingConnection()) {
-                c->write("+OK ready\r\n");
-                auto buffer = std::make_shared<QByteArray>();
-                QObject::connect(c, &QTcpSocket::readyRead, c, [c, buffer] {
-                    *buffer += c->readAll();
-                    qsizetype eol;
-                    while ((eol = buffer->indexOf("\r\n")) >= 0) {
-                        const QByteArray line = buffer->left(eol);
-                        buffer->remove(0, eol + 2);
-                        answer(c, line);
-                    }
-                });
+    c->write("+OK ready\r\n");
+    auto buffer = std::make_shared<QByteArray>();
+    QObject::connect(c, &QTcpSocket::readyRead, c, [c, buffer] {
+        *buffer += c->readAll();
+        qsizetype eol;
+        while ((eol = buffer->indexOf("\r\n")) >= 0) {
+            const QByteArray line = buffer->left(eol);
+            buffer->remove(0, eol + 2);
+            const QByteArray cmd = line.split(' ').value(0).toUpper();
+            const qint64 total = kHanded + kNew;
+            if (cmd == "STAT") {
+                c->write("+OK " + QByteArray::number(total) + ' ' + QByteArray::number(100 * total) + "\r\n");
+            } else if ((cmd == "UIDL" || cmd == "LIST") && !line.contains(' ')) {
+                QByteArray listing = "+OK\r\n";
+                listing.reserve(24 * total);
+                for (qint64 n = 1; n <= total; ++n)
+                    listing += QByteArray::number(n) + (cmd == "UIDL" ? " m" + QByteArray::number(n) : QByteArray(" 100")) + "\r\n";
+                c->write(listing + ".\r\n");
+            } else if (cmd == "RETR") {
+                c->write("+OK\r\nSubject: new\r\n\r\n" + QByteArray(78, 'x') + "\r\n.\r\n");
+            } else if (cmd == "QUIT") {
+                c->write("+OK bye\r\n");
+                c->disconnectFromHost();
+            } else {
+                c->write("+OK\r\n");
             }
-        });
-        m_port.set_value(server.serverPort());
-        exec();
-    }
-
-private:
-    static void answer(QTcpSocket *c, const QByteArray &line)
-    {
-        const QByteArray cmd = line.split(' ').value(0).toUpper();
-        const qint64 total = kHanded + kNew;
-        if (cmd == "STAT") {
-            c->write("+OK " + QByteArray::number(total) + ' ' + QByteArray::number(100 * total) + "\r\n");
-        } else if ((cmd == "UIDL" || cmd == "LIST") && !line.contains(' ')) {
-            QByteArray listing = "+OK\r\n";
-            listing.reserve(24 * total);
-            for (qint64 n = 1; n <= total; ++n)
-                listing += QByteArray::number(n) + (cmd == "UIDL" ? " m" + QByteArray::number(n) : QByteArray(" 100")) + "\r\n";
-            c->write(listing + ".\r\n");
-        } else if (cmd == "RETR") {
-            const QByteArray body = "Subject: new\r\n\r\n" + QByteArray(78, 'x');
-            c->write("+OK\r\n" + body + "\r\n.\r\n");
-        } else if (cmd == "QUIT") {
-            c->write("+OK bye\r\n");
-            c->disconnectFromHost();
-        } else {
-            c->write("+OK\r\n");
         }
-    }
-
-    std::promise<quint16> m_port;
-};
+    });
+}
 
 class CountingHandler : public cInterfaceHandler
 {
@@ -394,7 +366,7 @@ protected:
 
 void runManyNamesHandedOn(int number)
 {
-    ManyNamesServer server;
+    ServerThread server(serveManyNames);
     const quint16 port = server.startListening();
     MailboxPointerState state;
     state.pointer = kHanded + 1;

@@ -108,6 +108,12 @@ bool SessionStart::applyLostBeforeStart()
 
 void SessionStart::mailboxEmpty()
 {
+    if (!m_imap) { // named whole: there is nothing to name
+        m_namesListed = true;
+        m_listed = m_named = m_sized = 0;
+        m_identities.clear();
+        m_sizes.clear();
+    }
     if (m_identityStart)
         startAt(1);
 }

@@ -60,7 +60,8 @@ public:
     // mailbox's size.
     bool applyLostBeforeStart();
     bool decidesByName() const { return m_identityStart; }
-    void mailboxEmpty(); // every message handled before is gone: the walk starts at 1
+    // The mailbox holds no message: every message handled before is gone, and the walk starts at 1.
+    void mailboxEmpty();
 
     // POP3: the UIDL and LIST listings, line by line, then their end; false until the comparison of
     // the listing with the names handed on, taken in slices, has decided the start.
