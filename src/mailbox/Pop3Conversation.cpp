@@ -196,8 +196,9 @@ bool Pop3Conversation::POP3_TakeLine(bool *taken)
         return true;
     }
     const QByteArray code = fieldOf(line, 1);
-    if (!sameWord(code, "+OK") && !sameWord(code, "-ERR")) {
-        // A line that answers nothing: skipped, within the command's budget.
+    if ((!sameWord(code, "+OK") && !sameWord(code, "-ERR")) || Session.m_start.comparing()) {
+        // A line that answers nothing (no command is out while the listing is compared): skipped,
+        // within the command's budget.
         if (!Session.withinReplyBudget(eol + 2 - start))
             return false;
         scan = MAIL_Socket::ReplyScan{eol + 2, eol + 2, eol + 2};

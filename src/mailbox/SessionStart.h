@@ -69,6 +69,7 @@ public:
     void nameListed(qint64 number, const QByteArray &name);
     void sizeListed(qint64 number, qint64 size);
     bool compareListing(qint64 budget = kSlice);
+    bool comparing() const { return m_comparison != nullptr; }
     // The server named no message (UIDL), sized none (LIST) or left some out; what says which, as in
     // "does not name its messages (UIDL)".
     void namesRefused(const QString &what);
