@@ -161,6 +161,11 @@ void ImapConversation::IMAP_Continue()
             IMAP_SendTagged(QStringLiteral("FETCH ") + str(fromOne ? 1 : Session.POP3_MsgPointer) + QStringLiteral(":* (UID)"));
         return;
     }
+    if (start.belowToCheck() > 0) {
+        Session.POP3_stage = SessionStage::ImapUid;
+        IMAP_SendTagged(QStringLiteral("FETCH ") + str(start.belowToCheck()) + QStringLiteral(" (UID)"));
+        return;
+    }
     if (walk) {
         Session.POP3_stage = SessionStage::ImapFetch;
         IMAP_FetchStep();
@@ -502,6 +507,8 @@ void ImapConversation::IMAP_HandleLine(const QByteArray &response)
         // message is read again.
         if (refused)
             Session.m_start.uidRefused(m_startListing ? QStringLiteral("UID FETCH") : QStringLiteral("FETCH (UID)"));
+        else if (Session.m_start.belowToCheck() > 0)
+            Session.m_start.belowChecked();
         else
             Session.m_start.uidListingEnded(m_startListing);
         m_startListing = false;

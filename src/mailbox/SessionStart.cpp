@@ -1,6 +1,7 @@
 #include "SessionStart.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -24,7 +25,9 @@ struct SessionStart::Comparison {
     };
     // The names handed on, then those listed, are counted; the listing is walked; the counts are
     // dropped, a slice at a time too.
-    enum class Phase { Handed, Listed, Walk, Drop, Done };
+    // Then the sizes of what the walk reads are gathered, and the handled names no longer listed that
+    // stood after the last one known looked for among them (a handled message renamed keeps its place).
+    enum class Phase { Handed, Listed, Walk, Fresh, Gone, Drop, Done };
     Phase phase = Phase::Handed;
     qint64 next = 0; // the entry the phase goes on with
     QHash<QByteArray, Name> names;
@@ -40,6 +43,13 @@ struct SessionStart::Comparison {
     bool firstUnknownAlike = false;
     qint64 anew = 0; // listed under a name handed on, with another size
     bool alikeHandled = false; // a handled message is listed under a name borne by several
+    // The last message not taken as known that may still be a handled one: listed under a handled
+    // message's name out of order, or under a name borne by several.
+    qint64 lastStray = 0;
+    bool lastStrayAlike = false;
+    QSet<qint64> freshSizes; // of the messages past the last one known
+    QHash<QByteArray, Name>::const_iterator gone;
+    bool renamed = false; // a handled message no longer listed by its name has a size the walk reads
 };
 
 SessionStart::SessionStart(Sink &sink, const MailboxPointerState &given, bool imap, bool deleting)
@@ -332,21 +342,55 @@ bool SessionStart::compareListing(qint64 budget)
                     at = it->before == it->now ? c.places.value(id).value(c.met[id]++) : 0;
                     known = c.whole && at > 0 && at <= m_handledCount && n <= at && m_handledSizes.value(at - 1, -1) == size;
                 }
-                // Messages keep their order: one found before the last one known is not that message.
-                if (known && at < c.lastKnownAt)
+                // Messages keep their order: one found before the last one known is not that message,
+                // though it may have been read as it.
+                bool stray = alike && !known && it->handled > 0;
+                if (known && at < c.lastKnownAt) {
                     known = false;
+                    stray = true;
+                }
                 if (known) {
                     c.lastKnown = n;
                     c.lastKnownAt = at;
-                } else if (c.firstUnknown == 0) {
-                    c.firstUnknown = n;
-                    c.firstUnknownAlike = alike;
+                } else {
+                    if (c.firstUnknown == 0) {
+                        c.firstUnknown = n;
+                        c.firstUnknownAlike = alike;
+                    }
+                    if (stray) {
+                        c.lastStray = n;
+                        c.lastStrayAlike = alike;
+                    }
                 }
             }
-            if (c.next >= m_identities.size())
-                c.phase = Comparison::Phase::Drop;
+            if (c.next >= m_identities.size()) {
+                // Only where nothing else says the doubt, and a handled name is missing.
+                const bool said = c.lastKnown == 0 || (c.firstUnknown > 0 && c.firstUnknown < c.lastKnown)
+                    || c.lastStray > c.lastKnown;
+                c.phase = !said && c.handledListed < c.handledNamed ? Comparison::Phase::Fresh : Comparison::Phase::Drop;
+                c.next = c.lastKnown;
+            }
             break;
         }
+        case Comparison::Phase::Fresh: {
+            const qint64 end = qMin<qint64>(m_sizes.size(), c.next + budget - done);
+            for (; c.next < end; ++c.next, ++done)
+                c.freshSizes.insert(m_sizes.at(c.next));
+            if (c.next >= m_sizes.size()) {
+                c.phase = c.freshSizes.isEmpty() ? Comparison::Phase::Drop : Comparison::Phase::Gone;
+                c.gone = c.names.cbegin();
+            }
+            break;
+        }
+        case Comparison::Phase::Gone:
+            for (; c.gone != c.names.cend() && done < budget && !c.renamed; ++c.gone, ++done)
+                c.renamed = c.gone->handled > 0 && c.gone->now == 0 && c.gone->at > c.lastKnownAt
+                    && c.freshSizes.contains(m_handledSizes.value(c.gone->at - 1, -1));
+            if (c.gone == c.names.cend() || c.renamed) {
+                c.freshSizes.clear();
+                c.phase = Comparison::Phase::Drop;
+            }
+            break;
         case Comparison::Phase::Drop:
             for (auto it = c.names.begin(); it != c.names.end() && done < budget; ++done)
                 it = c.names.erase(it);
@@ -431,6 +475,10 @@ void SessionStart::decide(const Comparison &c)
     const QString anew = c.anew > 0 ? QStringLiteral("The server gives ") + str(c.anew)
             + QStringLiteral(" names of messages handled before to messages of other sizes (names given anew)")
                                     : QString();
+    const QString alikeText = QStringLiteral("The server gives, or gave, a name to several messages among those handled (UIDL),"
+                                             " and not as before, so they cannot be told apart");
+    const QString reorderedText = QStringLiteral("The server lists messages among those handled that it did not name there before"
+                                                 " (renamed or reordered)");
     if (c.lastKnown == 0 && total > 0 && c.alikeHandled)
         startAt(1, str(c.handledListed) + QStringLiteral(" of the ") + str(c.handledNamed)
                        + QStringLiteral(" messages handled before are listed under names the server gives, or gave, several"
@@ -444,13 +492,13 @@ void SessionStart::decide(const Comparison &c)
     else if (c.firstUnknown > 0 && c.firstUnknown < c.lastKnown && !anew.isEmpty())
         startAt(c.firstUnknown, anew + kReadAgain + str(c.firstUnknown) + QStringLiteral(" on"));
     else if (c.firstUnknown > 0 && c.firstUnknown < c.lastKnown && c.firstUnknownAlike)
-        startAt(c.firstUnknown, QStringLiteral("The server gives, or gave, a name to several messages among those handled (UIDL),"
-                                               " and not as before, so they cannot be told apart")
-                                    + kReadAgain + str(c.firstUnknown) + QStringLiteral(" on"));
+        startAt(c.firstUnknown, alikeText + kReadAgain + str(c.firstUnknown) + QStringLiteral(" on"));
     else if (c.firstUnknown > 0 && c.firstUnknown < c.lastKnown)
-        startAt(c.firstUnknown, QStringLiteral("The server lists messages among those handled that it did not name there before (renamed or"
-                                               " reordered)")
-                                    + kReadAgain + str(c.firstUnknown) + QStringLiteral(" on"));
+        startAt(c.firstUnknown, reorderedText + kReadAgain + str(c.firstUnknown) + QStringLiteral(" on"));
+    else if (c.lastStray > c.lastKnown || c.renamed) // past the last known: read anyway, but maybe not for the first time
+        startAt(c.lastKnown + 1, (anew.isEmpty() ? QString() : anew + QStringLiteral("; "))
+                                     + (c.lastStray > c.lastKnown && c.lastStrayAlike ? alikeText : reorderedText) + kReadAgain
+                                     + str(c.lastKnown + 1) + QStringLiteral(" on"));
     else if (m_handedInDoubt && c.lastKnown < total)
         startAt(c.lastKnown + 1, (anew.isEmpty() ? QString() : anew + QStringLiteral("; ")) + carriedDoubt(c.lastKnown + 1));
     else if (!anew.isEmpty())
@@ -491,10 +539,14 @@ void SessionStart::uidRefused(const QString &command)
     const bool named = m_identityStart || !m_pending.isEmpty() || (m_handledCount > 0 && m_sink.startNow() > 1);
     m_identityRefused = true;
     m_identities.clear();
+    m_checkBelow = 0;
     m_identityStart = false;
     m_unnamedStart = false;
     if (named)
         readAgainFrom(1, QStringLiteral("The server refused ") + command);
+    else if (m_deleting)
+        m_sink.startLog(QStringLiteral("The server refused ") + command
+                        + QStringLiteral(": a bounce whose deletion the server has not confirmed is read, and listed, again"));
 }
 
 void SessionStart::prepareUidListing(qint64 total)
@@ -534,12 +586,27 @@ void SessionStart::uidListingEnded(bool startListing)
         }
     }
     startAt(start, m_handedInDoubt && start <= m_identities.size() ? carriedDoubt(start) : QString());
+    // UIDs grow with the numbers: the message before the first one listed above the last UID handled
+    // must bear one at or below it, or the server left messages out.
+    m_checkBelow = start > 1 ? start - 1 : 0;
+}
+
+void SessionStart::belowChecked()
+{
+    const qint64 below = std::exchange(m_checkBelow, 0);
+    if (below < 1 || m_identityRefused)
+        return;
+    const QByteArray uid = m_identities.value(below - 1);
+    if (uid.isEmpty() || uid.toULongLong() > m_handled.first().toULongLong())
+        readAgainFrom(1, QStringLiteral("The server leaves messages out of its UID listing, where a UID was handed on"));
 }
 
 void SessionStart::expunged(qint64 gone)
 {
     if (gone <= m_identities.size())
         m_identities.removeAt(gone - 1);
+    if (gone <= m_checkBelow)
+        --m_checkBelow;
     // A deletion left whose message went is found gone when looked up.
     for (PendingDeletion &p : m_pending)
         if (p.number > gone)

@@ -85,6 +85,10 @@ public:
     void uidListed(qint64 number, const QByteArray &uid);
     bool asksUidsFromOne() const;
     void uidListingEnded(bool startListing);
+    // The message before the start found by UID (0: none to check): its UID is asked for, since a
+    // server that left messages out of the listing would have it above the last one handled.
+    qint64 belowToCheck() const { return m_checkBelow; }
+    void belowChecked();
     void expunged(qint64 gone);
     const QByteArray &lastHandledUid() const { return m_handled.first(); }
     bool namesRefusedNow() const { return m_identityRefused; }
@@ -135,6 +139,7 @@ private:
     bool m_identityStart = false; // the start waits for the names handed on to be found
     bool m_unnamedStart = false;  // a start past 1 with no names to find it by
     qint64 m_readAgainAt = 0;     // a deletion left could not be checked: the start goes no further
+    qint64 m_checkBelow = 0;      // IMAP: the message before the start found by UID, still to be checked
     qint64 m_lostBeforeStart = 0; // messages below the start that the look-ups found gone
     bool m_startCheckDue = false;
     // POP3: the deletions left, by name, while the listing comes, and where each was first found.

@@ -483,11 +483,13 @@ private:
             return Reply::send("* " + QByteArray::number(messages.size()) + " EXISTS\r\n* 0 RECENT\r\n"
                                + "* OK [UIDVALIDITY " + uidValidity + "] UIDs valid\r\n* OK [UIDNEXT 99] Predicted next UID\r\n" + tag
                                + " OK [READ-WRITE] Select completed (0.001 + 0.000 secs).\r\n");
-        if (cmd == "FETCH" && w.value(2).endsWith(":*") && w.value(3) == "(UID)") {
+        if (cmd == "FETCH" && w.value(3) == "(UID)") { // "n:*" or one message
             if (!uidCommands)
                 return Reply::send(tag + " BAD Error in IMAP command FETCH: Unknown item\r\n");
+            const bool range = w.value(2).endsWith(":*");
+            const qsizetype last = range ? messages.size() : qMin<qsizetype>(w.value(2).toLongLong(), messages.size());
             QByteArray listing;
-            for (qsizetype i = qMax<qsizetype>(w.value(2).chopped(2).toLongLong(), 1); i <= messages.size(); ++i)
+            for (qsizetype i = qMax<qsizetype>(range ? w.value(2).chopped(2).toLongLong() : last, 1); i <= last; ++i)
                 listing += "* " + QByteArray::number(i) + " FETCH (UID " + QByteArray::number(uids[i - 1]) + ")\r\n";
             return Reply::send(listing + tag + " OK Fetch completed.\r\n");
         }

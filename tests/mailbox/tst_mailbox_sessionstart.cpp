@@ -41,6 +41,8 @@ private slots:
     void handsOnGivenNamesWhenRefused();
     void imapRefusalReadsFromOne_data();
     void imapRefusalReadsFromOne();
+    void imapListingLeavingOutReadsFromOne_data();
+    void imapListingLeavingOutReadsFromOne();
 };
 
 void TestSessionStart::pop3Start_data()
@@ -83,6 +85,20 @@ void TestSessionStart::pop3Start_data()
                                                          << QList<qint64>() << "leaves messages out of its listing (UIDL)";
     QTest::newRow("messages reordered") << abc << 3 << false << 4 << QStringList() << QStringList{"b:20", "a:10", "c:30"} << 2
                                         << QList<qint64>() << "renamed";
+    // Past the last one known the walk reads anyway; what may have been read before is said.
+    QTest::newRow("a handled message moved past the last one known") << abc << 3 << false << 4 << QStringList()
+                                                                     << QStringList{"a:10", "c:30", "b:20", "d:40"} << 3
+                                                                     << QList<qint64>() << "renamed or reordered";
+    QTest::newRow("a handled name given to two messages past the last one known")
+        << abc << 3 << false << 4 << QStringList() << QStringList{"a:10", "b:20", "c:99", "c:30"} << 3 << QList<qint64>()
+        << "cannot be told apart";
+    QTest::newRow("the last one handled renamed") << QStringList{"1:10", "2:20", "9:90"} << 3 << false << 4 << QStringList()
+                                                  << QStringList{"1:10", "2:20", "3:90", "4:40"} << 3 << QList<qint64>()
+                                                  << "renamed or reordered";
+    // One removed before the last one known is no doubt, whatever the size of what came.
+    QTest::newRow("a kept one removed, a new one of its size") << abc << 3 << false << 4 << QStringList()
+                                                               << QStringList{"b:20", "c:30", "d:10"} << 3 << QList<qint64>()
+                                                               << QString();
 }
 
 // The comparison goes a few entries a pass here, as it goes a slice a pass over a large listing.
@@ -208,10 +224,50 @@ void TestSessionStart::imapRefusalReadsFromOne()
     rule.uidRefused(QStringLiteral("UID FETCH"));
     QCOMPARE(sink.start, expectedStart);
     QVERIFY(rule.pending().isEmpty());
-    const QStringList said = sink.logs.filter("The server refused UID FETCH");
+    const QStringList said = sink.logs.filter("may be read again");
     QCOMPARE(said.size(), expectedStart == 1 ? 1 : 0);
+    // Where nothing was named, a deletion it cannot finish is left to none: that is said instead.
+    QCOMPARE(sink.logs.filter("has not confirmed is read, and listed, again").size(), expectedStart == 1 ? 0 : 1);
     if (deletionsLeft)
         QVERIFY2(said.value(0).contains("2 deletions left are not done"), qPrintable(said.value(0)));
+}
+
+void TestSessionStart::imapListingLeavingOutReadsFromOne_data()
+{
+    QTest::addColumn<QByteArray>("uidBelow"); // the UID of the message before the first one listed; empty: none given
+    QTest::addColumn<int>("expectedStart");
+    QTest::newRow("at or below the last one handled") << QByteArray("8") << 4;
+    QTest::newRow("above it: the listing left it out") << QByteArray("17") << 1;
+    QTest::newRow("not given") << QByteArray() << 1;
+}
+
+// UID 8 handed on; "UID FETCH 9:*" lists messages 4 to 6. Message 3 must bear a UID of 8 or below,
+// or the server left messages out of the listing and the walk reads from 1.
+void TestSessionStart::imapListingLeavingOutReadsFromOne()
+{
+    QFETCH(QByteArray, uidBelow);
+    QFETCH(int, expectedStart);
+    MailboxPointerState given;
+    given.pointer = 9;
+    given.handled = {"8"};
+    given.handledCount = 1;
+    given.handledScope = "5";
+    RecordingSink sink(9);
+    SessionStart rule(sink, given, true, true);
+    rule.restore(9);
+    rule.selected("5");
+    rule.prepareUidListing(6);
+    for (int n = 4; n <= 6; ++n)
+        rule.uidListed(n, QByteArray::number(14 + n));
+    rule.uidListingEnded(true);
+    QCOMPARE(sink.start, qint64(4));
+    QCOMPARE(rule.belowToCheck(), qint64(3));
+    if (!uidBelow.isEmpty())
+        rule.uidListed(3, uidBelow);
+    rule.belowChecked();
+    QCOMPARE(rule.belowToCheck(), qint64(0));
+    QCOMPARE(sink.start, expectedStart);
+    QCOMPARE(sink.logs.filter("leaves messages out of its UID listing").size(), expectedStart == 1 ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestSessionStart)
