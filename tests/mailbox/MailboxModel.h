@@ -175,10 +175,11 @@ private:
         int reads = 0;
         qint64 lastReadLog = -1;      // the connection log's length (over all runs) when it was last read
         qint64 lastReadRunStart = -1; // the log's length when the run that last read it began
-        // Read again without a doubt said, up to this session: its deletion may have been left unnamed
-        // (a listing that did not name every message by a name of its own: from the first such
-        // deletion on, the next session reads again), or marked where QUIT went unanswered.
-        int mayReadAgainUntil = 0;
+        // Read again without a doubt said, once, by whichever later session first gets that far (one
+        // cut before it does not use it up): its deletion may have been left unnamed (a listing that
+        // did not name every message by a name of its own: from the first such deletion on, the next
+        // session reads again), or marked where QUIT went unanswered.
+        bool mayReadAgain = false;
     };
 
     explicit MailboxModel(const QByteArray &steps)
@@ -195,7 +196,7 @@ private:
         m_box.onDeleted = [this](const ModelMessage &m) { deletedByUs(m); };
         m_box.onQuitUnanswered = [this](const QList<qint64> &ids) {
             for (const qint64 id : ids)
-                m_known[id].mayReadAgainUntil = m_runs + 1;
+                m_known[id].mayReadAgain = true;
         };
     }
 
@@ -284,7 +285,9 @@ private:
             note(QStringLiteral("the server gives message %1 the name of message %2").arg(at).arg(to));
             break;
         case Move:
-            if (m_box.imap() || size < 2 || at == to)
+            // Where the server never names its messages the number is all there is: a message moved
+            // is, to any client, another one.
+            if (m_box.imap() || m_neverNames || size < 2 || at == to)
                 break;
             m_box.move(at, to);
             note(QStringLiteral("the server moves message %1 to %2").arg(at).arg(to));
@@ -304,7 +307,8 @@ private:
         }
     }
 
-    // As the window's Connect hands on what it kept: a start at 1 reads all.
+    // As the window's Connect hands on what it kept: a start at 1 reads all, so the names, their sizes
+    // and their doubt go.
     static MailboxPointerState windowStart(MailboxPointerState state)
     {
         state.fruitlessReconnects = 0;
@@ -312,14 +316,17 @@ private:
             state.handled.clear();
             state.handledCount = 0;
             state.handledScope.clear();
+            state.handledSizes.clear();
+            state.handledInDoubt = false;
         }
         return state;
     }
 
-    // A line of the connection log that says messages may be read again.
+    // A line of the connection log that says messages may be read again ("may be read again from
+    // message N on", "read, and listed, again"), or that the start went back ("pointer reseted").
     static bool saysDoubt(const QString &line)
     {
-        static const QRegularExpression doubt(QStringLiteral("again|alike|reset"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression doubt(QStringLiteral("again|reset"), QRegularExpression::CaseInsensitiveOption);
         return line.contains(QLatin1String("~ Status:")) && doubt.match(line).hasMatch();
     }
 
@@ -451,7 +458,7 @@ private:
             // said in the session that read it; anything else after one said since.
             const bool said = m_lastDoubt > k.lastReadLog
                 || (k.bounce && m_settings.DeleteBounces && m_lastDoubt >= k.lastReadRunStart);
-            if (!said && k.mayReadAgainUntil < m_runs)
+            if (!said && !k.mayReadAgain)
                 fault(QStringLiteral("%1 was read again in session %2 without a doubt said in the log").arg(label(id)).arg(m_runs));
             *reads << label(id) + QStringLiteral(" (again)");
         } else {
@@ -460,7 +467,7 @@ private:
         ++k.reads;
         k.lastReadLog = logNow;
         k.lastReadRunStart = runStart;
-        k.mayReadAgainUntil = m_namedAll || !m_settings.DeleteBounces ? 0 : m_runs + 1;
+        k.mayReadAgain = !m_namedAll && m_settings.DeleteBounces;
         return k.bounce;
     }
 

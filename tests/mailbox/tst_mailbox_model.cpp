@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <cstdio>
+
 class TestMailboxModel : public QObject
 {
     Q_OBJECT
@@ -21,7 +23,9 @@ private slots:
     {
         QFETCH(quint32, seed);
         const MailboxModel::Outcome outcome = MailboxModel::play(MailboxModel::stepsForSeed(seed));
-        QVERIFY2(outcome.ok(), qPrintable(outcome.report()));
+        if (!outcome.ok()) // the test log cuts long messages: the whole trace goes to stderr
+            fprintf(stderr, "%s\n", qPrintable(outcome.report()));
+        QVERIFY2(outcome.ok(), qPrintable(outcome.faults.join(QLatin1Char('\n'))));
     }
 };
 
