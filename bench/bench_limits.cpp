@@ -14,6 +14,8 @@
 //  8. POP3, no size limit: a short bounce, then 200 MB of 998-byte lines (under the ceiling).
 //  9. IMAP, no size limit: the same message.
 // 10 and on. POP3: each costly message of CostlyMessages.h, under the engine's read limit.
+// 99. POP3: a second session with 1,000,000 names handed on (two deletions left) over a listing of
+//     those and 10 new messages: the longest pause of the session's thread (UIDL, LIST, the comparison).
 // Then the field table (FieldTable below): every header and report field the engine reads filled to
 // 4 MB, a row each, with the window's CPU time, its longest pause and whether the address was listed.
 // A session that lists nothing prints the last lines of its log, which say why.
@@ -41,9 +43,11 @@
 #include <cstdio>
 #include <functional>
 #include <future>
+#include <memory>
 
 #include "app/Main.h"
 #include "base/Clock.h"
+#include "mailbox/MAIL_Socket.h"
 #include "mainwindow/Dlg_Main.h"
 #include "mainwindow/PopupMenu.h"
 #include "ui/ListBox.h"
@@ -205,7 +209,12 @@ private:
 class ServerThread : public QThread
 {
 public:
-    ServerThread(Scenario scenario, const QByteArray &message) : m_scenario(scenario), m_message(message) {}
+    ServerThread(Scenario scenario, const QByteArray &message)
+        : m_serve([scenario, message](QTcpSocket *c) { new Conversation(c, scenario, message); })
+    {
+    }
+    // Each connection is served by serve, on the server's thread.
+    explicit ServerThread(std::function<void(QTcpSocket *)> serve) : m_serve(std::move(serve)) {}
     ~ServerThread() override
     {
         quit();
@@ -224,15 +233,14 @@ protected:
         server.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
             while (QTcpSocket *c = server.nextPendingConnection())
-                new Conversation(c, m_scenario, m_message);
+                m_serve(c);
         });
         m_port.set_value(server.serverPort());
         exec();
     }
 
 private:
-    Scenario m_scenario;
-    QByteArray m_message;
+    std::function<void(QTcpSocket *)> m_serve;
     std::promise<quint16> m_port;
 };
 
@@ -515,6 +523,95 @@ void runTable(qsizetype size, const QList<QByteArray> &words)
 
 } // namespace FieldTable
 
+// A POP3 mailbox of kHanded messages named m1, m2, ... and kNew more, each of 100 bytes.
+constexpr qint64 kHanded = 1000000;
+constexpr qint64 kNew = 10;
+
+// Answers one connection as that mailbox does.
+void serveManyNames(QTcpSocket *c)
+{
+    c->write("+OK ready\r\n");
+    auto buffer = std::make_shared<QByteArray>();
+    QObject::connect(c, &QTcpSocket::readyRead, c, [c, buffer] {
+        *buffer += c->readAll();
+        qsizetype eol;
+        while ((eol = buffer->indexOf("\r\n")) >= 0) {
+            const QByteArray line = buffer->left(eol);
+            buffer->remove(0, eol + 2);
+            const QByteArray cmd = line.split(' ').value(0).toUpper();
+            const qint64 total = kHanded + kNew;
+            if (cmd == "STAT") {
+                c->write("+OK " + QByteArray::number(total) + ' ' + QByteArray::number(100 * total) + "\r\n");
+            } else if ((cmd == "UIDL" || cmd == "LIST") && !line.contains(' ')) {
+                QByteArray listing = "+OK\r\n";
+                listing.reserve(24 * total);
+                for (qint64 n = 1; n <= total; ++n)
+                    listing += QByteArray::number(n) + (cmd == "UIDL" ? " m" + QByteArray::number(n) : QByteArray(" 100")) + "\r\n";
+                c->write(listing + ".\r\n");
+            } else if (cmd == "RETR") {
+                c->write("+OK\r\nSubject: new\r\n\r\n" + QByteArray(78, 'x') + "\r\n.\r\n");
+            } else if (cmd == "QUIT") {
+                c->write("+OK bye\r\n");
+                c->disconnectFromHost();
+            } else {
+                c->write("+OK\r\n");
+            }
+        }
+    });
+}
+
+class CountingHandler : public cInterfaceHandler
+{
+public:
+    int messages = 0;
+    bool finished = false;
+
+protected:
+    bool NewMessage(const QByteArray &) override
+    {
+        ++messages;
+        return false;
+    }
+    void Finish() override { finished = true; }
+    void Reconnect(const MailboxPointerState &) override { finished = true; }
+};
+
+void runManyNamesHandedOn(int number)
+{
+    ServerThread server(serveManyNames);
+    const quint16 port = server.startListening();
+    MailboxPointerState state;
+    state.pointer = kHanded + 1;
+    state.handled.reserve(kHanded);
+    for (qint64 n = 1; n <= kHanded; ++n)
+        state.handled << "m" + QByteArray::number(n);
+    state.handledSizes = QList<qint64>(kHanded, 100);
+    state.handledCount = kHanded;
+    state.pendingDeletions = {{kHanded - 1, "m" + QByteArray::number(kHanded - 1), {}, 100},
+                              {kHanded, "m" + QByteArray::number(kHanded), {}, 100}};
+    cServerSettings settings;
+    settings.Server_Protocol = QStringLiteral("POP3");
+    settings.User_ID = QStringLiteral("bob");
+    settings.User_Password = QStringLiteral("secret");
+    settings.MessagesPerSession = 100;
+    settings.DeleteBounces = true;
+    CountingHandler handler;
+    QElapsedTimer clock;
+    clock.start();
+    PauseMeter pauses;
+    auto *session = new MAIL_Socket(&handler, settings, 0, state);
+    session->connectToServer(QStringLiteral("127.0.0.1"), port);
+    while (!handler.finished && clock.elapsed() < 600000)
+        wait(5);
+    pauses.stop();
+    std::printf("%d. POP3: a second session with %lld names handed on, %lld new messages\n"
+                "   session %.2f s, longest pause %lld ms, new messages read %d of %lld\n",
+                number, kHanded, kNew, clock.elapsed() / 1000.0, pauses.longest(), handler.messages, kNew);
+    std::fflush(stdout);
+    session->close();
+    delete session;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -565,6 +662,8 @@ int main(int argc, char **argv)
         if (chosen.isEmpty() || chosen.contains(number))
             run(Scenario::Pop3Costly, (QByteArray("POP3: ") + costly.at(i).shape).constData(), number, costly.at(i).message);
     }
+    if (chosen.isEmpty() || chosen.contains(99))
+        runManyNamesHandedOn(99);
     if (chosen.isEmpty())
         FieldTable::runTable(costlySize, {});
     delete home;

@@ -101,6 +101,7 @@ inline void converse(const QString &protocol, const QByteArray &greeting, const 
             start.handled << QByteArray::number(n);
         start.handledCount = start.pointer - 1;
         start.handledScope = "1";
+        start.handledSizes = QList<qint64>(start.handled.size(), 100);
     }
 
     Handler handler;

@@ -122,43 +122,48 @@ void ImapConversation::IMAP_FetchStep()
 // start.
 void ImapConversation::IMAP_Continue()
 {
-    if (m_pendingGone > 0 && (Session.m_pending.isEmpty() || Session.m_cancelling)) {
-        Session.logDeletionsGone(m_pendingGone);
+    if (m_pendingGone > 0 && (Session.m_start.pending().isEmpty() || Session.m_cancelling)) {
+        Session.m_start.logDeletionsGone(m_pendingGone);
         m_pendingGone = 0;
     }
     if (Session.m_cancelling) {
         IMAP_EndCancelled();
         return;
     }
-    if (!Session.m_pending.isEmpty()) {
+    if (!Session.m_start.pending().isEmpty()) {
         // A server answers a STORE that changes no flag with no FETCH: where the message is now is
         // asked for first.
         m_pendingStep = PendingStep::LookUp;
         m_pendingFoundAt = 0;
         Session.status(kStatus::kStatusDeletingMessageFromIMAPServer(), 0);
         Session.POP3_stage = SessionStage::ImapStore;
-        IMAP_SendTagged(QStringLiteral("UID FETCH ") + QString::fromLatin1(Session.m_pending.first().identity) + QStringLiteral(" (UID)"));
+        IMAP_SendTagged(QStringLiteral("UID FETCH ") + QString::fromLatin1(Session.m_start.pending().first().identity) + QStringLiteral(" (UID)"));
         return;
     }
-    if (Session.m_identityRefused)
-        Session.m_identityStart = false; // the number is all there is
-    if (Session.m_identityStart && Session.POP3_TotalMsg <= 0)
-        Session.startAt(1);
+    SessionStart &start = Session.m_start;
+    if (start.decidesByName() && Session.POP3_TotalMsg <= 0)
+        start.mailboxEmpty();
     Session.applyLostBeforeStart();
     const bool walk = Session.POP3_TotalMsg > 0 && Session.POP3_MsgPointer <= Session.POP3_TotalMsg;
-    if ((walk || Session.m_identityStart) && !m_identitiesAsked && !Session.m_identityRefused && !Session.m_uidValidity.isEmpty()) {
+    const bool fromOne = Session.POP3_TotalMsg > 0 && start.asksUidsFromOne();
+    if ((walk || start.decidesByName() || fromOne) && !m_identitiesAsked && !start.namesRefusedNow() && !start.uidValidity().isEmpty()) {
         // The UIDs of the messages to be read: under them a deletion can be left to a later session,
         // and the next session starts after the last one handled. Where the earlier sessions named
         // their last message, the walk starts at the first one above it.
         m_identitiesAsked = true;
-        m_startListing = Session.m_identityStart;
-        Session.m_identities = QList<QByteArray>(qBound<qint64>(0, Session.POP3_TotalMsg, qint64(1) << 22));
+        m_startListing = start.decidesByName();
+        start.prepareUidListing(Session.POP3_TotalMsg);
         Session.POP3_stage = SessionStage::ImapUid;
         if (m_startListing)
-            IMAP_SendTagged(QStringLiteral("UID FETCH ") + QString::number(Session.m_handled.first().toULongLong() + 1)
+            IMAP_SendTagged(QStringLiteral("UID FETCH ") + QString::number(start.lastHandledUid().toULongLong() + 1)
                             + QStringLiteral(":* (UID)"));
         else
-            IMAP_SendTagged(QStringLiteral("FETCH ") + str(Session.POP3_MsgPointer) + QStringLiteral(":* (UID)"));
+            IMAP_SendTagged(QStringLiteral("FETCH ") + str(fromOne ? 1 : Session.POP3_MsgPointer) + QStringLiteral(":* (UID)"));
+        return;
+    }
+    if (start.belowToCheck() > 0) {
+        Session.POP3_stage = SessionStage::ImapUid;
+        IMAP_SendTagged(QStringLiteral("FETCH ") + str(start.belowToCheck()) + QStringLiteral(" (UID)"));
         return;
     }
     if (walk) {
@@ -360,8 +365,8 @@ bool ImapConversation::IMAP_FetchReply()
         if (bounce && Session.ServerSettings.DeleteBounces) {
             // Handed over: from now on its deletion is under way, named by its UID if a later
             // session has to finish it.
-            const QByteArray uid = Session.identityOf(Session.POP3_MsgPointer);
-            Session.m_inFlight = PendingDeletion{Session.POP3_MsgPointer, uid, uid.isEmpty() ? QByteArray() : Session.m_uidValidity};
+            const QByteArray uid = Session.m_start.identityOf(Session.POP3_MsgPointer);
+            Session.m_inFlight = PendingDeletion{Session.POP3_MsgPointer, uid, uid.isEmpty() ? QByteArray() : Session.m_start.uidValidity()};
             IMAP_SendCommand_STORE();
             return true;
         }
@@ -382,7 +387,7 @@ bool ImapConversation::IMAP_FetchReply()
 void ImapConversation::IMAP_TakeReplyOfPending(const QByteArray &word1, const QByteArray &word2, const QByteArray &word3,
                                                const QByteArray &line, bool tagged, bool refused)
 {
-    const PendingDeletion &p = Session.m_pending.first();
+    const PendingDeletion &p = Session.m_start.pending().first();
     if (!tagged) {
         if (m_pendingStep == PendingStep::LookUp && word1 == "*" && sameWord(word3, "FETCH") && numberAfter(line, "UID ") == p.identity)
             m_pendingFoundAt = leadingNumber(word2);
@@ -391,18 +396,17 @@ void ImapConversation::IMAP_TakeReplyOfPending(const QByteArray &word1, const QB
     const PendingStep step = m_pendingStep;
     m_pendingStep = PendingStep::None;
     if (refused) {
-        Session.m_identityRefused = true;
-        Session.readAgainFrom(p.number, QStringLiteral("The server refused UID ") + QLatin1String(step == PendingStep::LookUp ? "FETCH" : "STORE"));
+        Session.m_start.uidRefused(QLatin1String(step == PendingStep::LookUp ? "UID FETCH" : "UID STORE"));
         IMAP_Continue();
         return;
     }
     if (step == PendingStep::LookUp) {
         // Numbers only ever move down: one that moved up is not the message that was read.
         const qint64 now = m_pendingFoundAt <= p.number ? m_pendingFoundAt : 0;
-        Session.notePendingLookup(p.number, now);
+        Session.m_start.notePendingLookup(p.number, now);
         if (now == 0) {
             ++m_pendingGone;
-            Session.m_pending.removeFirst();
+            Session.m_start.pending().removeFirst();
             IMAP_Continue();
             return;
         }
@@ -410,7 +414,7 @@ void ImapConversation::IMAP_TakeReplyOfPending(const QByteArray &word1, const QB
         IMAP_SendTagged(QStringLiteral("UID STORE ") + QString::fromLatin1(p.identity) + QStringLiteral(" +FLAGS (\\Deleted)"));
         return;
     }
-    PendingDeletion done = Session.m_pending.takeFirst();
+    PendingDeletion done = Session.m_start.pending().takeFirst();
     done.number = m_pendingFoundAt;
     Session.m_marked << done;
     ++Session.m_messagesDone;
@@ -477,26 +481,12 @@ void ImapConversation::IMAP_HandleLine(const QByteArray &response)
         if (word1 == "*" && sameWord(word3, "EXISTS"))
             Session.POP3_TotalMsg = leadingNumber(word2);
         if (word1 == "*" && sameWord(word2, "OK") && !numberAfter(line, "[UIDVALIDITY ").isEmpty())
-            Session.m_uidValidity = numberAfter(line, "[UIDVALIDITY ");
+            m_uidValidity = numberAfter(line, "[UIDVALIDITY ");
         if (!tagged)
             break;
         if (sameWord(word2, "OK")) {
             Session.IMAP_Pointer_Restore();
-            if (Session.m_identityStart) {
-                bool isNumber = false;
-                Session.m_handled.first().toULongLong(&isNumber);
-                if (Session.m_uidValidity.isEmpty() || !isNumber)
-                    Session.m_identityStart = false;
-                else if (Session.m_handledScope != Session.m_uidValidity)
-                    Session.startAt(1, QStringLiteral("The mailbox's UIDVALIDITY has changed, so its messages have new names:"
-                                                      " messages may be read again from message 1 on"));
-            }
-            // UIDs name the same messages only under the same UIDVALIDITY.
-            const auto unnamed = std::find_if(Session.m_pending.cbegin(), Session.m_pending.cend(), [this](const PendingDeletion &p) {
-                return Session.m_uidValidity.isEmpty() || p.scope != Session.m_uidValidity || p.identity.isEmpty();
-            });
-            if (unnamed != Session.m_pending.cend())
-                Session.readAgainFrom(unnamed->number, QStringLiteral("The mailbox's UIDs are not those of the earlier session"));
+            Session.m_start.selected(m_uidValidity);
             Session.log(QStringLiteral(" ~ Status: Total messages in Mailbox = ") + str(Session.POP3_TotalMsg));
             IMAP_Continue();
         } else if (refused) {
@@ -506,30 +496,21 @@ void ImapConversation::IMAP_HandleLine(const QByteArray &response)
     case SessionStage::ImapUid:
         if (word1 == "*" && sameWord(word3, "FETCH")) {
             const qint64 n = leadingNumber(word2);
-            if (n >= 1 && n <= Session.m_identities.size())
-                Session.m_identities[n - 1] = numberAfter(line, "UID ");
+            Session.m_start.uidListed(n, numberAfter(line, "UID "));
             break; // one a message: not logged
         }
         Session.log(logForm(line));
         if (!tagged)
             break;
-        // A server that names no message by UID: the walk goes on from the number; a deletion this
-        // session cannot finish is left to none, and its message is read again.
-        if (refused) {
-            Session.m_identityRefused = true;
-            Session.m_identities.clear();
-        } else if (m_startListing) {
-            // A range up to "*" always names the last message, even one below the range.
-            const qulonglong last = Session.m_handled.first().toULongLong();
-            qint64 start = Session.POP3_TotalMsg + 1;
-            for (qsizetype i = 0; i < Session.m_identities.size(); ++i) {
-                if (!Session.m_identities[i].isEmpty() && Session.m_identities[i].toULongLong() > last) {
-                    start = i + 1;
-                    break;
-                }
-            }
-            Session.startAt(start);
-        }
+        // A server that names no message by UID: the walk goes on from the number, or from message 1
+        // where a UID was handed on; a deletion this session cannot finish is left to none, and its
+        // message is read again.
+        if (refused)
+            Session.m_start.uidRefused(m_startListing ? QStringLiteral("UID FETCH") : QStringLiteral("FETCH (UID)"));
+        else if (Session.m_start.belowToCheck() > 0)
+            Session.m_start.belowChecked();
+        else
+            Session.m_start.uidListingEnded(m_startListing);
         m_startListing = false;
         IMAP_Continue();
         break;

@@ -56,4 +56,5 @@ private:
     qint64 m_pendingFoundAt = 0; // the number the server gave that message in its look-up; 0: none
     qint64 m_pendingGone = 0;    // deletions left whose message the look-ups found gone, not yet logged
     QString m_closeStatus;
+    QByteArray m_uidValidity; // as SELECT's replies give it
 };

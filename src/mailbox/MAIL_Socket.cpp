@@ -37,21 +37,13 @@ MAIL_Socket::MAIL_Socket(cInterfaceHandler *handler, const cServerSettings &sett
       POP3_MsgDownloaded(state.downloaded),
       POP3_MsgPointer(state.pointer),
       POP3_MsgSkipped(state.skipped),
-      m_pending(state.pendingDeletions),
-      m_handled(state.handled),
-      m_handledCount(qBound<qint64>(0, state.handledCount, state.handled.size())),
-      m_handledScope(state.handledScope),
+      m_start(*this, state, TextUtil::equalsNoCase(settings.Server_Protocol, QStringLiteral("IMAP")), settings.DeleteBounces),
       m_fruitlessReconnects(state.fruitlessReconnects),
       m_pointerLog(AppFolders::connectionLogs()),
       ServerCommandTimeout(new cServerCommandTimeout(this))
 {
     if (handler)
         InterfaceHandler = handler->tracker();
-    const auto byNumber = [](const PendingDeletion &a, const PendingDeletion &b) { return a.number < b.number; };
-    std::sort(m_pending.begin(), m_pending.end(), byNumber);
-    m_pending.erase(std::unique(m_pending.begin(), m_pending.end(),
-                                [](const PendingDeletion &a, const PendingDeletion &b) { return a.number == b.number; }),
-                    m_pending.end());
     const QString protocol = settings.Server_Protocol;
     if (TextUtil::equalsNoCase(protocol, QStringLiteral("POP3")))
         m_protocol = Protocol::Pop3;
@@ -490,18 +482,11 @@ void MAIL_Socket::Pointer_Restore(bool imap)
         POP3_MsgMarkedForDeletion = 0;
     m_marked.clear();
     m_inFlight = PendingDeletion();
-    m_lostBeforeStart = 0;
-    // A deletion left at or past the start is of a message this session reads anyway.
-    m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
-                                   [this](const PendingDeletion &p) { return p.number < 1 || p.number >= POP3_MailBoxPointer; }),
-                    m_pending.end());
     m_restored = true;
     log(QStringLiteral(" ~ Status: Mailbox pointer = ") + str(POP3_MailBoxPointer));
-    // Where the identities of the messages handled before are known, the start is where they now
-    // stand; with deletions left, it is judged once they have shown what is gone below it.
-    m_identityStart = m_handledCount > 0;
-    m_startCheckDue = !m_pending.isEmpty() || m_identityStart;
-    if (!m_startCheckDue)
+    // Where names were handed on, the start is where they now stand; with deletions left, it is
+    // judged once they have shown what is gone below it.
+    if (!m_start.restore(POP3_MailBoxPointer))
         checkStartWithinMailbox();
     POP3_Pointer_Log(label + QStringLiteral(" Pointer=") + str(POP3_MailBoxPointer)
                      + (imap ? QStringLiteral(" (IMAP_Pointer_Restore)") : QStringLiteral(" (POP3_Pointer_Restore)")) + kEol);
@@ -534,7 +519,7 @@ MailboxPointerState MAIL_Socket::reportedState() const
     state.downloaded = POP3_MsgDownloaded;
     // Until the restore has applied it, the given state is handed back as it came.
     state.deleted = POP3_DeletedMsgs;
-    QList<PendingDeletion> pending = m_pending;
+    QList<PendingDeletion> pending = m_start.pending();
     if (m_restored && m_inFlight.number > 0) {
         // Handed over already: the next session deletes it rather than listing it again.
         pending << m_inFlight;
@@ -556,7 +541,7 @@ MailboxPointerState MAIL_Socket::reportedState() const
                 state.pointer = qMin(state.pointer, p.number);
             for (const PendingDeletion &p : std::as_const(pending))
                 state.pointer = qMin(state.pointer, p.number);
-            nameHandled(state);
+            m_start.handOn(state, progressMade());
             return state;
         } else {
             pending += m_marked;
@@ -579,74 +564,13 @@ MailboxPointerState MAIL_Socket::reportedState() const
     pending.erase(std::remove_if(pending.begin(), pending.end(), [start](const PendingDeletion &p) { return p.number >= start; }),
                   pending.end());
     state.pendingDeletions = pending;
-    nameHandled(state);
+    m_start.handOn(state, progressMade());
     return state;
 }
 
-// The identities of the messages below the start the state gives the next session, in this session's
-// numbers; the given ones while this session has named none of its own.
-void MAIL_Socket::nameHandled(MailboxPointerState &state) const
+SessionStart::Progress MAIL_Socket::progressMade() const
 {
-    const auto given = [this, &state] {
-        state.handled = m_handled;
-        state.handledCount = m_handledCount;
-        state.handledScope = m_handledScope;
-    };
-    // Until the start is found, what was given is all that is known.
-    if (!m_restored || m_identityStart) {
-        given();
-        return;
-    }
-    const qint64 below = state.pointer - 1;
-    const bool nothingNewHandled = !m_identityRefused && below < POP3_MailBoxPointer;
-    if (m_protocol == Protocol::Imap) {
-        // UIDs only grow: the last message handled is all the next session needs.
-        const QByteArray uid = below >= 1 ? identityOf(below) : QByteArray();
-        if (!uid.isEmpty()) {
-            state.handled = {uid};
-            state.handledCount = 1;
-            state.handledScope = m_uidValidity;
-        } else if (nothingNewHandled && m_handledScope == m_uidValidity) {
-            given();
-        }
-        return;
-    }
-    if (!m_namesListed) {
-        // Not listed this session (an empty mailbox keeps nothing handled).
-        if (nothingNewHandled && POP3_TotalMsg > 0)
-            given();
-        return;
-    }
-    if (below > m_firstUnnamed)
-        return;
-    // The whole listing, so that the next session knows how many messages bore each name.
-    if (!Status_QuitSuccessfull) {
-        state.handled = m_identities; // shared, not copied
-        state.handledCount = below;
-        return;
-    }
-    // QUIT removed this session's deletions: what stays, once.
-    if (!m_handledAfterQuitKnown) {
-        m_handledAfterQuitKnown = true;
-        QSet<qint64> deleted;
-        for (const PendingDeletion &m : m_marked)
-            deleted.insert(m.number);
-        for (qint64 n = 1; n <= m_identities.size(); ++n) {
-            if (deleted.contains(n))
-                continue;
-            m_handledAfterQuit << m_identities[n - 1];
-            if (n <= below)
-                ++m_handledAfterQuitCount;
-        }
-    }
-    state.handled = m_handledAfterQuit;
-    state.handledCount = m_handledAfterQuitCount;
-}
-
-QByteArray MAIL_Socket::identityOf(qint64 number) const
-{
-    const QByteArray id = m_identities.value(number - 1);
-    return m_alike.isEmpty() || !m_alike.contains(id) ? id : QByteArray();
+    return SessionStart::Progress{m_restored, POP3_MailBoxPointer, Status_QuitSuccessfull, &m_marked};
 }
 
 void MAIL_Socket::SendPointerUpdate()
@@ -728,190 +652,45 @@ void MAIL_Socket::resetPointer(const QString &logText)
     POP3_MsgSkipped = 0;
     POP3_MsgMarkedForDeletion = 0;
     // The mailbox is not what the numbers were taken from: read it all again, delete nothing by number.
-    m_pending.clear();
+    m_start.forget();
     m_marked.clear();
     m_inFlight = PendingDeletion();
     POP3_Pointer_Log(logText + kEol);
     SendPointerUpdate();
 }
 
-// A deletion left by an earlier session has been looked up by its identity: now is the number its
-// message bears at present, 0 when it is gone. Taken in ascending order, the last one tells how many
-// messages below the start another program removed (those between it and the start stay unseen).
-void MAIL_Socket::notePendingLookup(qint64 given, qint64 now)
-{
-    m_lostBeforeStart = now > 0 ? qMax<qint64>(0, given - now) : m_lostBeforeStart + 1;
-}
-
-// Before the walk: the start moves down by the messages found gone below it, so that none is skipped.
 void MAIL_Socket::applyLostBeforeStart()
 {
-    if (m_identityStart)
-        return; // the identities will tell
-    const qint64 lost = qMin(m_lostBeforeStart, POP3_MailBoxPointer - 1);
-    m_lostBeforeStart = 0;
-    if (lost > 0) {
-        POP3_MailBoxPointer -= lost;
-        POP3_MsgPointer -= lost;
-        log(QStringLiteral(" ~ Status: ") + str(lost) + QStringLiteral(" earlier messages are gone from the mailbox - Mailbox pointer = ")
-            + str(POP3_MailBoxPointer));
-        POP3_Pointer_Log(QStringLiteral("[Stage ") + stageText() + QStringLiteral("] Pointer=") + str(POP3_MailBoxPointer)
-                         + QStringLiteral(" (") + str(lost) + QStringLiteral(" gone before it)") + kEol);
-    }
-    if (m_startCheckDue) {
-        m_startCheckDue = false;
+    if (m_start.applyLostBeforeStart())
         checkStartWithinMailbox();
+}
+
+void MAIL_Socket::compareListing()
+{
+    if (m_ended || !m_pop3)
+        return;
+    if (!m_start.compareListing()) {
+        QMetaObject::invokeMethod(this, &MAIL_Socket::compareListing, Qt::QueuedConnection);
+        return;
     }
+    applyLostBeforeStart();
+    m_pop3->POP3_Continue();
 }
 
-// One line for all the deletions left whose messages were found gone: a renamed mailbox drops many.
-void MAIL_Socket::logDeletionsGone(qint64 gone)
+void MAIL_Socket::startLog(const QString &text)
 {
-    if (gone > 0)
-        log(QStringLiteral(" ~ Status: Deletions left for messages no longer in the mailbox are dropped: ") + str(gone));
+    log(QStringLiteral(" ~ Status: ") + text);
 }
 
-// The deletions left from the one given on cannot be checked: none of them is done, and the walk
-// reads their messages again.
-void MAIL_Socket::readAgainFrom(qint64 given, const QString &why)
+void MAIL_Socket::startPointerLog(const QString &text)
 {
-    const qint64 from = qMax<qint64>(1, given - m_lostBeforeStart);
-    m_lostBeforeStart = 0;
-    const qsizetype dropped = std::count_if(m_pending.begin(), m_pending.end(),
-                                            [given](const PendingDeletion &p) { return p.number >= given; });
-    m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(), [given](const PendingDeletion &p) { return p.number >= given; }),
-                    m_pending.end());
-    log(QStringLiteral(" ~ Status: ") + why + QStringLiteral(" - ") + str(dropped)
-        + QStringLiteral(" deletions left are not done; their messages are read again"));
-    m_readAgainAt = m_readAgainAt > 0 ? qMin(m_readAgainAt, from) : from;
-    if (from >= POP3_MailBoxPointer)
-        return;
-    POP3_MailBoxPointer = from;
-    POP3_MsgPointer = from;
-    POP3_Pointer_Log(QStringLiteral("[Stage ") + stageText() + QStringLiteral("] Pointer=") + str(from)
-                     + QStringLiteral(" (deletions left unchecked)") + kEol);
+    POP3_Pointer_Log(QStringLiteral("[Stage ") + stageText() + QStringLiteral("] ") + text + kEol);
 }
 
-// The start found by identity, right after the last message handled wherever it stands now; doubt
-// says, once, why the walk reads messages again.
-void MAIL_Socket::startAt(qint64 start, const QString &doubt)
+void MAIL_Socket::moveStart(qint64 start)
 {
-    m_identityStart = false;
-    m_startCheckDue = false;
-    m_lostBeforeStart = 0;
-    if (!doubt.isEmpty())
-        log(QStringLiteral(" ~ Status: ") + doubt);
-    const bool again = !doubt.isEmpty() || (m_readAgainAt > 0 && m_readAgainAt < start);
-    if (m_readAgainAt > 0)
-        start = qMin(start, m_readAgainAt);
-    // A deletion left at or past the start is of a message the walk reads again.
-    m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(), [start](const PendingDeletion &p) { return p.number >= start; }),
-                    m_pending.end());
-    if (start == POP3_MailBoxPointer)
-        return;
     POP3_MailBoxPointer = start;
     POP3_MsgPointer = start;
-    const QString why = again ? QStringLiteral(" (read again)") : QStringLiteral(" (after the last message handled)");
-    log(QStringLiteral(" ~ Status: Mailbox pointer = ") + str(start) + why);
-    POP3_Pointer_Log(QStringLiteral("[Stage ") + stageText() + QStringLiteral("] Pointer=") + str(start) + why + kEol);
-}
-
-// POP3, once the listing has named every message: the start is after the last one the earlier
-// sessions handled. A message they did not know standing before it means the server renamed or
-// reordered its messages: the walk then starts there, reading some again rather than missing any. A
-// name the server gives several messages places them only while it gives it to as many as before,
-// each at or below where it stood (messages are only removed and added at the end): then the handled
-// ones among them count as handled, though none of them is named for a deletion.
-void MAIL_Socket::startAfterKnown()
-{
-    struct Name {
-        qint64 before = 0;  // messages that bore it in the earlier listing
-        qint64 handled = 0; // of them, those handled
-        qint64 at = 0;      // where the last of them stood
-        qint64 now = 0;     // messages that bear it now
-    };
-    QHash<QByteArray, Name> names;
-    bool whole = true; // the earlier listing named every message
-    qint64 handledNamed = 0;
-    for (qint64 n = 1; n <= m_handled.size(); ++n) {
-        const QByteArray &id = m_handled[n - 1];
-        if (id.isEmpty()) {
-            whole = false;
-            continue;
-        }
-        Name &name = names[id];
-        ++name.before;
-        name.at = n;
-        if (n <= m_handledCount) {
-            ++name.handled;
-            ++handledNamed;
-        }
-    }
-    if (handledNamed == 0) {
-        // None of them had a name: the number is all there is.
-        m_identityStart = false;
-        applyLostBeforeStart();
-        return;
-    }
-    // Where each message under a name borne by several stood before, in order.
-    QHash<QByteArray, QList<qint64>> places;
-    for (qint64 n = 1; n <= m_handled.size(); ++n) {
-        const auto it = names.constFind(m_handled[n - 1]);
-        if (it != names.cend() && it->before > 1)
-            places[it.key()] << n;
-    }
-    for (const QByteArray &id : std::as_const(m_identities)) {
-        const auto it = names.find(id);
-        if (it != names.end())
-            ++it->now;
-    }
-    qint64 handledListed = 0; // handled messages whose names are listed now
-    for (const Name &name : std::as_const(names))
-        if (name.now > 0)
-            handledListed += name.handled;
-
-    QHash<QByteArray, qint64> met; // messages met so far under each name borne by several
-    qint64 lastKnown = 0;
-    qint64 firstUnknown = 0;
-    bool firstUnknownAlike = false;
-    for (qint64 n = 1; n <= m_identities.size(); ++n) {
-        const QByteArray &id = m_identities[n - 1];
-        const auto it = names.constFind(id);
-        bool known = false;
-        bool alike = false;
-        if (it != names.cend() && it->before == 1 && it->now == 1) {
-            known = it->at <= m_handledCount;
-        } else if (it != names.cend()) {
-            alike = true;
-            const qint64 stood = it->before == it->now ? places.value(id).value(met[id]++) : 0;
-            known = whole && stood > 0 && stood <= m_handledCount && n <= stood;
-        }
-        if (known)
-            lastKnown = n;
-        else if (firstUnknown == 0) {
-            firstUnknown = n;
-            firstUnknownAlike = alike;
-        }
-    }
-    const QString readAgain = QStringLiteral(": messages may be read again from message ");
-    if (lastKnown == 0 && POP3_TotalMsg > 0 && handledListed > 0)
-        startAt(1, str(handledListed) + QStringLiteral(" of the ") + str(handledNamed)
-                       + QStringLiteral(" messages handled before are listed under names the server gives, or gave, several"
-                                        " messages (UIDL), and not as before, so they cannot be told apart")
-                       + readAgain + QStringLiteral("1 on"));
-    else if (lastKnown == 0 && POP3_TotalMsg > 0)
-        startAt(1, QStringLiteral("None of the ") + str(handledNamed)
-                       + QStringLiteral(" messages handled before is listed any more (removed, or renamed by the server)")
-                       + readAgain + QStringLiteral("1 on"));
-    else if (firstUnknown > 0 && firstUnknown < lastKnown && firstUnknownAlike)
-        startAt(firstUnknown, QStringLiteral("The server gives, or gave, a name to several messages among those handled (UIDL),"
-                                             " and not as before, so they cannot be told apart")
-                                  + readAgain + str(firstUnknown) + QStringLiteral(" on"));
-    else if (firstUnknown > 0 && firstUnknown < lastKnown)
-        startAt(firstUnknown, QStringLiteral("The server lists messages it did not name before among those handled (renamed)")
-                                  + readAgain + str(firstUnknown) + QStringLiteral(" on"));
-    else
-        startAt(lastKnown + 1);
 }
 
 // IMAP: another client's expunge announced during this session moves the numbers above it down, as
@@ -925,12 +704,7 @@ void MAIL_Socket::messageExpunged(qint64 gone)
         --POP3_MsgPointer;
     if (gone < POP3_MailBoxPointer)
         --POP3_MailBoxPointer;
-    if (gone <= m_identities.size())
-        m_identities.removeAt(gone - 1);
-    // A deletion left whose message went is found gone when looked up.
-    for (PendingDeletion &p : m_pending)
-        if (p.number > gone)
-            --p.number;
+    m_start.expunged(gone);
     for (qsizetype i = m_marked.size() - 1; i >= 0; --i) {
         if (m_marked[i].number == gone)
             m_marked.removeAt(i);

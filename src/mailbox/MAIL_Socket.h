@@ -3,6 +3,7 @@
 #include "mailbox/MailboxPointerState.h"
 #include "mailbox/PointerLog.h"
 #include "mailbox/SessionStage.h"
+#include "mailbox/SessionStart.h"
 #include "mailbox/cInterfaceHandler.h"
 #include "mailbox/cServerSettings.h"
 #include "text/TextUtil.h"
@@ -23,12 +24,13 @@ class cServerCommandTimeout;
 
 // One mailbox session (POP3, APOP or IMAP, plain or TLS) from connection to end: the socket, the
 // time-outs, the end of the session and the resume-pointer arithmetic. The protocol itself is spoken by
-// a Pop3Conversation or an ImapConversation. It never touches a window: everything it reports goes
+// a Pop3Conversation or an ImapConversation; where the walk starts, and what names it hands on, its
+// SessionStart decides. It never touches a window: everything it reports goes
 // through its cInterfaceHandler, whose events run synchronously. A session object serves one
 // connection; every reconnection makes a new one. After Finish or Reconnect it sends and reports
 // nothing more, and it may then be released with deleteLater(), also from inside those events. When
 // its handler is destroyed first, the session falls silent and closes its connection.
-class MAIL_Socket : public QObject
+class MAIL_Socket : public QObject, private SessionStart::Sink
 {
     Q_OBJECT
 
@@ -131,18 +133,18 @@ private:
     void POP3_Pointer_Log(const QString &text);
     // The state the window holds after this moment: what the next session starts from.
     MailboxPointerState reportedState() const;
+    SessionStart::Progress progressMade() const;
     bool needsQuitOnCancel() const;
-    // What names the message for a deletion: none where the server gives its name to another message too.
-    QByteArray identityOf(qint64 number) const;
-    void notePendingLookup(qint64 given, qint64 now);
     void applyLostBeforeStart();
     void checkStartWithinMailbox();
-    void readAgainFrom(qint64 given, const QString &why);
-    void logDeletionsGone(qint64 gone);
-    void startAt(qint64 start, const QString &doubt = QString());
-    void startAfterKnown();
-    void nameHandled(MailboxPointerState &state) const;
+    // POP3: compares the listing with the names handed on, a slice a pass, then goes on with the walk.
+    void compareListing();
     void messageExpunged(qint64 gone);
+    // SessionStart::Sink
+    void startLog(const QString &text) override;
+    void startPointerLog(const QString &text) override;
+    qint64 startNow() const override { return POP3_MailBoxPointer; }
+    void moveStart(qint64 start) override;
 
     std::weak_ptr<cInterfaceHandler *const> InterfaceHandler;
     cServerSettings ServerSettings;
@@ -179,38 +181,12 @@ private:
     bool m_restored = false;
     bool m_resetPending = false;
     qint64 m_messagesDone = 0; // messages handed over and then kept or deleted in this session
-    // Deletions not yet done: those given (left by an earlier session); those this session has had
-    // acknowledged (POP3: DELE answered, to be committed by QUIT; IMAP: flagged, until an EXPUNGE reply
-    // removes them), by their present numbers; and the handed-over bounce whose deletion is under way
-    // (number 0: none).
-    QList<PendingDeletion> m_pending;
+    // This session's acknowledged deletions (POP3: DELE answered, to be committed by QUIT; IMAP:
+    // flagged, until an EXPUNGE reply removes them), by their present numbers; and the handed-over
+    // bounce whose deletion is under way (number 0: none). Those left by earlier sessions are m_start's.
     QList<PendingDeletion> m_marked;
     PendingDeletion m_inFlight;
-    QByteArray m_uidValidity;         // IMAP: the scope of the mailbox's UIDs, from SELECT
-    // What the server calls each message (index: number less 1), as listed at the session's start;
-    // none when the server did not say.
-    QList<QByteArray> m_identities;
-    QSet<QByteArray> m_alike; // POP3: the names the listing gives more than one message
-    bool m_identityRefused = false;   // the server named no message when asked
-    // The identities of the messages the earlier sessions handled, the first m_handledCount of
-    // m_handled (see MailboxPointerState), and whether the start still waits for them to be found in
-    // the mailbox.
-    QList<QByteArray> m_handled;
-    qint64 m_handledCount = 0;
-    QByteArray m_handledScope;
-    bool m_identityStart = false;
-    // The number of a message whose deletion left could not be checked: the start goes no further.
-    qint64 m_readAgainAt = 0;
-    // POP3: the listing is complete, and has a line for every message below this number and from 1.
-    bool m_namesListed = false;
-    qint64 m_firstUnnamed = 0;
-    // POP3: the listing once QUIT has removed this session's deletions, and how many of its messages
-    // stand below the start.
-    mutable QList<QByteArray> m_handledAfterQuit;
-    mutable qint64 m_handledAfterQuitCount = 0;
-    mutable bool m_handledAfterQuitKnown = false;
-    qint64 m_lostBeforeStart = 0;     // messages below the start that the given deletions show gone
-    bool m_startCheckDue = false;     // the start is judged against the mailbox once they are looked up
+    SessionStart m_start;
     // The replies drawn by the command in hand.
     qint64 m_replies = 0;
     qint64 m_replyBytes = 0;

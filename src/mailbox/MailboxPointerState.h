@@ -6,13 +6,15 @@
 
 // A bounce already handed to the window whose deletion the server has not confirmed or committed. Its
 // number is the one it bears when the next session starts; its identity is what the server calls it
-// whatever its number (POP3: its UIDL; IMAP: its UID, valid under the mailbox's UIDVALIDITY, kept in
-// scope). A later session deletes it only where that identity still names a message, so that mail
-// another program moved or removed meanwhile cannot take its place.
+// whatever its number (POP3: its UIDL, with its size from LIST; IMAP: its UID, valid under the
+// mailbox's UIDVALIDITY, kept in scope). A later session deletes it only where that identity still names
+// a message (POP3: of that size), so that mail another program moved or removed meanwhile cannot take
+// its place.
 struct PendingDeletion {
     qint64 number = 0;
     QByteArray identity;
     QByteArray scope;
+    qint64 size = -1; // POP3: as LIST gave it; -1: unknown, which proves nothing
 
     bool operator==(const PendingDeletion &) const = default;
 };
@@ -32,11 +34,16 @@ struct MailboxPointerState {
     // What the walk has handled, by identity, so that the next session starts right after it wherever
     // other programs' removals have moved it: the first handledCount of handled. POP3: the UIDLs of the
     // messages still on the server, in mailbox order (handed on whole, as listed, rather than copied at
-    // every report; the rest tells how many messages bear a name given to several); IMAP: the UID of the last message handled, valid under handledScope (the
+    // every report; the rest tells how many messages bear a name given to several), each with its size
+    // from LIST in handledSizes; IMAP: the UID of the last message handled, valid under handledScope (the
     // UIDVALIDITY). None when the server named none: the number is all there is.
     QList<QByteArray> handled{};
     qint64 handledCount = 0;
     QByteArray handledScope{};
+    QList<qint64> handledSizes{};
+    // The names are those of an earlier session: a later one that could not name its messages read
+    // from where a handled message could stand, so what stands after them may have been read already.
+    bool handledInDoubt = false;
 
     bool operator==(const MailboxPointerState &) const = default;
 };

@@ -107,11 +107,11 @@ void Pop3Conversation::POP3_RequestMessage()
 // fetching it again; false when none is left.
 bool Pop3Conversation::POP3_DeletePending()
 {
-    while (!Session.m_pending.isEmpty() && !Session.m_cancelling
+    while (!Session.m_start.pending().isEmpty() && !Session.m_cancelling
            && Session.POP3_MsgMarkedForDeletion <= Session.ServerSettings.MessagesPerSession) {
-        const qint64 n = Session.m_pending.first().number;
+        const qint64 n = Session.m_start.pending().first().number;
         if (n > Session.POP3_TotalMsg) { // no longer in the mailbox
-            Session.m_pending.removeFirst();
+            Session.m_start.pending().removeFirst();
             continue;
         }
         m_pendingDele = n;
@@ -196,8 +196,9 @@ bool Pop3Conversation::POP3_TakeLine(bool *taken)
         return true;
     }
     const QByteArray code = fieldOf(line, 1);
-    if (!sameWord(code, "+OK") && !sameWord(code, "-ERR")) {
-        // A line that answers nothing: skipped, within the command's budget.
+    if ((!sameWord(code, "+OK") && !sameWord(code, "-ERR")) || Session.m_start.comparing()) {
+        // A line that answers nothing (no command is out while the listing is compared): skipped,
+        // within the command's budget.
         if (!Session.withinReplyBudget(eol + 2 - start))
             return false;
         scan = MAIL_Socket::ReplyScan{eol + 2, eol + 2, eol + 2};
@@ -249,21 +250,19 @@ bool Pop3Conversation::POP3_TakeStatus(const QByteArray &line, qsizetype eol)
             case SessionStage::Pop3Stat:
                 Session.POP3_TotalMsg = leadingNumber(fieldOf(line, 2));
                 Session.POP3_Pointer_Restore();
-                if (Session.POP3_TotalMsg <= 0 && Session.m_identityStart)
-                    Session.startAt(1); // every message handled before is gone
-                else if (Session.POP3_TotalMsg <= 0)
+                if (Session.POP3_TotalMsg <= 0) {
+                    Session.m_start.mailboxEmpty(); // every message handled before is gone
                     Session.applyLostBeforeStart();
+                }
                 if (Session.POP3_TotalMsg <= 0 || Session.m_cancelling) {
                     POP3_Continue();
                     break;
                 }
-                // What the server calls each message: where the messages handled and the deletions left
-                // by earlier sessions are now, and the names under which this session hands its own on.
-                m_lookup.clear();
-                m_foundAt = QList<qint64>(Session.m_pending.size(), 0);
-                for (qsizetype i = Session.m_pending.size() - 1; i >= 0; --i)
-                    m_lookup.insert(Session.m_pending[i].identity, i);
-                Session.m_identities = QList<QByteArray>(qBound<qint64>(0, Session.POP3_TotalMsg, qint64(1) << 22));
+                // What the server calls each message, and its size: where the messages handled and the
+                // deletions left by earlier sessions are now, and the names under which this session
+                // hands its own on.
+                Session.m_start.beginListing(Session.POP3_TotalMsg);
+                m_sizesAsked = false;
                 Session.POP3_stage = SessionStage::Pop3Uidl;
                 Session.sendCommand(QStringLiteral("UIDL"));
                 break;
@@ -294,7 +293,7 @@ bool Pop3Conversation::POP3_TakeStatus(const QByteArray &line, qsizetype eol)
                 if (m_pendingDele > 0) {
                     Session.POP3_Pointer_Log(QStringLiteral("[Stage 06] ~") + str(m_pendingDele) + QStringLiteral(" MarkDel=")
                                              + str(Session.POP3_MsgMarkedForDeletion) + kEol);
-                    Session.m_marked << Session.m_pending.takeFirst();
+                    Session.m_marked << Session.m_start.pending().takeFirst();
                     m_pendingDele = 0;
                     ++Session.m_messagesDone;
                     ++Session.POP3_MsgMarkedForDeletion;
@@ -332,30 +331,16 @@ bool Pop3Conversation::POP3_TakeStatus(const QByteArray &line, qsizetype eol)
         // A deletion left by an earlier session that the server refuses: that message is left alone.
         Session.log(logForm(line));
         Session.clearReadBuffer();
-        Session.m_pending.removeFirst();
+        Session.m_start.pending().removeFirst();
         m_pendingDele = 0;
         POP3_Continue();
     } else if (sameWord(code, "-ERR") && Session.POP3_stage == SessionStage::Pop3Uidl) {
-        // A server without UIDL: the walk goes on from the number; nothing is left to a later
-        // session by number.
+        // A server that names (or sizes) no message: the walk goes on from the number, or from message
+        // 1 where names were handed on; nothing is left to a later session by number.
         Session.log(logForm(line));
         Session.clearReadBuffer();
-        Session.m_identities.clear();
-        Session.m_identityRefused = true;
-        if (Session.ServerSettings.DeleteBounces)
-            Session.log(QStringLiteral(" ~ Status: The server does not name its messages: a bounce whose deletion the server has"
-                                       " not confirmed is read, and listed, again"));
-        if (Session.m_handledCount > 0 || !Session.m_pending.isEmpty()) {
-            // It named them before: since then any message may have gone and as many come, so a
-            // handled one may stand anywhere, and the messages of the deletions left are not checked.
-            const qsizetype dropped = Session.m_pending.size();
-            Session.startAt(1, QStringLiteral("The server named its messages before and does not now (UIDL)")
-                                   + (dropped > 0 ? QStringLiteral(", so the ") + str(dropped)
-                                                        + QStringLiteral(" deletions left are not done")
-                                                  : QString())
-                                   + QStringLiteral(": messages may be read again from message 1 on"));
-        }
-        Session.m_identityStart = false;
+        Session.m_start.namesRefused(m_sizesAsked ? QStringLiteral("does not give its messages' sizes (LIST)")
+                                                 : QStringLiteral("does not name its messages (UIDL)"));
         Session.applyLostBeforeStart();
         POP3_Continue();
     } else if (sameWord(code, "-ERR")) {
@@ -367,88 +352,31 @@ bool Pop3Conversation::POP3_TakeStatus(const QByteArray &line, qsizetype eol)
     return true;
 }
 
-// A line of the UIDL listing: "n identity", until ".".
+// A line of the UIDL listing ("n name") or of the LIST listing ("n size"), until ".". The names come
+// first, then the sizes; then the listing is compared with what was handed on.
 void Pop3Conversation::POP3_TakeListing(const QByteArray &line)
 {
     if (line == ".") {
-        POP3_EndListing();
+        if (!m_sizesAsked) {
+            m_listing = false;
+            m_sizesAsked = true;
+            Session.clearReadBuffer();
+            Session.sendCommand(QStringLiteral("LIST"));
+            return;
+        }
+        m_listing = false;
+        Session.clearReadBuffer();
+        Session.ServerCommandTimeout->Stop();
+        Session.compareListing();
         return;
     }
-    const QByteArray identity = fieldOf(line, 2);
     const qint64 number = leadingNumber(fieldOf(line, 1));
-    if (number < 1)
-        return;
-    if (number <= Session.m_identities.size())
-        Session.m_identities[number - 1] = identity;
-    const qsizetype at = m_lookup.value(identity, -1);
-    if (at >= 0 && m_foundAt[at] == 0)
-        m_foundAt[at] = number;
-}
-
-// Each deletion left by an earlier session is done where its message is now, or dropped when its
-// message is gone; the start moves down by the messages gone below it. A name the server gives more
-// than one message (after a repair of the mailbox) identifies none of them for a deletion: from the
-// first deletion left under such a name on, deletions are not done and their messages are read again.
-void Pop3Conversation::POP3_EndListing()
-{
-    m_listing = false;
-    Session.clearReadBuffer();
-    Session.m_namesListed = true;
-    QList<QByteArray> &names = Session.m_identities;
-    Session.m_firstUnnamed = std::find_if(names.cbegin(), names.cend(), [](const QByteArray &id) { return id.isEmpty(); })
-        - names.cbegin();
-    QHash<QByteArray, qint64> uses;
-    for (const QByteArray &id : std::as_const(names))
-        if (!id.isEmpty())
-            ++uses[id];
-    QSet<QByteArray> &alike = Session.m_alike;
-    alike.clear();
-    qint64 alikeMessages = 0;
-    for (auto it = uses.cbegin(); it != uses.cend(); ++it) {
-        if (it.value() > 1) {
-            alike.insert(it.key());
-            alikeMessages += it.value();
-        }
-    }
-
-    QList<PendingDeletion> found;
-    qsizetype gone = 0;
-    qsizetype unnamed = 0; // the first deletion left under a name given twice, or past the last
-    for (; unnamed < Session.m_pending.size(); ++unnamed) {
-        PendingDeletion p = Session.m_pending[unnamed];
-        if (alike.contains(p.identity))
-            break;
-        // Numbers only ever move down: one that moved up is not the message that was read.
-        const qint64 now = m_foundAt[unnamed] <= p.number ? m_foundAt[unnamed] : 0;
-        Session.notePendingLookup(p.number, now);
-        if (now == 0) {
-            ++gone;
-            continue;
-        }
-        p.number = now;
-        found << p;
-    }
-    Session.logDeletionsGone(gone);
-    const QString alikeText = QStringLiteral("The server names messages alike (UIDL): ") + str(alikeMessages)
-        + QStringLiteral(" messages share their names with others, so no deletion of one of them is left to a later session");
-    if (unnamed < Session.m_pending.size()) {
-        // Its message is one of those so named at its number or below: the walk reads from the first.
-        const PendingDeletion p = Session.m_pending[unnamed];
-        Session.notePendingLookup(p.number, qMin(m_foundAt[unnamed], p.number));
-        Session.m_pending = found + Session.m_pending.mid(unnamed);
-        Session.readAgainFrom(p.number, alikeText);
+    if (m_sizesAsked) {
+        const QByteArray size = fieldOf(line, 2);
+        Session.m_start.sizeListed(number, size.isEmpty() ? -1 : leadingNumber(size));
     } else {
-        Session.m_pending = found;
-        if (!alike.isEmpty() && Session.ServerSettings.DeleteBounces) // only a deletion needs a name of its own
-            Session.log(QStringLiteral(" ~ Status: ") + alikeText);
+        Session.m_start.nameListed(number, fieldOf(line, 2));
     }
-    m_lookup.clear();
-    m_foundAt.clear();
-    if (Session.m_identityStart)
-        Session.startAfterKnown();
-    else
-        Session.applyLostBeforeStart();
-    POP3_Continue();
 }
 
 // Stage 5: false while the terminator CR LF "." CR LF has not arrived.
@@ -484,7 +412,8 @@ bool Pop3Conversation::POP3_ReceiveMessage(qsizetype lineEnd)
     if (bounce && Session.ServerSettings.DeleteBounces) {
         // Handed over: from now on its deletion is under way, named by its identity if a later
         // session has to finish it.
-        Session.m_inFlight = PendingDeletion{Session.POP3_MsgPointer, Session.identityOf(Session.POP3_MsgPointer), QByteArray()};
+        Session.m_inFlight = PendingDeletion{Session.POP3_MsgPointer, Session.m_start.identityOf(Session.POP3_MsgPointer), QByteArray(),
+                                             Session.m_start.sizeOf(Session.POP3_MsgPointer)};
         POP3_SendCommand_DELE();
     } else {
         ++Session.m_messagesDone;

@@ -10,10 +10,10 @@ class MAIL_Socket;
 
 // The POP3 and APOP side of a session: from the greeting through the walk of the mailbox (one message
 // at a time: LIST when messages over a size are skipped, RETR, DELE for a bounce when deletion is on)
-// to QUIT, which commits the deletions. The UIDL listing first names every message, so that the walk
-// starts after the last message an earlier session handled, wherever it is now, a deletion left to a
-// later session names its message, and deletions left by an earlier session are done where their
-// messages are now. It keeps its state in the session it speaks for;
+// to QUIT, which commits the deletions. The UIDL and LIST listings first name and size every message,
+// so that the walk starts after the last message an earlier session handled, wherever it is now, a
+// deletion left to a later session names its message, and deletions left by an earlier session are
+// done where their messages are now. It keeps its state in the session it speaks for;
 // replies are taken a line at a time.
 class Pop3Conversation
 {
@@ -25,12 +25,13 @@ public:
     bool POP3_ReadParse();
     // The most the answer to the RETR in hand may bring after its status line.
     qint64 POP3_MessageBound() const;
+    // After the deletions left by an earlier session: the walk from the start.
+    void POP3_Continue();
 
 private:
     bool POP3_TakeLine(bool *taken);
     bool POP3_TakeStatus(const QByteArray &line, qsizetype eol);
     void POP3_TakeListing(const QByteArray &line);
-    void POP3_EndListing();
     void POP3_SendCommand_USER(const QByteArray &greeting);
     void POP3_SendCommand_STAT();
     void POP3_SendCommand_QUIT(const QString &statusText);
@@ -41,13 +42,11 @@ private:
     void POP3_StatusGettingMessage();
     bool POP3_ReceiveMessage(qsizetype lineEnd);
     bool POP3_DeletePending();
-    void POP3_Continue();
 
     MAIL_Socket &Session;
     qint64 m_pendingDele = 0; // the earlier session's deletion whose DELE is unanswered
     qint64 m_listedSize = -1; // LIST's size of the message asked for; -1 when it was not asked
-    // The UIDL listing under way: the given deletions by identity, and the number each was found at.
+    // A listing under way: UIDL's names, then LIST's sizes (m_sizesAsked).
     bool m_listing = false;
-    QHash<QByteArray, qsizetype> m_lookup;
-    QList<qint64> m_foundAt;
+    bool m_sizesAsked = false;
 };

@@ -111,6 +111,8 @@ void Dlg_Main::Server_Connect(qint64 pointer, qint64 skipped, qint64 downloaded,
         state.handled = POP3_Handled;
         state.handledCount = POP3_HandledCount;
         state.handledScope = POP3_HandledScope;
+        state.handledSizes = POP3_HandledSizes;
+        state.handledInDoubt = POP3_HandledInDoubt;
     }
     Server_Connect(state);
 }
@@ -237,7 +239,8 @@ bool Dlg_Main::InterfaceHandler_NewMessage(const QByteArray &message)
 
 void Dlg_Main::InterfaceHandler_Reconnect(qint64 pointer, qint64 skipped, qint64 downloaded, qint64 deleted,
                                           int fruitlessReconnects, const QList<PendingDeletion> &pendingDeletions,
-                                          const QList<QByteArray> &handled, qint64 handledCount, const QByteArray &handledScope)
+                                          const QList<QByteArray> &handled, qint64 handledCount, const QByteArray &handledScope,
+                                          const QList<qint64> &handledSizes, bool handledInDoubt)
 {
     MailboxPointerState state;
     state.pointer = pointer;
@@ -249,12 +252,15 @@ void Dlg_Main::InterfaceHandler_Reconnect(qint64 pointer, qint64 skipped, qint64
     state.handled = handled;
     state.handledCount = handledCount;
     state.handledScope = handledScope;
+    state.handledSizes = handledSizes;
+    state.handledInDoubt = handledInDoubt;
     Server_Connect(state);
 }
 
 void Dlg_Main::InterfaceHandler_PointerUpdate(qint64 pointer, qint64 skipped, qint64 downloaded, qint64 deleted,
                                               int, const QList<PendingDeletion> &pendingDeletions,
-                                              const QList<QByteArray> &handled, qint64 handledCount, const QByteArray &handledScope)
+                                              const QList<QByteArray> &handled, qint64 handledCount, const QByteArray &handledScope,
+                                              const QList<qint64> &handledSizes, bool handledInDoubt)
 {
     POP3_MailBoxPointer = pointer;
     POP3_MsgSkipped = skipped;
@@ -264,6 +270,8 @@ void Dlg_Main::InterfaceHandler_PointerUpdate(qint64 pointer, qint64 skipped, qi
     POP3_Handled = handled;
     POP3_HandledCount = handledCount;
     POP3_HandledScope = handledScope;
+    POP3_HandledSizes = handledSizes;
+    POP3_HandledInDoubt = handledInDoubt;
 }
 
 // ---- Status line --------------------------------------------------------------------------------

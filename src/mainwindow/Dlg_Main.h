@@ -103,6 +103,8 @@ public:
     QList<QByteArray> POP3_Handled;
     qint64 POP3_HandledCount = 0;
     QByteArray POP3_HandledScope;
+    QList<qint64> POP3_HandledSizes;
+    bool POP3_HandledInDoubt = false;
     // Status_MouseDown and Status_MouseDown_Row of the inline buttons' press.
     InlineButtonPress &pressState() { return m_press; }
     qint64 LastMouseOverRow_Rules = -1;
@@ -214,11 +216,13 @@ public:
     void InterfaceHandler_Reconnect(qint64 pointer, qint64 skipped, qint64 downloaded, qint64 deleted,
                                     int fruitlessReconnects = 0, const QList<PendingDeletion> &pendingDeletions = {},
                                     const QList<QByteArray> &handled = {}, qint64 handledCount = 0,
-                                    const QByteArray &handledScope = {});
+                                    const QByteArray &handledScope = {}, const QList<qint64> &handledSizes = {},
+                                    bool handledInDoubt = false);
     void InterfaceHandler_PointerUpdate(qint64 pointer, qint64 skipped, qint64 downloaded, qint64 deleted,
                                         int fruitlessReconnects = 0, const QList<PendingDeletion> &pendingDeletions = {},
                                         const QList<QByteArray> &handled = {}, qint64 handledCount = 0,
-                                        const QByteArray &handledScope = {});
+                                        const QByteArray &handledScope = {}, const QList<qint64> &handledSizes = {},
+                                        bool handledInDoubt = false);
     // The user's Cancel: the session may first end with the server (see MAIL_Socket::cancel).
     void Server_Cancel();
     void Timer_Schedule_Action(WindowTimer *timer = nullptr);

@@ -8,7 +8,7 @@ namespace {
 QVariantList pointerArgs(const MailboxPointerState &s)
 {
     return {s.pointer, s.skipped, s.downloaded, s.deleted, s.fruitlessReconnects, QVariant::fromValue(s.pendingDeletions),
-            QVariant::fromValue(s.handled), s.handledCount, s.handledScope};
+            QVariant::fromValue(s.handled), s.handledCount, s.handledScope, QVariant::fromValue(s.handledSizes), s.handledInDoubt};
 }
 } // namespace
 

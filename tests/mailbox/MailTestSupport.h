@@ -154,6 +154,8 @@ protected:
         lastPointer.handled.clear();
         lastPointer.handledCount = 0;
         lastPointer.handledScope.clear();
+        lastPointer.handledSizes.clear();
+        lastPointer.handledInDoubt = false;
         events << QStringLiteral("pointer:") + stateText(state);
     }
 };
@@ -282,6 +284,8 @@ public:
     QList<bool> marked;
     QList<QByteArray> uids;     // each message's identity, given as it is first seen
     bool uidl = true;           // false: a server without UIDL
+    bool listAll = true;        // false: LIST without a number is refused
+    QList<qsizetype> leftOut;   // numbers (from 1) the UIDL listing leaves out
     QByteArray greetingLine = "+OK ready <1896.697170952@dbc.mtview.ca.us>\r\n";
     std::function<std::optional<Reply>(int connection, const QByteArray &line)> intercept;
 
@@ -346,6 +350,13 @@ private:
             return Reply::send("+OK " + QByteArray::number(messages.size()) + " 999\r\n");
         if (cmd == "LIST" && n >= 1 && n <= messages.size())
             return Reply::send("+OK " + QByteArray::number(n) + ' ' + QByteArray::number(messages[n - 1].size()) + "\r\n");
+        if (cmd == "LIST" && !line.contains(' ') && listAll) {
+            QByteArray listing = "+OK " + QByteArray::number(messages.size()) + " messages\r\n";
+            for (qsizetype i = 0; i < messages.size(); ++i)
+                if (!marked.value(i))
+                    listing += QByteArray::number(i + 1) + ' ' + QByteArray::number(messages[i].size()) + "\r\n";
+            return Reply::send(listing + ".\r\n");
+        }
         if (cmd == "RETR" && n >= 1 && n <= messages.size())
 {
             QByteArray body = stuffed(messages[n - 1]);
@@ -361,7 +372,7 @@ private:
         if (cmd == "UIDL" && uidl) {
             QByteArray listing = "+OK\r\n";
             for (qsizetype i = 0; i < messages.size(); ++i)
-                if (!marked.value(i))
+                if (!marked.value(i) && !leftOut.contains(i + 1))
                     listing += QByteArray::number(i + 1) + ' ' + uids[i] + "\r\n";
             return Reply::send(listing + ".\r\n");
         }
@@ -472,11 +483,13 @@ private:
             return Reply::send("* " + QByteArray::number(messages.size()) + " EXISTS\r\n* 0 RECENT\r\n"
                                + "* OK [UIDVALIDITY " + uidValidity + "] UIDs valid\r\n* OK [UIDNEXT 99] Predicted next UID\r\n" + tag
                                + " OK [READ-WRITE] Select completed (0.001 + 0.000 secs).\r\n");
-        if (cmd == "FETCH" && w.value(2).endsWith(":*") && w.value(3) == "(UID)") {
+        if (cmd == "FETCH" && w.value(3) == "(UID)") { // "n:*" or one message
             if (!uidCommands)
                 return Reply::send(tag + " BAD Error in IMAP command FETCH: Unknown item\r\n");
+            const bool range = w.value(2).endsWith(":*");
+            const qsizetype last = range ? messages.size() : qMin<qsizetype>(w.value(2).toLongLong(), messages.size());
             QByteArray listing;
-            for (qsizetype i = qMax<qsizetype>(w.value(2).chopped(2).toLongLong(), 1); i <= messages.size(); ++i)
+            for (qsizetype i = qMax<qsizetype>(range ? w.value(2).chopped(2).toLongLong() : last, 1); i <= last; ++i)
                 listing += "* " + QByteArray::number(i) + " FETCH (UID " + QByteArray::number(uids[i - 1]) + ")\r\n";
             return Reply::send(listing + tag + " OK Fetch completed.\r\n");
         }

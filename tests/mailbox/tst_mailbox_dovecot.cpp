@@ -326,14 +326,14 @@ void TestDovecot::resumeAfterNewMail()
 
     // Nothing new: one past the last message is no new mail, not a re-read.
     SessionDriver idle(settingsFor(protocol, user), QStringLiteral("127.0.0.1"), port);
-    idle.start(first.handler.lastPointer);
+    idle.start(first.handler.lastState);
     QTRY_VERIFY_WITH_TIMEOUT(idle.done(), 60000);
     QVERIFY(idle.handler.messages.isEmpty());
     QVERIFY(idle.handler.statuses().contains("0:No new messages available on server."));
 
     fixture.add(user, {mail(3), mail(4)});
     SessionDriver second(settingsFor(protocol, user), QStringLiteral("127.0.0.1"), port);
-    second.start(idle.handler.lastPointer);
+    second.start(idle.handler.lastState);
     QTRY_VERIFY_WITH_TIMEOUT(second.done(), 60000);
     QCOMPARE(second.handler.messages.size(), 2);
     QVERIFY(second.handler.messages[0].contains("Subject: Hello 3"));

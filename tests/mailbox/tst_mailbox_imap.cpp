@@ -383,7 +383,7 @@ void TestImap::flagsOfAnInterruptedSession()
     QCOMPARE(d.handler.messages.size(), 3);
 
     // The window starts the next session from the state it holds, and reconnects from then on.
-    const MailboxPointerState held = d.handler.reconnects.isEmpty() ? d.handler.lastPointer : d.handler.reconnects.last();
+    const MailboxPointerState held = d.handler.reconnects.isEmpty() ? d.handler.lastState : d.handler.reconnects.last();
     d.handler.finishes = 0;
     d.handler.onReconnect = [&](const MailboxPointerState &state) { d.start(state); };
     d.start(held);
@@ -423,8 +423,8 @@ void TestImap::cancelExpungesWhatItFlagged_data()
     QTest::newRow("Cancel twice, nobody expunges") << 2 << false << ""
         << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 UID FETCH 1 (UID)|A0004 UID STORE 1 +FLAGS (\\Deleted)|"
            "A0005 UID FETCH 2 (UID)|A0006 UID STORE 2 +FLAGS (\\Deleted)|A0007 UID FETCH 3 (UID)|A0008 UID STORE 3 +FLAGS (\\Deleted)|"
-           "A0009 UID FETCH 4:* (UID)|A0010 FETCH 4 RFC822|A0011 FETCH 5 RFC822|A0012 STORE 5 +FLAGS (\\Deleted)|A0013 EXPUNGE|"
-           "A0014 CLOSE|A0015 LOGOUT";
+           "A0009 UID FETCH 4:* (UID)|A0010 FETCH 3 (UID)|A0011 FETCH 4 RFC822|A0012 FETCH 5 RFC822|A0013 STORE 5 +FLAGS (\\Deleted)|"
+           "A0014 EXPUNGE|A0015 CLOSE|A0016 LOGOUT";
 }
 
 // Cancel with messages flagged waits for the command in hand, then expunges them and logs out: the
@@ -490,8 +490,8 @@ void TestImap::deletionsLeftFollowTheirUid_data()
     // message 1 away.
     QTest::newRow("by UID") << false << false
         << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 UID FETCH 1 (UID)|A0004 UID FETCH 3 (UID)|"
-           "A0005 UID STORE 3 +FLAGS (\\Deleted)|A0006 UID FETCH 4:* (UID)|A0007 FETCH 3 RFC822|A0008 STORE 3 +FLAGS (\\Deleted)|"
-           "A0009 FETCH 4 RFC822|A0010 EXPUNGE|A0011 CLOSE|A0012 LOGOUT"
+           "A0005 UID STORE 3 +FLAGS (\\Deleted)|A0006 UID FETCH 4:* (UID)|A0007 FETCH 2 (UID)|A0008 FETCH 3 RFC822|"
+           "A0009 STORE 3 +FLAGS (\\Deleted)|A0010 FETCH 4 RFC822|A0011 EXPUNGE|A0012 CLOSE|A0013 LOGOUT"
         << QStringList{"B4", "K5"};
     // Nothing is flagged by number: the messages are read, and listed, again.
     QTest::newRow("no UID") << true << true

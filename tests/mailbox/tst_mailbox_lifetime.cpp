@@ -87,7 +87,7 @@ void TestLifetime::receiverGoneInsideItsEvent_data()
     QTest::newRow("log of the greeting") << "LogConnection" << "";
     QTest::newRow("log of the message's status line") << "LogRetr" << "RETR 1";
     QTest::newRow("the message itself: no DELE") << "NewMessage" << "RETR 1";
-    QTest::newRow("progress") << "SetProgressBar" << "UIDL";
+    QTest::newRow("progress") << "SetProgressBar" << "LIST";
 }
 
 void TestLifetime::receiverGoneInsideItsEvent()

@@ -191,7 +191,10 @@ private slots:
         SessionDriver d(settings, QStringLiteral("127.0.0.1"), server.port());
         d.handler.isBounce = [](const QByteArray &) { return true; };
         MailboxPointerState start;
-        start.pointer = kMessages; // only the last message is fetched
+        start.pointer = kMessages; // only the last message is fetched: the one after the UID handed on
+        start.handled = {QByteArray::number(kMessages - 1)};
+        start.handledCount = 1;
+        start.handledScope = imap.uidValidity;
         d.start(start);
         QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
         for (const QString &s : d.handler.statuses())

@@ -69,6 +69,12 @@ private slots:
     void nextSessionReadsWhatCameAfter();
     void namesAlikeKeepTheirPlace_data();
     void namesAlikeKeepTheirPlace();
+    void namesGivenAnew_data();
+    void namesGivenAnew();
+    void doubtLastsUntilCompared_data();
+    void doubtLastsUntilCompared();
+    void refusedUidCommandReadsFromOne_data();
+    void refusedUidCommandReadsFromOne();
 };
 
 void TestNextStart::nextSessionReadsWhatCameAfter_data()
@@ -252,6 +258,221 @@ void TestNextStart::namesAlikeKeepTheirPlace()
         QVERIFY(!deleting || !m.startsWith('B'));
     QCOMPARE(d.handler.logs.filter("renamed").size(), 0);
     QCOMPARE(d.handler.logs.filter("cannot be told apart").size(), thirdBodies.size() > 1 ? 1 : 0);
+}
+
+// A message whose size tells it from the others: its first line, then as many x as given.
+QByteArray sized(const char *first, int length)
+{
+    return QByteArray(first) + "\r\n" + QByteArray(length, 'x') + "\r\n";
+}
+
+// The messages our sessions removed from the server: all that arrived, less those another program
+// removed and those still there.
+QStringList deletedByUs(const QStringList &arrived, const QStringList &removedByOthers, const QList<QByteArray> &left)
+{
+    QStringList out;
+    for (const QString &m : arrived) {
+        bool there = false;
+        for (const QByteArray &l : left)
+            there = there || l.startsWith(m.toLatin1() + "\r\n");
+        if (!there && !removedByOthers.contains(m))
+            out << m;
+    }
+    return out;
+}
+
+void TestNextStart::namesGivenAnew_data()
+{
+    QTest::addColumn<bool>("allRemoved");
+    QTest::addColumn<QStringList>("nextBodies");
+    QTest::addColumn<QStringList>("nextDeletions");
+    QTest::addColumn<QList<QByteArray>>("left");
+    // K1 removed and the rest named 1..4 anew: B3's name is K4's now, and B5's is gone.
+    QTest::newRow("one removed, names given anew") << false << QStringList{"K2", "B3", "K4", "B5"}
+                                                   << QStringList{"DELE 2", "DELE 4"}
+                                                   << QList<QByteArray>{sized("K2", 20), sized("K4", 40)};
+    QTest::newRow("all removed, three new named 1..3") << true << QStringList{"N1", "N2", "N3"} << QStringList()
+                                                       << QList<QByteArray>{sized("N1", 15), sized("N2", 25), sized("N3", 35)};
+}
+
+// A server whose index is rebuilt names its messages from 1 again, so old names land on other
+// messages. Only a name with its size proves a message: the next session deletes only what it read,
+// reads every message it cannot prove handled, and says once that the names were given anew.
+void TestNextStart::namesGivenAnew()
+{
+    QFETCH(bool, allRemoved);
+    QFETCH(QStringList, nextBodies);
+    QFETCH(QStringList, nextDeletions);
+    QFETCH(QList<QByteArray>, left);
+    ScriptServer server;
+    FakePop3 pop(server);
+    pop.messages = {sized("K1", 10), sized("K2", 20), sized("B3", 30), sized("K4", 40), sized("B5", 50)};
+    pop.uids = {"1", "2", "3", "4", "5"};
+    cServerSettings s = scriptedAccount(QStringLiteral("POP3"));
+    s.MessagesPerSession = 100;
+    s.DeleteBounces = true;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
+    d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
+    // Cut as B5's deletion goes out: B3's and B5's deletions are left to the next session.
+    pop.intercept = [&](int connection, const QByteArray &line) -> std::optional<Reply> {
+        if (connection != 0 || line != "DELE 5")
+            return std::nullopt;
+        d.sessions.first()->cancel();
+        d.sessions.first()->close();
+        return Reply::silence();
+    };
+    d.start();
+    QTRY_COMPARE_WITH_TIMEOUT(server.wire.value(0).value(server.wire.value(0).size() - 1), QByteArray("DELE 5"), 30000);
+    QCOMPARE(d.handler.lastState.pendingDeletions.size(), 2);
+
+    if (allRemoved) {
+        pop.messages = {sized("N1", 15), sized("N2", 25), sized("N3", 35)};
+        pop.uids = {"1", "2", "3"};
+    } else {
+        pop.messages.removeFirst();
+        pop.uids = {"1", "2", "3", "4"};
+    }
+    d.handler.messages.clear();
+    d.start(d.handler.lastState);
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    QCOMPARE(bodiesOf(d.handler.messages), nextBodies);
+    QStringList deletions;
+    for (const QByteArray &line : server.wire.value(1))
+        if (line.startsWith("DELE "))
+            deletions << QString::fromLatin1(line);
+    QCOMPARE(deletions, nextDeletions);
+    // Each deletion follows the reading of that message in the same session.
+    for (const QString &dele : std::as_const(deletions))
+        QVERIFY2(server.wire.value(1).contains("RETR " + dele.mid(5).toLatin1()), qPrintable(dele));
+    QCOMPARE(pop.messages, left);
+    QCOMPARE(d.handler.logs.filter("names given anew").size(), 1);
+    QCOMPARE(d.handler.logs.filter("may be read again").size(), 1);
+}
+
+void TestNextStart::doubtLastsUntilCompared_data()
+{
+    QTest::addColumn<QStringList>("sessions"); // how the server answers the listing, session by session
+    QTest::newRow("answered, refused, answered") << QStringList{"answered", "refused", "answered"};
+    QTest::newRow("refused twice running") << QStringList{"answered", "refused", "refused", "answered"};
+    QTest::newRow("a listing that leaves messages out") << QStringList{"answered", "partial", "answered"};
+    QTest::newRow("sizes refused") << QStringList{"answered", "no sizes", "answered"};
+    QTest::newRow("refused on the first session ever") << QStringList{"refused", "answered"};
+}
+
+// A session that could not name its messages hands on the names it was given, so that the next one
+// that can compares its listing with them. Another program removes the two oldest messages and two
+// new ones arrive before every session: every message that arrives is read, and none is deleted
+// that was not read.
+void TestNextStart::doubtLastsUntilCompared()
+{
+    QFETCH(QStringList, sessions);
+    ScriptServer server;
+    FakePop3 pop(server);
+    QStringList arrived{"K1", "K2", "B3", "K4", "B5"};
+    for (const QString &m : std::as_const(arrived))
+        pop.messages << m.toLatin1() + "\r\n";
+    cServerSettings s = scriptedAccount(QStringLiteral("POP3"));
+    s.MessagesPerSession = 100;
+    s.DeleteBounces = true;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
+    d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
+    QStringList removedByOthers;
+    QStringList read;
+    for (int session = 0; session < sessions.size(); ++session) {
+        if (session > 0) {
+            for (int i = 0; i < 2 && !pop.messages.isEmpty(); ++i) {
+                removedByOthers << bodiesOf({"+OK\r\n" + pop.messages.first()}).first();
+                pop.takeAway(1);
+            }
+            for (const QString &m : {QStringLiteral("N%1").arg(session), QStringLiteral("BN%1").arg(session)}) {
+                arrived << m;
+                pop.messages << m.toLatin1() + "\r\n";
+            }
+        }
+        const QString how = sessions[session];
+        pop.uidl = how != "refused";
+        pop.listAll = how != "no sizes";
+        pop.leftOut = how == "partial" ? QList<qsizetype>{1, 2} : QList<qsizetype>();
+        d.handler.messages.clear();
+        d.handler.logs.clear();
+        d.handler.finishes = 0;
+        d.start(d.handler.lastState);
+        QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+        read += bodiesOf(d.handler.messages);
+        QVERIFY2(d.handler.logs.filter("may be read again").size() <= 1, qPrintable(d.handler.logs.join('\n')));
+    }
+    for (const QString &m : std::as_const(arrived))
+        QVERIFY2(read.contains(m) || removedByOthers.contains(m), qPrintable(m + " never read"));
+    for (const QString &m : deletedByUs(arrived, removedByOthers, pop.messages))
+        QVERIFY2(m.startsWith('B') && read.contains(m), qPrintable(m + " deleted unread"));
+}
+
+void TestNextStart::refusedUidCommandReadsFromOne_data()
+{
+    QTest::addColumn<QByteArray>("refused"); // the end of the command line the server answers NO
+    QTest::addColumn<int>("cutAt");          // the first session is closed as it asks for this message; 0: it runs whole
+    QTest::addColumn<QString>("said");
+    QTest::newRow("UID FETCH n:* refused") << QByteArray(":* (UID)") << 0 << "The server refused UID FETCH: messages";
+    QTest::newRow("the look-up of a deletion left refused") << QByteArray("1 (UID)") << 4
+                                                            << "The server refused UID FETCH - 2 deletions left are not done";
+}
+
+// An IMAP server that named its messages and refuses a UID command now: where a UID was handed on or
+// deletions were left, the walk reads from message 1, does none of the deletions left, and says so once.
+void TestNextStart::refusedUidCommandReadsFromOne()
+{
+    QFETCH(QByteArray, refused);
+    QFETCH(int, cutAt);
+    QFETCH(QString, said);
+    ScriptServer server;
+    FakeImap imap(server);
+    QStringList arrived{"B1", "K2", "B3", "K4", "K5", "K6"};
+    for (const QString &m : std::as_const(arrived))
+        imap.messages << m.toLatin1() + "\r\n";
+    cServerSettings s = scriptedAccount(QStringLiteral("IMAP"));
+    s.IMAP_Mailbox = QStringLiteral("INBOX");
+    s.MessagesPerSession = 100;
+    s.DeleteBounces = true;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
+    d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
+    const QByteArray cut = " FETCH " + QByteArray::number(cutAt) + " RFC822";
+    imap.intercept = [&](int connection, const QByteArray &tag, const QByteArray &line) -> std::optional<Reply> {
+        if (connection == 0 && cutAt > 0 && line.endsWith(cut)) {
+            d.sessions.first()->cancel();
+            d.sessions.first()->close();
+            return Reply::silence();
+        }
+        if (connection == 1 && line.contains(" UID FETCH ") && line.endsWith(refused))
+            return Reply::send(tag + " NO [SERVERBUG] refused\r\n");
+        return std::nullopt;
+    };
+    d.start();
+    if (cutAt > 0)
+        QTRY_VERIFY_WITH_TIMEOUT(server.wire.value(0).value(server.wire.value(0).size() - 1).endsWith(cut), 30000);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    QStringList read = bodiesOf(d.handler.messages);
+    // Another client removes two kept messages; three new ones arrive.
+    const QStringList removedByOthers{"K5", "K2"};
+    for (const QString &m : removedByOthers)
+        imap.takeAway(imap.messages.indexOf(m.toLatin1() + "\r\n") + 1);
+    for (const char *m : {"N7", "B8", "N9"}) {
+        arrived << QString::fromLatin1(m);
+        imap.messages << QByteArray(m) + "\r\n";
+    }
+    d.handler.messages.clear();
+    d.handler.logs.clear();
+    d.handler.finishes = 0;
+    d.start(d.handler.lastState);
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    const QStringList next = bodiesOf(d.handler.messages);
+    for (const char *m : {"N7", "B8", "N9"})
+        QVERIFY2(next.contains(QString::fromLatin1(m)), qPrintable(next.join(' ')));
+    read += next;
+    QCOMPARE(d.handler.logs.filter(said).size(), 1);
+    QCOMPARE(d.handler.logs.filter("may be read again").size(), 1);
+    for (const QString &m : deletedByUs(arrived, removedByOthers, imap.messages))
+        QVERIFY2(m.startsWith('B') && read.contains(m), qPrintable(m + " deleted unread"));
 }
 
 QTEST_GUILESS_MAIN(TestNextStart)

@@ -90,8 +90,8 @@ void TestPop3::walkHandsOverEveryMessage()
     QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
 
     // Without the size limit no LIST: one round trip per message, after the listing of their names.
-    QCOMPARE(server.wire.value(0), lines("USER bob|PASS secret|STAT|UIDL|RETR 1|RETR 2|RETR 3|QUIT"));
-    QCOMPARE(d.handler.commandLogs(), QStringList({"USER bob", "PASS ******", "STAT", "UIDL", "RETR 1", "RETR 2", "RETR 3", "QUIT"}));
+    QCOMPARE(server.wire.value(0), lines("USER bob|PASS secret|STAT|UIDL|LIST|RETR 1|RETR 2|RETR 3|QUIT"));
+    QCOMPARE(d.handler.commandLogs(), QStringList({"USER bob", "PASS ******", "STAT", "UIDL", "LIST", "RETR 1", "RETR 2", "RETR 3", "QUIT"}));
     QVERIFY(d.handler.logEndsWithLineEnd);
     // Raw answers: status line, dot-stuffing kept, terminator included.
     QCOMPARE(d.handler.messages.size(), 3);
@@ -141,9 +141,9 @@ void TestPop3::deletionCommitsByQuitAndReconnects()
     QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
 
     QCOMPARE(server.connections(), 2);
-    QCOMPARE(server.wire[0], lines("USER bob|PASS secret|STAT|UIDL|RETR 1|DELE 1|RETR 2|RETR 3|DELE 3|RETR 4|DELE 4|QUIT"));
+    QCOMPARE(server.wire[0], lines("USER bob|PASS secret|STAT|UIDL|LIST|RETR 1|DELE 1|RETR 2|RETR 3|DELE 3|RETR 4|DELE 4|QUIT"));
     // The second session starts at the first message the first one did not handle (5 - 3 deleted).
-    QCOMPARE(server.wire[1], lines("USER bob|PASS secret|STAT|UIDL|RETR 2|DELE 2|RETR 3|QUIT"));
+    QCOMPARE(server.wire[1], lines("USER bob|PASS secret|STAT|UIDL|LIST|RETR 2|DELE 2|RETR 3|QUIT"));
     QCOMPARE(pop.messages, QList<QByteArray>({"K2", "K6"}));
     QCOMPARE(d.handler.reconnects.size(), 1);
     QCOMPARE(stateText(d.handler.reconnects[0]), QString("5,1,4,3"));
@@ -170,9 +170,9 @@ void TestPop3::skipBySize_data()
     QTest::addColumn<QString>("wire");
     QTest::addColumn<int>("handedOver");
     // Message sizes 10 and 11.
-    QTest::newRow("at the limit retrieved, over it skipped") << true << qint64(10) << "STAT|UIDL|LIST 1|RETR 1|LIST 2|QUIT" << 1;
-    QTest::newRow("skip off retrieves all, sizes unasked") << false << qint64(0) << "STAT|UIDL|RETR 1|RETR 2|QUIT" << 2;
-    QTest::newRow("limit 0 skips all") << true << qint64(0) << "STAT|UIDL|LIST 1|LIST 2|QUIT" << 0;
+    QTest::newRow("at the limit retrieved, over it skipped") << true << qint64(10) << "STAT|UIDL|LIST|LIST 1|RETR 1|LIST 2|QUIT" << 1;
+    QTest::newRow("skip off retrieves all, sizes unasked") << false << qint64(0) << "STAT|UIDL|LIST|RETR 1|RETR 2|QUIT" << 2;
+    QTest::newRow("limit 0 skips all") << true << qint64(0) << "STAT|UIDL|LIST|LIST 1|LIST 2|QUIT" << 0;
 }
 
 void TestPop3::skipBySize()
@@ -228,13 +228,13 @@ void TestPop3::errReplyEndsSession_data()
     QTest::newRow("USER") << "USER" << false << "USER bob" << "1,0,0,0";
     QTest::newRow("PASS") << "PASS" << false << "USER bob|PASS secret" << "1,0,0,0";
     QTest::newRow("STAT") << "STAT" << false << "USER bob|PASS secret|STAT" << "1,0,0,0";
-    QTest::newRow("LIST with skip by size") << "LIST" << true << "USER bob|PASS secret|STAT|UIDL|LIST 1" << "1,0,0,0";
-    QTest::newRow("RETR with skip by size") << "RETR" << true << "USER bob|PASS secret|STAT|UIDL|LIST 1|RETR 1" << "1,0,0,0";
-    QTest::newRow("RETR") << "RETR" << false << "USER bob|PASS secret|STAT|UIDL|RETR 1" << "1,0,0,0";
+    QTest::newRow("LIST with skip by size") << "LIST 1" << true << "USER bob|PASS secret|STAT|UIDL|LIST|LIST 1" << "1,0,0,0";
+    QTest::newRow("RETR with skip by size") << "RETR" << true << "USER bob|PASS secret|STAT|UIDL|LIST|LIST 1|RETR 1" << "1,0,0,0";
+    QTest::newRow("RETR") << "RETR" << false << "USER bob|PASS secret|STAT|UIDL|LIST|RETR 1" << "1,0,0,0";
     // A bounce handed over is past the next start; its deletion is tried again without fetching it.
-    QTest::newRow("DELE") << "DELE" << false << "USER bob|PASS secret|STAT|UIDL|RETR 1|DELE 1" << "2,0,1,0";
+    QTest::newRow("DELE") << "DELE" << false << "USER bob|PASS secret|STAT|UIDL|LIST|RETR 1|DELE 1" << "2,0,1,0";
     // Whether a refused QUIT deleted anything is unknown: the next session reads from the first mark.
-    QTest::newRow("QUIT") << "QUIT" << false << "USER bob|PASS secret|STAT|UIDL|RETR 1|DELE 1|QUIT" << "1,0,1,0";
+    QTest::newRow("QUIT") << "QUIT" << false << "USER bob|PASS secret|STAT|UIDL|LIST|RETR 1|DELE 1|QUIT" << "1,0,1,0";
 }
 
 void TestPop3::errReplyEndsSession()
@@ -378,7 +378,7 @@ void TestPop3::splitAndDoubledReplies()
     SessionDriver d(pop3Settings(), QStringLiteral("127.0.0.1"), server.port());
     d.start();
     QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
-    QCOMPARE(server.wire[0], lines("USER bob|PASS secret|STAT|UIDL|RETR 1|QUIT"));
+    QCOMPARE(server.wire[0], lines("USER bob|PASS secret|STAT|UIDL|LIST|RETR 1|QUIT"));
     QCOMPARE(d.handler.messages, QList<QByteArray>({"+OK 2 octets\r\nK1\r\n.\r\n"}));
     QVERIFY(!d.handler.logs.contains("+OK second"));
     QCOMPARE(d.handler.logs.value(0), QString("+OK ready"));
@@ -433,6 +433,7 @@ void TestPop3::startFromStoredPointer()
     FakePop3 pop(server);
     for (int i = 0; i < total; ++i)
         pop.messages << "K";
+    pop.uidl = false; // the number is all there is
     RecordingHandler h;
     MAIL_Socket session(&h, pop3Settings(), 0, given);
     session.connectToServer(QStringLiteral("127.0.0.1"), server.port());
@@ -460,14 +461,14 @@ void TestPop3::reconnectsWithoutProgressEnd_data()
     QTest::addColumn<MailboxPointerState>("last");
     QTest::addColumn<int>("handedOver");
     // Messages 1, 2, 3. A message the server never delivers is asked for again, never skipped.
-    QTest::newRow("every LIST, skip by size") << "LIST" << true << false << 3 << "04" << MailboxPointerState{1, 0, 0, 0} << 0;
+    QTest::newRow("every LIST, skip by size") << "LIST 1" << true << false << 3 << "04" << MailboxPointerState{1, 0, 0, 0} << 0;
     QTest::newRow("every RETR") << "RETR" << false << false << 3 << "05" << MailboxPointerState{1, 0, 0, 0} << 0;
     QTest::newRow("every RETR 2: 1 is progress, 3 never read") << "RETR 2" << false << false << 4 << "05"
                                                                << MailboxPointerState{2, 0, 0, 0} << 1;
     QTest::newRow("every STAT") << "STAT" << false << false << 3 << "03" << MailboxPointerState{1, 0, 0, 0} << 0;
     // A bounce handed over is not handed over again; trying its deletion again and again is no progress.
     MailboxPointerState deletionLeft{2, 0, 0, 0};
-    deletionLeft.pendingDeletions = {{1, "uid-1", {}}};
+    deletionLeft.pendingDeletions = {{1, "uid-1", {}, 2}};
     QTest::newRow("every DELE") << "DELE" << false << true << 3 << "06" << deletionLeft << 1;
 }
 
@@ -516,6 +517,7 @@ void TestPop3::endBeforeStatHandsOnGivenState()
     ScriptServer server;
     FakePop3 pop(server);
     pop.messages = {"K1", "K2", "K3", "K4"};
+    pop.uidl = false; // the number is all there is
     pop.intercept = [&](int connection, const QByteArray &line) -> std::optional<Reply> {
         if (connection == 0 && line == "STAT")
             return drop ? Reply::dropAfter() : Reply::silence();
@@ -678,20 +680,20 @@ void TestPop3::cancelKeepsListAndServerInStep_data()
     QTest::addColumn<QString>("nextWire");
     QTest::addColumn<int>("handedOver");
     // B1, K2, B3, B4, K5; 1 and 3 are marked when the user cancels.
-    const QString walk = "USER bob|PASS secret|STAT|UIDL|RETR 1|DELE 1|RETR 2|RETR 3|DELE 3";
+    const QString walk = "USER bob|PASS secret|STAT|UIDL|LIST|RETR 1|DELE 1|RETR 2|RETR 3|DELE 3";
     MailboxPointerState committed{4, 1, 3, 2};
     QTest::newRow("message arriving: not handed over, QUIT") << "RETR 4" << "" << walk + "|RETR 4|QUIT" << committed
-        << "USER bob|PASS secret|STAT|UIDL|RETR 2|DELE 2|RETR 3|QUIT" << 5;
+        << "USER bob|PASS secret|STAT|UIDL|LIST|RETR 2|DELE 2|RETR 3|QUIT" << 5;
     QTest::newRow("DELE answered after Cancel: QUIT") << "DELE 3" << "" << walk + "|QUIT" << committed
-        << "USER bob|PASS secret|STAT|UIDL|RETR 2|DELE 2|RETR 3|QUIT" << 5;
+        << "USER bob|PASS secret|STAT|UIDL|LIST|RETR 2|DELE 2|RETR 3|QUIT" << 5;
     // Nothing reached the server's commit: the next session deletes what the list counted, unread.
     MailboxPointerState pending{4, 1, 3, 0};
-    pending.pendingDeletions = {{1, "uid-1", {}}, {3, "uid-3", {}}};
+    pending.pendingDeletions = {{1, "uid-1", {}, 2}, {3, "uid-3", {}, 2}};
     QTest::newRow("DELE never answered") << "DELE 3" << "DELE 3" << walk << pending
-        << "USER bob|PASS secret|STAT|UIDL|DELE 1|DELE 3|RETR 4|DELE 4|RETR 5|QUIT" << 5;
+        << "USER bob|PASS secret|STAT|UIDL|LIST|DELE 1|DELE 3|RETR 4|DELE 4|RETR 5|QUIT" << 5;
     // Whether the server deleted is unknown: nothing is deleted by number, messages are read again.
     QTest::newRow("QUIT never answered") << "RETR 4" << "QUIT" << walk + "|RETR 4|QUIT" << MailboxPointerState{1, 1, 3, 0}
-        << "USER bob|PASS secret|STAT|UIDL|RETR 1|DELE 1|RETR 2|RETR 3|DELE 3|RETR 4|DELE 4|RETR 5|QUIT" << 8;
+        << "USER bob|PASS secret|STAT|UIDL|LIST|RETR 1|DELE 1|RETR 2|RETR 3|DELE 3|RETR 4|DELE 4|RETR 5|QUIT" << 8;
 }
 
 // With deletions marked, Cancel ends the session with QUIT, so the server deletes what the list
@@ -749,9 +751,9 @@ void TestPop3::deletionsLeftFollowTheirUidl_data()
     QTest::addColumn<bool>("alikeFirst"); // K2 bears B3's UIDL in the first session, in the next
     QTest::addColumn<bool>("alikeNext");
     // B1 K2 B3 B4 K5; the first session closes with DELE 3 unanswered.
-    QTest::newRow("a deleted bounce taken") << true << true << 1 << "USER bob|PASS secret|STAT|UIDL|DELE 2|RETR 3|DELE 3|RETR 4|QUIT"
+    QTest::newRow("a deleted bounce taken") << true << true << 1 << "USER bob|PASS secret|STAT|UIDL|LIST|DELE 2|RETR 3|DELE 3|RETR 4|QUIT"
                                             << QStringList{"B4", "K5"} << QList<QByteArray>{"K2", "K5"} << false << false;
-    QTest::newRow("a kept message taken") << true << true << 2 << "USER bob|PASS secret|STAT|UIDL|DELE 1|DELE 2|RETR 3|DELE 3|RETR 4|QUIT"
+    QTest::newRow("a kept message taken") << true << true << 2 << "USER bob|PASS secret|STAT|UIDL|LIST|DELE 1|DELE 2|RETR 3|DELE 3|RETR 4|QUIT"
                                           << QStringList{"B4", "K5"} << QList<QByteArray>{"K5"} << false << false;
     // Nothing is deleted by number: the messages are read, and listed, again.
     QTest::newRow("no UIDL") << false << false << 1 << "USER bob|PASS secret|STAT|UIDL|RETR 1|RETR 2|DELE 2|RETR 3|DELE 3|RETR 4|QUIT"
@@ -763,10 +765,10 @@ void TestPop3::deletionsLeftFollowTheirUidl_data()
     // Named alike from the next session on, both are read again; named alike throughout, the kept one
     // still stands where it stood and counts as handled.
     QTest::newRow("K2 named like B3 from the next session on") << true << true << 0
-        << "USER bob|PASS secret|STAT|UIDL|DELE 1|RETR 2|RETR 3|DELE 3|RETR 4|DELE 4|RETR 5|QUIT"
+        << "USER bob|PASS secret|STAT|UIDL|LIST|DELE 1|RETR 2|RETR 3|DELE 3|RETR 4|DELE 4|RETR 5|QUIT"
         << QStringList{"K2", "B3", "B4", "K5"} << QList<QByteArray>{"K2", "K5"} << false << true;
     QTest::newRow("K2 and B3 named alike throughout") << true << true << 0
-        << "USER bob|PASS secret|STAT|UIDL|DELE 1|RETR 3|DELE 3|RETR 4|DELE 4|RETR 5|QUIT"
+        << "USER bob|PASS secret|STAT|UIDL|LIST|DELE 1|RETR 3|DELE 3|RETR 4|DELE 4|RETR 5|QUIT"
         << QStringList{"B3", "B4", "K5"} << QList<QByteArray>{"K2", "K5"} << true << true;
 }
 
@@ -809,7 +811,8 @@ void TestPop3::deletionsLeftFollowTheirUidl()
     };
     d.start();
     QTRY_COMPARE_WITH_TIMEOUT(server.wire.value(0).value(server.wire.value(0).size() - 1), QByteArray("DELE 3"), 30000);
-    QCOMPARE(server.wire[0], lines("USER bob|PASS secret|STAT|UIDL|RETR 1|DELE 1|RETR 2|RETR 3|DELE 3"));
+    QCOMPARE(server.wire[0], lines(QStringLiteral("USER bob|PASS secret|STAT|UIDL|%1RETR 1|DELE 1|RETR 2|RETR 3|DELE 3")
+                                       .arg(uidlFirst ? "LIST|" : "")));
     QCOMPARE(bodies(), QStringList({"B1", "K2", "B3"}));
     if (takenAway > 0)
         pop.takeAway(takenAway);

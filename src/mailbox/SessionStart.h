@@ -1,0 +1,154 @@
+#pragma once
+
+#include "mailbox/MailboxPointerState.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+
+// Where a mailbox session starts, which deletions left by an earlier session it may do, what it hands
+// on to the next session and what it says about it: the whole rule, for POP3 and IMAP alike, with no
+// socket. The conversation tells it what the server named, sized and refused; the session asks it for
+// the names of what it reads and for the state it hands on.
+// A POP3 name is the same message only where its size from LIST matches too: a server may give a gone
+// message's name to another. A session that could not name its messages hands on the names it was
+// given, so that the doubt lasts until a listing can be compared; a listing where no names were
+// handed on reads from message 1 once. Each doubt is said once, in the log, with where reading again
+// begins.
+class SessionStart
+{
+public:
+    // What the rule needs of its session: the logs, and the start it may move.
+    class Sink
+    {
+    public:
+        virtual ~Sink() = default;
+        virtual void startLog(const QString &text) = 0;        // a connection log line
+        virtual void startPointerLog(const QString &text) = 0; // a pointer log line, without stage or line end
+        virtual qint64 startNow() const = 0;                   // the message the walk starts at
+        virtual void moveStart(qint64 start) = 0;
+    };
+
+    // What the session did, for the state it hands on.
+    struct Progress {
+        bool restored = false;  // the given start has been applied
+        qint64 start = 1;       // where this session's walk started
+        bool quitDone = false;  // POP3: QUIT answered, so this session's deletions are done
+        const QList<PendingDeletion> *marked = nullptr; // this session's deletions, by present number
+    };
+
+    // Entries of the POP3 listing compared in one pass of the event loop.
+    static constexpr qint64 kSlice = 8000;
+
+    // deleting: bounces are deleted on the server, so a deletion needs a name of its own.
+    SessionStart(Sink &sink, const MailboxPointerState &given, bool imap, bool deleting);
+    ~SessionStart();
+
+    // The deletions left by earlier sessions not yet done or dropped, ascending by number.
+    QList<PendingDeletion> &pending() { return m_pending; }
+    const QList<PendingDeletion> &pending() const { return m_pending; }
+
+    // The given start has been applied (start: its number): deletions at or past it are of messages
+    // read anyway. True while the start still waits for the listing (or the look-ups) to be judged.
+    bool restore(qint64 start);
+    // Before the walk, where no listing decides: moves the start down by the messages the look-ups
+    // of deletions left found gone below it; true when the start is then to be checked against the
+    // mailbox's size.
+    bool applyLostBeforeStart();
+    bool decidesByName() const { return m_identityStart; }
+    // The mailbox holds no message: every message handled before is gone, and the walk starts at 1.
+    void mailboxEmpty();
+
+    // POP3: the UIDL and LIST listings, line by line, then their end; false until the comparison of
+    // the listing with the names handed on, taken in slices, has decided the start.
+    void beginListing(qint64 total);
+    void nameListed(qint64 number, const QByteArray &name);
+    void sizeListed(qint64 number, qint64 size);
+    bool compareListing(qint64 budget = kSlice);
+    bool comparing() const { return m_comparison != nullptr; }
+    // The server named no message (UIDL), sized none (LIST) or left some out; what says which, as in
+    // "does not name its messages (UIDL)".
+    void namesRefused(const QString &what);
+
+    // IMAP: SELECT's UIDVALIDITY, the refusal of a UID command, a deletion left looked up (now: its
+    // present number, 0 when gone), the UIDs listed from where the walk would start, another client's
+    // expunge.
+    void selected(const QByteArray &uidValidity);
+    void uidRefused(const QString &command);
+    void notePendingLookup(qint64 given, qint64 now);
+    void logDeletionsGone(qint64 gone);
+    void prepareUidListing(qint64 total);
+    void uidListed(qint64 number, const QByteArray &uid);
+    bool asksUidsFromOne() const;
+    void uidListingEnded(bool startListing);
+    // The message before the start found by UID (0: none to check): its UID is asked for, since a
+    // server that left messages out of the listing would have it above the last one handled.
+    qint64 belowToCheck() const { return m_checkBelow; }
+    void belowChecked();
+    void expunged(qint64 gone);
+    const QByteArray &lastHandledUid() const { return m_handled.first(); }
+    bool namesRefusedNow() const { return m_identityRefused; }
+    const QByteArray &uidValidity() const { return m_uidValidity; }
+
+    // What names message number for a deletion: none where the server gives its name to another
+    // message too; and its size (POP3; -1 unknown).
+    QByteArray identityOf(qint64 number) const;
+    qint64 sizeOf(qint64 number) const { return m_sizes.value(number - 1, -1); }
+
+    // The names the state hands on (pointer set already: what lies below it is handled).
+    void handOn(MailboxPointerState &state, const Progress &progress) const;
+    // The deletions left from the one numbered given on cannot be checked: none of them is done, and
+    // the walk reads their messages again.
+    void readAgainFrom(qint64 given, const QString &why);
+    // Reading starts over at message 1: a start that belongs to another mailbox.
+    void forget();
+
+private:
+    struct Comparison;
+    void endListing(qint64 alikeMessages);
+    void decide(const Comparison &c);
+    void startAt(qint64 start, const QString &doubt = QString());
+    bool namesComplete() const;
+    QString carriedDoubt(qint64 start) const;
+
+    Sink &m_sink;
+    bool m_imap;
+    bool m_deleting;
+    // Given by the earlier session.
+    QList<PendingDeletion> m_pending;
+    QList<QByteArray> m_handled;
+    QList<qint64> m_handledSizes;
+    qint64 m_handledCount = 0;
+    QByteArray m_handledScope;
+    bool m_handedInDoubt = false;
+    // What the server calls each message (index: number less 1), and its size (POP3), as listed at the
+    // session's start; none when the server did not say.
+    QList<QByteArray> m_identities;
+    QList<qint64> m_sizes;
+    qint64 m_listed = 0; // POP3: the messages the listing is to name (STAT's count, within bounds)
+    qint64 m_named = 0;
+    qint64 m_sized = 0;
+    QSet<QByteArray> m_alike; // POP3: the names the listing gives more than one message
+    bool m_identityRefused = false;
+    bool m_namesListed = false;
+    QByteArray m_uidValidity;
+    bool m_identityStart = false; // the start waits for the names handed on to be found
+    bool m_unnamedStart = false;  // a start past 1 with no names to find it by
+    qint64 m_readAgainAt = 0;     // a deletion left could not be checked: the start goes no further
+    qint64 m_checkBelow = 0;      // IMAP: the message before the start found by UID, still to be checked
+    qint64 m_lostBeforeStart = 0; // messages below the start that the look-ups found gone
+    bool m_startCheckDue = false;
+    // POP3: the deletions left, by name, while the listing comes, and where each was first found.
+    QHash<QByteArray, qsizetype> m_lookup;
+    QList<qint64> m_foundAt;
+    std::unique_ptr<Comparison> m_comparison;
+    // POP3: the listing once QUIT has removed this session's deletions, and how many stand below the start.
+    mutable QList<QByteArray> m_afterQuit;
+    mutable QList<qint64> m_afterQuitSizes;
+    mutable qint64 m_afterQuitCount = 0;
+    mutable bool m_afterQuitKnown = false;
+};

@@ -1,0 +1,528 @@
+#pragma once
+// Where a mailbox session starts, held to a model of the mailbox. A sequence of steps (messages that
+// arrive, another client's deletions, the server renaming its messages, sessions whose listing is
+// answered, refused or partial, cut at any command) is played against a SimulatedMailbox, with real
+// sessions driven as the window drives them, each starting from what the last one handed on. Then:
+// - no message is deleted by our client that it did not read as that very message, and judge a bounce;
+// - a message is read again only after a doubt the connection log said since it was read (a bounce
+//   whose deletion may have been left: since the session that read it began), save where the
+//   README says it is read again: a POP3 QUIT left unanswered (from the first message marked on),
+//   and, with deletion on, a session whose listing did not name every message by a name of its own
+//   (its deletions are not left to the next session, which reads from the first of them again);
+// - every bounce is read: those in the mailbox at the start of an uncut session whose listing named
+//   every message by a name of its own, and, after two closing sessions, every one left; except on a
+//   server that names no message ever, where that is a documented limit.
+// The suite plays fixed seeds (stepsForSeed); the fuzz target plays its input as the steps.
+
+#include "MailTestSupport.h"
+#include "SimulatedMailbox.h"
+
+#include <QEventLoop>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTimer>
+
+class MailboxModel
+{
+public:
+    // Steps: one settings byte, then three bytes a step (see play()); more than kMaxSteps are ignored.
+    static constexpr int kMaxSteps = 40;
+    static constexpr qsizetype kMaxMessages = 60;
+
+    struct Outcome {
+        QByteArray steps;
+        QStringList trace;
+        QStringList faults;
+        bool ok() const { return faults.isEmpty(); }
+        QString report() const
+        {
+            return QStringLiteral("steps %1\n%2\nfaults:\n  %3")
+                .arg(QString::fromLatin1(steps.toHex()), trace.join(QLatin1Char('\n')), faults.join(QStringLiteral("\n  ")));
+        }
+    };
+
+    // The settings byte: bit 0 IMAP, bit 1 deletion on, bit 2 a server that never names its messages
+    // (POP3 without UIDL, IMAP without UIDs), bits 3-4 the POP3 deletion budget of a connection,
+    // bit 5 IMAP refusals answered BAD rather than NO.
+    enum Op : quint8 { Arrive, OtherDeletes, OtherExpunges, Rebuild, Rename, ShareName, Move, Session };
+    enum Cut : quint8 { NoCut, Dropped, Cancel, CancelTwice };
+
+    // A sequence that leans on the shapes that have lost mail: small mailboxes; sessions cut where
+    // deletions are left, listings refused or partial, followed by another client's deletions, names
+    // given anew and new mail; and some of everything else.
+    static QByteArray stepsForSeed(quint32 seed)
+    {
+        QRandomGenerator rng(seed);
+        const auto chance = [&rng](int percent) { return int(rng.bounded(100)) < percent; };
+        const auto below = [&rng](int n) { return quint32(rng.bounded(n)); };
+        QByteArray out;
+        quint8 settings = 0;
+        settings |= chance(50) ? 1 : 0;
+        settings |= chance(80) ? 2 : 0;
+        settings |= chance(6) ? 4 : 0;
+        settings |= quint8(chance(50) ? 0 : 1 + below(3)) << 3;
+        settings |= chance(50) ? 32 : 0;
+        out += char(settings);
+        int size = 0; // about how many messages the mailbox holds
+        const auto step = [&out](Op op, quint32 a, quint32 b) { out += char(op); out += char(a & 0xff); out += char(b & 0xff); };
+        const auto arrive = [&](int n) {
+            quint32 bits = 0;
+            for (int i = 0; i < 8; ++i)
+                bits |= (chance(40) ? 1u : 0u) << i;
+            step(Arrive, quint32(qBound(1, n, 8) - 1), bits);
+            size += qBound(1, n, 8);
+        };
+        // Each random draw its own statement: the order of a call's arguments is the compiler's.
+        const auto anyBytes = [&](Op op) {
+            const quint32 a = below(256);
+            const quint32 b = below(256);
+            step(op, a, b);
+        };
+        // Kind 0 the first n kept, 1 the first n, 2 all, 3 n from a position.
+        const auto othersDelete = [&](quint32 kind) {
+            const quint32 n = below(8);
+            const quint32 from = below(256);
+            step(OtherDeletes, kind | n << 2, from);
+            size = kind == 2 ? 0 : qMax(0, size - int(n) - 1);
+        };
+        const auto session = [&](quint32 listing, Cut cut, int after = 0) {
+            // A cut somewhere in the commands the mailbox calls for.
+            const quint32 at = qMin<quint32>(63, after + below(3 * size + 8 - after));
+            const quint32 partial = below(64);
+            step(Session, listing | partial << 2, quint32(cut) | at << 2);
+        };
+        const auto anyCut = [&] { return chance(40) ? NoCut : Cut(1 + below(3)); };
+        for (int i = 1 + int(below(2)); i > 0; --i)
+            arrive(3 + int(below(6)));
+        for (int round = 2 + int(below(4)); round > 0; --round) {
+            const int pick = int(below(100));
+            if (pick < 25) { // cut with deletions left; others delete; names given anew; new mail
+                session(0, chance(75) ? CancelTwice : Dropped, 6);
+                othersDelete(chance(50) ? 1 : chance(60) ? 0 : below(4));
+                if (chance(85))
+                    step(chance(90) ? Rebuild : Rename, 0, 0);
+                arrive(1 + int(below(8)));
+            } else if (pick < 50) { // listing refused or partial; others delete kept mail; new mail
+                const quint32 listing = chance(70) ? 2 : 3;
+                session(listing, chance(70) ? NoCut : anyCut());
+                othersDelete(chance(70) ? 0 : below(4));
+                arrive(1 + int(below(8)));
+                if (chance(30))
+                    arrive(1 + int(below(8)));
+            } else if (pick < 65) { // a whole session; others delete kept mail; index rebuilt; new mail
+                session(0, NoCut);
+                othersDelete(chance(60) ? 0 : 2);
+                step(Rebuild, 0, 0);
+                arrive(1 + int(below(8)));
+            } else if (pick < 75) { // the server renames, reorders or names alike
+                const quint32 listing = chance(80) ? 0 : 2;
+                session(listing, anyCut());
+                const quint32 what = below(4);
+                anyBytes(what == 0 ? Rename : what == 1 ? Move : ShareName);
+                if (chance(50))
+                    arrive(1 + int(below(4)));
+            } else { // anything
+                const quint32 listing = below(4);
+                session(listing, anyCut());
+                for (int more = int(below(4)); more > 0; --more) {
+                    const int other = int(below(100));
+                    if (other < 45)
+                        arrive(1 + int(below(8)));
+                    else if (other < 75)
+                        othersDelete(below(4));
+                    else if (other < 85)
+                        step(OtherExpunges, 0, 0);
+                    else
+                        anyBytes(Op(Rebuild + below(4)));
+                }
+            }
+        }
+        return out;
+    }
+
+    // Steps after the settings byte, three bytes each (op, a, b), op taken modulo 8:
+    // Arrive: 1 + a % 8 messages, the i-th a bounce where bit i of b is set.
+    // OtherDeletes: n = 1 + (a >> 2) % 8; a % 4: the first n kept messages, the first n, all, or n
+    //   from position 1 + b % size.
+    // OtherExpunges: IMAP, what is flagged goes. Rebuild: names given anew from 1 (IMAP: a new
+    //   UIDVALIDITY, UIDs from 1). Rename: new names never given (IMAP: a new UIDVALIDITY).
+    // ShareName, Move (POP3): the message at 1 + b % size gets the name of, or is moved to, 1 + a % size.
+    // Session: a % 4: the listing answered (0, 1), refused (2), or leaving out 1 + (a >> 5) % 4
+    //   messages from position 1 + (a >> 2) % 8 (3); b % 4 the cut (NoCut, the server drops the
+    //   connection, the user's Cancel, Cancel twice) at the run's command 1 + (b >> 2).
+    // Two uncut sessions with the listing answered close every sequence.
+    static Outcome play(const QByteArray &steps)
+    {
+        MailboxModel model(steps);
+        model.playAll();
+        return model.m_outcome;
+    }
+
+private:
+    struct Shape {
+        SimulatedMailbox::Listing listing = SimulatedMailbox::Listing::Answered;
+        qsizetype from = 1;
+        qsizetype count = 1;
+        Cut cut = NoCut;
+        int cutAt = 0;
+    };
+
+    // What the model knows of each message that ever arrived.
+    struct Known {
+        bool bounce = false;
+        int reads = 0;
+        qint64 lastReadLog = -1;      // the connection log's length (over all runs) when it was last read
+        qint64 lastReadRunStart = -1; // the log's length when the run that last read it began
+        // Read again without a doubt said, once, by whichever later session first gets that far (one
+        // cut before it does not use it up): its deletion may have been left unnamed (a listing that
+        // did not name every message by a name of its own: from the first such deletion on, the next
+        // session reads again), or marked where QUIT went unanswered.
+        bool mayReadAgain = false;
+    };
+
+    explicit MailboxModel(const QByteArray &steps)
+        : m_settingsByte(steps.isEmpty() ? 0 : quint8(steps[0])), m_box(m_settingsByte & 1)
+    {
+        m_outcome.steps = steps;
+        m_settings = scriptedAccount(m_box.imap() ? QStringLiteral("IMAP") : QStringLiteral("POP3"));
+        m_settings.IMAP_Mailbox = QStringLiteral("INBOX");
+        m_settings.DeleteBounces = m_settingsByte & 2;
+        m_neverNames = m_settingsByte & 4;
+        static constexpr qint64 budgets[] = {100, 5, 2, 0};
+        m_settings.MessagesPerSession = budgets[(m_settingsByte >> 3) & 3];
+        m_box.refuseWithBad = m_settingsByte & 32;
+        m_box.onDeleted = [this](const ModelMessage &m) { deletedByUs(m); };
+        m_box.onQuitUnanswered = [this](const QList<qint64> &ids) {
+            for (const qint64 id : ids)
+                m_known[id].mayReadAgain = true;
+        };
+    }
+
+    void playAll()
+    {
+        m_outcome.trace << QStringLiteral("%1, deletion %2, POP3 deletion budget %3%4%5")
+                               .arg(m_box.imap() ? QStringLiteral("IMAP") : QStringLiteral("POP3"),
+                                    m_settings.DeleteBounces ? QStringLiteral("on") : QStringLiteral("off"))
+                               .arg(m_settings.MessagesPerSession)
+                               .arg(m_neverNames ? QStringLiteral(", the server never names its messages") : QString(),
+                                    m_box.imap() && m_box.refuseWithBad ? QStringLiteral(", refusals BAD") : QString());
+        const QByteArray steps = m_outcome.steps.mid(1, 3 * kMaxSteps);
+        for (qsizetype i = 0; i + 2 < steps.size() && !m_hung; i += 3)
+            playStep(quint8(steps[i]) % 8, quint8(steps[i + 1]), quint8(steps[i + 2]));
+        for (int closing = 0; closing < 2 && !m_hung; ++closing) {
+            m_step = QStringLiteral("closing %1").arg(closing + 1);
+            const qsizetype againBefore = m_readsAgain;
+            runSession(Shape{});
+            if (closing == 1 && m_readsAgain > againBefore)
+                fault(QStringLiteral("the second of two uncut sessions over an unchanged mailbox read %1 messages again")
+                          .arg(m_readsAgain - againBefore));
+        }
+        if (m_neverNames || m_hung)
+            return;
+        for (const ModelMessage &m : m_box.messages())
+            if (m.bounce && m_known[m.id].reads == 0)
+                fault(QStringLiteral("bounce #%1 is still in the mailbox after the closing sessions and was never read").arg(m.id));
+    }
+
+    void playStep(quint8 op, quint8 a, quint8 b)
+    {
+        m_step = QString::number(m_outcome.trace.size());
+        const qsizetype size = m_box.messages().size();
+        const qsizetype at = 1 + (size > 0 ? b % size : 0);
+        const qsizetype to = 1 + (size > 0 ? a % size : 0);
+        switch (Op(op)) {
+        case Arrive: {
+            QStringList ids;
+            for (int i = 0; i <= a % 8 && m_box.messages().size() < kMaxMessages; ++i) {
+                const bool bounce = b >> i & 1;
+                const qint64 id = m_box.arrive(bounce);
+                m_known[id].bounce = bounce;
+                ids << label(id);
+            }
+            note(QStringLiteral("arrive: %1").arg(ids.join(QLatin1Char(' '))));
+            break;
+        }
+        case OtherDeletes: {
+            const qsizetype n = 1 + (a >> 2) % 8;
+            QList<qsizetype> positions;
+            for (qsizetype p = 1; p <= size; ++p) {
+                const bool pick = a % 4 == 0 ? !m_box.messages()[p - 1].bounce && positions.size() < n
+                    : a % 4 == 1                ? p <= n
+                    : a % 4 == 2                ? true
+                                                : p >= at && p < at + n;
+                if (pick)
+                    positions << p;
+            }
+            QStringList ids;
+            for (const ModelMessage &m : m_box.removeAt(positions))
+                ids << gone(m);
+            note(QStringLiteral("another client deletes %1").arg(ids.isEmpty() ? QStringLiteral("nothing") : ids.join(QLatin1Char(' '))));
+            break;
+        }
+        case OtherExpunges: {
+            QStringList ids;
+            for (const ModelMessage &m : m_box.expungeFlagged())
+                ids << gone(m);
+            note(QStringLiteral("another client expunges %1").arg(ids.isEmpty() ? QStringLiteral("nothing") : ids.join(QLatin1Char(' '))));
+            break;
+        }
+        case Rebuild:
+            m_box.rebuildIndex();
+            note(m_box.imap() ? QStringLiteral("index rebuilt: UIDVALIDITY %1, UIDs from 1").arg(QString::fromLatin1(m_box.uidValidity()))
+                              : QStringLiteral("index rebuilt: names given anew from 00000001"));
+            break;
+        case Rename:
+            m_box.rename();
+            note(m_box.imap() ? QStringLiteral("UIDVALIDITY changed to %1").arg(QString::fromLatin1(m_box.uidValidity()))
+                              : QStringLiteral("every message renamed"));
+            break;
+        case ShareName:
+            if (m_box.imap() || size < 2 || at == to)
+                break;
+            m_box.shareName(to, at);
+            note(QStringLiteral("the server gives message %1 the name of message %2").arg(at).arg(to));
+            break;
+        case Move:
+            // Where the server never names its messages the number is all there is: a message moved
+            // is, to any client, another one.
+            if (m_box.imap() || m_neverNames || size < 2 || at == to)
+                break;
+            m_box.move(at, to);
+            note(QStringLiteral("the server moves message %1 to %2").arg(at).arg(to));
+            break;
+        case Session: {
+            Shape shape;
+            shape.listing = a % 4 == 2 ? SimulatedMailbox::Listing::Refused
+                : a % 4 == 3           ? SimulatedMailbox::Listing::Partial
+                                       : SimulatedMailbox::Listing::Answered;
+            shape.from = 1 + (a >> 2) % 8;
+            shape.count = 1 + (a >> 5) % 4;
+            shape.cut = Cut(b % 4);
+            shape.cutAt = 1 + (b >> 2);
+            runSession(shape);
+            break;
+        }
+        }
+    }
+
+    // As the window's Connect hands on what it kept: a start at 1 reads all, so the names, their sizes
+    // and their doubt go.
+    static MailboxPointerState windowStart(MailboxPointerState state)
+    {
+        state.fruitlessReconnects = 0;
+        if (state.pointer <= 1) {
+            state.handled.clear();
+            state.handledCount = 0;
+            state.handledScope.clear();
+            state.handledSizes.clear();
+            state.handledInDoubt = false;
+        }
+        return state;
+    }
+
+    // A line of the connection log that says messages may be read again ("may be read again from
+    // message N on", "read, and listed, again"), or that the start went back ("pointer reseted").
+    static bool saysDoubt(const QString &line)
+    {
+        static const QRegularExpression doubt(QStringLiteral("again|reset"), QRegularExpression::CaseInsensitiveOption);
+        return line.contains(QLatin1String("~ Status:")) && doubt.match(line).hasMatch();
+    }
+
+    void runSession(Shape shape)
+    {
+        if (m_neverNames)
+            shape.listing = SimulatedMailbox::Listing::Refused;
+        ++m_runs;
+        m_box.listing = shape.listing;
+        m_box.partialFrom = shape.from;
+        m_box.partialCount = shape.count;
+        m_namedAll = shape.listing == SimulatedMailbox::Listing::Answered && m_box.namesUnique();
+        const bool clear = m_namedAll && shape.cut == NoCut;
+        QList<qint64> bouncesAtStart;
+        QStringList shown;
+        for (qsizetype i = 0; i < m_box.messages().size(); ++i) {
+            const ModelMessage &m = m_box.messages()[i];
+            if (m.bounce)
+                bouncesAtStart << m.id;
+            shown << QStringLiteral("%1:%2%3").arg(i + 1).arg(label(m.id), QString::fromLatin1(m_box.imap() ? QByteArray::number(m.uid) : m.name))
+                         + (m.flagged ? QStringLiteral("/flagged") : QString());
+        }
+
+        const qint64 runStart = m_logCount;
+        SessionDriver d(m_settings, QStringLiteral("127.0.0.1"), m_box.port());
+        d.messageTimeoutMs = d.commandTimeoutMs = 20000;
+        QEventLoop loop;
+        bool ended = false;
+        int commands = 0;
+        QString cutText;
+        qsizetype logsSeen = 0;
+        QStringList reads;
+        QStringList doubts;
+        m_deletedNow.clear();
+        const auto scanLogs = [&] {
+            for (; logsSeen < d.handler.logs.size(); ++logsSeen) {
+                if (saysDoubt(d.handler.logs[logsSeen])) {
+                    m_lastDoubt = runStart + logsSeen;
+                    doubts << d.handler.logs[logsSeen].section(QStringLiteral("~ Status: "), 1);
+                }
+            }
+        };
+        d.handler.isBounce = [&](const QByteArray &text) {
+            scanLogs();
+            return read(text, runStart + d.handler.logs.size(), runStart, &reads);
+        };
+        d.handler.onFinish = [&] {
+            ended = true;
+            loop.quit();
+        };
+        m_box.onCommand = [&](const QByteArray &line) {
+            if (++commands != shape.cutAt || shape.cut == NoCut)
+                return SimulatedMailbox::Fate::Answer;
+            cutText = QStringLiteral(" at command %1 \"%2\"").arg(commands).arg(QString::fromLatin1(line));
+            if (shape.cut == Dropped)
+                return SimulatedMailbox::Fate::HangUp;
+            MAIL_Socket *session = d.sessions.last();
+            if (shape.cut == Cancel && session->cancel()) {
+                cutText += QStringLiteral(", which ends the session");
+                return SimulatedMailbox::Fate::Answer;
+            }
+            if (shape.cut == CancelTwice)
+                session->cancel();
+            session->close(); // the window's end of the session
+            ended = true;
+            loop.quit();
+            return SimulatedMailbox::Fate::HangUp;
+        };
+        QTimer hang;
+        hang.setSingleShot(true);
+        QObject::connect(&hang, &QTimer::timeout, &loop, &QEventLoop::quit);
+        hang.start(30000 * qMax(1, qEnvironmentVariableIntValue("QUORVANE_TEST_TIME_SCALE")));
+        d.start(windowStart(m_kept));
+        if (!ended)
+            loop.exec();
+        scanLogs();
+        m_box.onCommand = nullptr;
+        if (!ended) {
+            m_hung = true;
+            d.sessions.last()->close();
+            fault(QStringLiteral("the session did not end within the hang guard; its last lines:\n    %1")
+                      .arg(d.handler.logs.mid(qMax<qsizetype>(0, d.handler.logs.size() - 12)).join(QStringLiteral("\n    "))));
+        }
+        m_box.hangUpAll();
+        m_logCount = runStart + d.handler.logs.size();
+        if (d.handler.events.filter(QRegularExpression(QStringLiteral("^pointer:"))).size() > 0)
+            m_kept = d.handler.lastState;
+        for (const QString &e : d.handler.statuses())
+            if (e.startsWith(QLatin1String("-1:")))
+                doubts << QStringLiteral("error: ") + e.mid(3);
+
+        const QString listing = shape.listing == SimulatedMailbox::Listing::Refused
+            ? (m_box.imap() ? QStringLiteral("UIDs refused") : QStringLiteral("UIDL refused"))
+            : shape.listing == SimulatedMailbox::Listing::Partial
+            ? QStringLiteral("listing leaves out %1 from message %2").arg(shape.count).arg(shape.from)
+            : QStringLiteral("listing answered");
+        static const char *const cuts[] = {"", ", the server drops the connection", ", Cancel", ", Cancel twice"};
+        note(QStringLiteral("session %1 (%2%3%4, %5 connections) over [%6]: read %7; deleted %8; hands on %9%10")
+                 .arg(m_runs)
+                 .arg(listing, QLatin1String(cuts[shape.cut]), cutText)
+                 .arg(d.sessions.size())
+                 .arg(shown.join(QLatin1Char(' ')), reads.isEmpty() ? QStringLiteral("nothing") : reads.join(QLatin1Char(' ')),
+                      m_deletedNow.isEmpty() ? QStringLiteral("nothing") : m_deletedNow.join(QLatin1Char(' ')),
+                      handedOn(m_kept), doubts.isEmpty() ? QString() : QStringLiteral("; log: ") + doubts.join(QStringLiteral(" | "))));
+        if (!clear || m_neverNames || m_hung)
+            return;
+        for (const qint64 id : std::as_const(bouncesAtStart))
+            if (m_known[id].reads == 0)
+                fault(QStringLiteral("bounce #%1 was in the mailbox at the start of session %2, uncut and with every message named, and "
+                                     "was never read")
+                          .arg(id)
+                          .arg(m_runs));
+    }
+
+    // A message handed to the window: true when it is a bounce.
+    bool read(const QByteArray &text, qint64 logNow, qint64 runStart, QStringList *reads)
+    {
+        static const QRegularExpression idField(QStringLiteral("X-Model-Id: (\\d+)"));
+        const auto match = idField.match(QString::fromLatin1(text.left(400)));
+        const qint64 id = match.hasMatch() ? match.captured(1).toLongLong() : 0;
+        if (!m_known.contains(id)) {
+            fault(QStringLiteral("a message the model never put in the mailbox was handed over"));
+            return false;
+        }
+        Known &k = m_known[id];
+        if (k.reads > 0) {
+            ++m_readsAgain;
+            // A bounce whose deletion may have been left to this session is read again after a doubt
+            // said in the session that read it; anything else after one said since.
+            const bool said = m_lastDoubt > k.lastReadLog
+                || (k.bounce && m_settings.DeleteBounces && m_lastDoubt >= k.lastReadRunStart);
+            if (!said && !k.mayReadAgain)
+                fault(QStringLiteral("%1 was read again in session %2 without a doubt said in the log").arg(label(id)).arg(m_runs));
+            *reads << label(id) + QStringLiteral(" (again)");
+        } else {
+            *reads << label(id);
+        }
+        ++k.reads;
+        k.lastReadLog = logNow;
+        k.lastReadRunStart = runStart;
+        k.mayReadAgain = !m_namedAll && m_settings.DeleteBounces;
+        return k.bounce;
+    }
+
+    void deletedByUs(const ModelMessage &m)
+    {
+        const Known &k = m_known[m.id];
+        m_deletedNow << label(m.id);
+        if (!m_settings.DeleteBounces)
+            fault(QStringLiteral("%1 was deleted with deletion off").arg(label(m.id)));
+        else if (k.reads == 0)
+            fault(QStringLiteral("%1 was deleted by our client and never read").arg(label(m.id)));
+        else if (!k.bounce)
+            fault(QStringLiteral("%1, kept mail, was deleted by our client").arg(label(m.id)));
+    }
+
+    QString gone(const ModelMessage &m) const
+    {
+        return label(m.id) + (m.bounce && m_known[m.id].reads == 0 ? QStringLiteral(" (unread)") : QString());
+    }
+
+    QString label(qint64 id) const
+    {
+        return QStringLiteral("#%1%2").arg(id).arg(m_known.value(id).bounce ? QLatin1Char('B') : QLatin1Char('K'));
+    }
+
+    static QString handedOn(const MailboxPointerState &s)
+    {
+        QStringList pending;
+        for (const PendingDeletion &p : s.pendingDeletions)
+            pending << QStringLiteral("%1=%2").arg(p.number).arg(QString::fromLatin1(p.identity));
+        return QStringLiteral("pointer %1 deleted %2, %3 names (%4 handled)%5")
+            .arg(s.pointer)
+            .arg(s.deleted)
+            .arg(s.handled.size())
+            .arg(s.handledCount)
+            .arg(pending.isEmpty() ? QString() : QStringLiteral(", deletions left ") + pending.join(QLatin1Char(' ')));
+    }
+
+    void note(const QString &text) { m_outcome.trace << QStringLiteral("%1. %2").arg(m_outcome.trace.size()).arg(text); }
+
+    void fault(const QString &text) { m_outcome.faults << QStringLiteral("step %1: %2").arg(m_step, text); }
+
+    quint8 m_settingsByte;
+    SimulatedMailbox m_box;
+    cServerSettings m_settings;
+    bool m_neverNames = false;
+    MailboxPointerState m_kept; // what the window keeps between sessions
+    QHash<qint64, Known> m_known;
+    qint64 m_logCount = 0;  // connection-log lines of all runs so far
+    qint64 m_lastDoubt = -1; // where the last doubt was said among them
+    qsizetype m_readsAgain = 0;
+    int m_runs = 0;
+    bool m_hung = false;
+    bool m_namedAll = false; // the session's listing names every message by a name of its own
+    QString m_step;
+    QStringList m_deletedNow;
+    Outcome m_outcome;
+};

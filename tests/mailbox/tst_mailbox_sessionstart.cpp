@@ -1,0 +1,274 @@
+// Where a session starts, against the names and sizes a listing gives, without a server: a name is the
+// same message only with its size, a doubt is said once, and a session that could not compare hands
+// the names it was given on.
+#include "mailbox/SessionStart.h"
+
+#include <QTest>
+
+namespace {
+
+class RecordingSink : public SessionStart::Sink
+{
+public:
+    explicit RecordingSink(qint64 start) : start(start) {}
+    void startLog(const QString &text) override { logs << text; }
+    void startPointerLog(const QString &) override {}
+    qint64 startNow() const override { return start; }
+    void moveStart(qint64 to) override { start = to; }
+
+    qint64 start;
+    QStringList logs;
+};
+
+// "name:size" entries.
+void splitNames(const QStringList &entries, QList<QByteArray> *names, QList<qint64> *sizes)
+{
+    for (const QString &e : entries) {
+        *names << e.section(':', 0, 0).toLatin1();
+        *sizes << e.section(':', 1).toLongLong();
+    }
+}
+
+} // namespace
+
+class TestSessionStart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pop3Start_data();
+    void pop3Start();
+    void handsOnGivenNamesWhenRefused();
+    void imapRefusalReadsFromOne_data();
+    void imapRefusalReadsFromOne();
+    void imapListingLeavingOutReadsFromOne_data();
+    void imapListingLeavingOutReadsFromOne();
+};
+
+void TestSessionStart::pop3Start_data()
+{
+    QTest::addColumn<QStringList>("handed"); // the names handed on, with their sizes
+    QTest::addColumn<int>("handledCount");
+    QTest::addColumn<bool>("inDoubt");
+    QTest::addColumn<int>("start");         // the given start
+    QTest::addColumn<QStringList>("pending"); // deletions left: "number:name:size"
+    QTest::addColumn<QStringList>("listed");  // the listing; an empty name is a line left out
+    QTest::addColumn<int>("expectedStart");
+    QTest::addColumn<QList<qint64>>("deletionsDone"); // the deletions left that may be done, by present number
+    QTest::addColumn<QString>("said");                // the one line of doubt; none when empty
+
+    const QStringList abc{"a:10", "b:20", "c:30"};
+    QTest::newRow("unchanged, new mail") << abc << 3 << false << 4 << QStringList() << QStringList{"a:10", "b:20", "c:30", "d:40"}
+                                         << 4 << QList<qint64>() << QString();
+    QTest::newRow("kept ones removed") << abc << 3 << false << 4 << QStringList() << QStringList{"c:30", "d:40"} << 2
+                                       << QList<qint64>() << QString();
+    // A rebuilt index that numbers from 1 again: the old names land on other messages.
+    QTest::newRow("names given anew") << QStringList{"1:10", "2:20", "3:30"} << 3 << false << 4 << QStringList{"2:2:20", "3:3:30"}
+                                      << QStringList{"1:11", "2:22", "3:33"} << 1 << QList<qint64>() << "names given anew";
+    QTest::newRow("one name given anew at the end") << abc << 3 << false << 4 << QStringList()
+                                                    << QStringList{"b:20", "c:30", "d:40", "a:50"} << 3 << QList<qint64>()
+                                                    << "names given anew";
+    QTest::newRow("a deletion left where its message is") << abc << 3 << false << 4 << QStringList{"2:b:20"}
+                                                           << QStringList{"a:10", "b:20", "c:30"} << 4 << QList<qint64>{2}
+                                                           << QString();
+    QTest::newRow("a deletion left under a name of another size") << abc << 3 << false << 4 << QStringList{"2:b:20"}
+                                                                  << QStringList{"a:10", "b:99", "c:30"} << 2
+                                                                  << QList<qint64>() << "names given anew";
+    QTest::newRow("no names handed on, start past 1") << QStringList() << 0 << false << 3 << QStringList{"1:a:10"}
+                                                      << QStringList{"a:10", "b:20", "c:30"} << 1 << QList<qint64>()
+                                                      << "No names of the messages handled before";
+    QTest::newRow("names carried over a session in doubt") << QStringList{"a:10", "b:20"} << 2 << true << 6 << QStringList()
+                                                           << QStringList{"a:10", "b:20", "x:30", "y:40"} << 3
+                                                           << QList<qint64>() << "could not name its messages";
+    QTest::newRow("a listing that leaves a message out") << abc << 3 << false << 4 << QStringList{"2:b:20"}
+                                                         << QStringList{"a:10", ":20", "c:30", "d:40"} << 1
+                                                         << QList<qint64>() << "leaves messages out of its listing (UIDL)";
+    QTest::newRow("messages reordered") << abc << 3 << false << 4 << QStringList() << QStringList{"b:20", "a:10", "c:30"} << 2
+                                        << QList<qint64>() << "renamed";
+    // Past the last one known the walk reads anyway; what may have been read before is said.
+    QTest::newRow("a handled message moved past the last one known") << abc << 3 << false << 4 << QStringList()
+                                                                     << QStringList{"a:10", "c:30", "b:20", "d:40"} << 3
+                                                                     << QList<qint64>() << "renamed or reordered";
+    QTest::newRow("a handled name given to two messages past the last one known")
+        << abc << 3 << false << 4 << QStringList() << QStringList{"a:10", "b:20", "c:99", "c:30"} << 3 << QList<qint64>()
+        << "cannot be told apart";
+    QTest::newRow("the last one handled renamed") << QStringList{"1:10", "2:20", "9:90"} << 3 << false << 4 << QStringList()
+                                                  << QStringList{"1:10", "2:20", "3:90", "4:40"} << 3 << QList<qint64>()
+                                                  << "renamed or reordered";
+    // One removed before the last one known is no doubt, whatever the size of what came.
+    QTest::newRow("a kept one removed, a new one of its size") << abc << 3 << false << 4 << QStringList()
+                                                               << QStringList{"b:20", "c:30", "d:10"} << 3 << QList<qint64>()
+                                                               << QString();
+}
+
+// The comparison goes a few entries a pass here, as it goes a slice a pass over a large listing.
+void TestSessionStart::pop3Start()
+{
+    QFETCH(QStringList, handed);
+    QFETCH(int, handledCount);
+    QFETCH(bool, inDoubt);
+    QFETCH(int, start);
+    QFETCH(QStringList, pending);
+    QFETCH(QStringList, listed);
+    QFETCH(int, expectedStart);
+    QFETCH(QList<qint64>, deletionsDone);
+    QFETCH(QString, said);
+    MailboxPointerState given;
+    splitNames(handed, &given.handled, &given.handledSizes);
+    given.handledCount = handledCount;
+    given.handledInDoubt = inDoubt;
+    for (const QString &p : std::as_const(pending))
+        given.pendingDeletions << PendingDeletion{p.section(':', 0, 0).toLongLong(), p.section(':', 1, 1).toLatin1(), {},
+                                                  p.section(':', 2).toLongLong()};
+    RecordingSink sink(start);
+    SessionStart rule(sink, given, false, true);
+    rule.restore(start);
+    rule.beginListing(listed.size());
+    QList<QByteArray> names;
+    QList<qint64> sizes;
+    splitNames(listed, &names, &sizes);
+    for (qsizetype n = 1; n <= names.size(); ++n)
+        rule.nameListed(n, names[n - 1]);
+    for (qsizetype n = 1; n <= sizes.size(); ++n)
+        rule.sizeListed(n, sizes[n - 1]);
+    int passes = 1;
+    while (!rule.compareListing(2))
+        QVERIFY(++passes < 100);
+    rule.applyLostBeforeStart();
+    QCOMPARE(sink.start, expectedStart);
+    QList<qint64> done;
+    for (const PendingDeletion &p : std::as_const(rule.pending()))
+        done << p.number;
+    QCOMPARE(done, deletionsDone);
+    // Said once, and true: where reading again begins is where the walk starts.
+    const QStringList doubts = sink.logs.filter("may be read again");
+    QCOMPARE(sink.logs.filter(said.isEmpty() ? QStringLiteral("may be read again") : said).size(), said.isEmpty() ? 0 : 1);
+    QVERIFY2(doubts.size() <= 1, qPrintable(sink.logs.join('\n')));
+    if (!doubts.isEmpty())
+        QVERIFY2(doubts.first().endsWith(QStringLiteral("from message %1 on").arg(expectedStart)), qPrintable(doubts.first()));
+    // A message is never named for a deletion, nor handed on, under a name of another size.
+    MailboxPointerState next;
+    next.pointer = names.size() + 1;
+    rule.handOn(next, SessionStart::Progress{true, sink.start, false, nullptr});
+    if (said.contains("leaves messages out")) {
+        QCOMPARE(next.handled, given.handled);
+        QVERIFY(next.handledInDoubt);
+    } else {
+        QCOMPARE(next.handled, names);
+        QCOMPARE(next.handledSizes, sizes);
+        QCOMPARE(next.handledCount, names.size());
+        QVERIFY(!next.handledInDoubt);
+    }
+}
+
+// A session whose server refuses to name its messages, after one that named them, reads from 1 and
+// hands on the names it was given, marked in doubt; one that read nothing new hands them on as given.
+void TestSessionStart::handsOnGivenNamesWhenRefused()
+{
+    MailboxPointerState given;
+    given.pointer = 4;
+    given.handled = {"a", "b", "c"};
+    given.handledSizes = {10, 20, 30};
+    given.handledCount = 3;
+    given.pendingDeletions = {{2, "b", {}, 20}};
+    RecordingSink sink(4);
+    SessionStart rule(sink, given, false, true);
+    rule.restore(4);
+    rule.beginListing(5);
+    rule.namesRefused(QStringLiteral("does not name its messages (UIDL)"));
+    QCOMPARE(sink.start, 1);
+    QVERIFY(rule.pending().isEmpty());
+    QCOMPARE(sink.logs.size(), 1); // one line, in one wording
+    QVERIFY2(sink.logs.first().contains("1 deletions left are not done: messages may be read again from message 1 on"),
+             qPrintable(sink.logs.first()));
+    MailboxPointerState next;
+    next.pointer = 6;
+    rule.handOn(next, SessionStart::Progress{true, 1, true, nullptr});
+    QCOMPARE(next.handled, given.handled);
+    QCOMPARE(next.handledSizes, given.handledSizes);
+    QCOMPARE(next.handledCount, 3);
+    QVERIFY(next.handledInDoubt);
+    next = MailboxPointerState();
+    rule.handOn(next, SessionStart::Progress{true, 1, true, nullptr});
+    QVERIFY(!next.handledInDoubt);
+}
+
+void TestSessionStart::imapRefusalReadsFromOne_data()
+{
+    QTest::addColumn<bool>("uidHandedOn");
+    QTest::addColumn<bool>("deletionsLeft");
+    QTest::addColumn<int>("expectedStart");
+    QTest::newRow("a UID handed on") << true << false << 1;
+    QTest::newRow("deletions left") << false << true << 1;
+    QTest::newRow("neither: the number is all there is") << false << false << 7;
+}
+
+void TestSessionStart::imapRefusalReadsFromOne()
+{
+    QFETCH(bool, uidHandedOn);
+    QFETCH(bool, deletionsLeft);
+    QFETCH(int, expectedStart);
+    MailboxPointerState given;
+    given.pointer = 7;
+    if (uidHandedOn) {
+        given.handled = {"17"};
+        given.handledCount = 1;
+        given.handledScope = "5";
+    }
+    if (deletionsLeft)
+        given.pendingDeletions = {{3, "12", "5"}, {5, "15", "5"}};
+    RecordingSink sink(7);
+    SessionStart rule(sink, given, true, true);
+    rule.restore(7);
+    rule.selected("5");
+    rule.uidRefused(QStringLiteral("UID FETCH"));
+    QCOMPARE(sink.start, expectedStart);
+    QVERIFY(rule.pending().isEmpty());
+    const QStringList said = sink.logs.filter("may be read again");
+    QCOMPARE(said.size(), expectedStart == 1 ? 1 : 0);
+    // Where nothing was named, a deletion it cannot finish is left to none: that is said instead.
+    QCOMPARE(sink.logs.filter("has not confirmed is read, and listed, again").size(), expectedStart == 1 ? 0 : 1);
+    if (deletionsLeft)
+        QVERIFY2(said.value(0).contains("2 deletions left are not done"), qPrintable(said.value(0)));
+}
+
+void TestSessionStart::imapListingLeavingOutReadsFromOne_data()
+{
+    QTest::addColumn<QByteArray>("uidBelow"); // the UID of the message before the first one listed; empty: none given
+    QTest::addColumn<int>("expectedStart");
+    QTest::newRow("at or below the last one handled") << QByteArray("8") << 4;
+    QTest::newRow("above it: the listing left it out") << QByteArray("17") << 1;
+    QTest::newRow("not given") << QByteArray() << 1;
+}
+
+// UID 8 handed on; "UID FETCH 9:*" lists messages 4 to 6. Message 3 must bear a UID of 8 or below,
+// or the server left messages out of the listing and the walk reads from 1.
+void TestSessionStart::imapListingLeavingOutReadsFromOne()
+{
+    QFETCH(QByteArray, uidBelow);
+    QFETCH(int, expectedStart);
+    MailboxPointerState given;
+    given.pointer = 9;
+    given.handled = {"8"};
+    given.handledCount = 1;
+    given.handledScope = "5";
+    RecordingSink sink(9);
+    SessionStart rule(sink, given, true, true);
+    rule.restore(9);
+    rule.selected("5");
+    rule.prepareUidListing(6);
+    for (int n = 4; n <= 6; ++n)
+        rule.uidListed(n, QByteArray::number(14 + n));
+    rule.uidListingEnded(true);
+    QCOMPARE(sink.start, qint64(4));
+    QCOMPARE(rule.belowToCheck(), qint64(3));
+    if (!uidBelow.isEmpty())
+        rule.uidListed(3, uidBelow);
+    rule.belowChecked();
+    QCOMPARE(rule.belowToCheck(), qint64(0));
+    QCOMPARE(sink.start, expectedStart);
+    QCOMPARE(sink.logs.filter("leaves messages out of its UID listing").size(), expectedStart == 1 ? 1 : 0);
+}
+
+QTEST_GUILESS_MAIN(TestSessionStart)
+#include "tst_mailbox_sessionstart.moc"
