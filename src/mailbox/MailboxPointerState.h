@@ -4,6 +4,8 @@
 #include <QList>
 #include <QtGlobal>
 
+#include <algorithm>
+
 // A bounce already handed to the window whose deletion the server has not confirmed or committed. Its
 // number is the one it bears when the next session starts; its identity is what the server calls it
 // whatever its number (POP3: its UIDL, with its size from LIST; IMAP: its UID, valid under the
@@ -45,5 +47,14 @@ struct MailboxPointerState {
     // from where a handled message could stand, so what stands after them may have been read already.
     bool handledInDoubt = false;
 
-    bool operator==(const MailboxPointerState &) const = default;
+    bool operator==(const MailboxPointerState &o) const
+    {
+        // Compared element by element: Qt 6.4 compares two empty lists of numbers with a null pointer
+        // handed to memcmp.
+        return pointer == o.pointer && skipped == o.skipped && downloaded == o.downloaded && deleted == o.deleted
+            && fruitlessReconnects == o.fruitlessReconnects && pendingDeletions == o.pendingDeletions
+            && handled == o.handled && handledCount == o.handledCount && handledScope == o.handledScope
+            && std::equal(handledSizes.cbegin(), handledSizes.cend(), o.handledSizes.cbegin(), o.handledSizes.cend())
+            && handledInDoubt == o.handledInDoubt;
+    }
 };
