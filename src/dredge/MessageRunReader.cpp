@@ -36,7 +36,7 @@ bool isJoinLine(QByteArrayView line)
 } // namespace
 
 MessageRunReader::MessageRunReader(QIODevice *device, qsizetype chunkSize, qint64 messageLimit)
-    : m_lines(device, chunkSize), m_limit(messageLimit), m_message(messageLimit)
+    : m_lines(device, chunkSize, kLineLimit), m_limit(messageLimit), m_message(messageLimit)
 {
 }
 

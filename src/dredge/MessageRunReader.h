@@ -3,6 +3,7 @@
 #include "BoundedMessage.h"
 #include "DredgeLineReader.h"
 #include "HeaderBlock.h"
+#include "engine/BounceEngine.h"
 #include "text/TextUtil.h"
 
 #include <QByteArray>
@@ -23,9 +24,12 @@ class QIODevice;
 //   any other kind has no end of its own but the text's or a separator.
 // Never at a "from:" inside a line or inside a message (its returned headers, its report, a quote).
 // Empty lines before the first message belong to none; an empty message is not handed out. Line ends
-// become CR LF.
+// become CR LF. A line is kept as far as the engine reads a message, so that a message reads the same
+// dredged as from a mailbox; the rest of a longer line is dropped.
 class MessageRunReader {
 public:
+    static constexpr qsizetype kLineLimit = BounceEngine::kReadLimit;
+
     explicit MessageRunReader(QIODevice *device, qsizetype chunkSize = DredgeLineReader::kDefaultChunkSize,
                               qint64 messageLimit = TextUtil::kMessageCeiling);
 

@@ -297,6 +297,46 @@ private slots:
         QCOMPARE(pasted(oneAfterAnother), expected);
     }
 
+    // A message is read as far as the engine reads it whichever way it comes: a free-text bounce of one
+    // line of nearly 4 MB lists the address that stands past its first megabyte from a mailbox, and so
+    // from a ".eml" or text file and pasted.
+    void longLineBounce_data()
+    {
+        QTest::addColumn<QString>("path"); // empty: pasted
+        QTest::newRow("eml") << QStringLiteral("long-line.eml");
+        QTest::newRow("txt") << QStringLiteral("long-line.txt");
+        QTest::newRow("pasted") << QString();
+    }
+    void longLineBounce()
+    {
+        QFETCH(QString, path);
+        QByteArray line = "This is the mail system at host mx.example.com. I'm sorry to have to inform you that your "
+                          "message could not be delivered. ";
+        const QByteArray filler = "The mail system tried again and again and gave up after five days. ";
+        while (line.size() < 3 * DredgeLineReader::kDefaultLineLimit)
+            line += filler;
+        line += "<mara@example.com>: host mx.example.com said: 550 5.1.1 User unknown";
+        const QByteArray bounce = "From: MAILER-DAEMON@mx.example.com (Mail Delivery System)\n"
+                                  "Date: Fri, 20 Mar 2026 10:00:00 +0000\n"
+                                  "Subject: Undelivered Mail Returned to Sender\n"
+                                  "To: news@lists.example.com\n\n"
+            + line + "\n";
+        QVERIFY(bounce.size() + 100 < BounceEngine::kReadLimit);
+        const QStringList fromMailbox = listedBy([&](BounceEngine &engine, DredgeJob &) {
+            engine.POP3_GetMessage(withCrLf(bounce));
+        });
+        QCOMPARE(fromMailbox.size(), 1);
+        QVERIFY2(fromMailbox.first().contains(QLatin1String("|mara@example.com|")), qPrintable(fromMailbox.first()));
+        const QString file = path.isEmpty() ? QString() : TestFiles::write(m_dir.filePath(path), bounce);
+        QCOMPARE(listedBy([&](BounceEngine &, DredgeJob &job) {
+                     if (file.isEmpty())
+                         job.addText(bounce, QStringLiteral("Extracting"));
+                     else
+                         job.add({file});
+                 }),
+                 fromMailbox);
+    }
+
     // A saved bounce with a stray NUL byte near its end is listed when its folder is dredged, as it is
     // from a mailbox; text in UTF-16 and compressed data, NUL bytes all through, are passed over.
     void strayNulInAFolder_data()
