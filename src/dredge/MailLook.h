@@ -28,9 +28,9 @@ private:
     void endBlock();
 
     bool m_mail = false;
-    bool m_inBlock = true; // a block may stand at the top
-    bool m_atTop = true;   // no line but empty ones so far
+    bool m_inBlock = true;         // a block may stand at the top
+    bool m_atTop = true;           // no line but empty ones so far
     bool m_afterSeparator = false; // the block began after a separator line
-    HeaderBlock m_block;   // the block being read
+    HeaderBlock m_block;           // the block being read
     bool m_previousEmpty = true;
 };
