@@ -1,4 +1,4 @@
-// The dredge job as a whole, on a file made of the input repeated up to 1.5 MB: its form is
+// The dredge job as a whole, on a file made of the input repeated up to 6 MB: its form is
 // told, it is read in slices, and the job ends once. No slice reads more than one chunk of the file,
 // no message or text is larger than the file with its line ends made CR LF, and a file read as one
 // message reaches the engine whole (with its line ends made CR LF).
@@ -7,6 +7,7 @@
 #include "dredge/DredgeJob.h"
 #include "dredge/DredgeLineReader.h"
 #include "dredge/DredgeSink.h"
+#include "dredge/MessageRunReader.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -69,8 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const char *const names[] = {"bounces.txt", "returned.eml", "2026-12-01.list", "inbox.mbox"};
     const QString path = dir.filePath(QLatin1String(names[data[0] & 3]));
     const QByteArray part = FuzzSupport::bytes(data + 1, size - 1);
-    // Past the line limit at the largest, so that a file without line ends has a line to cut.
-    constexpr qsizetype kLargest = DredgeLineReader::kDefaultLineLimit * 3 / 2;
+    // Past a message's line limit at the largest, so that a file without line ends has a line to cut
+    // whichever way it is read.
+    constexpr qsizetype kLargest = MessageRunReader::kLineLimit * 3 / 2;
     const qsizetype repeats[] = {1, 3, 100, 3000};
     const qsizetype times = part.isEmpty() ? 1 : qMin(repeats[(data[0] >> 2) & 3], kLargest / part.size() + 1);
     const QByteArray text = part.repeated(times);
@@ -108,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray normal = withCrLf(text);
     for (const QByteArray &message : sink.messages + sink.texts)
         FUZZ_REQUIRE(message.size() <= normal.size() + 4);
-    if (path.endsWith(QLatin1String(".eml")) && text.size() < DredgeLineReader::kDefaultLineLimit)
+    if (path.endsWith(QLatin1String(".eml")) && text.size() < MessageRunReader::kLineLimit)
         FUZZ_REQUIRE(sink.messages == QList<QByteArray>{normal});
     return 0;
 }

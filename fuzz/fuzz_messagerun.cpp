@@ -1,4 +1,5 @@
-// Texts of mail cut into their messages: at mailbox separators and after a multipart message's close.
+// Texts of mail cut into their messages: at mailbox separators, and at a header block after a multipart
+// message's close, at once or after empty lines or lines that join messages.
 #include "DredgeReaders.h"
 
 #include "dredge/MessageRunReader.h"

@@ -91,7 +91,10 @@ bool DredgeFile::open()
         logTooLong();
         return true;
     }
-    m_lines = std::make_unique<DredgeLineReader>(&m_file);
+    // A single message's lines are kept as a message of mail is read; a form is told by shorter ones.
+    const qsizetype lineLimit
+        = m_form == Form::OneMessage ? MessageRunReader::kLineLimit : DredgeLineReader::kDefaultLineLimit;
+    m_lines = std::make_unique<DredgeLineReader>(&m_file, DredgeLineReader::kDefaultChunkSize, lineLimit);
     return true;
 }
 

@@ -25,6 +25,8 @@ class DredgeSink;
 // form is decided within the message ceiling: a text that does not look like mail by then is one text
 // over the ceiling, passed over there without reading on. A file whose first chunk holds more than a
 // stray NUL byte (one, or one in 4 KB) is no text: it is passed over with a line in the connection log.
+// A line of a message keeps what the engine reads of a message (MessageRunReader::kLineLimit); a line
+// of a daily log or a quoted list, or one read to tell the form, is cut at DredgeLineReader's limit.
 class DredgeFile {
 public:
     enum class Form { Unknown, DailyLog, QuotedList, Mail, OneMessage, Text };

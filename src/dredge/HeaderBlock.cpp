@@ -43,6 +43,7 @@ bool HeaderBlock::addLine(QByteArrayView line)
     const QByteArrayView fieldName = line.first(name);
     if (isName(fieldName, "from")) {
         m_current = Field::From;
+        m_fromSeen = true;
     } else if (isName(fieldName, "content-type") && !m_contentTypeSeen) {
         m_contentTypeSeen = true;
         m_current = Field::ContentType;

@@ -3,9 +3,10 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
-// One block of header fields, read a line at a time: whether it heads a message (a From: field that
-// holds an address, and at least one other field), and the boundary of a multipart Content-Type. A
-// field value is kept only as far as these need, so a block of any length costs one look at each line.
+// One block of header fields, read a line at a time: whether it heads a message (a From: field and at
+// least one other field), whether its From: holds an address, and the boundary of a multipart
+// Content-Type. A field value is kept only as far as these need, so a block of any length costs one
+// look at each line.
 class HeaderBlock {
 public:
     // Adds a line (without its line end); false when it is neither a field nor the fold of one, which
@@ -14,7 +15,9 @@ public:
     void clear() { *this = HeaderBlock(); }
 
     int fields() const { return m_fields; }
-    bool headsMessage() const { return m_fromHasAddress && m_fields >= 2; }
+    // Whatever its From: says: many servers sign their bounces without an address.
+    bool headsMessage() const { return m_fromSeen && m_fields >= 2; }
+    bool fromHasAddress() const { return m_fromHasAddress; }
     // The boundary of the first Content-Type when it is multipart; empty when there is none or it is
     // longer than the 70 characters a boundary may have.
     QByteArray boundary() const;
@@ -29,6 +32,7 @@ private:
 
     int m_fields = 0;
     Field m_current = Field::Other;
+    bool m_fromSeen = false;
     bool m_fromHasAddress = false;
     bool m_contentTypeSeen = false;
     QByteArray m_contentType; // cut to kValueLimit

@@ -3,13 +3,16 @@
 void MailLook::startBlock()
 {
     m_inBlock = true;
+    m_afterSeparator = true;
     m_block.clear();
 }
 
+// A separator line makes a mailbox; at the top, only a From: with an address tells a message from a
+// list headed "From: the marketing desk".
 void MailLook::endBlock()
 {
     m_inBlock = false;
-    m_mail = m_mail || m_block.headsMessage();
+    m_mail = m_mail || (m_block.headsMessage() && (m_afterSeparator || m_block.fromHasAddress()));
 }
 
 void MailLook::addLine(QByteArrayView line)

@@ -4,12 +4,13 @@
 
 #include <QByteArrayView>
 
-// Tells, a line at a time, whether a text looks like mail: a header block that heads a message (a
-// From: field with an address and at least one other field), at the text's top (after any empty lines)
-// or right after a mailbox separator line (one that begins "From ", first or after an empty line). A
-// header block is lines of "Name: value" (a name of printable characters without space or colon) and
-// their folded lines, up to an empty line or the text's end. A "from:" inside prose, a From: line
-// followed by anything else, or a From: field that names no address over a list is no such block.
+// Tells, a line at a time, whether a text looks like mail: a header block that heads a message (see
+// HeaderBlock) right after a mailbox separator line (one that begins "From ", first or after an empty
+// line), whatever its From: says, or one at the text's top (after any empty lines) whose From: holds an
+// address. A header block is lines of "Name: value" (a name of printable characters without space or
+// colon) and their folded lines, up to an empty line or the text's end. A "from:" inside prose, a From:
+// line followed by anything else, or a block at the top whose From: names no address over a list is no
+// such block.
 class MailLook {
 public:
     // One line, without its line end.
@@ -27,8 +28,9 @@ private:
     void endBlock();
 
     bool m_mail = false;
-    bool m_inBlock = true; // a block may stand at the top
-    bool m_atTop = true;   // no line but empty ones so far
-    HeaderBlock m_block;   // the block being read
+    bool m_inBlock = true;         // a block may stand at the top
+    bool m_atTop = true;           // no line but empty ones so far
+    bool m_afterSeparator = false; // the block began after a separator line
+    HeaderBlock m_block;           // the block being read
     bool m_previousEmpty = true;
 };

@@ -1,5 +1,6 @@
 #include "MessageRunReader.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -16,10 +17,26 @@ bool isClose(const QByteArray &line, const QByteArray &close)
             return false;
     return true;
 }
+
+// A line mail programs and people put between messages they join.
+bool isJoinLine(QByteArrayView line)
+{
+    line = line.trimmed();
+    if (line.size() >= 3 && std::all_of(line.begin(), line.end(), [](char c) { return c == '-' || c == '_'; }))
+        return true;
+    qsizetype head = 0;
+    while (head < line.size() && line[head] == '-')
+        ++head;
+    qsizetype tail = line.size();
+    while (tail > head && line[tail - 1] == '-')
+        --tail;
+    return head > 0 && tail < line.size()
+        && line.sliced(head, tail - head).trimmed().compare("Original Message", Qt::CaseInsensitive) == 0;
+}
 } // namespace
 
 MessageRunReader::MessageRunReader(QIODevice *device, qsizetype chunkSize, qint64 messageLimit)
-    : m_lines(device, chunkSize), m_limit(messageLimit), m_message(messageLimit)
+    : m_lines(device, chunkSize, kLineLimit), m_limit(messageLimit), m_message(messageLimit)
 {
 }
 
@@ -110,7 +127,7 @@ void MessageRunReader::addMessageLine(const QByteArray &line, bool ended)
             m_heldText += kCrLf;
         return;
     } else {
-        m_afterBreak = line.isEmpty();
+        m_afterBreak = line.isEmpty() || isJoinLine(line);
     }
     append(line, ended);
 }

@@ -3,6 +3,7 @@
 #include "BoundedMessage.h"
 #include "DredgeLineReader.h"
 #include "HeaderBlock.h"
+#include "engine/BounceEngine.h"
 #include "text/TextUtil.h"
 
 #include <QByteArray>
@@ -17,14 +18,18 @@ class QIODevice;
 // - at a mailbox separator, a line that begins "From " (exactly so) at the text's top or after an
 //   empty line: the message begins with the rest of that line, and the empty line and the line end
 //   before the separator belong to no message;
-// - at a header block that heads a message (see HeaderBlock), at the top or after an empty line, once
-//   the message before it is complete: a multipart message after its own closing delimiter. A message
-//   of any other kind has no end of its own but the text's or a separator.
+// - at a header block that heads a message (see HeaderBlock), at the top, or after an empty line or a
+//   line that joins messages ("-----Original Message-----", or only dashes or underscores), once the
+//   message before it is complete: a multipart message after its own closing delimiter. A message of
+//   any other kind has no end of its own but the text's or a separator.
 // Never at a "from:" inside a line or inside a message (its returned headers, its report, a quote).
 // Empty lines before the first message belong to none; an empty message is not handed out. Line ends
-// become CR LF.
+// become CR LF. A line is kept as far as the engine reads a message, so that a message reads the same
+// dredged as from a mailbox; the rest of a longer line is dropped.
 class MessageRunReader {
 public:
+    static constexpr qsizetype kLineLimit = BounceEngine::kReadLimit;
+
     explicit MessageRunReader(QIODevice *device, qsizetype chunkSize = DredgeLineReader::kDefaultChunkSize,
                               qint64 messageLimit = TextUtil::kMessageCeiling);
 
@@ -55,7 +60,7 @@ private:
     HeaderBlock m_header;
     QByteArray m_close;        // "--boundary--"; empty for a message of another kind
     bool m_complete = false;
-    bool m_afterBreak = false; // the line before was empty or the closing delimiter
+    bool m_afterBreak = false; // the line before was empty, joined messages or the closing delimiter
     // A header block after a complete message, held until it is known whether it heads a message.
     bool m_holding = false;
     HeaderBlock m_held;

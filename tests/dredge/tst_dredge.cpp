@@ -207,9 +207,9 @@ private slots:
         QCOMPARE(status.first().first().toString(), QStringLiteral("Extracting from the clipboard"));
     }
 
-    // A text is mail when it shows a header block that heads a message (a From: field with an address
-    // and another field) at its top or after a mailbox separator; a list whose prose says "from:", or
-    // that a one-field block heads, is the user's own.
+    // A text is mail when it shows a header block that heads a message (a From: field and another field)
+    // after a mailbox separator, or at its top with an address in its From:; a list whose prose says
+    // "from:", or that a one-field block or a From: without an address heads, is the user's own.
     void isMail_data()
     {
         QTest::addColumn<QString>("text");
@@ -220,6 +220,13 @@ private slots:
         QTest::newRow("a saved message after empty lines") << "\n\n" + saved << true;
         QTest::newRow("a mailbox") << bounce + bounce << true;
         QTest::newRow("a mailbox after a note") << "my bounces\n\n" + bounce << true;
+        for (const char *sender : {"Mail Delivery Subsystem <MAILER-DAEMON>", "MAILER-DAEMON <>", "<>", "mailer-daemon"}) {
+            const QString local = QString(bounce).replace(QStringLiteral("MAILER-DAEMON@mx.example.com (Mail Delivery System)"),
+                                                          QLatin1String(sender));
+            QTest::newRow(QByteArray("a mailbox from ") + sender) << local + local << true;
+        }
+        QTest::newRow("a separator over a block without From:")
+            << QStringLiteral("From the desk\nTo: all\nSubject: our list\n\na@example.org\n") << false;
         QTest::newRow("headers only, From: folded")
             << QStringLiteral("Subject: s\n\tmore\nFROM: a@example.org\n  (the desk)") << true;
         QTest::newRow("From:'s address on its folded line")

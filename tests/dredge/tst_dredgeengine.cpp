@@ -93,19 +93,23 @@ QStringList rowsOf(const BounceListModel &list)
     return out;
 }
 
-// The rows a new window lists once feed has handed its engine and its dredge job what it gives them.
-QStringList listedBy(const std::function<void(BounceEngine &, DredgeJob &)> &feed)
+// The rows a new window lists once feed has handed its engine and its dredge job what it gives them;
+// pieces, when given, counts the messages and texts the job handed on (or the engine was handed).
+QStringList listedBy(const std::function<void(BounceEngine &, DredgeJob &)> &feed, int *pieces = nullptr)
 {
     EngineTestWindow window;
     window.rules = EngineTestWindow::builtInRules();
     BounceListModel list;
     BounceEngine engine(window, list);
-    EngineDredgeSink sink(engine, window);
+    EngineDredgeSink engineSink(engine, window);
+    MeasuringSink sink(engineSink);
     DredgeJob job(sink);
     job.setSliceMilliseconds(0);
     feed(engine, job);
     while (job.runSlice()) {
     }
+    if (pieces)
+        *pieces = sink.messages + sink.texts;
     return rowsOf(list);
 }
 } // namespace
@@ -199,61 +203,138 @@ private slots:
             QVERIFY2(!line.contains(QLatin1String("~ Send <")), qPrintable(line));
     }
 
-    // A saved bounce lists what the engine lists for it as one message, read from a text file or pasted,
-    // whatever "from:" its returned headers, report or quote hold. After it in a mailbox file, the next
-    // one is listed too, and so it is saved right after it when it is a multipart message, which ends at
-    // its close; a message of another kind runs to the text's end.
+    // A saved bounce is one message read from a text file or pasted, and lists what the engine lists for
+    // it, whatever "from:" or joining lines its returned headers, report or quote hold. Saved in a
+    // mailbox file, whatever their senders are called, each is listed. Saved one after another, joined
+    // by an empty line or a line that joins messages, the next begins once a multipart message has
+    // closed; after a message of another kind, or one saved cut short, the text runs on as one message.
     void savedBounces_data()
     {
-        QTest::addColumn<QString>("fixture");
-        QTest::addColumn<QString>("next");
-        QTest::addColumn<bool>("endsAtItsClose");
+        QTest::addColumn<QStringList>("bounces");
+        QTest::addColumn<QByteArray>("joint"); // between them saved one after another; empty: not so saved
+        QTest::addColumn<bool>("apart");       // so saved, read as the messages they are
+        const QByteArray dashes(60, '-');
         QTest::newRow("a report whose returned headers carry From:")
-            << "postfix-dsn.eml" << "exim-two-recipients.eml" << true;
+            << QStringList{"postfix-dsn.eml", "exim-two-recipients.eml"} << QByteArray("\n") << true;
         QTest::newRow("a report that returns the message, From: and all")
-            << "exim-two-recipients.eml" << "original-from-report.eml" << true;
+            << QStringList{"exim-two-recipients.eml", "original-from-report.eml"} << QByteArray("\n") << true;
         QTest::newRow("a report whose returned message has X-Original-From:")
-            << "original-from-report.eml" << "qmail-free-text.eml" << true;
-        QTest::newRow("a free-text bounce quoting from:") << "qmail-free-text.eml" << "postfix-dsn.eml" << false;
+            << QStringList{"original-from-report.eml", "qmail-free-text.eml"} << QByteArray("\n") << true;
+        QTest::newRow("a free-text bounce quoting from:")
+            << QStringList{"qmail-free-text.eml", "postfix-dsn.eml"} << QByteArray("\n") << false;
+        QTest::newRow("two reports from Mail Delivery Subsystem <MAILER-DAEMON>")
+            << QStringList{"sendmail-local-unknown.eml", "sendmail-local-returned-reply.eml"} << QByteArray() << false;
+        QTest::newRow("senders without an address after a report")
+            << QStringList{"postfix-dsn.eml", "sendmail-local-unknown.eml", "sendmail-local-returned-reply.eml",
+                           "free-text-original-message.eml"}
+            << QByteArray("\n") << true;
+        const QStringList three{"postfix-dsn.eml", "exim-two-recipients.eml", "original-from-report.eml"};
+        QTest::newRow("three reports joined by -----Original Message-----")
+            << three << QByteArray("-----Original Message-----\n") << true;
+        QTest::newRow("three reports joined by a line of dashes") << three << "\n" + dashes + "\n" << true;
+        QTest::newRow("three reports joined by a line of underscores") << three << QByteArray(32, '_') + "\n" << true;
+        QTest::newRow("a report returning a reply with its own joining lines")
+            << QStringList{"postfix-dsn.eml", "sendmail-local-returned-reply.eml", "exim-two-recipients.eml"}
+            << dashes + "\n" << true;
+        QTest::newRow("a free-text bounce whose returned header follows a line of dashes")
+            << QStringList{"free-text-dash-line.eml", "exim-two-recipients.eml"} << dashes + "\n" << false;
+        QTest::newRow("a report saved cut short")
+            << QStringList{"dsn-cut-short.eml", "exim-two-recipients.eml"} << QByteArray("-----Original Message-----\n")
+            << false;
     }
     void savedBounces()
     {
-        QFETCH(QString, fixture);
-        QFETCH(QString, next);
-        QFETCH(bool, endsAtItsClose);
-        const QByteArray saved = savedBounce(fixture);
-        const QByteArray savedNext = savedBounce(next);
-        QVERIFY(!saved.isEmpty() && !savedNext.isEmpty());
+        QFETCH(QStringList, bounces);
+        QFETCH(QByteArray, joint);
+        QFETCH(bool, apart);
+        QList<QByteArray> saved;
+        for (const QString &name : bounces) {
+            saved << savedBounce(name);
+            QVERIFY2(!saved.last().isEmpty(), qPrintable(name));
+        }
+        // The rows listed, and the messages and texts handed to the engine for them.
+        using Listed = QPair<QStringList, int>;
+        const auto listed = [](const std::function<void(BounceEngine &, DredgeJob &)> &feed) {
+            int pieces = 0;
+            const QStringList rows = listedBy(feed, &pieces);
+            return Listed(rows, pieces);
+        };
         const auto asMessages = [](const QList<QByteArray> &messages) {
-            return listedBy([&](BounceEngine &engine, DredgeJob &) {
+            const QStringList rows = listedBy([&](BounceEngine &engine, DredgeJob &) {
                 for (const QByteArray &message : messages)
                     engine.POP3_GetMessage(withCrLf(message));
             });
+            return Listed(rows, int(messages.size()));
         };
-        const auto dredged = [](const QString &path) {
-            return listedBy([&](BounceEngine &, DredgeJob &job) { job.add({path}); });
+        const auto dredged = [&](const QString &name, const QByteArray &text) {
+            const QString path = TestFiles::write(m_dir.filePath(name), text);
+            return listed([&](BounceEngine &, DredgeJob &job) { job.add({path}); });
         };
-        const auto pasted = [](const QByteArray &text) {
-            return listedBy([&](BounceEngine &, DredgeJob &job) { job.addText(text, QStringLiteral("Extracting")); });
+        const auto pasted = [&](const QByteArray &text) {
+            return listed([&](BounceEngine &, DredgeJob &job) { job.addText(text, QStringLiteral("Extracting")); });
         };
-        const QStringList alone = asMessages({saved});
-        QVERIFY(!alone.isEmpty());
-        const QString file = TestFiles::write(m_dir.filePath(fixture + QStringLiteral(".txt")), saved);
-        QCOMPARE(dredged(file), alone);
-        QCOMPARE(pasted(saved), alone);
-        QCOMPARE(pasted(withCrLf(saved)), alone);
+        for (qsizetype i = 0; i < saved.size(); ++i) {
+            const Listed alone = asMessages({saved[i]});
+            QVERIFY2(!alone.first.isEmpty(), qPrintable(bounces[i]));
+            QCOMPARE(dredged(bounces[i] + QStringLiteral(".txt"), saved[i]), alone);
+            QCOMPARE(pasted(saved[i]), alone);
+            QCOMPARE(pasted(withCrLf(saved[i])), alone);
+        }
 
-        const QStringList both = asMessages({saved, savedNext});
-        QVERIFY(both.size() > alone.size());
-        const QByteArray envelope = "From MAILER-DAEMON Mon Mar 16 09:00:00 2026\n";
-        const QByteArray mailbox = envelope + saved + "\n" + envelope + savedNext;
-        QCOMPARE(dredged(TestFiles::write(m_dir.filePath(fixture + QStringLiteral(".mbox")), mailbox)), both);
-        QCOMPARE(pasted(mailbox), both);
-        const QByteArray oneAfterAnother = saved + "\n" + savedNext;
-        const QStringList expected = endsAtItsClose ? both : asMessages({oneAfterAnother});
-        QCOMPARE(dredged(TestFiles::write(m_dir.filePath(fixture + QStringLiteral(".two.txt")), oneAfterAnother)),
-                 expected);
+        const Listed all = asMessages(saved);
+        QVERIFY(all.first.size() > asMessages({saved.first()}).first.size());
+        QByteArrayList inMailbox;
+        for (const QByteArray &message : saved)
+            inMailbox << "From MAILER-DAEMON Mon Mar 16 09:00:00 2026\n" + message;
+        const QByteArray mailbox = inMailbox.join("\n");
+        QCOMPARE(dredged(QStringLiteral("bounces.mbox"), mailbox), all);
+        QCOMPARE(pasted(mailbox), all);
+        if (joint.isEmpty())
+            return;
+        const QByteArray oneAfterAnother = saved.join(joint);
+        const Listed expected = apart ? all : asMessages({oneAfterAnother});
+        QCOMPARE(dredged(QStringLiteral("bounces.txt"), oneAfterAnother), expected);
         QCOMPARE(pasted(oneAfterAnother), expected);
+    }
+
+    // A message is read as far as the engine reads it whichever way it comes: a free-text bounce of one
+    // line of nearly 4 MB lists the address that stands past its first megabyte from a mailbox, and so
+    // from a ".eml" or text file and pasted.
+    void longLineBounce_data()
+    {
+        QTest::addColumn<QString>("path"); // empty: pasted
+        QTest::newRow("eml") << QStringLiteral("long-line.eml");
+        QTest::newRow("txt") << QStringLiteral("long-line.txt");
+        QTest::newRow("pasted") << QString();
+    }
+    void longLineBounce()
+    {
+        QFETCH(QString, path);
+        QByteArray line = "This is the mail system at host mx.example.com. I'm sorry to have to inform you that your "
+                          "message could not be delivered. ";
+        const QByteArray filler = "The mail system tried again and again and gave up after five days. ";
+        while (line.size() < 3 * DredgeLineReader::kDefaultLineLimit)
+            line += filler;
+        line += "<mara@example.com>: host mx.example.com said: 550 5.1.1 User unknown";
+        const QByteArray bounce = "From: MAILER-DAEMON@mx.example.com (Mail Delivery System)\n"
+                                  "Date: Fri, 20 Mar 2026 10:00:00 +0000\n"
+                                  "Subject: Undelivered Mail Returned to Sender\n"
+                                  "To: news@lists.example.com\n\n"
+            + line + "\n";
+        QVERIFY(bounce.size() + 100 < BounceEngine::kReadLimit);
+        const QStringList fromMailbox = listedBy([&](BounceEngine &engine, DredgeJob &) {
+            engine.POP3_GetMessage(withCrLf(bounce));
+        });
+        QCOMPARE(fromMailbox.size(), 1);
+        QVERIFY2(fromMailbox.first().contains(QLatin1String("|mara@example.com|")), qPrintable(fromMailbox.first()));
+        const QString file = path.isEmpty() ? QString() : TestFiles::write(m_dir.filePath(path), bounce);
+        QCOMPARE(listedBy([&](BounceEngine &, DredgeJob &job) {
+                     if (file.isEmpty())
+                         job.addText(bounce, QStringLiteral("Extracting"));
+                     else
+                         job.add({file});
+                 }),
+                 fromMailbox);
     }
 
     // A saved bounce with a stray NUL byte near its end is listed when its folder is dredged, as it is

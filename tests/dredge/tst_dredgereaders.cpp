@@ -152,8 +152,9 @@ private slots:
     }
 
     // Without a separator, a message ends only where a multipart message closes and a header block
-    // that heads a message (a From: field with an address and another field) follows at once or after
-    // empty lines; never at a "from:" inside a line or inside a message.
+    // that heads a message (a From: field, whatever it names, and another field) follows at once, after
+    // empty lines or after a line that joins messages; never at a "from:" inside a line or inside a
+    // message, nor at a joining line inside one.
     void messageRuns_data()
     {
         QTest::addColumn<QByteArray>("input");
@@ -172,8 +173,26 @@ private slots:
             << QByteArray("From: a@example.com\nTo: b\n\nbody\n\nFrom: c@example.com\nTo: d\n\nbody\n")
             << QList<QByteArray>{"From: a@example.com\r\nTo: b\r\n\r\nbody\r\n\r\nFrom: c@example.com\r\nTo: d\r\n\r\nbody\r\n"};
         QTest::newRow("after the close, a block that heads no message joins it")
-            << one + "\nX-Note: kept\nFrom: the desk\n\nepilogue\nFrom: c@example.com\nTo: d\n"
-            << QList<QByteArray>{crlf(one + "\nX-Note: kept\nFrom: the desk\n\nepilogue\nFrom: c@example.com\nTo: d\n")};
+            << one + "\nX-Note: kept\nSubject: the desk\n\nepilogue\nFrom: c@example.com\nTo: d\n"
+            << QList<QByteArray>{crlf(one + "\nX-Note: kept\nSubject: the desk\n\nepilogue\nFrom: c@example.com\nTo: d\n")};
+        const QByteArray local = multipart("Mail Delivery Subsystem <MAILER-DAEMON>", "three\n");
+        QTest::newRow("a From: without an address heads a message too")
+            << one + "\n" + local + "\n" + multipart("<>", "four\n")
+            << QList<QByteArray>{crlf(one + "\n"), crlf(local + "\n"), crlf(multipart("<>", "four\n"))};
+        for (const QByteArray &join : {QByteArray("-----Original Message-----"), QByteArray("  ----- original message -----"),
+                                       QByteArray(40, '-'), QByteArray(32, '_'), QByteArray("---")}) {
+            QTest::newRow("right after a join line: " + join.trimmed())
+                << one + join + "\n" + two << QList<QByteArray>{crlf(one + join + "\n"), crlf(two)};
+        }
+        QTest::newRow("dashes in a line of text, or two alone, join nothing")
+            << one + "-- \nsee below ------\n" + two << QList<QByteArray>{crlf(one + "-- \nsee below ------\n" + two)};
+        const QByteArray returned = "-----Original Message-----\nFrom: c@example.com\nTo: d\n\n"
+                                    "--------------------\nFrom: e@example.com\nTo: f\n\n";
+        QTest::newRow("join lines inside a multipart message")
+            << multipart("desk@example.com", returned) << QList<QByteArray>{crlf(multipart("desk@example.com", returned))};
+        QTest::newRow("join lines inside a message of another kind")
+            << "From: a@example.com\nTo: b\n\nbody\n" + returned + two
+            << QList<QByteArray>{crlf("From: a@example.com\nTo: b\n\nbody\n" + returned + two)};
         QTest::newRow("a nested part's close is not the message's")
             << multipart("desk@example.com", "--R--\nFrom: c@example.com\nTo: d\n\n")
             << QList<QByteArray>{crlf(multipart("desk@example.com", "--R--\nFrom: c@example.com\nTo: d\n\n"))};
