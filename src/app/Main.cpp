@@ -265,7 +265,7 @@ void Main::startMadeItsWindows()
     if (!m_starting || documentsToShow())
         return;
     m_starting = false;
-    const auto made = qScopeGuard([this] { setQuitOnLastWindowClosed(true); });
+    const auto made = qScopeGuard([] { setQuitOnLastWindowClosed(true); });
     // Documents that all failed to open, each with its alert, leave the start as one with none given;
     // else the program would run on with no window.
     if (std::ranges::none_of(OpenedDoc, [](const QPointer<Dlg_Main> &w) { return !w.isNull(); }))
