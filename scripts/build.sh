@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Configures and builds the project incrementally into build/, or into the folder given first, with
 # any further arguments passed to CMake when the folder is configured (./scripts/build.sh
-# build-sanitize -DQUORVANE_SANITIZE=ON). --target <name> first builds only that target.
+# build-sanitize -DQUORVANE_SANITIZE=ON). --target <name> first builds only that target;
+# --configure-only first configures the folder and builds nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 target=()
+configure_only=0
 if [ "${1:-}" = --target ]; then
   target=(--target "$2")
   shift 2
+elif [ "${1:-}" = --configure-only ]; then
+  configure_only=1
+  shift
 fi
 dir=${1:-build}
 shift $(( $# > 0 ? 1 : 0 ))
@@ -22,6 +27,7 @@ if [ ! -f "$dir/CMakeCache.txt" ]; then
 else
   cmake "$dir" >/dev/null
 fi
+[ "$configure_only" = 0 ] || exit 0
 # CMake's automatic moc step can keep a stale stamp when files are added to a target; a newer target
 # description makes it run again.
 while IFS= read -r info; do

@@ -4,6 +4,7 @@
 #   ./scripts/fuzz.sh                      every target, 10 minutes each
 #   ./scripts/fuzz.sh 3600 fuzz_engine     one target for an hour
 #   ./scripts/fuzz.sh --build-only         only build
+#   ./scripts/fuzz.sh --configure-only     only configure (so that ctest can list the targets)
 # Exits with 3 when there is no clang with libFuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,6 +22,7 @@ if ! grep -q '^QUORVANE_HAVE_LIBFUZZER:INTERNAL=1' build-fuzz/CMakeCache.txt; th
   echo "clang++ has no libFuzzer: the fuzz targets are not built." >&2
   exit 3
 fi
+[ "${1:-}" = --configure-only ] && exit 0
 cmake --build build-fuzz --parallel "$(nproc)" --target fuzz
 [ "${1:-}" = --build-only ] && exit 0
 

@@ -3,6 +3,7 @@
 #include "base/ErrorLog.h"
 #include "app/MainCommands.h"
 #include "base/ExceptionGuard.h"
+#include "base/RegularFile.h"
 #include "app/FolderOwners.h"
 #include "app/Migration.h"
 #include "app/LaunchMessage.h"
@@ -264,7 +265,7 @@ void Main::startMadeItsWindows()
     if (!m_starting || documentsToShow())
         return;
     m_starting = false;
-    const auto made = qScopeGuard([this] { setQuitOnLastWindowClosed(true); });
+    const auto made = qScopeGuard([] { setQuitOnLastWindowClosed(true); });
     // Documents that all failed to open, each with its alert, leave the start as one with none given;
     // else the program would run on with no window.
     if (std::ranges::none_of(OpenedDoc, [](const QPointer<Dlg_Main> &w) { return !w.isNull(); }))
@@ -456,11 +457,11 @@ void Main::Prefs_Load()
 QList<ExportPresetRow> Main::Prefs_LoadPresets()
 {
     ExceptionGuard(QStringLiteral("[Main] Prefs_LoadPresets (method)"), [this] {
-        QFile file(QDir(Folder_Prefs).filePath(PrefsStore::fileName()));
-        if (!file.open(QIODevice::ReadOnly))
+        QByteArray bytes;
+        if (!RegularFile::read(QDir(Folder_Prefs).filePath(PrefsStore::fileName()), bytes))
             return;
         StoredSettings fresh;
-        PrefsFile::read(file.readAll(), fresh);
+        PrefsFile::read(bytes, fresh);
         ExportPreset = fresh.ExportPreset;
     });
     return ExportPreset;

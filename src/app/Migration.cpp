@@ -1,6 +1,7 @@
 #include "Migration.h"
 
 #include "base/ExceptionGuard.h"
+#include "base/RegularFile.h"
 #include "base/SafeFile.h"
 #include "mailtext/TextEncoding.h"
 
@@ -15,15 +16,6 @@ void require(const QString &folder, const char *what)
 {
     if (folder.isEmpty())
         throw NilObjectException(QStringLiteral("Folder not set: ") + QLatin1String(what));
-}
-
-bool readWhole(const QString &path, QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
 }
 
 // Moves item into trash under a name that is free there, so a name taken by an earlier move does not
@@ -79,7 +71,7 @@ void copyLogFolder(const QString &old, const QString &destination, const QString
         if (QFileInfo::exists(target))
             continue;
         QByteArray bytes;
-        if (!readWhole(item.filePath(), bytes))
+        if (!RegularFile::read(item.filePath(), bytes))
             continue;
         SafeFile::write(target, Migration::toUtf8(bytes));
     }
@@ -130,7 +122,7 @@ void copyOldFiles(const Places &places, Progress &progress)
             steps.found(0);
             QByteArray bytes;
             // The old file moves only once its text is safely in the new place.
-            if (readWhole(oldPrefs, bytes)
+            if (RegularFile::read(oldPrefs, bytes)
                 && SafeFile::write(newPrefs, toUtf8(bytes), nullptr,
                                    int(QFileDevice::ReadOwner | QFileDevice::WriteOwner)))
                 moveToTrash(oldPrefs, places.trash);

@@ -135,8 +135,10 @@ SingleInstance::SingleInstance(const QString &folder, const QString &base, QObje
 SingleInstance::~SingleInstance()
 {
     // The socket goes before the lock: the next program takes the lock and then listens at this path.
+    // So does the beacon, which that program holds next.
     delete m_server;
     m_server = nullptr;
+    m_beacon.release();
     if (m_lock >= 0)
         ::close(m_lock);
     if (m_folderHandle >= 0)
@@ -176,24 +178,52 @@ QString SingleInstance::lockPath() const
     return QDir(m_folder).filePath(QStringLiteral("lock"));
 }
 
-bool SingleInstance::tryLock()
+SingleInstance::LockTry SingleInstance::tryLock(bool make)
 {
+    // A waiting launch's handle may be of a lock file removed since (the settings folder went): the
+    // running program has let that one go for the lock it made again.
+    if (m_lock >= 0 && !m_holdsLock && !lockIsInPlace()) {
+        ::close(m_lock);
+        m_lock = -1;
+    }
     if (m_lock < 0) {
         const QByteArray name = QFile::encodeName(lockPath());
-        // Not inherited: a program this one starts must not keep the lock after it ends.
-        m_lock = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        // Not inherited: a program this one starts must not keep the lock after it ends. Nothing in
+        // its place (a FIFO) is waited on.
+        m_lock = ::open(name.constData(), O_RDWR | (make ? O_CREAT : 0) | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
         if (m_lock < 0)
-            return false;
+            return errno == ENOENT ? LockTry::Missing : LockTry::Unusable;
         // Another user's lock is not this user's program.
         struct stat info {};
         if (::fstat(m_lock, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
             ::close(m_lock);
             m_lock = -1;
-            return false;
+            return LockTry::Unusable;
         }
     }
     m_holdsLock = ::flock(m_lock, LOCK_EX | LOCK_NB) == 0;
-    return m_holdsLock;
+    if (!m_holdsLock)
+        return LockTry::Held;
+    holdBeacon();
+    return LockTry::Taken;
+}
+
+void SingleInstance::holdBeacon()
+{
+    // Another user's process holding the name is no program of this user's: this one runs without.
+    if (m_beacon.isHeld() || m_beacon.hold(m_folder) || !ProgramBeacon::heldByThisUser(m_folder))
+        return;
+    // A program that has just ended (its lock freed first) may hold it for a moment longer.
+    if (!m_beaconAgain) {
+        m_beaconAgain = new QTimer(this);
+        m_beaconAgain->setSingleShot(true);
+        m_beaconAgain->setInterval(kRetryInterval);
+        connect(m_beaconAgain, &QTimer::timeout, this, [this] {
+            if (m_holdsLock)
+                holdBeacon();
+        });
+    }
+    m_beaconAgain->start();
 }
 
 SingleInstance::Outcome SingleInstance::start(const QStringList &files)
@@ -209,18 +239,22 @@ SingleInstance::Outcome SingleInstance::start(const QStringList &files)
         }
         return Outcome::First; // no folder can be made here: there are no preferences to share either
     }
-    struct stat info {};
-    if (::lstat(QFile::encodeName(lockPath()).constData(), &info) != 0 && errno == ENOENT) {
-        // No lock: the first start, or the folder was removed (the settings reset) and a running
-        // program has not made it again yet. That one is given time to take its lock first.
-        m_lockAwaited.start();
-    } else if (tryLock()) {
+    switch (tryLock(false)) {
+    case LockTry::Taken:
         listen();
         return Outcome::First;
-    } else if (m_lock < 0) {
+    case LockTry::Unusable:
         // Another user's lock, a link or a folder in its place.
         m_problem = lockPath();
         return Outcome::Unusable;
+    case LockTry::Missing:
+        // No lock: the first start, or the folder was removed (the settings reset) and a running
+        // program has not made it again yet. That one is given time to take its lock first, and all
+        // the time it needs while its beacon shows it alive (stopped, or busy).
+        m_lockAwaited.start();
+        break;
+    case LockTry::Held:
+        break;
     }
     m_pending = true;
     m_message = LaunchMessage::encode(files);
@@ -250,18 +284,25 @@ void SingleInstance::attempt()
 {
     if (!m_pending)
         return;
-    if (m_lockAwaited.isValid()) {
-        struct stat info {};
-        const bool made = ::lstat(QFile::encodeName(lockPath()).constData(), &info) == 0 || errno != ENOENT;
-        if (!made && m_lockAwaited.elapsed() < kTakeOverAfter)
-            return m_retry->start();
-        m_lockAwaited.invalidate();
-    }
-    // The running program has ended meanwhile, or there is none.
-    if (tryLock()) {
+    // The lock is made here only where no program holds the beacon: one whose folder went holds it still.
+    const bool make = m_lockAwaited.isValid() && m_lockAwaited.elapsed() >= kTakeOverAfter
+        && !ProgramBeacon::heldByThisUser(m_folder);
+    if (make)
+        makeFolders(m_folder); // removed again meanwhile; what cannot be made shows in the lock's try
+    switch (tryLock(make)) {
+    case LockTry::Taken:
+        // The running program has ended meanwhile, or there is none.
         listen();
         finish(Outcome::First);
         return;
+    case LockTry::Missing:
+        if (!m_lockAwaited.isValid())
+            m_lockAwaited.start();
+        return m_retry->start();
+    case LockTry::Held:
+    case LockTry::Unusable:
+        m_lockAwaited.invalidate();
+        break;
     }
     // A dropped message is a refusal only when the same server still stands at the socket: one that
     // stopped and listens again (near its open-file limit) dropped what waited unread in its queue.
@@ -457,7 +498,7 @@ bool SingleInstance::lockAgain()
         return false;
     const int held = m_lock;
     m_lock = -1;
-    if (!tryLock()) {
+    if (tryLock(true) != LockTry::Taken) {
         // Another program came first: this one keeps the lock it has.
         if (m_lock >= 0)
             ::close(m_lock);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ProgramBeacon.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -17,9 +19,10 @@ class QTimer;
 // One running program per user, so that only one process ever writes the preferences file.
 //
 // The program holds a lock for its whole life (the kernel frees it when the process ends, however it
-// ends) and listens on a local socket beside it, in a folder that only its user can reach. A later
-// launch that finds the lock held hands its documents to that program and ends. It waits as long as
-// the program is busy (or still starting); it never runs beside a program that holds the lock, and
+// ends) and listens on a local socket beside it, in a folder that only its user can reach; it holds a
+// ProgramBeacon for the folder too, which outlives the folder's removal. A later launch that finds the
+// lock held hands its documents to that program and ends. It waits as long as the program is busy (or
+// stopped, or still starting); it never runs beside a program that holds the lock or the beacon, and
 // where the folder, the lock or the socket's place cannot be trusted it says so instead of running.
 // The program listens again when its server stops (a connection it could not accept) or its socket
 // goes, makes its folder (with the folders above it) and lock again when they go, and holds only so
@@ -55,8 +58,9 @@ public:
     // A removal of its folders goes on for a moment (rm -r of the settings folder): they are made again
     // once the watched folders have been still this long, or the removal would fail on them.
     static constexpr int kStillBeforeMakingAgain = 100;
-    // A launch that finds no lock waits this long for a running program whose folder was removed to
-    // make it again and take its lock, before it takes the lock itself.
+    // A launch that finds no lock waits at least this long for a running program whose folder was
+    // removed to make it again and take its lock, and on for as long as a program of this user holds
+    // the folder's beacon, before it takes the lock itself.
     static constexpr int kTakeOverAfter = 1000;
 
     // folder: the private folder of the lock and the socket; empty, this program runs alone. base: a
@@ -86,7 +90,8 @@ public:
     // Hands files (absolute paths; none asks for a new window) to the running program, or makes this
     // launch the running program when there is none. First, Pending or Unusable; after Pending,
     // finished() follows with any other outcome, or with First when the running program ended
-    // meanwhile (or, where there was no lock yet, none came to take it within kTakeOverAfter).
+    // meanwhile (or, where there was no lock yet, none came to take it within kTakeOverAfter and no
+    // program holds the folder's beacon).
     Outcome start(const QStringList &files);
     // Ends a pending launch with Cancelled; unless it had already confirmed, the running program opens
     // nothing of it.
@@ -125,8 +130,13 @@ private:
     };
     SocketFile socketFile() const;
 
+    // How a try for the lock went: taken; held by another program; no lock file (where it was not to
+    // be made); or something not this user's own in its place.
+    enum class LockTry { Taken, Held, Missing, Unusable };
     QString lockPath() const;
-    bool tryLock();
+    // make: a missing lock file is made. Taken, the beacon is held too.
+    LockTry tryLock(bool make);
+    void holdBeacon();
     void listen();
     void attempt();
     void answered(QLocalSocket *socket);
@@ -149,6 +159,8 @@ private:
     QString m_problem;
     int m_lock = -1;
     bool m_holdsLock = false;
+    ProgramBeacon m_beacon;
+    QTimer *m_beaconAgain = nullptr;
     mutable int m_folderHandle = -1; // reaches the socket when its full path is too long for an address
     QLocalServer *m_server = nullptr;
     dev_t m_socketDevice = 0; // the socket file the server made, to tell it from one put in its place

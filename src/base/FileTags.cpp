@@ -1,5 +1,7 @@
 #include "base/FileTags.h"
 
+#include "base/RegularFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -34,9 +36,9 @@ void restore(const QString &path, const Info &info)
     if (!QFileInfo::exists(path))
         return;
     if (info.created.isValid()) {
-        QFile file(path);
+        QFile file;
         // Most Linux file systems do not let a program set the creation date; the attempt then fails quietly.
-        if (file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        if (RegularFile::open(file, path, QIODevice::ReadWrite | QIODevice::ExistingOnly))
             file.setFileTime(info.created, QFileDevice::FileBirthTime);
     }
     if (info.tags.isEmpty())

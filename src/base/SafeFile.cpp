@@ -1,5 +1,7 @@
 #include "SafeFile.h"
 
+#include "RegularFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -78,6 +80,18 @@ bool commit(QSaveFile &file)
 
 bool write(const QString &path, const QByteArray &data, Failure *failure, int permissions)
 {
+    // The rename at the commit would put the new file in place of a FIFO or a device there.
+    const QFileInfo found(path);
+    if (found.exists() && !found.isFile()) {
+        if (failure) {
+            *failure = {};
+            failure->kind = Failure::Kind::NotWritable;
+            failure->code = streamCode(QFileDevice::OpenError);
+            failure->folder = QDir::toNativeSeparators(found.absolutePath());
+            failure->reason = RegularFile::reason();
+        }
+        return false;
+    }
     QSaveFile file(path);
     const auto failed = [&] {
         if (failure)
@@ -95,18 +109,16 @@ bool write(const QString &path, const QByteArray &data, Failure *failure, int pe
 
 bool append(const QString &path, const QByteArray &data, QString *error)
 {
-    const bool existed = QFileInfo::exists(path);
     // Unbuffered: nothing of a failed line may stay behind to be written when the file closes.
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-        if (error)
-            *error = file.errorString();
+    QFile file;
+    bool created = false;
+    if (!RegularFile::open(file, path, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered, error,
+                           &created))
         return false;
-    }
-    return appendTo(file, data, !existed, error);
+    return appendTo(file, path, data, created, error);
 }
 
-bool appendTo(QFile &file, const QByteArray &data, bool created, QString *error)
+bool appendTo(QFile &file, const QString &path, const QByteArray &data, bool created, QString *error)
 {
     const qint64 before = file.size();
     if (writeAll(file, data))
@@ -115,7 +127,7 @@ bool appendTo(QFile &file, const QByteArray &data, bool created, QString *error)
         *error = file.errorString();
     // Half a line would glue the next line to it.
     if (created)
-        file.remove();
+        QFile::remove(path);
     else
         file.resize(before);
     return false;

@@ -43,13 +43,15 @@ bool commit(QSaveFile &file);
 
 // Replaces path with data atomically. permissions, when non-zero, are QFileDevice::Permissions bits.
 // Returns false, with why in failure, when the file could not be written; the old file is then kept.
+// Anything but a regular file at path (a FIFO, a device, a folder) is left in place: NotWritable.
 bool write(const QString &path, const QByteArray &data, Failure *failure = nullptr, int permissions = 0);
 
 // Appends data (one or more complete lines) to path, creating the file. Returns false, with the
-// system's reason in error, when it failed; the file is then left as it was.
+// system's reason in error, when it failed; the file is then left as it was. Anything but a regular
+// file at path is refused without waiting on it (RegularFile).
 bool append(const QString &path, const QByteArray &data, QString *error = nullptr);
-// The same on a file held open for appending without a buffer; created says the file did not exist
-// before this append, so that a failure removes it rather than cutting it back.
-bool appendTo(QFile &file, const QByteArray &data, bool created, QString *error = nullptr);
+// The same on a file held open for appending without a buffer, opened from path; created says the file
+// did not exist before this append, so that a failure removes it rather than cutting it back.
+bool appendTo(QFile &file, const QString &path, const QByteArray &data, bool created, QString *error = nullptr);
 
 } // namespace SafeFile

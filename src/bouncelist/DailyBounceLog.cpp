@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include <utility>
+
 #include "base/AppFolders.h"
 #include "base/Clock.h"
 #include "base/ErrorLog.h"
@@ -35,10 +37,19 @@ bool Bounce_Log(const QStringList &lines)
     QByteArray data;
     for (const QString &line : lines)
         data += line.toUtf8() + "\r\n";
+    // A FIFO in the file's place or a full disk refuses every line of a long session: the first loss is
+    // said, the next ones only after a line was written again.
+    static bool failing = false;
     QString error;
-    if (SafeFile::append(filePath(Clock::now().date()), data, &error))
+    if (SafeFile::append(filePath(Clock::now().date()), data, &error)) {
+        failing = false;
         return true;
-    ErrorLog::log(QStringLiteral("[Dlg_Main] Bounce_Log (method)"), QStringLiteral("Daily bounce log not written: ") + error);
+    }
+    if (!std::exchange(failing, true))
+        ErrorLog::log(QStringLiteral("[Dlg_Main] Bounce_Log (method)"),
+                      QStringLiteral("Daily bounce log not written: ") + error
+                          + QStringLiteral(" (%1 lines lost; the lines after them are lost unsaid until a write succeeds)")
+                                .arg(lines.size()));
     return false;
 }
 

@@ -17,8 +17,9 @@ QString line(const QString &kind, const QString &address, const QString &reason,
 // The file of a day.
 QString filePath(const QDate &day);
 
-// Appends one line to today's file. A line that cannot be written is lost alone: the failure goes to the
-// error log and false is returned; nothing is thrown.
+// Appends one line to today's file. A line that cannot be written is lost alone: false is returned and
+// nothing is thrown; the first such loss goes to the error log, the ones after it only once a line was
+// written again.
 bool Bounce_Log(const QString &line);
 // Appends lines to today's file in one write; a failure loses them together.
 bool Bounce_Log(const QStringList &lines);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "base/RegularFile.h"
 #include "base/SafeFile.h"
 
 namespace DocumentStore {
@@ -78,19 +79,7 @@ SaveResult save(const QString &path, const QByteArray &bytes)
 ReadResult read(const QString &path)
 {
     ReadResult r;
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        r.detail = file.errorString();
-        return r;
-    }
-    const qint64 size = file.size();
-    r.bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError || r.bytes.size() < size) {
-        r.detail = file.errorString();
-        r.bytes.clear();
-        return r;
-    }
-    r.ok = true;
+    r.ok = RegularFile::read(path, r.bytes, &r.detail);
     return r;
 }
 

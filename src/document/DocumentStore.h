@@ -41,7 +41,8 @@ struct ReadResult {
     QByteArray bytes;
     QString detail;
 };
-// Reads the whole file; a file that cannot be opened or ends short of its size fails.
+// Reads the whole file; anything but a regular file (refused without waiting on it), a file that
+// cannot be opened or one that ends short of its size fails.
 ReadResult read(const QString &path);
 
 // Tests put a failing file in place of QSaveFile; null restores it.

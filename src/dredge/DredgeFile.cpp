@@ -3,6 +3,7 @@
 #include "DredgeSink.h"
 #include "DredgeText.h"
 #include "base/Clock.h"
+#include "base/RegularFile.h"
 #include "engine/BounceEngine.h"
 #include "mailtext/MailParsingLib_v2.h"
 #include "text/CatalogKeys.h"
@@ -15,7 +16,7 @@ const QByteArray kCrLf("\r\n");
 } // namespace
 
 DredgeFile::DredgeFile(const QString &path, DredgeSink &sink)
-    : m_path(path), m_sink(sink), m_file(path), m_device(&m_file)
+    : m_path(path), m_sink(sink), m_device(&m_file)
 {
 }
 
@@ -63,16 +64,14 @@ bool DredgeFile::open()
         return true;
     }
     // Opening a pipe or a device would wait for a writer or read for ever; only regular files are read.
-    const QFileInfo info(m_path);
-    if (info.exists() && !info.isFile()) {
+    QString error;
+    if (!RegularFile::open(m_file, m_path, QIODevice::ReadOnly, &error)) {
         m_failed = true;
         m_finished = true;
         m_errorNumber = int(QFileDevice::OpenError);
-        m_errorString = m_path + QStringLiteral(": ") + QStringLiteral("not a regular file");
+        m_errorString = m_path + QStringLiteral(": ") + error;
         return false;
     }
-    if (!m_file.open(QIODevice::ReadOnly))
-        return fail();
     if (!isText()) {
         m_sink.log(QStringLiteral(" ~ Skipped, not a text file: '") + fileName() + QLatin1Char('\''));
         m_finished = true;

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+
 void PointerLog::write(const QString &text) const
 {
     const QDateTime now = Clock::now();
@@ -18,7 +20,13 @@ void PointerLog::write(const QString &text) const
         return;
     const QString path = QDir(m_folder).filePath(QStringLiteral("Pointer Log ") + AppFolders::dayStamp(now.date())
                                                  + QStringLiteral(".log"));
+    // Said once until a line is written again, as the other daily logs do.
+    static bool failing = false;
     QString error;
-    if (!SafeFile::append(path, line.toUtf8(), &error))
-        ErrorLog::log(QStringLiteral("[MAIL_Socket] POP3_Pointer_Log (method)"), error);
+    if (SafeFile::append(path, line.toUtf8(), &error))
+        failing = false;
+    else if (!std::exchange(failing, true))
+        ErrorLog::log(QStringLiteral("[MAIL_Socket] POP3_Pointer_Log (method)"),
+                      QStringLiteral("Pointer log not written: ") + error
+                          + QStringLiteral(" (the lines after it are lost unsaid until a write succeeds)"));
 }

@@ -246,9 +246,8 @@ bool Dlg_Main::saveKeepingFileInfo()
 void Dlg_Main::Document_Open(std::function<void(bool)> done)
 {
     const QDateTime openingTime = QDateTime::currentDateTime();
-    // Reading a pipe or a device would wait, with every window frozen, until something writes to it.
-    const bool regular = QFileInfo(QuorvaneFile).isFile();
-    const DocumentStore::ReadResult file = regular ? DocumentStore::read(QuorvaneFile) : DocumentStore::ReadResult{};
+    // Only a regular file is read: a pipe or a device would keep every window frozen.
+    const DocumentStore::ReadResult file = DocumentStore::read(QuorvaneFile);
     if (!file.ok) {
         // Still opening until the user has closed the alert: a start waits for the verdict, whatever
         // other documents come and go meanwhile.

@@ -3,6 +3,7 @@
 #include "base/AppFolders.h"
 #include "base/ErrorLog.h"
 #include "base/ExceptionGuard.h"
+#include "base/RegularFile.h"
 #include "base/SafeFile.h"
 #include "prefs/PrefsFile.h"
 
@@ -40,21 +41,6 @@ bool present(const QString &path)
     return info.exists() || info.isSymLink();
 }
 
-bool readWhole(const QString &path, QByteArray &bytes, QString &error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
-        return false;
-    }
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 PrefsStore::LoadResult PrefsStore::load(const QString &folder, StoredSettings &s,
@@ -80,7 +66,7 @@ PrefsStore::LoadResult PrefsStore::load(const QString &folder, StoredSettings &s
     m_inStep = false;
     QByteArray bytes;
     QString error;
-    if (!readWhole(path, bytes, error)) {
+    if (!RegularFile::read(path, bytes, &error)) {
         ErrorLog::log(kLoadLocation,
                       QStringLiteral("Preferences.ini could not be read and is left as it is: ") + error);
         if (!std::exchange(m_unreadableGiven, true))

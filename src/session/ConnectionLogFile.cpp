@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/ErrorLog.h"
+#include "base/RegularFile.h"
 #include "base/SafeFile.h"
 #include "session/ConnectionLog.h"
 
@@ -50,6 +51,7 @@ void ConnectionLogFile::close()
 {
     write();
     m_file.close();
+    m_path.clear();
 }
 
 // Whether the open file is still the one its name gives: the user may have removed or renamed it.
@@ -57,32 +59,31 @@ bool ConnectionLogFile::stillNamed() const
 {
     struct stat named {};
     struct stat held {};
-    return ::stat(QFile::encodeName(m_file.fileName()).constData(), &named) == 0 && ::fstat(m_file.handle(), &held) == 0
+    return ::stat(QFile::encodeName(m_path).constData(), &named) == 0 && ::fstat(m_file.handle(), &held) == 0
         && named.st_dev == held.st_dev && named.st_ino == held.st_ino;
 }
 
 bool ConnectionLogFile::open(const QString &path, QString *error)
 {
-    m_file.setFileName(path);
     const QFileInfo info(path);
     // By its bits, not by access(): root may write to the file, yet it stays read-only for its owner.
-    if (info.exists() && !(info.permissions() & QFile::WriteOwner))
+    if (info.isFile() && !(info.permissions() & QFile::WriteOwner))
         QFile::setPermissions(path, info.permissions() | QFile::WriteOwner | QFile::WriteUser);
-    m_created = !info.exists();
     // Unbuffered: nothing of a failed batch may stay behind to be written later.
-    if (m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        return true;
-    *error = m_file.errorString();
-    return false;
+    if (!RegularFile::open(m_file, path, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered, error,
+                           &m_created))
+        return false;
+    m_path = path;
+    return true;
 }
 
 bool ConnectionLogFile::writeBatch(const Batch &batch)
 {
-    if (m_file.isOpen() && (m_file.fileName() != batch.path || !stillNamed()))
+    if (m_file.isOpen() && (m_path != batch.path || !stillNamed()))
         m_file.close();
     QString error;
     if (m_file.isOpen() || open(batch.path, &error)) {
-        if (SafeFile::appendTo(m_file, batch.text, m_created, &error)) {
+        if (SafeFile::appendTo(m_file, m_path, batch.text, m_created, &error)) {
             m_created = false;
             m_failing = false;
             return true;

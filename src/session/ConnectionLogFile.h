@@ -13,7 +13,7 @@
 // batches until close(); one the user removed or renamed meanwhile is opened again by its name. A batch
 // is written whole or not at all: one that cannot be written costs its lines alone and leaves the file
 // as it was. The first batch lost is said in the error log; the batches lost after it (a full disk
-// refuses every one) are not, until a batch is written again.
+// refuses every one, as does a FIFO in the file's place) are not, until a batch is written again.
 class ConnectionLogFile {
 public:
     ConnectionLogFile() = default;
@@ -53,6 +53,7 @@ private:
     QString m_lastPath;
 
     QFile m_file;
+    QString m_path; // of the open file
     bool m_created = false; // the open file did not exist before it was opened, and holds no line yet
     bool m_failing = false;
     QString m_failure;

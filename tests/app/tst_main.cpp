@@ -34,6 +34,7 @@
 #include "ui/Alerts.h"
 #include "ui/Dlg_Progress.h"
 #include "ui/cRecentMenuItem.h"
+#include "support/FifoInTheWay.h"
 #include "support/FileSizeLimit.h"
 #include "support/HeldLock.h"
 #include "support/TestFiles.h"
@@ -605,6 +606,10 @@ private slots:
         QTest::addColumn<bool>("byWindowSystem"); // the alerts closed as its close button does, else with Esc
         const QString notFound = QStringLiteral("An unexpected error has occurred.\nSelected file cannot be found.");
         QTest::newRow("unreadable preferences") << "preferences" << "Your settings in \u201c%1\u201d could not be read (" << false;
+        // A sync tool's special file: read without waiting for a writer, and said as unreadable.
+        QTest::newRow("a FIFO for the preferences") << "preferences FIFO"
+                                                    << "Your settings in \u201c%1\u201d could not be read (not a regular file)."
+                                                    << false;
         QTest::newRow("full disk at the first start") << "full disk" << "Error " << false;
         QTest::newRow("a missing document") << "missing" << notFound << true;
         // The empty window once both alerts are closed, as for one.
@@ -625,6 +630,11 @@ private slots:
         const QString prefs = fresh.filePath(QStringLiteral(".config/Tellisk/Quorvane/Preferences.ini"));
         if (trouble == QLatin1String("preferences"))
             TestFiles::write(prefs + QStringLiteral("/inside"), "FileVersion=\t2\r\n");
+        std::optional<FifoInTheWay> fifo;
+        if (trouble == QLatin1String("preferences FIFO")) {
+            QVERIFY(QDir().mkpath(QFileInfo(prefs).path()));
+            fifo.emplace(prefs);
+        }
         const QString document = QDir(fresh.path()).canonicalPath() + QStringLiteral("/Given.qrv");
         const bool handOver = trouble == QLatin1String("missing, another");
         if (trouble == QLatin1String("folder"))
@@ -636,7 +646,7 @@ private slots:
         std::optional<FileSizeLimit> full;
         if (trouble == QLatin1String("full disk"))
             full.emplace(0);
-        const bool opens = trouble == QLatin1String("preferences") || trouble == QLatin1String("full disk");
+        const bool opens = trouble.startsWith(QLatin1String("preferences")) || trouble == QLatin1String("full disk");
         const QString shown = opens ? document : QString();
 
         // The user closes every alert, the one in front first (the daily version check's question too,
@@ -689,8 +699,14 @@ private slots:
         QCOMPARE(code, 42);
         QVERIFY(QGuiApplication::quitOnLastWindowClosed());
         QVERIFY2(!alerts.isEmpty(), "no alert");
-        QVERIFY2(alerts.first().startsWith(trouble == QLatin1String("preferences") ? alert.arg(prefs) : alert),
+        QVERIFY2(alerts.first().startsWith(trouble.startsWith(QLatin1String("preferences")) ? alert.arg(prefs) : alert),
                  qPrintable(alerts.first()));
+        if (fifo) {
+            // The export presets are read from the file when an export window opens.
+            App()->Prefs_LoadPresets();
+            QVERIFY(!fifo->blocked());
+            QVERIFY(fifo->inPlace());
+        }
         if (handOver) {
             QVERIFY(handedOver);
             QVERIFY2(alerts.size() >= 2 && alerts.at(1).startsWith(alert), qPrintable(alerts.join(QLatin1Char('|'))));

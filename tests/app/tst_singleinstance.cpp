@@ -1,4 +1,7 @@
 #include <QLocalServer>
+#include <QMetaEnum>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QSignalSpy>
@@ -6,6 +9,9 @@
 #include <QThread>
 #include <QtEndian>
 #include <QtTest>
+
+#include <csignal>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -599,6 +605,97 @@ private slots:
         QVERIFY2(!free, "no program holds the lock at its path");
     }
 
+    // The running program is stopped (SIGSTOP, as a debugger or a frozen desktop does) while its settings
+    // folder goes and a launch comes: the launch finds no lock, yet waits for the program as long as
+    // it is stopped, and hands over once it goes on; if it ends instead, the launch runs in its place.
+    // Never are there two programs.
+    void stoppedProgramWhileItsFolderGoes_data()
+    {
+        QTest::addColumn<bool>("goesOn");
+        QTest::newRow("then goes on") << true;
+        QTest::newRow("then is killed") << false;
+    }
+
+    void stoppedProgramWhileItsFolderGoes()
+    {
+        QFETCH(bool, goesOn);
+        const QString config = freshFolder(QStringLiteral("config"));
+        const QString settings = config + QStringLiteral("/Tellisk");
+        const QString folder = usedRunFolder(settings + QStringLiteral("/Quorvane-run"));
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--running-program"), folder, config});
+        QVERIFY(program.waitForStarted(30000));
+        auto end = qScopeGuard([&] {
+            ::kill(pid_t(program.processId()), SIGCONT);
+            program.kill();
+            program.waitForFinished(30000);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(program.canReadLine(), 30000);
+        QCOMPARE(program.readLine(), QByteArray("First\n"));
+        const pid_t pid = pid_t(program.processId());
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+        QVERIFY(QDir(settings).removeRecursively());
+
+        SingleInstance later(folder, config);
+        QSignalSpy finished(&later, &SingleInstance::finished);
+        QCOMPARE(later.start({"/home/u/later.qrv"}), Outcome::Pending);
+        QTest::qWait(3000);
+        QCOMPARE(finished.size(), 0);
+        QVERIFY(!later.holdsLock());
+        if (goesOn) {
+            QCOMPARE(::kill(pid, SIGCONT), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+            QCOMPARE(finished.first().first().value<Outcome>(), Outcome::HandedOver);
+            QTRY_VERIFY_WITH_TIMEOUT(program.canReadLine(), 30000);
+            QCOMPARE(program.readLine(), QByteArray("/home/u/later.qrv\n"));
+            QVERIFY(!later.holdsLock());
+            // The lock at its path is the running program's.
+            const int lock = ::open(QFile::encodeName(folder + QStringLiteral("/lock")).constData(), O_RDWR | O_CLOEXEC);
+            QVERIFY(lock >= 0);
+            const bool free = ::flock(lock, LOCK_EX | LOCK_NB) == 0;
+            ::close(lock);
+            QVERIFY2(!free, "no program holds the lock at its path");
+        } else {
+            program.kill();
+            QVERIFY(program.waitForFinished(30000));
+            QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+            QCOMPARE(finished.first().first().value<Outcome>(), Outcome::First);
+            QVERIFY(later.holdsLock());
+            QVERIFY(later.isListening());
+        }
+    }
+
+    // A launch already waits for the program (which takes no launch for now) when the settings folder
+    // goes: the program makes its lock again and lets the old one go. The launch's handle of the old
+    // lock gives it nothing: it finds the new one held and hands over once the program takes launches.
+    void waitingLaunchFollowsTheLockMadeAgain()
+    {
+        const QString config = freshFolder(QStringLiteral("config"));
+        const QString settings = config + QStringLiteral("/Tellisk");
+        const QString folder = usedRunFolder(settings + QStringLiteral("/Quorvane-run"));
+        SingleInstance program(folder, config);
+        QCOMPARE(program.start({}), Outcome::First);
+        QSignalSpy received(&program, &SingleInstance::documentsReceived);
+        program.setServing(false);
+        SingleInstance later(folder, config);
+        QSignalSpy finished(&later, &SingleInstance::finished);
+        QCOMPARE(later.start({"/home/u/later.qrv"}), Outcome::Pending);
+        QTest::qWait(3 * SingleInstance::kRetryInterval);
+        const QString lock = folder + QStringLiteral("/lock");
+        QVERIFY(QDir(settings).removeRecursively());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(lock) && program.isListening(), 30000);
+        // Several tries of the launch.
+        QTest::qWait(5 * SingleInstance::kRetryInterval);
+        QCOMPARE(finished.size(), 0);
+        QVERIFY(!later.holdsLock());
+        program.setServing(true);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+        QCOMPARE(finished.first().first().value<Outcome>(), Outcome::HandedOver);
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 30000);
+        QVERIFY(program.holdsLock());
+    }
+
     // A program that has begun to quit takes no launch: the launch waits, and once the program has
     // ended it runs in its place, its documents not taken by the one that quit.
     void quittingProgramLeavesTheLaunchToRunInItsPlace()
@@ -791,5 +888,29 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSingleInstance)
+// The running program as a process of its own, for a test to stop: "--running-program <folder> <base>"
+// prints its role, then the documents of each hand-over, one a line.
+int runningProgram(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    SingleInstance program(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    QObject::connect(&program, &SingleInstance::documentsReceived, [](const QStringList &files) {
+        std::printf("%s\n", qPrintable(files.join(QLatin1Char(' '))));
+        std::fflush(stdout);
+    });
+    const Outcome role = program.start({});
+    std::printf("%s\n", QMetaEnum::fromType<Outcome>().valueToKey(int(role)));
+    std::fflush(stdout);
+    return role == Outcome::First ? app.exec() : 1;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], "--running-program") == 0)
+        return runningProgram(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestSingleInstance test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_singleinstance.moc"

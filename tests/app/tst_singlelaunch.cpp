@@ -1,100 +1,19 @@
 // The program itself, started twice in one home: a later launch hands its documents to the running
-// one and ends, so only one process keeps the preferences.
+// one and ends, so only one process keeps the preferences; where its folders are odd or gone, and
+// where the runtime folder cannot be trusted. (tst_singlelaunchtiming: when launches come.)
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
 
-#include <memory>
-#include <optional>
-
 #include <pwd.h>
-#include <signal.h>
 #include <unistd.h>
 
-#include "support/HeldLock.h"
-#include "support/TestFiles.h"
+#include "ProgramLaunches.h"
 
-namespace {
-
-const QByteArray kDocument = "FileVersion\t2\r\nUserID\tbounces\r\n";
-
-} // namespace
-
-class TestSingleLaunch : public QObject {
+class TestSingleLaunch : public ProgramLaunches {
     Q_OBJECT
 
-    // A home of its own for each test, so no run finds what an earlier one left.
-    std::unique_ptr<QTemporaryDir> fresh;
-    QList<QProcess *> running;
-
-    const QTemporaryDir &home() const { return *fresh; }
-
-    QString socketPath() const { return home().filePath(QStringLiteral(".config/Tellisk/Quorvane-run/socket")); }
-    QString document(const QString &name) const
-    {
-        return QFileInfo(TestFiles::write(home().filePath(QStringLiteral("Documents/") + name), kDocument))
-            .canonicalFilePath();
-    }
-
-    QProcess *launch(const QStringList &arguments, const QString &folder = QString(),
-                     QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
-    {
-        auto *p = new QProcess(this);
-        p->setProcessEnvironment(environment);
-        p->setWorkingDirectory(folder.isEmpty() ? home().path() : folder);
-        p->setProcessChannelMode(channels);
-        p->start(QStringLiteral(QUORVANE_PROGRAM), arguments);
-        running << p;
-        return p;
-    }
-
-    QProcessEnvironment environment;
-
-    // The documents the running program has opened, as its Open Recent entries in the preferences file.
-    QStringList opened() const
-    {
-        QFile prefs(home().filePath(QStringLiteral(".config/Tellisk/Quorvane/Preferences.ini")));
-        QStringList out;
-        if (!prefs.open(QIODevice::ReadOnly))
-            return out;
-        for (const QByteArray &line : prefs.readAll().split('\n'))
-            if (line.startsWith("/Recent_Document="))
-                out << QString::fromUtf8(QByteArray::fromBase64(line.mid(17).trimmed()));
-        return out;
-    }
-
-    // Ended at once, with status 0, leaving the document to the running program.
-    void verifyHandedOver(QProcess *later)
-    {
-        QVERIFY(later->waitForFinished(30000));
-        QCOMPARE(later->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(later->exitCode(), 0);
-    }
-
-    void stopAll()
-    {
-        for (QProcess *p : std::as_const(running)) {
-            p->kill();
-            p->waitForFinished(30000);
-        }
-        qDeleteAll(running);
-        running.clear();
-    }
-
 private slots:
-    void init()
-    {
-        fresh = std::make_unique<QTemporaryDir>();
-        environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home().path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home().filePath(QStringLiteral(".config")));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        const QString runtime = home().filePath(QStringLiteral("runtime"));
-        QVERIFY(QDir().mkpath(runtime));
-        QVERIFY(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    }
-
+    void init() { makeHome(); }
     void cleanup() { stopAll(); }
 
     void laterLaunchHandsOverAndEnds_data()
@@ -143,92 +62,6 @@ private slots:
         QCOMPARE(first->state(), QProcess::Running);
         QVERIFY(opened().contains(firstDocument));
         QVERIFY(!QFileInfo::exists(QDir(folder).filePath(QStringLiteral(".config"))));
-    }
-
-    void staleSocketDoesNotStopALaunch()
-    {
-        const QString firstDocument = document("First.qrv");
-        QProcess *crashed = launch({firstDocument});
-        QTRY_VERIFY_WITH_TIMEOUT(opened().contains(firstDocument), 30000);
-        crashed->kill();
-        QVERIFY(crashed->waitForFinished(30000));
-        QVERIFY(QFileInfo::exists(socketPath()));
-
-        const QString again = document("Again.qrv");
-        QProcess *next = launch({again});
-        QTRY_VERIFY_WITH_TIMEOUT(opened().contains(again), 30000);
-        QCOMPARE(next->state(), QProcess::Running);
-        // It listens in its turn.
-        const QString later = document("Later.qrv");
-        verifyHandedOver(launch({later}));
-        QTRY_VERIFY_WITH_TIMEOUT(opened().contains(later), 30000);
-    }
-
-    // A long save, or a stopped program: the launch waits for it and hands over afterwards.
-    void busyProgramIsWaitedFor()
-    {
-        const QString firstDocument = document("First.qrv");
-        QProcess *first = launch({firstDocument});
-        QTRY_VERIFY_WITH_TIMEOUT(opened().contains(firstDocument), 30000);
-        QCOMPARE(::kill(pid_t(first->processId()), SIGSTOP), 0);
-        const QString later = document("Later.qrv");
-        QProcess *next = launch({later});
-        QTest::qWait(2000);
-        QCOMPARE(::kill(pid_t(first->processId()), SIGCONT), 0);
-        verifyHandedOver(next);
-        QTRY_VERIFY_WITH_TIMEOUT(opened().contains(later), 30000);
-        QCOMPARE(first->state(), QProcess::Running);
-    }
-
-    // A file manager starts one process per selected document, all at once: one of them runs, and it
-    // opens every document. The first may still be starting while the others look for it (here a
-    // program that holds the lock and takes their connections without answering, then ends): the
-    // launches wait, and when it ends exactly one takes its place.
-    void launchesAtTheSameMoment_data()
-    {
-        QTest::addColumn<bool>("starting");
-        QTest::newRow("nothing running") << false;
-        QTest::newRow("a program still starting") << true;
-    }
-
-    void launchesAtTheSameMoment()
-    {
-        QFETCH(bool, starting);
-        std::optional<HeldLock> program;
-        if (starting) {
-            const QString folder = home().filePath(QStringLiteral(".config/Tellisk/Quorvane-run"));
-            QVERIFY(QDir().mkpath(folder));
-            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-            program.emplace(folder, true);
-        }
-        QStringList documents;
-        for (int i = 0; i < 10; ++i)
-            documents << document(QStringLiteral("Selected %1.qrv").arg(i));
-        QList<QProcess *> launches;
-        for (const QString &d : std::as_const(documents))
-            launches << launch({d});
-        auto ended = [&] {
-            return std::count_if(launches.cbegin(), launches.cend(),
-                                 [](QProcess *p) { return p->state() == QProcess::NotRunning; });
-        };
-        if (starting) {
-            // Every launch has found the program and waits for its answer.
-            QTRY_COMPARE_WITH_TIMEOUT(program->holdWaiting(), launches.size(), 90000);
-            QCOMPARE(ended(), 0);
-            program.reset();
-        }
-        QTRY_COMPARE_WITH_TIMEOUT(ended(), launches.size() - 1, 90000);
-        for (QProcess *p : std::as_const(launches)) {
-            if (p->state() == QProcess::NotRunning) {
-                QCOMPARE(p->exitStatus(), QProcess::NormalExit);
-                QCOMPARE(p->exitCode(), 0);
-            }
-        }
-        for (const QString &d : std::as_const(documents))
-            QTRY_VERIFY_WITH_TIMEOUT(opened().contains(d), 30000);
-        QCOMPARE(opened().size(), documents.size());
-        QTest::qWait(200);
-        QCOMPARE(ended(), launches.size() - 1);
     }
 
     // Where the runtime folder cannot be trusted (another user's, open to all, or missing with its

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "base/SafeFile.h"
+#include "support/FifoInTheWay.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestFiles.h"
 
@@ -73,6 +74,22 @@ private slots:
         QVERIFY(!SafeFile::write(folder + QStringLiteral("/Preferences.ini"), "x", &failure));
         QCOMPARE(failure.kind, SafeFile::Failure::Kind::NotWritable);
         QCOMPARE(failure.folder, QDir::toNativeSeparators(folder));
+    }
+
+    // A rewrite writes a new file and renames it over the old one: a FIFO in the file's place would be
+    // replaced by it. It is left there, and the failure says the place cannot be written.
+    void fifoInThePlaceIsLeftAlone()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Preferences.ini");
+        const FifoInTheWay fifo(path);
+        SafeFile::Failure failure;
+        QVERIFY(!SafeFile::write(path, "x", &failure));
+        QCOMPARE(failure.kind, SafeFile::Failure::Kind::NotWritable);
+        QCOMPARE(failure.folder, QDir::toNativeSeparators(dir.path()));
+        QVERIFY(fifo.inPlace());
+        QVERIFY(!fifo.blocked());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList{"Preferences.ini"});
     }
 
     // An append that fails leaves the log as it was, so the next line starts a line of its own.

@@ -532,8 +532,8 @@ private slots:
         QTest::addColumn<qsizetype>("ownCandidates"); // at most, of the own "To:" walk
         QTest::addColumn<qsizetype>("records");       // report records read
         QTest::addColumn<qsizetype>("passedOver");    // failed records past the budget
-        const qsizetype size = BounceEngine::kReadLimit - 64 * 1024;
-        const auto filled = [size](const QByteArray &head, const QByteArray &word) {
+        constexpr qsizetype size = BounceEngine::kReadLimit - 64 * 1024;
+        const auto filled = [](const QByteArray &head, const QByteArray &word) {
             QByteArray value = head;
             value.reserve(size);
             while (value.size() + word.size() <= size)

@@ -530,7 +530,7 @@ private slots:
         QVERIFY(size > 0);
         {
             const FileSizeLimit full{rlim_t(size)};
-            for (const QString line : {QStringLiteral("two"), QStringLiteral("three"), QStringLiteral("four")}) {
+            for (const QString &line : {QStringLiteral("two"), QStringLiteral("three"), QStringLiteral("four")}) {
                 logAndShow(line);
                 if (line == QLatin1String("two")) {
                     QVERIFY2(w.StatusMessage()->text().startsWith(said), qPrintable(w.StatusMessage()->text()));

@@ -3,12 +3,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 #include "base/Clock.h"
 #include "base/ErrorLog.h"
 #include "base/ExceptionGuard.h"
 #include "prefs/PrefsFile.h"
 #include "prefs/PrefsStore.h"
 #include "rules/BuiltInRules.h"
+#include "support/FifoInTheWay.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestFiles.h"
 
@@ -183,20 +186,26 @@ private slots:
 
     void unreadableFileIsLeftAlone_data()
     {
-        QTest::addColumn<bool>("asDirectory");
+        QTest::addColumn<QString>("found");
         // A link to a file that is gone (a folder not mounted) cannot be read even by root.
-        QTest::newRow("a link to a file that is gone") << false;
-        QTest::newRow("a folder in its place") << true;
+        QTest::newRow("a link to a file that is gone") << "link";
+        QTest::newRow("a folder in its place") << "folder";
+        // A sync tool's special file: read without waiting for a writer, and refused.
+        QTest::newRow("a FIFO in its place") << "fifo";
     }
 
     void unreadableFileIsLeftAlone()
     {
-        QFETCH(bool, asDirectory);
+        QFETCH(QString, found);
+        const bool asDirectory = found == QLatin1String("folder");
         const QByteArray stored("FileVersion=\t2\r\n/Account\tWork\thost\r\n");
         const QString target = QDir(m_folder).filePath(QStringLiteral("elsewhere.ini"));
+        std::optional<FifoInTheWay> fifo;
         if (asDirectory) {
             QDir().mkpath(m_file);
             TestFiles::write(QDir(m_file).filePath(QStringLiteral("inside")), stored);
+        } else if (found == QLatin1String("fifo")) {
+            fifo.emplace(m_file);
         } else {
             QVERIFY(QFile::link(target, m_file));
         }
@@ -214,7 +223,11 @@ private slots:
         QCOMPARE(store.save(m_folder, s, {}), PrefsStore::SaveResult::Refused);
         QCOMPARE(store.save(m_folder, s, {}), PrefsStore::SaveResult::Refused);
         QCOMPARE(logged(QStringLiteral("[Main] Prefs_Save (method)")).size(), 1);
-        if (asDirectory) {
+        if (fifo) {
+            QVERIFY(!fifo->blocked());
+            QVERIFY(fifo->inPlace());
+            QCOMPARE(r.unreadable, QStringLiteral("not a regular file"));
+        } else if (asDirectory) {
             QVERIFY(QFileInfo(m_file).isDir());
             QCOMPARE(readFile(QDir(m_file).filePath(QStringLiteral("inside"))), stored);
         } else {

@@ -1,6 +1,6 @@
 // Connection-log lines and the day's file: the timestamp form, line ends, the day of the file, a
 // read-only file, batches of lines, a failed write that costs its lines only, also while the file is
-// held, and a full disk said once.
+// held, a full disk said once, and a FIFO in the file's place refused without waiting.
 #include <QtTest>
 
 #include <csignal>
@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "support/FifoInTheWay.h"
 #include "support/FileSizeLimit.h"
 
 namespace {
@@ -201,6 +202,43 @@ private slots:
         ErrorLog::setHandler(nullptr);
         QCOMPARE(logged.size(), 2);
         QCOMPARE(readAll(dir.filePath(ConnectionLog::fileName(when.date()))), QByteArray("a\r\nb\r\n"));
+    }
+
+    // A FIFO where the day's file belongs (a log collector's pipe, read or not): a batch is refused at
+    // once, never written into it nor waiting for a reader; the loss is said once, and the FIFO stays.
+    void fifoInTheFilesPlaceIsRefused_data()
+    {
+        QTest::addColumn<bool>("reader");
+        QTest::newRow("nothing reads it") << false;
+        QTest::newRow("a collector reads it") << true;
+    }
+
+    void fifoInTheFilesPlaceIsRefused()
+    {
+        QFETCH(bool, reader);
+        static QStringList logged;
+        logged.clear();
+        ErrorLog::setHandler([](const QString &location, const QString &message) { logged << location + " " + message; });
+        QTemporaryDir dir;
+        const QDateTime when(QDate(2026, 3, 1), QTime(8, 0, 0));
+        FifoInTheWay fifo(dir.filePath(ConnectionLog::fileName(when.date())));
+        if (reader)
+            fifo.keepReadEnd();
+        ConnectionLogFile held;
+        QList<bool> written;
+        for (int batch = 0; batch < 3; ++batch)
+            written << held.append(dir.path(), when, QStringLiteral("lost\r\n"));
+        written << ConnectionLog::append(dir.path(), when, QStringLiteral("lost\r\n"));
+        ErrorLog::setHandler(nullptr);
+        QVERIFY(!fifo.blocked());
+        QCOMPARE(written, QList<bool>(4, false));
+        QVERIFY(held.failing());
+        QCOMPARE(held.failure(), QStringLiteral("not a regular file"));
+        // Once for the held file, once for the one-off append.
+        QCOMPARE(logged.size(), 2);
+        QVERIFY2(logged.first().startsWith("[Dlg_Main] POP3_Log (method) Connection log not written: not a regular file"),
+                 qPrintable(logged.first()));
+        QVERIFY(fifo.inPlace());
     }
 };
 
