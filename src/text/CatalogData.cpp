@@ -92,6 +92,7 @@ const Entry kEntries[] = {
     {"StandardMenus.kFilePrintMenu", u"Print..."},
     {"StandardMenus.kFileQuitMenu", u"Exit"},
     {"StandardMenus.kEditUndoMenu", u"Undo"},
+    {"StandardMenus.kEditRedoMenu", u"Redo"},
     {"StandardMenus.kEditCutMenu", u"Cut"},
     {"StandardMenus.kEditCopyMenu", u"Copy"},
     {"StandardMenus.kEditPasteMenu", u"Paste"},

@@ -120,6 +120,7 @@ inline QString kFilePageSetupMenu(const QString &language = QString()) { return 
 inline QString kFilePrintMenu(const QString &language = QString()) { return TextCatalog::text("StandardMenus.kFilePrintMenu", language); }
 inline QString kFileQuitMenu(const QString &language = QString()) { return TextCatalog::text("StandardMenus.kFileQuitMenu", language); }
 inline QString kEditUndoMenu(const QString &language = QString()) { return TextCatalog::text("StandardMenus.kEditUndoMenu", language); }
+inline QString kEditRedoMenu(const QString &language = QString()) { return TextCatalog::text("StandardMenus.kEditRedoMenu", language); }
 inline QString kEditCutMenu(const QString &language = QString()) { return TextCatalog::text("StandardMenus.kEditCutMenu", language); }
 inline QString kEditCopyMenu(const QString &language = QString()) { return TextCatalog::text("StandardMenus.kEditCopyMenu", language); }
 inline QString kEditPasteMenu(const QString &language = QString()) { return TextCatalog::text("StandardMenus.kEditPasteMenu", language); }

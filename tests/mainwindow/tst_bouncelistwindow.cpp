@@ -39,6 +39,7 @@
 #include "ui/Toolbar_Main.h"
 #include "ui/cColoredCountLabel.h"
 #include "support/CountingClipboard.h"
+#include "support/FieldMenuCheck.h"
 #include "support/TestFiles.h"
 #include "support/SampleBounces.h"
 
@@ -337,6 +338,50 @@ private slots:
         QGuiApplication::clipboard()->clear();
         Menu().refresh();
         QVERIFY(pasteSpecial->isEnabled());
+        w.Document_HasChanged(false);
+    }
+
+    // The window's fields (a line edit, and the log's text edit) open the program's field menu without
+    // asking the clipboard's owner anything; Paste chosen, or a middle click, reads once, and an owner
+    // that does not answer is said in the status line.
+    void fieldMenusAskOnlyWhenPasted()
+    {
+        HeldClipboard clipboard(QStringLiteral("gil@example.com"));
+        Dlg_Main w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QLineEdit *host = w.ED_POPHostAddress();
+        QTextEdit *log = w.ED_Log();
+        log->setPlainText(QStringLiteral("a line of the log"));
+        QMenu *menu = FieldMenuCheck::open(host);
+        QVERIFY(menu);
+        QCOMPARE(FieldMenuCheck::items(menu),
+                 (QStringList{"Undo (off)", "Redo (off)", "-", "Cut (off)", "Copy (off)", "Paste", "Clear (off)", "-", "Select All (off)"}));
+        menu->close();
+        menu = FieldMenuCheck::open(log->viewport());
+        QVERIFY(menu);
+        QCOMPARE(FieldMenuCheck::items(menu), (QStringList{"Copy (off)", "-", "Select All"}));
+        menu->close();
+        QVERIFY(clipboard.askedNothing());
+
+        QVERIFY(FieldMenuCheck::choose(FieldMenuCheck::open(host), QStringLiteral("Paste")));
+        QCOMPARE(host->text(), QStringLiteral("gil@example.com"));
+        QCOMPARE(clipboard.held->reads, 1);
+        host->clear();
+        FieldMenuCheck::middleClick(host);
+        QCOMPARE(host->text(), QStringLiteral("gil@example.com"));
+        QCOMPARE(clipboard.held->reads, 2);
+        QCOMPARE(clipboard.fetched, (QList<QClipboard::Mode>{QClipboard::Clipboard, QClipboard::Selection}));
+
+        // A middle click into a read-only field asks nothing; one whose owner stopped is said.
+        FieldMenuCheck::middleClick(log->viewport());
+        QCOMPARE(clipboard.held->reads, 2);
+        clipboard.held->silent = true;
+        host->clear();
+        FieldMenuCheck::middleClick(host);
+        QCOMPARE(host->text(), QString());
+        QCOMPARE(w.StatusMessage()->text(), kStatus::kStatusClipboardNotAnswered());
+        QCOMPARE(clipboard.held->reads, 2);
         w.Document_HasChanged(false);
     }
 
