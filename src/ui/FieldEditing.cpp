@@ -5,16 +5,21 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QStyleHints>
 
 #include "text/CatalogKeys.h"
 #include "ui/ClipboardText.h"
+#include "ui/OfferedData.h"
 #include "ui/TextField.h"
+#include "ui/WindowStatus.h"
 
 namespace {
 
@@ -27,6 +32,15 @@ QWidget *menuOwner(QObject *watched)
     return w;
 }
 
+// An outside drag over a field that can take its text; a drag of the program's own carries its data.
+bool outsideDragForField(QObject *watched, const QDropEvent *drag)
+{
+    if (drag->source() || !drag->mimeData())
+        return false;
+    const TextField field = TextField::of(watched);
+    return field.exists() && !field.readOnly() && OfferedData::offersText(drag->mimeData()->formats());
+}
+
 } // namespace
 
 void FieldEditing::install()
@@ -36,12 +50,13 @@ void FieldEditing::install()
         return;
     installed = new FieldEditing;
     installed->setParent(qApp);
+    installed->m_standIn.setText(QStringLiteral(" "));
     qApp->installEventFilter(installed);
 }
 
 bool FieldEditing::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!watched->isWidgetType())
+    if (m_forwarding || !watched->isWidgetType())
         return false;
     switch (event->type()) {
     case QEvent::ContextMenu: {
@@ -74,6 +89,11 @@ bool FieldEditing::eventFilter(QObject *watched, QEvent *event)
         field.paste();
         return true;
     }
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        return dragOver(watched, static_cast<QDragMoveEvent *>(event));
+    case QEvent::Drop:
+        return drop(watched, static_cast<QDropEvent *>(event));
     default:
         return false;
     }
@@ -115,4 +135,55 @@ void FieldEditing::showMenu(const TextField &field, const QPoint &globalPos)
     add(StandardMenus::kEditSelectAllMenu(), QKeySequence::SelectAll, "edit-select-all", field.canSelectAll(),
         &TextField::selectAll);
     menu->popup(globalPos);
+}
+
+bool FieldEditing::dragOver(QObject *watched, QDragMoveEvent *drag)
+{
+    if (!outsideDragForField(watched, drag))
+        return false;
+    // The field decides from the formats alone, through data that stands for the text: Qt's text edit
+    // would read the text at every move of the mouse.
+    const QPoint pos = drag->position().toPoint();
+    QDragEnterEvent enter(pos, drag->possibleActions(), &m_standIn, drag->buttons(), drag->modifiers());
+    QDragMoveEvent move(pos, drag->possibleActions(), &m_standIn, drag->buttons(), drag->modifiers());
+    QDragMoveEvent &forwarded = drag->type() == QEvent::DragEnter ? enter : move;
+    {
+        const QScopedValueRollback forwarding(m_forwarding, true);
+        QCoreApplication::sendEvent(watched, &forwarded);
+    }
+    drag->setDropAction(forwarded.dropAction());
+    if (forwarded.isAccepted())
+        drag->accept(forwarded.answerRect());
+    else
+        drag->ignore(forwarded.answerRect());
+    return true;
+}
+
+bool FieldEditing::drop(QObject *watched, QDropEvent *drop)
+{
+    if (!outsideDragForField(watched, drop))
+        return false;
+    const OfferedData::Read read
+        = OfferedData::read(*drop->mimeData(), drop->mimeData()->formats(), OfferedData::Prefer::Text);
+    if (!read.answered) {
+        // The field ends the drag it showed, as for a drag that left it.
+        QDragLeaveEvent leave;
+        {
+            const QScopedValueRollback forwarding(m_forwarding, true);
+            QCoreApplication::sendEvent(watched, &leave);
+        }
+        drop->ignore();
+        WindowStatus::say(static_cast<QWidget *>(watched)->window(), kStatus::kStatusDropNotAnswered());
+        return true;
+    }
+    QMimeData text;
+    text.setText(read.text);
+    QDropEvent forwarded(drop->position(), drop->possibleActions(), &text, drop->buttons(), drop->modifiers());
+    {
+        const QScopedValueRollback forwarding(m_forwarding, true);
+        QCoreApplication::sendEvent(watched, &forwarded);
+    }
+    drop->setDropAction(forwarded.dropAction());
+    drop->setAccepted(forwarded.isAccepted());
+    return true;
 }

@@ -385,6 +385,59 @@ private slots:
         w.Document_HasChanged(false);
     }
 
+    // A drag's data is one question to the program it comes from: read as the drag enters, kept through
+    // its moves and its drop. A program that does not answer is said in the status line, once.
+    void dropReadsItsDataOnce_data()
+    {
+        QTest::addColumn<QStringList>("offered");
+        QTest::addColumn<bool>("stalled");
+        QTest::addColumn<QStringList>("listed");
+        const QStringList filesAndPaths{"text/uri-list", "text/plain"};
+        QTest::newRow("files") << filesAndPaths << false << QStringList{"cy@example.net"};
+        QTest::newRow("text") << QStringList{"text/plain;charset=utf-8", "text/plain"} << false << QStringList{"dee@example.net"};
+        QTest::newRow("a program that stops") << filesAndPaths << true << QStringList{};
+    }
+    void dropReadsItsDataOnce()
+    {
+        QFETCH(QStringList, offered);
+        QFETCH(bool, stalled);
+        QFETCH(QStringList, listed);
+        QTemporaryDir dir;
+        const QString one = TestFiles::write(dir.filePath("one.eml"), SampleBounces::dsn("cy@example.net", "5.1.1"));
+        Dlg_Main w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        CountingClipboard data;
+        data.offered = offered;
+        data.links = {QUrl::fromLocalFile(one)};
+        data.text = offered.contains("text/uri-list") ? one : QString::fromUtf8(SampleBounces::dsn("dee@example.net", "5.1.1"));
+        data.stalled = stalled;
+        int beeps = 0; // the status line beeps as it says a failure
+        moToolbox::AlertSeam::get().beep = [&] { ++beeps; };
+        const auto quiet = qScopeGuard([] { moToolbox::AlertSeam::get().beep = {}; });
+        QWidget *target = w.LB_BounceList()->viewport();
+        const QPoint at(20, 20);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QCOMPARE(enter.isAccepted(), !stalled);
+        for (int i = 0; i < 3; ++i) {
+            QDragMoveEvent move(at + QPoint(i, i), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &move);
+        }
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        if (stalled) {
+            QApplication::sendEvent(target, &drop);
+            QCOMPARE(w.StatusMessage()->text(), kStatus::kStatusDropNotAnswered());
+        } else {
+            QVERIFY(runDredge(w, [&] { QApplication::sendEvent(target, &drop); }));
+        }
+        QCOMPARE(drop.isAccepted(), !stalled);
+        QCOMPARE(beeps, stalled ? 1 : 0);
+        QCOMPARE(data.reads, 1);
+        QCOMPARE(addresses(w.LB_BounceList()), listed);
+        w.Document_HasChanged(false);
+    }
+
     // A list of the user's own, pasted with Paste Special or dredged from a text file, is listed whole
     // (past what one message of a mailbox may list), each address once, in slices: the progress window
     // shows and the window answers while rows come in. Dredged again, every address counts twice.

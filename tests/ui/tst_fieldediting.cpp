@@ -2,7 +2,9 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <QTextEdit>
@@ -12,9 +14,12 @@
 #include "base/Clock.h"
 #include "support/CountingClipboard.h"
 #include "support/FieldMenuCheck.h"
+#include "text/CatalogKeys.h"
+#include "ui/Alerts.h"
 #include "ui/ClipboardText.h"
 #include "ui/FieldEditing.h"
 #include "ui/OfferedData.h"
+#include "ui/WindowStatus.h"
 
 namespace {
 
@@ -66,6 +71,34 @@ struct Field {
                                                 : static_cast<QLineEdit *>(field)->text();
     }
 };
+
+// Every alert's text, each answered at once.
+struct AlertsSeen {
+    QStringList texts;
+    AlertsSeen()
+    {
+        moToolbox::AlertSeam::get().beforeShow = [this](QMessageBox *box) {
+            texts << box->text();
+            QTimer::singleShot(0, box, [box] { box->defaultButton()->click(); });
+        };
+    }
+    ~AlertsSeen() { moToolbox::AlertSeam::get().beforeShow = {}; }
+};
+
+// A drag from another program over target: it enters, moves, and is dropped.
+bool dragAndDrop(QWidget *target, const QMimeData *data)
+{
+    const QPoint at(4, 4);
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    for (int i = 0; i < 3; ++i) {
+        QDragMoveEvent move(at + QPoint(i, 0), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+    }
+    QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
 
 const QStringList kEmptyFieldMenu{"Undo (off)", "Redo (off)", "-",          "Cut (off)", "Copy (off)",
                                   "Paste",      "Clear (off)", "-", "Select All (off)"};
@@ -232,6 +265,49 @@ private slots:
         QCOMPARE(read.text, text);
         // What offered text and gave none did not answer.
         QCOMPARE(read.answered, !stalled);
+    }
+
+    // A text dragged from another program over a field is read once, at the drop: the field decides on
+    // the way from the formats alone. A program that does not answer is said where the window says such
+    // things: its status line, or an alert.
+    void dropOnFieldReadsOnce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("stalled");
+        QTest::addColumn<bool>("statusLine");
+        QTest::newRow("line edit") << "line edit" << false << false;
+        QTest::newRow("text edit") << "text edit" << false << false;
+        QTest::newRow("plain text edit") << "plain text edit" << false << false;
+        QTest::newRow("stalled, a window without a status line") << "text edit" << true << false;
+        QTest::newRow("stalled, a window with a status line") << "line edit" << true << true;
+    }
+    void dropOnFieldReadsOnce()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, stalled);
+        QFETCH(bool, statusLine);
+        Field f(kind);
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QStringList said;
+        if (statusLine)
+            WindowStatus::setLine(&f.window, [&](const QString &text) { said << text; });
+        AlertsSeen alerts;
+        CountingClipboard data;
+        data.offered = QStringList{"text/plain;charset=utf-8", "text/plain"};
+        data.text = QStringLiteral("gil@example.com");
+        data.stalled = stalled;
+
+        QCOMPARE(dragAndDrop(f.target, &data), !stalled);
+        QCOMPARE(data.reads, 1);
+        QCOMPARE(f.text(), stalled ? QString() : data.text);
+        const QStringList expected = stalled ? QStringList{kStatus::kStatusDropNotAnswered()} : QStringList{};
+        if (statusLine) {
+            QCOMPARE(said, expected);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(alerts.texts, expected, 30000);
+        }
+        QTest::qWait(0);
+        QCOMPARE(said.size() + alerts.texts.size(), expected.size());
     }
 };
 
