@@ -7,6 +7,9 @@
 #include <QMimeData>
 
 #include "export/ExportChoices.h"
+#include "text/CatalogKeys.h"
+#include "ui/OfferedData.h"
+#include "ui/WindowStatus.h"
 
 namespace {
 constexpr int kCodeRole = Qt::UserRole;
@@ -149,8 +152,16 @@ void ExportFieldList::dropEvent(QDropEvent *event)
             onReordered();
         return;
     }
+    // One question to the program the drag comes from; one that does not answer is said.
+    const QMimeData *data = event->mimeData();
+    const OfferedData::Read read = OfferedData::read(*data, data->formats(), OfferedData::Prefer::Text);
+    if (!read.answered) {
+        event->ignore();
+        WindowStatus::say(window(), kStatus::kStatusDropNotAnswered());
+        return;
+    }
     if (onDropText)
-        onDropText(event->mimeData()->text());
+        onDropText(read.text);
     event->acceptProposedAction();
 }
 

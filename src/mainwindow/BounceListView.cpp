@@ -18,21 +18,9 @@
 #include "dredge/DredgeText.h"
 #include "text/CatalogKeys.h"
 #include "ui/ListBox.h"
+#include "ui/OfferedData.h"
+#include "ui/WindowStatus.h"
 #include "mainwindow/BounceListShownModel.h"
-
-namespace {
-// Local files and folders of a drag, in drag order; a drag that carries any is a drag of files.
-QStringList localPaths(const QMimeData *data)
-{
-    QStringList paths;
-    if (!data || !data->hasUrls())
-        return paths;
-    for (const QUrl &url : data->urls())
-        if (url.isLocalFile())
-            paths << url.toLocalFile();
-    return paths;
-}
-} // namespace
 
 BounceListView::BounceListView(ListBox *list, BounceListModel *model, Window window, QObject *parent)
     : QObject(parent), m_list(list), m_model(model), m_window(std::move(window))
@@ -196,20 +184,55 @@ void BounceListView::LB_BounceList_CellAction(int row, int column)
 
 void BounceListView::LB_BounceList_DropObject(const QMimeData *data)
 {
-    const QStringList paths = localPaths(data);
-    if (!paths.isEmpty()) {
-        QStringList accepted;
-        for (const QString &path : paths)
-            if (DredgeText::acceptsDrop(path))
-                accepted << path;
+    dropped(read(data));
+}
+
+BounceListView::Dragged BounceListView::read(const QMimeData *data)
+{
+    Dragged dragged;
+    if (!data)
+        return dragged;
+    // The formats of a drag come with it; its data is a question to the program it comes from.
+    const QStringList formats = data->formats();
+    if (!OfferedData::offersText(formats))
+        return dragged;
+    const OfferedData::Read read = OfferedData::read(*data, formats, OfferedData::Prefer::Files);
+    dragged.answered = read.answered;
+    // Local files and folders make a drag of files; links elsewhere are text.
+    for (const QUrl &url : read.urls) {
+        if (!url.isLocalFile())
+            continue;
+        dragged.files = true;
+        if (DredgeText::acceptsDrop(url.toLocalFile()))
+            dragged.paths << url.toLocalFile();
+    }
+    if (!dragged.files)
+        dragged.text = read.text;
+    return dragged;
+}
+
+BounceListView::Dragged BounceListView::entered(const QMimeData *data)
+{
+    const Dragged dragged = read(data);
+    if (!dragged.answered)
+        WindowStatus::say(m_list->window(), kStatus::kStatusDropNotAnswered());
+    return dragged;
+}
+
+void BounceListView::dropped(const Dragged &dragged)
+{
+    if (!dragged.answered) {
+        WindowStatus::say(m_list->window(), kStatus::kStatusDropNotAnswered());
+        return;
+    }
+    if (dragged.files && !dragged.paths.isEmpty() && m_window.dredgePaths) {
         // Files are dredged by the window's job, which shows "Idle..." itself when it has done them all.
-        if (!accepted.isEmpty() && m_window.dredgePaths) {
-            m_window.dredgePaths(accepted);
-            return;
-        }
-    } else if (data && data->hasText() && m_window.dredgeText) {
+        m_window.dredgePaths(dragged.paths);
+        return;
+    }
+    if (!dragged.files && !dragged.text.isEmpty() && m_window.dredgeText) {
         // The window shows the status of a dredged text itself.
-        m_window.dredgeText(data->text().toUtf8());
+        m_window.dredgeText(dragged.text.toUtf8());
         return;
     }
     if (m_window.status)
@@ -239,19 +262,6 @@ void BounceListView::Bounce_Remove()
         m_list->setListIndex(-1);
 }
 
-bool BounceListView::acceptsDrag(const QMimeData *data)
-{
-    if (!data)
-        return false;
-    const QStringList paths = localPaths(data);
-    if (paths.isEmpty())
-        return data->hasText();
-    for (const QString &path : paths)
-        if (DredgeText::acceptsDrop(path))
-            return true;
-    return false;
-}
-
 bool BounceListView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_list->viewport()) {
@@ -259,24 +269,27 @@ bool BounceListView::eventFilter(QObject *watched, QEvent *event)
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto *drag = static_cast<QDragMoveEvent *>(event);
-            // The drag's data comes from the program it started in, a question each time it is read:
-            // read once as the drag enters, not at every move of the mouse.
-            if (event->type() == QEvent::DragEnter)
-                m_dragAccepted = acceptsDrag(drag->mimeData());
-            if (m_dragAccepted)
+            // Read once as the drag enters, not at every move of the mouse.
+            if (event->type() == QEvent::DragEnter || !m_dragged)
+                m_dragged = entered(drag->mimeData());
+            if (m_dragged->droppable())
                 drag->acceptProposedAction();
             else
                 drag->ignore();
             return true;
         }
+        case QEvent::DragLeave:
+            m_dragged.reset();
+            break;
         case QEvent::Drop: {
             auto *drop = static_cast<QDropEvent *>(event);
-            if (!acceptsDrag(drop->mimeData())) {
+            const Dragged dragged = m_dragged ? *std::exchange(m_dragged, std::nullopt) : entered(drop->mimeData());
+            if (!dragged.droppable()) {
                 drop->ignore();
                 return true;
             }
             drop->acceptProposedAction();
-            LB_BounceList_DropObject(drop->mimeData());
+            dropped(dragged);
             return true;
         }
         default:

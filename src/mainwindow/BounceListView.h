@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QByteArray>
 #include <QDateTime>
@@ -77,9 +78,6 @@ public:
     // Asks, then removes the rows that were selected when it asked.
     void Bounce_Remove();
 
-    // Whether a drag can be dropped on the list: text, or at least one file or folder that dredges.
-    static bool acceptsDrag(const QMimeData *data);
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -87,6 +85,22 @@ private slots:
     void menuChosen(QAction *action);
 
 private:
+    // What a drag over the list carries, read with one question to the program it comes from.
+    struct Dragged {
+        // The local files and folders that dredge, in drag order, when the drag carries files.
+        QStringList paths;
+        bool files = false;
+        // Else its text (or its links, one a line).
+        QString text;
+        bool answered = true;
+        // Text, or at least one file or folder that dredges.
+        bool droppable() const { return answered && (files ? !paths.isEmpty() : !text.isEmpty()); }
+    };
+    static Dragged read(const QMimeData *data);
+    // A drag that enters: read, and a program that does not answer said, once a drag.
+    Dragged entered(const QMimeData *data);
+    // Lists what was dropped, or says that its program did not answer.
+    void dropped(const Dragged &dragged);
     void selectListedRow();
 
     ListBox *m_list;
@@ -99,6 +113,6 @@ private:
     // The moment the date column's texts are painted for, and its age.
     mutable QDateTime m_paintNow;
     mutable QElapsedTimer m_paintNowAge;
-    // Whether the drag over the list, read as it entered, can be dropped.
-    bool m_dragAccepted = false;
+    // The drag over the list, read as it entered and kept until it is dropped or leaves.
+    std::optional<Dragged> m_dragged;
 };

@@ -19,6 +19,7 @@
 #include "ui/Menu.h"
 #include "ui/Toolbar_Main.h"
 #include "ui/WindowMenuUntitled.h"
+#include "ui/WindowStatus.h"
 
 #include <QLineEdit>
 #include <QTextEdit>
@@ -63,10 +64,8 @@ void Dlg_Main::AddMenuHandlers()
         Dredge_Clipboard();
         return false;
     });
-    connect(&ClipboardText::instance(), &ClipboardText::notAnswered, this, [this](QWidget *window) {
-        if (window == this)
-            Interface_UpdateStatus(kStatus::kStatusClipboardNotAnswered(), -1, true);
-    });
+    // A paste or a drop whose other program did not answer is said here.
+    WindowStatus::setLine(this, [this](const QString &text) { Interface_UpdateStatus(text, -1, true); });
     const struct {
         const char *name;
         QString (*source)(const QString &);

@@ -1,12 +1,12 @@
 #include "ui/ClipboardText.h"
 
-#include <algorithm>
-
-#include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 
 #include "base/Clock.h"
+#include "text/CatalogKeys.h"
+#include "ui/OfferedData.h"
+#include "ui/WindowStatus.h"
 
 ClipboardText &ClipboardText::instance()
 {
@@ -24,37 +24,41 @@ ClipboardText::ClipboardText()
     }
 }
 
-std::function<const QMimeData *()> &ClipboardText::source()
+std::function<const QMimeData *(QClipboard::Mode)> &ClipboardText::source()
 {
-    static std::function<const QMimeData *()> offered = [] {
+    static std::function<const QMimeData *(QClipboard::Mode)> offered = [](QClipboard::Mode mode) {
         const QClipboard *clipboard = QGuiApplication::clipboard();
-        return clipboard ? clipboard->mimeData() : nullptr;
+        return clipboard ? clipboard->mimeData(mode) : nullptr;
     };
     return offered;
 }
 
-ClipboardText::Read ClipboardText::read(QWidget *window)
+ClipboardText::Read ClipboardText::read(QWidget *window, QClipboard::Mode mode)
 {
     Read read;
-    const QMimeData *offered = source() ? source()() : nullptr;
+    const bool clipboard = mode == QClipboard::Clipboard;
+    // Only the clipboard's state is kept: the selection changes with every selection made anywhere.
+    auto found = [&](bool text) {
+        if (clipboard)
+            m_mayHaveText = text;
+    };
+    const QMimeData *offered = source() ? source()(mode) : nullptr;
     if (!offered) {
-        m_mayHaveText = false;
+        found(false);
         return read;
     }
     const QDateTime asked = Clock::now();
     // The formats are asked once: under X each question that gets no answer waits again.
     const QStringList formats = offered->formats();
-    if (formats.isEmpty() && asked.msecsTo(Clock::now()) >= kNoAnswerMs) {
+    const OfferedData::Read data = formats.isEmpty() && asked.msecsTo(Clock::now()) >= kNoAnswerMs
+        ? OfferedData::Read{{}, {}, false}
+        : OfferedData::read(*offered, formats, OfferedData::Prefer::Text);
+    if (!data.answered) {
         read.answered = false;
-        emit notAnswered(window);
+        WindowStatus::say(window, kStatus::kStatusClipboardNotAnswered());
         return read;
     }
-    // As QMimeData::hasText tells it, from the formats already at hand.
-    const bool text = std::any_of(formats.cbegin(), formats.cend(), [](const QString &format) {
-        return format.startsWith(QLatin1String("text/plain")) || format == QLatin1String("text/uri-list");
-    });
-    if (text)
-        read.text = offered->text();
-    m_mayHaveText = !read.text.isEmpty();
+    read.text = data.text;
+    found(!read.text.isEmpty());
     return read;
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QClipboard>
 #include <QObject>
 #include <QString>
 
@@ -24,22 +25,21 @@ public:
 
     struct Read {
         QString text;
-        // False when the owner gave no formats in the time the platform waits: nothing was read.
+        // False when the owner gave no formats in the time the platform waits, or offered text and gave
+        // none (a transfer that stalled): nothing was read.
         bool answered = true;
     };
     // The text, for a paste into window: one question for the formats and, when they hold text, one for
-    // the text. A silent owner is announced with notAnswered(window).
-    Read read(QWidget *window);
+    // the text of one format. The clipboard, or the selection a middle click pastes. A silent owner is
+    // said in the window's status line (see WindowStatus).
+    Read read(QWidget *window, QClipboard::Mode mode = QClipboard::Clipboard);
 
-    // What the clipboard offers, asked only by read(); tests put a stand-in in its place.
-    static std::function<const QMimeData *()> &source();
+    // What the clipboard (or the selection) offers, asked only by read(); tests put a stand-in in its place.
+    static std::function<const QMimeData *(QClipboard::Mode)> &source();
     // An empty list of formats that took this long comes from an owner that did not answer (Qt's X
     // clipboard gives up after 5 s and answers as for an empty clipboard). Measured on the program's
     // clock, which tests pin.
     static constexpr qint64 kNoAnswerMs = 4000;
-
-signals:
-    void notAnswered(QWidget *window);
 
 private:
     ClipboardText();

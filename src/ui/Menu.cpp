@@ -1,20 +1,18 @@
 #include "ui/Menu.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QScopeGuard>
-#include <QTextEdit>
 #include <QTimer>
 
 #include "base/ExceptionGuard.h"
 #include "text/TextCatalog.h"
 #include "ui/ClipboardText.h"
+#include "ui/FieldEditing.h"
+#include "ui/TextField.h"
 #include "ui/cRecentMenuItem.h"
 #include "ui/cWindowMenuItem.h"
 
@@ -109,42 +107,6 @@ bool isEditingName(const QString &name)
     return false;
 }
 
-// The focused text control, seen through one small interface.
-struct EditTarget {
-    QLineEdit *line = nullptr;
-    QTextEdit *text = nullptr;
-    QPlainTextEdit *plain = nullptr;
-
-    static EditTarget focused()
-    {
-        EditTarget t;
-        QWidget *w = QApplication::focusWidget();
-        if (auto *combo = qobject_cast<QComboBox *>(w))
-            w = combo->lineEdit();
-        t.line = qobject_cast<QLineEdit *>(w);
-        t.text = qobject_cast<QTextEdit *>(w);
-        t.plain = qobject_cast<QPlainTextEdit *>(w);
-        return t;
-    }
-    bool exists() const { return line || text || plain; }
-    bool readOnly() const
-    {
-        if (line)
-            return line->isReadOnly();
-        if (text)
-            return text->isReadOnly();
-        return plain && plain->isReadOnly();
-    }
-    bool hasSelection() const
-    {
-        if (line)
-            return line->hasSelectedText() && line->echoMode() == QLineEdit::Normal;
-        if (text)
-            return text->textCursor().hasSelection();
-        return plain && plain->textCursor().hasSelection();
-    }
-};
-
 void collect(const QList<MenuItem *> &level, QList<MenuItem *> &out)
 {
     for (MenuItem *item : level) {
@@ -176,6 +138,7 @@ Menu::Menu()
     qApp->installEventFilter(this);
     // Heard from the start, the clipboard's changes tell whether it may hold text.
     ClipboardText::instance();
+    FieldEditing::install();
 }
 
 class Menu *Menu::existing()
@@ -383,9 +346,9 @@ void Menu::refresh()
 
 void Menu::refreshEditing()
 {
-    const EditTarget t = EditTarget::focused();
+    const TextField t = TextField::focused();
     const bool editable = t.exists() && !t.readOnly();
-    const bool selected = t.exists() && t.hasSelection();
+    const bool selected = t.canCopy();
     const bool clipboardText = ClipboardText::instance().mayHaveText();
     auto set = [this](const char *name, bool on) {
         if (MenuItem *item = find(QString::fromLatin1(name)))
@@ -399,34 +362,20 @@ void Menu::refreshEditing()
 
 bool Menu::runEditing(const QString &name)
 {
-    const EditTarget t = EditTarget::focused();
+    const TextField t = TextField::focused();
     if (!t.exists())
         return false;
     if (name == QLatin1String("EditCut")) {
-        if (t.line) t.line->cut();
-        else if (t.text) t.text->cut();
-        else t.plain->cut();
+        t.cut();
     } else if (name == QLatin1String("EditCopy")) {
-        if (t.line) t.line->copy();
-        else if (t.text) t.text->copy();
-        else t.plain->copy();
-    } else if (name == QLatin1String("EditPaste")) {
-        if (t.readOnly())
-            return false;
-        // The one question to the clipboard's owner, bounded; a silent owner pastes nothing.
-        QWidget *field = t.line ? static_cast<QWidget *>(t.line) : t.text ? static_cast<QWidget *>(t.text) : t.plain;
-        const ClipboardText::Read read = ClipboardText::instance().read(field->window());
-        if (read.text.isEmpty())
-            return true;
-        if (t.line) t.line->insert(read.text);
-        else if (t.text) t.text->insertPlainText(read.text);
-        else t.plain->insertPlainText(read.text);
+        t.copy();
     } else {
         if (t.readOnly())
             return false;
-        if (t.line) t.line->del();
-        else if (t.text) t.text->textCursor().removeSelectedText();
-        else t.plain->textCursor().removeSelectedText();
+        if (name == QLatin1String("EditPaste"))
+            t.paste(); // the one question to the clipboard's owner, bounded
+        else
+            t.clear();
     }
     return true;
 }
@@ -482,16 +431,6 @@ bool Menu::eventFilter(QObject *watched, QEvent *event)
             const auto *window = static_cast<QWidget *>(watched);
             if (window->isWindow() && window->isModal() && window->findChild<QMenuBar *>())
                 QTimer::singleShot(0, this, [this] { refresh(); });
-        }
-        break;
-    case QEvent::KeyPress:
-        // Paste typed into a field reads the clipboard as the menu's Paste does: once, bounded.
-        if (static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste) && watched == QApplication::focusWidget()) {
-            const EditTarget t = EditTarget::focused();
-            if (t.exists() && !t.readOnly()) {
-                runEditing(QStringLiteral("EditPaste"));
-                return true;
-            }
         }
         break;
     case QEvent::ShortcutOverride: {

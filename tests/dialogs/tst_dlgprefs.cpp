@@ -15,6 +15,8 @@
 #include "dialogs/Dlg_Prefs.h"
 #include "mainwindow/Dlg_Main.h"
 #include "rules/BuiltInRules.h"
+#include "support/CountingClipboard.h"
+#include "support/FieldMenuCheck.h"
 #include "support/SelectAllMenuCheck.h"
 #include "support/TestFiles.h"
 #include "text/CatalogKeys.h"
@@ -385,6 +387,44 @@ private slots:
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
         checkSelectAllMenu(w->ED_RemoteListServerURL());
+    }
+
+    // The window's fields, the exclusion list's cell editor too (made when editing starts), open the
+    // program's field menu without asking the clipboard's owner; Paste chosen reads once. The window has
+    // no status line: an owner that does not answer is said in an alert on it.
+    void fieldMenusAskOnlyWhenPasted()
+    {
+        openPrefs();
+        QStringList alerts;
+        moToolbox::AlertSeam::get().beforeShow = [&](QMessageBox *box) {
+            alerts << (box->parentWidget() ? box->parentWidget()->window()->windowTitle() + ": " : QString()) + box->text();
+            QTimer::singleShot(0, box, [box] { box->defaultButton()->click(); });
+        };
+        const auto quiet = qScopeGuard([] { moToolbox::AlertSeam::get() = {}; });
+        HeldClipboard clipboard(QStringLiteral("list.example.org"));
+        QLineEdit *url = w->ED_RemoteListServerURL();
+        url->clear();
+        ListBox *exclusions = w->LB_ExclusionEmail();
+        exclusions->edit(exclusions->model()->index(1, 1));
+        auto *cell = exclusions->viewport()->findChild<QLineEdit *>();
+        QVERIFY(cell);
+        for (QLineEdit *field : {url, cell}) {
+            QMenu *menu = FieldMenuCheck::open(field);
+            QVERIFY(menu);
+            QVERIFY(FieldMenuCheck::items(menu).contains(QStringLiteral("Paste")));
+            menu->close();
+        }
+        QVERIFY(clipboard.askedNothing());
+
+        QVERIFY(FieldMenuCheck::choose(FieldMenuCheck::open(url), QStringLiteral("Paste")));
+        QCOMPARE(url->text(), QStringLiteral("list.example.org"));
+        QCOMPARE(clipboard.held->reads, 1);
+        clipboard.held->silent = true;
+        cell->clear();
+        QVERIFY(FieldMenuCheck::choose(FieldMenuCheck::open(cell), QStringLiteral("Paste")));
+        QCOMPARE(cell->text(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(alerts, QStringList{w->windowTitle() + ": " + kStatus::kStatusClipboardNotAnswered()}, 30000);
+        QCOMPARE(clipboard.held->reads, 1);
     }
 
     void accountPopupRows_data()

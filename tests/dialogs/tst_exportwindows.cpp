@@ -4,15 +4,20 @@
 #include "dialogs/ExportFieldList.h"
 #include "export/ExportChoices.h"
 #include "export/PresetRecord.h"
+#include "support/CountingClipboard.h"
 #include "support/SelectAllMenuCheck.h"
+#include "text/CatalogKeys.h"
+#include "ui/Alerts.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -274,6 +279,45 @@ private slots:
         d.PB_RemoveAll()->click();
         QCOMPARE(d.LB_ExportFields()->count(), 0);
         QVERIFY(!d.PB_Export()->isEnabled());
+    }
+
+    // Fields dragged from another program are read once, at the drop; one that does not answer is said
+    // in an alert on the window (it has no status line), and no field is added.
+    void dropFromAnotherProgramIsReadOnce_data()
+    {
+        QTest::addColumn<bool>("stalled");
+        QTest::newRow("answers") << false;
+        QTest::newRow("stalls") << true;
+    }
+    void dropFromAnotherProgramIsReadOnce()
+    {
+        QFETCH(bool, stalled);
+        QStringList alerts;
+        moToolbox::AlertSeam::get().beforeShow = [&](QMessageBox *box) {
+            alerts << box->text();
+            QTimer::singleShot(0, box, [box] { box->defaultButton()->click(); });
+        };
+        const auto quiet = qScopeGuard([] { moToolbox::AlertSeam::get() = {}; });
+        QList<ExportPresetRow> file{ExportPresetRow{}};
+        int closes = 0;
+        ExportWindowState state;
+        Dlg_Export d(state, hooks(&file, &closes));
+        d.show();
+        CountingClipboard data;
+        data.offered = QStringList{"text/plain;charset=utf-8", "text/plain"};
+        data.text = ExportChoices::dragText({{"E-mail Address", "2"}, {"Date", "4"}});
+        data.stalled = stalled;
+        QWidget *target = d.LB_ExportFields()->viewport();
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QVERIFY(enter.isAccepted());
+        QDragMoveEvent move(QPoint(6, 6), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        QDropEvent drop(QPoint(6, 6), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        QCOMPARE(data.reads, 1);
+        QCOMPARE(d.LB_ExportFields()->count(), stalled ? 0 : 2);
+        QTRY_COMPARE_WITH_TIMEOUT(alerts, stalled ? QStringList{kStatus::kStatusDropNotAnswered()} : QStringList{}, 30000);
     }
 };
 

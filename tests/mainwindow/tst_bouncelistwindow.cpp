@@ -38,6 +38,8 @@
 #include "ui/Menu.h"
 #include "ui/Toolbar_Main.h"
 #include "ui/cColoredCountLabel.h"
+#include "support/CountingClipboard.h"
+#include "support/FieldMenuCheck.h"
 #include "support/TestFiles.h"
 #include "support/SampleBounces.h"
 
@@ -57,40 +59,6 @@ class Dlg_Progress *visibleProgressWindow()
             return p;
     return nullptr;
 }
-
-// A clipboard another program holds, put in place of the program's view of it: every question about
-// its formats and every read of its data is counted. A silent owner gives no formats, and the wait for
-// them moves the program's clock past the time a platform waits.
-class CountingClipboard : public QMimeData {
-public:
-    QStringList offered;
-    QString text;
-    bool silent = false;
-    mutable int asked = 0; // formats() and hasFormat()
-    mutable int reads = 0;
-
-    QStringList formats() const override
-    {
-        ++asked;
-        if (!silent)
-            return offered;
-        Clock::setFixed(Clock::now().addMSecs(ClipboardText::kNoAnswerMs + 1000));
-        return {};
-    }
-    bool hasFormat(const QString &format) const override
-    {
-        ++asked;
-        return !silent && offered.contains(format);
-    }
-
-protected:
-    QVariant retrieveData(const QString &mimeType, QMetaType) const override
-    {
-        ++reads;
-        const bool plain = mimeType.startsWith(QLatin1String("text/plain")) && offered.contains(QLatin1String("text/plain"));
-        return !silent && plain ? QVariant(text) : QVariant();
-    }
-};
 
 bool runDredge(Dlg_Main &w, const std::function<void()> &start)
 {
@@ -282,34 +250,42 @@ private slots:
 
     // The program that holds the clipboard answers only while it runs: no menu refresh, listed batch,
     // activation or shortcut asks it anything; Paste Special, or Paste typed into a field, asks once
-    // for the formats and reads the text once. A silent owner is said in the status line, and Paste
-    // stays on; a clipboard found without text turns Paste Special off until the clipboard changes.
+    // for the formats and reads the text of one format once. A silent owner, or one that offers text and
+    // then sends none (a transfer that stalls), is said in the status line, and Paste stays on; a
+    // clipboard found without text turns Paste Special off until the clipboard changes.
     void clipboardIsAskedOnlyWhenPasted_data()
     {
         QTest::addColumn<bool>("special"); // Paste Special, or Ctrl+V in the host field
-        QTest::addColumn<QString>("format");
-        QTest::addColumn<bool>("silent");
+        QTest::addColumn<QStringList>("offered");
+        QTest::addColumn<QString>("owner"); // answers, silent or stalls
         QTest::addColumn<QStringList>("pasted");
         const QStringList two{"gil@example.com", "hal@example.com"};
-        QTest::newRow("Paste Special, text") << true << "text/plain" << false << two;
-        QTest::newRow("Paste Special, a picture") << true << "image/png" << false << QStringList{};
-        QTest::newRow("Paste Special, a silent owner") << true << "text/plain" << true << QStringList{};
-        QTest::newRow("Ctrl+V, text") << false << "text/plain" << false << QStringList{"gil@example.com"};
-        QTest::newRow("Ctrl+V, a silent owner") << false << "text/plain" << true << QStringList{};
+        const QStringList text{"text/plain"};
+        const QStringList texts{"text/plain;charset=utf-8", "text/plain"};
+        QTest::newRow("Paste Special, text") << true << text << "answers" << two;
+        QTest::newRow("Paste Special, a picture") << true << QStringList{"image/png"} << "answers" << QStringList{};
+        QTest::newRow("Paste Special, a silent owner") << true << text << "silent" << QStringList{};
+        QTest::newRow("Paste Special, a stalled transfer") << true << texts << "stalls" << QStringList{};
+        QTest::newRow("Ctrl+V, text") << false << text << "answers" << QStringList{"gil@example.com"};
+        QTest::newRow("Ctrl+V, a silent owner") << false << text << "silent" << QStringList{};
+        QTest::newRow("Ctrl+V, a stalled transfer") << false << texts << "stalls" << QStringList{};
     }
     void clipboardIsAskedOnlyWhenPasted()
     {
         QFETCH(bool, special);
-        QFETCH(QString, format);
-        QFETCH(bool, silent);
+        QFETCH(QStringList, offered);
+        QFETCH(QString, owner);
         QFETCH(QStringList, pasted);
+        const bool silent = owner == QLatin1String("silent");
+        const bool stalls = owner == QLatin1String("stalls");
         const QDateTime pinned = Clock::now();
         CountingClipboard held;
-        held.offered = QStringList{format};
+        held.offered = offered;
         held.text = pasted.join('\n');
         held.silent = silent;
+        held.stalled = stalls;
         int fetched = 0; // the clipboard's data asked for at all
-        const auto kept = std::exchange(ClipboardText::source(), [&]() -> const QMimeData * {
+        const auto kept = std::exchange(ClipboardText::source(), [&](QClipboard::Mode) -> const QMimeData * {
             ++fetched;
             return &held;
         });
@@ -347,21 +323,118 @@ private slots:
             QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
         }
         QCOMPARE(held.asked, 1);
-        QCOMPARE(held.reads, pasted.isEmpty() ? 0 : 1);
+        QCOMPARE(held.reads, pasted.isEmpty() && !stalls ? 0 : 1);
         if (special && !pasted.isEmpty())
             QVERIFY(done.wait(30000));
         QCOMPARE(addresses(w.LB_BounceList()), QStringList{"ida@example.com"} + (special ? pasted : QStringList{}));
         if (!special)
             QCOMPARE(field->text(), pasted.join(QString()));
-        if (silent)
+        if (silent || stalls)
             QCOMPARE(w.StatusMessage()->text(), kStatus::kStatusClipboardNotAnswered());
 
         // What the read found keeps Paste Special on or turns it off, until the clipboard changes.
         Menu().refresh();
-        QCOMPARE(pasteSpecial->isEnabled(), silent || !pasted.isEmpty());
+        QCOMPARE(pasteSpecial->isEnabled(), silent || stalls || !pasted.isEmpty());
         QGuiApplication::clipboard()->clear();
         Menu().refresh();
         QVERIFY(pasteSpecial->isEnabled());
+        w.Document_HasChanged(false);
+    }
+
+    // The window's fields (a line edit, and the log's text edit) open the program's field menu without
+    // asking the clipboard's owner anything; Paste chosen, or a middle click, reads once, and an owner
+    // that does not answer is said in the status line.
+    void fieldMenusAskOnlyWhenPasted()
+    {
+        HeldClipboard clipboard(QStringLiteral("gil@example.com"));
+        Dlg_Main w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QLineEdit *host = w.ED_POPHostAddress();
+        QTextEdit *log = w.ED_Log();
+        log->setPlainText(QStringLiteral("a line of the log"));
+        QMenu *menu = FieldMenuCheck::open(host);
+        QVERIFY(menu);
+        QCOMPARE(FieldMenuCheck::items(menu),
+                 (QStringList{"Undo (off)", "Redo (off)", "-", "Cut (off)", "Copy (off)", "Paste", "Clear (off)", "-", "Select All (off)"}));
+        menu->close();
+        menu = FieldMenuCheck::open(log->viewport());
+        QVERIFY(menu);
+        QCOMPARE(FieldMenuCheck::items(menu), (QStringList{"Copy (off)", "-", "Select All"}));
+        menu->close();
+        QVERIFY(clipboard.askedNothing());
+
+        QVERIFY(FieldMenuCheck::choose(FieldMenuCheck::open(host), QStringLiteral("Paste")));
+        QCOMPARE(host->text(), QStringLiteral("gil@example.com"));
+        QCOMPARE(clipboard.held->reads, 1);
+        host->clear();
+        FieldMenuCheck::middleClick(host);
+        QCOMPARE(host->text(), QStringLiteral("gil@example.com"));
+        QCOMPARE(clipboard.held->reads, 2);
+        QCOMPARE(clipboard.fetched, (QList<QClipboard::Mode>{QClipboard::Clipboard, QClipboard::Selection}));
+
+        // A middle click into a read-only field asks nothing; one whose owner stopped is said.
+        FieldMenuCheck::middleClick(log->viewport());
+        QCOMPARE(clipboard.held->reads, 2);
+        clipboard.held->silent = true;
+        host->clear();
+        FieldMenuCheck::middleClick(host);
+        QCOMPARE(host->text(), QString());
+        QCOMPARE(w.StatusMessage()->text(), kStatus::kStatusClipboardNotAnswered());
+        QCOMPARE(clipboard.held->reads, 2);
+        w.Document_HasChanged(false);
+    }
+
+    // A drag's data is one question to the program it comes from: read as the drag enters, kept through
+    // its moves and its drop. A program that does not answer is said in the status line, once.
+    void dropReadsItsDataOnce_data()
+    {
+        QTest::addColumn<QStringList>("offered");
+        QTest::addColumn<bool>("stalled");
+        QTest::addColumn<QStringList>("listed");
+        const QStringList filesAndPaths{"text/uri-list", "text/plain"};
+        QTest::newRow("files") << filesAndPaths << false << QStringList{"cy@example.net"};
+        QTest::newRow("text") << QStringList{"text/plain;charset=utf-8", "text/plain"} << false << QStringList{"dee@example.net"};
+        QTest::newRow("a program that stops") << filesAndPaths << true << QStringList{};
+    }
+    void dropReadsItsDataOnce()
+    {
+        QFETCH(QStringList, offered);
+        QFETCH(bool, stalled);
+        QFETCH(QStringList, listed);
+        QTemporaryDir dir;
+        const QString one = TestFiles::write(dir.filePath("one.eml"), SampleBounces::dsn("cy@example.net", "5.1.1"));
+        Dlg_Main w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        CountingClipboard data;
+        data.offered = offered;
+        data.links = {QUrl::fromLocalFile(one)};
+        data.text = offered.contains("text/uri-list") ? one : QString::fromUtf8(SampleBounces::dsn("dee@example.net", "5.1.1"));
+        data.stalled = stalled;
+        int beeps = 0; // the status line beeps as it says a failure
+        moToolbox::AlertSeam::get().beep = [&] { ++beeps; };
+        const auto quiet = qScopeGuard([] { moToolbox::AlertSeam::get().beep = {}; });
+        QWidget *target = w.LB_BounceList()->viewport();
+        const QPoint at(20, 20);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QCOMPARE(enter.isAccepted(), !stalled);
+        for (int i = 0; i < 3; ++i) {
+            QDragMoveEvent move(at + QPoint(i, i), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &move);
+        }
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        if (stalled) {
+            QApplication::sendEvent(target, &drop);
+            QCOMPARE(w.StatusMessage()->text(), kStatus::kStatusDropNotAnswered());
+        } else {
+            QVERIFY(runDredge(w, [&] { QApplication::sendEvent(target, &drop); }));
+        }
+        QCOMPARE(drop.isAccepted(), !stalled);
+        QCOMPARE(beeps, stalled ? 1 : 0);
+        QCOMPARE(data.reads, 1);
+        QCOMPARE(addresses(w.LB_BounceList()), listed);
         w.Document_HasChanged(false);
     }
 
