@@ -177,8 +177,12 @@ private:
     void answerPop3(const QByteArray &line)
     {
         const QByteArray cmd = line.split(' ').value(0).toUpper();
-        if (cmd == "STAT" || cmd == "LIST")
-            m_socket->write("+OK 1 300\r\n");
+        // Sizes prove the messages' names: a listing gives them too.
+        const QByteArray size = m_scenario == Scenario::Pop3Costly ? QByteArray::number(m_message.size()) : "300";
+        if (cmd == "STAT" || (cmd == "LIST" && line.contains(' ')))
+            m_socket->write("+OK 1 " + size + "\r\n");
+        else if (cmd == "LIST")
+            m_socket->write("+OK\r\n1 " + size + "\r\n.\r\n");
         else if (cmd == "UIDL") // the session names the messages first: one, "m1"
             m_socket->write(line.contains(' ') ? "+OK 1 m1\r\n" : "+OK\r\n1 m1\r\n.\r\n");
         else if (cmd == "RETR" && m_scenario == Scenario::Pop3Costly)
