@@ -774,6 +774,7 @@ bool BounceEngine::Bounce_Process_DSN(QStringView header, QStringView part, cons
             log(QStringLiteral("[x] Extracting address from DSN record (#") + code + QLatin1Char(')'));
 
             QString recipient;
+            QStringView recipientField;
             for (const char16_t *name : kDsnRecipientFields) {
                 if (!recipient.isEmpty())
                     break;
@@ -790,10 +791,12 @@ bool BounceEngine::Bounce_Process_DSN(QStringView header, QStringView part, cons
                     candidate = value;
                 // A bare local name, a pipe command or a mailbox file is no address; the next field may
                 // hold one.
-                if (candidate.contains(QLatin1Char('@')) && !isPipeOrPath(candidate))
+                if (candidate.contains(QLatin1Char('@')) && !isPipeOrPath(candidate)) {
                     recipient = candidate;
+                    recipientField = QStringView(name).chopped(2);
+                }
             }
-            taken = Mail_Extract(recipient, status, date, token) || taken;
+            taken = extractRecipient(recipient, recipientField, status, date, token) || taken;
         }
         if (!taken)
             logNothingListed(subject);
@@ -1069,6 +1072,27 @@ bool BounceEngine::Mail_Extract(QStringView text, const QString &status, const Q
                                                        });
         return extraction.taken;
     });
+}
+
+bool BounceEngine::extractRecipient(QStringView value, QStringView fieldName, const QString &status,
+                                    const QDateTime &date, const QString &token)
+{
+    Extraction extraction = startExtraction(status, date, token, {});
+    bool first = true;
+    bool refused = false; // the budget refused the first
+    const qsizetype unread = CandidateWalk(value).run(
+        [&] {
+            if (!std::exchange(first, false))
+                return false;
+            refused = !takeCandidate();
+            return !refused;
+        },
+        [&](const QString &address, const QString &deliveryTarget) { handOn(extraction, address, deliveryTarget); });
+    if (refused)
+        m_budget.passedOver += unread;
+    else if (unread > 0)
+        log(TextCatalog::fill(kStatus::kStatusRecordNamesOneRecipient(), QString::number(unread), fieldName.toString()));
+    return extraction.taken;
 }
 
 BounceEngine::Extraction BounceEngine::startExtraction(const QString &status, const QDateTime &date,

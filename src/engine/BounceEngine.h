@@ -145,6 +145,10 @@ private:
     // Shows and logs the start of an extraction.
     Extraction startExtraction(const QString &status, const QDateTime &date, const QString &token,
                                const QSet<QString> &ownAddresses);
+    // A report record names one recipient: the first address of its recipient field's value is handed
+    // on, and those after it are passed over, said in one log line naming the field.
+    bool extractRecipient(QStringView value, QStringView fieldName, const QString &status, const QDateTime &date,
+                          const QString &token);
     // Logs one candidate and hands it on when it is a new valid address.
     void handOn(Extraction &extraction, const QString &address, const QString &deliveryTarget);
     // Counts one candidate read; false, and nothing counted, when the message's budget is spent.

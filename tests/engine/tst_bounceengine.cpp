@@ -114,6 +114,22 @@ private slots:
             << QStringList{"Soft|dave@example.com|Mailbox is full|2026-03-15 10:30:00|1|unmarked|IconAlert"}
             << QStringList{"1 entry", "0", "1", "0"};
 
+        // A record names one recipient: a stranger's list in its field costs one row and one line.
+        QTest::newRow("notification whose first record lists three recipients")
+            << "dsn-recipient-list.eml" << false << builtIn << true
+            << QStringList{" ~ Mail Subject: 'Undelivered Mail Returned to Sender'",
+                           "[x] Extracting address from DSN record (#5.1.1)",
+                           " ~ Extracting bounce email addresses from \"Hard\tBad destination mailbox address\"",
+                           " ~ Address found: <ann@example.org>",
+                           " ~ A report record names one recipient: 2 more in its Final-Recipient field were passed over",
+                           " ~ Mail Subject: 'Undelivered Mail Returned to Sender'",
+                           "[x] Extracting address from DSN record (#5.2.2)",
+                           " ~ Extracting bounce email addresses from \"Soft\tMailbox is full\"",
+                           " ~ Address found: <dan@example.net>"}
+            << QStringList{"Hard|ann@example.org|Bad destination mailbox address|2026-03-13 09:12:44|1|unmarked|IconStop",
+                           "Soft|dan@example.net|Mailbox is full|2026-03-13 09:12:44|1|unmarked|IconAlert"}
+            << QStringList{"2 entries", "1", "1", "0"};
+
         QTest::newRow("qmail text cut at the marker, phrase beats code")
             << "qmail-free-text.eml" << false << builtIn << true
             << QStringList{" ~ Mail Subject: 'failure notice'",
