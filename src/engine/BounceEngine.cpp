@@ -567,15 +567,14 @@ bool BounceEngine::readMessage(QByteArrayView raw, qsizetype textSize)
 {
     // Bytes map one to one onto characters here; header values are decoded in their charset later.
     // The message is decoded once: header, body and the text walked for addresses are stretches of it,
-    // so a message of megabytes is never copied whole. A listing may add the rest of a text beyond the
-    // part read: room is kept for it, so that nothing read moves.
+    // so a message of megabytes is never copied whole. A listing of a text of the user's own grows it by
+    // the text's rest.
     const auto release = qScopeGuard([this] {
         m_text = QString();
         m_header = QString();
         m_rest = QByteArrayView();
     });
-    m_text.reserve(textSize);
-    m_text.append(QLatin1String(raw.data(), raw.size()));
+    m_text = QString::fromLatin1(raw);
     m_rest = QByteArrayView(raw.data(), textSize).sliced(raw.size());
     QChar *const text = m_text.data();
     const qsizetype split = blankLineAt(m_text);
@@ -948,8 +947,8 @@ bool BounceEngine::Bounce_Process_Default(QStringView header, QStringView body, 
         if (source != RuleLines::SourceRecipient)
             own = ownAddresses(header);
         if (m_wholeText) {
-            // The listing keeps the text it walks: the message's own, grown by the rest of the text in
-            // the room kept for it, or else a copy.
+            // The listing keeps the text it walks: the message's own, grown by the rest of the text, or
+            // else a copy.
             QString storage;
             const QStringView read(m_text);
             if (toTheEnd && text.data() + text.size() == read.data() + read.size()) {
