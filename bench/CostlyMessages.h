@@ -49,9 +49,69 @@ inline QByteArray deliveryReport(qsizetype size, int recipients = -1)
     return dsn;
 }
 
+// A free-text bounce whose header holds line, repeated up to size, after its own fields.
+inline QByteArray headerOf(const QByteArray &line, qsizetype size)
+{
+    const QByteArray body = "\r\n<gone@example.net>: No such user here\r\n";
+    QByteArray m = "From: MAILER-DAEMON@mx.example.net\r\nTo: news@lists.example.com\r\nSubject: failure notice\r\n"
+                   "Date: Mon, 14 Dec 2026 09:00:00 +0000\r\n";
+    m.reserve(size);
+    while (m.size() + line.size() + body.size() <= size)
+        m += line;
+    return m + body;
+}
+
+// A free-text bounce on one line without a line end, of size bytes: its subject (what the rules
+// read) runs on into its report.
+inline QByteArray oneLine(qsizetype size)
+{
+    QByteArray m = "Subject: failure notice. Mail Delivery System: <gone@example.net>: No such user here.";
+    m.reserve(size);
+    while (m.size() + 20 <= size)
+        m += " words of plain text";
+    return m;
+}
+
+// A free-text bounce with an attachment, a file in Base64 lines up to size.
+inline QByteArray withAttachment(qsizetype size)
+{
+    QByteArray m = "From: MAILER-DAEMON@mx.example.net\r\nTo: news@lists.example.com\r\nSubject: failure notice\r\n"
+                   "Date: Mon, 14 Dec 2026 09:00:00 +0000\r\nMIME-Version: 1.0\r\n"
+                   "Content-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n"
+                   "--b1\r\nContent-Type: text/plain\r\n\r\n<gone@example.net>: No such user here\r\n\r\n"
+                   "--b1\r\nContent-Type: application/pdf; name=\"offer.pdf\"\r\nContent-Transfer-Encoding: base64\r\n"
+                   "Content-Disposition: attachment; filename=\"offer.pdf\"\r\n\r\n";
+    m.reserve(size);
+    QByteArray bytes(57, '\0');
+    quint32 seed = 1;
+    while (m.size() + 78 + 8 <= size) {
+        for (char &b : bytes) {
+            seed = seed * 1103515245 + 12345;
+            b = char(seed >> 24);
+        }
+        m += bytes.toBase64() + "\r\n";
+    }
+    return m + "--b1--\r\n";
+}
+
+// Messages whose cost lies in their size alone, each failing gone@example.net: a header of hundreds
+// of thousands of short fields (of 3.7 to 3.9 MB whatever size is, for the first two), one line of
+// size bytes, a bounce with an attachment.
+inline QList<CostlyMessage> sized(qsizetype size = kBytes)
+{
+    return {
+        {"560,000 lines of \"From:\"", headerOf("From:\r\n", 560000 * 7 + 200)},
+        {"500,000 \"X-A: b\"", headerOf("X-A: b\r\n", 500000 * 8 + 200)},
+        {"every line a \"Subject:\"", headerOf("Subject: failure notice\r\n", size)},
+        {"one line of 4 MB", oneLine(size)},
+        {"plain bounce with 4 MB of Base64 attachment", withAttachment(size)},
+    };
+}
+
 // Each about size bytes long, but for the tags (3,500 lines of 200), the accents (2 M), the encoded
 // words (280,000 of one charset, 174,000 over 25) and the report's 20,000 recipients, which keep their
-// counts, and the boundaries (1,000 and 60,000 characters), which keep their lengths.
+// counts, the boundaries (1,000 and 60,000 characters), which keep their lengths, and the first two
+// of sized().
 inline QList<CostlyMessage> all(qsizetype size = kBytes)
 {
     QList<CostlyMessage> out;
@@ -126,7 +186,7 @@ inline QList<CostlyMessage> all(qsizetype size = kBytes)
                 SampleBounces::longBoundaryReport(1000, size)});
     out.append({"report with a boundary of 60,000 characters over lines nearly matching it",
                 SampleBounces::longBoundaryReport(60000, size)});
-    return out;
+    return out + sized(size);
 }
 
 } // namespace CostlyMessages

@@ -8,6 +8,7 @@
 // (a dredged quoted list's line at its length limit).
 #include "BenchSupport.h"
 #include "CostlyMessages.h"
+#include "QuietEngineWindow.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,29 +18,9 @@
 #include "base/AppFolders.h"
 #include "bouncelist/BounceListModel.h"
 #include "engine/BounceEngine.h"
-#include "engine/BounceEngineWindow.h"
 #include "mailtext/MailParsingLib_v2.h"
-#include "rules/BuiltInRules.h"
 
 namespace {
-
-class QuietWindow : public BounceEngineWindow {
-public:
-    QList<RuleLine> rules;
-    qint64 logBytes = 0;
-    qint64 logLines = 0;
-    void Interface_UpdateStatus(const QString &, qint64, bool) override {}
-    void POP3_Log(const QString &text, qint64) override
-    {
-        logBytes += text.size();
-        ++logLines;
-    }
-    QList<RuleLine> rulesSnapshot() const override { return rules; }
-    bool skipAllRules() const override { return false; }
-    void Document_HasChanged(bool) override {}
-    QStringList emailExclusion() const override { return {QStringLiteral("@excluded.example\t1")}; }
-    QString remoteListManagerAddress() const override { return QString(); }
-};
 
 const char *const kCodes[] = {"5.1.1", "5.0.0", "4.2.2", "5.2.1", "5.7.1", "4.4.7", "5.9.9", "5.5.4"};
 const char *const kPhrases[] = {"No such user here", "Mailbox is full", "quota exceeded", "relay not permitted",
@@ -134,7 +115,7 @@ void runLarge(BounceEngine &engine, BounceListModel &list, qint64 megabytes)
     }
 }
 
-void runCostly(QuietWindow &window, const QList<int> &chosen)
+void runCostly(QuietEngineWindow &window, const QList<int> &chosen)
 {
     const QList<CostlyMessage> all = CostlyMessages::all();
     for (int i = 0; i < all.size(); ++i) {
@@ -178,9 +159,7 @@ int main(int argc, char **argv)
         bytes += corpus.last().size();
     }
 
-    QuietWindow window;
-    for (const QString &line : BuiltInRules::lines())
-        window.rules << RuleLines::fromLine(line);
+    QuietEngineWindow window;
     RuleLine unsubscribe;
     unsubscribe.active = true;
     unsubscribe.field = RuleLines::FieldSubject;

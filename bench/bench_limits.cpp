@@ -18,14 +18,18 @@
 //     those and 10 new messages: the longest pause of the session's thread (UIDL, LIST, the comparison).
 // Then the field table (FieldTable below): every header and report field the engine reads filled to
 // 4 MB, a row each, with the window's CPU time, its longest pause and whether the address was listed.
+// Then the engine table: messages whose cost is their size, the engine's CPU time of each (best of five).
 // A session that lists nothing prints the last lines of its log, which say why.
 // The server runs in its own thread and sends as fast as the client reads.
 // Usage: bench_limits [--kb size] [scenario number ...] (all when none is given); --kb makes the costly
 // messages (and the field table's) of that many KB instead of 4 MB. bench_limits [--kb size] --fields
 // [word ...] runs only the field table's rows whose label holds one of the words ("Date", "blanks"),
 // all when none is given, with its two plain rows to hold them against (about a minute for all).
+// bench_limits [--kb size] --engine [word ...] runs only the engine table (EngineTable below), or its
+// rows whose label holds one of the words.
 #include "BenchSupport.h"
 #include "CostlyMessages.h"
+#include "QuietEngineWindow.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -41,12 +45,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 #include <functional>
 #include <future>
 #include <memory>
 
 #include "app/Main.h"
 #include "base/Clock.h"
+#include "bouncelist/BounceListModel.h"
+#include "engine/BounceEngine.h"
 #include "mailbox/MAIL_Socket.h"
 #include "mainwindow/Dlg_Main.h"
 #include "mainwindow/PopupMenu.h"
@@ -177,8 +184,12 @@ private:
     void answerPop3(const QByteArray &line)
     {
         const QByteArray cmd = line.split(' ').value(0).toUpper();
-        if (cmd == "STAT" || cmd == "LIST")
-            m_socket->write("+OK 1 300\r\n");
+        // Sizes prove the messages' names: a listing gives them too.
+        const QByteArray size = m_scenario == Scenario::Pop3Costly ? QByteArray::number(m_message.size()) : "300";
+        if (cmd == "STAT" || (cmd == "LIST" && line.contains(' ')))
+            m_socket->write("+OK 1 " + size + "\r\n");
+        else if (cmd == "LIST")
+            m_socket->write("+OK\r\n1 " + size + "\r\n.\r\n");
         else if (cmd == "UIDL") // the session names the messages first: one, "m1"
             m_socket->write(line.contains(' ') ? "+OK 1 m1\r\n" : "+OK\r\n1 m1\r\n.\r\n");
         else if (cmd == "RETR" && m_scenario == Scenario::Pop3Costly)
@@ -523,6 +534,65 @@ void runTable(qsizetype size, const QList<QByteArray> &words)
 
 } // namespace FieldTable
 
+// The engine table: the costly messages whose cost lies in their size (CostlyMessages::sized). Each
+// is read by the engine alone, five times, for its CPU time (the best of the five), and once more for
+// the memory it adds over the message; then once through the window in a POP3 session, for the
+// window's CPU time and longest pause. The two plain bounces of the field table come first.
+namespace EngineTable {
+
+struct Measure {
+    double cpu = 1e9;   // best of the runs
+    long addedKiB = -1; // the memory a run added over what was resident before it
+    bool listed = false;
+};
+
+// Reads the message with a new engine, runs times over for its CPU time; then once more for its
+// memory, after the memory freed by the runs before has gone back to the system.
+Measure engineRuns(const QByteArray &message, int runs)
+{
+    QuietEngineWindow window;
+    Measure m;
+    for (int i = 0; i <= runs; ++i) {
+        BounceListModel list;
+        BounceEngine engine(window, list);
+        const bool memoryRun = i == runs;
+        if (memoryRun)
+            malloc_trim(0);
+        const long before = statusKiB("VmRSS:");
+        const bool peakReset = memoryRun && resetPeak();
+        const double cpuBefore = threadCpuSeconds();
+        engine.POP3_GetMessage(message);
+        if (!memoryRun)
+            m.cpu = std::min(m.cpu, threadCpuSeconds() - cpuBefore);
+        if (peakReset)
+            m.addedKiB = peakResidentKiB() - before;
+        m.listed = list.containsAddress(QString::fromLatin1(FieldTable::kFailed));
+    }
+    return m;
+}
+
+void runTable(qsizetype size, const QList<QByteArray> &words)
+{
+    QList<CostlyMessage> rows{{"plain free-text bounce", FieldTable::message(nullptr, QByteArray(), false)},
+                              {"plain report", FieldTable::message(nullptr, QByteArray(), true)}};
+    rows += CostlyMessages::sized(size);
+    std::printf("Engine table: the engine's CPU, best of five, and the memory it adds; the window's in a session\n");
+    std::printf("%-46s %9s %11s %7s %11s %8s %7s\n", "row", "size (MB)", "engine (s)", "+MB", "window (s)", "pause", "listed");
+    for (const CostlyMessage &row : rows) {
+        if (!words.isEmpty()
+            && std::none_of(words.begin(), words.end(), [&](const QByteArray &w) { return QByteArray(row.shape).contains(w); }))
+            continue;
+        const Measure engine = engineRuns(row.message, 5);
+        const FieldTable::Measure window = FieldTable::session(row.message);
+        std::printf("%-46s %9.2f %11.3f %7s %11.3f %5lld ms %7s\n", row.shape, row.message.size() / double(kMB), engine.cpu,
+                    engine.addedKiB < 0 ? "?" : qPrintable(QString::number(engine.addedKiB / 1024.0, 'f', 1)), window.cpu,
+                    window.pause, engine.listed && window.listed ? "yes" : "NO");
+        std::fflush(stdout);
+    }
+}
+
+} // namespace EngineTable
+
 // A POP3 mailbox of kHanded messages named m1, m2, ... and kNew more, each of 100 bytes.
 constexpr qint64 kHanded = 1000000;
 constexpr qint64 kNew = 10;
@@ -636,6 +706,13 @@ int main(int argc, char **argv)
             FieldTable::runTable(costlySize, words);
             delete home;
             return 0;
+        } else if (QByteArray(argv[i]) == "--engine") {
+            QList<QByteArray> words;
+            while (++i < argc)
+                words << argv[i];
+            EngineTable::runTable(costlySize, words);
+            delete home;
+            return 0;
         } else
             chosen << std::atoi(argv[i]);
     }
@@ -664,8 +741,10 @@ int main(int argc, char **argv)
     }
     if (chosen.isEmpty() || chosen.contains(99))
         runManyNamesHandedOn(99);
-    if (chosen.isEmpty())
+    if (chosen.isEmpty()) {
         FieldTable::runTable(costlySize, {});
+        EngineTable::runTable(costlySize, {});
+    }
     delete home;
     return 0;
 }

@@ -1,9 +1,12 @@
 #include "BounceEngine.h"
 
+#include <QScopeGuard>
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
+#include <bitset>
 #include <utility>
 
 #include "base/Clock.h"
@@ -57,13 +60,79 @@ bool isPipeOrPath(const QString &value)
     return v.startsWith(QLatin1Char('|')) || v.startsWith(QLatin1Char('/'));
 }
 
+char16_t asciiLower(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c;
+}
+
+// Whether a and b, of one length, are the same in any case, as Qt compares them: ASCII is compared
+// here, what follows the first character beyond it by Qt.
+bool sameNoCase(QStringView a, QStringView b)
+{
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a.at(i).unicode();
+        const char16_t y = b.at(i).unicode();
+        if (x >= 128 || y >= 128)
+            return a.sliced(i).compare(b.sliced(i), kNoCase) == 0;
+        if (x != y && asciiLower(x) != asciiLower(y))
+            return false;
+    }
+    return true;
+}
+
+// Where c first occurs in text at or after from; -1 when it does not. The next few characters are
+// looked at one by one, as a header's next line end or colon is near; Qt's wide search goes further.
+qsizetype indexOfChar(QStringView text, QChar c, qsizetype from)
+{
+    const qsizetype near = std::min(text.size(), from + 32);
+    for (qsizetype at = std::max<qsizetype>(from, 0); at < near; ++at)
+        if (text.at(at) == c)
+            return at;
+    return near < text.size() ? text.indexOf(c, near) : -1;
+}
+
+// Where word first occurs in text at or after from, in any case; -1 when it does not. A word that ends
+// in a character no other one folds to (a field name's colon, a ";") is found by that character, which
+// a plain search passes over at the speed of memory, and compared where it stands: a header of half a
+// million fields costs a pass, not a case folding of every character.
+qsizetype findNoCase(QStringView text, QStringView word, qsizetype from = 0)
+{
+    const QChar last = word.back();
+    if (last.unicode() >= 128 || last.isLetter())
+        return text.indexOf(word, from, kNoCase);
+    const qsizetype before = word.size() - 1;
+    for (qsizetype at = indexOfChar(text, last, from + before); at >= 0; at = indexOfChar(text, last, at + 1))
+        if (sameNoCase(text.sliced(at - before, before), word.first(before)))
+            return at - before;
+    return -1;
+}
+
+// Where the first line end ("\r\n") at or after from begins; -1 when there is none.
+qsizetype crlfAt(QStringView text, qsizetype from)
+{
+    const QChar lineFeed = QLatin1Char('\n');
+    for (qsizetype at = indexOfChar(text, lineFeed, from + 1); at >= 0; at = indexOfChar(text, lineFeed, at + 1))
+        if (text.at(at - 1) == QLatin1Char('\r'))
+            return at - 1;
+    return -1;
+}
+
+// Where the first blank line ("\r\n\r\n") at or after from begins; -1 when there is none.
+qsizetype blankLineAt(QStringView text, qsizetype from = 0)
+{
+    for (qsizetype at = crlfAt(text, from); at >= 0; at = crlfAt(text, at + 2))
+        if (at + 3 < text.size() && text.at(at + 2) == QLatin1Char('\r') && text.at(at + 3) == QLatin1Char('\n'))
+            return at;
+    return -1;
+}
+
 // Where the value after the first name (a field's name, its colon and a blank) in text begins, in any
 // case; -1 when there is none. The name is looked for without its blank, which is checked after: a
 // search for a pattern that ends in a blank goes through a run of blanks a character at a time.
 qsizetype valueStart(QStringView text, QStringView name)
 {
     const QStringView word = name.chopped(1);
-    for (qsizetype at = text.indexOf(word, 0, kNoCase); at >= 0; at = text.indexOf(word, at + 1, kNoCase))
+    for (qsizetype at = findNoCase(text, word); at >= 0; at = findNoCase(text, word, at + 1))
         if (at + name.size() <= text.size() && text.at(at + word.size()) == name.back())
             return at + name.size();
     return -1;
@@ -75,7 +144,7 @@ QStringView valueFrom(QStringView text, qsizetype start)
 {
     const QStringView rest = text.sliced(start);
     const QStringView near = rest.first(std::min(rest.size(), BounceEngine::kFieldChars + 1));
-    const qsizetype end = near.indexOf(kCrLf);
+    const qsizetype end = crlfAt(near, 0);
     return rest.first(std::min(end < 0 ? near.size() : end, BounceEngine::kFieldChars));
 }
 
@@ -121,8 +190,8 @@ char16_t foldedLatin1(char c)
 }
 
 // Whether the line holds a skipped-line marker, in any case. One pass over the line however long it
-// is: only the markers that begin with a position's first two letters are tried there, and an ASCII
-// character no marker begins with is passed at once.
+// is: only the markers that begin with a position's first two letters are tried there, and two ASCII
+// characters no marker begins with are passed by one look in a table.
 bool holdsSkippedMarker(QStringView line)
 {
     constexpr qsizetype kMarkers = qsizetype(std::size(kSkippedLineMarkers));
@@ -140,13 +209,31 @@ bool holdsSkippedMarker(QStringView line)
                 out[c] = out[c] || foldedLatin1(char(c)) == start.first;
         return out;
     }();
+    static const std::array<std::bitset<128>, 128> asciiPairs = [] {
+        std::array<std::bitset<128>, 128> out{};
+        for (const Pair &start : starts)
+            for (int c = 0; c < 128; ++c)
+                for (int d = 0; d < 128 && foldedLatin1(char(c)) == start.first; ++d)
+                    out[c][d] = out[c][d] || foldedLatin1(char(d)) == start.second;
+        return out;
+    }();
+    static const std::array<QString, kMarkers> markers = [] {
+        std::array<QString, kMarkers> out;
+        for (qsizetype m = 0; m < kMarkers; ++m)
+            out[m] = QString::fromLatin1(kSkippedLineMarkers[m]);
+        return out;
+    }();
     for (qsizetype i = 0; i + 1 < line.size(); ++i) {
         const char16_t c = line.at(i).unicode();
-        if (c < 128 && !asciiStarts[c])
+        const char16_t d = line.at(i + 1).unicode();
+        if (c < 128 && (d < 128 ? !asciiPairs[c][d] : !asciiStarts[c]))
             continue;
-        const Pair here{line.at(i).toCaseFolded().unicode(), line.at(i + 1).toCaseFolded().unicode()};
+        const Pair here = c < 128 && d < 128
+            ? Pair{asciiLower(c), asciiLower(d)}
+            : Pair{line.at(i).toCaseFolded().unicode(), line.at(i + 1).toCaseFolded().unicode()};
         for (qsizetype m = 0; m < kMarkers; ++m)
-            if (starts[m] == here && line.sliced(i).startsWith(QLatin1String(kSkippedLineMarkers[m]), kNoCase))
+            if (starts[m] == here && line.size() - i >= markers[m].size()
+                && sameNoCase(line.sliced(i, markers[m].size()), markers[m]))
                 return true;
     }
     return false;
@@ -171,35 +258,55 @@ bool isContinuation(QStringView line)
 // The header with each field cut after its first kFieldChars characters as written (its continuation
 // lines and their line ends among them), counted from after its name, colon and blank; a line that
 // names no field counts from its start. Real fields are far shorter and stay whole. Every later reading
-// of the header, the walk for addresses too, then costs at most so much a field.
+// of the header, the walk for addresses too, then costs at most so much a field. Null when no field is
+// cut: the header stays where it stands, uncopied.
 QString cutFields(QStringView header)
 {
     if (header.size() <= BounceEngine::kFieldChars)
-        return header.toString();
+        return QString();
     QString out;
-    qsizetype fieldEnd = 0; // where the field of the line in hand is cut
+    bool cut = false;
+    QStringView firstLine;  // of the field of the line in hand
+    qsizetype fieldEnd = 0; // where that field is cut
+    bool valueFound = true; // fieldEnd counts from the field's value: until then, from its start
     for (qsizetype at = 0; at < header.size();) {
-        const qsizetype newline = header.indexOf(QLatin1Char('\n'), at);
+        const qsizetype newline = indexOfChar(header, QLatin1Char('\n'), at);
         const qsizetype end = newline < 0 ? header.size() : newline + 1;
         const QStringView line = header.sliced(at, end - at);
         if (at == 0 || !isContinuation(line)) {
-            const QStringView start = line.first(std::min(line.size(), BounceEngine::kFieldChars));
+            firstLine = line;
+            fieldEnd = at + BounceEngine::kFieldChars;
+            valueFound = false;
+        }
+        // Where the value begins is looked for only in a field that reaches that far.
+        if (end > fieldEnd && !valueFound) {
+            valueFound = true;
+            const QStringView start = firstLine.first(std::min(firstLine.size(), BounceEngine::kFieldChars));
             const qsizetype colon = start.indexOf(QLatin1Char(':'));
             qsizetype valueAt = colon + 1;
-            const QChar after = valueAt < line.size() ? line.at(valueAt) : QChar();
+            const QChar after = valueAt < firstLine.size() ? firstLine.at(valueAt) : QChar();
             if (colon >= 0 && (after == QLatin1Char(' ') || after == QLatin1Char('\t')))
                 ++valueAt;
-            fieldEnd = at + valueAt + BounceEngine::kFieldChars;
+            fieldEnd += valueAt;
         }
         if (end <= fieldEnd) {
-            out += line;
-        } else if (at < fieldEnd) {
-            QStringView kept = line.first(fieldEnd - at);
-            if (kept.endsWith(QLatin1Char('\r')))
-                kept.chop(1);
-            out += kept;
-            if (newline >= 0)
-                out += kCrLf;
+            if (cut)
+                out += line;
+        } else {
+            if (!cut) {
+                // What was kept whole so far is copied once; only pages written are paid for.
+                cut = true;
+                out.reserve(header.size());
+                out += header.first(at);
+            }
+            if (at < fieldEnd) {
+                QStringView kept = line.first(fieldEnd - at);
+                if (kept.endsWith(QLatin1Char('\r')))
+                    kept.chop(1);
+                out += kept;
+                if (newline >= 0)
+                    out += kCrLf;
+            }
         }
         at = end;
     }
@@ -243,15 +350,29 @@ public:
             if (!m_inLine) {
                 if (m_lineStart > m_text.size() || (chars >= 0 && checked >= chars))
                     return unread;
-                qsizetype lineEnd = m_text.indexOf(kCrLf, m_lineStart);
+                const qsizetype lineStart = m_lineStart;
+                qsizetype lineEnd = crlfAt(m_text, lineStart);
                 if (lineEnd < 0)
                     lineEnd = m_text.size();
-                m_line = m_text.mid(m_lineStart, lineEnd - m_lineStart);
+                m_line = m_text.mid(lineStart, lineEnd - lineStart);
                 m_lineStart = lineEnd + 2;
                 // A folded "Message-Id:" or "Received:" line carries its identifier or "for <...>" on
                 // the next line.
                 if (m_skipping && isContinuation(m_line))
                     continue;
+                if (m_signAhead < lineStart) {
+                    m_signAhead = m_text.indexOf(at, lineStart);
+                    if (m_signAhead < 0)
+                        m_signAhead = m_text.size();
+                }
+                // A line without "@" gives no candidate: whether it holds a marker matters only to a
+                // folded line after it.
+                if (m_signAhead >= lineEnd
+                    && (m_lineStart >= m_text.size() || !isContinuation(m_text.sliced(m_lineStart)))) {
+                    m_skipping = false;
+                    checked += std::max<qsizetype>(m_line.size(), 1);
+                    continue;
+                }
                 m_inLine = true;
                 m_checked = 0;
                 m_sign = -1;
@@ -294,9 +415,11 @@ public:
                 m_inLine = false;
                 continue;
             }
+            // The candidate holds this one "@": only its word is read, however long the candidate.
+            const QStringView candidate = m_line.mid(m_from, (next < 0 ? m_line.size() : next) - m_from);
             QString deliveryTarget;
             const QString address = MailParsingLib_v2::ExtractMailFromText(
-                m_line.mid(m_from, (next < 0 ? m_line.size() : next) - m_from).toString(), &deliveryTarget);
+                MailParsingLib_v2::AddressStretch(candidate, m_sign - m_from).toString(), &deliveryTarget);
             visit(address, address.isEmpty() ? deliveryTarget : QString());
             ++visited;
             m_from = m_sign + 1;
@@ -313,6 +436,7 @@ private:
     qsizetype m_from = 0;      // in the line: where the next candidate begins
     qsizetype m_sign = -1;     // in the line: the next candidate's "@"; -1 when the line is done
     bool m_skipping = false;   // the last line read holds a skipped-line marker
+    qsizetype m_signAhead = -1; // the first "@" of the text at or after a line start passed; its size when none
     bool m_stopped = false;    // take() refused: the rest is only counted
 };
 
@@ -344,6 +468,18 @@ bool isDeliveryStatusType(const QString &type)
         if (equalsNoCase(type, QLatin1String(t)))
             return true;
     return false;
+}
+
+// The message as one text: header, blank line, body. Where they stand so in one buffer, as the engine
+// reads a message, it is that stretch of the buffer; else they are joined into joined.
+QStringView wholeMessage(QStringView header, QStringView body, QString &joined)
+{
+    if (!header.isNull() && !body.isNull() && header.data() + header.size() + kBlankLine.size() == body.data()
+        && QStringView(header.end(), kBlankLine.size()) == kBlankLine)
+        return QStringView(header.data(), body.data() + body.size());
+    joined.reserve(header.size() + kBlankLine.size() + body.size());
+    joined.append(header).append(kBlankLine).append(body);
+    return joined;
 }
 
 } // namespace
@@ -402,7 +538,7 @@ bool BounceEngine::POP3_GetMessage(const QByteArray &rawMessage)
         if (raw.size() < rawMessage.size())
             log(QStringLiteral(" ~ Message of ") + QString::number(rawMessage.size()) + QStringLiteral(" bytes: its first ")
                 + QString::number(raw.size()) + QStringLiteral(" bytes are read"));
-        return readMessage(raw);
+        return readMessage(raw, raw.size());
     });
 }
 
@@ -412,10 +548,9 @@ std::unique_ptr<BounceEngine::TextListing> BounceEngine::POP3_GetText(const QByt
     // window no more than a message before its listing begins.
     const QByteArrayView part = readPart(text);
     m_wholeText = true;
-    m_restOfText = QByteArrayView(text).sliced(part.size());
-    ExceptionGuard(QStringLiteral("[Dlg_Main] POP3_GetMessage (method)"), false, [&] { return readMessage(part); });
+    ExceptionGuard(QStringLiteral("[Dlg_Main] POP3_GetMessage (method)"), false,
+                   [&] { return readMessage(part, text.size()); });
     m_wholeText = false;
-    m_restOfText = QByteArrayView();
     return std::move(m_listing);
 }
 
@@ -428,25 +563,51 @@ QByteArrayView BounceEngine::readPart(QByteArrayView raw)
     return raw.first(lineEnd > 0 ? lineEnd + 1 : kReadLimit);
 }
 
-bool BounceEngine::readMessage(QByteArrayView raw)
+bool BounceEngine::readMessage(QByteArrayView raw, qsizetype textSize)
 {
     // Bytes map one to one onto characters here; header values are decoded in their charset later.
-    QString text = QString::fromLatin1(raw);
-    const qsizetype split = text.indexOf(kBlankLine);
-    QString header;
-    QString body;
+    // The message is decoded once: header, body and the text walked for addresses are stretches of it,
+    // so a message of megabytes is never copied whole. A listing of a text of the user's own grows it by
+    // the text's rest.
+    const auto release = qScopeGuard([this] {
+        m_text = QString();
+        m_header = QString();
+        m_rest = QByteArrayView();
+    });
+    m_text = QString::fromLatin1(raw);
+    m_rest = QByteArrayView(raw.data(), textSize).sliced(raw.size());
+    QChar *const text = m_text.data();
+    const qsizetype split = blankLineAt(m_text);
+    QStringView header;
+    QStringView body;
     m_noBlankLine = split < 0;
     if (m_noBlankLine) {
         // Dredged and pasted texts often have no header: the whole text is header and body alike.
-        header = text;
-        body = text;
+        body = m_text;
+        if (body.contains(QLatin1Char('\t'))) {
+            m_header = QString(m_text).replace(QLatin1Char('\t'), QLatin1Char(' '));
+            header = m_header;
+        } else {
+            header = body;
+        }
     } else {
-        header = cutFields(QStringView(text).first(split));
-        // The body keeps the text's memory: no copy of megabytes.
-        body = std::move(text);
-        body.remove(0, split + kBlankLine.size());
+        body = QStringView(m_text).sliced(split + kBlankLine.size());
+        // A field cut stays where its header stood, right before the blank line, so that the message is
+        // still one text; only a cut that came out longer (an LF alone made CR LF) stands apart.
+        QString cut = cutFields(QStringView(text, split));
+        QChar *start = text;
+        if (cut.isNull()) {
+            header = QStringView(text, split);
+        } else if (cut.size() <= split) {
+            start = std::copy(cut.cbegin(), cut.cend(), text + split - cut.size()) - cut.size();
+            header = QStringView(start, cut.size());
+        } else {
+            m_header = std::move(cut);
+            start = m_header.data();
+            header = m_header;
+        }
+        std::replace(start, start + header.size(), QChar(QLatin1Char('\t')), QChar(QLatin1Char(' ')));
     }
-    header.replace(QLatin1Char('\t'), QLatin1Char(' '));
     m_budget = Budget();
     const bool taken = Bounce_Process(header, body);
     if (m_budget.passedOver > 0) {
@@ -457,7 +618,7 @@ bool BounceEngine::readMessage(QByteArrayView raw)
     return taken;
 }
 
-QString BounceEngine::Bounce_GetFullHeader(const QString &text, const QString &name, bool trimAndJoin)
+QString BounceEngine::Bounce_GetFullHeader(QStringView text, const QString &name, bool trimAndJoin)
 {
     return ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_GetFullHeader (method)"), QString(), [&] {
         const QString head = name + QLatin1Char(' ');
@@ -469,7 +630,7 @@ QString BounceEngine::Bounce_GetFullHeader(const QString &text, const QString &n
             if (start < 0)
                 return QString();
         }
-        QStringView written = QStringView(text).sliced(start);
+        QStringView written = text.sliced(start);
         if (written.size() > kFieldChars) {
             written.truncate(kFieldChars);
             if (written.endsWith(QLatin1Char('\r')))
@@ -494,7 +655,7 @@ QString BounceEngine::Bounce_GetFullHeader(const QString &text, const QString &n
     });
 }
 
-bool BounceEngine::Bounce_Process(const QString &header, const QString &body)
+bool BounceEngine::Bounce_Process(QStringView header, QStringView body)
 {
     const ListingBatch batch(*this);
     return ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_Process (method)"), false, [&] {
@@ -503,9 +664,9 @@ bool BounceEngine::Bounce_Process(const QString &header, const QString &body)
 
         const QString trackingField = QStringLiteral("X-Bounce-Tracking-Info:");
         QString trackingValue;
-        if (header.contains(trackingField, kNoCase))
+        if (findNoCase(header, trackingField) >= 0)
             trackingValue = fullHeader(header, trackingField);
-        else if (body.contains(trackingField, kNoCase))
+        else if (findNoCase(body, trackingField) >= 0)
             trackingValue = fullHeader(body, trackingField);
         const QString token = cutAt(field(trackingValue, QStringLiteral("<"), 2), QStringLiteral(">"));
 
@@ -516,7 +677,7 @@ bool BounceEngine::Bounce_Process(const QString &header, const QString &body)
         bool notification = reportType;
         for (const char *type : kDeliveryStatusTypes)
             notification = notification
-                || body.contains(QStringLiteral("Content-Type: ") + QLatin1String(type) + QLatin1Char(';'), kNoCase);
+                || findNoCase(body, QString(QStringLiteral("Content-Type: ") + QLatin1String(type) + QLatin1Char(';'))) >= 0;
         if (!notification)
             return Bounce_Process_Default(header, body, token);
 
@@ -524,11 +685,11 @@ bool BounceEngine::Bounce_Process(const QString &header, const QString &body)
         if (contentType.contains(QStringLiteral("boundary="), kNoCase)) {
             boundary = cutAt(field(contentType, QStringLiteral("boundary="), 2), QStringLiteral(";")).trimmed();
         } else {
-            const qsizetype typeAt = header.indexOf(QStringLiteral("Content-type:"), 0, kNoCase);
-            const QString rest = typeAt < 0 ? QString() : header.mid(typeAt + 13, kFieldChars);
-            const qsizetype at = rest.indexOf(QStringLiteral("boundary="), 0, kNoCase);
+            const qsizetype typeAt = findNoCase(header, u"Content-type:");
+            const QStringView rest = typeAt < 0 ? QStringView() : header.mid(typeAt + 13, kFieldChars);
+            const qsizetype at = findNoCase(rest, u"boundary=");
             if (at >= 0) {
-                boundary = cutAt(cutAt(rest.mid(at + 9), kCrLf), QStringLiteral(";")).trimmed();
+                boundary = cutAt(cutAt(rest.mid(at + 9).toString(), kCrLf), QStringLiteral(";")).trimmed();
                 boundary.remove(QLatin1Char('"'));
             }
         }
@@ -562,7 +723,7 @@ QDateTime BounceEngine::bounceDate(const QString &dateText) const
     return date;
 }
 
-bool BounceEngine::Bounce_Process_DSN(const QString &header, QStringView part, const QString &token)
+bool BounceEngine::Bounce_Process_DSN(QStringView header, QStringView part, const QString &token)
 {
     const ListingBatch batch(*this);
     return ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_Process_DSN (method)"), false, [&] {
@@ -579,7 +740,7 @@ bool BounceEngine::Bounce_Process_DSN(const QString &header, QStringView part, c
                 break;
             }
             --m_budget.records;
-            qsizetype end = part.indexOf(kBlankLine, at);
+            qsizetype end = blankLineAt(part, at);
             if (end < 0)
                 end = part.size();
             const QStringView record = part.sliced(at, end - at).trimmed();
@@ -612,6 +773,7 @@ bool BounceEngine::Bounce_Process_DSN(const QString &header, QStringView part, c
             log(QStringLiteral("[x] Extracting address from DSN record (#") + code + QLatin1Char(')'));
 
             QString recipient;
+            QStringView recipientField;
             for (const char16_t *name : kDsnRecipientFields) {
                 if (!recipient.isEmpty())
                     break;
@@ -628,10 +790,12 @@ bool BounceEngine::Bounce_Process_DSN(const QString &header, QStringView part, c
                     candidate = value;
                 // A bare local name, a pipe command or a mailbox file is no address; the next field may
                 // hold one.
-                if (candidate.contains(QLatin1Char('@')) && !isPipeOrPath(candidate))
+                if (candidate.contains(QLatin1Char('@')) && !isPipeOrPath(candidate)) {
                     recipient = candidate;
+                    recipientField = QStringView(name).chopped(2);
+                }
             }
-            taken = Mail_Extract(recipient, status, date, token) || taken;
+            taken = extractRecipient(recipient, recipientField, status, date, token) || taken;
         }
         if (!taken)
             logNothingListed(subject);
@@ -645,7 +809,7 @@ void BounceEngine::logNothingListed(const QString &subject)
     log(QStringLiteral(" ~ Not a bounce, no address found: '") + subject + QLatin1Char('\''));
 }
 
-QString BounceEngine::headerValue(const QString &header, const QString &name)
+QString BounceEngine::headerValue(QStringView header, const QString &name)
 {
     if (header.startsWith(name, kNoCase))
         return takeValue(header, name.size());
@@ -665,14 +829,14 @@ QString BounceEngine::takeValue(QStringView text, qsizetype start)
     return value.toString();
 }
 
-QString BounceEngine::fullHeader(const QString &text, const QString &name)
+QString BounceEngine::fullHeader(QStringView text, const QString &name)
 {
     const QString value = Bounce_GetFullHeader(text, name, true);
     m_budget.fieldChars += value.size();
     return value;
 }
 
-QSet<QString> BounceEngine::ownAddresses(const QString &header)
+QSet<QString> BounceEngine::ownAddresses(QStringView header)
 {
     // The walk has an allowance of its own, so that a stranger's long "To:" never spends the budget
     // the failed recipients need.
@@ -692,7 +856,7 @@ QSet<QString> BounceEngine::ownAddresses(const QString &header)
     return own;
 }
 
-bool BounceEngine::Bounce_Process_Default(const QString &header, const QString &body, const QString &token)
+bool BounceEngine::Bounce_Process_Default(QStringView header, QStringView body, const QString &token)
 {
     const ListingBatch batch(*this);
     return ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_Process_Default (method)"), false, [&] {
@@ -725,14 +889,14 @@ bool BounceEngine::Bounce_Process_Default(const QString &header, const QString &
         m_window.Interface_UpdateStatus(QStringLiteral("Bounce found..."), 0, false);
 
         QString status;
-        QString beforeMarker;
+        QStringView beforeMarker;
         if (!ruleReason.isEmpty()) {
             status = BounceStatus::make(Multilingua::kBounce_Hard(), ruleReason);
         } else {
             const StatusGuessTable::TextScan scan(body);
             qsizetype markerAt = -1;
             if (scan.firstMarker(&markerAt) >= 0) {
-                beforeMarker = body.left(markerAt);
+                beforeMarker = body.first(markerAt);
                 status = scan.guess(markerAt);
                 source = RuleLines::SourceBeforeReturnedMessage;
             } else if (Multilingua::kUnsubscribeCommand().contains(QLatin1Char('<') + fullSubject + QLatin1Char('>'), kNoCase)) {
@@ -744,8 +908,9 @@ bool BounceEngine::Bounce_Process_Default(const QString &header, const QString &
                 status += QStringLiteral(" \"") + subject + QLatin1Char('"');
         }
 
-        const QString fullMessage = m_noBlankLine ? body : header + kBlankLine + body;
-        QString text;
+        QString joined;
+        const QStringView fullMessage = m_noBlankLine ? body : wholeMessage(header, body, joined);
+        QStringView text;
         QString where;
         bool toTheEnd = false; // the text reaches the message's end
         switch (source) {
@@ -782,9 +947,23 @@ bool BounceEngine::Bounce_Process_Default(const QString &header, const QString &
         if (source != RuleLines::SourceRecipient)
             own = ownAddresses(header);
         if (m_wholeText) {
-            if (toTheEnd && !m_restOfText.isEmpty())
-                text.append(QLatin1String(m_restOfText.data(), m_restOfText.size()));
-            m_listing.reset(new TextListing(*this, text, startExtraction(status, date, token, own), where, subject));
+            // The listing keeps the text it walks: the message's own, grown by the rest of the text, or
+            // else a copy.
+            QString storage;
+            const QStringView read(m_text);
+            if (toTheEnd && text.data() + text.size() == read.data() + read.size()) {
+                const qsizetype from = text.data() - read.data();
+                m_text.append(QLatin1String(m_rest.data(), m_rest.size()));
+                text = QStringView(m_text).sliced(from);
+                storage = m_text;
+            } else {
+                storage = text.toString();
+                if (toTheEnd)
+                    storage.append(QLatin1String(m_rest.data(), m_rest.size()));
+                text = storage;
+            }
+            m_listing.reset(
+                new TextListing(*this, std::move(storage), text, startExtraction(status, date, token, own), where, subject));
             return false;
         }
         const bool result = Mail_Extract(text, status, date, token, own);
@@ -795,7 +974,7 @@ bool BounceEngine::Bounce_Process_Default(const QString &header, const QString &
     });
 }
 
-QString BounceEngine::Mail_ApplyRules(const QString &subject, const QString &sender, const QString &body,
+QString BounceEngine::Mail_ApplyRules(const QString &subject, const QString &sender, QStringView body,
                                       const QString &recipient)
 {
     m_window.Interface_UpdateStatus(TextCatalog::fill(kStatus::kStatusApplyingRulesCustom(), shown(subject)), 0, false);
@@ -805,23 +984,23 @@ QString BounceEngine::Mail_ApplyRules(const QString &subject, const QString &sen
         // A blank value would otherwise take every message as a bounce.
         if (!rule.active || rule.value.trimmed().isEmpty())
             continue;
-        const QString *text;
+        QStringView text;
         QLatin1String word;
         switch (rule.field) {
         case RuleLines::FieldSubject:
-            text = &subject;
+            text = subject;
             word = QLatin1String("Subject");
             break;
         case RuleLines::FieldSender:
-            text = &sender;
+            text = sender;
             word = QLatin1String("Sender");
             break;
         case RuleLines::FieldMessage:
-            text = &body;
+            text = body;
             word = QLatin1String("Body");
             break;
         case RuleLines::FieldRecipient:
-            text = &recipient;
+            text = recipient;
             word = QLatin1String("Recipient");
             break;
         default:
@@ -831,19 +1010,19 @@ QString BounceEngine::Mail_ApplyRules(const QString &subject, const QString &sen
         QLatin1String words;
         switch (rule.op) {
         case RuleLines::OpContains:
-            hit = text->contains(rule.value, kNoCase);
+            hit = text.contains(rule.value, kNoCase);
             words = QLatin1String(" contains ");
             break;
         case RuleLines::OpIsEqualTo:
-            hit = equalsNoCase(*text, rule.value);
+            hit = text.compare(rule.value, kNoCase) == 0;
             words = QLatin1String(" = ");
             break;
         case RuleLines::OpStartsWith:
-            hit = text->startsWith(rule.value, kNoCase);
+            hit = text.startsWith(rule.value, kNoCase);
             words = QLatin1String(" starts with ");
             break;
         case RuleLines::OpEndsWith:
-            hit = text->endsWith(rule.value, kNoCase);
+            hit = text.endsWith(rule.value, kNoCase);
             words = QLatin1String(" ends with ");
             break;
         default:
@@ -880,7 +1059,7 @@ bool BounceEngine::Mail_Duplicate(const QString &address) const
     return m_list.containsAddress(address) || m_waitingKeys.contains(address.trimmed().toCaseFolded());
 }
 
-bool BounceEngine::Mail_Extract(const QString &text, const QString &status, const QDateTime &date, const QString &token,
+bool BounceEngine::Mail_Extract(QStringView text, const QString &status, const QDateTime &date, const QString &token,
                                 const QSet<QString> &ownAddresses)
 {
     const ListingBatch batch(*this);
@@ -892,6 +1071,27 @@ bool BounceEngine::Mail_Extract(const QString &text, const QString &status, cons
                                                        });
         return extraction.taken;
     });
+}
+
+bool BounceEngine::extractRecipient(QStringView value, QStringView fieldName, const QString &status,
+                                    const QDateTime &date, const QString &token)
+{
+    Extraction extraction = startExtraction(status, date, token, {});
+    bool first = true;
+    bool refused = false; // the budget refused the first
+    const qsizetype unread = CandidateWalk(value).run(
+        [&] {
+            if (!std::exchange(first, false))
+                return false;
+            refused = !takeCandidate();
+            return !refused;
+        },
+        [&](const QString &address, const QString &deliveryTarget) { handOn(extraction, address, deliveryTarget); });
+    if (refused)
+        m_budget.passedOver += unread;
+    else if (unread > 0)
+        log(TextCatalog::fill(kStatus::kStatusRecordNamesOneRecipient(), QString::number(unread), fieldName.toString()));
+    return extraction.taken;
 }
 
 BounceEngine::Extraction BounceEngine::startExtraction(const QString &status, const QDateTime &date,
@@ -989,10 +1189,10 @@ bool BounceEngine::Bounce_Add(const QString &address, const QString &status, con
     });
 }
 
-BounceEngine::TextListing::TextListing(BounceEngine &engine, const QString &text, Extraction extraction,
+BounceEngine::TextListing::TextListing(BounceEngine &engine, QString storage, QStringView text, Extraction extraction,
                                        const QString &where, const QString &subject)
-    : m_engine(engine), m_text(text), m_extraction(std::move(extraction)), m_where(where), m_subject(subject),
-      m_walk(std::make_unique<CandidateWalk>(m_text))
+    : m_engine(engine), m_storage(std::move(storage)), m_text(text), m_extraction(std::move(extraction)), m_where(where),
+      m_subject(subject), m_walk(std::make_unique<CandidateWalk>(m_text))
 {
 }
 

@@ -56,24 +56,25 @@ public:
     class TextListing;
     std::unique_ptr<TextListing> POP3_GetText(const QByteArray &text);
 
-    bool Bounce_Process(const QString &header, const QString &body);
+    // A message's header and body are read where they stand; when the body follows the header and its
+    // blank line in the same text, the whole message is that text, walked in place.
+    bool Bounce_Process(QStringView header, QStringView body);
     // The value of a header field (name with its colon) and its continuation lines, of them at most
     // the first kFieldChars characters as written; found only at the start of a line and only when a
     // blank follows the colon.
-    static QString Bounce_GetFullHeader(const QString &text, const QString &name, bool trimAndJoin);
+    static QString Bounce_GetFullHeader(QStringView text, const QString &name, bool trimAndJoin);
 
-    bool Bounce_Process_DSN(const QString &header, QStringView deliveryStatusPart, const QString &token);
-    bool Bounce_Process_Default(const QString &header, const QString &body, const QString &token);
+    bool Bounce_Process_DSN(QStringView header, QStringView deliveryStatusPart, const QString &token);
+    bool Bounce_Process_Default(QStringView header, QStringView body, const QString &token);
     // The first active rule that matches: its source code, TAB, its result text; "" when none matches.
-    QString Mail_ApplyRules(const QString &subject, const QString &sender, const QString &body,
-                            const QString &recipient);
+    QString Mail_ApplyRules(const QString &subject, const QString &sender, QStringView body, const QString &recipient);
 
     static QString Bounce_StatusLookup(const QString &code);
     static QString Bounce_StatusGuess(QStringView text);
 
     // Finds, validates and logs the addresses of text and hands each new one to Bounce_Add, except the
     // (case-folded) own addresses; true when Bounce_Add took at least one.
-    bool Mail_Extract(const QString &text, const QString &status, const QDateTime &date, const QString &token,
+    bool Mail_Extract(QStringView text, const QString &status, const QDateTime &date, const QString &token,
                       const QSet<QString> &ownAddresses = {});
     static bool Mail_ValidLine(const QString &line);
     // True when the address is already listed in the window.
@@ -132,7 +133,8 @@ private:
 
     // The part of a message that is read: its first kReadLimit bytes, cut after a line end.
     static QByteArrayView readPart(QByteArrayView raw);
-    bool readMessage(QByteArrayView raw);
+    // Reads raw as a message; a text's rest follows it in memory, up to textSize bytes in all.
+    bool readMessage(QByteArrayView raw, qsizetype textSize);
 
     // Opened by each entry that reads a message or a part of one; when the outermost one closes, the
     // listings that waited go to the list as one batch.
@@ -143,6 +145,10 @@ private:
     // Shows and logs the start of an extraction.
     Extraction startExtraction(const QString &status, const QDateTime &date, const QString &token,
                                const QSet<QString> &ownAddresses);
+    // A report record names one recipient: the first address of its recipient field's value is handed
+    // on, and those after it are passed over, said in one log line naming the field.
+    bool extractRecipient(QStringView value, QStringView fieldName, const QString &status, const QDateTime &date,
+                          const QString &token);
     // Logs one candidate and hands it on when it is a new valid address.
     void handOn(Extraction &extraction, const QString &address, const QString &deliveryTarget);
     // Counts one candidate read; false, and nothing counted, when the message's budget is spent.
@@ -150,15 +156,15 @@ private:
     void logNothingListed(const QString &subject);
     // The value of a header field's first line (name with its colon and blank), at most its first
     // kFieldChars characters; null when the field is absent.
-    QString headerValue(const QString &header, const QString &name);
+    QString headerValue(QStringView header, const QString &name);
     // The same of the first occurrence of name anywhere in text (a report record's field).
     QString valueAfter(QStringView text, QStringView name);
     // A field's value from start to its line end, at most kFieldChars characters, counted as work.
     QString takeValue(QStringView text, qsizetype start);
     // Bounce_GetFullHeader, counted as work.
-    QString fullHeader(const QString &text, const QString &name);
+    QString fullHeader(QStringView text, const QString &name);
     // The addresses of the bounce's own "To:" field, case-folded.
-    QSet<QString> ownAddresses(const QString &header);
+    QSet<QString> ownAddresses(QStringView header);
     QString decode(const QString &value) const;
     QDateTime bounceDate(const QString &dateText) const;
     bool isExcluded(const QString &address) const;
@@ -170,10 +176,14 @@ private:
     bool m_noBlankLine = false;
     Budget m_budget;
     qint64 m_budgetCuts = 0;
+    // The message being read, decoded once, and its header where its fields had to be cut apart from
+    // it (rarely) or a TAB made a blank in a text that is header and body alike.
+    QString m_text;
+    QString m_header;
     // Set while a text of the user's own is read: its free text, with the rest of the text past the
     // part read, is left to a listing, made here.
     bool m_wholeText = false;
-    QByteArrayView m_restOfText;
+    QByteArrayView m_rest;
     std::unique_ptr<TextListing> m_listing;
     // Listings of the message in hand, waiting for its end to go into the list as one insertion.
     QList<BounceListModel::Listing> m_waiting;
@@ -198,11 +208,13 @@ public:
 
 private:
     friend class BounceEngine;
-    TextListing(BounceEngine &engine, const QString &text, Extraction extraction, const QString &where,
+    // Lists text, which lies in storage.
+    TextListing(BounceEngine &engine, QString storage, QStringView text, Extraction extraction, const QString &where,
                 const QString &subject);
 
     BounceEngine &m_engine;
-    QString m_text;
+    QString m_storage;
+    QStringView m_text;
     Extraction m_extraction;
     QString m_where;
     QString m_subject;

@@ -1,20 +1,39 @@
 #include "PhraseAutomaton.h"
 
+#include <array>
 #include <deque>
 
 namespace {
 
 // Folds a character into the automaton's alphabet; characters outside ASCII after folding (which no
 // phrase holds) become symbol 0.
-inline int symbolOf(QChar c)
+int foldedSymbol(QChar c)
 {
     char16_t u = c.unicode();
     if (u >= 'A' && u <= 'Z')
         return u + 32;
     if (u < 128)
-        return u == 0 ? 0 : u;
+        return u;
     u = c.toCaseFolded().unicode();
     return u < 128 ? u : 0;
+}
+
+// The symbols of the characters that mail text read byte for byte is made of.
+using SymbolTable = std::array<quint8, 256>;
+const SymbolTable &latin1Symbols()
+{
+    static const SymbolTable table = [] {
+        SymbolTable out{};
+        for (int u = 0; u < 256; ++u)
+            out[u] = quint8(foldedSymbol(QChar(u)));
+        return out;
+    }();
+    return table;
+}
+
+inline int symbolOf(const SymbolTable &latin1, QChar c)
+{
+    return c.unicode() < 256 ? latin1[c.unicode()] : foldedSymbol(c);
 }
 
 } // namespace
@@ -36,7 +55,7 @@ PhraseAutomaton::PhraseAutomaton(const QStringList &phrases)
         m_lengths.append(phrase.size());
         int node = 0;
         for (QChar c : phrase) {
-            const int s = symbolOf(c);
+            const int s = foldedSymbol(c);
             if (m_next[node * kAlphabet + s] < 0) {
                 const int created = addNode();
                 m_next[node * kAlphabet + s] = created;
@@ -73,6 +92,9 @@ PhraseAutomaton::PhraseAutomaton(const QStringList &phrases)
             }
         }
     }
+    m_firstHit.resize(m_fail.size());
+    for (size_t node = 0; node < m_firstHit.size(); ++node)
+        m_firstHit[node] = m_outputs[node].empty() ? m_outputLink[node] : int(node);
 }
 
 void PhraseAutomaton::scan(QStringView text, QList<qsizetype> &firstEnd) const
@@ -83,9 +105,15 @@ void PhraseAutomaton::scan(QStringView text, QList<qsizetype> &firstEnd) const
         remaining += qsizetype(outs.size());
     int node = 0;
     const qsizetype n = text.size();
+    const QChar *const chars = text.data();
+    const int *const next = m_next.data();
+    const int *const firstHit = m_firstHit.data();
+    const SymbolTable &latin1 = latin1Symbols();
     for (qsizetype i = 0; i < n && remaining > 0; ++i) {
-        node = m_next[node * kAlphabet + symbolOf(text[i])];
-        for (int hit = m_outputs[node].empty() ? m_outputLink[node] : node; hit >= 0; hit = m_outputLink[hit]) {
+        node = next[node * kAlphabet + symbolOf(latin1, chars[i])];
+        if (firstHit[node] < 0)
+            continue;
+        for (int hit = firstHit[node]; hit >= 0; hit = m_outputLink[hit]) {
             for (int p : m_outputs[hit]) {
                 if (firstEnd[p] < 0) {
                     firstEnd[p] = i + 1;

@@ -28,5 +28,6 @@ private:
     std::vector<int> m_fail;
     std::vector<int> m_outputLink;           // nearest node on the failure chain that ends a phrase
     std::vector<std::vector<int>> m_outputs; // phrases ending exactly at a node
+    std::vector<int> m_firstHit;             // the node itself when a phrase ends there, else its output link
     QList<qsizetype> m_lengths;
 };

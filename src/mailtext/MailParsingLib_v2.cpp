@@ -61,6 +61,32 @@ QString zap(const QString &text, bool keepBars)
     return out;
 }
 
+// What zap makes one blank of, in the word-splitting text (bars too): a blank, a bad character, "=3D"
+// or "%20". Every "=3D" and "%20" is made a blank where it stands, as none can begin inside another.
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || isBadChar(c.unicode(), false);
+}
+bool isTriple(const QChar *c)
+{
+    return (c[0] == QLatin1Char('%') && c[1] == QLatin1Char('2') && c[2] == QLatin1Char('0'))
+        || (c[0] == QLatin1Char('=') && c[1] == QLatin1Char('3') && (c[2] == QLatin1Char('D') || c[2] == QLatin1Char('d')));
+}
+// The length of what makes a blank of text, beginning at at: 0 when nothing does.
+qsizetype blankAt(QStringView text, qsizetype at)
+{
+    if (isBlank(text.at(at)))
+        return 1;
+    return at + 3 <= text.size() && isTriple(text.data() + at) ? 3 : 0;
+}
+// The same of what ends right before end.
+qsizetype blankBefore(QStringView text, qsizetype end)
+{
+    if (end >= 3 && isTriple(text.data() + end - 3))
+        return 3;
+    return isBlank(text.at(end - 1)) ? 1 : 0;
+}
+
 // The word around the "@" signs of one stretch without blanks, and what tells whether one of its "@"
 // signs ends a local delivery target rather than a mailbox: a file path ("/" before that "@") or the
 // tail of a pipe command ("#" or "|" opening it). Found once for all the "@" signs of the word.
@@ -130,6 +156,19 @@ QString ExtractMailFromText(QString text, QString *deliveryTarget)
         if (candidate.contains(QLatin1Char('.')))
             return candidate;
     }
+}
+
+QStringView AddressStretch(QStringView text, qsizetype at)
+{
+    qsizetype end = at + 1;
+    while (end < text.size() && blankAt(text, end) == 0)
+        ++end;
+    qsizetype begin = at;
+    while (begin > 0 && blankBefore(text, begin) == 0)
+        --begin;
+    if (begin > 0)
+        begin -= blankBefore(text, begin);
+    return text.sliced(begin, end - begin);
 }
 
 bool WithinAddressLength(QStringView address)

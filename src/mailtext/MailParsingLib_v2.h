@@ -15,6 +15,11 @@ QString ZapBadChars(QString text);
 // opening it) is no candidate; the last one passed over goes to deliveryTarget when given.
 QString ExtractMailFromText(QString text, QString *deliveryTarget = nullptr);
 
+// Of a text whose only "@" stands at at, the stretch ExtractMailFromText reads: the word around that
+// "@" and what stands right before the word, so that a candidate of megabytes costs its word alone.
+// ExtractMailFromText gives the same for the stretch as for the whole text.
+QStringView AddressStretch(QStringView text, qsizetype at);
+
 // The most an address can hold (RFC 5321): a local part of 64 octets, a domain of 255, and a path of
 // 256 with its two angle brackets.
 inline constexpr qsizetype kMaxLocalPart = 64;

@@ -272,6 +272,7 @@ const Entry kEntries[] = {
     {"kStatus.kStatusGettingAvailableMessagesList", u"Getting list of available messages..."},
     {"kStatus.kStatusBounceFound", u"Bounce found..."},
     {"kStatus.kStatusMessageBudgetSpent", u" ~ Budget of one message spent after %1 candidates: %2 more were passed over"},
+    {"kStatus.kStatusRecordNamesOneRecipient", u" ~ A report record names one recipient: %1 more in its %2 field were passed over"},
     {"kStatus.kStatusDredgeCutByBudget", u"Idle... The budget of one message cut %1 message(s): the Log tab says where."},
     {"kStatus.kStatusConnectionLogNotWritten", u"The day's connection log file could not be written (%1): its lines are lost until a write succeeds."},
     {"kStatus.kStatusOlderLogLinesDropped", u"[Older lines removed: this log keeps its last %1 lines. While logging to file is on, the day's connection log file holds every line.]"},

@@ -324,6 +324,7 @@ inline QString kStatusUpdatingServerStatus(const QString &language = QString()) 
 inline QString kStatusGettingAvailableMessagesList(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusGettingAvailableMessagesList", language); }
 inline QString kStatusBounceFound(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusBounceFound", language); }
 inline QString kStatusMessageBudgetSpent(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusMessageBudgetSpent", language); }
+inline QString kStatusRecordNamesOneRecipient(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusRecordNamesOneRecipient", language); }
 inline QString kStatusDredgeCutByBudget(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusDredgeCutByBudget", language); }
 inline QString kStatusConnectionLogNotWritten(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusConnectionLogNotWritten", language); }
 inline QString kStatusOlderLogLinesDropped(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusOlderLogLinesDropped", language); }

@@ -114,6 +114,22 @@ private slots:
             << QStringList{"Soft|dave@example.com|Mailbox is full|2026-03-15 10:30:00|1|unmarked|IconAlert"}
             << QStringList{"1 entry", "0", "1", "0"};
 
+        // A record names one recipient: a stranger's list in its field costs one row and one line.
+        QTest::newRow("notification whose first record lists three recipients")
+            << "dsn-recipient-list.eml" << false << builtIn << true
+            << QStringList{" ~ Mail Subject: 'Undelivered Mail Returned to Sender'",
+                           "[x] Extracting address from DSN record (#5.1.1)",
+                           " ~ Extracting bounce email addresses from \"Hard\tBad destination mailbox address\"",
+                           " ~ Address found: <ann@example.org>",
+                           " ~ A report record names one recipient: 2 more in its Final-Recipient field were passed over",
+                           " ~ Mail Subject: 'Undelivered Mail Returned to Sender'",
+                           "[x] Extracting address from DSN record (#5.2.2)",
+                           " ~ Extracting bounce email addresses from \"Soft\tMailbox is full\"",
+                           " ~ Address found: <dan@example.net>"}
+            << QStringList{"Hard|ann@example.org|Bad destination mailbox address|2026-03-13 09:12:44|1|unmarked|IconStop",
+                           "Soft|dan@example.net|Mailbox is full|2026-03-13 09:12:44|1|unmarked|IconAlert"}
+            << QStringList{"2 entries", "1", "1", "0"};
+
         QTest::newRow("qmail text cut at the marker, phrase beats code")
             << "qmail-free-text.eml" << false << builtIn << true
             << QStringList{" ~ Mail Subject: 'failure notice'",
@@ -602,6 +618,72 @@ private slots:
         QCOMPARE(budgetLines.size(), passedOver > 0 ? 1 : 0);
         if (passedOver > 0)
             QVERIFY(budgetLines.first().endsWith(QStringLiteral(": %1 more were passed over").arg(passedOver)));
+    }
+
+    // A message is walked for addresses as written, its header and body where they stand: a header of
+    // many fields, one cut after its first kFieldChars characters (also where the cut makes a lone line
+    // feed a line end), TABs of a text without a header. A text of the user's own is listed past the
+    // part a message is read in; a message is not.
+    void wholeMessageWalkedAsWritten_data()
+    {
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<QStringList>("addresses"); // listed, in order, from the part read
+        QTest::addColumn<QStringList>("later");     // listed after them from a text, past that part
+        const QByteArray body = "\r\n<gone@example.net>: No such user here\r\n";
+        QByteArray fields;
+        for (int i = 0; i < 20000; ++i)
+            fields += "X-A: b\r\n";
+        const QByteArray hint = "X-Hint: first@example.org\r\n";
+        QByteArray longField = "X-Note: ";
+        while (longField.size() < BounceEngine::kFieldChars + 1000)
+            longField += "words ";
+        // The cut falls on the line feed that ends the field: it becomes CR LF.
+        const QByteArray lineFeedCut = "X-Note: " + QByteArray(BounceEngine::kFieldChars, 'n') + "\n";
+        QByteArray filler;
+        while (filler.size() <= BounceEngine::kReadLimit)
+            filler += QByteArray(998, 'w') + "\r\n";
+        const QByteArray late = "late@example.org\r\n";
+        const QStringList both{"first@example.org", "gone@example.net"};
+
+        QTest::newRow("header of 20,000 fields") << "Subject: s\r\n" + fields + hint + body << both << QStringList{};
+        QTest::newRow("field cut, its rest not walked")
+            << "Subject: s\r\n" + longField + " late@example.org\r\n" + hint + body << both << QStringList{};
+        QTest::newRow("field cut at a lone line feed") << "Subject: s\r\n" + lineFeedCut + hint + body << both
+                                                       << QStringList{};
+        QTest::newRow("no header, TABs") << QByteArray("Subject:\tfailure notice\r\nfirst@example.org\tgone@example.net\r\n")
+                                         << both << QStringList{};
+        QTest::newRow("past the part read") << "Subject: s\r\n" + hint + body + filler + late << both
+                                            << QStringList{"late@example.org"};
+        QTest::newRow("no header, TABs, past the part read")
+            << "first@example.org\tgone@example.net\r\n" + filler + late << both << QStringList{"late@example.org"};
+        QTest::newRow("field cut at a lone line feed, past the part read")
+            << "Subject: s\r\n" + lineFeedCut + hint + body + filler + late << both << QStringList{"late@example.org"};
+    }
+    void wholeMessageWalkedAsWritten()
+    {
+        QFETCH(QByteArray, message);
+        QFETCH(QStringList, addresses);
+        QFETCH(QStringList, later);
+        const auto listed = [](const BounceListModel &list) {
+            QStringList out;
+            for (int r = 0; r < list.rowCount(); ++r)
+                out << list.row(r).address;
+            return out;
+        };
+        EngineTestWindow window;
+        window.skip = true; // the full message
+        BounceListModel list;
+        BounceEngine engine(window, list);
+        QVERIFY(engine.POP3_GetMessage(message));
+        QCOMPARE(listed(list), addresses);
+
+        BounceListModel own;
+        BounceEngine ownEngine(window, own);
+        const std::unique_ptr<BounceEngine::TextListing> listing = ownEngine.POP3_GetText(message);
+        QVERIFY(listing);
+        while (listing->listSome()) {
+        }
+        QCOMPARE(listed(own), addresses + later);
     }
 
     // Text longer than an address can be is none, wherever a row would come from: free text, a

@@ -73,6 +73,40 @@ private slots:
         QCOMPARE(ExtractMailFromText(text), expected);
     }
 
+    // Of a text with one "@", the stretch around it gives what the whole text gives: the word, what
+    // stands before it (a bar, "#" or "/" make it a delivery target), and any blank that ends it.
+    void addressStretch_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stretch");
+        QTest::newRow("brackets") << "Mail for (Ann) <Ann.Smith@Example.COM> failed" << "<Ann.Smith@Example.COM";
+        QTest::newRow("at sign first") << "@host.example rest" << "@host.example";
+        QTest::newRow("glued =3D") << "rcpt=3Dann@box.example rest" << "=3Dann@box.example";
+        QTest::newRow("glued =3d after =") << "x==3dy@z.example" << "=3dy@z.example";
+        QTest::newRow("%20 twice") << "a%20%20b@c.example%20tail" << "%20b@c.example";
+        QTest::newRow("%2 at the end is no blank") << "see ann@box.example%2" << " ann@box.example%2";
+        QTest::newRow("bar opens a delivery target") << "rfc822;|ann@box.example" << "|ann@box.example";
+        QTest::newRow("hash opens a pipe's tail") << "|/usr/bin/filter || exit 75 #ann@box.example" << " #ann@box.example";
+        QTest::newRow("path") << "read /var/spool/tmpl/Ann@box.example: failed" << " /var/spool/tmpl/Ann@box.example";
+        QTest::newRow("slash after the at sign") << "see ann@box.example/inbox" << " ann@box.example/inbox";
+        QTest::newRow("no-break spaces stay in the word")
+            << QString::fromUtf8("x  nb@sp.example  y") << QString::fromUtf8("  nb@sp.example ");
+        QTest::newRow("control characters") << "550\tann@box.example\r\nnext" << "\tann@box.example";
+        QTest::newRow("a long word") << QString(70000, u'q') + "@example.org" << QString(70000, u'q') + "@example.org";
+    }
+    void addressStretch()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, stretch);
+        const qsizetype at = text.indexOf(QLatin1Char('@'));
+        const QStringView got = AddressStretch(text, at);
+        QCOMPARE(got.toString(), stretch);
+        QString wholeTarget;
+        QString stretchTarget;
+        QCOMPARE(ExtractMailFromText(got.toString(), &stretchTarget), ExtractMailFromText(text, &wholeTarget));
+        QCOMPARE(stretchTarget, wholeTarget);
+    }
+
     void validMailAddress_data()
     {
         QTest::addColumn<QString>("address");
