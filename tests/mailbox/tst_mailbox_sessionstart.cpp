@@ -65,14 +65,15 @@ void TestSessionStart::pop3Start_data()
     // A rebuilt index that numbers from 1 again: the old names land on other messages.
     QTest::newRow("names given anew") << QStringList{"1:10", "2:20", "3:30"} << 3 << false << 4 << QStringList{"2:2:20", "3:3:30"}
                                       << QStringList{"1:11", "2:22", "3:33"} << 1 << QList<qint64>() << "names given anew";
+    // One handled name of another size is enough: no name of that listing proves anything.
     QTest::newRow("one name given anew at the end") << abc << 3 << false << 4 << QStringList()
-                                                    << QStringList{"b:20", "c:30", "d:40", "a:50"} << 3 << QList<qint64>()
+                                                    << QStringList{"b:20", "c:30", "d:40", "a:50"} << 1 << QList<qint64>()
                                                     << "names given anew";
     QTest::newRow("a deletion left where its message is") << abc << 3 << false << 4 << QStringList{"2:b:20"}
                                                            << QStringList{"a:10", "b:20", "c:30"} << 4 << QList<qint64>{2}
                                                            << QString();
     QTest::newRow("a deletion left under a name of another size") << abc << 3 << false << 4 << QStringList{"2:b:20"}
-                                                                  << QStringList{"a:10", "b:99", "c:30"} << 2
+                                                                  << QStringList{"a:10", "b:99", "c:30"} << 1
                                                                   << QList<qint64>() << "names given anew";
     QTest::newRow("no names handed on, start past 1") << QStringList() << 0 << false << 3 << QStringList{"1:a:10"}
                                                       << QStringList{"a:10", "b:20", "c:30"} << 1 << QList<qint64>()
@@ -236,9 +237,10 @@ void TestSessionStart::imapListingLeavingOutReadsFromOne_data()
 {
     QTest::addColumn<QByteArray>("uidBelow"); // the UID of the message before the first one listed; empty: none given
     QTest::addColumn<int>("expectedStart");
-    QTest::newRow("at or below the last one handled") << QByteArray("8") << 4;
-    QTest::newRow("above it: the listing left it out") << QByteArray("17") << 1;
-    QTest::newRow("not given") << QByteArray() << 1;
+    QTest::addColumn<QString>("said");
+    QTest::newRow("at or below the last one handled") << QByteArray("8") << 4 << QString();
+    QTest::newRow("above it: the listing left it out") << QByteArray("17") << 1 << "leaves messages out of its UID listing";
+    QTest::newRow("not given") << QByteArray() << 1 << "gives no UID for message 3, before the start";
 }
 
 // UID 8 handed on; "UID FETCH 9:*" lists messages 4 to 6. Message 3 must bear a UID of 8 or below,
@@ -247,6 +249,7 @@ void TestSessionStart::imapListingLeavingOutReadsFromOne()
 {
     QFETCH(QByteArray, uidBelow);
     QFETCH(int, expectedStart);
+    QFETCH(QString, said);
     MailboxPointerState given;
     given.pointer = 9;
     given.handled = {"8"};
@@ -267,7 +270,9 @@ void TestSessionStart::imapListingLeavingOutReadsFromOne()
     rule.belowChecked();
     QCOMPARE(rule.belowToCheck(), qint64(0));
     QCOMPARE(sink.start, expectedStart);
-    QCOMPARE(sink.logs.filter("leaves messages out of its UID listing").size(), expectedStart == 1 ? 1 : 0);
+    QCOMPARE(sink.logs.filter("may be read again").size(), said.isEmpty() ? 0 : 1);
+    if (!said.isEmpty())
+        QCOMPARE(sink.logs.filter(said).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestSessionStart)
