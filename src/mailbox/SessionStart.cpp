@@ -640,12 +640,12 @@ void SessionStart::headerGiven(quint64 digest)
         return;
     const Proof p = m_proofs.at(m_proofAt);
     if (digest != p.digest) {
-        const QString why = QStringLiteral("The header of message ") + str(p.number)
+        const QString why = QStringLiteral("header of message ") + str(p.number)
             + QStringLiteral(" is not that of the message handled before in its place");
         if (m_sizesOnly)
-            sizesFailed(QStringLiteral(", and ") + why.mid(4));
+            sizesFailed(QStringLiteral(", and the ") + why);
         else
-            settleAnew(why + QStringLiteral(" under its name and size (names given anew)"));
+            settleAnew(QStringLiteral("The ") + why + QStringLiteral(" under its name and size (names given anew)"));
         return;
     }
     if (++m_proofAt < m_proofs.size())

@@ -75,6 +75,8 @@ private slots:
     void doubtLastsUntilCompared();
     void refusedUidCommandReadsFromOne_data();
     void refusedUidCommandReadsFromOne();
+    void expungeWhileTheStartIsChecked_data();
+    void expungeWhileTheStartIsChecked();
 };
 
 void TestNextStart::nextSessionReadsWhatCameAfter_data()
@@ -533,6 +535,49 @@ void TestNextStart::refusedUidCommandReadsFromOne()
     QCOMPARE(d.handler.logs.filter("may be read again").size(), 1);
     for (const QString &m : deletedByUs(arrived, removedByOthers, imap.messages))
         QVERIFY2(m.startsWith('B') && read.contains(m), qPrintable(m + " deleted unread"));
+}
+
+void TestNextStart::expungeWhileTheStartIsChecked_data()
+{
+    QTest::addColumn<int>("gone"); // the message another client expunges, told before the answer
+    QTest::newRow("the one asked for") << 4;
+    QTest::newRow("one below it") << 2;
+}
+
+// The next session finds its start by UID (after K4) and asks for the UID of the message before it,
+// which must be at or below the last one handled. Another client's expunge told ahead of that answer
+// moves the numbers: the answer may be of another message, so the one before the start now is asked
+// for, and the log says what happened; nothing is read again.
+void TestNextStart::expungeWhileTheStartIsChecked()
+{
+    QFETCH(int, gone);
+    ScriptServer server;
+    FakeImap imap(server);
+    for (const char *m : {"K1", "K2", "K3", "K4"})
+        imap.messages << QByteArray(m) + "\r\n";
+    cServerSettings s = scriptedAccount(QStringLiteral("IMAP"));
+    s.IMAP_Mailbox = QStringLiteral("INBOX");
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
+    d.start();
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    for (const char *m : {"N5", "N6"})
+        imap.messages << QByteArray(m) + "\r\n";
+    imap.tellFirst = [&imap, gone, told = false](int connection, const QByteArray &line) mutable {
+        if (connection != 1 || told || !line.endsWith(" FETCH 4 (UID)"))
+            return QByteArray();
+        told = true;
+        imap.takeAway(gone);
+        return "* " + QByteArray::number(gone) + " EXPUNGE\r\n";
+    };
+    d.handler.messages.clear();
+    d.handler.logs.clear();
+    d.handler.finishes = 0;
+    d.start(d.handler.lastState);
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    QCOMPARE(bodiesOf(d.handler.messages), (QStringList{"N5", "N6"}));
+    QCOMPARE(d.handler.logs.filter("may be read again").size(), 0);
+    QCOMPARE(d.handler.logs.filter(QStringLiteral("Another client removed message %1 while the UID of message 4").arg(gone)).size(), 1);
+    QCOMPARE(d.handler.commandLogs().filter(" FETCH 3 (UID)").size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestNextStart)
