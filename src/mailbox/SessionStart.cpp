@@ -283,10 +283,10 @@ bool SessionStart::compareListing(qint64 budget)
             }
             m_comparison = std::make_unique<Comparison>();
             m_comparison->phase = Comparison::Phase::Sizes;
-            // Only the headers of the messages in their places are known.
-            m_digests = m_handledDigests;
-            m_digests.resize(qMin<qint64>(m_digests.size(), m_handledCount));
-            m_digests.resize(m_listed);
+            // Only the headers of the messages in their places are known; the list grows with the
+            // passes, so that its memory is touched a pass at a time.
+            m_digests.clear();
+            m_digests.reserve(m_listed);
             m_provenNames.reserve(qMin<qint64>(m_handled.size(), m_handledCount));
         } else {
             if (m_named < m_listed || m_sized < m_listed) {
@@ -297,7 +297,8 @@ bool SessionStart::compareListing(qint64 budget)
             }
             m_comparison = std::make_unique<Comparison>();
             m_comparison->names.reserve((m_identityStart ? m_handled.size() : 0) + m_identities.size());
-            m_digests = QList<quint64>(m_identities.size(), 0);
+            m_digests.clear();
+            m_digests.reserve(m_identities.size());
         }
     }
     Comparison &c = *m_comparison;
@@ -337,6 +338,7 @@ bool SessionStart::compareListing(qint64 budget)
         case Comparison::Phase::Listed: {
             const qint64 end = qMin<qint64>(m_identities.size(), c.next + budget - done);
             for (; c.next < end; ++c.next, ++done) {
+                m_digests << 0;
                 Comparison::Name &name = c.names[m_identities.at(c.next)];
                 if (++name.now == 2) {
                     m_alike.insert(m_identities.at(c.next));
@@ -455,15 +457,18 @@ bool SessionStart::compareListing(qint64 budget)
                     c.sizesMatch = false;
                     break;
                 }
-                if (m_digests.at(c.next) != 0) {
+                m_digests << m_handledDigests.value(c.next);
+                if (m_digests.last() != 0) {
                     c.proveAt = c.next + 1;
-                    c.proveDigest = m_digests.at(c.next);
+                    c.proveDigest = m_digests.last();
                 }
                 if (c.next < m_handled.size())
                     m_provenNames << m_handled.at(c.next);
             }
-            if (!c.sizesMatch || c.next >= handled)
+            if (!c.sizesMatch || c.next >= handled) {
+                m_digests.resize(m_listed);
                 c.phase = Comparison::Phase::Done;
+            }
             break;
         }
         case Comparison::Phase::Done:
@@ -959,23 +964,29 @@ void SessionStart::handOnListing(MailboxPointerState &state, const Progress &pro
     // QUIT removed this session's deletions: what stays, once.
     if (!m_afterQuitKnown) {
         m_afterQuitKnown = true;
-        QSet<qint64> deleted;
+        QList<qint64> gone;
         if (progress.marked)
             for (const PendingDeletion &m : *progress.marked)
-                deleted.insert(m.number);
-        m_afterQuit.reserve(names.size());
-        m_afterQuitSizes.reserve(m_sizes.size());
-        m_afterQuitDigests.reserve(m_sizes.size());
-        for (qint64 n = 1; n <= m_sizes.size(); ++n) {
-            if (deleted.contains(n))
+                if (m.number >= 1 && m.number <= m_sizes.size())
+                    gone << m.number;
+        std::sort(gone.begin(), gone.end());
+        gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+        const qint64 total = m_sizes.size();
+        m_afterQuit.reserve(qMin<qint64>(names.size(), total));
+        m_afterQuitSizes.reserve(total);
+        m_afterQuitDigests.reserve(total);
+        qsizetype next = 0; // in gone
+        for (qint64 n = 1; n <= total; ++n) {
+            if (next < gone.size() && gone.at(next) == n) {
+                ++next;
                 continue;
+            }
             if (n <= names.size())
-                m_afterQuit << names[n - 1];
-            m_afterQuitSizes << m_sizes[n - 1];
+                m_afterQuit << names.at(n - 1);
+            m_afterQuitSizes << m_sizes.at(n - 1);
             m_afterQuitDigests << m_digests.value(n - 1);
-            if (n <= below)
-                ++m_afterQuitCount;
         }
+        m_afterQuitCount = below - (std::upper_bound(gone.cbegin(), gone.cend(), below) - gone.cbegin());
     }
     state.handled = m_afterQuit;
     state.handledSizes = m_afterQuitSizes;
