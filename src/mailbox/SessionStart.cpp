@@ -986,7 +986,8 @@ void SessionStart::handOnListing(MailboxPointerState &state, const Progress &pro
             m_afterQuitSizes << m_sizes.at(n - 1);
             m_afterQuitDigests << m_digests.value(n - 1);
         }
-        m_afterQuitCount = below - (std::upper_bound(gone.cbegin(), gone.cend(), below) - gone.cbegin());
+        const qint64 handled = qMin(below, total); // the start may lie past the last message
+        m_afterQuitCount = handled - (std::upper_bound(gone.cbegin(), gone.cend(), handled) - gone.cbegin());
     }
     state.handled = m_afterQuit;
     state.handledSizes = m_afterQuitSizes;

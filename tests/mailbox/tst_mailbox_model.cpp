@@ -29,9 +29,10 @@ private slots:
         for (quint32 seed = 1; seed <= 200; ++seed)
             QTest::addRow("seed %u", seed) << seed;
         // More that catch a rule where a mistake once went unseen: an IMAP session whose UID command is
-        // refused where a UID was handed on reads from 1 (244, 367), and the message before a start found
-        // by UID is checked for one left out of the listing (889, 1357).
-        for (const quint32 seed : {244u, 367u, 889u, 1357u})
+        // refused where a UID was handed on reads from 1 (244, 367), the message before a start found by
+        // UID is checked for one left out of the listing (889, 1357), and after QUIT no more messages are
+        // handed on as handled than the mailbox holds (1789).
+        for (const quint32 seed : {244u, 367u, 889u, 1357u, 1789u})
             QTest::addRow("seed %u", seed) << seed;
     }
 
