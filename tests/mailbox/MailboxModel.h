@@ -293,6 +293,7 @@ private:
         const QByteArray steps = m_outcome.steps.mid(1, 3 * kMaxSteps);
         for (qsizetype i = 0; i + 2 < steps.size() && !m_hung; i += 3)
             playStep(quint8(steps[i]) % kOps, quint8(steps[i + 1]), quint8(steps[i + 2]));
+        m_quirks = SessionQuirks(); // the closing sessions are clean, whatever the steps left pending
         for (int closing = 0; closing < 2 && !m_hung; ++closing) {
             m_step = QStringLiteral("closing %1").arg(closing + 1);
             const qsizetype againBefore = m_readsAgain;
