@@ -14,8 +14,9 @@
 //  8. POP3, no size limit: a short bounce, then 200 MB of 998-byte lines (under the ceiling).
 //  9. IMAP, no size limit: the same message.
 // 10 and on. POP3: each costly message of CostlyMessages.h, under the engine's read limit.
-// 99. POP3: a second session with 1,000,000 names handed on (two deletions left) over a listing of
-//     those and 10 new messages: the longest pause of the session's thread (UIDL, LIST, the comparison).
+// 99. POP3: a second session with 1,000,000 names handed on, with their sizes and the digests of their
+//     headers (two deletions left), over a listing of those and 10 new messages: the longest pause of the
+//     session's thread (UIDL, LIST, the comparison, the headers that prove the start and the deletions).
 // Then the field table (FieldTable below): every header and report field the engine reads filled to
 // 4 MB, a row each, with the window's CPU time, its longest pause and whether the address was listed.
 // Then the engine table: messages whose cost is their size, the engine's CPU time of each (best of five).
@@ -44,6 +45,7 @@
 #include <QEventLoop>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <malloc.h>
 #include <functional>
@@ -597,6 +599,16 @@ void runTable(qsizetype size, const QList<QByteArray> &words)
 constexpr qint64 kHanded = 1000000;
 constexpr qint64 kNew = 10;
 
+// The headers (TOP) and deletions (DELE) the server was asked for.
+std::atomic<int> manyNamesTops{0};
+std::atomic<int> manyNamesDeletions{0};
+
+// The header of message n, as RETR and TOP n 0 give it.
+QByteArray manyNamesHeader(qint64 n)
+{
+    return "Subject: m" + QByteArray::number(n) + "\r\n\r\n";
+}
+
 // Answers one connection as that mailbox does.
 void serveManyNames(QTcpSocket *c)
 {
@@ -620,10 +632,14 @@ void serveManyNames(QTcpSocket *c)
                 c->write(listing + ".\r\n");
             } else if (cmd == "RETR") {
                 c->write("+OK\r\nSubject: new\r\n\r\n" + QByteArray(78, 'x') + "\r\n.\r\n");
+            } else if (cmd == "TOP") {
+                ++manyNamesTops;
+                c->write("+OK\r\n" + manyNamesHeader(line.split(' ').value(1).toLongLong()) + ".\r\n");
             } else if (cmd == "QUIT") {
                 c->write("+OK bye\r\n");
                 c->disconnectFromHost();
             } else {
+                manyNamesDeletions += cmd == "DELE";
                 c->write("+OK\r\n");
             }
         }
@@ -656,9 +672,14 @@ void runManyNamesHandedOn(int number)
     for (qint64 n = 1; n <= kHanded; ++n)
         state.handled << "m" + QByteArray::number(n);
     state.handledSizes = QList<qint64>(kHanded, 100);
+    state.handledDigests.reserve(kHanded);
+    for (qint64 n = 1; n <= kHanded; ++n) {
+        const QByteArray header = manyNamesHeader(n);
+        state.handledDigests << SessionStart::headerDigest(header, 0, header.size());
+    }
     state.handledCount = kHanded;
-    state.pendingDeletions = {{kHanded - 1, "m" + QByteArray::number(kHanded - 1), {}, 100},
-                              {kHanded, "m" + QByteArray::number(kHanded), {}, 100}};
+    state.pendingDeletions = {{kHanded - 1, "m" + QByteArray::number(kHanded - 1), {}, 100, state.handledDigests[kHanded - 2]},
+                              {kHanded, "m" + QByteArray::number(kHanded), {}, 100, state.handledDigests[kHanded - 1]}};
     cServerSettings settings;
     settings.Server_Protocol = QStringLiteral("POP3");
     settings.User_ID = QStringLiteral("bob");
@@ -675,8 +696,9 @@ void runManyNamesHandedOn(int number)
         wait(5);
     pauses.stop();
     std::printf("%d. POP3: a second session with %lld names handed on, %lld new messages\n"
-                "   session %.2f s, longest pause %lld ms, new messages read %d of %lld\n",
-                number, kHanded, kNew, clock.elapsed() / 1000.0, pauses.longest(), handler.messages, kNew);
+                "   session %.2f s, longest pause %lld ms, new messages read %d of %lld, headers asked %d, deletions %d\n",
+                number, kHanded, kNew, clock.elapsed() / 1000.0, pauses.longest(), handler.messages, kNew, manyNamesTops.load(),
+                manyNamesDeletions.load());
     std::fflush(stdout);
     session->close();
     delete session;

@@ -102,6 +102,7 @@ inline void converse(const QString &protocol, const QByteArray &greeting, const 
         start.handledCount = start.pointer - 1;
         start.handledScope = "1";
         start.handledSizes = QList<qint64>(start.handled.size(), 100);
+        start.handledDigests = QList<quint64>(start.handled.size(), 1); // headers to prove them by (TOP)
     }
 
     Handler handler;

@@ -163,6 +163,7 @@ void ImapConversation::IMAP_Continue()
     }
     if (start.belowToCheck() > 0) {
         Session.POP3_stage = SessionStage::ImapUid;
+        start.belowAsked();
         IMAP_SendTagged(QStringLiteral("FETCH ") + str(start.belowToCheck()) + QStringLiteral(" (UID)"));
         return;
     }
@@ -507,7 +508,7 @@ void ImapConversation::IMAP_HandleLine(const QByteArray &response)
         // message is read again.
         if (refused)
             Session.m_start.uidRefused(m_startListing ? QStringLiteral("UID FETCH") : QStringLiteral("FETCH (UID)"));
-        else if (Session.m_start.belowToCheck() > 0)
+        else if (Session.m_start.checkingBelow())
             Session.m_start.belowChecked();
         else
             Session.m_start.uidListingEnded(m_startListing);

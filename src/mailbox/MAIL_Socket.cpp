@@ -375,7 +375,8 @@ void MAIL_Socket::commandTimedOut(const QString &command)
 
 bool MAIL_Socket::fetchingMessage() const
 {
-    return m_protocol == Protocol::Imap ? POP3_stage == SessionStage::ImapFetch : POP3_stage == SessionStage::Pop3Retr;
+    return m_protocol == Protocol::Imap ? POP3_stage == SessionStage::ImapFetch
+                                        : POP3_stage == SessionStage::Pop3Retr || POP3_stage == SessionStage::Pop3Top;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -673,8 +674,7 @@ void MAIL_Socket::compareListing()
         QMetaObject::invokeMethod(this, &MAIL_Socket::compareListing, Qt::QueuedConnection);
         return;
     }
-    applyLostBeforeStart();
-    m_pop3->POP3_Continue();
+    m_pop3->POP3_Prove();
 }
 
 void MAIL_Socket::startLog(const QString &text)

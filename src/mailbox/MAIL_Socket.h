@@ -137,7 +137,8 @@ private:
     bool needsQuitOnCancel() const;
     void applyLostBeforeStart();
     void checkStartWithinMailbox();
-    // POP3: compares the listing with the names handed on, a slice a pass, then goes on with the walk.
+    // POP3: compares the listing with the names handed on, a slice a pass, then proves what it found by
+    // the messages' headers and goes on with the walk.
     void compareListing();
     void messageExpunged(qint64 gone);
     // SessionStart::Sink

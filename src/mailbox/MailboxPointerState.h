@@ -8,15 +8,16 @@
 
 // A bounce already handed to the window whose deletion the server has not confirmed or committed. Its
 // number is the one it bears when the next session starts; its identity is what the server calls it
-// whatever its number (POP3: its UIDL, with its size from LIST; IMAP: its UID, valid under the
-// mailbox's UIDVALIDITY, kept in scope). A later session deletes it only where that identity still names
-// a message (POP3: of that size), so that mail another program moved or removed meanwhile cannot take
-// its place.
+// whatever its number (POP3: its UIDL, with its size from LIST and the digest of its header; IMAP: its
+// UID, valid under the mailbox's UIDVALIDITY, kept in scope). A later session deletes it only where
+// that identity still names a message (POP3: of that size, whose header the server still gives), so
+// that mail another program moved or removed meanwhile cannot take its place.
 struct PendingDeletion {
     qint64 number = 0;
     QByteArray identity;
     QByteArray scope;
-    qint64 size = -1; // POP3: as LIST gave it; -1: unknown, which proves nothing
+    qint64 size = -1;   // POP3: as LIST gave it; -1: unknown, which proves nothing
+    quint64 digest = 0; // POP3: of its header (SessionStart::headerDigest); 0: unknown
 
     bool operator==(const PendingDeletion &) const = default;
 };
@@ -38,11 +39,16 @@ struct MailboxPointerState {
     // messages still on the server, in mailbox order (handed on whole, as listed, rather than copied at
     // every report; the rest tells how many messages bear a name given to several), each with its size
     // from LIST in handledSizes; IMAP: the UID of the last message handled, valid under handledScope (the
-    // UIDVALIDITY). None when the server named none: the number is all there is.
+    // UIDVALIDITY). None when the server named none: the number is all there is. A POP3 session that
+    // could not name its messages but compared their sizes hands on its sizes with the names it could
+    // place (those of the first messages, or none): handledCount may then pass the names.
     QList<QByteArray> handled{};
     qint64 handledCount = 0;
     QByteArray handledScope{};
     QList<qint64> handledSizes{};
+    // POP3: the digest of the header of each message handled that was read (0: not read, unknown), in
+    // the places of handledSizes: a later session proves the message it starts after by it.
+    QList<quint64> handledDigests{};
     // The names are those of an earlier session: a later one that could not name its messages read
     // from where a handled message could stand, so what stands after them may have been read already.
     bool handledInDoubt = false;
@@ -55,6 +61,7 @@ struct MailboxPointerState {
             && fruitlessReconnects == o.fruitlessReconnects && pendingDeletions == o.pendingDeletions
             && handled == o.handled && handledCount == o.handledCount && handledScope == o.handledScope
             && std::equal(handledSizes.cbegin(), handledSizes.cend(), o.handledSizes.cbegin(), o.handledSizes.cend())
+            && std::equal(handledDigests.cbegin(), handledDigests.cend(), o.handledDigests.cbegin(), o.handledDigests.cend())
             && handledInDoubt == o.handledInDoubt;
     }
 };

@@ -122,6 +122,20 @@ bool Pop3Conversation::POP3_DeletePending()
     return false;
 }
 
+void Pop3Conversation::POP3_Prove()
+{
+    SessionStart &start = Session.m_start;
+    const qint64 n = start.toProve();
+    if (n > 0 && !Session.m_cancelling) {
+        m_listedSize = start.sizeOf(n);
+        Session.POP3_stage = SessionStage::Pop3Top;
+        Session.sendCommand(QStringLiteral("TOP ") + str(n) + QStringLiteral(" 0"));
+        return;
+    }
+    Session.applyLostBeforeStart();
+    POP3_Continue();
+}
+
 // After the deletions left by an earlier session: the walk from the start.
 void Pop3Conversation::POP3_Continue()
 {
@@ -224,6 +238,9 @@ bool Pop3Conversation::POP3_TakeStatus(const QByteArray &line, qsizetype eol)
     if (sameWord(code, "+OK")) {
         if (Session.POP3_stage == SessionStage::Pop3Retr) {
             if (!POP3_ReceiveMessage(eol))
+                return false;
+        } else if (Session.POP3_stage == SessionStage::Pop3Top) {
+            if (!POP3_ReceiveHeader(eol))
                 return false;
         } else if (Session.POP3_stage == SessionStage::Pop3Uidl) {
             Session.log(logForm(line));
@@ -334,13 +351,27 @@ bool Pop3Conversation::POP3_TakeStatus(const QByteArray &line, qsizetype eol)
         Session.m_start.pending().removeFirst();
         m_pendingDele = 0;
         POP3_Continue();
-    } else if (sameWord(code, "-ERR") && Session.POP3_stage == SessionStage::Pop3Uidl) {
-        // A server that names (or sizes) no message: the walk goes on from the number, or from message
-        // 1 where names were handed on; nothing is left to a later session by number.
+    } else if (sameWord(code, "-ERR") && Session.POP3_stage == SessionStage::Pop3Top) {
+        // A server without TOP: names and sizes are all it gives.
         Session.log(logForm(line));
         Session.clearReadBuffer();
-        Session.m_start.namesRefused(m_sizesAsked ? QStringLiteral("does not give its messages' sizes (LIST)")
-                                                 : QStringLiteral("does not name its messages (UIDL)"));
+        Session.m_start.headerRefused();
+        POP3_Prove();
+    } else if (sameWord(code, "-ERR") && Session.POP3_stage == SessionStage::Pop3Uidl) {
+        Session.log(logForm(line));
+        Session.clearReadBuffer();
+        if (!m_sizesAsked && Session.m_start.comparesSizes()) {
+            // Where sizes were handed on, they may still show the messages handled before in place.
+            Session.m_start.sizesOnly();
+            m_sizesAsked = true;
+            Session.sendCommand(QStringLiteral("LIST"));
+            return true;
+        }
+        // A server that names (or sizes) no message: the walk goes on from the number, or from message
+        // 1 where names were handed on; nothing is left to a later session by number.
+        Session.m_start.namesRefused(!m_sizesAsked                  ? QStringLiteral("does not name its messages (UIDL)")
+                                         : Session.m_start.namesRefusedNow() ? QStringLiteral("does not name its messages (UIDL), nor give their sizes (LIST)")
+                                                                             : QStringLiteral("does not give its messages' sizes (LIST)"));
         Session.applyLostBeforeStart();
         POP3_Continue();
     } else if (sameWord(code, "-ERR")) {
@@ -398,6 +429,7 @@ bool Pop3Conversation::POP3_ReceiveMessage(qsizetype lineEnd)
     }
     Session.ServerCommandTimeout->Stop();
     Session.log(logForm(Session.POP3_ReadBuffer.left(lineEnd)));
+    Session.m_start.messageRead(Session.POP3_MsgPointer, SessionStart::headerDigest(Session.POP3_ReadBuffer, lineEnd + 2, term + 2));
     QByteArray message = std::move(Session.POP3_ReadBuffer); // not copied: it may be large
     message.truncate(term + 5);
     Session.clearReadBuffer();
@@ -413,7 +445,8 @@ bool Pop3Conversation::POP3_ReceiveMessage(qsizetype lineEnd)
         // Handed over: from now on its deletion is under way, named by its identity if a later
         // session has to finish it.
         Session.m_inFlight = PendingDeletion{Session.POP3_MsgPointer, Session.m_start.identityOf(Session.POP3_MsgPointer), QByteArray(),
-                                             Session.m_start.sizeOf(Session.POP3_MsgPointer)};
+                                             Session.m_start.sizeOf(Session.POP3_MsgPointer),
+                                             Session.m_start.digestOf(Session.POP3_MsgPointer)};
         POP3_SendCommand_DELE();
     } else {
         ++Session.m_messagesDone;
@@ -426,5 +459,31 @@ bool Pop3Conversation::POP3_ReceiveMessage(qsizetype lineEnd)
         else
             POP3_SendCommand_QUIT(kStatus::kStatusUpdatingServerStatus());
     }
+    return true;
+}
+
+// Stage 12: the header asked for to prove a message, as a message arrives; false while the terminator
+// has not arrived.
+bool Pop3Conversation::POP3_ReceiveHeader(qsizetype lineEnd)
+{
+    const qsizetype from = qMax(lineEnd, Session.m_scanFrom - 4);
+    const qsizetype term = Session.POP3_ReadBuffer.indexOf("\r\n.\r\n", from);
+    const qint64 received = (term < 0 ? Session.POP3_ReadBuffer.size() : term + 5) - (lineEnd + 2);
+    const qint64 bound = POP3_MessageBound();
+    if (received > bound) {
+        Session.endWithOverrun(QStringLiteral("Header longer than ") + str(bound) + QStringLiteral(" bytes"));
+        return true;
+    }
+    if (term < 0) {
+        Session.m_scanFrom = Session.POP3_ReadBuffer.size();
+        return false;
+    }
+    Session.ServerCommandTimeout->Stop();
+    Session.log(logForm(Session.POP3_ReadBuffer.left(lineEnd)));
+    const quint64 digest = SessionStart::headerDigest(Session.POP3_ReadBuffer, lineEnd + 2, term + 2);
+    Session.clearReadBuffer();
+    Session.m_socket->skip(Session.m_socket->bytesAvailable());
+    Session.m_start.headerGiven(digest);
+    POP3_Prove();
     return true;
 }

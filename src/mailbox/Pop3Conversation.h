@@ -13,7 +13,9 @@ class MAIL_Socket;
 // to QUIT, which commits the deletions. The UIDL and LIST listings first name and size every message,
 // so that the walk starts after the last message an earlier session handled, wherever it is now, a
 // deletion left to a later session names its message, and deletions left by an earlier session are
-// done where their messages are now. It keeps its state in the session it speaks for;
+// done where their messages are now, each proved first by its header (TOP n 0), as is the message the
+// start follows. A server that refuses UIDL is still asked for LIST, whose sizes may show the
+// messages handled before in their places. It keeps its state in the session it speaks for;
 // replies are taken a line at a time.
 class Pop3Conversation
 {
@@ -27,6 +29,9 @@ public:
     qint64 POP3_MessageBound() const;
     // After the deletions left by an earlier session: the walk from the start.
     void POP3_Continue();
+    // After the listing is compared: asks for the header of each message that proves the start or a
+    // deletion left (TOP n 0), then goes on.
+    void POP3_Prove();
 
 private:
     bool POP3_TakeLine(bool *taken);
@@ -41,6 +46,7 @@ private:
     void POP3_RequestMessage();
     void POP3_StatusGettingMessage();
     bool POP3_ReceiveMessage(qsizetype lineEnd);
+    bool POP3_ReceiveHeader(qsizetype lineEnd);
     bool POP3_DeletePending();
 
     MAIL_Socket &Session;

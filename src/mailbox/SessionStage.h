@@ -22,4 +22,5 @@ enum class SessionStage : qint64 {
     Quit = 10,      // "QUIT" or "LOGOUT" sent
     Pop3Uidl = 11,  // "UIDL" sent: what the server calls its messages
     ImapUid = 11,   // "FETCH n:* (UID)" sent: the same
+    Pop3Top = 12,   // "TOP n 0" sent: a message's header, to prove it by
 };

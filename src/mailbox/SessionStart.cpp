@@ -1,5 +1,7 @@
 #include "SessionStart.h"
 
+#include <QCryptographicHash>
+
 #include <algorithm>
 #include <utility>
 
@@ -27,7 +29,8 @@ struct SessionStart::Comparison {
     // dropped, a slice at a time too.
     // Then the sizes of what the walk reads are gathered, and the handled names no longer listed that
     // stood after the last one known looked for among them (a handled message renamed keeps its place).
-    enum class Phase { Handed, Listed, Walk, Fresh, Gone, Drop, Done };
+    // A listing of sizes alone is compared with the sizes handed on, in their places.
+    enum class Phase { Handed, Listed, Walk, Fresh, Gone, Drop, Sizes, Done };
     Phase phase = Phase::Handed;
     qint64 next = 0; // the entry the phase goes on with
     QHash<QByteArray, Name> names;
@@ -35,13 +38,14 @@ struct SessionStart::Comparison {
     QHash<QByteArray, qint64> met;           // messages met so far under each name borne by several
     bool whole = true;                       // the earlier listing named every message
     qint64 handledNamed = 0;
+    qint64 unnamedHandled = 0; // handled messages handed on without a name (read while none was given)
     qint64 handledListed = 0; // handled messages whose names are listed now
     qint64 alikeMessages = 0;
     qint64 lastKnown = 0;
     qint64 lastKnownAt = 0; // where the last message known stood before
     qint64 firstUnknown = 0;
     bool firstUnknownAlike = false;
-    qint64 anew = 0; // listed under a name handed on, with another size
+    qint64 anew = 0; // listed under the name of a message handled, with another size
     bool alikeHandled = false; // a handled message is listed under a name borne by several
     // The last message not taken as known that may still be a handled one: listed under a handled
     // message's name out of order, or under a name borne by several.
@@ -50,6 +54,13 @@ struct SessionStart::Comparison {
     QSet<qint64> freshSizes; // of the messages past the last one known
     QHash<QByteArray, Name>::const_iterator gone;
     bool renamed = false; // a handled message no longer listed by its name has a size the walk reads
+    // The last message known whose header was handed on (its digest), and the last one before the
+    // first message not known: where the start follows, its header proves it.
+    qint64 proveAt = 0;
+    quint64 proveDigest = 0;
+    qint64 proveBeforeUnknownAt = 0;
+    quint64 proveBeforeUnknownDigest = 0;
+    bool sizesMatch = true; // a listing of sizes alone begins with the sizes of those handled
 };
 
 SessionStart::SessionStart(Sink &sink, const MailboxPointerState &given, bool imap, bool deleting)
@@ -59,7 +70,9 @@ SessionStart::SessionStart(Sink &sink, const MailboxPointerState &given, bool im
       m_pending(given.pendingDeletions),
       m_handled(given.handled),
       m_handledSizes(given.handledSizes),
-      m_handledCount(qBound<qint64>(0, given.handledCount, given.handled.size())),
+      m_handledDigests(given.handledDigests),
+      // A session that compared sizes alone hands on more handled messages than names.
+      m_handledCount(qBound<qint64>(0, given.handledCount, qMax(given.handled.size(), given.handledSizes.size()))),
       m_handledScope(given.handledScope),
       m_handedInDoubt(given.handledInDoubt)
 {
@@ -236,6 +249,8 @@ void SessionStart::namesRefused(const QString &what)
 {
     m_identities.clear();
     m_sizes.clear();
+    m_digests.clear();
+    m_proofs.clear();
     m_lookup.clear();
     m_foundAt.clear();
     m_identityRefused = true;
@@ -261,14 +276,30 @@ bool SessionStart::compareListing(qint64 budget)
 {
     if (!m_comparison) {
         m_namesListed = true;
-        if (m_named < m_listed || m_sized < m_listed) {
-            // A listing that leaves messages out names none for sure.
-            namesRefused(QStringLiteral("leaves messages out of its listing (") + (m_named < m_listed ? "UIDL" : "LIST")
-                             + QLatin1Char(')'));
-            return true;
+        if (m_sizesOnly) {
+            if (m_sized < m_listed) {
+                namesRefused(QStringLiteral("does not name its messages (UIDL), nor size them all (LIST)"));
+                return true;
+            }
+            m_comparison = std::make_unique<Comparison>();
+            m_comparison->phase = Comparison::Phase::Sizes;
+            // Only the headers of the messages in their places are known; the list grows with the
+            // passes, so that its memory is touched a pass at a time.
+            m_digests.clear();
+            m_digests.reserve(m_listed);
+            m_provenNames.reserve(qMin<qint64>(m_handled.size(), m_handledCount));
+        } else {
+            if (m_named < m_listed || m_sized < m_listed) {
+                // A listing that leaves messages out names none for sure.
+                namesRefused(QStringLiteral("leaves messages out of its listing (") + (m_named < m_listed ? "UIDL" : "LIST")
+                                 + QLatin1Char(')'));
+                return true;
+            }
+            m_comparison = std::make_unique<Comparison>();
+            m_comparison->names.reserve((m_identityStart ? m_handled.size() : 0) + m_identities.size());
+            m_digests.clear();
+            m_digests.reserve(m_identities.size());
         }
-        m_comparison = std::make_unique<Comparison>();
-        m_comparison->names.reserve((m_identityStart ? m_handled.size() : 0) + m_identities.size());
     }
     Comparison &c = *m_comparison;
     for (qint64 done = 0; done < budget;) {
@@ -279,6 +310,7 @@ bool SessionStart::compareListing(qint64 budget)
                 const QByteArray &id = m_handled.at(c.next); // read only: the list stays shared
                 if (id.isEmpty()) {
                     c.whole = false;
+                    c.unnamedHandled += c.next < m_handledCount;
                     continue;
                 }
                 Comparison::Name &name = c.names[id];
@@ -294,6 +326,10 @@ bool SessionStart::compareListing(qint64 budget)
                 }
             }
             if (c.next >= (m_identityStart ? m_handled.size() : 0)) {
+                if (m_identityStart && m_handledCount > m_handled.size()) { // handled past the names handed on
+                    c.whole = false;
+                    c.unnamedHandled += m_handledCount - m_handled.size();
+                }
                 c.phase = Comparison::Phase::Listed;
                 c.next = 0;
             }
@@ -302,6 +338,7 @@ bool SessionStart::compareListing(qint64 budget)
         case Comparison::Phase::Listed: {
             const qint64 end = qMin<qint64>(m_identities.size(), c.next + budget - done);
             for (; c.next < end; ++c.next, ++done) {
+                m_digests << 0;
                 Comparison::Name &name = c.names[m_identities.at(c.next)];
                 if (++name.now == 2) {
                     m_alike.insert(m_identities.at(c.next));
@@ -333,7 +370,7 @@ bool SessionStart::compareListing(qint64 budget)
                 } else if (it->before == 1 && it->now == 1) {
                     at = it->at;
                     if (m_handledSizes.value(at - 1, -1) != size)
-                        ++c.anew;
+                        c.anew += at <= m_handledCount;
                     else
                         known = at <= m_handledCount;
                 } else {
@@ -352,6 +389,16 @@ bool SessionStart::compareListing(qint64 budget)
                 if (known) {
                     c.lastKnown = n;
                     c.lastKnownAt = at;
+                    const quint64 digest = m_handledDigests.value(at - 1);
+                    m_digests[c.next] = digest;
+                    if (digest != 0) {
+                        c.proveAt = n;
+                        c.proveDigest = digest;
+                        if (c.firstUnknown == 0) {
+                            c.proveBeforeUnknownAt = n;
+                            c.proveBeforeUnknownDigest = digest;
+                        }
+                    }
                 } else {
                     if (c.firstUnknown == 0) {
                         c.firstUnknown = n;
@@ -365,7 +412,7 @@ bool SessionStart::compareListing(qint64 budget)
             }
             if (c.next >= m_identities.size()) {
                 // Only where nothing else says the doubt, and a handled name is missing.
-                const bool said = c.lastKnown == 0 || (c.firstUnknown > 0 && c.firstUnknown < c.lastKnown)
+                const bool said = c.anew > 0 || c.lastKnown == 0 || (c.firstUnknown > 0 && c.firstUnknown < c.lastKnown)
                     || c.lastStray > c.lastKnown;
                 c.phase = !said && c.handledListed < c.handledNamed ? Comparison::Phase::Fresh : Comparison::Phase::Drop;
                 c.next = c.lastKnown;
@@ -400,14 +447,79 @@ bool SessionStart::compareListing(qint64 budget)
                 c.phase = Comparison::Phase::Done;
             }
             break;
+        case Comparison::Phase::Sizes: {
+            // The sizes handed on in their places, and the header of the last of them that was read.
+            const qint64 handled = m_listed >= m_handledCount ? m_handledCount : 0;
+            c.sizesMatch = c.sizesMatch && handled == m_handledCount;
+            const qint64 end = c.sizesMatch ? qMin<qint64>(handled, c.next + budget - done) : c.next;
+            for (; c.next < end; ++c.next, ++done) {
+                if (m_sizes.at(c.next) != m_handledSizes.value(c.next, -1)) {
+                    c.sizesMatch = false;
+                    break;
+                }
+                m_digests << m_handledDigests.value(c.next);
+                if (m_digests.last() != 0) {
+                    c.proveAt = c.next + 1;
+                    c.proveDigest = m_digests.last();
+                }
+                if (c.next < m_handled.size())
+                    m_provenNames << m_handled.at(c.next);
+            }
+            if (!c.sizesMatch || c.next >= handled) {
+                m_digests.resize(m_listed);
+                c.phase = Comparison::Phase::Done;
+            }
+            break;
+        }
         case Comparison::Phase::Done:
-            endListing(c.alikeMessages);
-            decide(c);
+            if (m_sizesOnly)
+                decideBySizes(c);
+            else
+                proveStart(c);
             m_comparison.reset();
             return true;
         }
     }
     return false;
+}
+
+// POP3, the listing compared: a handled name (a deletion left's too) listed with another size shows
+// that the server gave its names anew, and then no name proves anything. Else the start is decided,
+// and the message it follows and each deletion left to be done before it are proved by their header
+// first, where the digest of that header was handed on.
+void SessionStart::proveStart(const Comparison &c)
+{
+    qint64 anew = c.anew;
+    for (qsizetype i = 0; i < m_pending.size() && !m_alike.contains(m_pending[i].identity); ++i) {
+        const PendingDeletion &p = m_pending[i];
+        const qint64 at = m_foundAt.value(i);
+        anew += at > 0 && at <= p.number && p.size >= 0 && m_sizes.value(at - 1, -1) != p.size;
+    }
+    if (anew > 0) {
+        settleAnew(QStringLiteral("The server gives ") + str(anew)
+                   + QStringLiteral(" names of messages handled before to messages of other sizes (names given anew)"));
+        return;
+    }
+    m_alikeMessages = c.alikeMessages;
+    m_decision = decide(c);
+    m_proofs.clear();
+    m_proofAt = 0;
+    const qint64 start = m_decision.kind == Decision::StartAt ? m_decision.start : 0;
+    if (c.proveAt > 0 && c.proveAt < start)
+        m_proofs << Proof{c.proveAt, c.proveDigest};
+    else if (c.proveBeforeUnknownAt > 0 && c.proveBeforeUnknownAt < start)
+        m_proofs << Proof{c.proveBeforeUnknownAt, c.proveBeforeUnknownDigest};
+    for (qsizetype i = 0; i < m_pending.size() && !m_alike.contains(m_pending[i].identity); ++i) {
+        const PendingDeletion &p = m_pending[i];
+        const qint64 at = m_foundAt.value(i);
+        const bool found = at > 0 && at <= p.number && p.size >= 0 && m_sizes.value(at - 1, -1) == p.size;
+        const bool done = found && (m_decision.kind != Decision::StartAt || at < m_decision.start);
+        const bool asked = std::any_of(m_proofs.cbegin(), m_proofs.cend(), [at](const Proof &q) { return q.number == at; });
+        if (done && p.digest != 0 && !asked)
+            m_proofs << Proof{at, p.digest};
+    }
+    if (m_proofs.isEmpty())
+        settle();
 }
 
 // Each deletion left by an earlier session is done where its message is now, or dropped where no
@@ -458,53 +570,205 @@ void SessionStart::endListing(qint64 alikeMessages)
 // or reordered its messages: the walk then starts there, reading some again rather than missing any.
 // A name the server gives several messages places them only while it gives it to as many as before,
 // each at or below where it stood (messages are only removed and added at the end).
-void SessionStart::decide(const Comparison &c)
+SessionStart::Decision SessionStart::decide(const Comparison &c) const
 {
     const qint64 total = m_identities.size();
-    if (!m_identityStart) {
-        if (m_unnamedStart && total > 0 && m_sink.startNow() > 1)
-            readAgainFrom(1, QStringLiteral("No names of the messages handled before were handed on to compare the listing with"));
-        return; // the number is all there is, moved down by what the look-ups found gone
-    }
-    if (c.handledNamed == 0) {
-        m_identityStart = false;
-        if (total > 0 && m_sink.startNow() > 1)
-            readAgainFrom(1, QStringLiteral("No names of the messages handled before were handed on to compare the listing with"));
-        return;
-    }
-    const QString anew = c.anew > 0 ? QStringLiteral("The server gives ") + str(c.anew)
-            + QStringLiteral(" names of messages handled before to messages of other sizes (names given anew)")
-                                    : QString();
+    const QString noNames = QStringLiteral("No names of the messages handled before were handed on to compare the listing with");
+    if (!m_identityStart) // the number is all there is, moved down by what the look-ups found gone
+        return m_unnamedStart && total > 0 ? Decision{Decision::FromOne, 1, noNames} : Decision{};
+    if (c.handledNamed == 0)
+        return total > 0 ? Decision{Decision::FromOne, 1, noNames} : Decision{};
+    const auto at = [](qint64 start, const QString &doubt = QString()) { return Decision{Decision::StartAt, start, doubt}; };
+    const QString from = kReadAgain + str(c.lastKnown + 1) + QStringLiteral(" on");
     const QString alikeText = QStringLiteral("The server gives, or gave, a name to several messages among those handled (UIDL),"
                                              " and not as before, so they cannot be told apart");
     const QString reorderedText = QStringLiteral("The server lists messages among those handled that it did not name there before"
                                                  " (renamed or reordered)");
     if (c.lastKnown == 0 && total > 0 && c.alikeHandled)
-        startAt(1, str(c.handledListed) + QStringLiteral(" of the ") + str(c.handledNamed)
-                       + QStringLiteral(" messages handled before are listed under names the server gives, or gave, several"
-                                        " messages (UIDL), and not as before, so they cannot be told apart")
-                       + kReadAgain + QStringLiteral("1 on"));
-    else if (c.lastKnown == 0 && total > 0)
-        startAt(1, (anew.isEmpty() ? QStringLiteral("None of the ") + str(c.handledNamed)
-                                         + QStringLiteral(" messages handled before is listed any more (removed)")
-                                   : anew)
-                       + kReadAgain + QStringLiteral("1 on"));
-    else if (c.firstUnknown > 0 && c.firstUnknown < c.lastKnown && !anew.isEmpty())
-        startAt(c.firstUnknown, anew + kReadAgain + str(c.firstUnknown) + QStringLiteral(" on"));
-    else if (c.firstUnknown > 0 && c.firstUnknown < c.lastKnown && c.firstUnknownAlike)
-        startAt(c.firstUnknown, alikeText + kReadAgain + str(c.firstUnknown) + QStringLiteral(" on"));
-    else if (c.firstUnknown > 0 && c.firstUnknown < c.lastKnown)
-        startAt(c.firstUnknown, reorderedText + kReadAgain + str(c.firstUnknown) + QStringLiteral(" on"));
-    else if (c.lastStray > c.lastKnown || c.renamed) // past the last known: read anyway, but maybe not for the first time
-        startAt(c.lastKnown + 1, (anew.isEmpty() ? QString() : anew + QStringLiteral("; "))
-                                     + (c.lastStray > c.lastKnown && c.lastStrayAlike ? alikeText : reorderedText) + kReadAgain
-                                     + str(c.lastKnown + 1) + QStringLiteral(" on"));
-    else if (m_handedInDoubt && c.lastKnown < total)
-        startAt(c.lastKnown + 1, (anew.isEmpty() ? QString() : anew + QStringLiteral("; ")) + carriedDoubt(c.lastKnown + 1));
-    else if (!anew.isEmpty())
-        startAt(c.lastKnown + 1, anew + QStringLiteral(": they are read as new messages"));
-    else
-        startAt(c.lastKnown + 1);
+        return at(1, str(c.handledListed) + QStringLiteral(" of the ") + str(c.handledNamed)
+                         + QStringLiteral(" messages handled before are listed under names the server gives, or gave, several"
+                                          " messages (UIDL), and not as before, so they cannot be told apart")
+                         + kReadAgain + QStringLiteral("1 on"));
+    if (c.lastKnown == 0 && total > 0)
+        return at(1, QStringLiteral("None of the ") + str(c.handledNamed) + QStringLiteral(" messages handled before is listed any more (removed)")
+                         + kReadAgain + QStringLiteral("1 on"));
+    if (c.firstUnknown > 0 && c.firstUnknown < c.lastKnown)
+        return at(c.firstUnknown, (c.firstUnknownAlike ? alikeText : reorderedText) + kReadAgain + str(c.firstUnknown) + QStringLiteral(" on"));
+    if (c.lastStray > c.lastKnown || c.renamed) // past the last known: read anyway, but maybe not for the first time
+        return at(c.lastKnown + 1, (c.lastStray > c.lastKnown && c.lastStrayAlike ? alikeText : reorderedText) + from);
+    if (m_handedInDoubt && c.lastKnown < total)
+        return at(c.lastKnown + 1, carriedDoubt(c.lastKnown + 1));
+    if (c.unnamedHandled > 0 && c.lastKnown < total)
+        return at(c.lastKnown + 1, QStringLiteral("Messages handled before were read while the server did not name them, so what"
+                                                  " stands after the last one named")
+                                       + from);
+    return at(c.lastKnown + 1);
+}
+
+// The start as decided, and the deletions left done where their messages are now.
+void SessionStart::settle()
+{
+    endListing(m_alikeMessages);
+    switch (m_decision.kind) {
+    case Decision::ByNumber:
+        break;
+    case Decision::FromOne:
+        m_identityStart = false;
+        if (m_sink.startNow() > 1)
+            readAgainFrom(1, m_decision.doubt);
+        break;
+    case Decision::StartAt:
+        startAt(m_decision.start, m_decision.doubt);
+        break;
+    }
+}
+
+// The names were given anew: none of them proves a message, so the walk reads from message 1 and none
+// of the deletions left is done.
+void SessionStart::settleAnew(const QString &why)
+{
+    m_proofs.clear();
+    m_proofAt = 0;
+    m_lookup.clear();
+    m_foundAt.clear();
+    m_digests.fill(0);
+    m_identityStart = false;
+    m_unnamedStart = false;
+    m_startCheckDue = false;
+    m_lostBeforeStart = 0;
+    readAgainFrom(1, why);
+}
+
+void SessionStart::headerGiven(quint64 digest)
+{
+    if (m_proofAt >= m_proofs.size())
+        return;
+    const Proof p = m_proofs.at(m_proofAt);
+    if (digest != p.digest) {
+        const QString why = QStringLiteral("header of message ") + str(p.number)
+            + QStringLiteral(" is not that of the message handled before in its place");
+        if (m_sizesOnly)
+            sizesFailed(QStringLiteral(", and the ") + why);
+        else
+            settleAnew(QStringLiteral("The ") + why + QStringLiteral(" under its name and size (names given anew)"));
+        return;
+    }
+    if (++m_proofAt < m_proofs.size())
+        return;
+    const qint64 proved = m_proofs.first().number;
+    m_proofs.clear();
+    m_proofAt = 0;
+    if (m_sizesOnly) {
+        m_sizesProven = true;
+        const qint64 start = m_handledCount + 1;
+        m_sink.startLog(QStringLiteral("The server does not name its messages (UIDL); its sizes (LIST) and the header of message ")
+                        + str(proved) + QStringLiteral(" show the ") + str(m_handledCount)
+                        + QStringLiteral(" messages handled before in their places"));
+        startAt(start, m_handedInDoubt && start <= m_listed ? carriedDoubt(start) : QString());
+    } else {
+        settle();
+    }
+}
+
+// A server without TOP: its names and sizes are all there is; without names, nothing proves the start.
+void SessionStart::headerRefused()
+{
+    m_proofs.clear();
+    m_proofAt = 0;
+    if (m_sizesOnly) {
+        sizesFailed(QStringLiteral(", nor gives a message's header (TOP)"));
+        return;
+    }
+    m_sink.startLog(QStringLiteral("The server does not give a message's header (TOP): the messages handled before are known by"
+                                   " their names and sizes alone"));
+    settle();
+}
+
+quint64 SessionStart::headerDigest(const QByteArray &text, qsizetype from, qsizetype end)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    qsizetype taken = 0;
+    for (qsizetype at = from; at < end && taken < kDigested;) {
+        qsizetype eol = text.indexOf('\n', at);
+        if (eol < 0 || eol > end)
+            eol = end;
+        qsizetype lineEnd = eol > at && text[eol - 1] == '\r' ? eol - 1 : eol;
+        if (lineEnd == at)
+            break; // the empty line that ends the header
+        const qsizetype first = text[at] == '.' ? at + 1 : at;
+        const qsizetype length = qMin(lineEnd - first, kDigested - taken);
+        hash.addData(QByteArrayView(text.constData() + first, length));
+        hash.addData(QByteArrayView("\n", 1));
+        taken += length + 1;
+        at = eol + 1;
+    }
+    const QByteArray sum = hash.result();
+    quint64 digest = 0;
+    for (int i = 0; i < 8; ++i)
+        digest = digest << 8 | quint8(sum[i]);
+    return digest != 0 ? digest : 1;
+}
+
+void SessionStart::messageRead(qint64 number, quint64 digest)
+{
+    if (number >= 1 && number <= m_digests.size())
+        m_digests[number - 1] = digest;
+}
+
+// ---------------------------------------------------------------------------------------------
+// POP3 without names: the sizes
+
+bool SessionStart::comparesSizes() const
+{
+    return !m_imap && m_identityStart && m_handledSizes.size() >= m_handledCount;
+}
+
+void SessionStart::sizesOnly()
+{
+    m_sizesOnly = true;
+    m_identityRefused = true;
+    m_identities.clear();
+    m_lookup.clear();
+    m_foundAt.clear();
+}
+
+// The sizes compared: where they begin with those handled, in their places, the header of the last
+// one read proves them, and the deletions left among them are proved by their own headers.
+void SessionStart::decideBySizes(const Comparison &c)
+{
+    if (!c.sizesMatch) {
+        sizesFailed(QStringLiteral(", and its sizes (LIST) do not begin with those of the messages handled before"));
+        return;
+    }
+    if (c.proveAt == 0) {
+        sizesFailed(QStringLiteral(", and no message handled before was read to compare its header with"));
+        return;
+    }
+    m_proofs = {Proof{c.proveAt, c.proveDigest}};
+    m_proofAt = 0;
+    for (const PendingDeletion &p : std::as_const(m_pending)) {
+        if (p.number > m_handledCount || p.digest == 0 || m_sizes.value(p.number - 1, -1) != p.size) {
+            sizesFailed(QStringLiteral(", and a deletion left cannot be proved by its header"));
+            return;
+        }
+        if (p.number != c.proveAt)
+            m_proofs << Proof{p.number, p.digest};
+    }
+}
+
+// Nothing proves the messages handled before: the walk reads from message 1, as where names were handed
+// on and the server no longer gives them; the sizes of this listing are handed on to compare with next.
+void SessionStart::sizesFailed(const QString &why)
+{
+    m_proofs.clear();
+    m_proofAt = 0;
+    m_provenNames.clear();
+    m_digests.fill(0);
+    m_identityStart = false;
+    m_unnamedStart = false;
+    m_startCheckDue = false;
+    m_lostBeforeStart = 0;
+    readAgainFrom(1, QStringLiteral("The server does not name its messages (UIDL)") + why);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -515,7 +779,7 @@ void SessionStart::selected(const QByteArray &uidValidity)
     m_uidValidity = uidValidity;
     if (m_identityStart) {
         bool isNumber = false;
-        m_handled.first().toULongLong(&isNumber);
+        m_handled.value(0).toULongLong(&isNumber);
         if (m_uidValidity.isEmpty() || !isNumber) {
             m_identityStart = false;
             m_unnamedStart = m_sink.startNow() > 1;
@@ -540,6 +804,7 @@ void SessionStart::uidRefused(const QString &command)
     m_identityRefused = true;
     m_identities.clear();
     m_checkBelow = 0;
+    m_belowAsked = 0;
     m_identityStart = false;
     m_unnamedStart = false;
     if (named)
@@ -577,7 +842,7 @@ void SessionStart::uidListingEnded(bool startListing)
     if (!startListing)
         return;
     // A range up to "*" always names the last message, even one below the range.
-    const qulonglong last = m_handled.first().toULongLong();
+    const qulonglong last = m_handled.value(0).toULongLong();
     qint64 start = m_identities.size() + 1;
     for (qsizetype i = 0; i < m_identities.size(); ++i) {
         if (!m_identities.at(i).isEmpty() && m_identities.at(i).toULongLong() > last) {
@@ -594,10 +859,24 @@ void SessionStart::uidListingEnded(bool startListing)
 void SessionStart::belowChecked()
 {
     const qint64 below = std::exchange(m_checkBelow, 0);
+    const qint64 asked = std::exchange(m_belowAsked, 0);
+    const qint64 movedBy = std::exchange(m_belowMovedBy, 0);
     if (below < 1 || m_identityRefused)
         return;
+    if (movedBy > 0) {
+        // Which message the answer is of cannot be told: the one before the start now is asked.
+        m_sink.startLog(QStringLiteral("Another client removed message ") + str(movedBy) + QStringLiteral(" while the UID of message ")
+                        + str(asked) + QStringLiteral(", before the start, was asked for; the UID of message ") + str(below)
+                        + QStringLiteral(" is asked for"));
+        m_checkBelow = below;
+        return;
+    }
     const QByteArray uid = m_identities.value(below - 1);
-    if (uid.isEmpty() || uid.toULongLong() > m_handled.first().toULongLong())
+    if (uid.isEmpty())
+        readAgainFrom(1, QStringLiteral("The server gives no UID for message ") + str(below)
+                             + QStringLiteral(", before the start, where a UID was handed on (left out of its UID listing, or removed"
+                                              " meanwhile)"));
+    else if (uid.toULongLong() > m_handled.value(0).toULongLong())
         readAgainFrom(1, QStringLiteral("The server leaves messages out of its UID listing, where a UID was handed on"));
 }
 
@@ -605,6 +884,8 @@ void SessionStart::expunged(qint64 gone)
 {
     if (gone <= m_identities.size())
         m_identities.removeAt(gone - 1);
+    if (m_belowAsked > 0 && m_belowMovedBy == 0 && gone <= m_belowAsked)
+        m_belowMovedBy = gone;
     if (gone <= m_checkBelow)
         --m_checkBelow;
     // A deletion left whose message went is found gone when looked up.
@@ -630,17 +911,23 @@ void SessionStart::handOn(MailboxPointerState &state, const Progress &progress) 
     const auto given = [this, &state] {
         state.handled = m_handled;
         state.handledSizes = m_handledSizes;
+        state.handledDigests = m_handledDigests;
         state.handledCount = m_handledCount;
         state.handledScope = m_handledScope;
         state.handledInDoubt = m_handedInDoubt;
     };
     // Until the start is found, what was given is all that is known.
-    if (!progress.restored || m_identityStart || m_comparison) {
+    if (!progress.restored || m_identityStart || m_comparison || toProve() > 0) {
         given();
         return;
     }
     const qint64 below = state.pointer - 1;
     const bool nothingNewHandled = below < progress.start;
+    if (sizesKnown()) {
+        // The sizes of this listing, with the names of the messages proved in their places.
+        handOnListing(state, progress, m_sizesProven ? m_provenNames : QList<QByteArray>());
+        return;
+    }
     if (!namesComplete()) {
         given();
         state.handledInDoubt = m_handedInDoubt || (!nothingNewHandled && m_handledCount > 0);
@@ -659,31 +946,51 @@ void SessionStart::handOn(MailboxPointerState &state, const Progress &progress) 
         return;
     }
     // The whole listing, so that the next session knows how many messages bore each name.
+    handOnListing(state, progress, m_identities);
+}
+
+// POP3: names (in the first places, where not every one is known), sizes and digests of this session's
+// listing, and how many of its messages are handled.
+void SessionStart::handOnListing(MailboxPointerState &state, const Progress &progress, const QList<QByteArray> &names) const
+{
+    const qint64 below = state.pointer - 1;
     if (!progress.quitDone) {
-        state.handled = m_identities; // shared, not copied
+        state.handled = names; // shared, not copied
         state.handledSizes = m_sizes;
+        state.handledDigests = m_digests;
         state.handledCount = below;
         return;
     }
     // QUIT removed this session's deletions: what stays, once.
     if (!m_afterQuitKnown) {
         m_afterQuitKnown = true;
-        QSet<qint64> deleted;
+        QList<qint64> gone;
         if (progress.marked)
             for (const PendingDeletion &m : *progress.marked)
-                deleted.insert(m.number);
-        m_afterQuit.reserve(m_identities.size());
-        m_afterQuitSizes.reserve(m_sizes.size());
-        for (qint64 n = 1; n <= m_identities.size(); ++n) {
-            if (deleted.contains(n))
+                if (m.number >= 1 && m.number <= m_sizes.size())
+                    gone << m.number;
+        std::sort(gone.begin(), gone.end());
+        gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+        const qint64 total = m_sizes.size();
+        m_afterQuit.reserve(qMin<qint64>(names.size(), total));
+        m_afterQuitSizes.reserve(total);
+        m_afterQuitDigests.reserve(total);
+        qsizetype next = 0; // in gone
+        for (qint64 n = 1; n <= total; ++n) {
+            if (next < gone.size() && gone.at(next) == n) {
+                ++next;
                 continue;
-            m_afterQuit << m_identities[n - 1];
-            m_afterQuitSizes << m_sizes[n - 1];
-            if (n <= below)
-                ++m_afterQuitCount;
+            }
+            if (n <= names.size())
+                m_afterQuit << names.at(n - 1);
+            m_afterQuitSizes << m_sizes.at(n - 1);
+            m_afterQuitDigests << m_digests.value(n - 1);
         }
+        const qint64 handled = qMin(below, total); // the start may lie past the last message
+        m_afterQuitCount = handled - (std::upper_bound(gone.cbegin(), gone.cend(), handled) - gone.cbegin());
     }
     state.handled = m_afterQuit;
     state.handledSizes = m_afterQuitSizes;
+    state.handledDigests = m_afterQuitDigests;
     state.handledCount = m_afterQuitCount;
 }

@@ -14,11 +14,15 @@
 // on to the next session and what it says about it: the whole rule, for POP3 and IMAP alike, with no
 // socket. The conversation tells it what the server named, sized and refused; the session asks it for
 // the names of what it reads and for the state it hands on.
-// A POP3 name is the same message only where its size from LIST matches too: a server may give a gone
-// message's name to another. A session that could not name its messages hands on the names it was
-// given, so that the doubt lasts until a listing can be compared; a listing where no names were
-// handed on reads from message 1 once. Each doubt is said once, in the log, with where reading again
-// begins.
+// A POP3 name with its size from LIST is a hint: a server may give a gone message's name to another of
+// the same size (a rebuilt index). A listing that gives a handled name another size proves no name, so
+// the walk reads from message 1 and does none of the deletions left; where nothing contradicts, the
+// message the start follows and each deletion left are proved by their header (TOP n 0) before the
+// start or the deletion is taken. A server that refuses TOP is taken at its names and sizes. One that
+// no longer names its messages is compared by its LIST sizes and the header of the last message
+// handled. A session that could not compare hands on the names it was given, so that the doubt lasts
+// until a listing can be compared; a listing where no names were handed on reads from message 1 once.
+// Each doubt is said once, in the log, with where reading again begins.
 class SessionStart
 {
 public:
@@ -64,7 +68,8 @@ public:
     void mailboxEmpty();
 
     // POP3: the UIDL and LIST listings, line by line, then their end; false until the comparison of
-    // the listing with the names handed on, taken in slices, has decided the start.
+    // the listing with the names handed on, taken in slices, is done. The messages to prove by their
+    // header may then be due (toProve).
     void beginListing(qint64 total);
     void nameListed(qint64 number, const QByteArray &name);
     void sizeListed(qint64 number, qint64 size);
@@ -73,6 +78,26 @@ public:
     // The server named no message (UIDL), sized none (LIST) or left some out; what says which, as in
     // "does not name its messages (UIDL)".
     void namesRefused(const QString &what);
+    // POP3, UIDL refused: true where sizes were handed on to compare a LIST listing with; sizesOnly()
+    // then says that the listing to come is of sizes alone.
+    bool comparesSizes() const;
+    void sizesOnly();
+
+    // POP3, after the comparison: the message whose header is to be asked for next (TOP n 0), 0 when
+    // none is; the answer is the digest of the header given, or a refusal. The start and the deletions
+    // left are decided once no header is due.
+    qint64 toProve() const { return m_proofAt < m_proofs.size() ? m_proofs.at(m_proofAt).number : 0; }
+    void headerGiven(quint64 digest);
+    void headerRefused();
+    // What proves a message: a digest of its header as the server sends it for RETR and for TOP n 0,
+    // text from..end being the message's lines, dot-stuffed, each with its line end. The header's
+    // lines up to the first empty one count, each without its line end (CR LF or LF alike) and its
+    // stuffed dot, at most kDigested bytes of them: the first eight bytes of their SHA-256, never 0.
+    static constexpr qsizetype kDigested = 64 * 1024;
+    static quint64 headerDigest(const QByteArray &text, qsizetype from, qsizetype end);
+    // POP3: message number was read in this session, its header of that digest.
+    void messageRead(qint64 number, quint64 digest);
+    quint64 digestOf(qint64 number) const { return m_digests.value(number - 1); }
 
     // IMAP: SELECT's UIDVALIDITY, the refusal of a UID command, a deletion left looked up (now: its
     // present number, 0 when gone), the UIDs listed from where the walk would start, another client's
@@ -86,11 +111,14 @@ public:
     bool asksUidsFromOne() const;
     void uidListingEnded(bool startListing);
     // The message before the start found by UID (0: none to check): its UID is asked for, since a
-    // server that left messages out of the listing would have it above the last one handled.
+    // server that left messages out of the listing would have it above the last one handled. An
+    // expunge told meanwhile moves the message asked for: its UID is asked for again.
     qint64 belowToCheck() const { return m_checkBelow; }
+    void belowAsked() { m_belowMovedBy = 0; m_belowAsked = m_checkBelow; }
+    bool checkingBelow() const { return m_belowAsked > 0; }
     void belowChecked();
     void expunged(qint64 gone);
-    const QByteArray &lastHandledUid() const { return m_handled.first(); }
+    QByteArray lastHandledUid() const { return m_handled.value(0); }
     bool namesRefusedNow() const { return m_identityRefused; }
     const QByteArray &uidValidity() const { return m_uidValidity; }
 
@@ -109,11 +137,29 @@ public:
 
 private:
     struct Comparison;
+    // Where the comparison puts the start: read from 1 where no names were handed on (and the start is
+    // past 1), go by number, or start at a message.
+    struct Decision {
+        enum Kind { ByNumber, FromOne, StartAt } kind = ByNumber;
+        qint64 start = 1;
+        QString doubt;
+    };
+    struct Proof {
+        qint64 number = 0;
+        quint64 digest = 0;
+    };
     void endListing(qint64 alikeMessages);
-    void decide(const Comparison &c);
+    Decision decide(const Comparison &c) const;
+    void proveStart(const Comparison &c);
+    void decideBySizes(const Comparison &c);
+    void settle();
+    void settleAnew(const QString &why);
+    void sizesFailed(const QString &why);
     void startAt(qint64 start, const QString &doubt = QString());
     bool namesComplete() const;
+    bool sizesKnown() const { return m_sizesOnly && m_namesListed && m_sized == m_listed && m_sizes.size() == m_listed; }
     QString carriedDoubt(qint64 start) const;
+    void handOnListing(MailboxPointerState &state, const Progress &progress, const QList<QByteArray> &names) const;
 
     Sink &m_sink;
     bool m_imap;
@@ -122,6 +168,7 @@ private:
     QList<PendingDeletion> m_pending;
     QList<QByteArray> m_handled;
     QList<qint64> m_handledSizes;
+    QList<quint64> m_handledDigests;
     qint64 m_handledCount = 0;
     QByteArray m_handledScope;
     bool m_handedInDoubt = false;
@@ -129,6 +176,7 @@ private:
     // session's start; none when the server did not say.
     QList<QByteArray> m_identities;
     QList<qint64> m_sizes;
+    QList<quint64> m_digests; // POP3: of the headers known (handled before, or read now); 0: unknown
     qint64 m_listed = 0; // POP3: the messages the listing is to name (STAT's count, within bounds)
     qint64 m_named = 0;
     qint64 m_sized = 0;
@@ -140,15 +188,28 @@ private:
     bool m_unnamedStart = false;  // a start past 1 with no names to find it by
     qint64 m_readAgainAt = 0;     // a deletion left could not be checked: the start goes no further
     qint64 m_checkBelow = 0;      // IMAP: the message before the start found by UID, still to be checked
+    qint64 m_belowAsked = 0;      // the one whose UID is asked for now
+    qint64 m_belowMovedBy = 0;    // an expunge told while it is asked for: the message it removed
     qint64 m_lostBeforeStart = 0; // messages below the start that the look-ups found gone
     bool m_startCheckDue = false;
     // POP3: the deletions left, by name, while the listing comes, and where each was first found.
     QHash<QByteArray, qsizetype> m_lookup;
     QList<qint64> m_foundAt;
     std::unique_ptr<Comparison> m_comparison;
+    // POP3: what the comparison decided, and the headers that prove it, asked for one at a time.
+    Decision m_decision;
+    qint64 m_alikeMessages = 0;
+    QList<Proof> m_proofs;
+    qsizetype m_proofAt = 0;
+    // POP3, UIDL refused: the listing is of sizes alone; proven, the first m_handledCount messages are
+    // those handled before, and the names of those that had one are kept.
+    bool m_sizesOnly = false;
+    bool m_sizesProven = false;
+    QList<QByteArray> m_provenNames;
     // POP3: the listing once QUIT has removed this session's deletions, and how many stand below the start.
     mutable QList<QByteArray> m_afterQuit;
     mutable QList<qint64> m_afterQuitSizes;
+    mutable QList<quint64> m_afterQuitDigests;
     mutable qint64 m_afterQuitCount = 0;
     mutable bool m_afterQuitKnown = false;
 };

@@ -112,6 +112,7 @@ void Dlg_Main::Server_Connect(qint64 pointer, qint64 skipped, qint64 downloaded,
         state.handledCount = POP3_HandledCount;
         state.handledScope = POP3_HandledScope;
         state.handledSizes = POP3_HandledSizes;
+        state.handledDigests = POP3_HandledDigests;
         state.handledInDoubt = POP3_HandledInDoubt;
     }
     Server_Connect(state);
@@ -240,7 +241,8 @@ bool Dlg_Main::InterfaceHandler_NewMessage(const QByteArray &message)
 void Dlg_Main::InterfaceHandler_Reconnect(qint64 pointer, qint64 skipped, qint64 downloaded, qint64 deleted,
                                           int fruitlessReconnects, const QList<PendingDeletion> &pendingDeletions,
                                           const QList<QByteArray> &handled, qint64 handledCount, const QByteArray &handledScope,
-                                          const QList<qint64> &handledSizes, bool handledInDoubt)
+                                          const QList<qint64> &handledSizes, bool handledInDoubt,
+                                          const QList<quint64> &handledDigests)
 {
     MailboxPointerState state;
     state.pointer = pointer;
@@ -253,6 +255,7 @@ void Dlg_Main::InterfaceHandler_Reconnect(qint64 pointer, qint64 skipped, qint64
     state.handledCount = handledCount;
     state.handledScope = handledScope;
     state.handledSizes = handledSizes;
+    state.handledDigests = handledDigests;
     state.handledInDoubt = handledInDoubt;
     Server_Connect(state);
 }
@@ -260,7 +263,8 @@ void Dlg_Main::InterfaceHandler_Reconnect(qint64 pointer, qint64 skipped, qint64
 void Dlg_Main::InterfaceHandler_PointerUpdate(qint64 pointer, qint64 skipped, qint64 downloaded, qint64 deleted,
                                               int, const QList<PendingDeletion> &pendingDeletions,
                                               const QList<QByteArray> &handled, qint64 handledCount, const QByteArray &handledScope,
-                                              const QList<qint64> &handledSizes, bool handledInDoubt)
+                                              const QList<qint64> &handledSizes, bool handledInDoubt,
+                                              const QList<quint64> &handledDigests)
 {
     POP3_MailBoxPointer = pointer;
     POP3_MsgSkipped = skipped;
@@ -271,6 +275,7 @@ void Dlg_Main::InterfaceHandler_PointerUpdate(qint64 pointer, qint64 skipped, qi
     POP3_HandledCount = handledCount;
     POP3_HandledScope = handledScope;
     POP3_HandledSizes = handledSizes;
+    POP3_HandledDigests = handledDigests;
     POP3_HandledInDoubt = handledInDoubt;
 }
 

@@ -104,6 +104,7 @@ public:
     qint64 POP3_HandledCount = 0;
     QByteArray POP3_HandledScope;
     QList<qint64> POP3_HandledSizes;
+    QList<quint64> POP3_HandledDigests;
     bool POP3_HandledInDoubt = false;
     // Status_MouseDown and Status_MouseDown_Row of the inline buttons' press.
     InlineButtonPress &pressState() { return m_press; }
@@ -217,12 +218,12 @@ public:
                                     int fruitlessReconnects = 0, const QList<PendingDeletion> &pendingDeletions = {},
                                     const QList<QByteArray> &handled = {}, qint64 handledCount = 0,
                                     const QByteArray &handledScope = {}, const QList<qint64> &handledSizes = {},
-                                    bool handledInDoubt = false);
+                                    bool handledInDoubt = false, const QList<quint64> &handledDigests = {});
     void InterfaceHandler_PointerUpdate(qint64 pointer, qint64 skipped, qint64 downloaded, qint64 deleted,
                                         int fruitlessReconnects = 0, const QList<PendingDeletion> &pendingDeletions = {},
                                         const QList<QByteArray> &handled = {}, qint64 handledCount = 0,
                                         const QByteArray &handledScope = {}, const QList<qint64> &handledSizes = {},
-                                        bool handledInDoubt = false);
+                                        bool handledInDoubt = false, const QList<quint64> &handledDigests = {});
     // The user's Cancel: the session may first end with the server (see MAIL_Socket::cancel).
     void Server_Cancel();
     void Timer_Schedule_Action(WindowTimer *timer = nullptr);

@@ -116,6 +116,15 @@ public:
         return out;
     }
 
+    // The server's index of the user's maildir is rebuilt: UIDs, and names made of them, are given anew
+    // from 1, in the order the files are named.
+    void rebuildIndex(const QString &user) const
+    {
+        QDir md(maildir(user));
+        for (const QString &f : md.entryList({QStringLiteral("dovecot-uidlist"), QStringLiteral("dovecot.index*")}, QDir::Files))
+            md.remove(f);
+    }
+
     // Another mail program removes the user's first message.
     void removeFirst(const QString &user) const
     {

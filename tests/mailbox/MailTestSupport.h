@@ -79,7 +79,7 @@ public:
     QList<QByteArray> messages;   // messages handed over
     QList<MailboxPointerState> reconnects;
     MailboxPointerState lastState;   // as the window keeps it for the next session
-    MailboxPointerState lastPointer; // its numbers only, without the names of what was handled
+    MailboxPointerState lastPointer; // its numbers only, without the names of what was handled or digests
     int finishes = 0;
     std::function<bool(const QByteArray &)> isBounce = [](const QByteArray &) { return false; };
     std::function<void(const MailboxPointerState &)> onReconnect;
@@ -155,7 +155,10 @@ protected:
         lastPointer.handledCount = 0;
         lastPointer.handledScope.clear();
         lastPointer.handledSizes.clear();
+        lastPointer.handledDigests.clear();
         lastPointer.handledInDoubt = false;
+        for (PendingDeletion &p : lastPointer.pendingDeletions)
+            p.digest = 0;
         events << QStringLiteral("pointer:") + stateText(state);
     }
 };
@@ -284,6 +287,7 @@ public:
     QList<bool> marked;
     QList<QByteArray> uids;     // each message's identity, given as it is first seen
     bool uidl = true;           // false: a server without UIDL
+    bool top = true;            // false: a server without TOP
     bool listAll = true;        // false: LIST without a number is refused
     QList<qsizetype> leftOut;   // numbers (from 1) the UIDL listing leaves out
     QByteArray greetingLine = "+OK ready <1896.697170952@dbc.mtview.ca.us>\r\n";
@@ -363,6 +367,16 @@ private:
             if (!body.isEmpty() && !body.endsWith("\r\n"))
                 body += "\r\n";
             return Reply::send("+OK " + QByteArray::number(messages[n - 1].size()) + " octets\r\n" + body + ".\r\n");
+        }
+        if (cmd == "TOP" && top && n >= 1 && n <= messages.size()) {
+            // The header and its empty line, as the message has them; the whole of one without.
+            QByteArray head = messages[n - 1];
+            const qsizetype blank = head.indexOf("\r\n\r\n");
+            head.truncate(blank < 0 ? head.size() : blank + 4);
+            head = stuffed(head);
+            if (!head.isEmpty() && !head.endsWith("\r\n"))
+                head += "\r\n";
+            return Reply::send("+OK\r\n" + head + ".\r\n");
         }
         if (cmd == "UIDL" && uidl && line.contains(' ')) {
             if (n < 1 || n > messages.size() || marked.value(n - 1))

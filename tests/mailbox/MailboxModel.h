@@ -1,17 +1,25 @@
 #pragma once
 // Where a mailbox session starts, held to a model of the mailbox. A sequence of steps (messages that
-// arrive, another client's deletions, the server renaming its messages, sessions whose listing is
-// answered, refused or partial, cut at any command) is played against a SimulatedMailbox, with real
-// sessions driven as the window drives them, each starting from what the last one handed on. Then:
+// arrive, of sizes that repeat; another client's deletions, flags and, during an IMAP session,
+// expunges; the server renaming its messages, naming them anew, adding a header line; sessions whose
+// listing is answered, refused or partial, cut at any command, with a command refused once or a stall
+// until the time-out, listings out of order or past the count) is played against a SimulatedMailbox,
+// with real sessions driven as the window drives them, each starting from what the last one handed
+// on. Then:
 // - no message is deleted by our client that it did not read as that very message, and judge a bounce;
 // - a message is read again only after a doubt the connection log said since it was read (a bounce
 //   whose deletion may have been left: since the session that read it began), save where the
-//   README says it is read again: a POP3 QUIT left unanswered (from the first message marked on),
-//   and, with deletion on, a session whose listing did not name every message by a name of its own
-//   (its deletions are not left to the next session, which reads from the first of them again);
-// - every bounce is read: those in the mailbox at the start of an uncut session whose listing named
-//   every message by a name of its own, and, after two closing sessions, every one left; except on a
-//   server that names no message ever, where that is a documented limit.
+//   README says it is read again: a POP3 QUIT left unanswered (from the first message marked on);
+//   with deletion on, a session whose listing did not name every message by a name of its own (its
+//   deletions are not left to the next session, which reads from the first of them again); and a
+//   message the server moved, where a session goes by number (POP3, nothing named or handed on);
+// - every bounce is read: those in the mailbox at the start of a session that ran uncut, refused no
+//   command and did not go by number (a server that names nothing, where nothing was named before: a
+//   documented limit), and, after two closing sessions, every one left;
+// - a session over a mailbox unchanged since a clean one reads nothing again, also where the server
+//   no longer names its messages but gives their sizes and headers (POP3);
+// - where the server refuses TOP, a new message under the name and size of one read before may be
+//   taken as that one: the README's limit, accepted only there.
 // The suite plays fixed seeds (stepsForSeed); the fuzz target plays its input as the steps.
 
 #include "MailTestSupport.h"
@@ -30,6 +38,8 @@ public:
     // Steps: one settings byte, then three bytes a step (see play()); more than kMaxSteps are ignored.
     static constexpr int kMaxSteps = 40;
     static constexpr qsizetype kMaxMessages = 60;
+    // The sizes messages are drawn from: few, so that they repeat.
+    static constexpr qsizetype kSizes[] = {512, 600, 1918};
 
     struct Outcome {
         QByteArray steps;
@@ -45,13 +55,20 @@ public:
 
     // The settings byte: bit 0 IMAP, bit 1 deletion on, bit 2 a server that never names its messages
     // (POP3 without UIDL, IMAP without UIDs), bits 3-4 the POP3 deletion budget of a connection,
-    // bit 5 IMAP refusals answered BAD rather than NO.
-    enum Op : quint8 { Arrive, OtherDeletes, OtherExpunges, Rebuild, Rename, ShareName, Move, Session };
+    // bit 5 IMAP refusals answered BAD rather than NO, bit 6 a POP3 server without TOP, bit 7 POP3 names
+    // long and of odd characters.
+    enum Op : quint8 { Arrive, OtherDeletes, OtherExpunges, Rebuild, Rename, ShareName, Move, Session, Quirks, AddHeaderLine, OtherFlags };
+    static constexpr int kOps = 11;
     enum Cut : quint8 { NoCut, Dropped, Cancel, CancelTwice };
+    // The command a session's quirk refuses once (or, Stall, where the server falls silent).
+    enum Refused : quint8 { NoRefusal, Fetch, Deletion, TopOrUidStore, ListOrUidFetch, UidlOrFetchUid, StatOrExpunge, Stall };
+    // Another client during an IMAP session.
+    enum During : quint8 { Nothing, Expunges, Flags, ExpungesTold };
 
-    // A sequence that leans on the shapes that have lost mail: small mailboxes; sessions cut where
-    // deletions are left, listings refused or partial, followed by another client's deletions, names
-    // given anew and new mail; and some of everything else.
+    // A sequence that leans on the shapes that have lost mail: small mailboxes of few sizes; sessions
+    // cut where deletions are left, listings refused or partial, followed by another client's
+    // deletions, names given anew and new mail; a server that stops naming its messages, session after
+    // session; a command refused once, a stall; and some of everything else.
     static QByteArray stepsForSeed(quint32 seed)
     {
         QRandomGenerator rng(seed);
@@ -64,6 +81,8 @@ public:
         settings |= chance(6) ? 4 : 0;
         settings |= quint8(chance(50) ? 0 : 1 + below(3)) << 3;
         settings |= chance(50) ? 32 : 0;
+        settings |= chance(12) ? 64 : 0;
+        settings |= chance(15) ? 128 : 0;
         out += char(settings);
         int size = 0; // about how many messages the mailbox holds
         const auto step = [&out](Op op, quint32 a, quint32 b) { out += char(op); out += char(a & 0xff); out += char(b & 0xff); };
@@ -71,7 +90,8 @@ public:
             quint32 bits = 0;
             for (int i = 0; i < 8; ++i)
                 bits |= (chance(40) ? 1u : 0u) << i;
-            step(Arrive, quint32(qBound(1, n, 8) - 1), bits);
+            const quint32 sizes = below(32);
+            step(Arrive, quint32(qBound(1, n, 8) - 1) | sizes << 3, bits);
             size += qBound(1, n, 8);
         };
         // Each random draw its own statement: the order of a call's arguments is the compiler's.
@@ -93,46 +113,79 @@ public:
             const quint32 partial = below(64);
             step(Session, listing | partial << 2, quint32(cut) | at << 2);
         };
+        const auto quirks = [&](quint32 refused, quint32 list) {
+            const quint32 where = below(8);
+            const quint32 bad = below(2);
+            const quint32 order = chance(30) ? 1 : 0;
+            const quint32 above = chance(20) ? 2 : 0;
+            const quint32 during = chance(50) ? below(4) : 0;
+            const quint32 when = below(16);
+            step(Quirks, refused | where << 3 | bad << 5 | list << 6, order | above | during << 2 | when << 4);
+        };
         const auto anyCut = [&] { return chance(40) ? NoCut : Cut(1 + below(3)); };
         for (int i = 1 + int(below(2)); i > 0; --i)
             arrive(3 + int(below(6)));
         for (int round = 2 + int(below(4)); round > 0; --round) {
             const int pick = int(below(100));
-            if (pick < 25) { // cut with deletions left; others delete; names given anew; new mail
+            if (pick < 20) { // cut with deletions left; others delete; names given anew; new mail
                 session(0, chance(75) ? CancelTwice : Dropped, 6);
                 othersDelete(chance(50) ? 1 : chance(60) ? 0 : below(4));
                 if (chance(85))
                     step(chance(90) ? Rebuild : Rename, 0, 0);
                 arrive(1 + int(below(8)));
-            } else if (pick < 50) { // listing refused or partial; others delete kept mail; new mail
+            } else if (pick < 35) { // listing refused or partial; others delete kept mail; new mail
                 const quint32 listing = chance(70) ? 2 : 3;
+                if (chance(30))
+                    quirks(NoRefusal, chance(50) ? 2 : 3);
                 session(listing, chance(70) ? NoCut : anyCut());
                 othersDelete(chance(70) ? 0 : below(4));
                 arrive(1 + int(below(8)));
                 if (chance(30))
                     arrive(1 + int(below(8)));
-            } else if (pick < 65) { // a whole session; others delete kept mail; index rebuilt; new mail
+            } else if (pick < 47) { // the server stops naming its messages: session after session
+                for (int n = 2 + int(below(3)); n > 0; --n) {
+                    session(2, chance(80) ? NoCut : anyCut());
+                    const int what = int(below(100));
+                    if (what < 20)
+                        arrive(1 + int(below(4)));
+                    else if (what < 30)
+                        othersDelete(below(4));
+                    else if (what < 36)
+                        step(Rebuild, 0, 0);
+                }
+            } else if (pick < 60) { // a whole session; others delete kept mail; index rebuilt; new mail
                 session(0, NoCut);
                 othersDelete(chance(60) ? 0 : 2);
                 step(Rebuild, 0, 0);
                 arrive(1 + int(below(8)));
-            } else if (pick < 75) { // the server renames, reorders or names alike
+            } else if (pick < 70) { // the server renames, reorders, names alike, or adds a header line
                 const quint32 listing = chance(80) ? 0 : 2;
                 session(listing, anyCut());
-                const quint32 what = below(4);
-                anyBytes(what == 0 ? Rename : what == 1 ? Move : ShareName);
+                const quint32 what = below(5);
+                anyBytes(what == 0 ? Rename : what == 1 ? Move : what == 2 ? AddHeaderLine : ShareName);
                 if (chance(50))
                     arrive(1 + int(below(4)));
+            } else if (pick < 85) { // a command refused once, a stall, another client during the session
+                quirks(below(8), chance(80) ? 0 : 2 + below(2));
+                session(chance(80) ? 0 : below(4), chance(70) ? NoCut : anyCut());
+                if (chance(50))
+                    arrive(1 + int(below(8)));
+                if (chance(30))
+                    step(OtherExpunges, 0, 0);
             } else { // anything
+                if (chance(30))
+                    anyBytes(Quirks);
                 const quint32 listing = below(4);
                 session(listing, anyCut());
                 for (int more = int(below(4)); more > 0; --more) {
                     const int other = int(below(100));
-                    if (other < 45)
+                    if (other < 40)
                         arrive(1 + int(below(8)));
-                    else if (other < 75)
+                    else if (other < 65)
                         othersDelete(below(4));
-                    else if (other < 85)
+                    else if (other < 72)
+                        anyBytes(OtherFlags);
+                    else if (other < 80)
                         step(OtherExpunges, 0, 0);
                     else
                         anyBytes(Op(Rebuild + below(4)));
@@ -142,8 +195,9 @@ public:
         return out;
     }
 
-    // Steps after the settings byte, three bytes each (op, a, b), op taken modulo 8:
-    // Arrive: 1 + a % 8 messages, the i-th a bounce where bit i of b is set.
+    // Steps after the settings byte, three bytes each (op, a, b), op taken modulo kOps:
+    // Arrive: 1 + a % 8 messages, the i-th a bounce where bit i of b is set, of size
+    //   kSizes[((a >> 3) % 3 + i * (a >> 5) % 3) % 3].
     // OtherDeletes: n = 1 + (a >> 2) % 8; a % 4: the first n kept messages, the first n, all, or n
     //   from position 1 + b % size.
     // OtherExpunges: IMAP, what is flagged goes. Rebuild: names given anew from 1 (IMAP: a new
@@ -152,6 +206,14 @@ public:
     // Session: a % 4: the listing answered (0, 1), refused (2), or leaving out 1 + (a >> 5) % 4
     //   messages from position 1 + (a >> 2) % 8 (3); b % 4 the cut (NoCut, the server drops the
     //   connection, the user's Cancel, Cancel twice) at the run's command 1 + (b >> 2).
+    // Quirks, for the next session: a % 8 the command refused once (Refused), its (1 + (a >> 3) % 4)-th
+    //   time in the run, BAD rather than NO where (a >> 5) % 2 (IMAP); a Stall silences the run's
+    //   command 2 + (a >> 3) % 8. (a >> 6) % 4 POP3's LIST: answered (0, 1), refused, or leaving out
+    //   what the session's partial listing does. b % 2: listings last message first; (b >> 1) % 2: a
+    //   line past the count; (b >> 2) % 4 another client during an IMAP session (During) at the run's
+    //   command 2 + (b >> 4), on the message at 1 + (b >> 4) % size.
+    // AddHeaderLine (POP3): the message at 1 + b % size gains a header line (another size and header).
+    // OtherFlags (IMAP): 1 + a % 4 messages from 1 + b % size flagged \Deleted and left.
     // Two uncut sessions with the listing answered close every sequence.
     static Outcome play(const QByteArray &steps)
     {
@@ -169,6 +231,19 @@ private:
         int cutAt = 0;
     };
 
+    struct SessionQuirks {
+        Refused refused = NoRefusal;
+        int occurrence = 1;
+        bool bad = false;
+        int stallAt = 0;
+        SimulatedMailbox::Listing sizes = SimulatedMailbox::Listing::Answered;
+        bool lastFirst = false;
+        bool aboveCount = false;
+        During during = Nothing;
+        int duringAt = 0;
+        bool any() const { return refused != NoRefusal || sizes != SimulatedMailbox::Listing::Answered || during != Nothing; }
+    };
+
     // What the model knows of each message that ever arrived.
     struct Known {
         bool bounce = false;
@@ -180,6 +255,9 @@ private:
         // did not name every message by a name of its own: from the first such deletion on, the next
         // session reads again), or marked where QUIT went unanswered.
         bool mayReadAgain = false;
+        bool byOther = false;   // removed or flagged by another client
+        int movedAt = 0;        // the last move that shifted it (m_moves then)
+        int movesAtRead = 0;    // m_moves when it was last read
     };
 
     explicit MailboxModel(const QByteArray &steps)
@@ -193,6 +271,8 @@ private:
         static constexpr qint64 budgets[] = {100, 5, 2, 0};
         m_settings.MessagesPerSession = budgets[(m_settingsByte >> 3) & 3];
         m_box.refuseWithBad = m_settingsByte & 32;
+        m_box.topRefused = !m_box.imap() && (m_settingsByte & 64);
+        m_box.oddNames = !m_box.imap() && (m_settingsByte & 128);
         m_box.onDeleted = [this](const ModelMessage &m) { deletedByUs(m); };
         m_box.onQuitUnanswered = [this](const QList<qint64> &ids) {
             for (const qint64 id : ids)
@@ -202,15 +282,18 @@ private:
 
     void playAll()
     {
-        m_outcome.trace << QStringLiteral("%1, deletion %2, POP3 deletion budget %3%4%5")
+        m_outcome.trace << QStringLiteral("%1, deletion %2, POP3 deletion budget %3%4%5%6%7")
                                .arg(m_box.imap() ? QStringLiteral("IMAP") : QStringLiteral("POP3"),
                                     m_settings.DeleteBounces ? QStringLiteral("on") : QStringLiteral("off"))
                                .arg(m_settings.MessagesPerSession)
                                .arg(m_neverNames ? QStringLiteral(", the server never names its messages") : QString(),
-                                    m_box.imap() && m_box.refuseWithBad ? QStringLiteral(", refusals BAD") : QString());
+                                    m_box.imap() && m_box.refuseWithBad ? QStringLiteral(", refusals BAD") : QString(),
+                                    m_box.topRefused ? QStringLiteral(", no TOP") : QString(),
+                                    m_box.oddNames ? QStringLiteral(", odd names") : QString());
         const QByteArray steps = m_outcome.steps.mid(1, 3 * kMaxSteps);
         for (qsizetype i = 0; i + 2 < steps.size() && !m_hung; i += 3)
-            playStep(quint8(steps[i]) % 8, quint8(steps[i + 1]), quint8(steps[i + 2]));
+            playStep(quint8(steps[i]) % kOps, quint8(steps[i + 1]), quint8(steps[i + 2]));
+        m_quirks = SessionQuirks(); // the closing sessions are clean, whatever the steps left pending
         for (int closing = 0; closing < 2 && !m_hung; ++closing) {
             m_step = QStringLiteral("closing %1").arg(closing + 1);
             const qsizetype againBefore = m_readsAgain;
@@ -222,7 +305,7 @@ private:
         if (m_neverNames || m_hung)
             return;
         for (const ModelMessage &m : m_box.messages())
-            if (m.bounce && m_known[m.id].reads == 0)
+            if (m.bounce && m_known[m.id].reads == 0 && !takenAsReadOne(m))
                 fault(QStringLiteral("bounce #%1 is still in the mailbox after the closing sessions and was never read").arg(m.id));
     }
 
@@ -232,14 +315,17 @@ private:
         const qsizetype size = m_box.messages().size();
         const qsizetype at = 1 + (size > 0 ? b % size : 0);
         const qsizetype to = 1 + (size > 0 ? a % size : 0);
+        if (op != Session && op != Quirks)
+            m_changed = true;
         switch (Op(op)) {
         case Arrive: {
             QStringList ids;
             for (int i = 0; i <= a % 8 && m_box.messages().size() < kMaxMessages; ++i) {
                 const bool bounce = b >> i & 1;
-                const qint64 id = m_box.arrive(bounce);
+                const qsizetype bytes = kSizes[((a >> 3) % 3 + i * ((a >> 5) % 3)) % 3];
+                const qint64 id = m_box.arrive(bounce, bytes);
                 m_known[id].bounce = bounce;
-                ids << label(id);
+                ids << QStringLiteral("%1(%2)").arg(label(id)).arg(bytes);
             }
             note(QStringLiteral("arrive: %1").arg(ids.join(QLatin1Char(' '))));
             break;
@@ -271,7 +357,7 @@ private:
         case Rebuild:
             m_box.rebuildIndex();
             note(m_box.imap() ? QStringLiteral("index rebuilt: UIDVALIDITY %1, UIDs from 1").arg(QString::fromLatin1(m_box.uidValidity()))
-                              : QStringLiteral("index rebuilt: names given anew from 00000001"));
+                              : QStringLiteral("index rebuilt: names given anew from 1"));
             break;
         case Rename:
             m_box.rename();
@@ -289,6 +375,9 @@ private:
             // is, to any client, another one.
             if (m_box.imap() || m_neverNames || size < 2 || at == to)
                 break;
+            ++m_moves;
+            for (qsizetype p = qMin(at, to); p <= qMax(at, to); ++p)
+                m_known[m_box.messages()[p - 1].id].movedAt = m_moves;
             m_box.move(at, to);
             note(QStringLiteral("the server moves message %1 to %2").arg(at).arg(to));
             break;
@@ -304,6 +393,38 @@ private:
             runSession(shape);
             break;
         }
+        case Quirks:
+            m_quirks.refused = Refused(a % 8);
+            m_quirks.occurrence = 1 + (a >> 3) % 4;
+            m_quirks.stallAt = m_quirks.refused == Stall ? 2 + (a >> 3) % 8 : 0;
+            m_quirks.bad = (a >> 5) % 2;
+            m_quirks.sizes = (a >> 6) % 4 == 2 ? SimulatedMailbox::Listing::Refused
+                : (a >> 6) % 4 == 3          ? SimulatedMailbox::Listing::Partial
+                                             : SimulatedMailbox::Listing::Answered;
+            m_quirks.lastFirst = b % 2;
+            m_quirks.aboveCount = (b >> 1) % 2;
+            m_quirks.during = m_box.imap() ? During((b >> 2) % 4) : Nothing;
+            m_quirks.duringAt = 2 + (b >> 4);
+            break;
+        case AddHeaderLine:
+            if (m_box.imap() || size < 1)
+                break;
+            m_box.addHeaderLine(at);
+            note(QStringLiteral("the server adds a header line to message %1 (%2 octets now)").arg(at).arg(m_box.messages()[at - 1].text.size()));
+            break;
+        case OtherFlags: {
+            if (!m_box.imap() || size < 1)
+                break;
+            QStringList ids;
+            for (qsizetype p = at; p < at + 1 + a % 4 && p <= size; ++p) {
+                if (m_box.flag(p)) {
+                    m_known[m_box.messages()[p - 1].id].byOther = true;
+                    ids << label(m_box.messages()[p - 1].id);
+                }
+            }
+            note(QStringLiteral("another client flags %1 and leaves them").arg(ids.isEmpty() ? QStringLiteral("nothing") : ids.join(QLatin1Char(' '))));
+            break;
+        }
         }
     }
 
@@ -317,6 +438,7 @@ private:
             state.handledCount = 0;
             state.handledScope.clear();
             state.handledSizes.clear();
+            state.handledDigests.clear();
             state.handledInDoubt = false;
         }
         return state;
@@ -330,32 +452,88 @@ private:
         return line.contains(QLatin1String("~ Status:")) && doubt.match(line).hasMatch();
     }
 
+    // Which kind of command a line is, for a quirk's refusal.
+    Refused kindOf(const QByteArray &line) const
+    {
+        const QByteArray upper = line.toUpper();
+        if (!m_box.imap()) {
+            const QByteArray cmd = upper.split(' ').value(0);
+            return cmd == "RETR" ? Fetch
+                : cmd == "DELE"  ? Deletion
+                : cmd == "TOP"   ? TopOrUidStore
+                : upper == "LIST" ? ListOrUidFetch
+                : upper == "UIDL" ? UidlOrFetchUid
+                : cmd == "STAT"  ? StatOrExpunge
+                                 : NoRefusal;
+        }
+        const bool byUid = upper.contains(" UID FETCH ") || upper.contains(" UID STORE ");
+        if (upper.contains(" UID STORE "))
+            return TopOrUidStore;
+        if (byUid)
+            return ListOrUidFetch;
+        if (upper.contains(" FETCH ") && upper.endsWith("(UID)"))
+            return UidlOrFetchUid;
+        if (upper.contains(" FETCH "))
+            return Fetch;
+        if (upper.contains(" STORE "))
+            return Deletion;
+        if (upper.contains(" EXPUNGE"))
+            return StatOrExpunge;
+        return NoRefusal;
+    }
+
     void runSession(Shape shape)
     {
+        const SessionQuirks quirks = std::exchange(m_quirks, SessionQuirks());
         if (m_neverNames)
             shape.listing = SimulatedMailbox::Listing::Refused;
         ++m_runs;
         m_box.listing = shape.listing;
         m_box.partialFrom = shape.from;
         m_box.partialCount = shape.count;
-        m_namedAll = shape.listing == SimulatedMailbox::Listing::Answered && m_box.namesUnique();
-        const bool clear = m_namedAll && shape.cut == NoCut;
+        m_box.sizes = quirks.sizes;
+        m_box.lastFirst = quirks.lastFirst;
+        m_box.aboveCount = quirks.aboveCount;
+        m_box.eagerExpunge = quirks.during == ExpungesTold;
+        // A listing refused once may be the one that names the messages.
+        m_namedAll = shape.listing == SimulatedMailbox::Listing::Answered && quirks.sizes == SimulatedMailbox::Listing::Answered
+            && quirks.refused != ListOrUidFetch && quirks.refused != UidlOrFetchUid && m_box.namesUnique();
+        const bool clean = shape.cut == NoCut && quirks.refused == NoRefusal && quirks.sizes == SimulatedMailbox::Listing::Answered;
+        // A session by number: nothing named, nothing handed on to go by.
+        const MailboxPointerState given = windowStart(m_kept);
+        m_byNumber = !m_box.imap() && shape.listing == SimulatedMailbox::Listing::Refused && given.handledCount == 0;
+        // Where it cannot go by names, it reads from message 1, unless nothing was named before.
+        const bool byNumber = m_neverNames
+            || (given.handledCount == 0 && given.pendingDeletions.isEmpty()
+                && (shape.listing != SimulatedMailbox::Listing::Answered || quirks.sizes != SimulatedMailbox::Listing::Answered));
+        // Over a mailbox unchanged since a clean session, nothing is read again where the server names
+        // its messages, or gives their sizes and headers.
+        // (Not where the server names them again after a session that could not: what that one read is
+        // read again once, as said.)
+        const bool unchangedSince = m_lastClean && !m_changed && clean && !m_box.imap() && !m_box.topRefused
+            && shape.listing != SimulatedMailbox::Listing::Partial && !given.handledInDoubt
+            && !(m_lastListing == SimulatedMailbox::Listing::Refused && shape.listing == SimulatedMailbox::Listing::Answered);
+        m_changed = false;
+        const qsizetype againBefore = m_readsAgain;
         QList<qint64> bouncesAtStart;
         QStringList shown;
         for (qsizetype i = 0; i < m_box.messages().size(); ++i) {
             const ModelMessage &m = m_box.messages()[i];
             if (m.bounce)
                 bouncesAtStart << m.id;
-            shown << QStringLiteral("%1:%2%3").arg(i + 1).arg(label(m.id), QString::fromLatin1(m_box.imap() ? QByteArray::number(m.uid) : m.name))
+            shown << QStringLiteral("%1:%2%3/%4").arg(i + 1).arg(label(m.id), shortName(m)).arg(m.text.size())
                          + (m.flagged ? QStringLiteral("/flagged") : QString());
         }
 
         const qint64 runStart = m_logCount;
         SessionDriver d(m_settings, QStringLiteral("127.0.0.1"), m_box.port());
-        d.messageTimeoutMs = d.commandTimeoutMs = 20000;
+        // A stall is waited out for a fraction of a second: the model need not wait the real time-out,
+        // and a reply that a busy machine delays past it is a stall too, which the model allows here.
+        d.messageTimeoutMs = d.commandTimeoutMs = quirks.refused == Stall ? 300 : 20000;
         QEventLoop loop;
         bool ended = false;
         int commands = 0;
+        int ofKind = 0;
         QString cutText;
         qsizetype logsSeen = 0;
         QStringList reads;
@@ -378,9 +556,32 @@ private:
             loop.quit();
         };
         m_box.onCommand = [&](const QByteArray &line) {
-            if (++commands != shape.cutAt || shape.cut == NoCut)
+            ++commands;
+            if (quirks.during != Nothing && commands == quirks.duringAt && !m_box.messages().isEmpty()) {
+                const qsizetype p = 1 + (quirks.duringAt - 2) % m_box.messages().size();
+                const qint64 id = m_box.messages()[p - 1].id;
+                if (quirks.during == Flags ? m_box.flag(p) : m_box.expungeDuring(p)) {
+                    m_known[id].byOther = true;
+                    cutText += QStringLiteral(", another client %1 %2 at command %3")
+                                   .arg(quirks.during == Flags ? QStringLiteral("flags") : QStringLiteral("expunges"), label(id))
+                                   .arg(commands);
+                }
+            }
+            if (quirks.refused == Stall && commands == quirks.stallAt) {
+                cutText += QStringLiteral(", the server stalls at command %1 \"%2\"").arg(commands).arg(QString::fromLatin1(line));
+                return SimulatedMailbox::Fate::Stall;
+            }
+            if (quirks.refused != NoRefusal && quirks.refused != Stall && kindOf(line) == quirks.refused
+                && ++ofKind == quirks.occurrence) {
+                cutText += QStringLiteral(", refused %1 at command %2 \"%3\"")
+                               .arg(quirks.bad && m_box.imap() ? QStringLiteral("BAD") : QStringLiteral("once"))
+                               .arg(commands)
+                               .arg(QString::fromLatin1(line));
+                return quirks.bad ? SimulatedMailbox::Fate::RefuseBad : SimulatedMailbox::Fate::RefuseNo;
+            }
+            if (commands != shape.cutAt || shape.cut == NoCut)
                 return SimulatedMailbox::Fate::Answer;
-            cutText = QStringLiteral(" at command %1 \"%2\"").arg(commands).arg(QString::fromLatin1(line));
+            cutText += QStringLiteral(" at command %1 \"%2\"").arg(commands).arg(QString::fromLatin1(line));
             if (shape.cut == Dropped)
                 return SimulatedMailbox::Fate::HangUp;
             MAIL_Socket *session = d.sessions.last();
@@ -399,7 +600,7 @@ private:
         hang.setSingleShot(true);
         QObject::connect(&hang, &QTimer::timeout, &loop, &QEventLoop::quit);
         hang.start(30000 * qMax(1, qEnvironmentVariableIntValue("QUORVANE_TEST_TIME_SCALE")));
-        d.start(windowStart(m_kept));
+        d.start(given);
         if (!ended)
             loop.exec();
         scanLogs();
@@ -414,28 +615,44 @@ private:
         m_logCount = runStart + d.handler.logs.size();
         if (d.handler.events.filter(QRegularExpression(QStringLiteral("^pointer:"))).size() > 0)
             m_kept = d.handler.lastState;
-        for (const QString &e : d.handler.statuses())
-            if (e.startsWith(QLatin1String("-1:")))
+        bool failed = false;
+        for (const QString &e : d.handler.statuses()) {
+            if (e.startsWith(QLatin1String("-1:"))) {
                 doubts << QStringLiteral("error: ") + e.mid(3);
+                failed = true;
+            }
+        }
+        m_lastClean = clean && !failed && !m_hung && quirks.during == Nothing
+            && (m_namedAll || shape.listing == SimulatedMailbox::Listing::Refused);
+        m_lastListing = shape.listing;
 
         const QString listing = shape.listing == SimulatedMailbox::Listing::Refused
             ? (m_box.imap() ? QStringLiteral("UIDs refused") : QStringLiteral("UIDL refused"))
             : shape.listing == SimulatedMailbox::Listing::Partial
             ? QStringLiteral("listing leaves out %1 from message %2").arg(shape.count).arg(shape.from)
             : QStringLiteral("listing answered");
+        const QString sizesText = quirks.sizes == SimulatedMailbox::Listing::Refused ? QStringLiteral(", LIST refused")
+            : quirks.sizes == SimulatedMailbox::Listing::Partial                       ? QStringLiteral(", LIST partial")
+                                                                                       : QString();
         static const char *const cuts[] = {"", ", the server drops the connection", ", Cancel", ", Cancel twice"};
-        note(QStringLiteral("session %1 (%2%3%4, %5 connections) over [%6]: read %7; deleted %8; hands on %9%10")
+        note(QStringLiteral("session %1 (%2%3%4%5%6%7, %8 connections) over [%9]: read %10; deleted %11; hands on %12%13")
                  .arg(m_runs)
-                 .arg(listing, QLatin1String(cuts[shape.cut]), cutText)
+                 .arg(listing, sizesText, QLatin1String(cuts[shape.cut]),
+                      quirks.lastFirst ? QStringLiteral(", listed last first") : QString(),
+                      quirks.aboveCount ? QStringLiteral(", a line past the count") : QString(), cutText)
                  .arg(d.sessions.size())
                  .arg(shown.join(QLatin1Char(' ')), reads.isEmpty() ? QStringLiteral("nothing") : reads.join(QLatin1Char(' ')),
-                      m_deletedNow.isEmpty() ? QStringLiteral("nothing") : m_deletedNow.join(QLatin1Char(' ')),
-                      handedOn(m_kept), doubts.isEmpty() ? QString() : QStringLiteral("; log: ") + doubts.join(QStringLiteral(" | "))));
-        if (!clear || m_neverNames || m_hung)
+                      m_deletedNow.isEmpty() ? QStringLiteral("nothing") : m_deletedNow.join(QLatin1Char(' ')), handedOn(m_kept),
+                      doubts.isEmpty() ? QString() : QStringLiteral("; log: ") + doubts.join(QStringLiteral(" | "))));
+        if (unchangedSince && !m_hung && m_readsAgain > againBefore)
+            fault(QStringLiteral("session %1, over a mailbox unchanged since a clean session, read %2 messages again")
+                      .arg(m_runs)
+                      .arg(m_readsAgain - againBefore));
+        if (!clean || failed || byNumber || m_hung)
             return;
         for (const qint64 id : std::as_const(bouncesAtStart))
-            if (m_known[id].reads == 0)
-                fault(QStringLiteral("bounce #%1 was in the mailbox at the start of session %2, uncut and with every message named, and "
+            if (m_known[id].reads == 0 && !m_known[id].byOther && !takenAsReadOne(id))
+                fault(QStringLiteral("bounce #%1 was in the mailbox at the start of session %2, which ran uncut and not by number, and "
                                      "was never read")
                           .arg(id)
                           .arg(m_runs));
@@ -458,17 +675,37 @@ private:
             // said in the session that read it; anything else after one said since.
             const bool said = m_lastDoubt > k.lastReadLog
                 || (k.bounce && m_settings.DeleteBounces && m_lastDoubt >= k.lastReadRunStart);
-            if (!said && !k.mayReadAgain)
+            // Going by number, a message the server moved since is, to the session, another one.
+            const bool moved = m_byNumber && k.movedAt > k.movesAtRead;
+            if (!said && !k.mayReadAgain && !moved)
                 fault(QStringLiteral("%1 was read again in session %2 without a doubt said in the log").arg(label(id)).arg(m_runs));
-            *reads << label(id) + QStringLiteral(" (again)");
+            *reads << label(id) + (moved && !said ? QStringLiteral(" (again, moved)") : QStringLiteral(" (again)"));
         } else {
             *reads << label(id);
         }
         ++k.reads;
         k.lastReadLog = logNow;
         k.lastReadRunStart = runStart;
+        k.movesAtRead = m_moves;
         k.mayReadAgain = !m_namedAll && m_settings.DeleteBounces;
+        for (const ModelMessage &m : m_box.messages())
+            if (m.id == id)
+                m_readNames.insert(m.name + ' ' + QByteArray::number(m.text.size()));
         return k.bounce;
+    }
+
+    // Where the server refuses TOP, a message listed under the name and size of one read before may be
+    // taken as that one (the README's limit).
+    bool takenAsReadOne(const ModelMessage &m) const
+    {
+        return m_box.topRefused && m_readNames.contains(m.name + ' ' + QByteArray::number(m.text.size()));
+    }
+    bool takenAsReadOne(qint64 id) const
+    {
+        for (const ModelMessage &m : m_box.messages())
+            if (m.id == id)
+                return takenAsReadOne(m);
+        return false;
     }
 
     void deletedByUs(const ModelMessage &m)
@@ -477,14 +714,15 @@ private:
         m_deletedNow << label(m.id);
         if (!m_settings.DeleteBounces)
             fault(QStringLiteral("%1 was deleted with deletion off").arg(label(m.id)));
-        else if (k.reads == 0)
+        else if (k.reads == 0 && !takenAsReadOne(m))
             fault(QStringLiteral("%1 was deleted by our client and never read").arg(label(m.id)));
         else if (!k.bounce)
             fault(QStringLiteral("%1, kept mail, was deleted by our client").arg(label(m.id)));
     }
 
-    QString gone(const ModelMessage &m) const
+    QString gone(const ModelMessage &m)
     {
+        m_known[m.id].byOther = true;
         return label(m.id) + (m.bounce && m_known[m.id].reads == 0 ? QStringLiteral(" (unread)") : QString());
     }
 
@@ -493,17 +731,27 @@ private:
         return QStringLiteral("#%1%2").arg(id).arg(m_known.value(id).bounce ? QLatin1Char('B') : QLatin1Char('K'));
     }
 
+    // A name as the trace shows it: odd ones by their number alone.
+    QString shortName(const ModelMessage &m) const
+    {
+        if (m_box.imap())
+            return QString::number(m.uid);
+        const qsizetype lt = m.name.indexOf('<');
+        return QString::fromLatin1(lt < 0 ? m.name : m.name.left(lt) + "~" + m.name.mid(lt + 1, 8));
+    }
+
     static QString handedOn(const MailboxPointerState &s)
     {
         QStringList pending;
         for (const PendingDeletion &p : s.pendingDeletions)
-            pending << QStringLiteral("%1=%2").arg(p.number).arg(QString::fromLatin1(p.identity));
-        return QStringLiteral("pointer %1 deleted %2, %3 names (%4 handled)%5")
+            pending << QStringLiteral("%1=%2").arg(p.number).arg(QString::fromLatin1(p.identity.left(12)));
+        return QStringLiteral("pointer %1 deleted %2, %3 names (%4 handled)%5%6")
             .arg(s.pointer)
             .arg(s.deleted)
             .arg(s.handled.size())
             .arg(s.handledCount)
-            .arg(pending.isEmpty() ? QString() : QStringLiteral(", deletions left ") + pending.join(QLatin1Char(' ')));
+            .arg(s.handledInDoubt ? QStringLiteral(" in doubt") : QString(),
+                 pending.isEmpty() ? QString() : QStringLiteral(", deletions left ") + pending.join(QLatin1Char(' ')));
     }
 
     void note(const QString &text) { m_outcome.trace << QStringLiteral("%1. %2").arg(m_outcome.trace.size()).arg(text); }
@@ -516,12 +764,19 @@ private:
     bool m_neverNames = false;
     MailboxPointerState m_kept; // what the window keeps between sessions
     QHash<qint64, Known> m_known;
+    QSet<QByteArray> m_readNames; // "name size" of every message when it was read (POP3)
+    SessionQuirks m_quirks;       // for the next session
     qint64 m_logCount = 0;  // connection-log lines of all runs so far
     qint64 m_lastDoubt = -1; // where the last doubt was said among them
     qsizetype m_readsAgain = 0;
     int m_runs = 0;
+    int m_moves = 0;
     bool m_hung = false;
     bool m_namedAll = false; // the session's listing names every message by a name of its own
+    bool m_byNumber = false; // the session goes by number
+    bool m_lastClean = false; // the last session was uncut, refused nothing and ended without an error
+    bool m_changed = true;   // the mailbox changed since the last session
+    SimulatedMailbox::Listing m_lastListing = SimulatedMailbox::Listing::Answered;
     QString m_step;
     QStringList m_deletedNow;
     Outcome m_outcome;

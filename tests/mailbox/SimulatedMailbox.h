@@ -1,9 +1,12 @@
 #pragma once
 // A mailbox held as a model, served over loopback in POP3 or IMAP from its state: messages with names
 // (POP3 UIDL; IMAP UID under a UIDVALIDITY) and sizes, each a bounce or kept mail, known to the model
-// by an identity of its own that no server renaming touches. Between sessions another client adds,
-// deletes and expunges; the server may refuse its listing or leave messages out of it, give one name
-// to two messages, reorder them, rename them, or rebuild its index and name them anew from 1.
+// by an identity of its own that no server renaming touches. Sizes come from a small set, as bounces of
+// one template do, so a name with its size does not tell two messages apart; their headers do. Between
+// sessions another client adds, deletes and expunges; the server may refuse or cut its listings, give
+// one name to two messages, reorder or rename them, rebuild its index and name them anew from 1, or add
+// a header line to a message it served (another size). During a session it may refuse one command,
+// stall, list out of order or past its count, and (IMAP) tell another client's expunge or flag.
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -23,6 +26,7 @@ struct ModelMessage {
     QByteArray name;      // POP3: its UIDL
     qint64 uid = 0;       // IMAP: its UID under the mailbox's UIDVALIDITY
     bool flagged = false; // IMAP: \Deleted
+    bool gone = false;    // IMAP: expunged by another client during a session, not yet told
     QByteArray text;      // CR LF line ends; its size is the model's alone
 };
 
@@ -30,8 +34,9 @@ class SimulatedMailbox : public QObject
 {
 public:
     enum class Listing { Answered, Refused, Partial };
-    // What the server does with a command line: answers it, or closes the connection unanswered.
-    enum class Fate { Answer, HangUp };
+    // What the server does with a command line: answers it, refuses it (IMAP: NO or BAD), closes the
+    // connection unanswered, or falls silent on that connection for good.
+    enum class Fate { Answer, RefuseNo, RefuseBad, HangUp, Stall };
 
     explicit SimulatedMailbox(bool imap) : m_imap(imap)
     {
@@ -47,12 +52,20 @@ public:
     const QList<ModelMessage> &messages() const { return m_messages; }
     QByteArray uidValidity() const { return QByteArray::number(m_uidValidity); }
 
-    // How the server names its messages in the connections to come: Partial leaves the messages at
-    // positions partialFrom..partialFrom+partialCount-1 (from 1) out of the listing.
+    // How the server names and sizes its messages in the connections to come: Partial leaves the
+    // messages at positions partialFrom..partialFrom+partialCount-1 (from 1) out of the listing.
     Listing listing = Listing::Answered;
+    Listing sizes = Listing::Answered; // POP3: LIST without a number
     qsizetype partialFrom = 1;
     qsizetype partialCount = 1;
     bool refuseWithBad = false; // IMAP: a refused UID command is answered BAD, not NO
+    bool topRefused = false;    // POP3: a server without TOP
+    bool lastFirst = false;     // listings (UIDL, LIST, UIDs) give the last message first
+    bool aboveCount = false;    // listings add a line for a number past the mailbox's count
+    // IMAP: another client's expunge is told before any reply but a message's fetch or flagging (a
+    // server that takes a fetch of UIDs alone as a UID command); else only where RFC 3501 allows.
+    bool eagerExpunge = false;
+    bool oddNames = false; // POP3: names given from now on are long and of odd characters
 
     // Each command line, before it is answered.
     std::function<Fate(const QByteArray &line)> onCommand;
@@ -62,19 +75,17 @@ public:
     // from the first one marked on, which the client may read again.
     std::function<void(const QList<qint64> &ids)> onQuitUnanswered;
 
-    // ---- Another client, between sessions ----
+    // ---- Another client, between sessions (and IMAP during one) ----
 
-    qint64 arrive(bool bounce)
+    qint64 arrive(bool bounce, qsizetype size)
     {
         ModelMessage m;
         m.id = ++m_lastId;
         m.bounce = bounce;
         m.uid = m_uidNext++;
-        m.name = m_namePrefix + QByteArray::number(m_nameNext++, 16).toUpper().rightJustified(8, '0');
-        // Every message a size of its own, so that a name with its size proves the message.
-        QByteArray head = "From: <mailer@model.example>\r\nSubject: " + QByteArray(bounce ? "Bounce " : "Kept ")
+        m.name = nameFor(m_nameNext++);
+        const QByteArray head = "From: <mailer@model.example>\r\nSubject: " + QByteArray(bounce ? "Bounce " : "Kept ")
             + QByteArray::number(m.id) + "\r\nX-Model-Id: " + QByteArray::number(m.id) + "\r\n\r\n";
-        const qsizetype size = 200 + 7 * m.id;
         m.text = head + QByteArray(qMax<qsizetype>(1, size - head.size() - 2), 'x') + "\r\n";
         m_messages << m;
         return m.id;
@@ -89,6 +100,8 @@ public:
         for (const qsizetype p : std::as_const(positions))
             if (p >= 1 && p <= m_messages.size())
                 gone.prepend(m_messages.takeAt(p - 1));
+        for (const ModelMessage &m : std::as_const(gone))
+            m_lastGone = m;
         return gone;
     }
 
@@ -100,6 +113,25 @@ public:
             if (m_messages[i].flagged)
                 at << i + 1;
         return removeAt(at);
+    }
+
+    // IMAP: another client flags the message at position (from 1) \Deleted and leaves it.
+    bool flag(qsizetype position)
+    {
+        if (position < 1 || position > m_messages.size() || m_messages[position - 1].flagged)
+            return false;
+        m_messages[position - 1].flagged = true;
+        return true;
+    }
+
+    // IMAP: another client expunges the message at position now; the server tells it at the next
+    // reply where it may, and keeps serving it until then.
+    bool expungeDuring(qsizetype position)
+    {
+        if (position < 1 || position > m_messages.size() || m_messages[position - 1].gone)
+            return false;
+        m_messages[position - 1].gone = true;
+        return true;
     }
 
     // The index rebuilt: POP3 names made of the UID alone start at 1 again, so old names land on other
@@ -134,6 +166,14 @@ public:
             m_messages.move(from - 1, to - 1);
     }
 
+    // POP3: the server adds a header line to the message at position, as one that marks what was
+    // read does: its size and its header change, its name stays.
+    void addHeaderLine(qsizetype position)
+    {
+        if (position >= 1 && position <= m_messages.size())
+            m_messages[position - 1].text.prepend("Status: RO\r\n");
+    }
+
     bool namesUnique() const
     {
         QSet<QByteArray> seen;
@@ -161,20 +201,30 @@ private:
         QByteArray buffer;
         QList<qint64> marked; // POP3: DELE marks, by model identity
         bool ended = false;
+        bool stalled = false;
     };
+
+    // Names of up to 70 characters from 0x21 to 0x7E, as a UIDL may be.
+    QByteArray nameFor(qint64 n) const
+    {
+        const QByteArray hex = QByteArray::number(n, 16).toUpper().rightJustified(8, '0');
+        if (!oddNames)
+            return m_namePrefix + hex;
+        return (m_namePrefix + "<" + hex + ">!\"#$%&'()*+,-./:;=?@[\\]^_`{|}~" + QByteArray(70, 'z')).left(70);
+    }
 
     void renameAll()
     {
         for (ModelMessage &m : m_messages) {
             m.uid = m_uidNext++;
-            m.name = m_namePrefix + QByteArray::number(m_nameNext++, 16).toUpper().rightJustified(8, '0');
+            m.name = nameFor(m_nameNext++);
         }
     }
 
     void accept(QTcpSocket *socket)
     {
         const qsizetype index = m_connections.size();
-        m_connections.append(Connection{socket, {}, {}, false});
+        m_connections.append(Connection{socket, {}, {}, false, false});
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1); // each reply out at once
         QObject::connect(socket, &QTcpSocket::readyRead, this, [this, index] { read(index); });
         send(index, m_imap ? "* OK [CAPABILITY IMAP4rev1] model ready\r\n" : "+OK model ready <1896.697170952@model.example>\r\n");
@@ -203,18 +253,31 @@ private:
             return;
         m_connections[index].buffer += m_connections[index].socket->readAll();
         qsizetype eol;
-        while (index < m_connections.size() && !m_connections[index].ended
+        while (index < m_connections.size() && !m_connections[index].ended && !m_connections[index].stalled
                && (eol = m_connections[index].buffer.indexOf("\r\n")) >= 0) {
             const QByteArray line = m_connections[index].buffer.left(eol);
             m_connections[index].buffer.remove(0, eol + 2);
-            if (onCommand && onCommand(line) == Fate::HangUp) {
-                if (!m_imap && line.toUpper().startsWith("QUIT") && onQuitUnanswered && !m_connections[index].marked.isEmpty())
-                    onQuitUnanswered(fromFirstMarked(m_connections[index].marked));
+            const Fate fate = onCommand ? onCommand(line) : Fate::Answer;
+            if (index >= m_connections.size()) // every connection closed meanwhile
+                return;
+            if ((fate == Fate::HangUp || fate == Fate::Stall) && !m_imap && line.toUpper().startsWith("QUIT") && onQuitUnanswered
+                && !m_connections[index].marked.isEmpty())
+                onQuitUnanswered(fromFirstMarked(m_connections[index].marked));
+            if (fate == Fate::HangUp) {
                 hangUp(index);
                 return;
             }
-            if (index >= m_connections.size()) // every connection closed meanwhile
+            if (fate == Fate::Stall) {
+                m_connections[index].stalled = true;
                 return;
+            }
+            if (fate == Fate::RefuseNo || fate == Fate::RefuseBad) {
+                if (!m_imap)
+                    send(index, "-ERR Command refused\r\n");
+                else
+                    send(index, line.split(' ').value(0) + (fate == Fate::RefuseBad ? " BAD Error in IMAP command\r\n" : " NO Command refused\r\n"));
+                continue;
+            }
             if (m_imap)
                 answerImap(index, line);
             else
@@ -239,9 +302,20 @@ private:
         return 0;
     }
 
-    bool listed(qsizetype position) const
+    bool listed(qsizetype position, Listing how) const
     {
-        return listing != Listing::Partial || position < partialFrom || position >= partialFrom + partialCount;
+        return how != Listing::Partial || position < partialFrom || position >= partialFrom + partialCount;
+    }
+
+    // A multi-line listing's lines in the order the server gives them.
+    QByteArray ordered(QList<QByteArray> lines) const
+    {
+        if (lastFirst)
+            std::reverse(lines.begin(), lines.end());
+        QByteArray out;
+        for (const QByteArray &l : std::as_const(lines))
+            out += l;
+        return out;
     }
 
     static QByteArray stuffed(const QByteArray &text)
@@ -265,6 +339,7 @@ private:
         const bool valid = n >= 1 && n <= m_messages.size() && !c.marked.contains(m_messages[n - 1].id);
         const auto ok = [&](const QByteArray &rest) { send(index, "+OK" + (rest.isEmpty() ? QByteArray() : " " + rest) + "\r\n"); };
         const auto err = [&](const QByteArray &why) { send(index, "-ERR " + why + "\r\n"); };
+        const QByteArray above = QByteArray::number(m_messages.size() + 1) + ' ';
         if (cmd == "USER" || cmd == "PASS" || cmd == "APOP" || cmd == "NOOP") {
             ok(QByteArray());
         } else if (cmd == "STAT") {
@@ -276,24 +351,32 @@ private:
                     bytes += m.text.size();
                 }
             ok(QByteArray::number(count) + ' ' + QByteArray::number(bytes));
+        } else if (cmd == "LIST" && !hasArg && sizes == Listing::Refused) {
+            err("Unknown command");
         } else if (cmd == "LIST" && !hasArg) {
-            QByteArray out = "+OK scan listing follows\r\n";
+            QList<QByteArray> lines;
             for (qsizetype i = 0; i < m_messages.size(); ++i)
-                if (!c.marked.contains(m_messages[i].id))
-                    out += QByteArray::number(i + 1) + ' ' + QByteArray::number(m_messages[i].text.size()) + "\r\n";
-            send(index, out + ".\r\n");
+                if (!c.marked.contains(m_messages[i].id) && listed(i + 1, sizes))
+                    lines << QByteArray::number(i + 1) + ' ' + QByteArray::number(m_messages[i].text.size()) + "\r\n";
+            if (aboveCount)
+                lines << above + QByteArray::number(m_lastGone.text.isEmpty() ? 600 : m_lastGone.text.size()) + "\r\n";
+            send(index, "+OK scan listing follows\r\n" + ordered(lines) + ".\r\n");
         } else if (cmd == "LIST") {
             valid ? ok(QByteArray::number(n) + ' ' + QByteArray::number(m_messages[n - 1].text.size())) : err("No such message");
         } else if (cmd == "UIDL" && listing == Listing::Refused) {
             err("Unknown command");
         } else if (cmd == "UIDL" && !hasArg) {
-            QByteArray out = "+OK unique-id listing follows\r\n";
+            QList<QByteArray> lines;
             for (qsizetype i = 0; i < m_messages.size(); ++i)
-                if (!c.marked.contains(m_messages[i].id) && listed(i + 1))
-                    out += QByteArray::number(i + 1) + ' ' + m_messages[i].name + "\r\n";
-            send(index, out + ".\r\n");
+                if (!c.marked.contains(m_messages[i].id) && listed(i + 1, listing))
+                    lines << QByteArray::number(i + 1) + ' ' + m_messages[i].name + "\r\n";
+            if (aboveCount)
+                lines << above + (m_lastGone.name.isEmpty() ? QByteArray("ZZ") : m_lastGone.name) + "\r\n";
+            send(index, "+OK unique-id listing follows\r\n" + ordered(lines) + ".\r\n");
         } else if (cmd == "UIDL") {
-            valid && listed(n) ? ok(QByteArray::number(n) + ' ' + m_messages[n - 1].name) : err("No such message");
+            valid && listed(n, listing) ? ok(QByteArray::number(n) + ' ' + m_messages[n - 1].name) : err("No such message");
+        } else if (cmd == "TOP" && topRefused) {
+            err("Unknown command");
         } else if ((cmd == "RETR" || cmd == "TOP") && valid) {
             QByteArray text = m_messages[n - 1].text;
             if (cmd == "TOP") {
@@ -351,6 +434,21 @@ private:
         return out;
     }
 
+    // Another client's expunges not yet told: told now, lowest first, each number as it stands then.
+    QByteArray tellExpunged()
+    {
+        QByteArray out;
+        for (qsizetype i = 0; i < m_messages.size();) {
+            if (m_messages[i].gone) {
+                out += "* " + QByteArray::number(i + 1) + " EXPUNGE\r\n";
+                m_lastGone = m_messages.takeAt(i);
+            } else {
+                ++i;
+            }
+        }
+        return out;
+    }
+
     void answerImap(qsizetype index, const QByteArray &line)
     {
         const QList<QByteArray> w = line.split(' ');
@@ -361,12 +459,20 @@ private:
         if (byUid)
             cmd = w.value(at++).toUpper();
         const QByteArray upper = line.toUpper();
+        const QByteArray items = w.mid(at + 1).join(' ').toUpper();
+        // RFC 3501 7.4.1: no EXPUNGE while a FETCH, STORE or SEARCH by number is answered.
+        const bool byNumber = !byUid && (cmd == "FETCH" || cmd == "STORE" || cmd == "SEARCH");
+        const bool mayTell = cmd != "SELECT" && cmd != "EXAMINE" && cmd != "LOGIN"
+            && (!byNumber || (eagerExpunge && cmd == "FETCH" && items == "(UID)"));
+        if (cmd == "SELECT" || cmd == "EXAMINE") // a new look at the mailbox: what went is simply not there
+            tellExpunged();
+        const QByteArray told = mayTell ? tellExpunged() : QByteArray();
         const auto done = [&](const QByteArray &untagged, const QByteArray &what) {
-            send(index, untagged + tag + " OK " + what + " completed (0.001 + 0.000 secs).\r\n");
+            send(index, told + untagged + tag + " OK " + what + " completed (0.001 + 0.000 secs).\r\n");
         };
         const bool namesAsked = byUid || upper.contains("UID");
         if ((cmd == "FETCH" || cmd == "STORE" || cmd == "SEARCH") && namesAsked && listing == Listing::Refused) {
-            send(index, tag + (refuseWithBad ? " BAD Error in IMAP command: Unknown item\r\n" : " NO UIDs are not available\r\n"));
+            send(index, told + tag + (refuseWithBad ? " BAD Error in IMAP command: Unknown item\r\n" : " NO UIDs are not available\r\n"));
             return;
         }
         if (cmd == "LOGIN" || cmd == "NOOP" || cmd == "CHECK") {
@@ -379,14 +485,13 @@ private:
                      + QByteArray::number(m_uidNext) + "] Predicted next UID\r\n",
                  "[READ-WRITE] Select");
         } else if (cmd == "FETCH") {
-            const QByteArray items = w.mid(at + 1).join(' ').toUpper();
             const bool text = items.contains("BODY") || QByteArray(items).replace("RFC822.SIZE", "").contains("RFC822");
-            QByteArray out;
+            QList<QByteArray> lines;
             for (const qsizetype p : positionsOf(w.value(at), byUid)) {
                 const ModelMessage &m = m_messages[p - 1];
                 QByteArray parts;
                 const auto add = [&parts](const QByteArray &part) { parts += (parts.isEmpty() ? "" : " ") + part; };
-                if (!text && !listed(p))
+                if (!text && !listed(p, listing))
                     continue;
                 if (byUid || items.contains("UID"))
                     add("UID " + QByteArray::number(m.uid));
@@ -405,9 +510,11 @@ private:
                 } else if (text) {
                     add("RFC822 {" + QByteArray::number(m.text.size()) + "}\r\n" + m.text);
                 }
-                out += "* " + QByteArray::number(p) + " FETCH (" + parts + ")\r\n";
+                lines << "* " + QByteArray::number(p) + " FETCH (" + parts + ")\r\n";
             }
-            done(out, byUid ? "UID FETCH" : "Fetch");
+            if (!text && aboveCount)
+                lines << "* " + QByteArray::number(m_messages.size() + 1) + " FETCH (UID " + QByteArray::number(m_uidNext + 7) + ")\r\n";
+            done(text ? lines.join() : ordered(lines), byUid ? "UID FETCH" : "Fetch");
         } else if (cmd == "STORE") {
             const bool silent = upper.contains(".SILENT");
             QByteArray out;
@@ -443,7 +550,7 @@ private:
             done("* BYE Logging out\r\n", "Logout");
             hangUp(index);
         } else {
-            send(index, tag + " BAD Error in IMAP command\r\n");
+            send(index, told + tag + " BAD Error in IMAP command\r\n");
         }
     }
 
@@ -451,6 +558,7 @@ private:
     QTcpServer m_server;
     QList<Connection> m_connections;
     QList<ModelMessage> m_messages;
+    ModelMessage m_lastGone; // what a listing past the count names
     qint64 m_lastId = 0;
     qint64 m_uidNext = 1;
     qint64 m_uidValidity = 1700000001;

@@ -98,10 +98,14 @@ printf 'subjectAltName=DNS:other.example\nbasicConstraints=CA:FALSE\n' > "$dir/o
 openssl x509 -req -in "$dir/other.csr" -CA "$dir/ca.pem" -CAkey "$dir/ca.key" -CAcreateserial \
   -days 3650 -extfile "$dir/other.ext" -out "$dir/other.pem" 2>/dev/null
 
-# Users user01 .. user99 with the password "pw-" + name, and a few with awkward passwords.
+# Users user01 .. user99 with the password "pw-" + name, and a few with awkward passwords. user20's
+# POP3 names are its UIDs alone, as some servers are set up: a rebuilt index gives old names to other
+# messages.
 : > "$dir/users"
 for i in $(seq -w 1 99); do
-  echo "user$i:{PLAIN}pw-user$i::::$mail/user$i::" >> "$dir/users"
+  extra=
+  [ "$i" = 20 ] && extra='userdb_pop3_uidl_format=%%08Xu'
+  echo "user$i:{PLAIN}pw-user$i::::$mail/user$i::$extra" >> "$dir/users"
 done
 echo "spaced:{PLAIN}a b\"c\\d::::$mail/spaced::" >> "$dir/users"
 chmod 0644 "$dir/users"

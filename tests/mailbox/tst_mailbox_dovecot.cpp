@@ -81,6 +81,8 @@ private slots:
     void wrongPassword();
     void resumeAfterNewMail_data();
     void resumeAfterNewMail();
+    void namesGivenAnew_data();
+    void namesGivenAnew();
     void quotedImapArguments();
 };
 
@@ -339,6 +341,96 @@ void TestDovecot::resumeAfterNewMail()
     QVERIFY(second.handler.messages[0].contains("Subject: Hello 3"));
     QVERIFY(second.handler.messages[1].contains("Subject: Hello 4"));
     QCOMPARE(second.handler.lastPointer, (MailboxPointerState{5, 2, 2, 0}));
+}
+
+// Bounces of one template to addresses of one length: one size.
+QByteArray bounce(int n)
+{
+    return "From: MAILER-DAEMON\r\nTo: box@example.com\r\nSubject: Undelivered Mail " + QByteArray::number(n)
+        + "\r\n\r\nThe address failed: a" + QByteArray::number(n) + "@example.org\r\n";
+}
+
+QByteArray kept(int n)
+{
+    return "From: friend@example.com\r\nTo: box@example.com\r\nSubject: Hello " + QByteArray::number(n) + "\r\n\r\nSee you "
+        + QByteArray::number(n) + "\r\n";
+}
+
+void TestDovecot::namesGivenAnew_data()
+{
+    QTest::addColumn<bool>("deleting");
+    QTest::addColumn<bool>("cut");        // the first session is closed as Hello 2 arrives, B1's deletion left
+    QTest::addColumn<bool>("allRemoved"); // another program removes all, and the index is rebuilt; else only rebuilt
+    QTest::addColumn<QList<QByteArray>>("arriving");
+    QTest::addColumn<QList<QByteArray>>("nextRead");
+    QTest::addColumn<QList<QByteArray>>("left");
+    QTest::newRow("a deletion left, all removed, a bounce of its size under its name")
+        << true << true << true << QList<QByteArray>{bounce(3), kept(4)} << QList<QByteArray>{bounce(3), kept(4)}
+        << QList<QByteArray>{kept(4)};
+    QTest::newRow("deletion off, all removed, new ones of their sizes under their names")
+        << false << false << true << QList<QByteArray>{bounce(3), kept(4)} << QList<QByteArray>{bounce(3), kept(4)}
+        << QList<QByteArray>{bounce(3), kept(4)};
+    QTest::newRow("the index rebuilt, nothing removed") << false << false << false << QList<QByteArray>{kept(3)}
+                                                        << QList<QByteArray>{kept(3)}
+                                                        << QList<QByteArray>{bounce(1), kept(2), kept(3)};
+}
+
+// A user whose POP3 names are its UIDs alone: a rebuilt index names the messages from 1 again. Old
+// names with their sizes then land on new messages of the same size; their headers (TOP) tell them
+// apart, so the next session reads them and deletes nothing it did not read. Where nothing was
+// removed, the names still name the same messages, and nothing is read again.
+void TestDovecot::namesGivenAnew()
+{
+    QFETCH(bool, deleting);
+    QFETCH(bool, cut);
+    QFETCH(bool, allRemoved);
+    QFETCH(QList<QByteArray>, arriving);
+    QFETCH(QList<QByteArray>, nextRead);
+    QFETCH(QList<QByteArray>, left);
+    const QString user = QStringLiteral("user20");
+    fixture.seed(user, {bounce(1), kept(2)});
+    cServerSettings s = settingsFor("POP3", user);
+    s.DeleteBounces = deleting;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), plainPort("POP3"));
+    bool closed = false;
+    d.handler.isBounce = [&](const QByteArray &m) {
+        if (cut && m.contains("Subject: Hello 2")) {
+            d.sessions.last()->close();
+            closed = true;
+        }
+        return m.contains("Subject: Undelivered");
+    };
+    d.start();
+    QTRY_VERIFY_WITH_TIMEOUT(cut ? closed : d.done(), 60000);
+    QCOMPARE(d.handler.lastState.pendingDeletions.size(), cut ? 1 : 0);
+    QCOMPARE(d.handler.lastState.handled.value(0), QByteArray("00000001")); // the UID alone
+
+    if (allRemoved) {
+        fixture.seed(user, arriving); // a new maildir: its index is new too
+    } else {
+        fixture.rebuildIndex(user);
+        fixture.add(user, arriving);
+    }
+    d.handler.messages.clear();
+    d.handler.logs.clear();
+    d.handler.finishes = 0;
+    d.start(d.handler.lastState);
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 60000);
+    QList<QByteArray> read;
+    for (const QByteArray &m : std::as_const(d.handler.messages))
+        read << m.mid(m.indexOf("\r\n") + 2).chopped(3).replace("\r\n..", "\r\n.");
+    QCOMPARE(read, nextRead);
+    QCOMPARE(fixture.stored(user), left);
+    // Each deletion follows the reading of that message.
+    const QStringList commands = d.handler.commandLogs();
+    for (const QString &c : commands)
+        if (c.startsWith("DELE "))
+            QVERIFY2(commands.indexOf("RETR " + c.mid(5)) >= 0 && commands.indexOf("RETR " + c.mid(5)) < commands.indexOf(c),
+                     qPrintable(commands.join('|')));
+    QCOMPARE(d.handler.logs.filter("names given anew").size(), allRemoved ? 1 : 0);
+    QCOMPARE(d.handler.logs.filter("may be read again").size(), allRemoved ? 1 : 0);
+    for (const QString &st : d.handler.statuses())
+        QVERIFY2(!st.startsWith("-1:"), qPrintable(st));
 }
 
 void TestDovecot::quotedImapArguments()

@@ -15,7 +15,24 @@ private slots:
     void invariantsHold_data()
     {
         QTest::addColumn<quint32>("seed");
+        // QUORVANE_MODEL_SEEDS="8001-40000,51" plays those seeds instead, for a longer search.
+        const QString chosen = qEnvironmentVariable("QUORVANE_MODEL_SEEDS");
+        if (!chosen.isEmpty()) {
+            for (const QString &range : chosen.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                const quint32 from = range.section(QLatin1Char('-'), 0, 0).toUInt();
+                const quint32 to = range.contains(QLatin1Char('-')) ? range.section(QLatin1Char('-'), 1, 1).toUInt() : from;
+                for (quint32 seed = from; seed <= to && seed > 0; ++seed)
+                    QTest::addRow("seed %u", seed) << seed;
+            }
+            return;
+        }
         for (quint32 seed = 1; seed <= 200; ++seed)
+            QTest::addRow("seed %u", seed) << seed;
+        // More that catch a rule where a mistake once went unseen: an IMAP session whose UID command is
+        // refused where a UID was handed on reads from 1 (244, 367), the message before a start found by
+        // UID is checked for one left out of the listing (889, 1357), and after QUIT no more messages are
+        // handed on as handled than the mailbox holds (1789).
+        for (const quint32 seed : {244u, 367u, 889u, 1357u, 1789u})
             QTest::addRow("seed %u", seed) << seed;
     }
 

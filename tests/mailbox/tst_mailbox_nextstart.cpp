@@ -75,6 +75,8 @@ private slots:
     void doubtLastsUntilCompared();
     void refusedUidCommandReadsFromOne_data();
     void refusedUidCommandReadsFromOne();
+    void expungeWhileTheStartIsChecked_data();
+    void expungeWhileTheStartIsChecked();
 };
 
 void TestNextStart::nextSessionReadsWhatCameAfter_data()
@@ -281,58 +283,100 @@ QStringList deletedByUs(const QStringList &arrived, const QStringList &removedBy
     return out;
 }
 
+// "B1:30" entries: a message whose first line is B1, of that many x after it.
+QList<QByteArray> sizedAll(const QStringList &entries)
+{
+    QList<QByteArray> out;
+    for (const QString &e : entries)
+        out << sized(e.section(':', 0, 0).toLatin1().constData(), e.section(':', 1).toInt());
+    return out;
+}
+
+// The first lines of stored messages.
+QStringList firstLines(const QList<QByteArray> &stored)
+{
+    QStringList out;
+    for (const QByteArray &m : stored)
+        out << QString::fromLatin1(m.left(m.indexOf("\r\n")));
+    return out;
+}
+
 void TestNextStart::namesGivenAnew_data()
 {
-    QTest::addColumn<bool>("allRemoved");
+    QTest::addColumn<QStringList>("first");   // the mailbox of the first session, named 1, 2, ...
+    QTest::addColumn<bool>("deleting");
+    QTest::addColumn<QByteArray>("cutAt");    // the first session is closed as it sends this; empty: it runs whole
+    QTest::addColumn<QStringList>("next");    // the mailbox of the next session, named 1, 2, ... anew
     QTest::addColumn<QStringList>("nextBodies");
     QTest::addColumn<QStringList>("nextDeletions");
-    QTest::addColumn<QList<QByteArray>>("left");
-    // K1 removed and the rest named 1..4 anew: B3's name is K4's now, and B5's is gone.
-    QTest::newRow("one removed, names given anew") << false << QStringList{"K2", "B3", "K4", "B5"}
-                                                   << QStringList{"DELE 2", "DELE 4"}
-                                                   << QList<QByteArray>{sized("K2", 20), sized("K4", 40)};
-    QTest::newRow("all removed, three new named 1..3") << true << QStringList{"N1", "N2", "N3"} << QStringList()
-                                                       << QList<QByteArray>{sized("N1", 15), sized("N2", 25), sized("N3", 35)};
+    QTest::addColumn<QStringList>("left");
+    const QStringList five{"K1:10", "K2:20", "B3:30", "K4:40", "B5:50"};
+    // Cut as B5's deletion goes out: B3's and B5's deletions are left to the next session. K1 removed
+    // and the rest named 1..4 anew: B3's name is K4's now, and B5's is gone.
+    QTest::newRow("one removed, names given anew") << five << true << QByteArray("DELE 5") << QStringList{"K2:20", "B3:30", "K4:40", "B5:50"}
+                                                   << QStringList{"K2", "B3", "K4", "B5"} << QStringList{"DELE 2", "DELE 4"}
+                                                   << QStringList{"K2", "K4"};
+    QTest::newRow("all removed, three new named 1..3") << five << true << QByteArray("DELE 5")
+                                                       << QStringList{"N1:15", "N2:25", "N3:35"} << QStringList{"N1", "N2", "N3"}
+                                                       << QStringList() << QStringList{"N1", "N2", "N3"};
+    // Bounces of one template have one size: the new B6 bears B1's name and size, and only its header
+    // tells it from B1.
+    QTest::newRow("a deletion left, all removed, a bounce of its size under its name")
+        << QStringList{"B1:30", "K2:20"} << true << QByteArray("DELE 1") << QStringList{"B6:30", "K7:25"} << QStringList{"B6", "K7"}
+        << QStringList{"DELE 1"} << QStringList{"K7"};
+    QTest::newRow("deletion off, all removed, new ones of their sizes under their names")
+        << QStringList{"B1:30", "K2:20"} << false << QByteArray() << QStringList{"B6:30", "K7:20"} << QStringList{"B6", "K7"}
+        << QStringList() << QStringList{"B6", "K7"};
+    QTest::newRow("a kept message removed, a later bounce of its size under its name")
+        << QStringList{"K1:30"} << true << QByteArray() << QStringList{"B2:30"} << QStringList{"B2"} << QStringList{"DELE 1"}
+        << QStringList();
 }
 
 // A server whose index is rebuilt names its messages from 1 again, so old names land on other
-// messages. Only a name with its size proves a message: the next session deletes only what it read,
-// reads every message it cannot prove handled, and says once that the names were given anew.
+// messages, and bounces of one template share a size. A name with its size is a hint: the next
+// session deletes only what it read, reads every message it cannot prove handled by its header, and
+// says once that the names were given anew.
 void TestNextStart::namesGivenAnew()
 {
-    QFETCH(bool, allRemoved);
+    QFETCH(QStringList, first);
+    QFETCH(bool, deleting);
+    QFETCH(QByteArray, cutAt);
+    QFETCH(QStringList, next);
     QFETCH(QStringList, nextBodies);
     QFETCH(QStringList, nextDeletions);
-    QFETCH(QList<QByteArray>, left);
+    QFETCH(QStringList, left);
     ScriptServer server;
     FakePop3 pop(server);
-    pop.messages = {sized("K1", 10), sized("K2", 20), sized("B3", 30), sized("K4", 40), sized("B5", 50)};
-    pop.uids = {"1", "2", "3", "4", "5"};
+    pop.messages = sizedAll(first);
+    for (int n = 1; n <= first.size(); ++n)
+        pop.uids << QByteArray::number(n);
     cServerSettings s = scriptedAccount(QStringLiteral("POP3"));
     s.MessagesPerSession = 100;
-    s.DeleteBounces = true;
+    s.DeleteBounces = deleting;
     SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
     d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
-    // Cut as B5's deletion goes out: B3's and B5's deletions are left to the next session.
     pop.intercept = [&](int connection, const QByteArray &line) -> std::optional<Reply> {
-        if (connection != 0 || line != "DELE 5")
+        if (connection != 0 || cutAt.isEmpty() || line != cutAt)
             return std::nullopt;
         d.sessions.first()->cancel();
         d.sessions.first()->close();
         return Reply::silence();
     };
     d.start();
-    QTRY_COMPARE_WITH_TIMEOUT(server.wire.value(0).value(server.wire.value(0).size() - 1), QByteArray("DELE 5"), 30000);
-    QCOMPARE(d.handler.lastState.pendingDeletions.size(), 2);
-
-    if (allRemoved) {
-        pop.messages = {sized("N1", 15), sized("N2", 25), sized("N3", 35)};
-        pop.uids = {"1", "2", "3"};
+    if (cutAt.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     } else {
-        pop.messages.removeFirst();
-        pop.uids = {"1", "2", "3", "4"};
+        QTRY_COMPARE_WITH_TIMEOUT(server.wire.value(0).value(server.wire.value(0).size() - 1), cutAt, 30000);
+        QVERIFY(!d.handler.lastState.pendingDeletions.isEmpty());
     }
+
+    pop.messages = sizedAll(next);
+    pop.uids.clear();
+    for (int n = 1; n <= next.size(); ++n)
+        pop.uids << QByteArray::number(n);
     d.handler.messages.clear();
+    d.handler.logs.clear();
+    d.handler.finishes = 0;
     d.start(d.handler.lastState);
     QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     QCOMPARE(bodiesOf(d.handler.messages), nextBodies);
@@ -342,9 +386,13 @@ void TestNextStart::namesGivenAnew()
             deletions << QString::fromLatin1(line);
     QCOMPARE(deletions, nextDeletions);
     // Each deletion follows the reading of that message in the same session.
-    for (const QString &dele : std::as_const(deletions))
-        QVERIFY2(server.wire.value(1).contains("RETR " + dele.mid(5).toLatin1()), qPrintable(dele));
-    QCOMPARE(pop.messages, left);
+    for (const QString &dele : std::as_const(deletions)) {
+        const QList<QByteArray> &wire = server.wire.value(1);
+        QVERIFY2(wire.indexOf("RETR " + dele.mid(5).toLatin1()) >= 0
+                     && wire.indexOf("RETR " + dele.mid(5).toLatin1()) < wire.indexOf(dele.toLatin1()),
+                 qPrintable(dele));
+    }
+    QCOMPARE(firstLines(pop.messages), left);
     QCOMPARE(d.handler.logs.filter("names given anew").size(), 1);
     QCOMPARE(d.handler.logs.filter("may be read again").size(), 1);
 }
@@ -352,20 +400,30 @@ void TestNextStart::namesGivenAnew()
 void TestNextStart::doubtLastsUntilCompared_data()
 {
     QTest::addColumn<QStringList>("sessions"); // how the server answers the listing, session by session
-    QTest::newRow("answered, refused, answered") << QStringList{"answered", "refused", "answered"};
-    QTest::newRow("refused twice running") << QStringList{"answered", "refused", "refused", "answered"};
-    QTest::newRow("a listing that leaves messages out") << QStringList{"answered", "partial", "answered"};
-    QTest::newRow("sizes refused") << QStringList{"answered", "no sizes", "answered"};
-    QTest::newRow("refused on the first session ever") << QStringList{"refused", "answered"};
+    QTest::addColumn<bool>("changing");        // the mailbox changes before every session after the first
+    QTest::addColumn<bool>("deleting");
+    QTest::addColumn<QList<int>>("reads");     // the messages each session reads; none given: not counted
+    QTest::newRow("answered, refused, answered") << QStringList{"answered", "refused", "answered"} << true << true << QList<int>();
+    QTest::newRow("refused twice running") << QStringList{"answered", "refused", "refused", "answered"} << true << true << QList<int>();
+    QTest::newRow("a listing that leaves messages out") << QStringList{"answered", "partial", "answered"} << true << true << QList<int>();
+    QTest::newRow("sizes refused") << QStringList{"answered", "no sizes", "answered"} << true << true << QList<int>();
+    QTest::newRow("refused on the first session ever") << QStringList{"refused", "answered"} << true << true << QList<int>();
+    // Its sizes and the header of the last message handled show the mailbox unchanged: nothing is
+    // read again, session after session.
+    QTest::newRow("refused three times over an unchanged mailbox")
+        << QStringList{"answered", "refused", "refused", "refused"} << false << false << QList<int>{5, 0, 0, 0};
 }
 
 // A session that could not name its messages hands on the names it was given, so that the next one
 // that can compares its listing with them. Another program removes the two oldest messages and two
-// new ones arrive before every session: every message that arrives is read, and none is deleted
-// that was not read.
+// new ones arrive before every session (where the mailbox changes): every message that arrives is
+// read, and none is deleted that was not read.
 void TestNextStart::doubtLastsUntilCompared()
 {
     QFETCH(QStringList, sessions);
+    QFETCH(bool, changing);
+    QFETCH(bool, deleting);
+    QFETCH(QList<int>, reads);
     ScriptServer server;
     FakePop3 pop(server);
     QStringList arrived{"K1", "K2", "B3", "K4", "B5"};
@@ -373,13 +431,14 @@ void TestNextStart::doubtLastsUntilCompared()
         pop.messages << m.toLatin1() + "\r\n";
     cServerSettings s = scriptedAccount(QStringLiteral("POP3"));
     s.MessagesPerSession = 100;
-    s.DeleteBounces = true;
+    s.DeleteBounces = deleting;
     SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
     d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
     QStringList removedByOthers;
     QStringList read;
+    QList<int> counts;
     for (int session = 0; session < sessions.size(); ++session) {
-        if (session > 0) {
+        if (session > 0 && changing) {
             for (int i = 0; i < 2 && !pop.messages.isEmpty(); ++i) {
                 removedByOthers << bodiesOf({"+OK\r\n" + pop.messages.first()}).first();
                 pop.takeAway(1);
@@ -399,12 +458,15 @@ void TestNextStart::doubtLastsUntilCompared()
         d.start(d.handler.lastState);
         QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
         read += bodiesOf(d.handler.messages);
+        counts << int(d.handler.messages.size());
         QVERIFY2(d.handler.logs.filter("may be read again").size() <= 1, qPrintable(d.handler.logs.join('\n')));
     }
     for (const QString &m : std::as_const(arrived))
         QVERIFY2(read.contains(m) || removedByOthers.contains(m), qPrintable(m + " never read"));
     for (const QString &m : deletedByUs(arrived, removedByOthers, pop.messages))
         QVERIFY2(m.startsWith('B') && read.contains(m), qPrintable(m + " deleted unread"));
+    if (!reads.isEmpty())
+        QCOMPARE(counts, reads);
 }
 
 void TestNextStart::refusedUidCommandReadsFromOne_data()
@@ -473,6 +535,49 @@ void TestNextStart::refusedUidCommandReadsFromOne()
     QCOMPARE(d.handler.logs.filter("may be read again").size(), 1);
     for (const QString &m : deletedByUs(arrived, removedByOthers, imap.messages))
         QVERIFY2(m.startsWith('B') && read.contains(m), qPrintable(m + " deleted unread"));
+}
+
+void TestNextStart::expungeWhileTheStartIsChecked_data()
+{
+    QTest::addColumn<int>("gone"); // the message another client expunges, told before the answer
+    QTest::newRow("the one asked for") << 4;
+    QTest::newRow("one below it") << 2;
+}
+
+// The next session finds its start by UID (after K4) and asks for the UID of the message before it,
+// which must be at or below the last one handled. Another client's expunge told ahead of that answer
+// moves the numbers: the answer may be of another message, so the one before the start now is asked
+// for, and the log says what happened; nothing is read again.
+void TestNextStart::expungeWhileTheStartIsChecked()
+{
+    QFETCH(int, gone);
+    ScriptServer server;
+    FakeImap imap(server);
+    for (const char *m : {"K1", "K2", "K3", "K4"})
+        imap.messages << QByteArray(m) + "\r\n";
+    cServerSettings s = scriptedAccount(QStringLiteral("IMAP"));
+    s.IMAP_Mailbox = QStringLiteral("INBOX");
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
+    d.start();
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    for (const char *m : {"N5", "N6"})
+        imap.messages << QByteArray(m) + "\r\n";
+    imap.tellFirst = [&imap, gone, told = false](int connection, const QByteArray &line) mutable {
+        if (connection != 1 || told || !line.endsWith(" FETCH 4 (UID)"))
+            return QByteArray();
+        told = true;
+        imap.takeAway(gone);
+        return "* " + QByteArray::number(gone) + " EXPUNGE\r\n";
+    };
+    d.handler.messages.clear();
+    d.handler.logs.clear();
+    d.handler.finishes = 0;
+    d.start(d.handler.lastState);
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    QCOMPARE(bodiesOf(d.handler.messages), (QStringList{"N5", "N6"}));
+    QCOMPARE(d.handler.logs.filter("may be read again").size(), 0);
+    QCOMPARE(d.handler.logs.filter(QStringLiteral("Another client removed message %1 while the UID of message 4").arg(gone)).size(), 1);
+    QCOMPARE(d.handler.commandLogs().filter(" FETCH 3 (UID)").size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestNextStart)

@@ -142,8 +142,9 @@ void TestPop3::deletionCommitsByQuitAndReconnects()
 
     QCOMPARE(server.connections(), 2);
     QCOMPARE(server.wire[0], lines("USER bob|PASS secret|STAT|UIDL|LIST|RETR 1|DELE 1|RETR 2|RETR 3|DELE 3|RETR 4|DELE 4|QUIT"));
-    // The second session starts at the first message the first one did not handle (5 - 3 deleted).
-    QCOMPARE(server.wire[1], lines("USER bob|PASS secret|STAT|UIDL|LIST|RETR 2|DELE 2|RETR 3|QUIT"));
+    // The second session starts at the first message the first one did not handle (5 - 3 deleted),
+    // after K2, proved by its header.
+    QCOMPARE(server.wire[1], lines("USER bob|PASS secret|STAT|UIDL|LIST|TOP 1 0|RETR 2|DELE 2|RETR 3|QUIT"));
     QCOMPARE(pop.messages, QList<QByteArray>({"K2", "K6"}));
     QCOMPARE(d.handler.reconnects.size(), 1);
     QCOMPARE(stateText(d.handler.reconnects[0]), QString("5,1,4,3"));
@@ -683,14 +684,15 @@ void TestPop3::cancelKeepsListAndServerInStep_data()
     const QString walk = "USER bob|PASS secret|STAT|UIDL|LIST|RETR 1|DELE 1|RETR 2|RETR 3|DELE 3";
     MailboxPointerState committed{4, 1, 3, 2};
     QTest::newRow("message arriving: not handed over, QUIT") << "RETR 4" << "" << walk + "|RETR 4|QUIT" << committed
-        << "USER bob|PASS secret|STAT|UIDL|LIST|RETR 2|DELE 2|RETR 3|QUIT" << 5;
+        << "USER bob|PASS secret|STAT|UIDL|LIST|TOP 1 0|RETR 2|DELE 2|RETR 3|QUIT" << 5;
     QTest::newRow("DELE answered after Cancel: QUIT") << "DELE 3" << "" << walk + "|QUIT" << committed
-        << "USER bob|PASS secret|STAT|UIDL|LIST|RETR 2|DELE 2|RETR 3|QUIT" << 5;
-    // Nothing reached the server's commit: the next session deletes what the list counted, unread.
+        << "USER bob|PASS secret|STAT|UIDL|LIST|TOP 1 0|RETR 2|DELE 2|RETR 3|QUIT" << 5;
+    // Nothing reached the server's commit: the next session deletes what the list counted, unread, each
+    // proved by its header (B3's proves the start too).
     MailboxPointerState pending{4, 1, 3, 0};
     pending.pendingDeletions = {{1, "uid-1", {}, 2}, {3, "uid-3", {}, 2}};
     QTest::newRow("DELE never answered") << "DELE 3" << "DELE 3" << walk << pending
-        << "USER bob|PASS secret|STAT|UIDL|LIST|DELE 1|DELE 3|RETR 4|DELE 4|RETR 5|QUIT" << 5;
+        << "USER bob|PASS secret|STAT|UIDL|LIST|TOP 3 0|TOP 1 0|DELE 1|DELE 3|RETR 4|DELE 4|RETR 5|QUIT" << 5;
     // Whether the server deleted is unknown: nothing is deleted by number, messages are read again.
     QTest::newRow("QUIT never answered") << "RETR 4" << "QUIT" << walk + "|RETR 4|QUIT" << MailboxPointerState{1, 1, 3, 0}
         << "USER bob|PASS secret|STAT|UIDL|LIST|RETR 1|DELE 1|RETR 2|RETR 3|DELE 3|RETR 4|DELE 4|RETR 5|QUIT" << 8;
@@ -751,24 +753,26 @@ void TestPop3::deletionsLeftFollowTheirUidl_data()
     QTest::addColumn<bool>("alikeFirst"); // K2 bears B3's UIDL in the first session, in the next
     QTest::addColumn<bool>("alikeNext");
     // B1 K2 B3 B4 K5; the first session closes with DELE 3 unanswered.
-    QTest::newRow("a deleted bounce taken") << true << true << 1 << "USER bob|PASS secret|STAT|UIDL|LIST|DELE 2|RETR 3|DELE 3|RETR 4|QUIT"
+    QTest::newRow("a deleted bounce taken") << true << true << 1 << "USER bob|PASS secret|STAT|UIDL|LIST|TOP 2 0|DELE 2|RETR 3|DELE 3|RETR 4|QUIT"
                                             << QStringList{"B4", "K5"} << QList<QByteArray>{"K2", "K5"} << false << false;
-    QTest::newRow("a kept message taken") << true << true << 2 << "USER bob|PASS secret|STAT|UIDL|LIST|DELE 1|DELE 2|RETR 3|DELE 3|RETR 4|QUIT"
+    QTest::newRow("a kept message taken") << true << true << 2
+                                          << "USER bob|PASS secret|STAT|UIDL|LIST|TOP 2 0|TOP 1 0|DELE 1|DELE 2|RETR 3|DELE 3|RETR 4|QUIT"
                                           << QStringList{"B4", "K5"} << QList<QByteArray>{"K5"} << false << false;
     // Nothing is deleted by number: the messages are read, and listed, again.
     QTest::newRow("no UIDL") << false << false << 1 << "USER bob|PASS secret|STAT|UIDL|RETR 1|RETR 2|DELE 2|RETR 3|DELE 3|RETR 4|QUIT"
                              << QStringList{"K2", "B3", "B4", "K5"} << QList<QByteArray>{"K2", "K5"} << false << false;
+    // Its sizes (all alike here) begin as before, but the header of the third is not B3's any more.
     QTest::newRow("UIDL refused next time") << true << false << 1
-        << "USER bob|PASS secret|STAT|UIDL|RETR 1|RETR 2|DELE 2|RETR 3|DELE 3|RETR 4|QUIT"
+        << "USER bob|PASS secret|STAT|UIDL|LIST|TOP 3 0|RETR 1|RETR 2|DELE 2|RETR 3|DELE 3|RETR 4|QUIT"
         << QStringList{"K2", "B3", "B4", "K5"} << QList<QByteArray>{"K2", "K5"} << false << false;
     // A name given to two messages is no identity for a deletion: the one left under it is not done.
     // Named alike from the next session on, both are read again; named alike throughout, the kept one
     // still stands where it stood and counts as handled.
     QTest::newRow("K2 named like B3 from the next session on") << true << true << 0
-        << "USER bob|PASS secret|STAT|UIDL|LIST|DELE 1|RETR 2|RETR 3|DELE 3|RETR 4|DELE 4|RETR 5|QUIT"
+        << "USER bob|PASS secret|STAT|UIDL|LIST|TOP 1 0|DELE 1|RETR 2|RETR 3|DELE 3|RETR 4|DELE 4|RETR 5|QUIT"
         << QStringList{"K2", "B3", "B4", "K5"} << QList<QByteArray>{"K2", "K5"} << false << true;
     QTest::newRow("K2 and B3 named alike throughout") << true << true << 0
-        << "USER bob|PASS secret|STAT|UIDL|LIST|DELE 1|RETR 3|DELE 3|RETR 4|DELE 4|RETR 5|QUIT"
+        << "USER bob|PASS secret|STAT|UIDL|LIST|TOP 2 0|TOP 1 0|DELE 1|RETR 3|DELE 3|RETR 4|DELE 4|RETR 5|QUIT"
         << QStringList{"B3", "B4", "K5"} << QList<QByteArray>{"K2", "K5"} << true << true;
 }
 

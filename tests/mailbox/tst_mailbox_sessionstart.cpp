@@ -39,6 +39,10 @@ private slots:
     void pop3Start_data();
     void pop3Start();
     void handsOnGivenNamesWhenRefused();
+    void provedByHeader_data();
+    void provedByHeader();
+    void headerDigest_data();
+    void headerDigest();
     void imapRefusalReadsFromOne_data();
     void imapRefusalReadsFromOne();
     void imapListingLeavingOutReadsFromOne_data();
@@ -65,14 +69,15 @@ void TestSessionStart::pop3Start_data()
     // A rebuilt index that numbers from 1 again: the old names land on other messages.
     QTest::newRow("names given anew") << QStringList{"1:10", "2:20", "3:30"} << 3 << false << 4 << QStringList{"2:2:20", "3:3:30"}
                                       << QStringList{"1:11", "2:22", "3:33"} << 1 << QList<qint64>() << "names given anew";
+    // One handled name of another size is enough: no name of that listing proves anything.
     QTest::newRow("one name given anew at the end") << abc << 3 << false << 4 << QStringList()
-                                                    << QStringList{"b:20", "c:30", "d:40", "a:50"} << 3 << QList<qint64>()
+                                                    << QStringList{"b:20", "c:30", "d:40", "a:50"} << 1 << QList<qint64>()
                                                     << "names given anew";
     QTest::newRow("a deletion left where its message is") << abc << 3 << false << 4 << QStringList{"2:b:20"}
                                                            << QStringList{"a:10", "b:20", "c:30"} << 4 << QList<qint64>{2}
                                                            << QString();
     QTest::newRow("a deletion left under a name of another size") << abc << 3 << false << 4 << QStringList{"2:b:20"}
-                                                                  << QStringList{"a:10", "b:99", "c:30"} << 2
+                                                                  << QStringList{"a:10", "b:99", "c:30"} << 1
                                                                   << QList<qint64>() << "names given anew";
     QTest::newRow("no names handed on, start past 1") << QStringList() << 0 << false << 3 << QStringList{"1:a:10"}
                                                       << QStringList{"a:10", "b:20", "c:30"} << 1 << QList<qint64>()
@@ -193,6 +198,130 @@ void TestSessionStart::handsOnGivenNamesWhenRefused()
     QVERIFY(!next.handledInDoubt);
 }
 
+void TestSessionStart::provedByHeader_data()
+{
+    QTest::addColumn<bool>("uidlRefused"); // the listing gives sizes alone
+    QTest::addColumn<QStringList>("listed");  // "name:size" (sizes alone: the names are not told)
+    QTest::addColumn<QStringList>("answers"); // to each header asked for: "same", "other" or "refused"
+    QTest::addColumn<QList<qint64>>("asked"); // the messages whose header is asked for, in order
+    QTest::addColumn<int>("expectedStart");
+    QTest::addColumn<QList<qint64>>("deletionsDone");
+    QTest::addColumn<QString>("said");
+    // a b c handled and read, d new; b's deletion left.
+    const QStringList abcd{"a:10", "b:20", "c:30", "d:40"};
+    const QList<qint64> both{3, 2};
+    QTest::newRow("headers as handed on") << false << abcd << QStringList{"same", "same"} << both << 4 << QList<qint64>{2} << QString();
+    QTest::newRow("the header the start follows is another's") << false << abcd << QStringList{"other"} << QList<qint64>{3} << 1
+                                                                << QList<qint64>() << "is not that of the message handled before in its place under its name and size (names given anew)";
+    QTest::newRow("the deletion left's header is another's") << false << abcd << QStringList{"same", "other"} << both << 1
+                                                             << QList<qint64>() << "1 deletions left are not done";
+    QTest::newRow("TOP refused: names and sizes alone") << false << abcd << QStringList{"refused"} << QList<qint64>{3} << 4
+                                                        << QList<qint64>{2} << "does not give a message's header (TOP)";
+    // The last one handled is gone: the one before it, known with its header, proves the start.
+    QTest::newRow("the last one handled removed") << false << QStringList{"a:10", "b:20", "d:40"} << QStringList{"same"}
+                                                  << QList<qint64>{2} << 3 << QList<qint64>{2} << QString();
+    QTest::newRow("sizes alone, in their places") << true << abcd << QStringList{"same", "same"} << both << 4 << QList<qint64>{2}
+                                                  << "its sizes (LIST) and the header of message 3 show the 3 messages handled before";
+    QTest::newRow("sizes alone, another size") << true << QStringList{"a:10", "b:25", "c:30", "d:40"} << QStringList()
+                                               << QList<qint64>() << 1 << QList<qint64>() << "do not begin with those";
+    QTest::newRow("sizes alone, another header") << true << abcd << QStringList{"other"} << QList<qint64>{3} << 1 << QList<qint64>()
+                                                 << "the header of message 3 is not that of the message handled before";
+    QTest::newRow("sizes alone, TOP refused") << true << abcd << QStringList{"refused"} << QList<qint64>{3} << 1 << QList<qint64>()
+                                              << "nor gives a message's header (TOP)";
+}
+
+// A name with its size is a hint: the message the start follows and each deletion left are proved by
+// their header before either is taken, one header each. Without names, the sizes in their places and
+// the last header prove the start.
+void TestSessionStart::provedByHeader()
+{
+    QFETCH(bool, uidlRefused);
+    QFETCH(QStringList, listed);
+    QFETCH(QStringList, answers);
+    QFETCH(QList<qint64>, asked);
+    QFETCH(int, expectedStart);
+    QFETCH(QList<qint64>, deletionsDone);
+    QFETCH(QString, said);
+    const QHash<QByteArray, quint64> digestOf{{"a", 0xa1}, {"b", 0xb2}, {"c", 0xc3}, {"d", 0xd4}};
+    MailboxPointerState given;
+    splitNames({"a:10", "b:20", "c:30"}, &given.handled, &given.handledSizes);
+    given.handledDigests = {0xa1, 0xb2, 0xc3};
+    given.handledCount = 3;
+    given.pendingDeletions = {PendingDeletion{2, "b", {}, 20, 0xb2}};
+    RecordingSink sink(4);
+    SessionStart rule(sink, given, false, true);
+    rule.restore(4);
+    rule.beginListing(listed.size());
+    QList<QByteArray> names;
+    QList<qint64> sizes;
+    splitNames(listed, &names, &sizes);
+    if (uidlRefused) {
+        QVERIFY(rule.comparesSizes());
+        rule.sizesOnly();
+    } else {
+        for (qsizetype n = 1; n <= names.size(); ++n)
+            rule.nameListed(n, names[n - 1]);
+    }
+    for (qsizetype n = 1; n <= sizes.size(); ++n)
+        rule.sizeListed(n, sizes[n - 1]);
+    int passes = 1;
+    while (!rule.compareListing(2))
+        QVERIFY(++passes < 100);
+    QList<qint64> askedFor;
+    while (const qint64 n = rule.toProve()) {
+        QVERIFY2(askedFor.size() < answers.size(), qPrintable(QString::number(n)));
+        const QString answer = answers[askedFor.size()];
+        askedFor << n;
+        if (answer == "refused")
+            rule.headerRefused();
+        else
+            rule.headerGiven(answer == "same" ? digestOf.value(names.value(n - 1), digestOf.value(given.handled.value(n - 1))) : 0x99);
+    }
+    rule.applyLostBeforeStart();
+    QCOMPARE(askedFor, asked);
+    QCOMPARE(sink.start, expectedStart);
+    QList<qint64> done;
+    for (const PendingDeletion &p : std::as_const(rule.pending()))
+        done << p.number;
+    QCOMPARE(done, deletionsDone);
+    QVERIFY2(sink.logs.filter("may be read again").size() == (expectedStart == 1 ? 1 : 0), qPrintable(sink.logs.join('\n')));
+    if (!said.isEmpty())
+        QVERIFY2(sink.logs.filter(said).size() == 1, qPrintable(sink.logs.join('\n')));
+    // What the next session compares with: this listing's sizes, and the names proved in their places.
+    MailboxPointerState next;
+    next.pointer = listed.size() + 1;
+    rule.handOn(next, SessionStart::Progress{true, sink.start, false, nullptr});
+    QCOMPARE(next.handledSizes, sizes);
+    QCOMPARE(next.handledCount, listed.size());
+    if (uidlRefused)
+        QCOMPARE(next.handled, expectedStart == 1 ? QList<QByteArray>() : given.handled);
+}
+
+void TestSessionStart::headerDigest_data()
+{
+    QTest::addColumn<QByteArray>("retr"); // the lines of a RETR answer, dot-stuffed, each with its line end
+    QTest::addColumn<QByteArray>("top");  // the lines of a TOP n 0 answer
+    QTest::addColumn<bool>("same");
+    const QByteArray head = "From: <a@example.org>\r\nSubject: x\r\n";
+    QTest::newRow("the body does not count") << head + "\r\nbody\r\n" << head + "\r\n" << true;
+    QTest::newRow("LF line ends alike") << head + "\r\nbody\r\n" << QByteArray(head).replace("\r\n", "\n") + "\n" << true;
+    QTest::newRow("no empty line: the whole is the header") << head << head << true;
+    QTest::newRow("one header field another") << head + "X-Id: 1\r\n\r\nbody\r\n" << head + "X-Id: 2\r\n\r\n" << false;
+}
+
+// What proves a message: its header as the server sends it for RETR and for TOP n 0.
+void TestSessionStart::headerDigest()
+{
+    QFETCH(QByteArray, retr);
+    QFETCH(QByteArray, top);
+    QFETCH(bool, same);
+    const QByteArray status = "+OK\r\n";
+    const quint64 a = SessionStart::headerDigest(status + retr, status.size(), status.size() + retr.size());
+    const quint64 b = SessionStart::headerDigest(status + top, status.size(), status.size() + top.size());
+    QVERIFY(a != 0 && b != 0);
+    QCOMPARE(a == b, same);
+}
+
 void TestSessionStart::imapRefusalReadsFromOne_data()
 {
     QTest::addColumn<bool>("uidHandedOn");
@@ -236,9 +365,10 @@ void TestSessionStart::imapListingLeavingOutReadsFromOne_data()
 {
     QTest::addColumn<QByteArray>("uidBelow"); // the UID of the message before the first one listed; empty: none given
     QTest::addColumn<int>("expectedStart");
-    QTest::newRow("at or below the last one handled") << QByteArray("8") << 4;
-    QTest::newRow("above it: the listing left it out") << QByteArray("17") << 1;
-    QTest::newRow("not given") << QByteArray() << 1;
+    QTest::addColumn<QString>("said");
+    QTest::newRow("at or below the last one handled") << QByteArray("8") << 4 << QString();
+    QTest::newRow("above it: the listing left it out") << QByteArray("17") << 1 << "leaves messages out of its UID listing";
+    QTest::newRow("not given") << QByteArray() << 1 << "gives no UID for message 3, before the start";
 }
 
 // UID 8 handed on; "UID FETCH 9:*" lists messages 4 to 6. Message 3 must bear a UID of 8 or below,
@@ -247,6 +377,7 @@ void TestSessionStart::imapListingLeavingOutReadsFromOne()
 {
     QFETCH(QByteArray, uidBelow);
     QFETCH(int, expectedStart);
+    QFETCH(QString, said);
     MailboxPointerState given;
     given.pointer = 9;
     given.handled = {"8"};
@@ -267,7 +398,9 @@ void TestSessionStart::imapListingLeavingOutReadsFromOne()
     rule.belowChecked();
     QCOMPARE(rule.belowToCheck(), qint64(0));
     QCOMPARE(sink.start, expectedStart);
-    QCOMPARE(sink.logs.filter("leaves messages out of its UID listing").size(), expectedStart == 1 ? 1 : 0);
+    QCOMPARE(sink.logs.filter("may be read again").size(), said.isEmpty() ? 0 : 1);
+    if (!said.isEmpty())
+        QCOMPARE(sink.logs.filter(said).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestSessionStart)
