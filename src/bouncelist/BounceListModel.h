@@ -52,6 +52,8 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
     const Row &row(int r) const { return m_rows.at(r); }
+    // Every row; a copy costs nothing and shares them until the list changes (a save's snapshot).
+    const QList<Row> &rows() const { return m_rows; }
     // The row of an address (ignoring case), or -1.
     int rowOf(const QString &address) const;
     // True when the address has a row: the window's record of addresses already listed.
