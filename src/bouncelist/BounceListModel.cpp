@@ -115,6 +115,14 @@ int BounceListModel::rowOf(const QString &address) const
     return m_index.value(keyOf(address), -1);
 }
 
+void BounceListModel::reserveAddresses(qsizetype more)
+{
+    const qsizetype wanted = m_index.size() + std::clamp<qsizetype>(more, 0, kReservedAtMost);
+    // Asked for less than it has, the index would still be rebuilt.
+    if (m_index.capacity() < wanted)
+        m_index.reserve(wanted);
+}
+
 void BounceListModel::addToCounters(const QString &kind, qint64 count, int sign)
 {
     addToCounters(BounceStatus::isSoftKind(kind), count, sign);

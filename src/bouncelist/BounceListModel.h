@@ -73,6 +73,12 @@ public:
         qint64 count = -1;
         bool marked = false;
     };
+    // Makes room in the address index for this many more addresses, so that a long listing into the
+    // list does not stop while the index grows (a million addresses move at once). At most
+    // kReservedAtMost are made room for; a larger listing grows the index as it goes.
+    void reserveAddresses(qsizetype more);
+    static constexpr qsizetype kReservedAtMost = 4000000;
+
     // Lists many bounces with the outcome of one Bounce_AddToList each: the new rows arrive as one
     // insertion and the totals are announced once, so a list of a million rows is listed in one linear
     // pass. Opening a document writes no daily-log lines; the bounces of one message write theirs in

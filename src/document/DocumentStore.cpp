@@ -1,11 +1,14 @@
 #include "document/DocumentStore.h"
 
+#include <limits>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include "base/SafeFile.h"
+#include "document/DocumentFileReader.h"
 
 namespace DocumentStore {
 
@@ -78,18 +81,16 @@ SaveResult save(const QString &path, const QByteArray &bytes)
 ReadResult read(const QString &path)
 {
     ReadResult r;
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        r.detail = file.errorString();
+    DocumentFileReader reader(path);
+    if (reader.open()) {
+        while (!reader.readSome(std::numeric_limits<qint64>::max())) {
+        }
+    }
+    if (reader.failed()) {
+        r.detail = reader.errorString();
         return r;
     }
-    const qint64 size = file.size();
-    r.bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError || r.bytes.size() < size) {
-        r.detail = file.errorString();
-        r.bytes.clear();
-        return r;
-    }
+    r.bytes = reader.takeBytes();
     r.ok = true;
     return r;
 }

@@ -41,7 +41,8 @@ struct ReadResult {
     QByteArray bytes;
     QString detail;
 };
-// Reads the whole file; a file that cannot be opened or ends short of its size fails.
+// Reads the whole file at once (DocumentFileReader reads it a piece at a time); a file that is not a
+// regular one, cannot be opened or ends short of its size fails.
 ReadResult read(const QString &path);
 
 // Tests put a failing file in place of QSaveFile; null restores it.

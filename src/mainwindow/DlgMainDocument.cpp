@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -22,6 +23,7 @@
 #include "bouncelist/BounceListModel.h"
 #include "bouncelist/BounceListRemark.h"
 #include "document/DocumentData.h"
+#include "document/DocumentFileReader.h"
 #include "document/DocumentReader.h"
 #include "document/DocumentStore.h"
 #include "document/DocumentWriter.h"
@@ -42,8 +44,10 @@
 
 namespace {
 
-// Lines read, and rows listed, per slice of an opening.
-constexpr qsizetype kLinesPerSlice = 20000;
+// An opening reads, and lists, this many lines at a time, for as long as a slice of this many
+// milliseconds lasts.
+constexpr qsizetype kLinesAtOnce = 2000;
+constexpr qint64 kOpeningSliceMs = 20;
 
 const QString kExtension = QStringLiteral(".qrv");
 
@@ -316,10 +320,16 @@ void Dlg_Main::saveKeepingFileInfo()
 void Dlg_Main::Document_Open(std::function<void(bool)> done)
 {
     const QDateTime openingTime = QDateTime::currentDateTime();
-    // Reading a pipe or a device would wait, with every window frozen, until something writes to it.
-    const bool regular = QFileInfo(QuorvaneFile).isFile();
-    const DocumentStore::ReadResult file = regular ? DocumentStore::read(QuorvaneFile) : DocumentStore::ReadResult{};
-    if (!file.ok) {
+    struct Opening {
+        explicit Opening(const QString &path) : file(path) {}
+        DocumentFileReader file;
+        std::optional<DocumentReader> reader;
+        DocumentData data;
+        qsizetype listed = 0;
+        bool headerApplied = false;
+    };
+    auto opening = std::make_shared<Opening>(QuorvaneFile);
+    if (!opening->file.open()) {
         // Still opening until the user has closed the alert: a start waits for the verdict, whatever
         // other documents come and go meanwhile.
         m_opening = true;
@@ -346,13 +356,6 @@ void Dlg_Main::Document_Open(std::function<void(bool)> done)
     const QString status = TextCatalog::fill(GenericStatus::kStatus_LoadingCustom(), QFileInfo(QuorvaneFile).fileName());
     progress->UpdateStatus(status, 100, 0);
 
-    struct Opening {
-        DocumentReader reader;
-        DocumentData data;
-        qsizetype listed = 0;
-        bool headerApplied = false;
-    };
-    auto opening = std::make_shared<Opening>(Opening{DocumentReader(file.bytes, openingTime), {}, 0, false});
     auto finish = [this, progress, done](bool ok) {
         m_opening = false;
         if (progress) {
@@ -367,37 +370,58 @@ void Dlg_Main::Document_Open(std::function<void(bool)> done)
     auto schedule = [this](const std::shared_ptr<std::function<void()>> &next) {
         QTimer::singleShot(0, this, [next] { (*next)(); });
     };
-    *slice = [this, opening, progress, status, finish, schedule, weakSlice = std::weak_ptr(slice)] {
+    *slice = [this, opening, progress, status, finish, schedule, openingTime, weakSlice = std::weak_ptr(slice)] {
         const bool ok = ExceptionGuard(QStringLiteral("[Dlg_Main] File_Open (method)"), false, [&] {
             Opening &o = *opening;
-            if (!o.reader.atEnd()) {
-                o.reader.readLines(kLinesPerSlice);
+            QElapsedTimer clock;
+            clock.start();
+            const auto more = [&clock] { return clock.elapsed() < kOpeningSliceMs; };
+            const auto show = [&](double percent) {
                 if (progress)
-                    progress->UpdateStatus(status, 100, qint64(o.reader.progress() / 2));
+                    progress->UpdateStatus(status, 100, qint64(percent));
+            };
+            if (!o.file.done()) {
+                while (!o.file.readSome() && more()) {
+                }
+                if (o.file.failed())
+                    return false;
+                show(o.file.progress() / 5);
+                return true;
+            }
+            if (!o.reader)
+                o.reader.emplace(o.file.takeBytes(), openingTime);
+            if (!o.reader->atEnd()) {
+                while (!o.reader->readLines(kLinesAtOnce) && more()) {
+                }
+                show(20 + o.reader->progress() * 0.3);
                 return true;
             }
             if (!o.headerApplied) {
-                o.data = o.reader.takeData();
+                o.data = o.reader->takeData();
+                o.reader.reset();
                 applyDocumentHeader(o.data);
                 for (const QString &rule : o.data.rules)
                     InlineEditionList_AddRow(LB_Rules(), LB_Rules()->rowCount() - 1, RuleLines::ruleText(rule));
+                m_bounceList->reserveAddresses(o.data.bounces.size());
                 o.headerApplied = true;
+                return true;
             }
             const qsizetype total = o.data.bounces.size();
             if (o.listed < total) {
                 const QString hard = Multilingua::kBounce_Hard() + QLatin1Char('\t');
                 const QString soft = Multilingua::kBounce_Soft() + QLatin1Char('\t');
-                const qsizetype end = std::min(total, o.listed + kLinesPerSlice);
-                QList<BounceListModel::Listing> listings;
-                listings.reserve(end - o.listed);
-                for (qsizetype i = o.listed; i < end; ++i) {
-                    const DocumentBounce &b = o.data.bounces.at(i);
-                    listings.append({b.address, (b.hard ? hard : soft) + b.reason, b.date, b.count, b.marked});
-                }
-                m_bounceList->Bounce_AddToList(listings);
-                o.listed = end;
-                if (progress)
-                    progress->UpdateStatus(status, 100, 50 + qint64(50.0 * double(o.listed) / double(total)));
+                do {
+                    const qsizetype end = std::min(total, o.listed + kLinesAtOnce);
+                    QList<BounceListModel::Listing> listings;
+                    listings.reserve(end - o.listed);
+                    for (qsizetype i = o.listed; i < end; ++i) {
+                        const DocumentBounce &b = o.data.bounces.at(i);
+                        listings.append({b.address, (b.hard ? hard : soft) + b.reason, b.date, b.count, b.marked});
+                    }
+                    m_bounceList->Bounce_AddToList(listings);
+                    o.listed = end;
+                } while (o.listed < total && more());
+                show(50 + 50.0 * double(o.listed) / double(total));
                 return true;
             }
             setDocumentLog(o.data.log);
