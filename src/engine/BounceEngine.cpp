@@ -412,10 +412,11 @@ std::unique_ptr<BounceEngine::TextListing> BounceEngine::POP3_GetText(const QByt
     // window no more than a message before its listing begins.
     const QByteArrayView part = readPart(text);
     m_wholeText = true;
-    m_restOfText = QByteArrayView(text).sliced(part.size());
+    m_wholeTextBytes = text;
+    m_restFrom = part.size();
     ExceptionGuard(QStringLiteral("[Dlg_Main] POP3_GetMessage (method)"), false, [&] { return readMessage(part); });
     m_wholeText = false;
-    m_restOfText = QByteArrayView();
+    m_wholeTextBytes = QByteArray();
     return std::move(m_listing);
 }
 
@@ -782,9 +783,8 @@ bool BounceEngine::Bounce_Process_Default(const QString &header, const QString &
         if (source != RuleLines::SourceRecipient)
             own = ownAddresses(header);
         if (m_wholeText) {
-            if (toTheEnd && !m_restOfText.isEmpty())
-                text.append(QLatin1String(m_restOfText.data(), m_restOfText.size()));
-            m_listing.reset(new TextListing(*this, text, startExtraction(status, date, token, own), where, subject));
+            m_listing.reset(new TextListing(*this, text, toTheEnd ? m_wholeTextBytes : QByteArray(), m_restFrom,
+                                            startExtraction(status, date, token, own), where, subject));
             return false;
         }
         const bool result = Mail_Extract(text, status, date, token, own);
@@ -989,18 +989,22 @@ bool BounceEngine::Bounce_Add(const QString &address, const QString &status, con
     });
 }
 
-BounceEngine::TextListing::TextListing(BounceEngine &engine, const QString &text, Extraction extraction,
-                                       const QString &where, const QString &subject)
-    : m_engine(engine), m_text(text), m_extraction(std::move(extraction)), m_where(where), m_subject(subject),
-      m_walk(std::make_unique<CandidateWalk>(m_text))
+BounceEngine::TextListing::TextListing(BounceEngine &engine, const QString &text, const QByteArray &rest,
+                                       qsizetype restAt, Extraction extraction, const QString &where,
+                                       const QString &subject)
+    : m_engine(engine), m_text(text), m_rest(rest), m_restAt(rest.isEmpty() ? 0 : restAt),
+      m_signs(text.count(QLatin1Char('@'))), m_extraction(std::move(extraction)), m_where(where), m_subject(subject)
 {
+    // Room for the whole text at once: its pages are touched as the pieces come in.
+    if (m_rest.size() > m_restAt)
+        m_text.reserve(size());
 }
 
 BounceEngine::TextListing::~TextListing() = default;
 
 qsizetype BounceEngine::TextListing::done() const
 {
-    return m_walk->position();
+    return m_walk ? m_walk->position() : 0;
 }
 
 bool BounceEngine::TextListing::listSome()
@@ -1008,6 +1012,23 @@ bool BounceEngine::TextListing::listSome()
     if (m_ended)
         return false;
     return ExceptionGuard(QStringLiteral("[Dlg_Main] Mail_Extract (method)"), false, [&] {
+        if (!m_walk) {
+            if (m_restAt < m_rest.size()) {
+                const QByteArrayView piece = QByteArrayView(m_rest).sliced(m_restAt).first(
+                    std::min(kMadeAtOnce, m_rest.size() - m_restAt));
+                m_text.append(QLatin1String(piece.data(), piece.size()));
+                m_signs += piece.count('@');
+                m_restAt += piece.size();
+                return true;
+            }
+            m_rest = QByteArray();
+            // A list of a million addresses would otherwise stop the listing while the list's index,
+            // and the set of what was handed on, grow.
+            m_engine.m_list.reserveAddresses(m_signs);
+            m_extraction.handedOn.reserve(std::min(m_signs, BounceListModel::kReservedAtMost));
+            m_walk = std::make_unique<CandidateWalk>(m_text);
+            return true;
+        }
         {
             // The rows of the stretch go into the list in one insertion, also when it stops early.
             const ListingBatch batch(m_engine);

@@ -173,7 +173,8 @@ private:
     // Set while a text of the user's own is read: its free text, with the rest of the text past the
     // part read, is left to a listing, made here.
     bool m_wholeText = false;
-    QByteArrayView m_restOfText;
+    QByteArray m_wholeTextBytes;
+    qsizetype m_restFrom = 0; // where the rest of the text begins, past the part read
     std::unique_ptr<TextListing> m_listing;
     // Listings of the message in hand, waiting for its end to go into the list as one insertion.
     QList<BounceListModel::Listing> m_waiting;
@@ -185,27 +186,34 @@ class BounceEngine::TextListing {
 public:
     ~TextListing();
     // Lists the addresses of the next stretch of the text, their rows in one insertion; false once
-    // the text is done and its end logged.
+    // the text is done and its end logged. The rest of a text past the part read is first made text,
+    // a piece at each call.
     bool listSome();
     // Characters of the text walked so far, of its size.
     qsizetype done() const;
-    qsizetype size() const { return m_text.size(); }
+    qsizetype size() const { return m_text.size() + m_rest.size() - m_restAt; }
 
     // A call lists at most this many candidates, and checks at most about this many characters of its
     // lines for skipped-line markers.
     static constexpr qsizetype kCandidatesAtOnce = 200;
     static constexpr qsizetype kCharsAtOnce = 64 * 1024;
+    // A call makes at most this many characters of the rest text.
+    static constexpr qsizetype kMadeAtOnce = 1024 * 1024;
 
 private:
     friend class BounceEngine;
-    TextListing(BounceEngine &engine, const QString &text, Extraction extraction, const QString &where,
-                const QString &subject);
+    // rest, from restAt on, is the text's rest past text, as bytes.
+    TextListing(BounceEngine &engine, const QString &text, const QByteArray &rest, qsizetype restAt,
+                Extraction extraction, const QString &where, const QString &subject);
 
     BounceEngine &m_engine;
     QString m_text;
+    QByteArray m_rest;
+    qsizetype m_restAt = 0;
+    qsizetype m_signs = 0; // the "@" signs of the text: an address can stand at each
     Extraction m_extraction;
     QString m_where;
     QString m_subject;
-    std::unique_ptr<CandidateWalk> m_walk;
+    std::unique_ptr<CandidateWalk> m_walk; // once the text is whole
     bool m_ended = false;
 };
