@@ -73,10 +73,10 @@ public:
         qint64 count = -1;
         bool marked = false;
     };
-    // Makes room in the address index for this many more addresses, so that a long listing into the
-    // list does not stop while the index grows (a million addresses move at once). At most
-    // kReservedAtMost are made room for; a larger listing grows the index as it goes.
-    void reserveAddresses(qsizetype more);
+    // Makes room for this many more rows, in the list and in its address index, so that a long listing
+    // does not stop while they grow (a million rows copied, a million addresses moved, at once). At most
+    // kReservedAtMost are made room for; a larger listing grows them as it goes.
+    void reserveRows(qsizetype more);
     static constexpr qsizetype kReservedAtMost = 4000000;
 
     // Lists many bounces with the outcome of one Bounce_AddToList each: the new rows arrive as one

@@ -281,14 +281,12 @@ bool DredgeFile::oneMessageStep()
             m_message.clear();
             return false;
         }
-        // A list on one line may be all of a large text: it is taken over, not copied, where it does not
-        // fit the room made.
-        if (m_message.isEmpty() && line.size() + kCrLf.size() > m_message.capacity()) {
+        // A list on one line may be all of a large text, which the reader has made room for, and for its
+        // line end: it is taken over, not copied.
+        if (m_message.isEmpty() && line.size() >= DredgeLineReader::kLongLine)
             m_message = std::move(line);
-            m_message.reserve(m_message.size() + kCrLf.size());
-        } else {
+        else
             m_message += line;
-        }
         if (ended)
             m_message += kCrLf;
         if (m_message.size() > m_messageCeiling) {

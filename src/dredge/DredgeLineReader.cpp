@@ -68,9 +68,9 @@ DredgeRead DredgeLineReader::readLine(QByteArray &line, bool *ended)
             const qsizetype n = qMin<qsizetype>(p - begin, room);
             if (m_line.size() + n > m_line.capacity() && m_line.size() >= kLongLine) {
                 // A line of tens of megabytes would be copied whole each time it outgrew its room: room
-                // for what the stream still holds, up to the limit, is made once.
+                // for what the stream still holds, up to the limit, and a CR LF to end it, is made once.
                 const qint64 left = qMax<qint64>(0, m_device->size() - m_consumed) + (end - begin);
-                m_line.reserve(qsizetype(qMin<qint64>(m_lineLimit, m_line.size() + left)));
+                m_line.reserve(qsizetype(qMin<qint64>(m_lineLimit, m_line.size() + left)) + 2);
             }
             m_line.append(begin, n);
         }

@@ -1022,9 +1022,9 @@ bool BounceEngine::TextListing::listSome()
                 return true;
             }
             m_rest = QByteArray();
-            // A list of a million addresses would otherwise stop the listing while the list's index,
-            // and the set of what was handed on, grow.
-            m_engine.m_list.reserveAddresses(m_signs);
+            // A list of a million addresses would otherwise stop the listing while the list, its index
+            // and the set of what was handed on grow.
+            m_engine.m_list.reserveRows(m_signs);
             m_extraction.handedOn.reserve(std::min(m_signs, BounceListModel::kReservedAtMost));
             m_walk = std::make_unique<CandidateWalk>(m_text);
             return true;

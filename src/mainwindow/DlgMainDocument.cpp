@@ -402,7 +402,7 @@ void Dlg_Main::Document_Open(std::function<void(bool)> done)
                 applyDocumentHeader(o.data);
                 for (const QString &rule : o.data.rules)
                     InlineEditionList_AddRow(LB_Rules(), LB_Rules()->rowCount() - 1, RuleLines::ruleText(rule));
-                m_bounceList->reserveAddresses(o.data.bounces.size());
+                m_bounceList->reserveRows(o.data.bounces.size());
                 o.headerApplied = true;
                 return true;
             }

@@ -378,6 +378,13 @@ private slots:
         QTest::newRow("a first line that begins \"From \"")
             << "From the marketing desk, to remove\r\n" + lines << 2500 << QStringList();
         QTest::newRow("comma-separated on one line") << commas << 2500 << QStringList();
+        {
+            // Past a megabyte, the line is read into room made for all of it, and taken over whole.
+            QByteArray longLine;
+            for (int i = 0; i < 25000; ++i)
+                longLine += "member" + QByteArray::number(i) + "@a-rather-long-domain-name.example.com, ";
+            QTest::newRow("comma-separated on one line of over a megabyte") << longLine << 25000 << QStringList();
+        }
         // A skipped-line marker far into a line, past what one stretch checks, still skips all of it.
         QTest::newRow("a marker ending a long line")
             << commas + commas + " Received: from\r\nlast@example.com" << 1 << QStringList();
