@@ -3,9 +3,9 @@
 // reading the same file and splitting its lines as plain bytes, and the ratio of each phase to it; and
 // the peak memory of opening beyond what the list itself keeps.
 // Then the same file through the real document window (offscreen unless a platform is set): opened as
-// the application opens a document, saved with the window's Save command (Ctrl+S), and saved again
-// once its connection log holds 1,000,004 lines, as after a pasted list of a million addresses. Each
-// prints its time and the window's longest pause.
+// the application opens a document, saved with the window's Save command (Ctrl+S), saved while a
+// bounce is listed during the save, and saved again once its connection log holds 1,000,004 lines, as
+// after a pasted list of a million addresses. Each prints its time and the window's longest pause.
 #include "BenchSupport.h"
 
 #include <QElapsedTimer>
@@ -117,6 +117,26 @@ bool windowFigures(const QString &path)
         return !w->changed();
     };
     bool ok = saveFigures("of the opened document");
+
+    // A session lists a bounce early in the save: the document stays changed, and the list's first
+    // change copies the rows it still shares with the save.
+    {
+        w->Document_HasChanged(true);
+        const WindowFigures save = throughWindow(
+            w,
+            [&] {
+                w->_FileSave_Action();
+                QTimer::singleShot(20, w, [&] {
+                    w->Bounce_Add(QStringLiteral("late@example.org"), QStringLiteral("Soft\tMailbox is full"),
+                                  QDateTime::currentDateTime(), QString());
+                });
+            },
+            [&] { return !w->Status_Saving_Document && w->bounceList()->rowCount() > 1000000; });
+        std::printf("window: Ctrl+S with a row listed during the save %.2f s, longest pause %lld ms, %s\n",
+                    save.seconds, (long long)save.longestPauseMs, w->changed() ? "still changed" : "saved");
+        std::fflush(stdout);
+        ok = w->changed() && ok;
+    }
 
     QString log;
     log.reserve(1000004 * 64);

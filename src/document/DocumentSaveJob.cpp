@@ -15,16 +15,19 @@ DocumentSaveJob::~DocumentSaveJob()
     m_worker.waitForDone();
 }
 
-DocumentStore::SaveResult DocumentSaveJob::save(const QString &path, const Snapshot &snapshot,
+DocumentStore::SaveResult DocumentSaveJob::save(const QString &path, Snapshot snapshot,
                                                 const std::function<void(DocumentWriter::Section)> &entering,
                                                 const DocumentWriter::Progress &progress)
 {
-    DocumentData d = snapshot.document;
+    DocumentData d = std::move(snapshot.document);
     d.bounces.clear();
     d.bounces.reserve(snapshot.rows.size());
-    for (const BounceListModel::Row &row : snapshot.rows)
+    for (const BounceListModel::Row &row : std::as_const(snapshot.rows))
         d.bounces.append({row.address, row.reason, row.count, row.marked, row.date,
                           TextUtil::equalsNoCase(row.kind, snapshot.hardWord)});
+    // The list's rows are let go as soon as they are copied: while they are shared, the list's first
+    // change copies them all.
+    snapshot.rows = QList<BounceListModel::Row>();
     return DocumentStore::save(path, DocumentWriter::write(d, entering, progress));
 }
 
@@ -33,7 +36,7 @@ bool DocumentSaveJob::start(const QString &path, Snapshot snapshot)
     if (m_running)
         return false;
     m_running = true;
-    m_worker.start([this, path, snapshot = std::move(snapshot)] {
+    m_worker.start([this, path, snapshot = std::move(snapshot)]() mutable {
         // Only what changed is posted: a few hundred events for a file of any size.
         int percent = -1;
         const auto entering = [this, &percent](DocumentWriter::Section section) {
@@ -46,7 +49,7 @@ bool DocumentSaveJob::start(const QString &path, Snapshot snapshot)
                 return;
             QMetaObject::invokeMethod(this, [this, now] { emit progressChanged(now); }, Qt::QueuedConnection);
         };
-        const DocumentStore::SaveResult result = save(path, snapshot, entering, progress);
+        const DocumentStore::SaveResult result = save(path, std::move(snapshot), entering, progress);
         QMetaObject::invokeMethod(
             this,
             [this, result] {

@@ -34,7 +34,7 @@ public:
     bool isRunning() const { return m_running; }
 
     // The whole save on the calling thread, the writer's sections and progress handed to the callbacks.
-    static DocumentStore::SaveResult save(const QString &path, const Snapshot &snapshot,
+    static DocumentStore::SaveResult save(const QString &path, Snapshot snapshot,
                                           const std::function<void(DocumentWriter::Section)> &entering = {},
                                           const DocumentWriter::Progress &progress = {});
 

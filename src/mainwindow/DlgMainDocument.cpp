@@ -211,7 +211,7 @@ bool Dlg_Main::Document_Save(std::function<void(bool saved)> then)
             return;
         }
         written = DocumentSaveJob::save(
-            path, snapshot,
+            path, std::move(snapshot),
             [&status, &showBar](DocumentWriter::Section part) {
                 const QString text = savingStatus(part);
                 if (text.isEmpty())
