@@ -118,8 +118,8 @@ bool windowFigures(const QString &path)
     };
     bool ok = saveFigures("of the opened document");
 
-    // A session lists a bounce early in the save: the document stays changed, and the list's first
-    // change copies the rows it still shares with the save.
+    // A session lists a bounce early in the save: the document stays changed, and the list's change
+    // copies only the block of rows it touches of those it still shares with the save.
     {
         w->Document_HasChanged(true);
         const WindowFigures save = throughWindow(

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "base/BlockList.h"
+
 // The bounce list of a document window: one row per bounced address with its kind, reason, date, repeat
 // count, mark and picture, the hard and soft counters, the bounce limit and the totals. One hash index
 // over the addresses serves both as the window's record of listed addresses and as the row lookup, so
@@ -52,8 +54,9 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
     const Row &row(int r) const { return m_rows.at(r); }
-    // Every row; a copy costs nothing and shares them until the list changes (a save's snapshot).
-    const QList<Row> &rows() const { return m_rows; }
+    // Every row; a copy (a save's snapshot) costs a reference for each few thousand rows, and shares
+    // them until the list changes them: a change then copies only a few thousand rows.
+    const BlockList<Row> &rows() const { return m_rows; }
     // The row of an address (ignoring case), or -1.
     int rowOf(const QString &address) const;
     // True when the address has a row: the window's record of addresses already listed.
@@ -162,7 +165,7 @@ private:
     void applyOrder(const QList<int> &order);
     void removeRun(int first, int last);
 
-    QList<Row> m_rows;
+    BlockList<Row> m_rows;
     QHash<QString, int> m_index; // case-folded address -> row
     qint64 m_hardCount = 0;
     qint64 m_softCount = 0;

@@ -25,9 +25,9 @@ DocumentStore::SaveResult DocumentSaveJob::save(const QString &path, Snapshot sn
     for (const BounceListModel::Row &row : std::as_const(snapshot.rows))
         d.bounces.append({row.address, row.reason, row.count, row.marked, row.date,
                           TextUtil::equalsNoCase(row.kind, snapshot.hardWord)});
-    // The list's rows are let go as soon as they are copied: while they are shared, the list's first
-    // change copies them all.
-    snapshot.rows = QList<BounceListModel::Row>();
+    // The list's rows are let go as soon as they are copied: while they are shared, a change to the
+    // list copies the block of rows it touches.
+    snapshot.rows = BlockList<BounceListModel::Row>();
     return DocumentStore::save(path, DocumentWriter::write(d, entering, progress));
 }
 

@@ -22,7 +22,7 @@ class DocumentSaveJob : public QObject {
 public:
     struct Snapshot {
         DocumentData document; // its bounces are made from the rows
-        QList<BounceListModel::Row> rows;
+        BlockList<BounceListModel::Row> rows;
         QString hardWord; // the kind of a row that is a hard bounce, in the list's language
     };
 
