@@ -2,17 +2,24 @@
 // into the bounce list model as the window does) and saving it from the list. Beside them, the floor:
 // reading the same file and splitting its lines as plain bytes, and the ratio of each phase to it; and
 // the peak memory of opening beyond what the list itself keeps.
+// Then the same file through the real document window (offscreen unless a platform is set): opened as
+// the application opens a document, saved with the window's Save command (Ctrl+S), saved while a
+// bounce is listed during the save, and saved again once its connection log holds 1,000,004 lines, as
+// after a pasted list of a million addresses. Each prints its time and the window's longest pause.
 #include "BenchSupport.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <cstdio>
+#include <functional>
 #include <malloc.h>
 
+#include "app/Main.h"
 #include "bouncelist/BounceListModel.h"
 #include "document/DocumentReader.h"
 #include "document/DocumentStore.h"
 #include "document/DocumentWriter.h"
+#include "mainwindow/Dlg_Main.h"
 
 namespace {
 
@@ -42,12 +49,121 @@ DocumentData sample(int n)
     return d;
 }
 
+// Runs the event loop until done() holds, asking every 5 ms.
+void waitFor(const std::function<bool()> &done)
+{
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start();
+    if (!done())
+        loop.exec();
+}
+
+// What the window did: the seconds until done, and its longest pause meanwhile.
+struct WindowFigures {
+    double seconds = 0;
+    qint64 longestPauseMs = 0;
+};
+
+// Runs command from the event loop, as a key press would, and waits until done() holds.
+WindowFigures throughWindow(QObject *context, const std::function<void()> &command, const std::function<bool()> &done)
+{
+    WindowFigures f;
+    QElapsedTimer clock;
+    PauseMeter pauses;
+    bool ran = false;
+    QTimer::singleShot(0, context, [&] {
+        clock.start();
+        command();
+        ran = true;
+    });
+    waitFor([&] { return ran && done(); });
+    f.seconds = clock.nsecsElapsed() / 1e9;
+    pauses.stop();
+    f.longestPauseMs = pauses.longest();
+    return f;
+}
+
+// The file through the real window: opened, saved, and saved with a connection log of a million lines.
+bool windowFigures(const QString &path)
+{
+    QPointer<Dlg_Main> w;
+    const WindowFigures open = throughWindow(
+        App(),
+        [&] {
+            App()->Document_Create(path, false, QString());
+            w = App()->QuorvaneDlg;
+        },
+        [&] { return !w || !w->isOpeningDocument(); });
+    if (!w)
+        return false;
+    std::printf("window: open %.2f s, longest pause %lld ms, %d rows listed\n", open.seconds,
+                (long long)open.longestPauseMs, w->bounceList()->rowCount());
+    std::fflush(stdout);
+
+    const auto saveFigures = [&](const char *label) {
+        w->Document_HasChanged(true);
+        const WindowFigures save = throughWindow(
+            w, [&] { w->_FileSave_Action(); }, [&] { return !w->Status_Saving_Document; });
+        std::printf("window: Ctrl+S %s %.2f s, longest pause %lld ms, %s, %.1f MB written\n", label, save.seconds,
+                    (long long)save.longestPauseMs, w->changed() ? "still changed" : "saved",
+                    QFileInfo(path).size() / 1e6);
+        std::fflush(stdout);
+        return !w->changed();
+    };
+    bool ok = saveFigures("of the opened document");
+
+    // A session lists a bounce early in the save: the document stays changed, and the list's change
+    // copies only the block of rows it touches of those it still shares with the save.
+    {
+        w->Document_HasChanged(true);
+        const WindowFigures save = throughWindow(
+            w,
+            [&] {
+                w->_FileSave_Action();
+                QTimer::singleShot(20, w, [&] {
+                    w->Bounce_Add(QStringLiteral("late@example.org"), QStringLiteral("Soft\tMailbox is full"),
+                                  QDateTime::currentDateTime(), QString());
+                });
+            },
+            [&] { return !w->Status_Saving_Document && w->bounceList()->rowCount() > 1000000; });
+        std::printf("window: Ctrl+S with a row listed during the save %.2f s, longest pause %lld ms, %s\n",
+                    save.seconds, (long long)save.longestPauseMs, w->changed() ? "still changed" : "saved");
+        std::fflush(stdout);
+        ok = w->changed() && ok;
+    }
+
+    QString log;
+    log.reserve(1000004 * 64);
+    for (int i = 0; i < 1000004; ++i)
+        log += QStringLiteral("12/15 09:00:00  ~ Address found: <member%1@domain%2.example.org>\r\n")
+                   .arg(i)
+                   .arg(i % 313);
+    w->setDocumentLog(log);
+    log.clear();
+    ok = saveFigures("with a log of 1,000,004 lines") && ok;
+    w->Document_HasChanged(false);
+    w->close();
+    delete w.data();
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
     QTemporaryDir *home = benchHome();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Main app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    App()->Prefs_CreateFolders();
+    App()->Prefs_Load();
     const int n = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const QString path = home->filePath(QStringLiteral("bench.qrv"));
     const QDateTime opening(QDate(2026, 3, 15), QTime(9, 0));
@@ -127,6 +243,8 @@ int main(int argc, char **argv)
     std::printf("  save from the list %.3f s (%.1fx floor)\n", save, save / floor);
     std::printf("  memory: peak while opening %.1f MB, the list keeps %.1f MB, beyond the list %.1f MB (%.2fx file)\n",
                 peak / 1024.0, kept / 1024.0, (peak - kept) / 1024.0, (peak - kept) * 1024.0 / double(size));
+    std::fflush(stdout);
+    const bool ok = windowFigures(path);
     delete home;
-    return 0;
+    return ok ? 0 : 2;
 }

@@ -7,12 +7,12 @@
 // 256 MB of text, written out.
 // With "--no-from" the file is 300 MB of 998-byte text lines with no "From " line (one message over the
 // ceiling, to be passed over).
-// With "--window" a list of the user's own (10,000 and 100,000 addresses, then 1,000,000 from a file
-// only, unless counts are given) is dredged through the real document window (offscreen), "skip all
-// rules" on: pasted with Paste Special, one a line, and from a text file, comma-separated. It prints the
-// time, the window's longest pause, the rows listed and the lines the day's connection-log file gained,
-// "Log to file" on as a new window has it ("--log-off" turns it off). Then mail of 4 MB of "From:"
-// lines is dredged the same two ways.
+// With "--window" a list of the user's own (10,000, 100,000 and 1,000,000 addresses, unless counts are
+// given) is dredged through the real document window (offscreen), "skip all rules" on: pasted with
+// Paste Special, one a line, and from a text file, comma-separated. It prints the time, the window's
+// longest pause (for a paste, after its one read of the clipboard, whose time is printed apart), the rows
+// listed and the lines the day's connection-log file gained, "Log to file" on as a new window has it
+// ("--log-off" turns it off). Then mail of 4 MB of "From:" lines is dredged the same two ways.
 // The files are made in a temporary folder at run time and removed afterwards.
 #include "BenchSupport.h"
 
@@ -239,22 +239,30 @@ bool windowDredge(const char *label, const QString &text, int count, int rows, b
     QEventLoop loop;
     QObject::connect(w->dredgeJob(), &DredgeJob::finished, &loop, &QEventLoop::quit);
     QElapsedTimer clock;
-    PauseMeter pauses;
+    std::unique_ptr<PauseMeter> pauses;
+    if (fromFile)
+        pauses = std::make_unique<PauseMeter>();
+    qint64 readMs = 0;
     QTimer::singleShot(0, w, [&] {
         clock.start();
-        if (fromFile)
+        if (fromFile) {
             w->Dredge_File(path);
-        else
-            w->Dredge_Clipboard();
+            return;
+        }
+        // The one read of the clipboard is the clipboard's own wait: pauses are counted after it.
+        w->Dredge_Clipboard();
+        readMs = clock.elapsed();
+        pauses = std::make_unique<PauseMeter>();
     });
     loop.exec();
     const double ran = clock.nsecsElapsed() / 1e9;
-    pauses.stop();
+    pauses->stop();
     const int listed = w->bounceList()->rowCount();
-    std::printf("%-34s %7d addresses: %6.2f s, window's longest pause %4lld ms, %7d rows listed, "
+    const QByteArray read = fromFile ? QByteArray() : " (after the read of " + QByteArray::number(readMs) + " ms)";
+    std::printf("%-34s %7d addresses: %6.2f s, window's longest pause %4lld ms%s, %7d rows listed, "
                 "resident memory %ld MB before, peak %ld MB%s; log to file %s, %lld lines in the day's file\n",
-                label, count, ran, (long long)pauses.longest(), listed, rssBefore / 1024, peakResidentKiB() / 1024,
-                peakReset ? "" : " (peak of the whole run)", logToFile ? "on" : "off",
+                label, count, ran, (long long)pauses->longest(), read.constData(), listed, rssBefore / 1024,
+                peakResidentKiB() / 1024, peakReset ? "" : " (peak of the whole run)", logToFile ? "on" : "off",
                 (long long)(connectionLogLines() - fileLinesBefore));
     std::fflush(stdout);
     w->Document_HasChanged(false);
@@ -299,14 +307,12 @@ int windowFigures(int argc, char **argv, QList<int> counts, bool logToFile)
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
-    const bool given = !counts.isEmpty();
-    if (!given)
+    if (counts.isEmpty())
         counts = {10000, 100000, 1000000};
     bool ok = true;
     for (int count : counts)
         for (bool fromFile : {false, true})
-            if (fromFile || given || count < 1000000)
-                ok = listDredge(count, fromFile, logToFile, dir.path()) && ok;
+            ok = listDredge(count, fromFile, logToFile, dir.path()) && ok;
     for (bool fromFile : {false, true})
         ok = fromLinesDredge(fromFile, logToFile, dir.path()) && ok;
     return ok ? 0 : 2;

@@ -115,6 +115,15 @@ int BounceListModel::rowOf(const QString &address) const
     return m_index.value(keyOf(address), -1);
 }
 
+void BounceListModel::reserveRows(qsizetype more)
+{
+    const qsizetype wanted = m_rows.size() + std::clamp<qsizetype>(more, 0, kReservedAtMost);
+    // Asked for less than it has, the index would still be rebuilt.
+    if (m_index.capacity() < wanted)
+        m_index.reserve(wanted);
+    m_rows.reserve(wanted);
+}
+
 void BounceListModel::addToCounters(const QString &kind, qint64 count, int sign)
 {
     addToCounters(BounceStatus::isSoftKind(kind), count, sign);

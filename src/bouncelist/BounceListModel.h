@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "base/BlockList.h"
+
 // The bounce list of a document window: one row per bounced address with its kind, reason, date, repeat
 // count, mark and picture, the hard and soft counters, the bounce limit and the totals. One hash index
 // over the addresses serves both as the window's record of listed addresses and as the row lookup, so
@@ -52,6 +54,9 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
     const Row &row(int r) const { return m_rows.at(r); }
+    // Every row; a copy (a save's snapshot) costs a reference for each few thousand rows, and shares
+    // them until the list changes them: a change then copies only a few thousand rows.
+    const BlockList<Row> &rows() const { return m_rows; }
     // The row of an address (ignoring case), or -1.
     int rowOf(const QString &address) const;
     // True when the address has a row: the window's record of addresses already listed.
@@ -71,6 +76,12 @@ public:
         qint64 count = -1;
         bool marked = false;
     };
+    // Makes room for this many more rows, in the list and in its address index, so that a long listing
+    // does not stop while they grow (a million rows copied, a million addresses moved, at once). At most
+    // kReservedAtMost are made room for; a larger listing grows them as it goes.
+    void reserveRows(qsizetype more);
+    static constexpr qsizetype kReservedAtMost = 4000000;
+
     // Lists many bounces with the outcome of one Bounce_AddToList each: the new rows arrive as one
     // insertion and the totals are announced once, so a list of a million rows is listed in one linear
     // pass. Opening a document writes no daily-log lines; the bounces of one message write theirs in
@@ -154,7 +165,7 @@ private:
     void applyOrder(const QList<int> &order);
     void removeRun(int first, int last);
 
-    QList<Row> m_rows;
+    BlockList<Row> m_rows;
     QHash<QString, int> m_index; // case-folded address -> row
     qint64 m_hardCount = 0;
     qint64 m_softCount = 0;

@@ -189,6 +189,9 @@ bool DredgeFile::startReading()
     case Form::Text:
         // A list of the user's own may be one line of addresses; only the ceiling bounds it.
         m_lines = std::make_unique<DredgeLineReader>(m_device, DredgeLineReader::kDefaultChunkSize, m_messageCeiling + 1);
+        // The whole text has been read once: room for it, each line end made CR LF, is made at once, so
+        // that a text of tens of megabytes is not copied whole as it grows.
+        m_message.reserve(std::min(m_device->size() + m_lineNumber, m_messageCeiling + 2));
         break;
     default:
         m_lines = std::make_unique<DredgeLineReader>(m_device);
@@ -280,7 +283,12 @@ bool DredgeFile::oneMessageStep()
             m_message.clear();
             return false;
         }
-        m_message += line;
+        // A list on one line may be all of a large text, which the reader has made room for, and for its
+        // line end: it is taken over, not copied.
+        if (m_message.isEmpty() && line.size() >= DredgeLineReader::kLongLine)
+            m_message = std::move(line);
+        else
+            m_message += line;
         if (ended)
             m_message += kCrLf;
         if (m_message.size() > m_messageCeiling) {

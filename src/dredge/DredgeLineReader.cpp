@@ -64,8 +64,16 @@ DredgeRead DredgeLineReader::readLine(QByteArray &line, bool *ended)
         while (p < end && *p != '\n' && *p != '\r')
             ++p;
         const qsizetype room = m_lineLimit - m_line.size();
-        if (room > 0)
-            m_line.append(begin, qMin<qsizetype>(p - begin, room));
+        if (room > 0) {
+            const qsizetype n = qMin<qsizetype>(p - begin, room);
+            if (m_line.size() + n > m_line.capacity() && m_line.size() >= kLongLine) {
+                // A line of tens of megabytes would be copied whole each time it outgrew its room: room
+                // for what the stream still holds, up to the limit, and a CR LF to end it, is made once.
+                const qint64 left = qMax<qint64>(0, m_device->size() - m_consumed) + (end - begin);
+                m_line.reserve(qsizetype(qMin<qint64>(m_lineLimit, m_line.size() + left)) + 2);
+            }
+            m_line.append(begin, n);
+        }
         m_inLine = true;
         if (p == end) {
             m_pos = m_buffer.size();

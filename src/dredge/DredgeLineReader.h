@@ -19,6 +19,8 @@ public:
     // no more than this.
     static constexpr qsizetype kDefaultLineLimit = 1024 * 1024;
     static constexpr qsizetype kDefaultChunkSize = 64 * 1024;
+    // A line that reaches this length gets room for the rest of the stream at once, and for a CR LF.
+    static constexpr qsizetype kLongLine = 1024 * 1024;
 
     explicit DredgeLineReader(QIODevice *device, qsizetype chunkSize = kDefaultChunkSize,
                               qsizetype lineLimit = kDefaultLineLimit);

@@ -548,9 +548,11 @@ std::unique_ptr<BounceEngine::TextListing> BounceEngine::POP3_GetText(const QByt
     // window no more than a message before its listing begins.
     const QByteArrayView part = readPart(text);
     m_wholeText = true;
+    m_wholeTextBytes = text;
     ExceptionGuard(QStringLiteral("[Dlg_Main] POP3_GetMessage (method)"), false,
                    [&] { return readMessage(part, text.size()); });
     m_wholeText = false;
+    m_wholeTextBytes = QByteArray();
     return std::move(m_listing);
 }
 
@@ -947,23 +949,21 @@ bool BounceEngine::Bounce_Process_Default(QStringView header, QStringView body, 
         if (source != RuleLines::SourceRecipient)
             own = ownAddresses(header);
         if (m_wholeText) {
-            // The listing keeps the text it walks: the message's own, grown by the rest of the text, or
-            // else a copy.
+            // The listing keeps the text it walks: the message's own, to be grown by the rest of the
+            // text, or else a copy.
             QString storage;
+            qsizetype from = 0;
             const QStringView read(m_text);
             if (toTheEnd && text.data() + text.size() == read.data() + read.size()) {
-                const qsizetype from = text.data() - read.data();
-                m_text.append(QLatin1String(m_rest.data(), m_rest.size()));
-                text = QStringView(m_text).sliced(from);
+                from = text.data() - read.data();
                 storage = m_text;
             } else {
                 storage = text.toString();
-                if (toTheEnd)
-                    storage.append(QLatin1String(m_rest.data(), m_rest.size()));
-                text = storage;
             }
-            m_listing.reset(
-                new TextListing(*this, std::move(storage), text, startExtraction(status, date, token, own), where, subject));
+            const QByteArray rest = toTheEnd && !m_rest.isEmpty() ? m_wholeTextBytes : QByteArray();
+            m_listing.reset(new TextListing(*this, std::move(storage), from, rest,
+                                            rest.isEmpty() ? 0 : rest.size() - m_rest.size(),
+                                            startExtraction(status, date, token, own), where, subject));
             return false;
         }
         const bool result = Mail_Extract(text, status, date, token, own);
@@ -1189,18 +1189,23 @@ bool BounceEngine::Bounce_Add(const QString &address, const QString &status, con
     });
 }
 
-BounceEngine::TextListing::TextListing(BounceEngine &engine, QString storage, QStringView text, Extraction extraction,
-                                       const QString &where, const QString &subject)
-    : m_engine(engine), m_storage(std::move(storage)), m_text(text), m_extraction(std::move(extraction)), m_where(where),
-      m_subject(subject), m_walk(std::make_unique<CandidateWalk>(m_text))
+BounceEngine::TextListing::TextListing(BounceEngine &engine, QString storage, qsizetype from, const QByteArray &rest,
+                                       qsizetype restAt, Extraction extraction, const QString &where,
+                                       const QString &subject)
+    : m_engine(engine), m_storage(std::move(storage)), m_from(from), m_rest(rest), m_restAt(restAt),
+      m_signs(QStringView(m_storage).sliced(m_from).count(QLatin1Char('@'))), m_extraction(std::move(extraction)),
+      m_where(where), m_subject(subject)
 {
+    // Room for the whole text at once: its pages are touched as the pieces come in.
+    if (m_rest.size() > m_restAt)
+        m_storage.reserve(m_from + size());
 }
 
 BounceEngine::TextListing::~TextListing() = default;
 
 qsizetype BounceEngine::TextListing::done() const
 {
-    return m_walk->position();
+    return m_walk ? m_walk->position() : 0;
 }
 
 bool BounceEngine::TextListing::listSome()
@@ -1208,6 +1213,23 @@ bool BounceEngine::TextListing::listSome()
     if (m_ended)
         return false;
     return ExceptionGuard(QStringLiteral("[Dlg_Main] Mail_Extract (method)"), false, [&] {
+        if (!m_walk) {
+            if (m_restAt < m_rest.size()) {
+                const QByteArrayView piece = QByteArrayView(m_rest).sliced(m_restAt).first(
+                    std::min(kMadeAtOnce, m_rest.size() - m_restAt));
+                m_storage.append(QLatin1String(piece.data(), piece.size()));
+                m_signs += piece.count('@');
+                m_restAt += piece.size();
+                return true;
+            }
+            m_rest = QByteArray();
+            // A list of a million addresses would otherwise stop the listing while the list, its index
+            // and the set of what was handed on grow.
+            m_engine.m_list.reserveRows(m_signs);
+            m_extraction.handedOn.reserve(std::min(m_signs, BounceListModel::kReservedAtMost));
+            m_walk = std::make_unique<CandidateWalk>(QStringView(m_storage).sliced(m_from));
+            return true;
+        }
         {
             // The rows of the stretch go into the list in one insertion, also when it stops early.
             const ListingBatch batch(m_engine);

@@ -184,6 +184,8 @@ private:
     // part read, is left to a listing, made here.
     bool m_wholeText = false;
     QByteArrayView m_rest;
+    // The whole text of the user's own while it is read, so that a listing can keep its rest without a copy.
+    QByteArray m_wholeTextBytes;
     std::unique_ptr<TextListing> m_listing;
     // Listings of the message in hand, waiting for its end to go into the list as one insertion.
     QList<BounceListModel::Listing> m_waiting;
@@ -195,29 +197,35 @@ class BounceEngine::TextListing {
 public:
     ~TextListing();
     // Lists the addresses of the next stretch of the text, their rows in one insertion; false once
-    // the text is done and its end logged.
+    // the text is done and its end logged. The rest of a text past the part read is first made text,
+    // a piece at each call.
     bool listSome();
     // Characters of the text walked so far, of its size.
     qsizetype done() const;
-    qsizetype size() const { return m_text.size(); }
+    qsizetype size() const { return m_storage.size() - m_from + m_rest.size() - m_restAt; }
 
     // A call lists at most this many candidates, and checks at most about this many characters of its
     // lines for skipped-line markers.
     static constexpr qsizetype kCandidatesAtOnce = 200;
     static constexpr qsizetype kCharsAtOnce = 64 * 1024;
+    // A call makes at most this many characters of the rest text.
+    static constexpr qsizetype kMadeAtOnce = 1024 * 1024;
 
 private:
     friend class BounceEngine;
-    // Lists text, which lies in storage.
-    TextListing(BounceEngine &engine, QString storage, QStringView text, Extraction extraction, const QString &where,
-                const QString &subject);
+    // Lists text, which lies in storage from from on, followed by rest from restAt on, as bytes.
+    TextListing(BounceEngine &engine, QString storage, qsizetype from, const QByteArray &rest, qsizetype restAt,
+                Extraction extraction, const QString &where, const QString &subject);
 
     BounceEngine &m_engine;
     QString m_storage;
-    QStringView m_text;
+    qsizetype m_from = 0;
+    QByteArray m_rest;
+    qsizetype m_restAt = 0;
+    qsizetype m_signs = 0; // the "@" signs of the text: an address can stand at each
     Extraction m_extraction;
     QString m_where;
     QString m_subject;
-    std::unique_ptr<CandidateWalk> m_walk;
+    std::unique_ptr<CandidateWalk> m_walk; // once the text is whole
     bool m_ended = false;
 };

@@ -210,8 +210,8 @@ bool Dlg_Main::_FileSaveas_Action()
 
 bool Dlg_Main::_FileClose_Action()
 {
-    if (!Status_Saving_Document)
-        close();
+    // A window being saved closes once it is saved.
+    close();
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -22,6 +23,7 @@
 #include "bouncelist/BounceListModel.h"
 #include "bouncelist/BounceListRemark.h"
 #include "document/DocumentData.h"
+#include "document/DocumentFileReader.h"
 #include "document/DocumentReader.h"
 #include "document/DocumentStore.h"
 #include "document/DocumentWriter.h"
@@ -42,8 +44,10 @@
 
 namespace {
 
-// Lines read, and rows listed, per slice of an opening.
-constexpr qsizetype kLinesPerSlice = 20000;
+// An opening reads, and lists, this many lines at a time, for as long as a slice of this many
+// milliseconds lasts.
+constexpr qsizetype kLinesAtOnce = 2000;
+constexpr qint64 kOpeningSliceMs = 20;
 
 const QString kExtension = QStringLiteral(".qrv");
 
@@ -51,6 +55,21 @@ QString beforeExtension(const QString &name)
 {
     const qsizetype at = name.indexOf(kExtension, 0, Qt::CaseInsensitive);
     return at >= 0 ? name.left(at) : name;
+}
+
+// The status line as a part of the file begins; none for the header and the rules.
+QString savingStatus(DocumentWriter::Section part)
+{
+    switch (part) {
+    case DocumentWriter::Section::Bounces:
+        return kStatus::kStatusSavingAddressList();
+    case DocumentWriter::Section::Log:
+        return kStatus::kStatusSavingConnectionLog();
+    case DocumentWriter::Section::Header:
+    case DocumentWriter::Section::Rules:
+        break;
+    }
+    return QString();
 }
 
 QString askForSaveFile(QWidget *parent, const QString &proposed)
@@ -80,9 +99,10 @@ QString Dlg_Main::defaultFileName(const QString &title)
 
 // ---- What the file keeps ------------------------------------------------------------------------
 
-DocumentData Dlg_Main::documentData() const
+DocumentSaveJob::Snapshot Dlg_Main::documentSnapshot() const
 {
-    DocumentData d;
+    DocumentSaveJob::Snapshot snapshot;
+    DocumentData &d = snapshot.document;
     d.hostAddress = ED_POPHostAddress()->text();
     d.hostType = Popup_POPType()->listIndex();
     d.hostSecurity = Popup_POPSSL()->listIndex();
@@ -103,17 +123,11 @@ DocumentData Dlg_Main::documentData() const
     d.windowTop = pos().y();
     d.logToFile = CheckLogOutput()->isChecked();
     d.skipAllRules = CK_SkipRules()->isChecked();
-
-    const QString hard = Multilingua::kBounce_Hard();
-    const int rows = m_bounceList->rowCount();
-    d.bounces.reserve(rows);
-    for (int r = 0; r < rows; ++r) {
-        const BounceListModel::Row &row = m_bounceList->row(r);
-        d.bounces.append({row.address, row.reason, row.count, row.marked, row.date, TextUtil::equalsNoCase(row.kind, hard)});
-    }
     d.log = m_keptLog.text();
     d.rules = m_rules->ruleLines();
-    return d;
+    snapshot.rows = m_bounceList->rows();
+    snapshot.hardWord = Multilingua::kBounce_Hard();
+    return snapshot;
 }
 
 void Dlg_Main::applyDocumentHeader(const DocumentData &d)
@@ -157,18 +171,24 @@ void Dlg_Main::applyDocumentHeader(const DocumentData &d)
 
 // ---- Saving -------------------------------------------------------------------------------------
 
-bool Dlg_Main::Document_Save()
+bool Dlg_Main::Document_Save(std::function<void(bool saved)> then)
 {
-    if (Status_Saving_Document)
+    if (Status_Saving_Document) {
+        m_saveAgain = std::move(then);
         return false;
+    }
+    if (QuorvaneFile.isEmpty()) {
+        showSaveAlert(int(DocumentStore::SaveError::NoFile), 0, QString());
+        if (then)
+            then(false);
+        return false;
+    }
     Status_Saving_Document = true;
-    const auto done = qScopeGuard([this] { Status_Saving_Document = false; });
-    const bool saved = ExceptionGuard(QStringLiteral("[Dlg_Main] File_Save (method)"), false, [this] {
-        if (QuorvaneFile.isEmpty()) {
-            showSaveAlert(int(DocumentStore::SaveError::NoFile), 0, QString());
-            return false;
-        }
-        // The save does not yield, so the status line of each part, and the bar as it moves, are
+    const QString path = QuorvaneFile;
+    const quint64 serial = m_changeSerial;
+    std::optional<DocumentStore::SaveResult> written;
+    ExceptionGuard(QStringLiteral("[Dlg_Main] File_Save (method)"), [&] {
+        // Where the save does not yield, the status line of each part and the bar as it moves are
         // painted at once.
         const auto status = [this](const QString &text) { Interface_UpdateStatus(text, 0, true); };
         QProgressBar *bar = POP3_ProgressBar();
@@ -182,17 +202,22 @@ bool Dlg_Main::Document_Save()
         status(kStatus::kStatusSavingAccountInfo());
         bar->setVisible(true);
         showBar(0, 0);
-        const quint64 serial = m_changeSerial;
-        // The whole document is taken in one go, so the file holds one moment of the window.
-        const QByteArray bytes = DocumentWriter::write(
-            documentData(),
+        DocumentSaveJob::Snapshot snapshot = documentSnapshot();
+        if (snapshot.rows.size() + m_keptLog.lineCount() > kSavedAtOnce) {
+            m_saveEnd = [this, path, serial, then](const DocumentStore::SaveResult &result) {
+                saveEnded(path, serial, result, then);
+            };
+            m_saveJob->start(path, std::move(snapshot));
+            return;
+        }
+        written = DocumentSaveJob::save(
+            path, std::move(snapshot),
             [&status, &showBar](DocumentWriter::Section part) {
-                if (part == DocumentWriter::Section::Bounces)
-                    status(kStatus::kStatusSavingAddressList());
-                else if (part == DocumentWriter::Section::Log)
-                    status(kStatus::kStatusSavingConnectionLog());
-                if (part == DocumentWriter::Section::Bounces || part == DocumentWriter::Section::Log)
-                    showBar(100, 0);
+                const QString text = savingStatus(part);
+                if (text.isEmpty())
+                    return;
+                status(text);
+                showBar(100, 0);
             },
             [&showBar, &percent](qsizetype done, qsizetype total) {
                 // A repaint for each new percent, not for each step.
@@ -200,20 +225,70 @@ bool Dlg_Main::Document_Save()
                 if (now != percent)
                     showBar(100, now);
             });
-        const DocumentStore::SaveResult result = DocumentStore::save(QuorvaneFile, bytes);
+    });
+    if (m_saveJob->isRunning())
+        return false;
+    if (!written) {
+        // The guard has said what went wrong; the window stays as it was.
+        m_saveEnd = nullptr;
+        Status_Saving_Document = false;
+        Interface_UpdateStatus(GenericStatus::kStatus_Idle(), 0, false);
+        POP3_ProgressBar()->setVisible(false);
+        if (then)
+            then(false);
+        return false;
+    }
+    saveEnded(path, serial, *written, then);
+    return written->ok();
+}
+
+void Dlg_Main::createSaveJob()
+{
+    m_saveJob = std::make_unique<DocumentSaveJob>();
+    // A save on its own thread shows its parts and progress with the window's update.
+    connect(m_saveJob.get(), &DocumentSaveJob::sectionEntered, this, [this](DocumentWriter::Section part) {
+        const QString text = savingStatus(part);
+        if (text.isEmpty())
+            return;
+        Interface_UpdateStatus(text, 0, false);
+        InterfaceHandler_SetProgressBar(0, 100);
+    });
+    connect(m_saveJob.get(), &DocumentSaveJob::progressChanged, this,
+            [this](int percent) { InterfaceHandler_SetProgressBar(percent, 100); });
+    connect(m_saveJob.get(), &DocumentSaveJob::finished, this, [this](const DocumentStore::SaveResult &result) {
+        if (auto end = std::exchange(m_saveEnd, nullptr))
+            end(result);
+    });
+}
+
+void Dlg_Main::saveEnded(const QString &path, quint64 serial, const DocumentStore::SaveResult &result,
+                         const std::function<void(bool)> &then)
+{
+    ExceptionGuard(QStringLiteral("[Dlg_Main] File_Save (method)"), [&] {
         if (!result.ok()) {
             showSaveAlert(int(result.error), result.code, result.folder, result.detail);
-            return false;
+            return;
         }
-        if (m_changeSerial == serial)
+        // Only a window that has not changed since its snapshot, and still belongs to that file, is saved.
+        if (m_changeSerial == serial && path == QuorvaneFile)
             Document_HasChanged(false);
-        App()->Interface_UpdateRecentItemMenu(QuorvaneFile);
+        App()->Interface_UpdateRecentItemMenu(path);
         App()->Prefs_Save();
-        return true;
     });
+    Status_Saving_Document = false;
     Interface_UpdateStatus(GenericStatus::kStatus_Idle(), 0, false);
     POP3_ProgressBar()->setVisible(false);
-    return saved;
+    if (then)
+        then(result.ok());
+    if (auto again = std::exchange(m_saveAgain, std::nullopt)) {
+        // A failed save is not tried again unasked, nor is the window closed after it.
+        if (result.ok()) {
+            QTimer::singleShot(0, this, [this, next = std::move(*again)] { Document_Save(next); });
+            return;
+        }
+    }
+    if (std::exchange(m_closeAfterSave, false) && result.ok())
+        QTimer::singleShot(0, this, &QWidget::close);
 }
 
 void Dlg_Main::showSaveAlert(int kind, int code, const QString &folder, const QString &reason)
@@ -232,13 +307,12 @@ void Dlg_Main::showSaveAlert(int kind, int code, const QString &folder, const QS
     moToolbox::Interface_ShowSaveAlert(failure);
 }
 
-bool Dlg_Main::saveKeepingFileInfo()
+void Dlg_Main::saveKeepingFileInfo()
 {
-    const FileTags::Info info = FileTags::read(QuorvaneFile);
-    const bool saved = Document_Save();
-    if (saved)
-        FileTags::restore(QuorvaneFile, info);
-    return saved;
+    Document_Save([path = QuorvaneFile, info = FileTags::read(QuorvaneFile)](bool saved) {
+        if (saved)
+            FileTags::restore(path, info);
+    });
 }
 
 // ---- Opening ------------------------------------------------------------------------------------
@@ -246,9 +320,17 @@ bool Dlg_Main::saveKeepingFileInfo()
 void Dlg_Main::Document_Open(std::function<void(bool)> done)
 {
     const QDateTime openingTime = QDateTime::currentDateTime();
+    struct Opening {
+        explicit Opening(const QString &path) : file(path) {}
+        DocumentFileReader file;
+        std::optional<DocumentReader> reader;
+        DocumentData data;
+        qsizetype listed = 0;
+        bool headerApplied = false;
+    };
+    auto opening = std::make_shared<Opening>(QuorvaneFile);
     // Only a regular file is read: a pipe or a device would keep every window frozen.
-    const DocumentStore::ReadResult file = DocumentStore::read(QuorvaneFile);
-    if (!file.ok) {
+    if (!opening->file.open()) {
         // Still opening until the user has closed the alert: a start waits for the verdict, whatever
         // other documents come and go meanwhile.
         m_opening = true;
@@ -275,13 +357,6 @@ void Dlg_Main::Document_Open(std::function<void(bool)> done)
     const QString status = TextCatalog::fill(GenericStatus::kStatus_LoadingCustom(), QFileInfo(QuorvaneFile).fileName());
     progress->UpdateStatus(status, 100, 0);
 
-    struct Opening {
-        DocumentReader reader;
-        DocumentData data;
-        qsizetype listed = 0;
-        bool headerApplied = false;
-    };
-    auto opening = std::make_shared<Opening>(Opening{DocumentReader(file.bytes, openingTime), {}, 0, false});
     auto finish = [this, progress, done](bool ok) {
         m_opening = false;
         if (progress) {
@@ -296,37 +371,58 @@ void Dlg_Main::Document_Open(std::function<void(bool)> done)
     auto schedule = [this](const std::shared_ptr<std::function<void()>> &next) {
         QTimer::singleShot(0, this, [next] { (*next)(); });
     };
-    *slice = [this, opening, progress, status, finish, schedule, weakSlice = std::weak_ptr(slice)] {
+    *slice = [this, opening, progress, status, finish, schedule, openingTime, weakSlice = std::weak_ptr(slice)] {
         const bool ok = ExceptionGuard(QStringLiteral("[Dlg_Main] File_Open (method)"), false, [&] {
             Opening &o = *opening;
-            if (!o.reader.atEnd()) {
-                o.reader.readLines(kLinesPerSlice);
+            QElapsedTimer clock;
+            clock.start();
+            const auto more = [&clock] { return clock.elapsed() < kOpeningSliceMs; };
+            const auto show = [&](double percent) {
                 if (progress)
-                    progress->UpdateStatus(status, 100, qint64(o.reader.progress() / 2));
+                    progress->UpdateStatus(status, 100, qint64(percent));
+            };
+            if (!o.file.done()) {
+                while (!o.file.readSome() && more()) {
+                }
+                if (o.file.failed())
+                    return false;
+                show(o.file.progress() / 5);
+                return true;
+            }
+            if (!o.reader)
+                o.reader.emplace(o.file.takeBytes(), openingTime);
+            if (!o.reader->atEnd()) {
+                while (!o.reader->readLines(kLinesAtOnce) && more()) {
+                }
+                show(20 + o.reader->progress() * 0.3);
                 return true;
             }
             if (!o.headerApplied) {
-                o.data = o.reader.takeData();
+                o.data = o.reader->takeData();
+                o.reader.reset();
                 applyDocumentHeader(o.data);
                 for (const QString &rule : o.data.rules)
                     InlineEditionList_AddRow(LB_Rules(), LB_Rules()->rowCount() - 1, RuleLines::ruleText(rule));
+                m_bounceList->reserveRows(o.data.bounces.size());
                 o.headerApplied = true;
+                return true;
             }
             const qsizetype total = o.data.bounces.size();
             if (o.listed < total) {
                 const QString hard = Multilingua::kBounce_Hard() + QLatin1Char('\t');
                 const QString soft = Multilingua::kBounce_Soft() + QLatin1Char('\t');
-                const qsizetype end = std::min(total, o.listed + kLinesPerSlice);
-                QList<BounceListModel::Listing> listings;
-                listings.reserve(end - o.listed);
-                for (qsizetype i = o.listed; i < end; ++i) {
-                    const DocumentBounce &b = o.data.bounces.at(i);
-                    listings.append({b.address, (b.hard ? hard : soft) + b.reason, b.date, b.count, b.marked});
-                }
-                m_bounceList->Bounce_AddToList(listings);
-                o.listed = end;
-                if (progress)
-                    progress->UpdateStatus(status, 100, 50 + qint64(50.0 * double(o.listed) / double(total)));
+                do {
+                    const qsizetype end = std::min(total, o.listed + kLinesAtOnce);
+                    QList<BounceListModel::Listing> listings;
+                    listings.reserve(end - o.listed);
+                    for (qsizetype i = o.listed; i < end; ++i) {
+                        const DocumentBounce &b = o.data.bounces.at(i);
+                        listings.append({b.address, (b.hard ? hard : soft) + b.reason, b.date, b.count, b.marked});
+                    }
+                    m_bounceList->Bounce_AddToList(listings);
+                    o.listed = end;
+                } while (o.listed < total && more());
+                show(50 + 50.0 * double(o.listed) / double(total));
                 return true;
             }
             setDocumentLog(o.data.log);
@@ -376,8 +472,14 @@ void Dlg_Main::placeOpenedWindow(const DocumentData &d)
 
 void Dlg_Main::closeEvent(QCloseEvent *event)
 {
-    // A window being saved or filled from its file is not closed under the running work.
-    if (Status_Saving_Document || m_opening || Event_CancelClose(false)) {
+    // A window being saved or filled from its file is not closed under the running work; one being
+    // saved closes once it is saved.
+    if (Status_Saving_Document) {
+        m_closeAfterSave = true;
+        event->ignore();
+        return;
+    }
+    if (m_opening || Event_CancelClose(false)) {
         event->ignore();
         return;
     }
@@ -411,15 +513,16 @@ bool Dlg_Main::Event_CancelClose(bool appQuitting)
     return m_changed;
 }
 
-bool Dlg_Main::saveBeforeClosing()
+void Dlg_Main::saveBeforeClosing()
 {
     if (QuorvaneFile.isEmpty())
         QuorvaneFile = saveDialog()(this, Title());
     if (QuorvaneFile.isEmpty())
-        return false;
+        return;
     setTitle(QFileInfo(QuorvaneFile).fileName());
-    // A save that fails keeps the window changed, and so open.
-    return saveKeepingFileInfo();
+    // A save that fails keeps the window changed, and so open; a long one closes it once it is saved.
+    saveKeepingFileInfo();
+    m_closeAfterSave = Status_Saving_Document;
 }
 
 void Dlg_Main::Event_Close()

@@ -67,6 +67,7 @@ Dlg_Main::Dlg_Main() : QMainWindow(nullptr), m_content(new QWidget), m_builder(t
     Layout();
     CreateControls();
     createBounceList();
+    createSaveJob();
     Session_Open();
     m_rules = new RulesEditor(LB_Rules(), &m_press, &LastMouseOverRow_Rules);
     m_rules->bindReordering();

@@ -14,6 +14,7 @@
 
 #include "base/ExceptionGuard.h"
 #include "bouncelist/BounceListModel.h"
+#include "document/DocumentSaveJob.h"
 #include "engine/BounceEngineWindow.h"
 #include "export/ExportJob.h"
 #include "mailbox/MailboxPointerState.h"
@@ -299,10 +300,15 @@ public:
     QString defaultCharset() const override;
 
     // ---- Document file (DlgMainDocument.cpp) ------------------------------------------------------
-    // Writes the window to QuorvaneFile without yielding, through a safe file write. True when written;
-    // a failure shows its alert and leaves the old file whole and the window changed. A save asked for
-    // while one runs is refused.
-    bool Document_Save();
+    // Writes the window to QuorvaneFile through a safe file write, from a snapshot of one moment: a
+    // short document at once, a long one on a thread of its own while the window answers, its progress
+    // in the status bar. True when written by the time it returns. A failure shows its alert and leaves
+    // the old file whole and the window changed; a change made after the snapshot keeps it changed.
+    // then, when given, hears whether the file was written once the save has ended. A save asked for
+    // while one runs follows it, from the window as it is then.
+    bool Document_Save(std::function<void(bool saved)> then = {});
+    // A document of at most this many rows and log lines is written at once, in tens of milliseconds.
+    static constexpr qsizetype kSavedAtOnce = 20000;
     // Reads QuorvaneFile into this fresh, hidden window in slices on the event loop, with the progress
     // window, then places and shows it. done(true) follows a complete opening; a file that cannot be read
     // shows its alert and gives done(false), and the caller discards the window.
@@ -310,8 +316,9 @@ public:
     // While Document_Open reads the document, until it gives done (the alert of a file that cannot be
     // read included).
     bool isOpeningDocument() const { return m_opening; }
-    // What the document file keeps of the window, and setting the window from it (file order).
-    DocumentData documentData() const;
+    // What the document file keeps of the window, at this moment, and setting the window from it (file
+    // order).
+    DocumentSaveJob::Snapshot documentSnapshot() const;
     void applyDocumentHeader(const DocumentData &document);
     // The name that Save and Save As offer for a window title.
     static QString defaultFileName(const QString &title);
@@ -510,8 +517,18 @@ private:
     void writeLogFile();
     QHash<QString, std::function<void()>> m_toolbarCommands;
     // Save with the file's creation date and tags kept; the save branch of the close question.
-    bool saveKeepingFileInfo();
-    bool saveBeforeClosing();
+    void saveKeepingFileInfo();
+    void saveBeforeClosing();
+    std::unique_ptr<DocumentSaveJob> m_saveJob;
+    void createSaveJob();
+    std::function<void(const DocumentStore::SaveResult &)> m_saveEnd; // of the save on its thread
+    // What a save does once it has ended, on success or failure.
+    void saveEnded(const QString &path, quint64 serial, const DocumentStore::SaveResult &result,
+                   const std::function<void(bool)> &then);
+    // Asked for while a save ran: one more save after it (with what it tells), and a close once the
+    // window is saved.
+    std::optional<std::function<void(bool)>> m_saveAgain;
+    bool m_closeAfterSave = false;
     void showSaveAlert(int kind, int code, const QString &folder, const QString &reason = QString());
     void placeOpenedWindow(const DocumentData &document);
     class cWindowMenuItem *windowMenuEntry() const;

@@ -70,6 +70,9 @@ void KeptLog::clear()
 
 QString KeptLog::text() const
 {
+    // A document's log kept whole is shared, not copied: it may be a million lines.
+    if (m_notice.isEmpty() && m_head == 0)
+        return m_text;
     const QStringView rest = QStringView(m_text).sliced(m_head);
     if (m_notice.isEmpty())
         return rest.toString();

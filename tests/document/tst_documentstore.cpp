@@ -6,6 +6,7 @@
 #include <sys/xattr.h>
 
 #include "base/FileTags.h"
+#include "document/DocumentFileReader.h"
 #include "document/DocumentStore.h"
 #include "support/TestFiles.h"
 
@@ -122,6 +123,61 @@ private slots:
         QVERIFY(!DocumentStore::isWritable(taken));
         QCOMPARE(DocumentStore::save(taken, "new").error, DocumentStore::SaveError::NotWritable);
         QVERIFY(QFileInfo(taken).isDir());
+    }
+
+    // A file read a piece at a time comes whole, wherever the pieces fall; what is no file to read fails
+    // at once, a pipe without waiting for a writer, and a file cut short while it is read fails then.
+    void readInPieces_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("file") << "file" << true << true;
+        QTest::newRow("empty file") << "empty" << true << true;
+        QTest::newRow("cut short") << "cut" << true << false;
+        QTest::newRow("missing") << "missing" << false << false;
+        QTest::newRow("pipe") << "fifo" << false << false;
+        QTest::newRow("folder") << "folder" << false << false;
+    }
+    void readInPieces()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, opens);
+        QFETCH(bool, whole);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("doc.qrv");
+        QByteArray bytes;
+        for (int i = 0; i < 1000 && kind != QLatin1String("empty"); ++i)
+            bytes += "/emailAddress\tu" + QByteArray::number(i) + "@example.com\r\n";
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(path));
+        else if (kind != QLatin1String("missing"))
+            TestFiles::write(path, bytes);
+
+        DocumentFileReader reader(path);
+        QCOMPARE(reader.open(), opens);
+        if (!opens) {
+            QVERIFY(reader.failed() && reader.done() && !reader.errorString().isEmpty());
+            return;
+        }
+        constexpr qint64 kPiece = 4093;
+        qint64 pieces = 1;
+        for (; !reader.readSome(kPiece); ++pieces) {
+            QVERIFY(reader.progress() < 100);
+            if (kind == QLatin1String("cut") && pieces == 2)
+                QVERIFY(QFile::resize(path, 3 * kPiece));
+        }
+        QCOMPARE(!reader.failed(), whole);
+        if (whole) {
+            QCOMPARE(reader.progress(), 100.0);
+            QCOMPARE(pieces, qMax<qint64>(1, (bytes.size() + kPiece - 1) / kPiece));
+            QCOMPARE(reader.takeBytes(), bytes);
+        } else {
+            QCOMPARE(pieces, 4);
+            QVERIFY(reader.takeBytes().isEmpty());
+        }
     }
 
     void streamCodes_data()

@@ -442,6 +442,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<int>("rows"); // -1: the budget's share of 2,500
+        QTest::addColumn<QStringList>("addresses"); // the rows', in order, where given
         QByteArray lines;
         QByteArray commas;
         for (int i = 0; i < 2500; ++i) {
@@ -449,28 +450,62 @@ private slots:
             lines += address + "\r\n";
             commas += address + (i % 2 ? ", " : ",");
         }
-        QTest::newRow("one a line, the first again at the end") << lines + "OWN0@example.com\r\n" << 2500;
+        QTest::newRow("one a line, the first again at the end")
+            << lines + "OWN0@example.com\r\n" << 2500 << QStringList();
         QTest::newRow("from: inside a line of prose")
-            << "Addresses collected from: the spring fair\r\n" + lines << 2500;
+            << "Addresses collected from: the spring fair\r\n" + lines << 2500 << QStringList();
         QTest::newRow("From: lines that head no header block")
-            << "From: the marketing desk\r\n" + lines + "From: the desk again\r\n" << 2500;
+            << "From: the marketing desk\r\n" + lines + "From: the desk again\r\n" << 2500 << QStringList();
         QTest::newRow("a first line that begins \"From \"")
-            << "From the marketing desk, to remove\r\n" + lines << 2500;
-        QTest::newRow("comma-separated on one line") << commas << 2500;
+            << "From the marketing desk, to remove\r\n" + lines << 2500 << QStringList();
+        QTest::newRow("comma-separated on one line") << commas << 2500 << QStringList();
+        {
+            // Past a megabyte, the line is read into room made for all of it, and taken over whole.
+            QByteArray longLine;
+            for (int i = 0; i < 25000; ++i)
+                longLine += "member" + QByteArray::number(i) + "@a-rather-long-domain-name.example.com, ";
+            QTest::newRow("comma-separated on one line of over a megabyte") << longLine << 25000 << QStringList();
+        }
         // A skipped-line marker far into a line, past what one stretch checks, still skips all of it.
-        QTest::newRow("a marker ending a long line") << commas + commas + " Received: from\r\nlast@example.com" << 1;
+        QTest::newRow("a marker ending a long line")
+            << commas + commas + " Received: from\r\nlast@example.com" << 1 << QStringList();
+        // Past the part a message is read in, the rest is made text a piece at a time: an address on the
+        // line where the part ends, and one across each later piece's end, are listed like the rest.
+        {
+            // Lines of 63 bytes: a piece's end falls a few bytes into one, where its address stands.
+            QByteArray minutes = "Minutes of the spring fair\r\n";
+            const QByteArray filler =
+                QByteArray("Nothing to note on this line of the minutes.").leftJustified(61, ' ') + "\r\n";
+            while (minutes.size() < BounceEngine::kReadLimit + 5 * BounceEngine::TextListing::kMadeAtOnce / 2)
+                minutes += filler;
+            const qsizetype partEnd = minutes.first(BounceEngine::kReadLimit).lastIndexOf('\n') + 1;
+            QStringList placed;
+            // The address of the line that holds at: true when at falls inside the address.
+            const auto place = [&](qsizetype at) {
+                const qsizetype line = minutes.lastIndexOf('\n', at - 1) + 1;
+                placed << QStringLiteral("across%1@example.com").arg(placed.size());
+                minutes.replace(line, 61, placed.last().toLatin1().leftJustified(61, ' '));
+                return line < at && at < line + placed.last().size();
+            };
+            place(partEnd - 20);
+            for (qsizetype at = partEnd + BounceEngine::TextListing::kMadeAtOnce; at < minutes.size();
+                 at += BounceEngine::TextListing::kMadeAtOnce)
+                QVERIFY(place(at));
+            QTest::newRow("past the part read") << minutes << int(placed.size()) << placed;
+        }
         QByteArray report = "Content-Type: multipart/report; report-type=delivery-status; boundary=\"R\"\r\n\r\n"
                             "--R\r\nContent-Type: message/delivery-status\r\n\r\n";
         for (int i = 0; i < 2500; ++i)
             report += "Final-Recipient: rfc822; own" + QByteArray::number(i) + "@example.com\r\nAction: failed\r\n"
                       "Status: 5.1.1\r\n\r\n";
         report += "--R--\r\n";
-        QTest::newRow("a delivery report") << report << -1;
+        QTest::newRow("a delivery report") << report << -1 << QStringList();
     }
     void ownTextListedWhole()
     {
         QFETCH(QByteArray, text);
         QFETCH(int, rows);
+        QFETCH(QStringList, addresses);
         const bool whole = rows >= 0;
         // Pasted or dropped, the window hands the text on as the user's own when it is no mail.
         QVERIFY(!MailLook::looksLikeMail(text));
@@ -505,6 +540,8 @@ private slots:
                 QVERIFY(list.rowCount() > 0 && list.rowCount() < 2500);
             for (int r = 0; r < list.rowCount(); ++r)
                 QCOMPARE(list.row(r).count, 1);
+            for (int r = 0; r < addresses.size(); ++r)
+                QCOMPARE(list.row(r).address, addresses.at(r));
             QCOMPARE(todaysLog().count("\r\n") - logBefore, list.rowCount());
             QCOMPARE(window.log.filter(QStringLiteral("Budget of one message")).size(), whole ? 0 : 1);
             if (whole) {

@@ -12,6 +12,11 @@
 #include <QProgressBar>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 #include <sys/stat.h>
 
 #include "app/Main.h"
@@ -22,6 +27,7 @@
 #include "mainwindow/PopupMenu.h"
 #include "mainwindow/TabPanel.h"
 #include "printing/PrintJob.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestFiles.h"
 #include "text/CatalogKeys.h"
 #include "ui/Alerts.h"
@@ -46,6 +52,42 @@ protected:
         setErrorString(QStringLiteral("No space left on device"));
         return -1;
     }
+};
+
+// A save file that stops at its first write until the test lets it go on, so that a save on a thread
+// of its own is met halfway.
+class HeldSaveFile : public QSaveFile {
+public:
+    struct Hold {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+        std::atomic<bool> reached{false};
+        void release()
+        {
+            {
+                const std::lock_guard lock(mutex);
+                open = true;
+            }
+            opened.notify_all();
+        }
+    };
+    HeldSaveFile(const QString &path, Hold &hold) : QSaveFile(path), m_hold(hold) {}
+
+protected:
+    qint64 writeData(const char *data, qint64 len) override
+    {
+        m_hold.reached = true;
+        {
+            std::unique_lock lock(m_hold.mutex);
+            // A hang guard only: the test lets it go on.
+            m_hold.opened.wait_for(lock, std::chrono::minutes(2), [this] { return m_hold.open; });
+        }
+        return QSaveFile::writeData(data, len);
+    }
+
+private:
+    Hold &m_hold;
 };
 
 QByteArray contents(const QString &path)
@@ -103,6 +145,18 @@ class TestDocumentCommands : public QObject {
         if (!QTest::qWaitFor([p] { return !p || !p->isOpeningDocument(); }, 20000))
             return nullptr;
         return p;
+    }
+    // Rows enough for the save to run on a thread of its own; true once the listing has selected its
+    // last row, as it does on the event loop.
+    static bool listLong(Dlg_Main *w)
+    {
+        QList<BounceListModel::Listing> rows;
+        for (int i = 0; i <= Dlg_Main::kSavedAtOnce; ++i)
+            rows.append(
+                {QStringLiteral("u%1@example.com").arg(i), QStringLiteral("Hard\tUnknown user"), kWhen, 1, true});
+        w->bounceList()->Bounce_AddToList(rows);
+        return QTest::qWaitFor([w] { return w->LB_BounceList()->selectionModel()->hasSelection(); }, 60000)
+            && w->changed();
     }
     void fill(Dlg_Main *w)
     {
@@ -275,6 +329,87 @@ private slots:
         QVERIFY(!w->close());
         QVERIFY(w->isVisible());
         QVERIFY(w->changed());
+    }
+
+    // A long document is written from a snapshot on a thread of its own: the window answers meanwhile,
+    // and what the user does during the save is done as meant.
+    void longSaveLeavesTheWindowAnswering_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("changedAfter");
+        QTest::addColumn<int>("savedRows"); // beyond the long list
+        QTest::newRow("nothing") << "" << false << 0;
+        // The file holds the moment the save began; the row listed since keeps the window changed.
+        QTest::newRow("a row listed") << "list" << true << 0;
+        QTest::newRow("a row listed, then saved again") << "list, save" << false << 1;
+        QTest::newRow("closed") << "close" << false << 0;
+    }
+    void longSaveLeavesTheWindowAnswering()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, changedAfter);
+        QFETCH(int, savedRows);
+        const QString file = dir.filePath("Long.qrv");
+        QFile::remove(file);
+        QPointer<Dlg_Main> w = newWindow();
+        QVERIFY(listLong(w));
+        w->QuorvaneFile = file;
+        HeldSaveFile::Hold hold;
+        DocumentStore::setSaveFileFactory(
+            [&hold](const QString &p) { return std::make_unique<HeldSaveFile>(p, hold); });
+        QVERIFY(!w->Document_Save());
+        QVERIFY(w->Status_Saving_Document);
+        QVERIFY(!w->POP3_ProgressBar()->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(hold.reached, 60000);
+
+        // Halfway through the write, the window's thread handles what comes.
+        bool answered = false;
+        QTimer::singleShot(0, w, [&answered] { answered = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 60000);
+        if (meanwhile.contains(QLatin1String("list")))
+            w->Bounce_Add(QStringLiteral("late@example.com"), QStringLiteral("Soft\tMailbox full"), kWhen, QString());
+        if (meanwhile.contains(QLatin1String("save")))
+            w->_FileSave_Action();
+        if (meanwhile == QLatin1String("close")) {
+            QVERIFY(!w->close());
+            QVERIFY(w->isVisible());
+        }
+        QVERIFY(w->Status_Saving_Document);
+        QVERIFY(!QFile::exists(file));
+
+        hold.release();
+        if (meanwhile == QLatin1String("close")) {
+            QTRY_VERIFY_WITH_TIMEOUT(!w, 60000);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!w->Status_Saving_Document, 60000);
+            QCOMPARE(w->changed(), changedAfter);
+            QVERIFY(w->POP3_ProgressBar()->isHidden());
+        }
+        const QByteArray saved = contents(file);
+        QCOMPARE(saved.count("/emailAddress\t"), Dlg_Main::kSavedAtOnce + 1 + savedRows);
+        QCOMPARE(saved.contains("late@example.com"), savedRows > 0);
+        QVERIFY(saved.contains("/Rule\t")); // the file whole: its rules come last
+    }
+
+    // A long save that fails as the disk fills up says so, and leaves the old file and the window changed.
+    void failedLongSaveKeepsTheWindowChanged()
+    {
+        const QByteArray old = "FileVersion\t2\r\nUserID\told\r\n";
+        const QString file = TestFiles::write(dir.filePath("FullLong.qrv"), old);
+        Dlg_Main *w = newWindow();
+        QVERIFY(listLong(w));
+        w->QuorvaneFile = file;
+        Answers ok(kStandardButtons::kOkBtn());
+        {
+            const FileSizeLimit full(64 * 1024);
+            QVERIFY(!w->Document_Save());
+            QTRY_VERIFY_WITH_TIMEOUT(!w->Status_Saving_Document, 60000);
+        }
+        QCOMPARE(ok.asked.size(), 1);
+        QVERIFY2(ok.asked.first().startsWith(GenericStrings::kError()), qPrintable(ok.asked.first()));
+        QVERIFY(w->changed());
+        QCOMPARE(contents(file), old);
+        QVERIFY(w->POP3_ProgressBar()->isHidden());
     }
 
     void saveChangesQuestion_data()
