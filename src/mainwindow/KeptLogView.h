@@ -11,8 +11,9 @@ class QTextEdit;
 // layout rather than one a line.
 class KeptLogView {
 public:
-    explicit KeptLogView(QTextEdit *view = nullptr) : m_view(view) {}
-    void setView(QTextEdit *view) { m_view = view; }
+    explicit KeptLogView(QTextEdit *view = nullptr) { setView(view); }
+    // Gives the view a scroll bar that repaints only when its slider moves.
+    void setView(QTextEdit *view);
 
     // What one append of line did to the kept log.
     void add(const QString &line, const KeptLog::Appended &kept);

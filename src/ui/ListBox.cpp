@@ -18,6 +18,7 @@
 #include "ui/ControlHelpers.h"
 #include "ui/ListBoxModel.h"
 #include "ui/ListBoxProxyModel.h"
+#include "ui/QuietScrollBar.h"
 
 // Paints a cell in the list's way: background, row picture in column 0, check box, text; each of the
 // owner's paint handlers may take its part over. Edits in place report focus, typing and keys.
@@ -164,6 +165,7 @@ ListBox::ListBox(QWidget *parent) : QTableView(parent)
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
                     | QAbstractItemView::EditKeyPressed);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setVerticalScrollBar(new QuietScrollBar(Qt::Vertical, this));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setShowGrid(false);
     setWordWrap(false);
@@ -186,6 +188,9 @@ void ListBox::showModel(QAbstractItemModel *model)
         disconnect(c);
     setModel(model);
     delete old;
+    // The header repaints itself whole at every change of a selection it shares, and it shows none.
+    delete std::exchange(m_headerSelection, new QItemSelectionModel(model, this));
+    horizontalHeader()->setSelectionModel(m_headerSelection);
     m_layoutWhole = true;
     const auto whole = [this] { m_layoutWhole = true; };
     m_layoutWatch = {connect(model, &QAbstractItemModel::rowsRemoved, this, whole),

@@ -194,4 +194,6 @@ private:
     int m_appendedFrom = -1;
     bool m_layoutWhole = true;
     QList<QMetaObject::Connection> m_layoutWatch;
+    // The header's own selection, which stays empty.
+    QItemSelectionModel *m_headerSelection = nullptr;
 };

@@ -9,11 +9,28 @@
 #include "bouncelist/BounceListModel.h"
 #include "mainwindow/BounceListView.h"
 #include "ui/ListBox.h"
+#include "ui/QuietScrollBar.h"
 
 class TestListBox : public QObject {
     Q_OBJECT
 
 private:
+    // What a widget is asked to paint, gathered across paint events.
+    struct PaintedRegion : QObject {
+        QRegion region;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                region += static_cast<QPaintEvent *>(e)->region();
+            return false;
+        }
+    };
+    static void settle()
+    {
+        // The layout waits for a zero timer and the painting for a posted event.
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+    }
     static QString describe(const QRegion &region)
     {
         QStringList rects;
@@ -347,20 +364,7 @@ private slots:
         list->setListIndex(39);
         view.holdNewRows(true);
 
-        struct PaintedRegion : QObject {
-            QRegion region;
-            bool eventFilter(QObject *, QEvent *e) override
-            {
-                if (e->type() == QEvent::Paint)
-                    region += static_cast<QPaintEvent *>(e)->region();
-                return false;
-            }
-        } painted;
-        const auto settle = [] {
-            // The layout waits for a zero timer and the painting for a posted event.
-            for (int i = 0; i < 4; ++i)
-                QCoreApplication::processEvents();
-        };
+        PaintedRegion painted;
         settle();
         list->viewport()->installEventFilter(&painted);
 
@@ -385,6 +389,68 @@ private slots:
         QVERIFY2((rowsRaised - painted.region).isEmpty(), qPrintable(describe(painted.region)));
         QVERIFY2((painted.region - mayPaint).isEmpty(), qPrintable(describe(painted.region)));
         QCOMPARE(list->listIndex(), 39);
+    }
+
+    // Another row selected paints the two rows, and nothing of the header, which shows no selection.
+    void selectionPaintsItsRowsNotTheHeader()
+    {
+        Fixture f;
+        f.list->setListIndex(1);
+        settle();
+        PaintedRegion rows, header;
+        f.list->viewport()->installEventFilter(&rows);
+        f.list->horizontalHeader()->viewport()->installEventFilter(&header);
+        f.list->setListIndex(3);
+        settle();
+        QCOMPARE(header.region, QRegion());
+        const QRect row1 = f.list->visualRect(f.list->model()->index(1, 0));
+        const QRect row3 = f.list->visualRect(f.list->model()->index(3, 0));
+        QVERIFY(rows.region.intersects(row1) && rows.region.intersects(row3));
+    }
+
+    // The list's scroll bar is painted again only where its slider moved, and not at all for a range
+    // and value that leave the slider where it was.
+    void scrollBarPaintsOnlyWhatMoved()
+    {
+        QWidget window;
+        window.resize(200, 400);
+        auto *bar = new QuietScrollBar(Qt::Vertical, &window);
+        bar->setGeometry(0, 0, 16, 400);
+        bar->setRange(0, 10000);
+        bar->setPageStep(10);
+        bar->setValue(5000);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        settle();
+        PaintedRegion painted;
+        bar->installEventFilter(&painted);
+
+        // A list that grows by one row a message, kept at the same place: under a pixel each time.
+        for (int i = 1; i <= 3; ++i) {
+            bar->setRange(0, 10000 + i);
+            settle();
+        }
+        QCOMPARE(painted.region, QRegion());
+
+        // A log that gains lines and loses as many, scrolled to its end, while held.
+        bar->hold();
+        bar->setRange(0, 12000);
+        bar->setValue(12000);
+        bar->setRange(0, 10003);
+        bar->setValue(5000);
+        bar->release();
+        settle();
+        QCOMPARE(painted.region, QRegion());
+
+        // A jump to the other end paints the slider's two places and the arrows, not the groove.
+        bar->setValue(0);
+        settle();
+        int rows = 0;
+        for (const QRect &r : painted.region)
+            rows += r.height();
+        QVERIFY2(rows > 0 && rows < 100, qPrintable(describe(painted.region)));
+        QVERIFY(painted.region.contains(QPoint(8, 20)));
+        QVERIFY(!painted.region.contains(QPoint(8, 100)));
     }
 
     // A check box with a text draws the text beside it (through CellTextPaint), aligned as its column;
