@@ -363,7 +363,10 @@ void Dlg_Main::Interface_ShowPending()
         Interface_UpdateBounceCount();
     writeLogFile();
     m_bounceView->showListed();
-    m_logView.show(m_keptLog);
+    const bool logging = POP3_Fetching || (m_dredgeJob && m_dredgeJob->isRunning());
+    m_logView.show(m_keptLog, logging ? KeptLogView::Pace::Paced : KeptLogView::Pace::Now);
+    if (m_logView.isPending())
+        showLater();
     if (std::exchange(m_menusWaiting, false))
         Menu().refresh();
 }

@@ -27,10 +27,13 @@ void KeptLogView::setView(QTextEdit *view)
         m_view->setVerticalScrollBar(new QuietScrollBar(Qt::Vertical, m_view));
 }
 
-void KeptLogView::show(const KeptLog &log)
+void KeptLogView::show(const KeptLog &log, Pace pace)
 {
     if (!m_pending || !m_view)
         return;
+    if (pace == Pace::Paced && m_shown.isValid() && !m_shown.hasExpired(kPacedMs))
+        return;
+    m_shown.start();
     // Lines added and as many cut leave the scroll bar as it was: it is looked at once, at the end.
     auto *bar = qobject_cast<QuietScrollBar *>(m_view->verticalScrollBar());
     if (bar)
