@@ -85,10 +85,18 @@ public:
         const bool selected = opt.state & QStyle::State_Selected;
         painter->setPen(opt.palette.color(selected && !painted ? QPalette::HighlightedText : QPalette::Text));
         bool textDone = m_list->onCellTextPaint && m_list->onCellTextPaint(m_list, *painter, row, column, local);
-        if (!textDone) {
+        if (!textDone && !text.isEmpty()) {
             const QRect textRect = local.adjusted(textLeft, 0, -2, 0);
-            const QString shown = opt.fontMetrics.elidedText(text, Qt::ElideRight, textRect.width());
-            painter->drawText(textRect, Qt::AlignVCenter | (m_list->columnAlignment(column) & Qt::AlignHorizontal_Mask), shown);
+            if (const QStaticText *shown = m_list->fittedText(text, textRect.width(), opt.font, opt.fontMetrics)) {
+                const QSizeF size = shown->size();
+                const Qt::Alignment align = m_list->columnAlignment(column);
+                qreal x = textRect.left();
+                if (align & Qt::AlignRight)
+                    x = textRect.left() + textRect.width() - size.width();
+                else if (align & Qt::AlignHCenter)
+                    x = textRect.left() + (textRect.width() - size.width()) / 2;
+                painter->drawStaticText(QPointF(x, textRect.top() + (textRect.height() - size.height()) / 2), *shown);
+            }
         }
         painter->restore();
     }
@@ -656,6 +664,17 @@ void ListBox::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
     applyColumnWidths();
+}
+
+QStaticText *ListBox::fittedText(const QString &text, int room, const QFont &font, const QFontMetrics &metrics) const
+{
+    const QString key = font.key() + QChar(0) + QString::number(room) + QChar(0) + text;
+    if (QStaticText *known = m_fittedTexts.object(key))
+        return known;
+    auto *fitted = new QStaticText(metrics.elidedText(text, Qt::ElideRight, room));
+    fitted->setTextFormat(Qt::PlainText);
+    fitted->prepare(QTransform(), font);
+    return m_fittedTexts.insert(key, fitted) ? fitted : nullptr;
 }
 
 bool ListBox::viewportEvent(QEvent *event)
