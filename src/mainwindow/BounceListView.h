@@ -3,12 +3,15 @@
 #include <functional>
 
 #include <QByteArray>
+#include <QCache>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QObject>
 #include <QPersistentModelIndex>
 #include <QTimer>
 #include <QPixmap>
+#include <QStaticText>
 #include <QString>
 #include <QStringList>
 
@@ -99,6 +102,11 @@ private:
     // The moment the date column's texts are painted for, and its age.
     mutable QDateTime m_paintNow;
     mutable QElapsedTimer m_paintNowAge;
+    // The date column's texts as cut to their room and laid out, by room and text, in m_datesFont: a row
+    // is painted again at every listing and selection that touches it.
+    mutable QCache<QString, QStaticText> m_dateTexts{256};
+    mutable QFont m_datesFont;
+    mutable qreal m_datesAscent = -1; // none yet
     // Whether the drag over the list, read as it entered, can be dropped.
     bool m_dragAccepted = false;
 };

@@ -668,7 +668,13 @@ void ListBox::resizeEvent(QResizeEvent *event)
 
 QStaticText *ListBox::fittedText(const QString &text, int room, const QFont &font, const QFontMetrics &metrics) const
 {
-    const QString key = font.key() + QChar(0) + QString::number(room) + QChar(0) + text;
+    // Every cell of a list has the same font but for a change of it; building the font's key would cost
+    // more than the lookup.
+    if (font != m_fittedFont) {
+        m_fittedTexts.clear();
+        m_fittedFont = font;
+    }
+    const QString key = QString::number(room) + QChar(0) + text;
     if (QStaticText *known = m_fittedTexts.object(key))
         return known;
     auto *fitted = new QStaticText(metrics.elidedText(text, Qt::ElideRight, room));
