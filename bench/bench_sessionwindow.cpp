@@ -1,7 +1,8 @@
 // Mailbox sessions through the real document window, from the loopback dovecot server, under the X
 // server of DISPLAY when there is one (else offscreen, where X costs nothing; QT_QPA_PLATFORM, when set,
 // decides); the first line says which platform was measured:
-//  1. A few hundred bounces (delivery reports and free-text bounces, one address each), straight from
+//  1. A few hundred bounces (delivery reports and free-text bounces, one address each, about half of
+//     them an address listed before, as real bounces repeat addresses), straight from
 //     the server and through a proxy that holds every chunk 20 ms each way: the window's session from
 //     Connect to its end, with the bounce list in front (a new window's tab) and with the Log tab in
 //     front, beside a plain client that sends one RETR at a time over the same link, best of two each,
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -49,27 +51,55 @@ namespace {
 
 const QString kUser = QStringLiteral("user90");
 
-// Half delivery reports, half free-text bounces, each naming its own address.
+// Half delivery reports, half free-text bounces, one address each. As in real mail, about half name an
+// address listed before (a count raised, not a row added), spread over the whole list, each with a
+// date of its own.
 QList<QByteArray> bounces(int count)
 {
     QList<QByteArray> messages;
     messages.reserve(count);
+    quint32 seed = 66;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    int addresses = 0;
     for (int i = 0; i < count; ++i) {
-        const QByteArray address = "member" + QByteArray::number(100000 + i) + "@example.org";
+        const int member = addresses > 0 && next() % 100 < 55 ? int(next() % quint32(addresses)) : addresses++;
+        const QByteArray address = "member" + QByteArray::number(100000 + member) + "@example.org";
+        const QByteArray date = "Date: Sun, 13 Dec 2026 " + QByteArray::number(10 + i / 3600) + ":"
+            + QByteArray::number(i / 60 % 60).rightJustified(2, '0') + ":"
+            + QByteArray::number(i % 60).rightJustified(2, '0') + " +0000";
         QByteArray m;
         if (i % 2 == 0) {
             m = SampleBounces::dsn(address, "5.1.1");
             m = m.mid(m.indexOf('\n') + 1); // the mbox "From " line
+            m.replace("Date: Sun, 13 Dec 2026 10:15:30 +0000", date);
             m.replace("\n", "\r\n");
         } else {
             m = "From: MAILER-DAEMON@mx.example.net\r\nTo: news@lists.example.com\r\nSubject: failure notice\r\n"
-                "Date: Sun, 13 Dec 2026 10:15:30 +0000\r\n\r\nHi. This is the mail program at mx.example.net.\r\n"
+                + date + "\r\n\r\nHi. This is the mail program at mx.example.net.\r\n"
                 "I'm afraid I wasn't able to deliver your message to the following addresses.\r\n\r\n<"
                 + address + ">:\r\nSorry, no mailbox here by that name. (#5.1.1)\r\n";
         }
         messages << m;
     }
     return messages;
+}
+
+// The messages that name an address listed before.
+int repeats(const QList<QByteArray> &messages)
+{
+    QSet<QByteArray> seen;
+    int repeated = 0;
+    for (const QByteArray &m : messages) {
+        const qsizetype at = m.indexOf("member");
+        const QByteArray address = m.mid(at, m.indexOf('@', at) - at);
+        if (seen.contains(address))
+            ++repeated;
+        seen.insert(address);
+    }
+    return repeated;
 }
 
 // Runs the event loop for ms milliseconds.
@@ -189,7 +219,9 @@ int main(int argc, char **argv)
 
     const QList<QByteArray> messages = bounces(count);
     if (count > 0)
-        std::printf("%d bounces over POP3, nothing deleted; best of two runs each:\n", count);
+        std::printf("%d bounces over POP3 (%d of them name an address listed before), nothing deleted; best of "
+                    "two runs each:\n",
+                    count, repeats(messages));
     for (const bool delayed : {false, true}) {
         if (count == 0)
             break;
@@ -226,6 +258,8 @@ int main(int argc, char **argv)
                         plain > 0 ? b.seconds / plain : 0.0, b.cpu * 1000.0 / count, b.mainCpu * 1000.0 / count,
                         b.listed);
         }
+        if (best[1].cpu > 0)
+            std::printf("  list in front / Log tab in front: %.2f of the processor time\n", best[0].cpu / best[1].cpu);
         std::fflush(stdout);
     }
 

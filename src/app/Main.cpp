@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -114,6 +115,10 @@ Main::Main(int &argc, char **argv) : QApplication(argc, argv)
     const AppVersion v;
     setApplicationName(QStringLiteral("Quorvane"));
     setApplicationVersion(QStringLiteral("%1.%2.%3.%4").arg(v.major).arg(v.minor).arg(v.patch).arg(v.nonRelease));
+    // Qt fills a painted area taller than about a hundred lines on the threads of the global pool,
+    // waking them for every fill: for a window's scroll bars and panes that costs more processor time
+    // than it saves. One thread takes the fills in turn.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     // The shared menu bar is built here, before any window, and the application's handlers bound.
     Menu();
     _ApplicationAddMenuHandlers();

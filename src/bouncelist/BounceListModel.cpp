@@ -4,6 +4,7 @@
 #include <limits>
 
 #include <QLocale>
+#include <QScopedValueRollback>
 #include <QSet>
 
 #include "base/ExceptionGuard.h"
@@ -140,6 +141,7 @@ void BounceListModel::Bounce_AddToList(const QString &address, const QString &st
                                        qint64 count, bool marked, DailyLog log)
 {
     ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_AddToList (method)"), [&] {
+        const QScopedValueRollback listingNow(m_listing, true);
         m_softWord = Multilingua::kBounce_Soft();
         const Listing listing{address, status, date, count, marked};
         const QString key = keyOf(TextUtil::blankControls(address));
@@ -166,6 +168,7 @@ void BounceListModel::Bounce_AddToList(const QString &address, const QString &st
 void BounceListModel::Bounce_AddToList(const QList<Listing> &listings, DailyLog log)
 {
     ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_AddToList (method)"), [&] {
+        const QScopedValueRollback listingNow(m_listing, true);
         m_softWord = Multilingua::kBounce_Soft();
         // The new addresses take their rows in the index before the insertion is announced, so each
         // address is looked up once; the rows themselves are added inside the announcement.
@@ -185,14 +188,15 @@ void BounceListModel::Bounce_AddToList(const QList<Listing> &listings, DailyLog 
                 rowOfListing << next++;
             }
         }
-        int lowestUpdated = first;
+        QList<int> updated;
         int last = -1;
         QStringList logLines;
         if (next > first)
             beginInsertRows(QModelIndex(), first, next - 1);
         for (qsizetype i = 0; i < listings.size(); ++i) {
             last = listOne(listings.at(i), keys.at(i), rowOfListing.at(i));
-            lowestUpdated = std::min(lowestUpdated, last);
+            if (last < first)
+                updated.append(last);
             if (log == DailyLog::Write) {
                 const Row &row = m_rows.at(last);
                 logLines << DailyBounceLog::line(row.kind, row.address, row.reason, listings.at(i).date, row.count);
@@ -202,12 +206,34 @@ void BounceListModel::Bounce_AddToList(const QList<Listing> &listings, DailyLog 
             endInsertRows();
         if (!logLines.isEmpty())
             DailyBounceLog::Bounce_Log(logLines);
-        if (lowestUpdated < first)
-            emit dataChanged(index(lowestUpdated, 0), index(first - 1, CountColumn));
+        announceChanged(std::move(updated));
         if (last >= 0)
             emit rowListed(last);
         Interface_UpdateBounceCount();
     });
+}
+
+void BounceListModel::announceChanged(QList<int> rows)
+{
+    if (rows.isEmpty())
+        return;
+    // The rows listed again lie anywhere in the list: each run of them is announced alone, as a view
+    // repaints what it is told of. Past a few runs, one span from the first to the last costs a view
+    // less than a signal a run.
+    constexpr qsizetype kMostRuns = 64;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    QList<QPair<int, int>> runs;
+    for (int r : std::as_const(rows)) {
+        if (!runs.isEmpty() && runs.last().second == r - 1)
+            runs.last().second = r;
+        else
+            runs.append({r, r});
+    }
+    if (runs.size() > kMostRuns)
+        runs = {{runs.first().first, runs.last().second}};
+    for (const auto &[from, to] : std::as_const(runs))
+        emit dataChanged(index(from, 0), index(to, CountColumn));
 }
 
 int BounceListModel::listOne(const Listing &l, const QString &key, int r)

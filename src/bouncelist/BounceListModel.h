@@ -83,10 +83,13 @@ public:
     static constexpr qsizetype kReservedAtMost = 4000000;
 
     // Lists many bounces with the outcome of one Bounce_AddToList each: the new rows arrive as one
-    // insertion and the totals are announced once, so a list of a million rows is listed in one linear
-    // pass. Opening a document writes no daily-log lines; the bounces of one message write theirs in
+    // insertion, the rows whose counts rose are announced in runs of neighbouring rows, and the totals
+    // once, so a list of a million rows is listed in one linear pass. Opening a document writes no daily-log lines; the bounces of one message write theirs in
     // one append.
     void Bounce_AddToList(const QList<Listing> &listings, DailyLog log = DailyLog::Skip);
+    // True while a listing announces its rows: a view that shows a session's listings with its own
+    // updates tells them from the user's edits by it.
+    bool isListing() const { return m_listing; }
 
     // The bounce limit as the settings panel holds it: applied to new bounces only while enabled.
     void setBounceLimit(bool enabled, qint64 limit);
@@ -159,6 +162,8 @@ private:
     // Adds or updates the row of key (the listing's case-folded address); returns its row. row, when
     // known, is the key's row in the index, or the next new row.
     int listOne(const Listing &listing, const QString &key, int row = -1);
+    // Announces the change of these rows (any order, repeats allowed) in runs of neighbouring rows.
+    void announceChanged(QList<int> rows);
     // The picture a listing gives a row: by its kind, and the stop picture from the bounce limit on.
     void setListedPicture(Row &row, bool soft) const;
     void rebuildIndex();
@@ -171,6 +176,7 @@ private:
     qint64 m_softCount = 0;
     qint64 m_zeroCountRows = 0;
     bool m_limitEnabled = false;
+    bool m_listing = false;
     // The kind word of soft bounces in the current language, taken once per listing call.
     QString m_softWord;
     qint64 m_limit = 1;

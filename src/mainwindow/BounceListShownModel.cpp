@@ -21,7 +21,10 @@ BounceListShownModel::BounceListShownModel(BounceListModel *model, std::function
         m_rows = m_model->rowCount();
         endRemoveRows();
     });
-    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_changed.clear(); // every row is read afresh
+        beginResetModel();
+    });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         m_rows = m_model->rowCount();
         endResetModel();
@@ -30,13 +33,7 @@ BounceListShownModel::BounceListShownModel(BounceListModel *model, std::function
             [this](const QList<QPersistentModelIndex> &, LayoutChangeHint hint) { beforeLayoutChange(hint); });
     connect(m_model, &QAbstractItemModel::layoutChanged, this,
             [this](const QList<QPersistentModelIndex> &, LayoutChangeHint hint) { afterLayoutChange(hint); });
-    connect(m_model, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
-                // Held rows are read afresh when they are shown.
-                if (topLeft.row() < m_rows)
-                    emit dataChanged(index(topLeft.row(), topLeft.column()),
-                                     index(std::min(bottomRight.row(), m_rows - 1), bottomRight.column()), roles);
-            });
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &BounceListShownModel::modelDataChanged);
     connect(m_model, &QAbstractItemModel::headerDataChanged, this, &QAbstractItemModel::headerDataChanged);
 }
 
@@ -101,12 +98,58 @@ void BounceListShownModel::setHolding(bool on)
 void BounceListShownModel::showHeld()
 {
     // Also called while the model announces a change: its rows are then still those before it.
+    if (m_inserting)
+        return;
+    showChanged();
     const int rows = m_model->rowCount();
-    if (m_inserting || rows <= m_rows)
+    if (rows <= m_rows)
         return;
     beginInsertRows(QModelIndex(), m_rows, rows - 1);
     m_rows = rows;
     endInsertRows();
+}
+
+void BounceListShownModel::modelDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                            const QList<int> &roles)
+{
+    // Held rows are read afresh when they are shown.
+    if (topLeft.row() >= m_rows)
+        return;
+    const int last = std::min(bottomRight.row(), m_rows - 1);
+    if (!m_holding || !m_model->isListing()) {
+        emit dataChanged(index(topLeft.row(), topLeft.column()), index(last, bottomRight.column()), roles);
+        return;
+    }
+    if (m_changed.isEmpty()) {
+        m_changedLeft = topLeft.column();
+        m_changedRight = bottomRight.column();
+    }
+    m_changedLeft = std::min(m_changedLeft, topLeft.column());
+    m_changedRight = std::max(m_changedRight, bottomRight.column());
+    m_changed.append({topLeft.row(), last});
+}
+
+void BounceListShownModel::showChanged()
+{
+    if (m_changed.isEmpty())
+        return;
+    QList<QPair<int, int>> runs = std::exchange(m_changed, {});
+    std::sort(runs.begin(), runs.end());
+    // Runs that touch or overlap make one; past a few runs, one span costs the view less than a signal
+    // a run.
+    constexpr qsizetype kMostRuns = 64;
+    qsizetype merged = 0;
+    for (qsizetype i = 1; i < runs.size(); ++i) {
+        if (runs.at(i).first <= runs.at(merged).second + 1)
+            runs[merged].second = std::max(runs.at(merged).second, runs.at(i).second);
+        else
+            runs[++merged] = runs.at(i);
+    }
+    runs.resize(merged + 1);
+    if (runs.size() > kMostRuns)
+        runs = {{runs.first().first, runs.last().second}};
+    for (const auto &[from, to] : std::as_const(runs))
+        emit dataChanged(index(from, m_changedLeft), index(to, m_changedRight));
 }
 
 void BounceListShownModel::beforeInsert(int first, int last)

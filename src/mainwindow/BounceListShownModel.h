@@ -16,8 +16,11 @@ class BounceListModel;
 //
 // While rows are held, rows the model appends reach the view only with showHeld(), as one insertion:
 // a session that lists a row a message costs the view one layout and one repaint a batch, not one a
-// message. Any other change to the model's rows (removal, sort, reset) shows the held rows first, so
-// the view's rows are always the model's first rows, in its order.
+// message. A listing that raises the counts of shown rows waits for showHeld() too, which announces
+// the rows listed since in runs of neighbouring rows, so a row counted again is repainted once a batch
+// and alone. The user's own edits are announced at once. Any other change to the model's rows
+// (removal, insertion, sort) shows what is held first, so the view's rows are always the model's
+// first rows, in its order.
 class BounceListShownModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -36,11 +39,14 @@ public:
     // Holding on, appended rows wait for showHeld(); off, they and any waiting are shown at once.
     void setHolding(bool on);
     bool isHolding() const { return m_holding; }
-    // Shows the rows appended since the last showing, in one insertion.
+    // Shows the rows appended since the last showing, in one insertion, and announces the shown rows
+    // listed again since.
     void showHeld();
 
 private:
     QModelIndex modelIndex(const QModelIndex &shown) const;
+    void modelDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
+    void showChanged();
     void beforeInsert(int first, int last);
     void afterInsert();
     void beforeLayoutChange(LayoutChangeHint hint);
@@ -54,6 +60,10 @@ private:
     int m_rows = 0; // the model's rows shown
     bool m_holding = false;
     bool m_inserting = false;
+    // Shown rows a held listing changed (first, last), in the order listed, and the columns they span.
+    QList<QPair<int, int>> m_changed;
+    int m_changedLeft = 0;
+    int m_changedRight = 0;
     // Across a sort: the view's kept indexes, and the model's rows they stood for.
     QModelIndexList m_layoutFrom;
     QList<QPersistentModelIndex> m_layoutTo;

@@ -151,11 +151,26 @@ bool BounceListView::LB_BounceList_CellTextPaint(QPainter &g, int row, int colum
         m_paintNowAge.start();
     }
     const QString text = BounceListDates::dateText(bounce, m_paintNow, m_list->cell(row, column));
-    const QFontMetrics metrics = g.fontMetrics();
-    const QString shown = BounceListDates::fitText(text, cell.width(), [&metrics](const QString &s) {
-        return metrics.horizontalAdvance(s);
-    });
-    g.drawText(0, 15, shown);
+    if (m_datesAscent < 0 || g.font() != m_datesFont) {
+        m_dateTexts.clear();
+        m_datesFont = g.font();
+        m_datesAscent = QFontMetricsF(m_datesFont).ascent();
+    }
+    const QString key = QString::number(cell.width()) + QChar(0) + text;
+    QStaticText *shown = m_dateTexts.object(key);
+    if (!shown) {
+        const QFontMetrics metrics = g.fontMetrics();
+        shown = new QStaticText(BounceListDates::fitText(text, cell.width(), [&metrics](const QString &s) {
+            return metrics.horizontalAdvance(s);
+        }));
+        shown->setTextFormat(Qt::PlainText);
+        shown->prepare(QTransform(), m_datesFont);
+        if (!m_dateTexts.insert(key, shown))
+            return true;
+    }
+    // The text stands on a baseline 15 pixels down the cell; laid out text is placed by its top, at the
+    // ascent its layout took.
+    g.drawStaticText(QPointF(0, 15 - m_datesAscent), *shown);
     return true;
 }
 

@@ -4,12 +4,15 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QCache>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QObject>
 #include <QPersistentModelIndex>
 #include <QTimer>
 #include <QPixmap>
+#include <QStaticText>
 #include <QString>
 #include <QStringList>
 
@@ -113,6 +116,11 @@ private:
     // The moment the date column's texts are painted for, and its age.
     mutable QDateTime m_paintNow;
     mutable QElapsedTimer m_paintNowAge;
+    // The date column's texts as cut to their room and laid out, by room and text, in m_datesFont: a row
+    // is painted again at every listing and selection that touches it.
+    mutable QCache<QString, QStaticText> m_dateTexts{256};
+    mutable QFont m_datesFont;
+    mutable qreal m_datesAscent = -1; // none yet
     // The drag over the list, read as it entered and kept until it is dropped or leaves.
     std::optional<Dragged> m_dragged;
 };

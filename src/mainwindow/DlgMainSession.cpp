@@ -348,18 +348,30 @@ void Dlg_Main::Interface_ShowPending()
         const auto [value, maximum] = *std::exchange(m_waitingProgress, std::nullopt);
         // The range first, so that the first value is not lost to an indeterminate bar.
         QProgressBar *bar = POP3_ProgressBar();
-        // A bar paints a new value at once, on its own trip to the screen; held, it is painted with the
-        // rest of the update.
-        bar->setUpdatesEnabled(false);
-        bar->setMaximum(int(std::clamp<qint64>(maximum, 0, INT_MAX)));
-        bar->setValue(int(std::clamp<qint64>(value, 0, INT_MAX)));
-        bar->setUpdatesEnabled(true);
+        const int most = int(std::clamp<qint64>(maximum, 0, INT_MAX));
+        const int done = int(std::clamp<qint64>(value, 0, INT_MAX));
+        // Painted only when its filled part moves by a pixel: a message moves a bar of a hundred pixels
+        // by less than one.
+        const auto filled = [bar](qint64 v, qint64 m) {
+            return m > 0 ? qint64(bar->width()) * std::clamp<qint64>(v, 0, m) / m : -1;
+        };
+        if (most != bar->maximum() || filled(done, most) != filled(bar->value(), most)) {
+            // A bar paints a new value at once, on its own trip to the screen; held, it is painted with
+            // the rest of the update.
+            bar->setUpdatesEnabled(false);
+            bar->setMaximum(most);
+            bar->setValue(done);
+            bar->setUpdatesEnabled(true);
+        }
     }
     if (std::exchange(m_countsWaiting, false))
         Interface_UpdateBounceCount();
     writeLogFile();
     m_bounceView->showListed();
-    m_logView.show(m_keptLog);
+    const bool logging = POP3_Fetching || (m_dredgeJob && m_dredgeJob->isRunning());
+    m_logView.show(m_keptLog, logging ? KeptLogView::Pace::Paced : KeptLogView::Pace::Now);
+    if (m_logView.isPending())
+        showLater();
     if (std::exchange(m_menusWaiting, false))
         Menu().refresh();
 }

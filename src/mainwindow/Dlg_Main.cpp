@@ -497,8 +497,11 @@ void Dlg_Main::Interface_SetThreshold()
 
 void Dlg_Main::Interface_UpdateBounceCount()
 {
-    ST_BounceCount()->setText(m_bounceList->entriesLabel());
-    widenLabelToItsText(ST_BounceCount());
+    const QString entries = m_bounceList->entriesLabel();
+    if (entries != ST_BounceCount()->text()) {
+        ST_BounceCount()->setText(entries);
+        widenLabelToItsText(ST_BounceCount());
+    }
     CV_Duplicates()->setFormattedCount(m_bounceList->repeatingBadgeText());
     CV_HardBounces()->setFormattedCount(m_bounceList->hardBadgeText());
     CV_SoftBounces()->setFormattedCount(m_bounceList->softBadgeText());

@@ -5,6 +5,8 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include "ui/QuietScrollBar.h"
+
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 } // namespace
@@ -18,10 +20,24 @@ void KeptLogView::add(const QString &line, const KeptLog::Appended &kept)
     m_pending = true;
 }
 
-void KeptLogView::show(const KeptLog &log)
+void KeptLogView::setView(QTextEdit *view)
+{
+    m_view = view;
+    if (m_view)
+        m_view->setVerticalScrollBar(new QuietScrollBar(Qt::Vertical, m_view));
+}
+
+void KeptLogView::show(const KeptLog &log, Pace pace)
 {
     if (!m_pending || !m_view)
         return;
+    if (pace == Pace::Paced && m_shown.isValid() && !m_shown.hasExpired(kPacedMs))
+        return;
+    m_shown.start();
+    // Lines added and as many cut leave the scroll bar as it was: it is looked at once, at the end.
+    auto *bar = qobject_cast<QuietScrollBar *>(m_view->verticalScrollBar());
+    if (bar)
+        bar->hold();
     QTextDocument *document = m_view->document();
     const qsizetype noticeSize = m_viewHasNotice ? log.notice().size() + 1 : 0;
     const qsizetype shown = document->characterCount() - 1 - noticeSize;
@@ -48,6 +64,8 @@ void KeptLogView::show(const KeptLog &log)
     m_cut = 0;
     m_pending = false;
     m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->maximum());
+    if (bar)
+        bar->release();
 }
 
 void KeptLogView::reset(const KeptLog &log)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include "session/KeptLog.h"
@@ -8,17 +9,24 @@ class QTextEdit;
 
 // The Log tab as a mirror of the window's kept log. The edits of each append are gathered and put on
 // the view together when the window next shows its state, so that a burst of lines costs the view one
-// layout rather than one a line.
+// layout rather than one a line, and a stream of lines one a quarter second.
 class KeptLogView {
 public:
-    explicit KeptLogView(QTextEdit *view = nullptr) : m_view(view) {}
-    void setView(QTextEdit *view) { m_view = view; }
+    explicit KeptLogView(QTextEdit *view = nullptr) { setView(view); }
+    // Gives the view a scroll bar that repaints only when its slider moves.
+    void setView(QTextEdit *view);
 
     // What one append of line did to the kept log.
     void add(const QString &line, const KeptLog::Appended &kept);
     bool isPending() const { return m_pending; }
-    // Puts the gathered edits on the view and scrolls it to its end.
-    void show(const KeptLog &log);
+    // How soon gathered edits go on the view. While a session or a dredge logs line after line, the
+    // view takes them at most every kPacedMs: laying out and painting its hundreds of lines costs more
+    // than the rest of the window's update.
+    enum class Pace { Now, Paced };
+    static constexpr int kPacedMs = 250;
+    // Puts the gathered edits on the view and scrolls it to its end; paced, edits that come sooner
+    // than kPacedMs after the last ones stay pending.
+    void show(const KeptLog &log, Pace pace = Pace::Now);
     // The view shows the log whole; nothing is pending.
     void reset(const KeptLog &log);
 
@@ -30,4 +38,5 @@ private:
     qsizetype m_cut = 0;
     bool m_viewHasNotice = false;
     bool m_pending = false;
+    QElapsedTimer m_shown; // since edits last went on the view
 };

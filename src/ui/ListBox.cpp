@@ -18,6 +18,7 @@
 #include "ui/ControlHelpers.h"
 #include "ui/ListBoxModel.h"
 #include "ui/ListBoxProxyModel.h"
+#include "ui/QuietScrollBar.h"
 
 // Paints a cell in the list's way: background, row picture in column 0, check box, text; each of the
 // owner's paint handlers may take its part over. Edits in place report focus, typing and keys.
@@ -84,10 +85,18 @@ public:
         const bool selected = opt.state & QStyle::State_Selected;
         painter->setPen(opt.palette.color(selected && !painted ? QPalette::HighlightedText : QPalette::Text));
         bool textDone = m_list->onCellTextPaint && m_list->onCellTextPaint(m_list, *painter, row, column, local);
-        if (!textDone) {
+        if (!textDone && !text.isEmpty()) {
             const QRect textRect = local.adjusted(textLeft, 0, -2, 0);
-            const QString shown = opt.fontMetrics.elidedText(text, Qt::ElideRight, textRect.width());
-            painter->drawText(textRect, Qt::AlignVCenter | (m_list->columnAlignment(column) & Qt::AlignHorizontal_Mask), shown);
+            if (const QStaticText *shown = m_list->fittedText(text, textRect.width(), opt.font, opt.fontMetrics)) {
+                const QSizeF size = shown->size();
+                const Qt::Alignment align = m_list->columnAlignment(column);
+                qreal x = textRect.left();
+                if (align & Qt::AlignRight)
+                    x = textRect.left() + textRect.width() - size.width();
+                else if (align & Qt::AlignHCenter)
+                    x = textRect.left() + (textRect.width() - size.width()) / 2;
+                painter->drawStaticText(QPointF(x, textRect.top() + (textRect.height() - size.height()) / 2), *shown);
+            }
         }
         painter->restore();
     }
@@ -164,6 +173,7 @@ ListBox::ListBox(QWidget *parent) : QTableView(parent)
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
                     | QAbstractItemView::EditKeyPressed);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setVerticalScrollBar(new QuietScrollBar(Qt::Vertical, this));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setShowGrid(false);
     setWordWrap(false);
@@ -186,6 +196,9 @@ void ListBox::showModel(QAbstractItemModel *model)
         disconnect(c);
     setModel(model);
     delete old;
+    // The header repaints itself whole at every change of a selection it shares, and it shows none.
+    delete std::exchange(m_headerSelection, new QItemSelectionModel(model, this));
+    horizontalHeader()->setSelectionModel(m_headerSelection);
     m_layoutWhole = true;
     const auto whole = [this] { m_layoutWhole = true; };
     m_layoutWatch = {connect(model, &QAbstractItemModel::rowsRemoved, this, whole),
@@ -651,6 +664,23 @@ void ListBox::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
     applyColumnWidths();
+}
+
+QStaticText *ListBox::fittedText(const QString &text, int room, const QFont &font, const QFontMetrics &metrics) const
+{
+    // Every cell of a list has the same font but for a change of it; building the font's key would cost
+    // more than the lookup.
+    if (font != m_fittedFont) {
+        m_fittedTexts.clear();
+        m_fittedFont = font;
+    }
+    const QString key = QString::number(room) + QChar(0) + text;
+    if (QStaticText *known = m_fittedTexts.object(key))
+        return known;
+    auto *fitted = new QStaticText(metrics.elidedText(text, Qt::ElideRight, room));
+    fitted->setTextFormat(Qt::PlainText);
+    fitted->prepare(QTransform(), font);
+    return m_fittedTexts.insert(key, fitted) ? fitted : nullptr;
 }
 
 bool ListBox::viewportEvent(QEvent *event)

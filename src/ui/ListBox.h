@@ -2,8 +2,10 @@
 
 #include <functional>
 
+#include <QCache>
 #include <QHash>
 #include <QPixmap>
+#include <QStaticText>
 #include <QTableView>
 #include <QVariant>
 
@@ -194,4 +196,12 @@ private:
     int m_appendedFrom = -1;
     bool m_layoutWhole = true;
     QList<QMetaObject::Connection> m_layoutWatch;
+    // The header's own selection, which stays empty.
+    QItemSelectionModel *m_headerSelection = nullptr;
+    // Cell texts cut to their room and laid out for painting in m_fittedFont, by room and text: a row is
+    // painted again at every change of the selection or of its cells, and laying a text out costs more
+    // than drawing it.
+    QStaticText *fittedText(const QString &text, int room, const QFont &font, const QFontMetrics &metrics) const;
+    mutable QCache<QString, QStaticText> m_fittedTexts{1024};
+    mutable QFont m_fittedFont;
 };

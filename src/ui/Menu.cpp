@@ -170,6 +170,7 @@ void Menu::build()
 
         if (!row.parent) {
             m_topMenus.append(item);
+            m_itemsKnown = false;
             continue;
         }
         MenuItem *parent = find(QString::fromLatin1(row.parent));
@@ -201,9 +202,12 @@ QList<MenuItem *> Menu::childrenOf(const MenuItem *menuItem)
 
 QList<MenuItem *> Menu::allItems() const
 {
-    QList<MenuItem *> out;
-    collect(m_topMenus, out);
-    return out;
+    if (!m_itemsKnown) {
+        m_items.clear();
+        collect(m_topMenus, m_items);
+        m_itemsKnown = true;
+    }
+    return m_items;
 }
 
 MenuItem *Menu::find(const QString &name) const
@@ -420,6 +424,12 @@ bool Menu::dispatch(MenuItem *item)
 bool Menu::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
+    case QEvent::ActionAdded:
+    case QEvent::ActionRemoved:
+        // An item added to or taken from a menu, deleted items among them: the tree changed.
+        if (qobject_cast<QMenu *>(watched))
+            m_itemsKnown = false;
+        break;
     case QEvent::WindowActivate:
         if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()
             && !qobject_cast<QMenu *>(watched))

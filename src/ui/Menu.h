@@ -36,7 +36,8 @@ public:
     QList<MenuItem *> topMenus() const { return m_topMenus; }
     // The items of a top menu or submenu, in order.
     static QList<MenuItem *> childrenOf(const MenuItem *menuItem);
-    // Every item below the bar, depth first, in menu order.
+    // Every item below the bar, depth first, in menu order. Kept from one call to the next until an
+    // item is added to or taken from a menu: the refresh looks items up by name many times a second.
     QList<MenuItem *> allItems() const;
 
     // The first item of that name anywhere in the tree, or null.
@@ -85,6 +86,8 @@ private:
     };
 
     QList<MenuItem *> m_topMenus;
+    mutable QList<MenuItem *> m_items;
+    mutable bool m_itemsKnown = false;
     QHash<QString, Handler> m_appHandlers;
     Enabler m_appEnabler;
     QHash<QWidget *, WindowBindings> m_windows;

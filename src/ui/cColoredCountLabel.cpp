@@ -39,6 +39,9 @@ void cColoredCountLabel::setTextColor(QRgb colour)
 
 void cColoredCountLabel::setFormattedCount(const QString &text)
 {
+    // The window sets every badge at each of its updates; one whose count stayed is not painted again.
+    if (text == cCountStr && width() == m_fittedWidth)
+        return;
     cCountStr = text;
     fitCount();
     update();

@@ -15,6 +15,7 @@ const QDateTime kWhen(QDate(2026, 3, 14), QTime(9, 26, 53));
 QString hard(const char *reason) { return QStringLiteral("Hard\t") + QString::fromLatin1(reason); }
 QString soft(const char *reason) { return QStringLiteral("Soft\t") + QString::fromLatin1(reason); }
 using Picture = BounceListModel::Picture;
+using Spans = QList<QPair<int, int>>; // first and last rows
 } // namespace
 
 class TstBounceListModel : public QObject {
@@ -144,6 +145,47 @@ private slots:
         QCOMPARE(expected.count("\r\n"), listings.size());
         batch.Bounce_AddToList(listings, BounceListModel::DailyLog::Write);
         QCOMPARE(daily(), expected);
+    }
+
+    // Addresses listed again are announced as the runs of neighbouring rows that hold them, not as one
+    // span from the first of them to the end of the list; very many runs make one span of theirs.
+    void listedAgainAnnouncesItsRows_data()
+    {
+        QTest::addColumn<QList<int>>("again"); // rows listed again, in listing order
+        QTest::addColumn<Spans>("announced");
+        QTest::newRow("far apart") << QList<int>{39, 0} << Spans{{0, 0}, {39, 39}};
+        QTest::newRow("a run, listed twice, out of order") << QList<int>{9, 7, 8, 8} << Spans{{7, 9}};
+        QList<int> everyOther;
+        for (int r = 0; r < 150; r += 2)
+            everyOther << r;
+        QTest::newRow("every other row") << everyOther << Spans{{0, 148}};
+    }
+    void listedAgainAnnouncesItsRows()
+    {
+        QFETCH(QList<int>, again);
+        QFETCH(Spans, announced);
+        BounceListModel m;
+        QAbstractItemModelTester checker(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QList<BounceListModel::Listing> rows;
+        for (int i = 0; i < 200; ++i)
+            rows.append({QStringLiteral("member%1@example.org").arg(i), hard("Gone"), kWhen, 1, false});
+        m.Bounce_AddToList(rows);
+        QList<BounceListModel::Listing> batch;
+        for (int r : again)
+            batch.append(rows.at(r));
+        batch.append({QStringLiteral("new@example.org"), hard("Gone"), kWhen, -1, false});
+        QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
+        m.Bounce_AddToList(batch);
+        Spans spans;
+        for (const QList<QVariant> &signal : std::as_const(changed)) {
+            const auto from = signal.at(0).toModelIndex(), to = signal.at(1).toModelIndex();
+            QCOMPARE(from.column(), 0);
+            QCOMPARE(to.column(), int(BounceListModel::CountColumn));
+            spans.append({from.row(), to.row()});
+        }
+        QCOMPARE(spans, announced);
+        QCOMPARE(m.row(again.first()).count, 1 + again.count(again.first()));
+        QCOMPARE(m.rowCount(), 201);
     }
 
     void controlCharactersBlanked()

@@ -474,6 +474,30 @@ private slots:
         QVERIFY(file.remove());
     }
 
+    // While a session logs line after line, the Log tab takes them at most every quarter second; the
+    // session's end shows them all at once.
+    void logTabTakesAStreamOfLinesPaced()
+    {
+        Dlg_Main w;
+        const auto shows = [&w](const char *line) { return w.ED_Log()->toPlainText().contains(QLatin1String(line)); };
+        w.POP3_Fetching = true;
+        w.POP3_Log(QStringLiteral("one\r\n"), -1);
+        w.Interface_ShowPending();
+        QVERIFY(shows("one"));
+        QElapsedTimer since;
+        since.start();
+        w.POP3_Log(QStringLiteral("two\r\n"), -1);
+        w.Interface_ShowPending();
+        if (since.elapsed() < KeptLogView::kPacedMs)
+            QVERIFY(!shows("two"));
+        QTRY_VERIFY_WITH_TIMEOUT(shows("two"), 30000);
+        w.POP3_Log(QStringLiteral("three\r\n"), -1);
+        w.POP3_Fetching = false;
+        w.Interface_ShowPending();
+        QVERIFY(shows("three"));
+        w.Document_HasChanged(false);
+    }
+
     // Lines wait for the window's next update to reach the day's file; none is lost when logging to
     // file is turned off or the window closes before that update.
     void waitingLogLinesReachTheFile_data()

@@ -215,8 +215,9 @@ private slots:
     }
 
     // Rows held back while a session lists them reach the view as one insertion with one selection of
-    // the last listed row; a removal or a sort meanwhile shows them first, so the view's rows stay the
-    // model's.
+    // the last listed row, and a shown row counted again is announced then; a removal or a sort
+    // meanwhile shows them first, so the view's rows stay the model's. The user's own edits are shown
+    // at once.
     void heldRowsComeAsOneInsertion_data()
     {
         QTest::addColumn<QString>("then");
@@ -235,7 +236,17 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(f.list.listIndex(), 2, 30000);
         QSignalSpy inserted(f.list.model(), &QAbstractItemModel::rowsInserted);
         QSignalSpy selected(f.list.selectionModel(), &QItemSelectionModel::currentChanged);
+        // The rows the view is told changed, with the address each shows when told.
+        QStringList changed;
+        QObject::connect(f.list.model(), &QAbstractItemModel::dataChanged, f.list.model(),
+                         [&](const QModelIndex &from, const QModelIndex &to) {
+                             for (int r = from.row(); r <= to.row(); ++r)
+                                 changed << QStringLiteral("%1 %2").arg(r).arg(f.list.cell(r, 1));
+                         });
         f.view->holdNewRows(true);
+        f.userToggles(2);
+        QCOMPARE(changed, QStringList{"2 bob@beta.net"});
+        changed.clear();
         for (int i = 0; i < 50; ++i)
             f.add(qPrintable(QStringLiteral("u%1@held.org").arg(i)), "Hard\tGone", 1, false);
         f.add("zed@alpha.com", "Hard\tBad address", -1, false); // a shown row counted again
@@ -244,6 +255,7 @@ private slots:
         QCOMPARE(f.list.cell(0, 4), QStringLiteral("11"));
         QCOMPARE(inserted.size(), 0);
         QCOMPARE(selected.size(), 0);
+        QCOMPARE(changed, QStringList());
 
         if (then == QLatin1String("show")) {
             f.view->showListed();
@@ -256,6 +268,7 @@ private slots:
             f.list.sortRows();
         }
         QCOMPARE(inserted.size(), 1);
+        QCOMPARE(changed, QStringList{"0 zed@alpha.com"});
         QCOMPARE(f.list.rowCount(), f.model.rowCount());
         QCOMPARE(f.addresses().mid(0, 2), first);
         for (int r = 0; r < f.model.rowCount(); ++r)

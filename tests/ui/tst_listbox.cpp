@@ -6,12 +6,39 @@
 #include <QScrollBar>
 #include <QtTest>
 
+#include "bouncelist/BounceListModel.h"
+#include "mainwindow/BounceListView.h"
 #include "ui/ListBox.h"
+#include "ui/QuietScrollBar.h"
 
 class TestListBox : public QObject {
     Q_OBJECT
 
 private:
+    // What a widget is asked to paint, gathered across paint events.
+    struct PaintedRegion : QObject {
+        QRegion region;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                region += static_cast<QPaintEvent *>(e)->region();
+            return false;
+        }
+    };
+    static void settle()
+    {
+        // The layout waits for a zero timer and the painting for a posted event.
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+    }
+    static QString describe(const QRegion &region)
+    {
+        QStringList rects;
+        for (const QRect &r : region)
+            rects << QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+        return QStringLiteral("painted: ") + rects.join(QStringLiteral(", "));
+    }
+
     // A shown list of three columns (plain, editable, check box) and rows "a".."e".
     struct Fixture {
         QWidget window;
@@ -297,6 +324,133 @@ private slots:
             QVERIFY2(shown() == painted, qPrintable(QStringLiteral("after step %1").arg(step)));
         }
         QCOMPARE(f.list->topVisibleRow() > 0, selectLast);
+    }
+
+    // The bounce list of a session: addresses it lists again raise the counts of rows the list shows.
+    // Only those rows are painted, and only with the window's update, however far apart they lie.
+    void raisedCountsPaintTheirRowsAtTheWindowsUpdate_data()
+    {
+        QTest::addColumn<QList<int>>("raised"); // in listing order; the selected row comes last
+        QTest::addColumn<bool>("sortedByCount");
+        QTest::newRow("first and last") << QList<int>{0, 39} << false;
+        QTest::newRow("a run and a row") << QList<int>{8, 7, 9, 8, 39} << false;
+        QTest::newRow("first and last, sorted by count") << QList<int>{0, 39} << true;
+    }
+    void raisedCountsPaintTheirRowsAtTheWindowsUpdate()
+    {
+        QFETCH(QList<int>, raised);
+        QFETCH(bool, sortedByCount);
+        QWidget window;
+        auto *list = new ListBox(&window);
+        // Forty rows, all shown.
+        list->setDefaultRowHeight(6);
+        window.resize(500, 300);
+        list->setGeometry(0, 0, 500, 300);
+        BounceListModel model;
+        BounceListView view(list, &model, {});
+        list->setColumnWidths(QStringLiteral("90,*,35%,14%,9%,0,0,0,0,0,0,0,0,0,0,0"));
+        QList<BounceListModel::Listing> rows;
+        for (int i = 0; i < 40; ++i)
+            rows.append({QStringLiteral("member%1@example.org").arg(i), QStringLiteral("Hard\tNo such user"),
+                         QDateTime(QDate(2026, 3, 14), QTime(9, 0)), (i * 7) % 40 + 1, false});
+        model.Bounce_AddToList(rows);
+        if (sortedByCount) {
+            list->setSortedColumn(BounceListModel::CountColumn);
+            list->sortRows();
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(list->rowViewportPosition(39) + list->rowHeight(39) <= list->viewport()->height(), true);
+        list->setListIndex(39);
+        view.holdNewRows(true);
+
+        PaintedRegion painted;
+        settle();
+        list->viewport()->installEventFilter(&painted);
+
+        QList<BounceListModel::Listing> batch;
+        // The rows, and what may be painted: Qt paints a changed span down to the next row's first line.
+        QRegion rowsRaised, mayPaint;
+        for (int r : raised) {
+            batch.append({model.row(r).address, QStringLiteral("Hard\tNo such user"),
+                          QDateTime(QDate(2026, 3, 15), QTime(9, 0)), -1, false});
+            const QRect row(0, list->rowViewportPosition(r), list->viewport()->width(), list->rowHeight(r));
+            rowsRaised += row;
+            mayPaint += row.adjusted(0, 0, 0, 1);
+        }
+        const qint64 before = model.row(raised.first()).count;
+        model.Bounce_AddToList(batch, BounceListModel::DailyLog::Skip);
+        QCOMPARE(model.row(raised.first()).count, before + raised.count(raised.first()));
+        settle();
+        QCOMPARE(painted.region, QRegion());
+
+        view.showListed(); // the window's update
+        settle();
+        QVERIFY2((rowsRaised - painted.region).isEmpty(), qPrintable(describe(painted.region)));
+        QVERIFY2((painted.region - mayPaint).isEmpty(), qPrintable(describe(painted.region)));
+        QCOMPARE(list->listIndex(), 39);
+    }
+
+    // Another row selected paints the two rows, and nothing of the header, which shows no selection.
+    void selectionPaintsItsRowsNotTheHeader()
+    {
+        Fixture f;
+        f.list->setListIndex(1);
+        settle();
+        PaintedRegion rows, header;
+        f.list->viewport()->installEventFilter(&rows);
+        f.list->horizontalHeader()->viewport()->installEventFilter(&header);
+        f.list->setListIndex(3);
+        settle();
+        QCOMPARE(header.region, QRegion());
+        const QRect row1 = f.list->visualRect(f.list->model()->index(1, 0));
+        const QRect row3 = f.list->visualRect(f.list->model()->index(3, 0));
+        QVERIFY(rows.region.intersects(row1) && rows.region.intersects(row3));
+    }
+
+    // The list's scroll bar is painted again only where its slider moved, and not at all for a range
+    // and value that leave the slider where it was.
+    void scrollBarPaintsOnlyWhatMoved()
+    {
+        QWidget window;
+        window.resize(200, 400);
+        auto *bar = new QuietScrollBar(Qt::Vertical, &window);
+        bar->setGeometry(0, 0, 16, 400);
+        bar->setRange(0, 10000);
+        bar->setPageStep(10);
+        bar->setValue(5000);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        settle();
+        PaintedRegion painted;
+        bar->installEventFilter(&painted);
+
+        // A list that grows by one row a message, kept at the same place: under a pixel each time.
+        for (int i = 1; i <= 3; ++i) {
+            bar->setRange(0, 10000 + i);
+            settle();
+        }
+        QCOMPARE(painted.region, QRegion());
+
+        // A log that gains lines and loses as many, scrolled to its end, while held.
+        bar->hold();
+        bar->setRange(0, 12000);
+        bar->setValue(12000);
+        bar->setRange(0, 10003);
+        bar->setValue(5000);
+        bar->release();
+        settle();
+        QCOMPARE(painted.region, QRegion());
+
+        // A jump to the other end paints the slider's two places and the arrows, not the groove.
+        bar->setValue(0);
+        settle();
+        int rows = 0;
+        for (const QRect &r : painted.region)
+            rows += r.height();
+        QVERIFY2(rows > 0 && rows < 100, qPrintable(describe(painted.region)));
+        QVERIFY(painted.region.contains(QPoint(8, 20)));
+        QVERIFY(!painted.region.contains(QPoint(8, 100)));
     }
 
     // A check box with a text draws the text beside it (through CellTextPaint), aligned as its column;

@@ -208,6 +208,20 @@ void TestMenu::lookupByNameAndIndex()
     WindowMenuUntitled(-1)->setVisible(false);
     QVERIFY(WindowMenuUntitled(-1));
     WindowMenuUntitled(-1)->setVisible(true);
+
+    // The items are looked up in a list kept between lookups: an item put in a menu, taken out or
+    // deleted is found, or not, at once.
+    const QString name = QStringLiteral("TestExtraMenu");
+    QCOMPARE(Menu().find(name), nullptr);
+    auto *extra = new MenuItem(name, MenuItem::Kind::Plain);
+    Menu().insertItem(QStringLiteral("FileMenu"), 0, extra);
+    QCOMPARE(Menu().find(name), extra);
+    extra->close();
+    QCOMPARE(Menu().find(name), nullptr);
+    Menu().insertItem(QStringLiteral("FileMenu"), 0, extra);
+    QCOMPARE(Menu().find(name), extra);
+    delete extra;
+    QCOMPARE(Menu().find(name), nullptr);
 }
 
 void TestMenu::changeSeenInEveryWindow()

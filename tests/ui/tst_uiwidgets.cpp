@@ -315,6 +315,25 @@ void TestUiWidgets::badge()
     image = renderBadge(badge);
     QCOMPARE(pixelsOf(image, 0x21C817, plateOnly), plateOnly.width() * plateOnly.height());
     QVERIFY(pixelsOf(image, 0x000001, textArea) > 0);
+
+    // The window sets every badge at each of its updates: a count that stayed is not painted again.
+    badge.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&badge));
+    QCoreApplication::processEvents();
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            count += e->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    badge.installEventFilter(&paints);
+    badge.setFormattedCount("7");
+    QCoreApplication::processEvents();
+    QCOMPARE(paints.count, 0);
+    badge.setFormattedCount("8");
+    QTRY_COMPARE_WITH_TIMEOUT(paints.count, 1, 30000);
 }
 
 void TestUiWidgets::crop_data()
