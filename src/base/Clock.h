@@ -6,6 +6,9 @@
 namespace Clock {
 
 QDateTime now();
+// now() cut to its whole second, worked out once a second: the local time asks the system for its time
+// zone at every call, too dear for each line of a log that shows no finer time.
+QDateTime nowToTheSecond();
 // Pins now() to a fixed moment; an invalid date unpins it.
 void setFixed(const QDateTime &moment);
 

@@ -382,7 +382,7 @@ void Dlg_Main::POP3_Log(const QString &text, qint64 connectionNumber)
 {
     Q_UNUSED(connectionNumber);
     ExceptionGuard(QStringLiteral("[Dlg_Mail] POP3_Log (method)"), [&] {
-        const QDateTime now = Clock::now();
+        const QDateTime now = Clock::nowToTheSecond();
         const QString line = ConnectionLog::line(now, text);
         // The document gets the line now; the Log tab and the day's file with the window's next update.
         m_logView.add(line, m_keptLog.append(line, keptLogNotice()));
