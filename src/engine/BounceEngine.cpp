@@ -714,7 +714,8 @@ QString BounceEngine::decode(const QString &value) const
 
 QDateTime BounceEngine::bounceDate(const QString &dateText) const
 {
-    const QDateTime now = Clock::now();
+    // Worked out once a second: a bounce's date shows no finer time.
+    const QDateTime now = Clock::nowToTheSecond();
     // A missing or unreadable date gives now.
     QDateTime date = dateText.isEmpty() ? now : moToolbox::Date_DecodeInternetDate(dateText);
     if (!date.isValid())

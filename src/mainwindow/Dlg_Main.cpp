@@ -49,6 +49,7 @@
 #include "ui/Dlg_Progress.h"
 #include "ui/Pictures.h"
 #include "ui/ListBox.h"
+#include "ui/ListBoxModel.h"
 #include "ui/Menu.h"
 #include "ui/Toolbar_Main.h"
 #include "ui/cColoredCountLabel.h"
@@ -73,6 +74,16 @@ Dlg_Main::Dlg_Main() : QMainWindow(nullptr), m_content(new QWidget), m_builder(t
     m_rules->bindReordering();
     m_rules->defaultRules = [] { return App()->Default_Rules.mid(1); };
     m_rules->edited = [this] { Document_HasChanged(true); };
+    {
+        const QAbstractItemModel *rules = LB_Rules()->listModel();
+        const auto changed = [this] { m_rulesSnapshot.reset(); };
+        connect(rules, &QAbstractItemModel::dataChanged, this, changed);
+        connect(rules, &QAbstractItemModel::rowsInserted, this, changed);
+        connect(rules, &QAbstractItemModel::rowsRemoved, this, changed);
+        connect(rules, &QAbstractItemModel::rowsMoved, this, changed);
+        connect(rules, &QAbstractItemModel::modelReset, this, changed);
+        connect(rules, &QAbstractItemModel::layoutChanged, this, changed);
+    }
     AddMenuHandlers();
     bindToolbarButton(QStringLiteral("PreferencesButton"), [] { Dlg_Prefs::openWindow(); });
     bindToolbarButton(QStringLiteral("HelpButton"), [this] { ShowKnowledgeBase(this); });
@@ -555,10 +566,13 @@ void Dlg_Main::Dredge_Folder(const QString &path)
 
 QList<RuleLine> Dlg_Main::rulesSnapshot() const
 {
-    QList<RuleLine> rules;
-    for (const QString &line : m_rules->ruleLines())
-        rules << RuleLines::fromLine(line);
-    return rules;
+    if (!m_rulesSnapshot) {
+        QList<RuleLine> rules;
+        for (const QString &line : m_rules->ruleLines())
+            rules << RuleLines::fromLine(line);
+        m_rulesSnapshot = std::move(rules);
+    }
+    return *m_rulesSnapshot;
 }
 
 bool Dlg_Main::skipAllRules() const

@@ -463,6 +463,9 @@ private:
     bool m_changed = false;
     InlineButtonPress m_press;
     RulesEditor *m_rules = nullptr;
+    // The rules as the engine applies them, made again only after the rules list changes: made from its
+    // cells for every message, they cost a session through a slow link a twentieth of its work.
+    mutable std::optional<QList<RuleLine>> m_rulesSnapshot;
     std::unique_ptr<BounceListModel> m_bounceList;
     std::unique_ptr<BounceEngine> m_engine;
     std::unique_ptr<EngineDredgeSink> m_dredgeSink;

@@ -442,8 +442,14 @@ QVariant ListBox::cellTag(int row, int column) const
 
 void ListBox::setCellTag(int row, int column, const QVariant &tag)
 {
-    if (!m_source && validCell(this, row, column))
-        m_model->row(row).cells[column].tag = tag;
+    if (m_source || !validCell(this, row, column))
+        return;
+    QVariant &kept = m_model->row(row).cells[column].tag;
+    if (kept == tag)
+        return;
+    kept = tag;
+    // A tag is what a cell stands for (a rule's field or action): who keeps a copy must hear of it.
+    m_model->cellChanged(row, column);
 }
 
 bool ListBox::cellCheck(int row, int column) const

@@ -20,6 +20,7 @@
 #include "rules/BuiltInRules.h"
 #include "rules/RuleLine.h"
 #include "ui/ListBox.h"
+#include "ui/RulesEditor.h"
 
 namespace {
 
@@ -384,6 +385,50 @@ private slots:
         QCOMPARE(w.windowRect(w.CV_ConnectionStatus()).top(), 732);
         QCOMPARE(w.windowRect(w.ToolbarSeparator()).width(), w.Width() + 1);
         QVERIFY(w.Height() >= 600);
+    }
+
+    // The engine is handed the rules as the list holds them at that moment, whatever changed since the
+    // last message: a cell's text, what a cell stands for, a rule turned off, rules added, removed or
+    // loaded.
+    void rulesHandedOnFollowEveryChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char *change : {"value", "field", "action", "active", "add", "remove", "load", "move"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void rulesHandedOnFollowEveryChange()
+    {
+        QFETCH(QString, change);
+        App()->Default_Rules = {QString(), "/Rule\t0\t0\tfailure\t1\t0", "/Rule\t0\t0\treturned\t1\t0"};
+        Dlg_Main w;
+        ListBox *list = w.LB_Rules();
+        RulesEditor *editor = w.rulesEditor();
+        const auto fresh = [editor] {
+            QList<RuleLine> rules;
+            for (const QString &line : editor->ruleLines())
+                rules << RuleLines::fromLine(line);
+            return rules;
+        };
+        const QList<RuleLine> before = w.rulesSnapshot();
+        QCOMPARE(before, fresh());
+        if (change == "value")
+            list->setCell(0, RulesEditor::ColValue, QStringLiteral("over quota"));
+        else if (change == "field")
+            list->setCellTag(0, RulesEditor::ColField, 2);
+        else if (change == "action")
+            list->setCellTag(1, RulesEditor::ColProcess, 1);
+        else if (change == "active")
+            list->setCellCheck(1, RulesEditor::ColActive, false);
+        else if (change == "add")
+            editor->addRow(1, QStringLiteral("/Rule\t1\t0\tmailbox full\t1\t1"));
+        else if (change == "remove")
+            list->removeRow(0);
+        else if (change == "load")
+            editor->loadRules({QStringLiteral("/Rule\t0\t0\tunknown user\t1\t0")});
+        else if (change == "move")
+            list->moveRow(0, 1);
+        QVERIFY(fresh() != before);
+        QCOMPARE(w.rulesSnapshot(), fresh());
     }
 
     void rulesListStartsFromTheDefaultRules()
