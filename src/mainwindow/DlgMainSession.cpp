@@ -39,7 +39,7 @@ void Dlg_Main::Session_Open()
     ToolbarMain()->StopButton->setEnabled(false);
     // The log is not edited: an undo history would keep every line logged and dropped.
     ED_Log()->setUndoRedoEnabled(false);
-    m_logView.setView(ED_Log());
+    m_logView.setView(ED_Log(), &m_keptLog);
     m_showTimer.setSingleShot(true);
     m_showTimer.setInterval(kShowEveryMs);
     connect(&m_showTimer, &QTimer::timeout, this, &Dlg_Main::Interface_ShowPending);
@@ -370,7 +370,7 @@ void Dlg_Main::Interface_ShowPending()
     m_bounceView->showListed();
     const bool logging = POP3_Fetching || (m_dredgeJob && m_dredgeJob->isRunning());
     m_logView.show(m_keptLog, logging ? KeptLogView::Pace::Paced : KeptLogView::Pace::Now);
-    if (m_logView.isPending())
+    if (m_logView.waitsForPace())
         showLater();
     if (std::exchange(m_menusWaiting, false))
         Menu().refresh();

@@ -19,6 +19,7 @@
 #include "mailbox/MAIL_Socket.h"
 #include "mainwindow/Dlg_Main.h"
 #include "mainwindow/PopupMenu.h"
+#include "mainwindow/TabPanel.h"
 #include "mainwindow/WindowTimer.h"
 #include "session/ConnectionLog.h"
 #include "text/CatalogKeys.h"
@@ -474,11 +475,16 @@ private slots:
         QVERIFY(file.remove());
     }
 
-    // While a session logs line after line, the Log tab takes them at most every quarter second; the
-    // session's end shows them all at once.
+    // While a session logs line after line, the Log tab takes them at most every quarter second, and
+    // not at all while another tab is in front: shown, it takes them at once. The session's end shows
+    // them all at once.
     void logTabTakesAStreamOfLinesPaced()
     {
         Dlg_Main w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.TabPanel1()->setValue(3);
+        QVERIFY(w.ED_Log()->isVisible());
         const auto shows = [&w](const char *line) { return w.ED_Log()->toPlainText().contains(QLatin1String(line)); };
         w.POP3_Fetching = true;
         w.POP3_Log(QStringLiteral("one\r\n"), -1);
@@ -491,6 +497,32 @@ private slots:
         if (since.elapsed() < KeptLogView::kPacedMs)
             QVERIFY(!shows("two"));
         QTRY_VERIFY_WITH_TIMEOUT(shows("two"), 30000);
+
+        w.TabPanel1()->setValue(1);
+        QVERIFY(!w.ED_Log()->isVisible());
+        // More than a hidden view gathers: it takes the kept log whole.
+        const QString filler(2000, QLatin1Char('x'));
+        for (int i = 0; i < 600; ++i)
+            w.POP3_Log(QStringLiteral("hidden %1 ").arg(i) + filler + QStringLiteral("\r\n"), -1);
+        since.start();
+        w.Interface_ShowPending();
+        QTRY_VERIFY_WITH_TIMEOUT(since.hasExpired(KeptLogView::kPacedMs), 30000);
+        w.Interface_ShowPending();
+        QVERIFY(!shows("hidden 599"));
+        w.TabPanel1()->setValue(3);
+        // The kept lines, as the log keeps them: the oldest dropped, the newest last.
+        QVERIFY(!shows("hidden 99 "));
+        const auto asKept = [&w] { return w.documentLog().replace(QStringLiteral("\r\n"), QStringLiteral("\n")); };
+        QCOMPARE(w.ED_Log()->toPlainText(), asKept());
+        // A few lines while hidden are added to what the view holds, as many dropped.
+        w.TabPanel1()->setValue(1);
+        for (int i = 0; i < 30; ++i)
+            w.POP3_Log(QStringLiteral("again %1\r\n").arg(i), -1);
+        w.Interface_ShowPending();
+        QVERIFY(!shows("again 0"));
+        w.TabPanel1()->setValue(3);
+        QCOMPARE(w.ED_Log()->toPlainText(), asKept());
+
         w.POP3_Log(QStringLiteral("three\r\n"), -1);
         w.POP3_Fetching = false;
         w.Interface_ShowPending();
