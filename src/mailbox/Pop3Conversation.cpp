@@ -410,25 +410,33 @@ void Pop3Conversation::POP3_TakeListing(const QByteArray &line)
     }
 }
 
-// Stage 5: false while the terminator CR LF "." CR LF has not arrived.
-bool Pop3Conversation::POP3_ReceiveMessage(qsizetype lineEnd)
+qsizetype Pop3Conversation::POP3_ReplyEnd(qsizetype lineEnd, const QString &what, qint64 listedSize)
 {
-    // The status line's CR LF may begin the terminator (an empty message).
+    // The status line's CR LF may begin the terminator (an empty reply).
     const qsizetype from = qMax(lineEnd, Session.m_scanFrom - 4);
     const qsizetype term = Session.POP3_ReadBuffer.indexOf("\r\n.\r\n", from);
     const qint64 received = (term < 0 ? Session.POP3_ReadBuffer.size() : term + 5) - (lineEnd + 2);
     const qint64 bound = POP3_MessageBound();
     if (received > bound) {
-        Session.endWithOverrun(QStringLiteral("Message longer than ") + str(bound) + QStringLiteral(" bytes")
-                               + (m_listedSize < 0 ? QString() : QStringLiteral(" (listed as ") + str(m_listedSize) + QLatin1Char(')')));
-        return true;
+        Session.endWithOverrun(what + QStringLiteral(" longer than ") + str(bound) + QStringLiteral(" bytes")
+                               + (listedSize < 0 ? QString() : QStringLiteral(" (listed as ") + str(listedSize) + QLatin1Char(')')));
+        return kOverrun;
     }
     if (term < 0) {
         Session.m_scanFrom = Session.POP3_ReadBuffer.size();
-        return false;
+        return kNotYet;
     }
     Session.ServerCommandTimeout->Stop();
     Session.log(logForm(Session.POP3_ReadBuffer.left(lineEnd)));
+    return term;
+}
+
+// Stage 5: false while the terminator CR LF "." CR LF has not arrived.
+bool Pop3Conversation::POP3_ReceiveMessage(qsizetype lineEnd)
+{
+    const qsizetype term = POP3_ReplyEnd(lineEnd, QStringLiteral("Message"), m_listedSize);
+    if (term < 0)
+        return term == kOverrun;
     Session.m_start.messageRead(Session.POP3_MsgPointer, SessionStart::headerDigest(Session.POP3_ReadBuffer, lineEnd + 2, term + 2));
     QByteArray message = std::move(Session.POP3_ReadBuffer); // not copied: it may be large
     message.truncate(term + 5);
@@ -466,20 +474,9 @@ bool Pop3Conversation::POP3_ReceiveMessage(qsizetype lineEnd)
 // has not arrived.
 bool Pop3Conversation::POP3_ReceiveHeader(qsizetype lineEnd)
 {
-    const qsizetype from = qMax(lineEnd, Session.m_scanFrom - 4);
-    const qsizetype term = Session.POP3_ReadBuffer.indexOf("\r\n.\r\n", from);
-    const qint64 received = (term < 0 ? Session.POP3_ReadBuffer.size() : term + 5) - (lineEnd + 2);
-    const qint64 bound = POP3_MessageBound();
-    if (received > bound) {
-        Session.endWithOverrun(QStringLiteral("Header longer than ") + str(bound) + QStringLiteral(" bytes"));
-        return true;
-    }
-    if (term < 0) {
-        Session.m_scanFrom = Session.POP3_ReadBuffer.size();
-        return false;
-    }
-    Session.ServerCommandTimeout->Stop();
-    Session.log(logForm(Session.POP3_ReadBuffer.left(lineEnd)));
+    const qsizetype term = POP3_ReplyEnd(lineEnd, QStringLiteral("Header"));
+    if (term < 0)
+        return term == kOverrun;
     const quint64 digest = SessionStart::headerDigest(Session.POP3_ReadBuffer, lineEnd + 2, term + 2);
     Session.clearReadBuffer();
     Session.m_socket->skip(Session.m_socket->bytesAvailable());

@@ -47,6 +47,12 @@ private:
     void POP3_StatusGettingMessage();
     bool POP3_ReceiveMessage(qsizetype lineEnd);
     bool POP3_ReceiveHeader(qsizetype lineEnd);
+    // Where the terminator of a reply of lines (a message or a header) begins once it has arrived,
+    // its status line logged; kNotYet while it has not, kOverrun once a reply past the bound ended the
+    // session (said as what is "longer than" the bound, with the listed size when there is one).
+    static constexpr qsizetype kNotYet = -1;
+    static constexpr qsizetype kOverrun = -2;
+    qsizetype POP3_ReplyEnd(qsizetype lineEnd, const QString &what, qint64 listedSize = -1);
     bool POP3_DeletePending();
 
     MAIL_Socket &Session;
