@@ -225,6 +225,12 @@ private slots:
                                                           QLatin1String(sender));
             QTest::newRow(QByteArray("a mailbox from ") + sender) << local + local << true;
         }
+        QTest::newRow("a mailbox whose message begins with its envelope lines")
+            << "From MAILER-DAEMON Mon Dec 14 09:00:00 2026\n>From MAILER-DAEMON Sun Dec 13 10:15:31 2026\n"
+               ">>From x\nFrom y\n" + saved << true;
+        QTest::newRow("an envelope line inside a header block")
+            << QStringLiteral("From the desk\nTo: all\n>From the desk\nFrom: desk\nSubject: list\n\na@example.org\n")
+            << false;
         QTest::newRow("a separator over a block without From:")
             << QStringLiteral("From the desk\nTo: all\nSubject: our list\n\na@example.org\n") << false;
         QTest::newRow("headers only, From: folded")

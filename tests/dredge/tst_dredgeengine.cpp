@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -75,6 +76,14 @@ QByteArray savedBounce(const QString &name)
 {
     QFile f(QStringLiteral(QUORVANE_TEST_SOURCE_DIR "/../engine/fixtures/") + name);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A message as an mboxrd writer puts it in a mailbox file: each line that begins "From " after any
+// number of ">" gets one more ">".
+QByteArray mboxrdEscaped(const QByteArray &message)
+{
+    static const QRegularExpression fromLine(QStringLiteral("^(>*From )"), QRegularExpression::MultilineOption);
+    return QString::fromLatin1(message).replace(fromLine, QStringLiteral(">\\1")).toLatin1();
 }
 
 QByteArray withCrLf(QByteArray text)
@@ -205,19 +214,21 @@ private slots:
 
     // A saved bounce is one message read from a text file or pasted, and lists what the engine lists for
     // it, whatever "from:" or joining lines its returned headers, report or quote hold. Saved in a
-    // mailbox file, whatever their senders are called, each is listed. Saved one after another, joined
-    // by an empty line or a line that joins messages, the next begins once a multipart message has
-    // closed; after a message of another kind, or one saved cut short, the text runs on as one message.
-    // A byte-order mark in front changes none of this.
+    // mailbox file, whatever their senders are called, each is listed, also where each begins with its
+    // own envelope line (escaped there). Saved one after another, joined by an empty line or a line that
+    // joins messages, the next begins once a multipart message has closed; after a message of another
+    // kind, or one saved cut short, the text runs on as one message. A byte-order mark in front changes
+    // none of this.
     void savedBounces_data()
     {
         QTest::addColumn<QStringList>("bounces");
         QTest::addColumn<QByteArray>("joint");    // between them saved one after another; empty: not so saved
         QTest::addColumn<bool>("apart");          // so saved, read as the messages they are
         QTest::addColumn<QByteArray>("mark");     // what each file and paste begins with
+        QTest::addColumn<QByteArray>("envelope"); // the line each bounce was saved beginning with
         const auto row = [](const char *name, const QStringList &bounces, const QByteArray &joint, bool apart,
-                            const QByteArray &mark = {}) {
-            QTest::newRow(name) << bounces << joint << apart << mark;
+                            const QByteArray &mark = {}, const QByteArray &envelope = {}) {
+            QTest::newRow(name) << bounces << joint << apart << mark << envelope;
         };
         const QByteArray dashes(60, '-');
         row("a report whose returned headers carry From:", {"postfix-dsn.eml", "exim-two-recipients.eml"}, "\n", true);
@@ -244,6 +255,8 @@ private slots:
             "-----Original Message-----\n", false);
         row("two reports after a byte-order mark", {"postfix-dsn.eml", "exim-two-recipients.eml"}, "\n", true,
             "\xEF\xBB\xBF");
+        row("two reports each saved with its envelope line", {"postfix-dsn.eml", "exim-two-recipients.eml"}, {}, false,
+            {}, "From MAILER-DAEMON  Fri Mar 13 10:15:31 2026\n");
     }
     void savedBounces()
     {
@@ -251,10 +264,11 @@ private slots:
         QFETCH(QByteArray, joint);
         QFETCH(bool, apart);
         QFETCH(QByteArray, mark);
+        QFETCH(QByteArray, envelope);
         QList<QByteArray> saved;
         for (const QString &name : bounces) {
-            saved << savedBounce(name);
-            QVERIFY2(!saved.last().isEmpty(), qPrintable(name));
+            saved << envelope + savedBounce(name);
+            QVERIFY2(saved.last().size() > envelope.size(), qPrintable(name));
         }
         // The rows listed, and the messages and texts handed to the engine for them.
         using Listed = QPair<QStringList, int>;
@@ -289,7 +303,7 @@ private slots:
         QVERIFY(all.first.size() > asMessages({saved.first()}).first.size());
         QByteArrayList inMailbox;
         for (const QByteArray &message : saved)
-            inMailbox << "From MAILER-DAEMON Mon Mar 16 09:00:00 2026\n" + message;
+            inMailbox << "From MAILER-DAEMON Mon Mar 16 09:00:00 2026\n" + mboxrdEscaped(message);
         const QByteArray mailbox = inMailbox.join("\n");
         QCOMPARE(dredged(QStringLiteral("bounces.mbox"), mailbox), all);
         QCOMPARE(pasted(mailbox), all);
