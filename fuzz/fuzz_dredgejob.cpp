@@ -1,7 +1,7 @@
 // The dredge job as a whole, on a file made of the input repeated up to 6 MB: its form is
 // told, it is read in slices, and the job ends once. No slice reads more than one chunk of the file,
 // no message or text is larger than the file with its line ends made CR LF, and a file read as one
-// message reaches the engine whole (with its line ends made CR LF).
+// message reaches the engine whole (with its line ends made CR LF, less a byte-order mark it begins with).
 #include "FuzzSupport.h"
 
 #include "dredge/DredgeJob.h"
@@ -110,7 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray normal = withCrLf(text);
     for (const QByteArray &message : sink.messages + sink.texts)
         FUZZ_REQUIRE(message.size() <= normal.size() + 4);
-    if (path.endsWith(QLatin1String(".eml")) && text.size() < MessageRunReader::kLineLimit)
-        FUZZ_REQUIRE(sink.messages == QList<QByteArray>{normal});
+    if (path.endsWith(QLatin1String(".eml")) && text.size() < MessageRunReader::kLineLimit) {
+        const QByteArray mark("\xEF\xBB\xBF");
+        FUZZ_REQUIRE(sink.messages == QList<QByteArray>{normal.sliced(text.startsWith(mark) ? mark.size() : 0)});
+    }
     return 0;
 }

@@ -13,6 +13,7 @@
 
 namespace {
 const QByteArray kCrLf("\r\n");
+const QByteArray kByteOrderMark("\xEF\xBB\xBF");
 } // namespace
 
 DredgeFile::DredgeFile(const QString &path, DredgeSink &sink)
@@ -60,6 +61,7 @@ bool DredgeFile::open()
     m_moment = Clock::now();
     if (m_device == &m_buffer) {
         m_buffer.open(QIODevice::ReadOnly);
+        skipByteOrderMark();
         m_lines = std::make_unique<DredgeLineReader>(&m_buffer);
         return true;
     }
@@ -78,12 +80,14 @@ bool DredgeFile::open()
         m_file.close();
         return true;
     }
+    if (!skipByteOrderMark())
+        return fail();
     const QString name = fileName();
     if (DredgeText::isDailyLogName(name))
         m_form = Form::DailyLog;
     else if (DredgeText::isSingleMessageName(name))
         m_form = Form::OneMessage;
-    if (m_form == Form::OneMessage && m_file.size() > m_messageCeiling) {
+    if (m_form == Form::OneMessage && m_file.size() - m_textStart > m_messageCeiling) {
         // Its one message is over the ceiling already: it is passed over unread.
         m_finished = true;
         m_file.close();
@@ -104,6 +108,16 @@ bool DredgeFile::isText()
 {
     const QByteArray head = m_file.peek(DredgeLineReader::kDefaultChunkSize);
     return head.count('\0') <= 1 + head.size() / 4096;
+}
+
+// Editors that save UTF-8 on Windows put a byte-order mark first. It is no text: left in, it would hide
+// the first field, separator or quoted line from the form test, the engine and the log's reader.
+bool DredgeFile::skipByteOrderMark()
+{
+    if (m_device->peek(kByteOrderMark.size()) != kByteOrderMark)
+        return true;
+    m_textStart = kByteOrderMark.size();
+    return m_device->seek(m_textStart);
 }
 
 bool DredgeFile::fail()
@@ -179,7 +193,7 @@ bool DredgeFile::detectStep()
 
 bool DredgeFile::startReading()
 {
-    if (!m_device->seek(0))
+    if (!m_device->seek(m_textStart))
         return fail();
     m_lines.reset();
     switch (m_form) {

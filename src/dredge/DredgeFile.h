@@ -25,6 +25,8 @@ class DredgeSink;
 // form is decided within the message ceiling: a text that does not look like mail by then is one text
 // over the ceiling, passed over there without reading on. A file whose first chunk holds more than a
 // stray NUL byte (one, or one in 4 KB) is no text: it is passed over with a line in the connection log.
+// A UTF-8 byte-order mark at the start of a file or text is dropped before anything is read; one further
+// on is read as it stands.
 // A line of a message keeps what the engine reads of a message (MessageRunReader::kLineLimit); a line
 // of a daily log or a quoted list, or one read to tell the form, is cut at DredgeLineReader's limit.
 class DredgeFile {
@@ -69,6 +71,7 @@ private:
     bool listingStep();
     bool messageStep(DredgeRead got, bool readerFailed);
     bool isText();
+    bool skipByteOrderMark();
     void logTooLong();
 
     QString m_path;
@@ -78,6 +81,7 @@ private:
     QByteArray m_text;
     QBuffer m_buffer;
     QIODevice *m_device; // the file or the text
+    qint64 m_textStart = 0; // past a byte-order mark
     QDateTime m_moment;
     Form m_form = Form::Unknown;
     bool m_finished = false;

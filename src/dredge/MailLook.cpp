@@ -1,5 +1,17 @@
 #include "MailLook.h"
 
+namespace {
+// A message's own envelope line as saved ("From "), or as a mailbox writer escaped it (">From ", with
+// as many ">" as it took).
+bool isEnvelopeLine(QByteArrayView line)
+{
+    qsizetype quotes = 0;
+    while (quotes < line.size() && line[quotes] == '>')
+        ++quotes;
+    return line.sliced(quotes).startsWith("From ");
+}
+} // namespace
+
 void MailLook::startBlock()
 {
     m_inBlock = true;
@@ -28,6 +40,9 @@ void MailLook::addLine(QByteArrayView line)
             return;
         }
         m_atTop = false;
+        // Between a separator and the header it heads stand the message's envelope lines, if any.
+        if (m_afterSeparator && m_block.fields() == 0 && isEnvelopeLine(line))
+            return;
         if (m_block.addLine(line))
             return;
         // Anything else ends the block unfinished: it was no header.

@@ -16,8 +16,8 @@ class QIODevice;
 // Hands out the messages of a text of mail one at a time, holding no more than the current message;
 // pasted, dropped and read from a file alike. A message begins only where a new one must:
 // - at a mailbox separator, a line that begins "From " (exactly so) at the text's top or after an
-//   empty line: the message begins with the rest of that line, and the empty line and the line end
-//   before the separator belong to no message;
+//   empty line: the message begins with the rest of that line, then its own envelope lines if any
+//   ("From ", ">From "), and the empty line and the line end before the separator belong to no message;
 // - at a header block that heads a message (see HeaderBlock), at the top, or after an empty line or a
 //   line that joins messages ("-----Original Message-----", or only dashes or underscores), once the
 //   message before it is complete: a multipart message after its own closing delimiter. A message of

@@ -225,6 +225,12 @@ private slots:
                                                           QLatin1String(sender));
             QTest::newRow(QByteArray("a mailbox from ") + sender) << local + local << true;
         }
+        QTest::newRow("a mailbox whose message begins with its envelope lines")
+            << "From MAILER-DAEMON Mon Dec 14 09:00:00 2026\n>From MAILER-DAEMON Sun Dec 13 10:15:31 2026\n"
+               ">>From x\nFrom y\n" + saved << true;
+        QTest::newRow("an envelope line inside a header block")
+            << QStringLiteral("From the desk\nTo: all\n>From the desk\nFrom: desk\nSubject: list\n\na@example.org\n")
+            << false;
         QTest::newRow("a separator over a block without From:")
             << QStringLiteral("From the desk\nTo: all\nSubject: our list\n\na@example.org\n") << false;
         QTest::newRow("headers only, From: folded")
@@ -329,6 +335,63 @@ private slots:
         QCOMPARE(ownText ? sink.texts : sink.messages, expected);
         QVERIFY((ownText ? sink.messages : sink.texts).isEmpty());
         QVERIFY(sink.bounces.isEmpty());
+    }
+
+    // A UTF-8 byte-order mark at the start of a file or a paste is not text: with it, each form is read
+    // as without it. One further on is text, read as it stands.
+    void byteOrderMark_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("a daily log")
+            << "2026-03-06.list" << QByteArray("1\tA@x.com\tMailbox unknown\t2026-03-05\t7\r\n0\tb@y.org\tFull\t2026-03-04\t1\r\n");
+        QTest::newRow("a quoted list")
+            << "quoted.txt" << QByteArray("\"Bob@Example.com: 550|Mailbox full\"\n\"carol@example.org: 552|Over quota\"\n");
+        QTest::newRow("a mailbox file, a mark on a later line")
+            << "inbox.mbox"
+            << QByteArray("From a\nFrom: a@x.org\nTo: n\n\none\n\n\xEF\xBB\xBF" "From b\nFrom: b@x.org\nTo: n\n\ntwo\n\n"
+                          "From c\nFrom: c@x.org\nTo: n\n\n\xEF\xBB\xBFthree\n");
+        QTest::newRow("a saved message") << "saved.txt" << QByteArray("Return-Path: <>\nFrom: a@x.org\nTo: n\n\nbody\n");
+        QTest::newRow("a message in a Maildir folder")
+            << "1773396930.M1P2.host:2,S" << QByteArray("From: a@x.org\nTo: n\n\nbody\n");
+        QTest::newRow("a single message") << "returned.eml" << QByteArray("From: a\nSubject: x\n\nbody\n");
+        QTest::newRow("a text of the user's own") << "list.txt" << QByteArray("a@x.com\nb@x.com\n");
+    }
+    void byteOrderMark()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        const QByteArray mark("\xEF\xBB\xBF");
+        // What the engine and the list were handed, in order of kind.
+        const auto handedOn = [](const RecordingSink &sink) {
+            QByteArrayList out;
+            for (const QByteArray &message : sink.messages)
+                out << "message " + message;
+            for (const QByteArray &text : sink.texts)
+                out << "text " + text;
+            for (const Bounce &b : sink.bounces)
+                out << (QStringList{b.address, b.status, b.date.toString(Qt::ISODate)}.join('|')).toUtf8();
+            for (const QString &line : sink.logLines)
+                out << line.toUtf8();
+            return out;
+        };
+        const auto fromFile = [&](const QByteArray &text) {
+            const QString file = path(QStringLiteral("mark/") + name);
+            TestFiles::write(file, text);
+            RecordingSink sink;
+            return handedOn(*dredge({file}, &sink));
+        };
+        const auto pasted = [&](const QByteArray &text) {
+            RecordingSink sink;
+            DredgeJob job(sink);
+            job.addText(text, QStringLiteral("Extracting from the clipboard"));
+            runToEnd(job);
+            return handedOn(sink);
+        };
+        const QByteArrayList unmarked = fromFile(content);
+        QCOMPARE(fromFile(mark + content), unmarked);
+        QCOMPARE(pasted(mark + content), pasted(content));
+        QCOMPARE(unmarked.join().count(mark), content.count(mark));
     }
 
     // A message over the ceiling (lowered here) is passed over with a line in the log; the messages

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -75,6 +76,14 @@ QByteArray savedBounce(const QString &name)
 {
     QFile f(QStringLiteral(QUORVANE_TEST_SOURCE_DIR "/../engine/fixtures/") + name);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A message as an mboxrd writer puts it in a mailbox file: each line that begins "From " after any
+// number of ">" gets one more ">".
+QByteArray mboxrdEscaped(const QByteArray &message)
+{
+    static const QRegularExpression fromLine(QStringLiteral("^(>*From )"), QRegularExpression::MultilineOption);
+    return QString::fromLatin1(message).replace(fromLine, QStringLiteral(">\\1")).toLatin1();
 }
 
 QByteArray withCrLf(QByteArray text)
@@ -205,52 +214,61 @@ private slots:
 
     // A saved bounce is one message read from a text file or pasted, and lists what the engine lists for
     // it, whatever "from:" or joining lines its returned headers, report or quote hold. Saved in a
-    // mailbox file, whatever their senders are called, each is listed. Saved one after another, joined
-    // by an empty line or a line that joins messages, the next begins once a multipart message has
-    // closed; after a message of another kind, or one saved cut short, the text runs on as one message.
+    // mailbox file, whatever their senders are called, each is listed, also where each begins with its
+    // own envelope line (escaped there). Saved one after another, joined by an empty line or a line that
+    // joins messages, the next begins once a multipart message has closed; after a message of another
+    // kind, or one saved cut short, the text runs on as one message. A byte-order mark in front changes
+    // none of this.
     void savedBounces_data()
     {
         QTest::addColumn<QStringList>("bounces");
-        QTest::addColumn<QByteArray>("joint"); // between them saved one after another; empty: not so saved
-        QTest::addColumn<bool>("apart");       // so saved, read as the messages they are
+        QTest::addColumn<QByteArray>("joint");    // between them saved one after another; empty: not so saved
+        QTest::addColumn<bool>("apart");          // so saved, read as the messages they are
+        QTest::addColumn<QByteArray>("mark");     // what each file and paste begins with
+        QTest::addColumn<QByteArray>("envelope"); // the line each bounce was saved beginning with
+        const auto row = [](const char *name, const QStringList &bounces, const QByteArray &joint, bool apart,
+                            const QByteArray &mark = {}, const QByteArray &envelope = {}) {
+            QTest::newRow(name) << bounces << joint << apart << mark << envelope;
+        };
         const QByteArray dashes(60, '-');
-        QTest::newRow("a report whose returned headers carry From:")
-            << QStringList{"postfix-dsn.eml", "exim-two-recipients.eml"} << QByteArray("\n") << true;
-        QTest::newRow("a report that returns the message, From: and all")
-            << QStringList{"exim-two-recipients.eml", "original-from-report.eml"} << QByteArray("\n") << true;
-        QTest::newRow("a report whose returned message has X-Original-From:")
-            << QStringList{"original-from-report.eml", "qmail-free-text.eml"} << QByteArray("\n") << true;
-        QTest::newRow("a free-text bounce quoting from:")
-            << QStringList{"qmail-free-text.eml", "postfix-dsn.eml"} << QByteArray("\n") << false;
-        QTest::newRow("two reports from Mail Delivery Subsystem <MAILER-DAEMON>")
-            << QStringList{"sendmail-local-unknown.eml", "sendmail-local-returned-reply.eml"} << QByteArray() << false;
-        QTest::newRow("senders without an address after a report")
-            << QStringList{"postfix-dsn.eml", "sendmail-local-unknown.eml", "sendmail-local-returned-reply.eml",
-                           "free-text-original-message.eml"}
-            << QByteArray("\n") << true;
+        row("a report whose returned headers carry From:", {"postfix-dsn.eml", "exim-two-recipients.eml"}, "\n", true);
+        row("a report that returns the message, From: and all", {"exim-two-recipients.eml", "original-from-report.eml"},
+            "\n", true);
+        row("a report whose returned message has X-Original-From:",
+            {"original-from-report.eml", "qmail-free-text.eml"}, "\n", true);
+        row("a free-text bounce quoting from:", {"qmail-free-text.eml", "postfix-dsn.eml"}, "\n", false);
+        row("two reports from Mail Delivery Subsystem <MAILER-DAEMON>",
+            {"sendmail-local-unknown.eml", "sendmail-local-returned-reply.eml"}, {}, false);
+        row("senders without an address after a report",
+            {"postfix-dsn.eml", "sendmail-local-unknown.eml", "sendmail-local-returned-reply.eml",
+             "free-text-original-message.eml"},
+            "\n", true);
         const QStringList three{"postfix-dsn.eml", "exim-two-recipients.eml", "original-from-report.eml"};
-        QTest::newRow("three reports joined by -----Original Message-----")
-            << three << QByteArray("-----Original Message-----\n") << true;
-        QTest::newRow("three reports joined by a line of dashes") << three << "\n" + dashes + "\n" << true;
-        QTest::newRow("three reports joined by a line of underscores") << three << QByteArray(32, '_') + "\n" << true;
-        QTest::newRow("a report returning a reply with its own joining lines")
-            << QStringList{"postfix-dsn.eml", "sendmail-local-returned-reply.eml", "exim-two-recipients.eml"}
-            << dashes + "\n" << true;
-        QTest::newRow("a free-text bounce whose returned header follows a line of dashes")
-            << QStringList{"free-text-dash-line.eml", "exim-two-recipients.eml"} << dashes + "\n" << false;
-        QTest::newRow("a report saved cut short")
-            << QStringList{"dsn-cut-short.eml", "exim-two-recipients.eml"} << QByteArray("-----Original Message-----\n")
-            << false;
+        row("three reports joined by -----Original Message-----", three, "-----Original Message-----\n", true);
+        row("three reports joined by a line of dashes", three, "\n" + dashes + "\n", true);
+        row("three reports joined by a line of underscores", three, QByteArray(32, '_') + "\n", true);
+        row("a report returning a reply with its own joining lines",
+            {"postfix-dsn.eml", "sendmail-local-returned-reply.eml", "exim-two-recipients.eml"}, dashes + "\n", true);
+        row("a free-text bounce whose returned header follows a line of dashes",
+            {"free-text-dash-line.eml", "exim-two-recipients.eml"}, dashes + "\n", false);
+        row("a report saved cut short", {"dsn-cut-short.eml", "exim-two-recipients.eml"},
+            "-----Original Message-----\n", false);
+        row("two reports after a byte-order mark", {"postfix-dsn.eml", "exim-two-recipients.eml"}, "\n", true,
+            "\xEF\xBB\xBF");
+        row("two reports each saved with its envelope line", {"postfix-dsn.eml", "exim-two-recipients.eml"}, {}, false,
+            {}, "From MAILER-DAEMON  Fri Mar 13 10:15:31 2026\n");
     }
     void savedBounces()
     {
         QFETCH(QStringList, bounces);
         QFETCH(QByteArray, joint);
         QFETCH(bool, apart);
+        QFETCH(QByteArray, mark);
+        QFETCH(QByteArray, envelope);
         QList<QByteArray> saved;
         for (const QString &name : bounces) {
-            saved << savedBounce(name);
-            QVERIFY2(!saved.last().isEmpty(), qPrintable(name));
+            saved << envelope + savedBounce(name);
+            QVERIFY2(saved.last().size() > envelope.size(), qPrintable(name));
         }
         // The rows listed, and the messages and texts handed to the engine for them.
         using Listed = QPair<QStringList, int>;
@@ -267,11 +285,11 @@ private slots:
             return Listed(rows, int(messages.size()));
         };
         const auto dredged = [&](const QString &name, const QByteArray &text) {
-            const QString path = TestFiles::write(m_dir.filePath(name), text);
+            const QString path = TestFiles::write(m_dir.filePath(name), mark + text);
             return listed([&](BounceEngine &, DredgeJob &job) { job.add({path}); });
         };
         const auto pasted = [&](const QByteArray &text) {
-            return listed([&](BounceEngine &, DredgeJob &job) { job.addText(text, QStringLiteral("Extracting")); });
+            return listed([&](BounceEngine &, DredgeJob &job) { job.addText(mark + text, QStringLiteral("Extracting")); });
         };
         for (qsizetype i = 0; i < saved.size(); ++i) {
             const Listed alone = asMessages({saved[i]});
@@ -285,7 +303,7 @@ private slots:
         QVERIFY(all.first.size() > asMessages({saved.first()}).first.size());
         QByteArrayList inMailbox;
         for (const QByteArray &message : saved)
-            inMailbox << "From MAILER-DAEMON Mon Mar 16 09:00:00 2026\n" + message;
+            inMailbox << "From MAILER-DAEMON Mon Mar 16 09:00:00 2026\n" + mboxrdEscaped(message);
         const QByteArray mailbox = inMailbox.join("\n");
         QCOMPARE(dredged(QStringLiteral("bounces.mbox"), mailbox), all);
         QCOMPARE(pasted(mailbox), all);
