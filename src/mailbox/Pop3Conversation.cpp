@@ -125,11 +125,23 @@ bool Pop3Conversation::POP3_DeletePending()
 void Pop3Conversation::POP3_Prove()
 {
     SessionStart &start = Session.m_start;
-    const qint64 n = start.toProve();
-    if (n > 0 && !Session.m_cancelling) {
+    for (qint64 n; (n = start.toProve()) > 0 && !Session.m_cancelling;) {
         m_listedSize = start.sizeOf(n);
+        if (!start.provesByMessage()) {
+            Session.POP3_stage = SessionStage::Pop3Top;
+            Session.sendCommand(QStringLiteral("TOP ") + str(n) + QStringLiteral(" 0"));
+            return;
+        }
+        if (Session.ServerSettings.SkipMessages && m_listedSize > Session.ServerSettings.MaximumSize) {
+            // Nothing past the size limit is read, not even to prove a message.
+            Session.log(QStringLiteral(" ~ Status: Message ") + str(n) + QStringLiteral(" is not read to prove it (Size > ")
+                        + TextUtil::groupedNumber(Session.ServerSettings.MaximumSize) + QLatin1Char(')'));
+            start.headerRefused();
+            continue;
+        }
+        // The whole message, of which its header proves it.
         Session.POP3_stage = SessionStage::Pop3Top;
-        Session.sendCommand(QStringLiteral("TOP ") + str(n) + QStringLiteral(" 0"));
+        Session.sendCommand(QStringLiteral("RETR ") + str(n));
         return;
     }
     Session.applyLostBeforeStart();
@@ -352,7 +364,7 @@ bool Pop3Conversation::POP3_TakeStatus(const QByteArray &line, qsizetype eol)
         m_pendingDele = 0;
         POP3_Continue();
     } else if (sameWord(code, "-ERR") && Session.POP3_stage == SessionStage::Pop3Top) {
-        // A server without TOP: names and sizes are all it gives.
+        // A refusal proves nothing: the message is asked for whole, or cannot be proved.
         Session.log(logForm(line));
         Session.clearReadBuffer();
         Session.m_start.headerRefused();
@@ -470,11 +482,11 @@ bool Pop3Conversation::POP3_ReceiveMessage(qsizetype lineEnd)
     return true;
 }
 
-// Stage 12: the header asked for to prove a message, as a message arrives; false while the terminator
-// has not arrived.
+// Stage 12: the header asked for to prove a message (TOP, or the whole message by RETR), as a message
+// arrives; false while the terminator has not arrived.
 bool Pop3Conversation::POP3_ReceiveHeader(qsizetype lineEnd)
 {
-    const qsizetype term = POP3_ReplyEnd(lineEnd, QStringLiteral("Header"));
+    const qsizetype term = POP3_ReplyEnd(lineEnd, Session.m_start.provesByMessage() ? QStringLiteral("Message") : QStringLiteral("Header"));
     if (term < 0)
         return term == kOverrun;
     const quint64 digest = SessionStart::headerDigest(Session.POP3_ReadBuffer, lineEnd + 2, term + 2);

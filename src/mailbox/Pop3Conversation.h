@@ -13,10 +13,10 @@ class MAIL_Socket;
 // to QUIT, which commits the deletions. The UIDL and LIST listings first name and size every message,
 // so that the walk starts after the last message an earlier session handled, wherever it is now, a
 // deletion left to a later session names its message, and deletions left by an earlier session are
-// done where their messages are now, each proved first by its header (TOP n 0), as is the message the
-// start follows. A server that refuses UIDL is still asked for LIST, whose sizes may show the
-// messages handled before in their places. It keeps its state in the session it speaks for;
-// replies are taken a line at a time.
+// done where their messages are now, each proved first by its header (TOP n 0, or the message itself
+// where TOP proves nothing), as is the message the start follows. A server that refuses UIDL is still
+// asked for LIST, whose sizes may show the messages handled before in their places. It keeps its
+// state in the session it speaks for; replies are taken a line at a time.
 class Pop3Conversation
 {
 public:
@@ -30,7 +30,7 @@ public:
     // After the deletions left by an earlier session: the walk from the start.
     void POP3_Continue();
     // After the listing is compared: asks for the header of each message that proves the start or a
-    // deletion left (TOP n 0), then goes on.
+    // deletion left (TOP n 0, or RETR n), then goes on.
     void POP3_Prove();
 
 private:

@@ -1,6 +1,7 @@
 #include "SessionStart.h"
 
 #include <QCryptographicHash>
+#include <QSet>
 
 #include <algorithm>
 #include <utility>
@@ -61,6 +62,9 @@ struct SessionStart::Comparison {
     qint64 proveBeforeUnknownAt = 0;
     quint64 proveBeforeUnknownDigest = 0;
     bool sizesMatch = true; // a listing of sizes alone begins with the sizes of those handled
+    // Handled messages listed with another size: each is that message only where its header proves it
+    // (a server that marks what it served changes the size, not the message).
+    QList<Proof> resized;
 };
 
 SessionStart::SessionStart(Sink &sink, const MailboxPointerState &given, bool imap, bool deleting)
@@ -283,6 +287,7 @@ bool SessionStart::compareListing(qint64 budget)
             }
             m_comparison = std::make_unique<Comparison>();
             m_comparison->phase = Comparison::Phase::Sizes;
+            m_bySizes = true;
             // Only the headers of the messages in their places are known; the list grows with the
             // passes, so that its memory is touched a pass at a time.
             m_digests.clear();
@@ -299,6 +304,10 @@ bool SessionStart::compareListing(qint64 budget)
             m_comparison->names.reserve((m_identityStart ? m_handled.size() : 0) + m_identities.size());
             m_digests.clear();
             m_digests.reserve(m_identities.size());
+            // A session that could not name its messages handed on their sizes, with names for none or
+            // only the first of them: they are compared in their places, as that session compared them,
+            // rather than read again; where they are not in place, by the names there are.
+            m_bySizes = m_identityStart && m_handled.size() < m_handledCount && m_handledSizes.size() >= m_handledCount;
         }
     }
     Comparison &c = *m_comparison;
@@ -350,7 +359,7 @@ bool SessionStart::compareListing(qint64 budget)
                     c.handledListed += name.handled;
             }
             if (c.next >= m_identities.size()) {
-                c.phase = m_identityStart ? Comparison::Phase::Walk : Comparison::Phase::Drop;
+                c.phase = m_bySizes ? Comparison::Phase::Sizes : m_identityStart ? Comparison::Phase::Walk : Comparison::Phase::Drop;
                 c.next = 0;
             }
             break;
@@ -364,20 +373,26 @@ bool SessionStart::compareListing(qint64 budget)
                 const auto it = c.names.constFind(id);
                 bool known = false;
                 bool alike = false;
+                bool resized = false;
                 qint64 at = 0;
                 if (it == c.names.cend() || it->before == 0) {
                     // new
                 } else if (it->before == 1 && it->now == 1) {
                     at = it->at;
-                    if (m_handledSizes.value(at - 1, -1) != size)
-                        c.anew += at <= m_handledCount;
-                    else
-                        known = at <= m_handledCount;
+                    known = at <= m_handledCount;
+                    resized = known && m_handledSizes.value(at - 1, -1) != size;
+                    if (resized && m_handledDigests.value(at - 1) == 0) { // nothing can prove it
+                        known = resized = false;
+                        ++c.anew;
+                    }
                 } else {
                     alike = true;
                     c.alikeHandled = c.alikeHandled || it->handled > 0;
                     at = it->before == it->now ? c.places.value(id).value(c.met[id]++) : 0;
-                    known = c.whole && at > 0 && at <= m_handledCount && n <= at && m_handledSizes.value(at - 1, -1) == size;
+                    known = c.whole && at > 0 && at <= m_handledCount && n <= at;
+                    resized = known && m_handledSizes.value(at - 1, -1) != size;
+                    if (resized && m_handledDigests.value(at - 1) == 0)
+                        known = resized = false;
                 }
                 // Messages keep their order: one found before the last one known is not that message,
                 // though it may have been read as it.
@@ -391,6 +406,8 @@ bool SessionStart::compareListing(qint64 budget)
                     c.lastKnownAt = at;
                     const quint64 digest = m_handledDigests.value(at - 1);
                     m_digests[c.next] = digest;
+                    if (resized)
+                        c.resized << Proof{n, digest};
                     if (digest != 0) {
                         c.proveAt = n;
                         c.proveDigest = digest;
@@ -448,31 +465,47 @@ bool SessionStart::compareListing(qint64 budget)
             }
             break;
         case Comparison::Phase::Sizes: {
-            // The sizes handed on in their places, and the header of the last of them that was read.
+            // The sizes handed on in their places, and the header of the last of them that was read; one
+            // of another size is that message only where its own header proves it.
             const qint64 handled = m_listed >= m_handledCount ? m_handledCount : 0;
             c.sizesMatch = c.sizesMatch && handled == m_handledCount;
             const qint64 end = c.sizesMatch ? qMin<qint64>(handled, c.next + budget - done) : c.next;
             for (; c.next < end; ++c.next, ++done) {
+                const quint64 digest = m_handledDigests.value(c.next);
                 if (m_sizes.at(c.next) != m_handledSizes.value(c.next, -1)) {
-                    c.sizesMatch = false;
-                    break;
+                    if (digest == 0) {
+                        c.sizesMatch = false;
+                        break;
+                    }
+                    c.resized << Proof{c.next + 1, digest};
                 }
-                m_digests << m_handledDigests.value(c.next);
-                if (m_digests.last() != 0) {
+                if (c.next < m_digests.size()) // the names were listed too
+                    m_digests[c.next] = digest;
+                else
+                    m_digests << digest;
+                if (digest != 0) {
                     c.proveAt = c.next + 1;
-                    c.proveDigest = m_digests.last();
+                    c.proveDigest = digest;
                 }
-                if (c.next < m_handled.size())
+                if (m_sizesOnly && c.next < m_handled.size())
                     m_provenNames << m_handled.at(c.next);
             }
-            if (!c.sizesMatch || c.next >= handled) {
+            if (!c.sizesMatch && !m_sizesOnly && !m_handled.isEmpty()) {
+                m_bySizes = false;
+                m_digests.fill(0);
+                c.resized.clear();
+                c.proveAt = 0;
+                c.sizesMatch = true;
+                c.phase = Comparison::Phase::Walk;
+                c.next = 0;
+            } else if (!c.sizesMatch || c.next >= handled) {
                 m_digests.resize(m_listed);
-                c.phase = Comparison::Phase::Done;
+                c.phase = c.names.isEmpty() ? Comparison::Phase::Done : Comparison::Phase::Drop;
             }
             break;
         }
         case Comparison::Phase::Done:
-            if (m_sizesOnly)
+            if (m_bySizes)
                 decideBySizes(c);
             else
                 proveStart(c);
@@ -483,40 +516,48 @@ bool SessionStart::compareListing(qint64 budget)
     return false;
 }
 
-// POP3, the listing compared: a handled name (a deletion left's too) listed with another size shows
-// that the server gave its names anew, and then no name proves anything. Else the start is decided,
-// and the message it follows and each deletion left to be done before it are proved by their header
-// first, where the digest of that header was handed on.
+// POP3, the listing compared: a handled name (a deletion left's too) listed with another size that no
+// header can prove shows that the server gave its names anew, and then no name proves anything. Else
+// the start is decided, and the message it follows, each handled message listed with another size and
+// each deletion left to be done before the start are proved by their header first, where the digest
+// of that header was handed on.
 void SessionStart::proveStart(const Comparison &c)
 {
     qint64 anew = c.anew;
     for (qsizetype i = 0; i < m_pending.size() && !m_alike.contains(m_pending[i].identity); ++i) {
         const PendingDeletion &p = m_pending[i];
         const qint64 at = m_foundAt.value(i);
-        anew += at > 0 && at <= p.number && p.size >= 0 && m_sizes.value(at - 1, -1) != p.size;
+        anew += at > 0 && at <= p.number && p.size >= 0 && m_sizes.value(at - 1, -1) != p.size && p.digest == 0;
     }
     if (anew > 0) {
-        settleAnew(QStringLiteral("The server gives ") + str(anew)
-                   + QStringLiteral(" names of messages handled before to messages of other sizes (names given anew)"));
+        namesGivenAnew(QStringLiteral("The server gives ") + str(anew)
+                       + QStringLiteral(" names of messages handled before to messages of other sizes (names given anew)"));
         return;
     }
     m_alikeMessages = c.alikeMessages;
     m_decision = decide(c);
     m_proofs.clear();
     m_proofAt = 0;
+    QSet<qint64> asked;
+    const auto ask = [this, &asked](qint64 number, quint64 digest) {
+        if (!asked.contains(number)) {
+            asked.insert(number);
+            m_proofs << Proof{number, digest};
+        }
+    };
     const qint64 start = m_decision.kind == Decision::StartAt ? m_decision.start : 0;
     if (c.proveAt > 0 && c.proveAt < start)
-        m_proofs << Proof{c.proveAt, c.proveDigest};
+        ask(c.proveAt, c.proveDigest);
     else if (c.proveBeforeUnknownAt > 0 && c.proveBeforeUnknownAt < start)
-        m_proofs << Proof{c.proveBeforeUnknownAt, c.proveBeforeUnknownDigest};
+        ask(c.proveBeforeUnknownAt, c.proveBeforeUnknownDigest);
+    for (const Proof &p : c.resized)
+        ask(p.number, p.digest);
     for (qsizetype i = 0; i < m_pending.size() && !m_alike.contains(m_pending[i].identity); ++i) {
         const PendingDeletion &p = m_pending[i];
         const qint64 at = m_foundAt.value(i);
-        const bool found = at > 0 && at <= p.number && p.size >= 0 && m_sizes.value(at - 1, -1) == p.size;
-        const bool done = found && (m_decision.kind != Decision::StartAt || at < m_decision.start);
-        const bool asked = std::any_of(m_proofs.cbegin(), m_proofs.cend(), [at](const Proof &q) { return q.number == at; });
-        if (done && p.digest != 0 && !asked)
-            m_proofs << Proof{at, p.digest};
+        const bool done = at > 0 && at <= p.number && p.size >= 0 && (m_decision.kind != Decision::StartAt || at < m_decision.start);
+        if (done && p.digest != 0)
+            ask(at, p.digest);
     }
     if (m_proofs.isEmpty())
         settle();
@@ -535,10 +576,10 @@ void SessionStart::endListing(qint64 alikeMessages)
         PendingDeletion p = m_pending[unnamed];
         if (m_alike.contains(p.identity))
             break;
-        // Numbers only ever move down: one that moved up is not the message that was read; nor is one
-        // of another size.
+        // Numbers only ever move down: one that moved up is not the message that was read.
         const qint64 at = m_foundAt.value(unnamed);
-        const qint64 now = at > 0 && at <= p.number && p.size >= 0 && m_sizes.value(at - 1, -1) == p.size ? at : 0;
+        // Of another size, it was proved by its header.
+        const qint64 now = at > 0 && at <= p.number && p.size >= 0 && (m_sizes.value(at - 1, -1) == p.size || p.digest != 0) ? at : 0;
         notePendingLookup(p.number, now);
         if (now == 0) {
             ++gone;
@@ -623,12 +664,13 @@ void SessionStart::settle()
     }
 }
 
-// The names were given anew: none of them proves a message, so the walk reads from message 1 and none
-// of the deletions left is done.
-void SessionStart::settleAnew(const QString &why)
+// The names were given anew, or the messages handled before cannot be proved: none of them proves a
+// message, so the walk reads from message 1 and none of the deletions left is done.
+void SessionStart::namesGivenAnew(const QString &why)
 {
     m_proofs.clear();
     m_proofAt = 0;
+    m_provenNames.clear();
     m_lookup.clear();
     m_foundAt.clear();
     m_digests.fill(0);
@@ -639,55 +681,102 @@ void SessionStart::settleAnew(const QString &why)
     readAgainFrom(1, why);
 }
 
+// The one question of a proof, "is this the message?", answered: the header given is the one read.
+// A TOP that is refused or gives another header proves nothing either way: the message itself (RETR)
+// is asked for then, and for the rest of the session. Only a header that matches proves.
 void SessionStart::headerGiven(quint64 digest)
 {
     if (m_proofAt >= m_proofs.size())
         return;
     const Proof p = m_proofs.at(m_proofAt);
-    if (digest != p.digest) {
-        const QString why = QStringLiteral("header of message ") + str(p.number)
-            + QStringLiteral(" is not that of the message handled before in its place");
-        if (m_sizesOnly)
-            sizesFailed(QStringLiteral(", and the ") + why);
-        else
-            settleAnew(QStringLiteral("The ") + why + QStringLiteral(" under its name and size (names given anew)"));
+    if (digest == p.digest) {
+        if (++m_proofAt == m_proofs.size())
+            proved();
         return;
     }
-    if (++m_proofAt < m_proofs.size())
+    if (!m_provesByMessage) {
+        asksWholeMessages(QStringLiteral("The header of message ") + str(p.number)
+                          + QStringLiteral(" (TOP) is not the one read"));
         return;
-    const qint64 proved = m_proofs.first().number;
-    m_proofs.clear();
-    m_proofAt = 0;
-    if (m_sizesOnly) {
-        m_sizesProven = true;
-        const qint64 start = m_handledCount + 1;
-        m_sink.startLog(QStringLiteral("The server does not name its messages (UIDL); its sizes (LIST) and the header of message ")
-                        + str(proved) + QStringLiteral(" show the ") + str(m_handledCount)
-                        + QStringLiteral(" messages handled before in their places"));
-        startAt(start, m_handedInDoubt && start <= m_listed ? carriedDoubt(start) : QString());
-    } else {
-        settle();
     }
+    notProved(QStringLiteral("the header of message ") + str(p.number)
+              + QStringLiteral(" is not that of the message handled before in its place"));
 }
 
-// A server without TOP: its names and sizes are all there is; without names, nothing proves the start.
 void SessionStart::headerRefused()
 {
-    m_proofs.clear();
-    m_proofAt = 0;
-    if (m_sizesOnly) {
-        sizesFailed(QStringLiteral(", nor gives a message's header (TOP)"));
+    if (m_proofAt >= m_proofs.size())
+        return;
+    const qint64 number = m_proofs.at(m_proofAt).number;
+    if (!m_provesByMessage) {
+        asksWholeMessages(QStringLiteral("The server does not give the header of message ") + str(number) + QStringLiteral(" (TOP)"));
         return;
     }
-    m_sink.startLog(QStringLiteral("The server does not give a message's header (TOP): the messages handled before are known by"
-                                   " their names and sizes alone"));
-    settle();
+    notProved(QStringLiteral("the server does not give message ") + str(number) + QStringLiteral(" (RETR) to prove it by its header"));
 }
+
+// Nothing proves the message asked about (what says why), so no name or size proves one.
+void SessionStart::notProved(const QString &what)
+{
+    if (m_sizesOnly)
+        namesGivenAnew(QStringLiteral("The server does not name its messages (UIDL), and ") + what);
+    else if (m_bySizes)
+        namesGivenAnew(QStringLiteral("No names of the messages handled before were handed on, and ") + what);
+    else
+        namesGivenAnew(what.left(1).toUpper() + what.mid(1)
+                       + QStringLiteral(", so no name and size of the listing proves a message (names given anew)"));
+}
+
+void SessionStart::asksWholeMessages(const QString &why)
+{
+    m_provesByMessage = true;
+    m_sink.startLog(why + QStringLiteral(": the messages handled before are proved by the message itself (RETR)"));
+}
+
+// Every message asked for is the one handled before.
+void SessionStart::proved()
+{
+    const qint64 first = m_proofs.first().number;
+    m_proofs.clear();
+    m_proofAt = 0;
+    if (!m_bySizes) {
+        settle();
+        return;
+    }
+    m_sizesProven = true;
+    const qint64 start = m_handledCount + 1;
+    m_sink.startLog((m_sizesOnly ? QStringLiteral("The server does not name its messages (UIDL); its sizes")
+                                 : QStringLiteral("No names of the messages handled before were handed on; the sizes"))
+                    + QStringLiteral(" (LIST) and the header of message ") + str(first) + QStringLiteral(" show the ")
+                    + str(m_handledCount) + QStringLiteral(" messages handled before in their places"));
+    startAt(start, m_handedInDoubt && start <= m_listed ? carriedDoubt(start) : QString());
+}
+
+namespace {
+
+// A field a server writes to mark a message's state (what was read, its flags, its own numbering):
+// not the message. Only a name of at most 14 characters, before a colon, is looked at.
+bool isMarkField(QByteArrayView line)
+{
+    static constexpr QByteArrayView kMarks[] = {"Status", "X-Status", "X-UID", "X-Keywords", "X-IMAP", "X-IMAPbase", "X-UIDL",
+                                                "Content-Length"};
+    const qsizetype colon = line.first(qMin<qsizetype>(line.size(), 15)).indexOf(':');
+    if (colon <= 0)
+        return false;
+    const QByteArrayView name = line.first(colon);
+    for (const QByteArrayView mark : kMarks)
+        if (name.compare(mark, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
 
 quint64 SessionStart::headerDigest(const QByteArray &text, qsizetype from, qsizetype end)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     qsizetype taken = 0;
+    bool inMark = false; // a mark field's continuation lines are left out with it
     for (qsizetype at = from; at < end && taken < kDigested;) {
         qsizetype eol = text.indexOf('\n', at);
         if (eol < 0 || eol > end)
@@ -696,11 +785,16 @@ quint64 SessionStart::headerDigest(const QByteArray &text, qsizetype from, qsize
         if (lineEnd == at)
             break; // the empty line that ends the header
         const qsizetype first = text[at] == '.' ? at + 1 : at;
-        const qsizetype length = qMin(lineEnd - first, kDigested - taken);
-        hash.addData(QByteArrayView(text.constData() + first, length));
+        const QByteArrayView line(text.constData() + first, lineEnd - first);
+        at = eol + 1;
+        if (!line.startsWith(' ') && !line.startsWith('\t'))
+            inMark = isMarkField(line);
+        if (inMark)
+            continue;
+        const qsizetype length = qMin(line.size(), kDigested - taken);
+        hash.addData(line.first(length));
         hash.addData(QByteArrayView("\n", 1));
         taken += length + 1;
-        at = eol + 1;
     }
     const QByteArray sum = hash.result();
     quint64 digest = 0;
@@ -718,9 +812,11 @@ void SessionStart::messageRead(qint64 number, quint64 digest)
 // ---------------------------------------------------------------------------------------------
 // POP3 without names: the sizes
 
+// Where nothing was handed on, the sizes are still asked for: handed on with the headers read, they
+// let the next session start after what this one handled rather than read it all again.
 bool SessionStart::comparesSizes() const
 {
-    return !m_imap && m_identityStart && m_handledSizes.size() >= m_handledCount;
+    return !m_imap && (m_identityStart ? m_handledSizes.size() >= m_handledCount : m_handledCount == 0);
 }
 
 void SessionStart::sizesOnly()
@@ -733,42 +829,44 @@ void SessionStart::sizesOnly()
 }
 
 // The sizes compared: where they begin with those handled, in their places, the header of the last
-// one read proves them, and the deletions left among them are proved by their own headers.
+// one read proves them, and each of another size and each deletion left among them is proved by its
+// own header.
 void SessionStart::decideBySizes(const Comparison &c)
 {
+    const QString server = m_sizesOnly ? QStringLiteral("The server does not name its messages (UIDL)")
+                                       : QStringLiteral("No names of the messages handled before were handed on");
+    if (m_handledCount == 0 && m_pending.isEmpty()) { // nothing to compare: the number is all there is
+        if (m_deleting)
+            m_sink.startLog(server + QStringLiteral(": a bounce whose deletion the server has not confirmed is read, and listed, again"));
+        return;
+    }
     if (!c.sizesMatch) {
-        sizesFailed(QStringLiteral(", and its sizes (LIST) do not begin with those of the messages handled before"));
+        namesGivenAnew(server + QStringLiteral(", and the sizes (LIST) do not begin with those of the messages handled before"));
         return;
     }
     if (c.proveAt == 0) {
-        sizesFailed(QStringLiteral(", and no message handled before was read to compare its header with"));
+        namesGivenAnew(server + QStringLiteral(", and no message handled before was read to compare its header with"));
         return;
     }
     m_proofs = {Proof{c.proveAt, c.proveDigest}};
     m_proofAt = 0;
+    QSet<qint64> asked{c.proveAt};
+    for (const Proof &p : c.resized) {
+        if (!asked.contains(p.number)) {
+            asked.insert(p.number);
+            m_proofs << p;
+        }
+    }
     for (const PendingDeletion &p : std::as_const(m_pending)) {
-        if (p.number > m_handledCount || p.digest == 0 || m_sizes.value(p.number - 1, -1) != p.size) {
-            sizesFailed(QStringLiteral(", and a deletion left cannot be proved by its header"));
+        if (p.number > m_handledCount || p.digest == 0) {
+            namesGivenAnew(server + QStringLiteral(", and a deletion left cannot be proved by its header"));
             return;
         }
-        if (p.number != c.proveAt)
+        if (!asked.contains(p.number)) {
+            asked.insert(p.number);
             m_proofs << Proof{p.number, p.digest};
+        }
     }
-}
-
-// Nothing proves the messages handled before: the walk reads from message 1, as where names were handed
-// on and the server no longer gives them; the sizes of this listing are handed on to compare with next.
-void SessionStart::sizesFailed(const QString &why)
-{
-    m_proofs.clear();
-    m_proofAt = 0;
-    m_provenNames.clear();
-    m_digests.fill(0);
-    m_identityStart = false;
-    m_unnamedStart = false;
-    m_startCheckDue = false;
-    m_lostBeforeStart = 0;
-    readAgainFrom(1, QStringLiteral("The server does not name its messages (UIDL)") + why);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -924,8 +1022,13 @@ void SessionStart::handOn(MailboxPointerState &state, const Progress &progress) 
     const qint64 below = state.pointer - 1;
     const bool nothingNewHandled = below < progress.start;
     if (sizesKnown()) {
-        // The sizes of this listing, with the names of the messages proved in their places.
-        handOnListing(state, progress, m_sizesProven ? m_provenNames : QList<QByteArray>());
+        // The sizes of this listing, with the names of the messages proved in their places; where
+        // nothing was handed on, only once the walk read from message 1: what lies below a start
+        // taken by number was never seen.
+        if (m_handledCount == 0 && progress.start > 1)
+            given();
+        else
+            handOnListing(state, progress, m_sizesProven ? m_provenNames : QList<QByteArray>());
         return;
     }
     if (!namesComplete()) {

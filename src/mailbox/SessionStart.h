@@ -17,12 +17,14 @@
 // A POP3 name with its size from LIST is a hint: a server may give a gone message's name to another of
 // the same size (a rebuilt index). A listing that gives a handled name another size proves no name, so
 // the walk reads from message 1 and does none of the deletions left; where nothing contradicts, the
-// message the start follows and each deletion left are proved by their header (TOP n 0) before the
-// start or the deletion is taken. A server that refuses TOP is taken at its names and sizes. One that
-// no longer names its messages is compared by its LIST sizes and the header of the last message
-// handled. A session that could not compare hands on the names it was given, so that the doubt lasts
-// until a listing can be compared; a listing where no names were handed on reads from message 1 once.
-// Each doubt is said once, in the log, with where reading again begins.
+// message the start follows, each handled message listed with another size and each deletion left
+// are proved by their header before the start or the deletion is taken: one question, asked of TOP
+// n 0, and of the message itself (RETR) where TOP is refused or gives another header. Only a header
+// that matches proves; anything else reads from message 1. A server that no longer names its
+// messages, or a session given their sizes alone, is compared by the LIST sizes in their places and
+// the same proofs. A session that could not compare hands on the names it was given, so that the
+// doubt lasts until a listing can be compared; a listing where no names were handed on reads from
+// message 1 once. Each doubt is said once, in the log, with where reading again begins.
 class SessionStart
 {
 public:
@@ -78,21 +80,26 @@ public:
     // The server named no message (UIDL), sized none (LIST) or left some out; what says which, as in
     // "does not name its messages (UIDL)".
     void namesRefused(const QString &what);
-    // POP3, UIDL refused: true where sizes were handed on to compare a LIST listing with; sizesOnly()
-    // then says that the listing to come is of sizes alone.
+    // POP3, UIDL refused: true where a LIST listing is to be asked for, to compare with the sizes handed
+    // on, or, where nothing was handed on, to hand its sizes on; sizesOnly() then says that the listing
+    // to come is of sizes alone.
     bool comparesSizes() const;
     void sizesOnly();
 
-    // POP3, after the comparison: the message whose header is to be asked for next (TOP n 0), 0 when
-    // none is; the answer is the digest of the header given, or a refusal. The start and the deletions
-    // left are decided once no header is due.
+    // POP3, after the comparison: the message whose header is to be asked for next, 0 when none is;
+    // asked of TOP n 0, or of the message itself (RETR n) where provesByMessage(). The answer is the
+    // digest of the header given, or a refusal. The start and the deletions left are decided once no
+    // header is due.
     qint64 toProve() const { return m_proofAt < m_proofs.size() ? m_proofs.at(m_proofAt).number : 0; }
+    bool provesByMessage() const { return m_provesByMessage; }
     void headerGiven(quint64 digest);
     void headerRefused();
     // What proves a message: a digest of its header as the server sends it for RETR and for TOP n 0,
     // text from..end being the message's lines, dot-stuffed, each with its line end. The header's
     // lines up to the first empty one count, each without its line end (CR LF or LF alike) and its
-    // stuffed dot, at most kDigested bytes of them: the first eight bytes of their SHA-256, never 0.
+    // stuffed dot, at most kDigested bytes of them, but for the fields a server writes to mark what it
+    // served (Status, X-Status, X-UID, X-Keywords, X-IMAP, X-IMAPbase, X-UIDL, Content-Length): the
+    // first eight bytes of their SHA-256, never 0.
     static constexpr qsizetype kDigested = 64 * 1024;
     static quint64 headerDigest(const QByteArray &text, qsizetype from, qsizetype end);
     // POP3: message number was read in this session, its header of that digest.
@@ -152,9 +159,11 @@ private:
     Decision decide(const Comparison &c) const;
     void proveStart(const Comparison &c);
     void decideBySizes(const Comparison &c);
+    void asksWholeMessages(const QString &why);
+    void notProved(const QString &what);
+    void proved();
     void settle();
-    void settleAnew(const QString &why);
-    void sizesFailed(const QString &why);
+    void namesGivenAnew(const QString &why);
     void startAt(qint64 start, const QString &doubt = QString());
     bool namesComplete() const;
     bool sizesKnown() const { return m_sizesOnly && m_namesListed && m_sized == m_listed && m_sizes.size() == m_listed; }
@@ -201,9 +210,12 @@ private:
     qint64 m_alikeMessages = 0;
     QList<Proof> m_proofs;
     qsizetype m_proofAt = 0;
+    bool m_provesByMessage = false; // TOP was refused or gave another header: RETR proves
     // POP3, UIDL refused: the listing is of sizes alone; proven, the first m_handledCount messages are
-    // those handled before, and the names of those that had one are kept.
+    // those handled before, and the names of those that had one are kept. m_bySizes: the comparison goes
+    // by the sizes in their places (UIDL refused, or no names handed on with the sizes).
     bool m_sizesOnly = false;
+    bool m_bySizes = false;
     bool m_sizesProven = false;
     QList<QByteArray> m_provenNames;
     // POP3: the listing once QUIT has removed this session's deletions, and how many stand below the start.

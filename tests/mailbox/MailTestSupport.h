@@ -14,6 +14,7 @@
 #include <QHostAddress>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -288,6 +289,9 @@ public:
     QList<QByteArray> uids;     // each message's identity, given as it is first seen
     bool uidl = true;           // false: a server without UIDL
     bool top = true;            // false: a server without TOP
+    int topRefusals = 0;        // the next TOP commands refused, where there is TOP
+    bool topExtraLine = false;  // TOP's header holds a line that RETR's lacks
+    bool marksServed = false;   // a message served by RETR gains a Status line at the QUIT after it
     bool listAll = true;        // false: LIST without a number is refused
     QList<qsizetype> leftOut;   // numbers (from 1) the UIDL listing leaves out
     QByteArray greetingLine = "+OK ready <1896.697170952@dbc.mtview.ca.us>\r\n";
@@ -297,6 +301,7 @@ public:
     {
         server.greeting = [this] {
             marked = QList<bool>(messages.size(), false);
+            served.clear();
             nameMessages();
             return Reply::send(greetingLine);
         };
@@ -338,7 +343,19 @@ private:
             uids << prefix + QByteArray::number(++lastUid);
     }
 
+    // A message as the server gives it: a Status line after its first once it was served, whatever
+    // becomes of the list it is stored in.
+    QByteArray shown(qsizetype n) const
+    {
+        QByteArray m = messages[n - 1];
+        if (markedContents.contains(m))
+            m.insert(m.indexOf("\r\n") + 2, "Status: RO\r\n");
+        return m;
+    }
+
     QByteArray prefix = "uid-";
+    QSet<QByteArray> markedContents;
+    QList<QByteArray> served; // by RETR, in the connection under way
 
     Reply answer(int connection, const QByteArray &line)
     {
@@ -353,26 +370,33 @@ private:
         if (cmd == "STAT")
             return Reply::send("+OK " + QByteArray::number(messages.size()) + " 999\r\n");
         if (cmd == "LIST" && n >= 1 && n <= messages.size())
-            return Reply::send("+OK " + QByteArray::number(n) + ' ' + QByteArray::number(messages[n - 1].size()) + "\r\n");
+            return Reply::send("+OK " + QByteArray::number(n) + ' ' + QByteArray::number(shown(n).size()) + "\r\n");
         if (cmd == "LIST" && !line.contains(' ') && listAll) {
             QByteArray listing = "+OK " + QByteArray::number(messages.size()) + " messages\r\n";
             for (qsizetype i = 0; i < messages.size(); ++i)
                 if (!marked.value(i))
-                    listing += QByteArray::number(i + 1) + ' ' + QByteArray::number(messages[i].size()) + "\r\n";
+                    listing += QByteArray::number(i + 1) + ' ' + QByteArray::number(shown(i + 1).size()) + "\r\n";
             return Reply::send(listing + ".\r\n");
         }
-        if (cmd == "RETR" && n >= 1 && n <= messages.size())
-{
-            QByteArray body = stuffed(messages[n - 1]);
+        if (cmd == "RETR" && n >= 1 && n <= messages.size()) {
+            served << messages[n - 1];
+            const QByteArray message = shown(n);
+            QByteArray body = stuffed(message);
             if (!body.isEmpty() && !body.endsWith("\r\n"))
                 body += "\r\n";
-            return Reply::send("+OK " + QByteArray::number(messages[n - 1].size()) + " octets\r\n" + body + ".\r\n");
+            return Reply::send("+OK " + QByteArray::number(message.size()) + " octets\r\n" + body + ".\r\n");
+        }
+        if (cmd == "TOP" && top && topRefusals > 0) {
+            --topRefusals;
+            return Reply::send("-ERR Try again later\r\n");
         }
         if (cmd == "TOP" && top && n >= 1 && n <= messages.size()) {
             // The header and its empty line, as the message has them; the whole of one without.
-            QByteArray head = messages[n - 1];
+            QByteArray head = shown(n);
             const qsizetype blank = head.indexOf("\r\n\r\n");
             head.truncate(blank < 0 ? head.size() : blank + 4);
+            if (topExtraLine)
+                head.insert(head.indexOf("\r\n") + 2, "X-Top-Note: header only\r\n");
             head = stuffed(head);
             if (!head.isEmpty() && !head.endsWith("\r\n"))
                 head += "\r\n";
@@ -401,6 +425,10 @@ private:
                     uids.removeAt(i);
                 }
             }
+            if (marksServed)
+                for (const QByteArray &m : std::as_const(served))
+                    markedContents.insert(m);
+            served.clear();
             marked = QList<bool>(messages.size(), false);
             return Reply::dropAfter("+OK Logging out.\r\n");
         }

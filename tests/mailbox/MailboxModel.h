@@ -1,12 +1,15 @@
 #pragma once
 // Where a mailbox session starts, held to a model of the mailbox. A sequence of steps (messages that
 // arrive, of sizes that repeat; another client's deletions, flags and, during an IMAP session,
-// expunges; the server renaming its messages, naming them anew, adding a header line; sessions whose
-// listing is answered, refused or partial, cut at any command, with a command refused once or a stall
-// until the time-out, listings out of order or past the count) is played against a SimulatedMailbox,
+// expunges, and copies of a message byte for byte; the server renaming its messages, naming them anew,
+// adding a header line, marking what it served, answering TOP with a line RETR lacks or listing sizes
+// other than the octets it sends; sessions whose listing is answered, refused or partial, cut at any
+// command, with a command refused once or a stall until the time-out, listings out of order or past
+// the count) is played against a SimulatedMailbox,
 // with real sessions driven as the window drives them, each starting from what the last one handed
 // on. Then:
-// - no message is deleted by our client that it did not read as that very message, and judge a bounce;
+// - no message is deleted by our client that it did not read (that message, or a copy of it byte for
+//   byte: what it holds is what counts) and judge a bounce;
 // - a message is read again only after a doubt the connection log said since it was read (a bounce
 //   whose deletion may have been left: since the session that read it began), save where the
 //   README says it is read again: a POP3 QUIT left unanswered (from the first message marked on);
@@ -17,9 +20,7 @@
 //   command and did not go by number (a server that names nothing, where nothing was named before: a
 //   documented limit), and, after two closing sessions, every one left;
 // - a session over a mailbox unchanged since a clean one reads nothing again, also where the server
-//   no longer names its messages but gives their sizes and headers (POP3);
-// - where the server refuses TOP, a new message under the name and size of one read before may be
-//   taken as that one: the README's limit, accepted only there.
+//   no longer names its messages but gives their sizes and headers (POP3).
 // The suite plays fixed seeds (stepsForSeed); the fuzz target plays its input as the steps.
 
 #include "MailTestSupport.h"
@@ -57,8 +58,10 @@ public:
     // (POP3 without UIDL, IMAP without UIDs), bits 3-4 the POP3 deletion budget of a connection,
     // bit 5 IMAP refusals answered BAD rather than NO, bit 6 a POP3 server without TOP, bit 7 POP3 names
     // long and of odd characters.
-    enum Op : quint8 { Arrive, OtherDeletes, OtherExpunges, Rebuild, Rename, ShareName, Move, Session, Quirks, AddHeaderLine, OtherFlags };
-    static constexpr int kOps = 11;
+    enum Op : quint8 {
+        Arrive, OtherDeletes, OtherExpunges, Rebuild, Rename, ShareName, Move, Session, Quirks, AddHeaderLine, OtherFlags, Server, Copy
+    };
+    static constexpr int kOps = 13;
     enum Cut : quint8 { NoCut, Dropped, Cancel, CancelTwice };
     // The command a session's quirk refuses once (or, Stall, where the server falls silent).
     enum Refused : quint8 { NoRefusal, Fetch, Deletion, TopOrUidStore, ListOrUidFetch, UidlOrFetchUid, StatOrExpunge, Stall };
@@ -74,6 +77,10 @@ public:
         QRandomGenerator rng(seed);
         const auto chance = [&rng](int percent) { return int(rng.bounded(100)) < percent; };
         const auto below = [&rng](int n) { return quint32(rng.bounded(n)); };
+        // The server's ways and copies come from a stream of their own, so that a seed draws the same
+        // sessions and doings of others as before they were drawn.
+        QRandomGenerator more(seed ^ 0x5eed5eedu);
+        const auto moreChance = [&more](int percent) { return int(more.bounded(100)) < percent; };
         QByteArray out;
         quint8 settings = 0;
         settings |= chance(50) ? 1 : 0;
@@ -125,7 +132,11 @@ public:
         const auto anyCut = [&] { return chance(40) ? NoCut : Cut(1 + below(3)); };
         for (int i = 1 + int(below(2)); i > 0; --i)
             arrive(3 + int(below(6)));
+        if (moreChance(30))
+            step(Server, 1 + more.bounded(7), 0);
         for (int round = 2 + int(below(4)); round > 0; --round) {
+            if (moreChance(12))
+                step(Copy, 0, more.bounded(256));
             const int pick = int(below(100));
             if (pick < 20) { // cut with deletions left; others delete; names given anew; new mail
                 session(0, chance(75) ? CancelTwice : Dropped, 6);
@@ -214,6 +225,9 @@ public:
     //   command 2 + (b >> 4), on the message at 1 + (b >> 4) % size.
     // AddHeaderLine (POP3): the message at 1 + b % size gains a header line (another size and header).
     // OtherFlags (IMAP): 1 + a % 4 messages from 1 + b % size flagged \Deleted and left.
+    // Server (POP3), from now on: a message served by RETR marked at the QUIT after it where a % 2; TOP
+    //   with a header line RETR lacks where (a >> 1) % 2; sizes listed other than RETR's where (a >> 2) % 2.
+    // Copy: another client copies the message at 1 + b % size to the end.
     // Two uncut sessions with the listing answered close every sequence.
     static Outcome play(const QByteArray &steps)
     {
@@ -248,16 +262,25 @@ private:
     struct Known {
         bool bounce = false;
         int reads = 0;
-        qint64 lastReadLog = -1;      // the connection log's length (over all runs) when it was last read
-        qint64 lastReadRunStart = -1; // the log's length when the run that last read it began
+        // The latest reads, one for each message that held it (copies): a read past them repeats the
+        // earliest.
+        struct Read {
+            qint64 log = -1;      // the connection log's length (over all runs) when it was read
+            qint64 runStart = -1; // the log's length when the run that read it began
+            int moves = 0;        // m_moves then
+        };
+        QList<Read> latest;
         // Read again without a doubt said, once, by whichever later session first gets that far (one
         // cut before it does not use it up): its deletion may have been left unnamed (a listing that
         // did not name every message by a name of its own: from the first such deletion on, the next
         // session reads again), or marked where QUIT went unanswered.
-        bool mayReadAgain = false;
+        // Counted for each copy.
+        int mayReadAgain = 0;
         bool byOther = false;   // removed or flagged by another client
+        bool passedForACopy = false; // stood before a copy taken for the last message handled
         int movedAt = 0;        // the last move that shifted it (m_moves then)
-        int movesAtRead = 0;    // m_moves when it was last read
+        int copies = 1;         // messages that ever held it
+        int unread = 1;         // of them, those not yet read: a read is taken as one of theirs first
     };
 
     explicit MailboxModel(const QByteArray &steps)
@@ -276,7 +299,7 @@ private:
         m_box.onDeleted = [this](const ModelMessage &m) { deletedByUs(m); };
         m_box.onQuitUnanswered = [this](const QList<qint64> &ids) {
             for (const qint64 id : ids)
-                m_known[id].mayReadAgain = true;
+                m_known[id].mayReadAgain = qMin(m_known[id].mayReadAgain + 1, m_known[id].copies);
         };
     }
 
@@ -305,7 +328,7 @@ private:
         if (m_neverNames || m_hung)
             return;
         for (const ModelMessage &m : m_box.messages())
-            if (m.bounce && m_known[m.id].reads == 0 && !takenAsReadOne(m))
+            if (m.bounce && m_known[m.id].reads == 0 && !m_known[m.id].passedForACopy)
                 fault(QStringLiteral("bounce #%1 is still in the mailbox after the closing sessions and was never read").arg(m.id));
     }
 
@@ -412,6 +435,26 @@ private:
             m_box.addHeaderLine(at);
             note(QStringLiteral("the server adds a header line to message %1 (%2 octets now)").arg(at).arg(m_box.messages()[at - 1].text.size()));
             break;
+        case Server:
+            if (m_box.imap())
+                break;
+            m_box.marksServed = a & 1;
+            m_box.topExtraLine = a & 2;
+            m_box.listSkewed = a & 4;
+            note(QStringLiteral("the server from now on:%1%2%3")
+                     .arg(m_box.marksServed ? QStringLiteral(" marks what it served at QUIT") : QString(),
+                          m_box.topExtraLine ? QStringLiteral(" TOP gives a line RETR lacks") : QString(),
+                          m_box.listSkewed ? QStringLiteral(" lists sizes other than RETR's") : QString()));
+            break;
+        case Copy: {
+            if (size < 1)
+                break;
+            const qint64 id = m_box.copy(at);
+            ++m_known[id].copies;
+            ++m_known[id].unread;
+            note(QStringLiteral("another client copies message %1 (%2)").arg(at).arg(label(id)));
+            break;
+        }
         case OtherFlags: {
             if (!m_box.imap() || size < 1)
                 break;
@@ -508,11 +551,27 @@ private:
                 && (shape.listing != SimulatedMailbox::Listing::Answered || quirks.sizes != SimulatedMailbox::Listing::Answered));
         // Over a mailbox unchanged since a clean session, nothing is read again where the server names
         // its messages, or gives their sizes and headers.
-        // (Not where the server names them again after a session that could not: what that one read is
-        // read again once, as said.)
-        const bool unchangedSince = m_lastClean && !m_changed && clean && !m_box.imap() && !m_box.topRefused
+        // (Not where the server names them again after a session that could not: names it changed
+        // before that one are seen now, and what they leave in doubt is read again once, as said.)
+        const bool unchangedSince = m_lastClean && !m_changed && clean && !m_box.imap()
             && shape.listing != SimulatedMailbox::Listing::Partial && !given.handledInDoubt
             && !(m_lastListing == SimulatedMailbox::Listing::Refused && shape.listing == SimulatedMailbox::Listing::Answered);
+        // Compared by sizes alone, the last message handled is known by its header: a byte-identical
+        // copy of it that takes its place, once it and messages before it went, is taken for it, and
+        // what came between is passed over (the README's limit).
+        if (!m_box.imap() && given.handledCount > 0 && (shape.listing == SimulatedMailbox::Listing::Refused || given.handled.size() < given.handledCount)
+            && given.handledCount <= qMin(m_box.messages().size(), m_handledAt.size())) {
+            const ModelMessage &last = m_box.messages()[given.handledCount - 1];
+            const auto [lastKey, lastId] = m_handledAt[given.handledCount - 1];
+            if (last.key != lastKey && last.id == lastId) {
+                QSet<qint64> handledKeys;
+                for (const auto &[key, id] : std::as_const(m_handledAt))
+                    handledKeys.insert(key);
+                for (qsizetype p = 0; p + 1 < given.handledCount; ++p)
+                    if (!handledKeys.contains(m_box.messages()[p].key))
+                        m_known[m_box.messages()[p].id].passedForACopy = true;
+            }
+        }
         m_changed = false;
         const qsizetype againBefore = m_readsAgain;
         QList<qint64> bouncesAtStart;
@@ -613,8 +672,12 @@ private:
         }
         m_box.hangUpAll();
         m_logCount = runStart + d.handler.logs.size();
-        if (d.handler.events.filter(QRegularExpression(QStringLiteral("^pointer:"))).size() > 0)
+        if (d.handler.events.filter(QRegularExpression(QStringLiteral("^pointer:"))).size() > 0) {
             m_kept = d.handler.lastState;
+            m_handledAt.clear();
+            for (qsizetype p = 0; p < qMin<qint64>(m_kept.handledCount, m_box.messages().size()); ++p)
+                m_handledAt << std::pair{m_box.messages()[p].key, m_box.messages()[p].id};
+        }
         bool failed = false;
         for (const QString &e : d.handler.statuses()) {
             if (e.startsWith(QLatin1String("-1:"))) {
@@ -651,7 +714,7 @@ private:
         if (!clean || failed || byNumber || m_hung)
             return;
         for (const qint64 id : std::as_const(bouncesAtStart))
-            if (m_known[id].reads == 0 && !m_known[id].byOther && !takenAsReadOne(id))
+            if (m_known[id].reads == 0 && !m_known[id].byOther && !m_known[id].passedForACopy)
                 fault(QStringLiteral("bounce #%1 was in the mailbox at the start of session %2, which ran uncut and not by number, and "
                                      "was never read")
                           .arg(id)
@@ -669,43 +732,37 @@ private:
             return false;
         }
         Known &k = m_known[id];
-        if (k.reads > 0) {
-            ++m_readsAgain;
+        bool said = false;
+        bool moved = false;
+        if (!k.latest.isEmpty()) {
+            const Known::Read &repeated = k.latest.first();
             // A bounce whose deletion may have been left to this session is read again after a doubt
             // said in the session that read it; anything else after one said since.
-            const bool said = m_lastDoubt > k.lastReadLog
-                || (k.bounce && m_settings.DeleteBounces && m_lastDoubt >= k.lastReadRunStart);
+            said = m_lastDoubt > repeated.log || (k.bounce && m_settings.DeleteBounces && m_lastDoubt >= repeated.runStart);
             // Going by number, a message the server moved since is, to the session, another one.
-            const bool moved = m_byNumber && k.movedAt > k.movesAtRead;
-            if (!said && !k.mayReadAgain && !moved)
+            moved = m_byNumber && k.movedAt > repeated.moves;
+        }
+        const bool excused = said || k.mayReadAgain > 0 || moved;
+        // Copies cannot be told apart: a read is one of an unread copy's unless it may be a read again.
+        if (k.unread > 0 && !(excused && !k.latest.isEmpty())) {
+            --k.unread;
+            *reads << label(id);
+        } else {
+            ++m_readsAgain;
+            if (!excused)
                 fault(QStringLiteral("%1 was read again in session %2 without a doubt said in the log").arg(label(id)).arg(m_runs));
             *reads << label(id) + (moved && !said ? QStringLiteral(" (again, moved)") : QStringLiteral(" (again)"));
-        } else {
-            *reads << label(id);
         }
         ++k.reads;
-        k.lastReadLog = logNow;
-        k.lastReadRunStart = runStart;
-        k.movesAtRead = m_moves;
-        k.mayReadAgain = !m_namedAll && m_settings.DeleteBounces;
-        for (const ModelMessage &m : m_box.messages())
-            if (m.id == id)
-                m_readNames.insert(m.name + ' ' + QByteArray::number(m.text.size()));
+        k.latest << Known::Read{logNow, runStart, m_moves};
+        if (k.latest.size() > k.copies)
+            k.latest.removeFirst();
+        const bool mayAgain = !m_namedAll && m_settings.DeleteBounces;
+        if (k.copies == 1)
+            k.mayReadAgain = mayAgain ? 1 : 0;
+        else
+            k.mayReadAgain = qBound(0, k.mayReadAgain - (excused && !said && !moved ? 1 : 0) + (mayAgain ? 1 : 0), k.copies);
         return k.bounce;
-    }
-
-    // Where the server refuses TOP, a message listed under the name and size of one read before may be
-    // taken as that one (the README's limit).
-    bool takenAsReadOne(const ModelMessage &m) const
-    {
-        return m_box.topRefused && m_readNames.contains(m.name + ' ' + QByteArray::number(m.text.size()));
-    }
-    bool takenAsReadOne(qint64 id) const
-    {
-        for (const ModelMessage &m : m_box.messages())
-            if (m.id == id)
-                return takenAsReadOne(m);
-        return false;
     }
 
     void deletedByUs(const ModelMessage &m)
@@ -714,7 +771,7 @@ private:
         m_deletedNow << label(m.id);
         if (!m_settings.DeleteBounces)
             fault(QStringLiteral("%1 was deleted with deletion off").arg(label(m.id)));
-        else if (k.reads == 0 && !takenAsReadOne(m))
+        else if (k.reads == 0)
             fault(QStringLiteral("%1 was deleted by our client and never read").arg(label(m.id)));
         else if (!k.bounce)
             fault(QStringLiteral("%1, kept mail, was deleted by our client").arg(label(m.id)));
@@ -763,8 +820,8 @@ private:
     cServerSettings m_settings;
     bool m_neverNames = false;
     MailboxPointerState m_kept; // what the window keeps between sessions
+    QList<std::pair<qint64, qint64>> m_handledAt; // key and identity of each message m_kept counts handled (POP3)
     QHash<qint64, Known> m_known;
-    QSet<QByteArray> m_readNames; // "name size" of every message when it was read (POP3)
     SessionQuirks m_quirks;       // for the next session
     qint64 m_logCount = 0;  // connection-log lines of all runs so far
     qint64 m_lastDoubt = -1; // where the last doubt was said among them

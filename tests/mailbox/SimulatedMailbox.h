@@ -5,8 +5,11 @@
 // one template do, so a name with its size does not tell two messages apart; their headers do. Between
 // sessions another client adds, deletes and expunges; the server may refuse or cut its listings, give
 // one name to two messages, reorder or rename them, rebuild its index and name them anew from 1, or add
-// a header line to a message it served (another size). During a session it may refuse one command,
-// stall, list out of order or past its count, and (IMAP) tell another client's expunge or flag.
+// a header line to a message (another size and header). Another client may copy a message, byte for
+// byte. The server may mark what it served (a Status line at the QUIT after it, as mbox servers do),
+// answer TOP with a header line RETR lacks, or list sizes other than the octets RETR sends. During a
+// session it may refuse one command, stall, list out of order or past its count, and (IMAP) tell
+// another client's expunge or flag.
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -21,7 +24,8 @@
 #include <utility>
 
 struct ModelMessage {
-    qint64 id = 0; // the model's own identity, never given again; the text carries it
+    qint64 id = 0;  // the model's identity of what the message holds, carried in its text: a copy shares it
+    qint64 key = 0; // this very message's, never given again
     bool bounce = false;
     QByteArray name;      // POP3: its UIDL
     qint64 uid = 0;       // IMAP: its UID under the mailbox's UIDVALIDITY
@@ -66,6 +70,9 @@ public:
     // server that takes a fetch of UIDs alone as a UID command); else only where RFC 3501 allows.
     bool eagerExpunge = false;
     bool oddNames = false; // POP3: names given from now on are long and of odd characters
+    bool marksServed = false;  // POP3: a message served by RETR gains "Status: RO" at the QUIT after it
+    bool topExtraLine = false; // POP3: TOP's header holds a line that RETR's lacks
+    bool listSkewed = false;   // POP3: sizes are given as stored with LF line ends, not as RETR sends them
 
     // Each command line, before it is answered.
     std::function<Fate(const QByteArray &line)> onCommand;
@@ -81,6 +88,7 @@ public:
     {
         ModelMessage m;
         m.id = ++m_lastId;
+        m.key = ++m_lastKey;
         m.bounce = bounce;
         m.uid = m_uidNext++;
         m.name = nameFor(m_nameNext++);
@@ -90,6 +98,25 @@ public:
         m_messages << m;
         return m.id;
     }
+
+    // Another client copies the message at position (from 1) to the end, byte for byte: a message of its
+    // own, with a name (IMAP: a UID) of its own. Returns the copy's identity (the original's), 0 for none.
+    qint64 copy(qsizetype position)
+    {
+        if (position < 1 || position > m_messages.size())
+            return 0;
+        ModelMessage m = m_messages[position - 1];
+        m.key = ++m_lastKey;
+        m.uid = m_uidNext++;
+        m.name = nameFor(m_nameNext++);
+        m.flagged = false;
+        m.gone = false;
+        m_messages << m;
+        return m.id;
+    }
+
+    // The size the server gives for a message in its listings and STAT.
+    qint64 listedSize(const ModelMessage &m) const { return m.text.size() - (listSkewed ? m.text.count("\r\n") : 0); }
 
     // Removes the messages at these positions (from 1), as a move to another folder does.
     QList<ModelMessage> removeAt(QList<qsizetype> positions)
@@ -166,12 +193,12 @@ public:
             m_messages.move(from - 1, to - 1);
     }
 
-    // POP3: the server adds a header line to the message at position, as one that marks what was
-    // read does: its size and its header change, its name stays.
+    // POP3: the server adds a header line to the message at position, as a filter on it does: its size
+    // and its header change, its name stays.
     void addHeaderLine(qsizetype position)
     {
         if (position >= 1 && position <= m_messages.size())
-            m_messages[position - 1].text.prepend("Status: RO\r\n");
+            m_messages[position - 1].text.prepend("X-Spam-Level: **\r\n");
     }
 
     bool namesUnique() const
@@ -199,7 +226,8 @@ private:
     struct Connection {
         QPointer<QTcpSocket> socket;
         QByteArray buffer;
-        QList<qint64> marked; // POP3: DELE marks, by model identity
+        QList<qint64> marked; // POP3: DELE marks, by key
+        QList<qint64> served; // POP3: messages served by RETR, by key
         bool ended = false;
         bool stalled = false;
     };
@@ -224,7 +252,7 @@ private:
     void accept(QTcpSocket *socket)
     {
         const qsizetype index = m_connections.size();
-        m_connections.append(Connection{socket, {}, {}, false, false});
+        m_connections.append(Connection{socket, {}, {}, {}, false, false});
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1); // each reply out at once
         QObject::connect(socket, &QTcpSocket::readyRead, this, [this, index] { read(index); });
         send(index, m_imap ? "* OK [CAPABILITY IMAP4rev1] model ready\r\n" : "+OK model ready <1896.697170952@model.example>\r\n");
@@ -289,15 +317,15 @@ private:
     {
         QList<qint64> out;
         for (const ModelMessage &m : m_messages)
-            if (!out.isEmpty() || marked.contains(m.id))
+            if (!out.isEmpty() || marked.contains(m.key))
                 out << m.id;
         return out;
     }
 
-    qsizetype positionOf(qint64 id) const
+    qsizetype positionOf(qint64 key) const
     {
         for (qsizetype i = 0; i < m_messages.size(); ++i)
-            if (m_messages[i].id == id)
+            if (m_messages[i].key == key)
                 return i + 1;
         return 0;
     }
@@ -336,7 +364,7 @@ private:
         const QByteArray cmd = w.value(0).toUpper();
         const bool hasArg = w.size() > 1;
         const qsizetype n = w.value(1).toLongLong();
-        const bool valid = n >= 1 && n <= m_messages.size() && !c.marked.contains(m_messages[n - 1].id);
+        const bool valid = n >= 1 && n <= m_messages.size() && !c.marked.contains(m_messages[n - 1].key);
         const auto ok = [&](const QByteArray &rest) { send(index, "+OK" + (rest.isEmpty() ? QByteArray() : " " + rest) + "\r\n"); };
         const auto err = [&](const QByteArray &why) { send(index, "-ERR " + why + "\r\n"); };
         const QByteArray above = QByteArray::number(m_messages.size() + 1) + ' ';
@@ -346,9 +374,9 @@ private:
             qint64 count = 0;
             qint64 bytes = 0;
             for (const ModelMessage &m : std::as_const(m_messages))
-                if (!c.marked.contains(m.id)) {
+                if (!c.marked.contains(m.key)) {
                     ++count;
-                    bytes += m.text.size();
+                    bytes += listedSize(m);
                 }
             ok(QByteArray::number(count) + ' ' + QByteArray::number(bytes));
         } else if (cmd == "LIST" && !hasArg && sizes == Listing::Refused) {
@@ -356,19 +384,19 @@ private:
         } else if (cmd == "LIST" && !hasArg) {
             QList<QByteArray> lines;
             for (qsizetype i = 0; i < m_messages.size(); ++i)
-                if (!c.marked.contains(m_messages[i].id) && listed(i + 1, sizes))
-                    lines << QByteArray::number(i + 1) + ' ' + QByteArray::number(m_messages[i].text.size()) + "\r\n";
+                if (!c.marked.contains(m_messages[i].key) && listed(i + 1, sizes))
+                    lines << QByteArray::number(i + 1) + ' ' + QByteArray::number(listedSize(m_messages[i])) + "\r\n";
             if (aboveCount)
-                lines << above + QByteArray::number(m_lastGone.text.isEmpty() ? 600 : m_lastGone.text.size()) + "\r\n";
+                lines << above + QByteArray::number(m_lastGone.text.isEmpty() ? 600 : listedSize(m_lastGone)) + "\r\n";
             send(index, "+OK scan listing follows\r\n" + ordered(lines) + ".\r\n");
         } else if (cmd == "LIST") {
-            valid ? ok(QByteArray::number(n) + ' ' + QByteArray::number(m_messages[n - 1].text.size())) : err("No such message");
+            valid ? ok(QByteArray::number(n) + ' ' + QByteArray::number(listedSize(m_messages[n - 1]))) : err("No such message");
         } else if (cmd == "UIDL" && listing == Listing::Refused) {
             err("Unknown command");
         } else if (cmd == "UIDL" && !hasArg) {
             QList<QByteArray> lines;
             for (qsizetype i = 0; i < m_messages.size(); ++i)
-                if (!c.marked.contains(m_messages[i].id) && listed(i + 1, listing))
+                if (!c.marked.contains(m_messages[i].key) && listed(i + 1, listing))
                     lines << QByteArray::number(i + 1) + ' ' + m_messages[i].name + "\r\n";
             if (aboveCount)
                 lines << above + (m_lastGone.name.isEmpty() ? QByteArray("ZZ") : m_lastGone.name) + "\r\n";
@@ -385,23 +413,33 @@ private:
                 for (qint64 k = w.value(2).toLongLong(); k > 0 && end < text.size(); --k)
                     end = text.indexOf("\r\n", end) + 2;
                 text.truncate(end);
+                if (topExtraLine)
+                    text.insert(body - 2, "X-Top-Note: header only\r\n");
+            } else if (!c.served.contains(m_messages[n - 1].key)) {
+                c.served << m_messages[n - 1].key;
             }
             send(index, "+OK " + QByteArray::number(text.size()) + " octets\r\n" + stuffed(text) + ".\r\n");
         } else if (cmd == "DELE" && valid) {
-            c.marked << m_messages[n - 1].id;
+            c.marked << m_messages[n - 1].key;
             ok("Marked to be deleted.");
         } else if (cmd == "RSET") {
             c.marked.clear();
             ok(QByteArray());
         } else if (cmd == "QUIT") {
             const QList<qint64> marked = std::exchange(c.marked, {});
-            for (const qint64 id : marked) {
-                const qsizetype at = positionOf(id);
+            for (const qint64 key : marked) {
+                const qsizetype at = positionOf(key);
                 if (at == 0)
                     continue;
                 const ModelMessage gone = m_messages.takeAt(at - 1);
                 if (onDeleted)
                     onDeleted(gone);
+            }
+            // What was served and stays is marked as read, once.
+            for (const qint64 key : std::exchange(c.served, {})) {
+                const qsizetype at = marksServed ? positionOf(key) : 0;
+                if (at > 0 && !m_messages[at - 1].text.startsWith("Status: RO\r\n"))
+                    m_messages[at - 1].text.prepend("Status: RO\r\n");
             }
             ok("Logging out, messages deleted.");
             hangUp(index);
@@ -560,6 +598,7 @@ private:
     QList<ModelMessage> m_messages;
     ModelMessage m_lastGone; // what a listing past the count names
     qint64 m_lastId = 0;
+    qint64 m_lastKey = 0;
     qint64 m_uidNext = 1;
     qint64 m_uidValidity = 1700000001;
     qint64 m_nameNext = 1;

@@ -53,6 +53,48 @@ QByteArray imapAnswer(int n, const QByteArray &stored)
     return "* " + QByteArray::number(n) + " FETCH (RFC822 {" + QByteArray::number(stored.size()) + "}\r\n" + stored + ")\r";
 }
 
+// A POP3 server without TOP (RFC 1939 makes it optional): dovecot behind a relay on loopback that
+// answers TOP itself with -ERR and passes every other line through, both ways.
+class TopRefusingRelay : public QObject
+{
+public:
+    explicit TopRefusingRelay(quint16 target) : m_target(target)
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *client = m_server.nextPendingConnection())
+                relay(client);
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+
+private:
+    void relay(QTcpSocket *client)
+    {
+        auto *server = new QTcpSocket(client);
+        auto *pending = new QByteArray;
+        connect(client, &QObject::destroyed, this, [pending] { delete pending; });
+        connect(server, &QTcpSocket::readyRead, client, [client, server] { client->write(server->readAll()); });
+        connect(client, &QTcpSocket::readyRead, server, [client, server, pending] {
+            *pending += client->readAll();
+            for (qsizetype eol; (eol = pending->indexOf("\r\n")) >= 0;) {
+                const QByteArray line = pending->left(eol + 2);
+                pending->remove(0, eol + 2);
+                if (line.toUpper().startsWith("TOP "))
+                    client->write("-ERR Unknown command: TOP\r\n");
+                else
+                    server->write(line);
+            }
+        });
+        connect(server, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
+        connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+        server->connectToHost(QHostAddress::LocalHost, m_target);
+    }
+
+    QTcpServer m_server;
+    quint16 m_target;
+};
+
 } // namespace
 
 class TestDovecot : public QObject
@@ -356,6 +398,13 @@ QByteArray kept(int n)
         + QByteArray::number(n) + "\r\n";
 }
 
+// The user's own mail of a bounce's size.
+QByteArray keptOfSize(int n, qsizetype size)
+{
+    const QByteArray head = kept(n).chopped(2);
+    return head + QByteArray(qMax<qsizetype>(0, size - head.size() - 2), 'x') + "\r\n";
+}
+
 void TestDovecot::namesGivenAnew_data()
 {
     QTest::addColumn<bool>("deleting");
@@ -364,21 +413,31 @@ void TestDovecot::namesGivenAnew_data()
     QTest::addColumn<QList<QByteArray>>("arriving");
     QTest::addColumn<QList<QByteArray>>("nextRead");
     QTest::addColumn<QList<QByteArray>>("left");
+    QTest::addColumn<bool>("noTop"); // the next session reaches dovecot through a relay that refuses TOP
     QTest::newRow("a deletion left, all removed, a bounce of its size under its name")
         << true << true << true << QList<QByteArray>{bounce(3), kept(4)} << QList<QByteArray>{bounce(3), kept(4)}
-        << QList<QByteArray>{kept(4)};
+        << QList<QByteArray>{kept(4)} << false;
+    // Without TOP the message itself proves it: the user's own mail under B1's name and size is read
+    // and kept.
+    QTest::newRow("no TOP, a deletion left, all removed, a kept message of its size under its name")
+        << true << true << true << QList<QByteArray>{keptOfSize(3, bounce(1).size())} << QList<QByteArray>{keptOfSize(3, bounce(1).size())}
+        << QList<QByteArray>{keptOfSize(3, bounce(1).size())} << true;
     QTest::newRow("deletion off, all removed, new ones of their sizes under their names")
         << false << false << true << QList<QByteArray>{bounce(3), kept(4)} << QList<QByteArray>{bounce(3), kept(4)}
-        << QList<QByteArray>{bounce(3), kept(4)};
+        << QList<QByteArray>{bounce(3), kept(4)} << false;
     QTest::newRow("the index rebuilt, nothing removed") << false << false << false << QList<QByteArray>{kept(3)}
                                                         << QList<QByteArray>{kept(3)}
-                                                        << QList<QByteArray>{bounce(1), kept(2), kept(3)};
+                                                        << QList<QByteArray>{bounce(1), kept(2), kept(3)} << false;
+    QTest::newRow("no TOP, the index rebuilt, nothing removed") << false << false << false << QList<QByteArray>{kept(3)}
+                                                                << QList<QByteArray>{kept(3)}
+                                                                << QList<QByteArray>{bounce(1), kept(2), kept(3)} << true;
 }
 
 // A user whose POP3 names are its UIDs alone: a rebuilt index names the messages from 1 again. Old
-// names with their sizes then land on new messages of the same size; their headers (TOP) tell them
-// apart, so the next session reads them and deletes nothing it did not read. Where nothing was
-// removed, the names still name the same messages, and nothing is read again.
+// names with their sizes then land on new messages of the same size; their headers (TOP, or the
+// message itself where TOP is refused) tell them apart, so the next session reads them and deletes
+// nothing it did not read. Where nothing was removed, the names still name the same messages, and
+// nothing is read again.
 void TestDovecot::namesGivenAnew()
 {
     QFETCH(bool, deleting);
@@ -387,6 +446,7 @@ void TestDovecot::namesGivenAnew()
     QFETCH(QList<QByteArray>, arriving);
     QFETCH(QList<QByteArray>, nextRead);
     QFETCH(QList<QByteArray>, left);
+    QFETCH(bool, noTop);
     const QString user = QStringLiteral("user20");
     fixture.seed(user, {bounce(1), kept(2)});
     cServerSettings s = settingsFor("POP3", user);
@@ -411,25 +471,27 @@ void TestDovecot::namesGivenAnew()
         fixture.rebuildIndex(user);
         fixture.add(user, arriving);
     }
-    d.handler.messages.clear();
-    d.handler.logs.clear();
-    d.handler.finishes = 0;
-    d.start(d.handler.lastState);
-    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 60000);
+    TopRefusingRelay relay(plainPort("POP3"));
+    SessionDriver next(s, QStringLiteral("127.0.0.1"), noTop ? relay.port() : plainPort("POP3"));
+    next.handler.isBounce = d.handler.isBounce;
+    next.start(d.handler.lastState);
+    QTRY_VERIFY_WITH_TIMEOUT(next.done(), 60000);
     QList<QByteArray> read;
-    for (const QByteArray &m : std::as_const(d.handler.messages))
+    for (const QByteArray &m : std::as_const(next.handler.messages))
         read << m.mid(m.indexOf("\r\n") + 2).chopped(3).replace("\r\n..", "\r\n.");
     QCOMPARE(read, nextRead);
     QCOMPARE(fixture.stored(user), left);
     // Each deletion follows the reading of that message.
-    const QStringList commands = d.handler.commandLogs();
+    const QStringList commands = next.handler.commandLogs();
     for (const QString &c : commands)
         if (c.startsWith("DELE "))
             QVERIFY2(commands.indexOf("RETR " + c.mid(5)) >= 0 && commands.indexOf("RETR " + c.mid(5)) < commands.indexOf(c),
                      qPrintable(commands.join('|')));
-    QCOMPARE(d.handler.logs.filter("names given anew").size(), allRemoved ? 1 : 0);
-    QCOMPARE(d.handler.logs.filter("may be read again").size(), allRemoved ? 1 : 0);
-    for (const QString &st : d.handler.statuses())
+    QCOMPARE(next.handler.logs.filter("names given anew").size(), allRemoved ? 1 : 0);
+    QCOMPARE(next.handler.logs.filter("may be read again").size(), allRemoved ? 1 : 0);
+    QCOMPARE(next.handler.logs.filter("(TOP): the messages handled before are proved by the message itself").size(),
+             noTop ? 1 : 0);
+    for (const QString &st : next.handler.statuses())
         QVERIFY2(!st.startsWith("-1:"), qPrintable(st));
 }
 

@@ -30,9 +30,13 @@ private slots:
             QTest::addRow("seed %u", seed) << seed;
         // More that catch a rule where a mistake once went unseen: an IMAP session whose UID command is
         // refused where a UID was handed on reads from 1 (244, 367), the message before a start found by
-        // UID is checked for one left out of the listing (889, 1357), and after QUIT no more messages are
-        // handed on as handled than the mailbox holds (1789).
-        for (const quint32 seed : {244u, 367u, 889u, 1357u, 1789u})
+        // UID is checked for one left out of the listing (889, 1357), after QUIT no more messages are
+        // handed on as handled than the mailbox holds (1789), a handled name listed with another size is
+        // not taken at its name (418, 603), a listing of sizes alone that begins with only some of those
+        // handed on proves nothing (1803), and a server without TOP, or one that refuses it once, proves a
+        // message by the message itself: no kept mail deleted (12842, 18873), nothing deleted unread
+        // (36294), no bounce passed over (21851).
+        for (const quint32 seed : {244u, 367u, 418u, 603u, 889u, 1357u, 1789u, 1803u, 12842u, 18873u, 21851u, 36294u})
             QTest::addRow("seed %u", seed) << seed;
     }
 

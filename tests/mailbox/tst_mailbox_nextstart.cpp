@@ -306,54 +306,82 @@ void TestNextStart::namesGivenAnew_data()
     QTest::addColumn<QStringList>("first");   // the mailbox of the first session, named 1, 2, ...
     QTest::addColumn<bool>("deleting");
     QTest::addColumn<QByteArray>("cutAt");    // the first session is closed as it sends this; empty: it runs whole
+    QTest::addColumn<QString>("server");      // from the next session on: "", "no TOP", "TOP refused once",
+                                              // "TOP differs" (a line RETR lacks), "marks" (what it served, at QUIT)
     QTest::addColumn<QStringList>("next");    // the mailbox of the next session, named 1, 2, ... anew
     QTest::addColumn<QStringList>("nextBodies");
     QTest::addColumn<QStringList>("nextDeletions");
+    QTest::addColumn<QStringList>("later");   // a session more for each: what arrives before it, which it reads ("": nothing)
     QTest::addColumn<QStringList>("left");
+    QTest::addColumn<bool>("anew");           // the next session says, once, that the names were given anew
     const QStringList five{"K1:10", "K2:20", "B3:30", "K4:40", "B5:50"};
     // Cut as B5's deletion goes out: B3's and B5's deletions are left to the next session. K1 removed
     // and the rest named 1..4 anew: B3's name is K4's now, and B5's is gone.
-    QTest::newRow("one removed, names given anew") << five << true << QByteArray("DELE 5") << QStringList{"K2:20", "B3:30", "K4:40", "B5:50"}
+    QTest::newRow("one removed, names given anew") << five << true << QByteArray("DELE 5") << QString()
+                                                   << QStringList{"K2:20", "B3:30", "K4:40", "B5:50"}
                                                    << QStringList{"K2", "B3", "K4", "B5"} << QStringList{"DELE 2", "DELE 4"}
-                                                   << QStringList{"K2", "K4"};
-    QTest::newRow("all removed, three new named 1..3") << five << true << QByteArray("DELE 5")
+                                                   << QStringList() << QStringList{"K2", "K4"} << true;
+    QTest::newRow("all removed, three new named 1..3") << five << true << QByteArray("DELE 5") << QString()
                                                        << QStringList{"N1:15", "N2:25", "N3:35"} << QStringList{"N1", "N2", "N3"}
-                                                       << QStringList() << QStringList{"N1", "N2", "N3"};
+                                                       << QStringList() << QStringList() << QStringList{"N1", "N2", "N3"} << true;
     // Bounces of one template have one size: the new B6 bears B1's name and size, and only its header
     // tells it from B1.
     QTest::newRow("a deletion left, all removed, a bounce of its size under its name")
-        << QStringList{"B1:30", "K2:20"} << true << QByteArray("DELE 1") << QStringList{"B6:30", "K7:25"} << QStringList{"B6", "K7"}
-        << QStringList{"DELE 1"} << QStringList{"K7"};
+        << QStringList{"B1:30", "K2:20"} << true << QByteArray("DELE 1") << QString() << QStringList{"B6:30", "K7:25"}
+        << QStringList{"B6", "K7"} << QStringList{"DELE 1"} << QStringList() << QStringList{"K7"} << true;
+    // Without TOP the message itself proves it: the user's own mail under B1's name and size is read
+    // and kept, never deleted unread.
+    QTest::newRow("no TOP, a deletion left, all removed, a kept message of its size under its name")
+        << QStringList{"B1:30", "B2:30", "K3:20"} << true << QByteArray("DELE 2") << "no TOP" << QStringList{"K6:30"}
+        << QStringList{"K6"} << QStringList() << QStringList() << QStringList{"K6"} << true;
     QTest::newRow("deletion off, all removed, new ones of their sizes under their names")
-        << QStringList{"B1:30", "K2:20"} << false << QByteArray() << QStringList{"B6:30", "K7:20"} << QStringList{"B6", "K7"}
-        << QStringList() << QStringList{"B6", "K7"};
+        << QStringList{"B1:30", "K2:20"} << false << QByteArray() << QString() << QStringList{"B6:30", "K7:20"} << QStringList{"B6", "K7"}
+        << QStringList() << QStringList() << QStringList{"B6", "K7"} << true;
+    // One refusal proves nothing: a bounce under the name and size of the kept one read before is read.
+    QTest::newRow("deletion off, TOP refused once, a bounce of its size under its name")
+        << QStringList{"K1:30"} << false << QByteArray() << "TOP refused once" << QStringList{"B2:30", "B3:31", "B4:32"}
+        << QStringList{"B2", "B3", "B4"} << QStringList() << QStringList() << QStringList{"B2", "B3", "B4"} << true;
     QTest::newRow("a kept message removed, a later bounce of its size under its name")
-        << QStringList{"K1:30"} << true << QByteArray() << QStringList{"B2:30"} << QStringList{"B2"} << QStringList{"DELE 1"}
-        << QStringList();
+        << QStringList{"K1:30"} << true << QByteArray() << QString() << QStringList{"B2:30"} << QStringList{"B2"}
+        << QStringList{"DELE 1"} << QStringList() << QStringList() << true;
+    // A server that marks what it served lists it with another size: its header shows it is the same.
+    QTest::newRow("marks what it served, new mail before each session")
+        << QStringList{"K1:10", "B2:20"} << false << QByteArray() << "marks" << QStringList{"K1:10", "B2:20", "N3:30"}
+        << QStringList{"N3"} << QStringList() << QStringList{"N4:40", "B5:50"} << QStringList{"K1", "B2", "N3", "N4", "B5"} << false;
+    QTest::newRow("a TOP that differs from the message, unchanged") << QStringList{"K1:10", "B2:20"} << false << QByteArray()
+                                                                   << "TOP differs" << QStringList{"K1:10", "B2:20"} << QStringList()
+                                                                   << QStringList() << QStringList{""} << QStringList{"K1", "B2"}
+                                                                   << false;
 }
 
 // A server whose index is rebuilt names its messages from 1 again, so old names land on other
 // messages, and bounces of one template share a size. A name with its size is a hint: the next
-// session deletes only what it read, reads every message it cannot prove handled by its header, and
-// says once that the names were given anew.
+// session deletes only what it read, reads every message it cannot prove handled by its header (TOP,
+// or the message itself where TOP is refused or answers otherwise), and says once that the names
+// were given anew. A server's marks of what it served are not the message: a mailbox so marked is not
+// read again.
 void TestNextStart::namesGivenAnew()
 {
     QFETCH(QStringList, first);
     QFETCH(bool, deleting);
     QFETCH(QByteArray, cutAt);
+    QFETCH(QString, server);
     QFETCH(QStringList, next);
     QFETCH(QStringList, nextBodies);
     QFETCH(QStringList, nextDeletions);
+    QFETCH(QStringList, later);
     QFETCH(QStringList, left);
-    ScriptServer server;
-    FakePop3 pop(server);
+    QFETCH(bool, anew);
+    ScriptServer scripted;
+    FakePop3 pop(scripted);
     pop.messages = sizedAll(first);
     for (int n = 1; n <= first.size(); ++n)
         pop.uids << QByteArray::number(n);
+    pop.marksServed = server == "marks";
     cServerSettings s = scriptedAccount(QStringLiteral("POP3"));
     s.MessagesPerSession = 100;
     s.DeleteBounces = deleting;
-    SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), scripted.port());
     d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
     pop.intercept = [&](int connection, const QByteArray &line) -> std::optional<Reply> {
         if (connection != 0 || cutAt.isEmpty() || line != cutAt)
@@ -366,62 +394,84 @@ void TestNextStart::namesGivenAnew()
     if (cutAt.isEmpty()) {
         QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     } else {
-        QTRY_COMPARE_WITH_TIMEOUT(server.wire.value(0).value(server.wire.value(0).size() - 1), cutAt, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(scripted.wire.value(0).value(scripted.wire.value(0).size() - 1), cutAt, 30000);
         QVERIFY(!d.handler.lastState.pendingDeletions.isEmpty());
     }
 
+    pop.top = server != "no TOP";
+    pop.topRefusals = server == "TOP refused once" ? 1 : 0;
+    pop.topExtraLine = server == "TOP differs";
     pop.messages = sizedAll(next);
     pop.uids.clear();
     for (int n = 1; n <= next.size(); ++n)
         pop.uids << QByteArray::number(n);
-    d.handler.messages.clear();
-    d.handler.logs.clear();
-    d.handler.finishes = 0;
-    d.start(d.handler.lastState);
-    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
-    QCOMPARE(bodiesOf(d.handler.messages), nextBodies);
-    QStringList deletions;
-    for (const QByteArray &line : server.wire.value(1))
-        if (line.startsWith("DELE "))
-            deletions << QString::fromLatin1(line);
-    QCOMPARE(deletions, nextDeletions);
-    // Each deletion follows the reading of that message in the same session.
-    for (const QString &dele : std::as_const(deletions)) {
-        const QList<QByteArray> &wire = server.wire.value(1);
-        QVERIFY2(wire.indexOf("RETR " + dele.mid(5).toLatin1()) >= 0
-                     && wire.indexOf("RETR " + dele.mid(5).toLatin1()) < wire.indexOf(dele.toLatin1()),
-                 qPrintable(dele));
+    QStringList arrivals{QString()};
+    arrivals += later;
+    QList<QStringList> expectedReads{nextBodies};
+    for (const QString &l : std::as_const(later))
+        expectedReads << (l.isEmpty() ? QStringList() : QStringList{l.section(':', 0, 0)});
+    for (int session = 0; session < arrivals.size(); ++session) {
+        if (!arrivals[session].isEmpty()) {
+            pop.messages << sizedAll({arrivals[session]});
+            pop.uids << QByteArray::number(pop.uids.size() + 1);
+        }
+        d.handler.messages.clear();
+        d.handler.logs.clear();
+        d.handler.finishes = 0;
+        d.start(d.handler.lastState);
+        QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+        QCOMPARE(bodiesOf(d.handler.messages), expectedReads[session]);
+        const QList<QByteArray> &wire = scripted.wire.value(session + 1);
+        QStringList deletions;
+        for (const QByteArray &line : wire)
+            if (line.startsWith("DELE "))
+                deletions << QString::fromLatin1(line);
+        if (session == 0) {
+            QCOMPARE(deletions, nextDeletions);
+            QCOMPARE(d.handler.logs.filter("names given anew").size(), anew ? 1 : 0);
+            QCOMPARE(d.handler.logs.filter("may be read again").size(), anew ? 1 : 0);
+        } else {
+            QVERIFY2(d.handler.logs.filter("again").isEmpty(), qPrintable(d.handler.logs.join('\n')));
+        }
+        // Each deletion follows the reading of that message in the same session.
+        for (const QString &dele : std::as_const(deletions)) {
+            const QByteArray retr = "RETR " + dele.mid(5).toLatin1();
+            QVERIFY2(wire.indexOf(retr) >= 0 && wire.indexOf(retr) < wire.indexOf(dele.toLatin1()), qPrintable(dele));
+        }
     }
     QCOMPARE(firstLines(pop.messages), left);
-    QCOMPARE(d.handler.logs.filter("names given anew").size(), 1);
-    QCOMPARE(d.handler.logs.filter("may be read again").size(), 1);
 }
 
 void TestNextStart::doubtLastsUntilCompared_data()
 {
     QTest::addColumn<QStringList>("sessions"); // how the server answers the listing, session by session
-    QTest::addColumn<bool>("changing");        // the mailbox changes before every session after the first
+    QTest::addColumn<QString>("before");       // before each session: '-' nothing, 'n' two new messages,
+                                               // 'c' the two oldest removed by another program and two new
     QTest::addColumn<bool>("deleting");
     QTest::addColumn<QList<int>>("reads");     // the messages each session reads; none given: not counted
-    QTest::newRow("answered, refused, answered") << QStringList{"answered", "refused", "answered"} << true << true << QList<int>();
-    QTest::newRow("refused twice running") << QStringList{"answered", "refused", "refused", "answered"} << true << true << QList<int>();
-    QTest::newRow("a listing that leaves messages out") << QStringList{"answered", "partial", "answered"} << true << true << QList<int>();
-    QTest::newRow("sizes refused") << QStringList{"answered", "no sizes", "answered"} << true << true << QList<int>();
-    QTest::newRow("refused on the first session ever") << QStringList{"refused", "answered"} << true << true << QList<int>();
+    QTest::newRow("answered, refused, answered") << QStringList{"answered", "refused", "answered"} << "-cc" << true << QList<int>();
+    QTest::newRow("refused twice running") << QStringList{"answered", "refused", "refused", "answered"} << "-ccc" << true << QList<int>();
+    QTest::newRow("a listing that leaves messages out") << QStringList{"answered", "partial", "answered"} << "-cc" << true << QList<int>();
+    QTest::newRow("sizes refused") << QStringList{"answered", "no sizes", "answered"} << "-cc" << true << QList<int>();
+    QTest::newRow("refused on the first session ever") << QStringList{"refused", "answered"} << "-c" << true << QList<int>();
     // Its sizes and the header of the last message handled show the mailbox unchanged: nothing is
     // read again, session after session.
     QTest::newRow("refused three times over an unchanged mailbox")
-        << QStringList{"answered", "refused", "refused", "refused"} << false << false << QList<int>{5, 0, 0, 0};
+        << QStringList{"answered", "refused", "refused", "refused"} << "----" << false << QList<int>{5, 0, 0, 0};
+    // One refusal costs one read again: the refused session reads from message 1, and hands on the
+    // sizes and headers it read, by which the next, named, session finds where it stopped.
+    QTest::newRow("one refusal after removals") << QStringList{"answered", "refused", "answered", "answered"} << "-cn-" << true
+                                                << QList<int>{5, 3, 2, 0};
 }
 
 // A session that could not name its messages hands on the names it was given, so that the next one
 // that can compares its listing with them. Another program removes the two oldest messages and two
-// new ones arrive before every session (where the mailbox changes): every message that arrives is
-// read, and none is deleted that was not read.
+// new ones arrive, or only new ones: every message that arrives is read, and none is deleted that was
+// not read.
 void TestNextStart::doubtLastsUntilCompared()
 {
     QFETCH(QStringList, sessions);
-    QFETCH(bool, changing);
+    QFETCH(QString, before);
     QFETCH(bool, deleting);
     QFETCH(QList<int>, reads);
     ScriptServer server;
@@ -438,8 +488,8 @@ void TestNextStart::doubtLastsUntilCompared()
     QStringList read;
     QList<int> counts;
     for (int session = 0; session < sessions.size(); ++session) {
-        if (session > 0 && changing) {
-            for (int i = 0; i < 2 && !pop.messages.isEmpty(); ++i) {
+        if (before[session] != '-') {
+            for (int i = 0; i < 2 && !pop.messages.isEmpty() && before[session] == 'c'; ++i) {
                 removedByOthers << bodiesOf({"+OK\r\n" + pop.messages.first()}).first();
                 pop.takeAway(1);
             }

@@ -438,9 +438,10 @@ void TestPop3::startFromStoredPointer()
     RecordingHandler h;
     MAIL_Socket session(&h, pop3Settings(), 0, given);
     session.connectToServer(QStringLiteral("127.0.0.1"), server.port());
-    QTRY_VERIFY_WITH_TIMEOUT(server.wire.value(0).size() >= 4 + (total > 0), 30000);
-    // A mailbox with messages is listed first.
-    QCOMPARE(server.wire[0].mid(3, 1 + (total > 0)), lines((total > 0 ? "UIDL|" : "") + (firstFetch.isEmpty() ? QString("QUIT") : firstFetch)));
+    QTRY_VERIFY_WITH_TIMEOUT(server.wire.value(0).size() >= 4 + 2 * (total > 0), 30000);
+    // A mailbox with messages is listed first: its sizes, where it names none.
+    QCOMPARE(server.wire[0].mid(3, 1 + 2 * (total > 0)),
+             lines((total > 0 ? "UIDL|LIST|" : "") + (firstFetch.isEmpty() ? QString("QUIT") : firstFetch)));
     QStringList log = pointerLog();
     for (QString &l : log)
         l = l.mid(QStringLiteral("3/5 07:08:09 ").size());
@@ -531,7 +532,7 @@ void TestPop3::endBeforeStatHandsOnGivenState()
     QCOMPARE(d.handler.reconnects.size(), 1);
     QCOMPARE(stateText(d.handler.reconnects[0]), QString("5,1,2,3"));
     QCOMPARE(d.handler.reconnects[0].fruitlessReconnects, 1);
-    QCOMPARE(server.wire.value(1), lines("USER bob|PASS secret|STAT|UIDL|RETR 2|RETR 3|RETR 4|QUIT"));
+    QCOMPARE(server.wire.value(1), lines("USER bob|PASS secret|STAT|UIDL|LIST|RETR 2|RETR 3|RETR 4|QUIT"));
     QCOMPARE(d.handler.lastPointer, (MailboxPointerState{5, 3, 3, 0}));
 }
 
@@ -759,11 +760,12 @@ void TestPop3::deletionsLeftFollowTheirUidl_data()
                                           << "USER bob|PASS secret|STAT|UIDL|LIST|TOP 2 0|TOP 1 0|DELE 1|DELE 2|RETR 3|DELE 3|RETR 4|QUIT"
                                           << QStringList{"B4", "K5"} << QList<QByteArray>{"K5"} << false << false;
     // Nothing is deleted by number: the messages are read, and listed, again.
-    QTest::newRow("no UIDL") << false << false << 1 << "USER bob|PASS secret|STAT|UIDL|RETR 1|RETR 2|DELE 2|RETR 3|DELE 3|RETR 4|QUIT"
+    QTest::newRow("no UIDL") << false << false << 1 << "USER bob|PASS secret|STAT|UIDL|LIST|RETR 1|RETR 2|DELE 2|RETR 3|DELE 3|RETR 4|QUIT"
                              << QStringList{"K2", "B3", "B4", "K5"} << QList<QByteArray>{"K2", "K5"} << false << false;
-    // Its sizes (all alike here) begin as before, but the header of the third is not B3's any more.
+    // Its sizes (all alike here) begin as before, but the header of the third is not B3's any more, by
+    // TOP nor in the message itself.
     QTest::newRow("UIDL refused next time") << true << false << 1
-        << "USER bob|PASS secret|STAT|UIDL|LIST|TOP 3 0|RETR 1|RETR 2|DELE 2|RETR 3|DELE 3|RETR 4|QUIT"
+        << "USER bob|PASS secret|STAT|UIDL|LIST|TOP 3 0|RETR 3|RETR 1|RETR 2|DELE 2|RETR 3|DELE 3|RETR 4|QUIT"
         << QStringList{"K2", "B3", "B4", "K5"} << QList<QByteArray>{"K2", "K5"} << false << false;
     // A name given to two messages is no identity for a deletion: the one left under it is not done.
     // Named alike from the next session on, both are read again; named alike throughout, the kept one
@@ -815,8 +817,7 @@ void TestPop3::deletionsLeftFollowTheirUidl()
     };
     d.start();
     QTRY_COMPARE_WITH_TIMEOUT(server.wire.value(0).value(server.wire.value(0).size() - 1), QByteArray("DELE 3"), 30000);
-    QCOMPARE(server.wire[0], lines(QStringLiteral("USER bob|PASS secret|STAT|UIDL|%1RETR 1|DELE 1|RETR 2|RETR 3|DELE 3")
-                                       .arg(uidlFirst ? "LIST|" : "")));
+    QCOMPARE(server.wire[0], lines("USER bob|PASS secret|STAT|UIDL|LIST|RETR 1|DELE 1|RETR 2|RETR 3|DELE 3"));
     QCOMPARE(bodies(), QStringList({"B1", "K2", "B3"}));
     if (takenAway > 0)
         pop.takeAway(takenAway);

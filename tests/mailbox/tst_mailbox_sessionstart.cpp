@@ -201,53 +201,101 @@ void TestSessionStart::handsOnGivenNamesWhenRefused()
 void TestSessionStart::provedByHeader_data()
 {
     QTest::addColumn<bool>("uidlRefused"); // the listing gives sizes alone
+    QTest::addColumn<bool>("namesHanded"); // else sizes and headers alone were handed on, and no deletion left
     QTest::addColumn<QStringList>("listed");  // "name:size" (sizes alone: the names are not told)
-    QTest::addColumn<QStringList>("answers"); // to each header asked for: "same", "other" or "refused"
-    QTest::addColumn<QList<qint64>>("asked"); // the messages whose header is asked for, in order
+    QTest::addColumn<QStringList>("answers"); // to each question asked: "same", "other" or "refused"
+    QTest::addColumn<QStringList>("asked");   // the questions, in order: "TOP n" or "RETR n"
     QTest::addColumn<int>("expectedStart");
     QTest::addColumn<QList<qint64>>("deletionsDone");
     QTest::addColumn<QString>("said");
     // a b c handled and read, d new; b's deletion left.
     const QStringList abcd{"a:10", "b:20", "c:30", "d:40"};
-    const QList<qint64> both{3, 2};
-    QTest::newRow("headers as handed on") << false << abcd << QStringList{"same", "same"} << both << 4 << QList<qint64>{2} << QString();
-    QTest::newRow("the header the start follows is another's") << false << abcd << QStringList{"other"} << QList<qint64>{3} << 1
-                                                                << QList<qint64>() << "is not that of the message handled before in its place under its name and size (names given anew)";
-    QTest::newRow("the deletion left's header is another's") << false << abcd << QStringList{"same", "other"} << both << 1
-                                                             << QList<qint64>() << "1 deletions left are not done";
-    QTest::newRow("TOP refused: names and sizes alone") << false << abcd << QStringList{"refused"} << QList<qint64>{3} << 4
-                                                        << QList<qint64>{2} << "does not give a message's header (TOP)";
+    const QStringList top32{"TOP 3", "TOP 2"};
+    const QStringList bySelf{"TOP 3", "RETR 3", "RETR 2"};
+    const QString anew = "is not that of the message handled before in its place, so no name and size of the listing proves a message"
+                         " (names given anew)";
+    QTest::newRow("headers as handed on") << false << true << abcd << QStringList{"same", "same"} << top32 << 4 << QList<qint64>{2}
+                                          << QString();
+    QTest::newRow("the header the start follows is another's")
+        << false << true << abcd << QStringList{"other", "other"} << QStringList{"TOP 3", "RETR 3"} << 1 << QList<qint64>() << anew;
+    // TOP may give a line RETR lacks: the message itself is the proof, for the rest of the session.
+    QTest::newRow("TOP gives another header, the message the one read")
+        << false << true << abcd << QStringList{"other", "same", "same"} << bySelf << 4 << QList<qint64>{2}
+        << "The header of message 3 (TOP) is not the one read: the messages handled before are proved by the message itself (RETR)";
+    QTest::newRow("the deletion left's header is another's") << false << true << abcd << QStringList{"same", "other", "other"}
+                                                             << QStringList{"TOP 3", "TOP 2", "RETR 2"} << 1 << QList<qint64>()
+                                                             << "1 deletions left are not done";
+    QTest::newRow("TOP refused: the message itself proves") << false << true << abcd << QStringList{"refused", "same", "same"}
+                                                            << bySelf << 4 << QList<qint64>{2}
+                                                            << "does not give the header of message 3 (TOP)";
+    // A new message under the name and size of the one the start follows, on a server without TOP.
+    QTest::newRow("TOP refused, another message under the name and size")
+        << false << true << abcd << QStringList{"refused", "other"} << QStringList{"TOP 3", "RETR 3"} << 1 << QList<qint64>() << anew;
+    QTest::newRow("TOP and RETR refused") << false << true << abcd << QStringList{"refused", "refused"} << QStringList{"TOP 3", "RETR 3"}
+                                          << 1 << QList<qint64>() << "does not give message 3 (RETR) to prove it by its header";
     // The last one handled is gone: the one before it, known with its header, proves the start.
-    QTest::newRow("the last one handled removed") << false << QStringList{"a:10", "b:20", "d:40"} << QStringList{"same"}
-                                                  << QList<qint64>{2} << 3 << QList<qint64>{2} << QString();
-    QTest::newRow("sizes alone, in their places") << true << abcd << QStringList{"same", "same"} << both << 4 << QList<qint64>{2}
+    QTest::newRow("the last one handled removed") << false << true << QStringList{"a:10", "b:20", "d:40"} << QStringList{"same"}
+                                                  << QStringList{"TOP 2"} << 3 << QList<qint64>{2} << QString();
+    // A server that marks what it served lists it with another size: its header says whether it is
+    // that message.
+    QTest::newRow("a handled one of another size, its header the one read")
+        << false << true << QStringList{"a:12", "b:20", "c:30", "d:40"} << QStringList{"same", "same", "same"}
+        << QStringList{"TOP 3", "TOP 1", "TOP 2"} << 4 << QList<qint64>{2} << QString();
+    QTest::newRow("a handled one of another size, another header")
+        << false << true << QStringList{"a:12", "b:20", "c:30", "d:40"} << QStringList{"same", "other", "other"}
+        << QStringList{"TOP 3", "TOP 1", "RETR 1"} << 1 << QList<qint64>() << anew;
+    QTest::newRow("sizes alone, in their places") << true << true << abcd << QStringList{"same", "same"} << top32 << 4 << QList<qint64>{2}
                                                   << "its sizes (LIST) and the header of message 3 show the 3 messages handled before";
-    QTest::newRow("sizes alone, another size") << true << QStringList{"a:10", "b:25", "c:30", "d:40"} << QStringList()
-                                               << QList<qint64>() << 1 << QList<qint64>() << "do not begin with those";
-    QTest::newRow("sizes alone, another header") << true << abcd << QStringList{"other"} << QList<qint64>{3} << 1 << QList<qint64>()
-                                                 << "the header of message 3 is not that of the message handled before";
-    QTest::newRow("sizes alone, TOP refused") << true << abcd << QStringList{"refused"} << QList<qint64>{3} << 1 << QList<qint64>()
-                                              << "nor gives a message's header (TOP)";
+    QTest::newRow("sizes alone, another size, its header the one read")
+        << true << true << QStringList{"a:10", "b:25", "c:30", "d:40"} << QStringList{"same", "same"} << top32 << 4
+        << QList<qint64>{2} << "show the 3 messages handled before";
+    QTest::newRow("sizes alone, another size and another header")
+        << true << true << QStringList{"a:10", "b:25", "c:30", "d:40"} << QStringList{"same", "other", "other"}
+        << QStringList{"TOP 3", "TOP 2", "RETR 2"} << 1 << QList<qint64>() << "the header of message 2 is not that of the message handled before";
+    QTest::newRow("sizes alone, another header") << true << true << abcd << QStringList{"other", "other"} << QStringList{"TOP 3", "RETR 3"}
+                                                 << 1 << QList<qint64>() << "the header of message 3 is not that of the message handled before";
+    QTest::newRow("sizes alone, TOP refused: the message itself proves")
+        << true << true << abcd << QStringList{"refused", "same", "same"} << bySelf << 4 << QList<qint64>{2}
+        << "show the 3 messages handled before";
+    QTest::newRow("sizes alone, TOP and RETR refused") << true << true << abcd << QStringList{"refused", "refused"}
+                                                       << QStringList{"TOP 3", "RETR 3"} << 1 << QList<qint64>()
+                                                       << "and the server does not give message 3 (RETR)";
+    QTest::newRow("sizes alone, the listing begins with part of them")
+        << true << false << QStringList{"a:10", "b:20"} << QStringList() << QStringList() << 1 << QList<qint64>()
+        << "do not begin with those";
+    // A session that could not name its messages handed on its sizes alone: a named listing is
+    // compared by them, not read again whole.
+    QTest::newRow("named now, sizes alone handed on") << false << false << abcd << QStringList{"same"} << QStringList{"TOP 3"} << 4
+                                                      << QList<qint64>() << "the sizes (LIST) and the header of message 3 show the 3";
+    QTest::newRow("named now, sizes alone handed on, another header")
+        << false << false << abcd << QStringList{"other", "other"} << QStringList{"TOP 3", "RETR 3"} << 1 << QList<qint64>()
+        << "No names of the messages handled before were handed on, and the header of message 3";
 }
 
-// A name with its size is a hint: the message the start follows and each deletion left are proved by
-// their header before either is taken, one header each. Without names, the sizes in their places and
-// the last header prove the start.
+// A name with its size is a hint: the message the start follows, each handled message listed with
+// another size and each deletion left are proved by their header before either is taken, one question
+// each, asked of TOP and of the message itself where TOP proves nothing. Without names, the sizes in
+// their places and the same headers prove the start.
 void TestSessionStart::provedByHeader()
 {
     QFETCH(bool, uidlRefused);
+    QFETCH(bool, namesHanded);
     QFETCH(QStringList, listed);
     QFETCH(QStringList, answers);
-    QFETCH(QList<qint64>, asked);
+    QFETCH(QStringList, asked);
     QFETCH(int, expectedStart);
     QFETCH(QList<qint64>, deletionsDone);
     QFETCH(QString, said);
     const QHash<QByteArray, quint64> digestOf{{"a", 0xa1}, {"b", 0xb2}, {"c", 0xc3}, {"d", 0xd4}};
     MailboxPointerState given;
-    splitNames({"a:10", "b:20", "c:30"}, &given.handled, &given.handledSizes);
+    QList<QByteArray> handedNames;
+    splitNames({"a:10", "b:20", "c:30"}, &handedNames, &given.handledSizes);
     given.handledDigests = {0xa1, 0xb2, 0xc3};
     given.handledCount = 3;
-    given.pendingDeletions = {PendingDeletion{2, "b", {}, 20, 0xb2}};
+    if (namesHanded) {
+        given.handled = handedNames;
+        given.pendingDeletions = {PendingDeletion{2, "b", {}, 20, 0xb2}};
+    }
     RecordingSink sink(4);
     SessionStart rule(sink, given, false, true);
     rule.restore(4);
@@ -267,15 +315,16 @@ void TestSessionStart::provedByHeader()
     int passes = 1;
     while (!rule.compareListing(2))
         QVERIFY(++passes < 100);
-    QList<qint64> askedFor;
+    QStringList askedFor;
     while (const qint64 n = rule.toProve()) {
-        QVERIFY2(askedFor.size() < answers.size(), qPrintable(QString::number(n)));
+        const QString question = (rule.provesByMessage() ? "RETR " : "TOP ") + QString::number(n);
+        QVERIFY2(askedFor.size() < answers.size(), qPrintable(askedFor.join(", ") + ", " + question));
         const QString answer = answers[askedFor.size()];
-        askedFor << n;
+        askedFor << question;
         if (answer == "refused")
             rule.headerRefused();
         else
-            rule.headerGiven(answer == "same" ? digestOf.value(names.value(n - 1), digestOf.value(given.handled.value(n - 1))) : 0x99);
+            rule.headerGiven(answer == "same" ? digestOf.value(handedNames.value(n - 1)) : 0x99);
     }
     rule.applyLostBeforeStart();
     QCOMPARE(askedFor, asked);
@@ -287,14 +336,14 @@ void TestSessionStart::provedByHeader()
     QVERIFY2(sink.logs.filter("may be read again").size() == (expectedStart == 1 ? 1 : 0), qPrintable(sink.logs.join('\n')));
     if (!said.isEmpty())
         QVERIFY2(sink.logs.filter(said).size() == 1, qPrintable(sink.logs.join('\n')));
-    // What the next session compares with: this listing's sizes, and the names proved in their places.
+    // What the next session compares with: this listing's sizes, and its names (sizes alone: the names
+    // proved in their places).
     MailboxPointerState next;
     next.pointer = listed.size() + 1;
     rule.handOn(next, SessionStart::Progress{true, sink.start, false, nullptr});
     QCOMPARE(next.handledSizes, sizes);
     QCOMPARE(next.handledCount, listed.size());
-    if (uidlRefused)
-        QCOMPARE(next.handled, expectedStart == 1 ? QList<QByteArray>() : given.handled);
+    QCOMPARE(next.handled, !uidlRefused ? names : expectedStart == 1 ? QList<QByteArray>() : handedNames);
 }
 
 void TestSessionStart::headerDigest_data()
@@ -307,6 +356,13 @@ void TestSessionStart::headerDigest_data()
     QTest::newRow("LF line ends alike") << head + "\r\nbody\r\n" << QByteArray(head).replace("\r\n", "\n") + "\n" << true;
     QTest::newRow("no empty line: the whole is the header") << head << head << true;
     QTest::newRow("one header field another") << head + "X-Id: 1\r\n\r\nbody\r\n" << head + "X-Id: 2\r\n\r\n" << false;
+    // What a server writes to mark what it served is not the message.
+    QTest::newRow("the server's marks left out")
+        << "Status: RO\r\n" + head + "X-Status: A\r\nx-uid: 7\r\nX-Keywords: $a\r\n $b\r\nContent-Length: 4\r\n\r\nbody\r\n"
+        << head + "\r\n" << true;
+    QTest::newRow("a field that only begins like a mark counts") << head + "Status-Note: x\r\n\r\n" << head + "\r\n" << false;
+    QTest::newRow("the line after a mark's continuation counts") << head + "X-UID: 7\r\n  8\r\nX-Id: 1\r\n\r\n" << head + "\r\n"
+                                                                  << false;
 }
 
 // What proves a message: its header as the server sends it for RETR and for TOP n 0.
