@@ -5,11 +5,15 @@
 // Then the same file through the real document window (offscreen unless a platform is set): opened as
 // the application opens a document, saved with the window's Save command (Ctrl+S), saved while a
 // bounce is listed during the save, and saved again once its connection log holds 1,000,004 lines, as
-// after a pasted list of a million addresses. Each prints its time and the window's longest pause.
+// after a pasted list of a million addresses; then 60 scattered rows selected and deleted (Delete, OK).
+// Each prints its time and the window's longest pause.
 #include "BenchSupport.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QItemSelectionModel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <cstdio>
 #include <functional>
 #include <malloc.h>
@@ -20,6 +24,8 @@
 #include "document/DocumentStore.h"
 #include "document/DocumentWriter.h"
 #include "mainwindow/Dlg_Main.h"
+#include "ui/Alerts.h"
+#include "ui/ListBox.h"
 
 namespace {
 
@@ -147,6 +153,30 @@ bool windowFigures(const QString &path)
     w->setDocumentLog(log);
     log.clear();
     ok = saveFigures("with a log of 1,000,004 lines") && ok;
+
+    // Rows spread over the whole list, each its own run, selected and deleted as the user does.
+    {
+        constexpr int kScattered = 60;
+        const int before = w->bounceList()->rowCount();
+        ListBox *box = w->LB_BounceList();
+        QItemSelection scattered;
+        for (int k = 0; k < kScattered; ++k) {
+            const int r = 17 + k * (before / kScattered);
+            scattered.select(box->model()->index(r, 0), box->model()->index(r, 0));
+        }
+        box->selectionModel()->select(scattered, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        moToolbox::AlertSeam::get().beforeShow = [](QMessageBox *alert) {
+            QTimer::singleShot(0, alert, [alert] { alert->button(QMessageBox::Ok)->click(); });
+        };
+        const WindowFigures removal = throughWindow(
+            w, [&] { w->Bounce_Remove(); }, [&] { return w->bounceList()->rowCount() < before; });
+        moToolbox::AlertSeam::get().beforeShow = nullptr;
+        std::printf("window: %d scattered rows of %d deleted %.2f s, longest pause %lld ms, %d rows left\n",
+                    kScattered, before, removal.seconds, (long long)removal.longestPauseMs,
+                    w->bounceList()->rowCount());
+        std::fflush(stdout);
+        ok = w->bounceList()->rowCount() == before - kScattered && ok;
+    }
     w->Document_HasChanged(false);
     w->close();
     delete w.data();

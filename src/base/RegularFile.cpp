@@ -40,6 +40,31 @@ QString reason()
     return QStringLiteral("not a regular file");
 }
 
+Kind kindAt(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (name.isEmpty())
+        return Kind::Missing;
+    if (::stat(name.constData(), &info) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            return Kind::Unknown;
+        struct stat link {};
+        return ::lstat(name.constData(), &link) == 0 && S_ISLNK(link.st_mode) ? Kind::DanglingLink : Kind::Missing;
+    }
+    if (S_ISREG(info.st_mode))
+        return Kind::Regular;
+    if (S_ISDIR(info.st_mode))
+        return Kind::Folder;
+    if (S_ISFIFO(info.st_mode))
+        return Kind::Fifo;
+    if (S_ISSOCK(info.st_mode))
+        return Kind::Socket;
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+        return Kind::Device;
+    return Kind::Unknown;
+}
+
 bool open(QFile &file, const QString &path, QIODevice::OpenMode mode, QString *error, bool *created)
 {
     const auto failed = [error](const QString &why) {

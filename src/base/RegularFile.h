@@ -14,6 +14,10 @@ namespace RegularFile {
 // The reason given for anything other than a regular file at the path.
 QString reason();
 
+// What stands at a path, a link followed: what an alert names when the path could not be opened.
+enum class Kind { Missing, Regular, Folder, Fifo, Socket, Device, DanglingLink, Unknown };
+Kind kindAt(const QString &path);
+
 // Opens path into file (closed) in mode: ReadOnly, or WriteOnly or ReadWrite with Append, Unbuffered
 // and ExistingOnly as QFile takes them; a missing file is made (mode 0666 less the umask) unless the
 // mode is ReadOnly or ExistingOnly, and created then says this open made it. The file is opened

@@ -322,34 +322,13 @@ bool BounceListModel::removeRows(int row, int count, const QModelIndex &parent)
 {
     if (parent.isValid() || row < 0 || count <= 0 || qsizetype(row) + count > m_rows.size())
         return false;
-    removeRun(row, row + count - 1);
+    removeRuns({{row, count}});
     Interface_UpdateBounceCount();
     return true;
 }
 
-void BounceListModel::removeRun(int first, int last)
-{
-    for (int r = first; r <= last; ++r) {
-        addToCounters(m_rows.at(r).kind, m_rows.at(r).count, -1);
-        m_index.remove(keyOf(m_rows.at(r).address));
-    }
-    beginRemoveRows(QModelIndex(), first, last);
-    m_rows.remove(first, last - first + 1);
-    // The rows after the run move up; their index entries follow.
-    const int removed = last - first + 1;
-    if (first < m_rows.size()) {
-        for (auto it = m_index.begin(); it != m_index.end(); ++it)
-            if (it.value() > last)
-                it.value() -= removed;
-    }
-    endRemoveRows();
-}
-
 void BounceListModel::removeRowsAt(QList<int> rows)
 {
-    // A view spends time in proportion to the list on each removal it is told of, so many runs are
-    // removed in one pass and announced as a reset.
-    constexpr qsizetype kMostRuns = 64;
     const int n = int(m_rows.size());
     rows.erase(std::remove_if(rows.begin(), rows.end(), [n](int r) { return r < 0 || r >= n; }), rows.end());
     if (rows.isEmpty())
@@ -357,35 +336,56 @@ void BounceListModel::removeRowsAt(QList<int> rows)
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
 
-    QList<QPair<int, int>> runs; // first, last
+    QList<BlockList<Row>::Run> runs;
     for (int r : std::as_const(rows)) {
-        if (!runs.isEmpty() && runs.last().second == r - 1)
-            runs.last().second = r;
+        if (!runs.isEmpty() && runs.last().first + runs.last().count == r)
+            ++runs.last().count;
         else
-            runs.append({r, r});
+            runs.append({r, 1});
     }
-    if (runs.size() <= kMostRuns) {
-        // From the last run up, so that the row numbers of the runs before stay right.
-        for (qsizetype i = runs.size() - 1; i >= 0; --i)
-            removeRun(runs.at(i).first, runs.at(i).second);
-    } else {
-        beginResetModel();
-        QList<Row> kept;
-        kept.reserve(m_rows.size() - rows.size());
-        qsizetype next = 0;
-        for (int r = 0; r < n; ++r) {
-            if (next < rows.size() && rows.at(next) == r) {
-                ++next;
-                addToCounters(m_rows.at(r).kind, m_rows.at(r).count, -1);
-            } else {
-                kept.append(std::move(m_rows[r]));
-            }
-        }
-        m_rows = std::move(kept);
-        rebuildIndex();
-        endResetModel();
-    }
+    removeRuns(runs);
     Interface_UpdateBounceCount();
+}
+
+void BounceListModel::removeRuns(const QList<BlockList<Row>::Run> &runs)
+{
+    // A view spends time in proportion to the list on each removal it is told of, so many runs are
+    // announced as a reset. Either way the rows go in one pass.
+    constexpr qsizetype kMostRuns = 64;
+    QList<qsizetype> removedBefore{0}; // rows of the runs before each run
+    for (const BlockList<Row>::Run &run : runs) {
+        for (qsizetype r = run.first; r < run.first + run.count; ++r) {
+            const Row &row = m_rows.at(r);
+            addToCounters(row.kind, row.count, -1);
+            m_index.remove(keyOf(row.address));
+        }
+        removedBefore.append(removedBefore.last() + run.count);
+    }
+    // The rows after a run move up by the rows removed before them; their index entries follow.
+    const auto followRows = [&] {
+        const qsizetype from = runs.first().first;
+        for (auto it = m_index.begin(); it != m_index.end(); ++it) {
+            if (it.value() < from)
+                continue;
+            const auto after = std::upper_bound(runs.begin(), runs.end(), it.value(),
+                                                [](qsizetype r, const BlockList<Row>::Run &run) { return r < run.first; });
+            it.value() -= int(removedBefore.at(after - runs.begin()));
+        }
+    };
+    if (runs.size() > kMostRuns) {
+        beginResetModel();
+        m_rows.remove(runs);
+        followRows();
+        endResetModel();
+        return;
+    }
+    // The index follows once every run is announced: the views read rows by number, not by address.
+    m_rows.remove(runs, [this](qsizetype first, qsizetype count, const auto &take) {
+        beginRemoveRows(QModelIndex(), int(first), int(first + count - 1));
+        take();
+        endRemoveRows();
+    });
+    followRows();
 }
 
 void BounceListModel::removeWrittenRows(const QList<WrittenRow> &written)
@@ -512,14 +512,6 @@ void BounceListModel::applyOrder(const QList<int> &order)
         after.append(index(newIndexOf.at(idx.row()), idx.column()));
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-}
-
-void BounceListModel::rebuildIndex()
-{
-    m_index.clear();
-    m_index.reserve(m_rows.size());
-    for (int r = 0; r < m_rows.size(); ++r)
-        m_index.insert(keyOf(m_rows.at(r).address), r);
 }
 
 QString BounceListModel::entriesLabel() const

@@ -109,9 +109,9 @@ public:
     // Removes count rows from row on in one step, taking their counts off the counters and their
     // addresses out of the index; false (and nothing removed) for a range outside the list.
     bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
-    // Removes the rows at these numbers (any order, repeats and numbers outside the list ignored): each
-    // run of neighbouring rows in one step, or, when the rows lie in many runs, all of them in one pass
-    // that resets the model. Either way the work is linear in the size of the list.
+    // Removes the rows at these numbers (any order, repeats and numbers outside the list ignored) in one
+    // pass, linear in the size of the list: announced a run of neighbouring rows at a time, or, when the
+    // rows lie in many runs, as a reset.
     void removeRowsAt(QList<int> rows);
 
     // A row an export wrote, with the count it had then.
@@ -166,9 +166,9 @@ private:
     void announceChanged(QList<int> rows);
     // The picture a listing gives a row: by its kind, and the stop picture from the bounce limit on.
     void setListedPicture(Row &row, bool soft) const;
-    void rebuildIndex();
     void applyOrder(const QList<int> &order);
-    void removeRun(int first, int last);
+    // Removes the runs (in ascending order, none overlapping another), as removeRowsAt does.
+    void removeRuns(const QList<BlockList<Row>::Run> &runs);
 
     BlockList<Row> m_rows;
     QHash<QString, int> m_index; // case-folded address -> row

@@ -334,9 +334,7 @@ void Dlg_Main::Document_Open(std::function<void(bool)> done)
         // Still opening until the user has closed the alert: a start waits for the verdict, whatever
         // other documents come and go meanwhile.
         m_opening = true;
-        moToolbox::Interface_ShowAlert(2, GenericStrings::kError(), GenericErrors::kError_Unexpected(),
-                                       GenericErrors::kGenericError_FileNotFoundUndefined(), kStandardButtons::kOkBtn(),
-                                       QString(), QString(), false, false, nullptr, true);
+        moToolbox::Interface_ShowOpenAlert(QuorvaneFile, opening->file.errorString(), nullptr);
         m_opening = false;
         done(false);
         return;

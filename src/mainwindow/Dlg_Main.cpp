@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QFontMetrics>
@@ -21,6 +22,7 @@
 #include <QToolButton>
 
 #include "base/Clock.h"
+#include "base/RegularFile.h"
 #include "app/Main.h"
 #include "mainwindow/BounceListView.h"
 #include "bouncelist/BounceListRemark.h"
@@ -556,6 +558,14 @@ void Dlg_Main::sayBudgetCuts(qint64 cutsBefore)
 
 void Dlg_Main::Dredge_File(const QString &path)
 {
+    // A file that cannot be read is said at once, as a document's is; the job would only log it.
+    QFile file;
+    QString error;
+    if (!RegularFile::open(file, path, QIODevice::ReadOnly, &error)) {
+        moToolbox::Interface_ShowOpenAlert(path, error, this);
+        return;
+    }
+    file.close();
     m_dredgeJob->add({path});
 }
 

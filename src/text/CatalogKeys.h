@@ -24,6 +24,12 @@ inline QString kError_NothingPrinted(const QString &language = QString()) { retu
 inline QString kError_PagesAfterLastPage(const QString &language = QString()) { return TextCatalog::text("GenericErrors.kError_PagesAfterLastPage", language); }
 inline QString kError_IPv6NeedsBrackets(const QString &language = QString()) { return TextCatalog::text("GenericErrors.kError_IPv6NeedsBrackets", language); }
 inline QString kError_PortOutOfRange(const QString &language = QString()) { return TextCatalog::text("GenericErrors.kError_PortOutOfRange", language); }
+inline QString kError_PathIsFolder(const QString &language = QString()) { return TextCatalog::text("GenericErrors.kError_PathIsFolder", language); }
+inline QString kError_PathIsFifo(const QString &language = QString()) { return TextCatalog::text("GenericErrors.kError_PathIsFifo", language); }
+inline QString kError_PathIsSocket(const QString &language = QString()) { return TextCatalog::text("GenericErrors.kError_PathIsSocket", language); }
+inline QString kError_PathIsDevice(const QString &language = QString()) { return TextCatalog::text("GenericErrors.kError_PathIsDevice", language); }
+inline QString kError_PathIsDanglingLink(const QString &language = QString()) { return TextCatalog::text("GenericErrors.kError_PathIsDanglingLink", language); }
+inline QString kError_FileUnreadable(const QString &language = QString()) { return TextCatalog::text("GenericErrors.kError_FileUnreadable", language); }
 } // namespace GenericErrors
 
 namespace kisnotequalto {

@@ -2,11 +2,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include "base/ExceptionGuard.h"
+#include "base/RegularFile.h"
 #include "text/CatalogKeys.h"
 #include "text/TextCatalog.h"
 
@@ -96,6 +98,26 @@ qint64 Interface_ShowAlert(qint64 icon, const QString &title, const QString &mes
     if (pressed == alternate)
         return 2;
     return 0;
+}
+
+void Interface_ShowOpenAlert(const QString &path, const QString &error, QWidget *window)
+{
+    using Kind = RegularFile::Kind;
+    QString explanation;
+    switch (RegularFile::kindAt(path)) {
+    case Kind::Missing: explanation = GenericErrors::kGenericError_FileNotFoundUndefined(); break;
+    case Kind::Folder: explanation = TextCatalog::fill(GenericErrors::kError_PathIsFolder(), path); break;
+    case Kind::Fifo: explanation = TextCatalog::fill(GenericErrors::kError_PathIsFifo(), path); break;
+    case Kind::Socket: explanation = TextCatalog::fill(GenericErrors::kError_PathIsSocket(), path); break;
+    case Kind::Device: explanation = TextCatalog::fill(GenericErrors::kError_PathIsDevice(), path); break;
+    case Kind::DanglingLink:
+        explanation = TextCatalog::fill(GenericErrors::kError_PathIsDanglingLink(), path, QFileInfo(path).symLinkTarget());
+        break;
+    case Kind::Regular:
+    case Kind::Unknown: explanation = TextCatalog::fill(GenericErrors::kError_FileUnreadable(), path, error); break;
+    }
+    Interface_ShowAlert(2, GenericStrings::kError(), GenericErrors::kError_Unexpected(), explanation,
+                        kStandardButtons::kOkBtn(), QString(), QString(), false, false, window, true);
 }
 
 void Interface_ShowSaveAlert(const SafeFile::Failure &failure)

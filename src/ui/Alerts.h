@@ -31,6 +31,12 @@ void Interface_Beep();
 // failure shows its code and the code's explanation, followed by the system's reason.
 void Interface_ShowSaveAlert(const SafeFile::Failure &failure);
 
+// The alert of a file the user gave that could not be opened (error: why the open failed): a stop box
+// titled "Error" with a beep that says what stands at the path, a folder, a FIFO, a socket, a device or
+// a link to nothing, that nothing does, or else why it could not be read. Modal to the window when one
+// is given.
+void Interface_ShowOpenAlert(const QString &path, const QString &error, QWidget *window);
+
 // Swaps the left edges of two buttons; everything else stays.
 void Interface_InvertButtons(QWidget *first, QWidget *second);
 // A push button becomes 24 pixels high and moves up by 2; other controls are left alone.

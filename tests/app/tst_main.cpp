@@ -614,8 +614,23 @@ private slots:
         QTest::newRow("a missing document") << "missing" << notFound << true;
         // The empty window once both alerts are closed, as for one.
         QTest::newRow("a missing document, another handed over during its alert") << "missing, another" << notFound << true;
-        QTest::newRow("a document of mode 000") << "mode 000" << notFound << true;
-        QTest::newRow("a folder named .qrv") << "folder" << notFound << false;
+        QTest::newRow("a document of mode 000") << "mode 000"
+                                                << "An unexpected error has occurred.\n\u201c%1\u201d cannot be read (" << true;
+        // What stands there is said (%1 the document, %2 where a link leads).
+        QTest::newRow("a folder named .qrv") << "folder"
+                                             << "An unexpected error has occurred.\n\u201c%1\u201d is a folder, not a file."
+                                             << false;
+        QTest::newRow("a FIFO named .qrv")
+            << "FIFO" << "An unexpected error has occurred.\n\u201c%1\u201d is a named pipe (FIFO), not a file." << true;
+        QTest::newRow("a socket named .qrv") << "socket"
+                                             << "An unexpected error has occurred.\n\u201c%1\u201d is a socket, not a file."
+                                             << false;
+        QTest::newRow("a link to a device") << "device"
+                                            << "An unexpected error has occurred.\n\u201c%1\u201d is a device, not a file."
+                                            << true;
+        QTest::newRow("a link to nothing")
+            << "dangling link"
+            << "An unexpected error has occurred.\n\u201c%1\u201d is a link to \u201c%2\u201d, which cannot be found." << false;
     }
 
     void startGoesOnAfterItsAlert()
@@ -637,8 +652,11 @@ private slots:
         }
         const QString document = QDir(fresh.path()).canonicalPath() + QStringLiteral("/Given.qrv");
         const bool handOver = trouble == QLatin1String("missing, another");
-        if (trouble == QLatin1String("folder"))
-            QVERIFY(QDir().mkpath(document));
+        const QStringList special{"folder", "socket", "device", "dangling link"};
+        if (special.contains(trouble))
+            TestFiles::special(document, trouble);
+        else if (trouble == QLatin1String("FIFO"))
+            fifo.emplace(document);
         else if (!trouble.startsWith(QLatin1String("missing")))
             TestFiles::write(document, "FileVersion\t2\r\nUserID\tbounces\r\n");
         if (trouble == QLatin1String("mode 000"))
@@ -699,8 +717,9 @@ private slots:
         QCOMPARE(code, 42);
         QVERIFY(QGuiApplication::quitOnLastWindowClosed());
         QVERIFY2(!alerts.isEmpty(), "no alert");
-        QVERIFY2(alerts.first().startsWith(trouble.startsWith(QLatin1String("preferences")) ? alert.arg(prefs) : alert),
-                 qPrintable(alerts.first()));
+        const QString said = TextCatalog::fill(alert, trouble.startsWith(QLatin1String("preferences")) ? prefs : document,
+                                               document + QStringLiteral(".gone"));
+        QVERIFY2(alerts.first().startsWith(said), qPrintable(alerts.first()));
         if (fifo) {
             // The export presets are read from the file when an export window opens.
             App()->Prefs_LoadPresets();

@@ -422,41 +422,47 @@ private slots:
             QCOMPARE(m.row(m.rowOf(a)).count, left.contains(a) ? all.indexOf(a) + 2 : 1);
     }
 
-    // Rows in many separate runs go in one pass, announced as a reset; a few runs go run by run.
+    // Rows in many separate runs go in one pass, announced as a reset; a few runs go run by run. A
+    // save's snapshot taken before keeps its rows.
     void scatteredRemoval_data()
     {
+        QTest::addColumn<int>("size");
         QTest::addColumn<int>("step");
         QTest::addColumn<int>("removals");
         QTest::addColumn<int>("resets");
-        QTest::newRow("every other row of 400: one pass") << 2 << 0 << 1;
-        QTest::newRow("every hundredth row: run by run") << 100 << 4 << 0;
+        QTest::newRow("every other row of 400: one pass") << 400 << 2 << 0 << 1;
+        QTest::newRow("every hundredth row: run by run") << 400 << 100 << 4 << 0;
+        QTest::newRow("rows over two blocks: run by run") << 5000 << 100 << 50 << 0;
     }
     void scatteredRemoval()
     {
+        QFETCH(int, size);
         QFETCH(int, step);
         QFETCH(int, removals);
         QFETCH(int, resets);
         BounceListModel m;
-        QAbstractItemModelTester checker(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        for (int i = 0; i < 400; ++i)
+        for (int i = 0; i < size; ++i)
             m.Bounce_AddToList(QStringLiteral("u%1@x.org").arg(i), hard("x"), kWhen, 1, false, BounceListModel::DailyLog::Skip);
+        QAbstractItemModelTester checker(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const BlockList<BounceListModel::Row> snapshot = m.rows();
         QSignalSpy removed(&m, &QAbstractItemModel::rowsRemoved);
         QSignalSpy reset(&m, &QAbstractItemModel::modelReset);
         QList<int> rows;
-        for (int r = 399; r >= 0; r -= step)
+        for (int r = size - 1; r >= 0; r -= step)
             rows << r << r; // any order, repeats ignored
-        rows << -1 << 400;
+        rows << -1 << size;
         m.removeRowsAt(rows);
         QCOMPARE(removed.size(), removals);
         QCOMPARE(reset.size(), resets);
-        QCOMPARE(m.rowCount(), 400 - 400 / step);
+        QCOMPARE(m.rowCount(), size - (size + step - 1) / step);
         QCOMPARE(m.hardBounceCount(), m.rowCount());
-        for (int i = 0; i < 400; ++i) {
+        for (int i = 0; i < size; ++i) {
             const QString a = QStringLiteral("u%1@x.org").arg(i);
-            const bool gone = (399 - i) % step == 0;
+            const bool gone = (size - 1 - i) % step == 0;
             QCOMPARE(m.containsAddress(a), !gone);
             if (!gone)
                 QCOMPARE(m.row(m.rowOf(a)).address, a);
+            QCOMPARE(snapshot.at(i).address, a);
         }
     }
 

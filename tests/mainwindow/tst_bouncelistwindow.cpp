@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 #include "base/Clock.h"
 #include "base/FileTypes.h"
@@ -40,6 +41,7 @@
 #include "ui/cColoredCountLabel.h"
 #include "support/CountingClipboard.h"
 #include "support/FieldMenuCheck.h"
+#include "support/FifoInTheWay.h"
 #include "support/TestFiles.h"
 #include "support/SampleBounces.h"
 
@@ -65,6 +67,18 @@ bool runDredge(Dlg_Main &w, const std::function<void()> &start)
     QSignalSpy done(w.dredgeJob(), &DredgeJob::finished);
     start();
     return done.wait(30000);
+}
+
+// Chooses file in the next file dialog, once it shows.
+void chooseInFileDialog(const QString &file)
+{
+    auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+    if (!dialog) {
+        QTimer::singleShot(10, [file] { chooseInFileDialog(file); });
+        return;
+    }
+    dialog->selectFile(file);
+    static_cast<QDialog *>(dialog)->accept();
 }
 
 } // namespace
@@ -182,6 +196,50 @@ private slots:
                               w.findChild<cColoredCountLabel *>("CV_SoftBounces")->FormattedCount(),
                               w.findChild<cColoredCountLabel *>("CV_Duplicates")->FormattedCount()}),
                  (QStringList{"2", "1", "1"}));
+    }
+
+    // From a Text File given what is not a file says what it is, as a document's open does, and reads
+    // nothing: a FIFO is neither waited on nor put aside.
+    void textFileThatIsNoFileIsSaid_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("said"); // %1 the file chosen
+        QTest::newRow("a FIFO") << "FIFO" << "\u201c%1\u201d is a named pipe (FIFO), not a file.";
+        QTest::newRow("a socket") << "socket" << "\u201c%1\u201d is a socket, not a file.";
+        QTest::newRow("a link to a device") << "device" << "\u201c%1\u201d is a device, not a file.";
+    }
+    void textFileThatIsNoFileIsSaid()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("bounces.txt");
+        std::optional<FifoInTheWay> fifo;
+        if (kind == QLatin1String("FIFO"))
+            fifo.emplace(file);
+        else
+            TestFiles::special(file, kind);
+        QStringList alerts;
+        moToolbox::AlertSeam::get().beforeShow = [&](QMessageBox *box) {
+            alerts << box->text() + QLatin1Char('\n') + box->informativeText();
+            QTimer::singleShot(0, box, [box] { box->defaultButton()->click(); });
+        };
+        const auto unseam = qScopeGuard([] { moToolbox::AlertSeam::get().beforeShow = nullptr; });
+        Dlg_Main w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QSignalSpy finished(w.dredgeJob(), &DredgeJob::finished);
+        QTimer::singleShot(0, [&] { chooseInFileDialog(file); });
+        Menu().dispatch(Menu().find(QStringLiteral("DredgeMenuFromTextFile")));
+        QTRY_COMPARE_WITH_TIMEOUT(alerts.size(), 1, TimeBound::ms(10000));
+        QCOMPARE(alerts.first(), QStringLiteral("An unexpected error has occurred.\n") + TextCatalog::fill(said, file));
+        QVERIFY(!w.dredgeJob()->isRunning());
+        QCOMPARE(finished.size(), 0);
+        QCOMPARE(w.bounceList()->rowCount(), 0);
+        if (fifo) {
+            QVERIFY(!fifo->blocked());
+            QVERIFY(fifo->inPlace());
+        }
     }
 
     // A report naming many recipients lists them in one insertion, a recipient named again counted on its
@@ -464,15 +522,6 @@ private slots:
         QTemporaryDir dir;
         const QString file = TestFiles::write(dir.filePath("addresses.txt"), text.toUtf8());
         QGuiApplication::clipboard()->setText(text);
-        std::function<void()> chooseFile = [&] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            if (!dialog) {
-                QTimer::singleShot(10, chooseFile);
-                return;
-            }
-            dialog->selectFile(file);
-            static_cast<QDialog *>(dialog)->accept();
-        };
 
         Dlg_Main w;
         w.CK_SkipRules()->setChecked(true);
@@ -498,7 +547,7 @@ private slots:
             turn.start();
             QSignalSpy done(w.dredgeJob(), &DredgeJob::finished);
             if (command == QLatin1String("DredgeMenuFromTextFile"))
-                QTimer::singleShot(0, chooseFile);
+                QTimer::singleShot(0, [&] { chooseInFileDialog(file); });
             Menu().dispatch(Menu().find(command));
             QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 60000);
             turn.stop();

@@ -278,16 +278,18 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("kind");
-        QTest::newRow("missing") << "missing.qrv" << "";
+        QTest::addColumn<QString>("said"); // %1 the file
+        QTest::newRow("missing") << "missing.qrv" << "" << "Selected file cannot be found.";
         // Reading a pipe would wait for a writer, with every window frozen.
-        QTest::newRow("pipe") << "pipe.qrv" << "fifo";
-        QTest::newRow("folder") << "folder.qrv" << "folder";
+        QTest::newRow("pipe") << "pipe.qrv" << "fifo" << "\u201c%1\u201d is a named pipe (FIFO), not a file.";
+        QTest::newRow("folder") << "folder.qrv" << "folder" << "\u201c%1\u201d is a folder, not a file.";
     }
 
     void unreadableFileLeavesNoWindow()
     {
         QFETCH(QString, name);
         QFETCH(QString, kind);
+        QFETCH(QString, said);
         const QString path = dir.filePath(name);
         if (kind == QLatin1String("fifo"))
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
@@ -298,7 +300,7 @@ private slots:
         Answers ok(kStandardButtons::kOkBtn());
         App()->Document_Create(path, false, QString());
         QCOMPARE(ok.asked.size(), 1);
-        QVERIFY(ok.asked.first().contains(GenericErrors::kGenericError_FileNotFoundUndefined()));
+        QVERIFY2(ok.asked.first().contains(TextCatalog::fill(said, path)), qPrintable(ok.asked.first()));
         QTRY_COMPARE_WITH_TIMEOUT(App()->MainWindowCount, windows, 30000);
         QCOMPARE(int(App()->RecentMenuItem.items().size()), recent);
         for (QWidget *w : QApplication::topLevelWidgets())
