@@ -1,7 +1,6 @@
 // The program itself, started twice in one home: a later launch hands its documents to the running
 // one and ends, so only one process keeps the preferences; where its folders are odd or gone.
-// (tst_singlelaunchtiming: when launches come; tst_singlelaunchothers: where the runtime folder cannot
-// be trusted.)
+// (tst_singlelaunchtiming: when launches come; tst_singlelaunchothers: beside what other users hold.)
 #include <QProcess>
 #include <QtTest>
 
