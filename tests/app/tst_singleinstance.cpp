@@ -628,7 +628,9 @@ private slots:
         program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--running-program"), folder, config});
         QVERIFY(program.waitForStarted(30000));
         auto end = qScopeGuard([&] {
-            ::kill(pid_t(program.processId()), SIGCONT);
+            // Never 0, once it has ended: that would wake every stopped process of the test's group.
+            if (const pid_t running = pid_t(program.processId()); running > 0)
+                ::kill(running, SIGCONT);
             program.kill();
             program.waitForFinished(30000);
         });
