@@ -4,36 +4,133 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QSocketNotifier>
+#include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstddef>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 namespace {
 
-struct Address {
-    sockaddr_un address{};
-    socklen_t size = 0;
+// A removal of the mark's folder goes on for a moment (rm -r): the mark is made again once the folder
+// has been still this long, or the removal would fail on it.
+constexpr int kStillBeforeMakingAgain = 100;
+
+// A handle of a folder of this user alone: a real folder (no link), this user's, closed to everyone
+// else. -1 where path is anything else.
+int openOwnFolder(const QString &path)
+{
+    const int handle = ::open(QFile::encodeName(path).constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (handle < 0)
+        return -1;
+    struct stat info {};
+    if (::fstat(handle, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()
+        || (info.st_mode & 0777) != 0700) {
+        ::close(handle);
+        return -1;
+    }
+    return handle;
+}
+
+struct Place {
+    int handle = -1;
+    QString path;
 };
 
-// The same folder reached through another spelling (a linked home) gives the same name.
-Address addressFor(const QString &folder)
+QString standIn()
 {
-    const QFileInfo info(folder);
-    QString path = info.canonicalFilePath();
-    if (path.isEmpty())
-        path = QDir::cleanPath(info.absoluteFilePath());
-    const QByteArray name = "Quorvane-run/" + QCryptographicHash::hash(QFile::encodeName(path), QCryptographicHash::Sha256).toHex();
-    Address a;
-    a.address.sun_family = AF_UNIX;
-    // An abstract name: a NUL first, then the name, its length given by the size alone.
-    std::memcpy(a.address.sun_path + 1, name.constData(), size_t(name.size()));
-    a.size = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));
-    return a;
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("Quorvane-%1").arg(::geteuid()));
+}
+
+// Where the marks lie; make: the stand-in in the temporary folder is made where it is missing. Where
+// another user has taken the stand-in's name there is no place: a mark that anyone else could hold
+// or fill would let them stop the program or run it twice.
+Place findPlace(bool make)
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime)) {
+        if (const int handle = openOwnFolder(runtime); handle >= 0)
+            return {handle, runtime};
+    }
+    const QString path = standIn();
+    if (make)
+        ::mkdir(QFile::encodeName(path).constData(), 0700);
+    return {openOwnFolder(path), path};
+}
+
+// The run folder's path as it was when it stood, though it is gone now: its nearest folder that stands
+// with every link resolved, and the rest. The same folder reached through another spelling (a linked
+// home) gives the same name, before and after the settings folder goes.
+QString identity(const QString &folder)
+{
+    const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    QString rest;
+    for (QString at = path;;) {
+        if (const QString real = QFileInfo(at).canonicalFilePath(); !real.isEmpty())
+            return QDir::cleanPath(real + rest);
+        const QString up = QFileInfo(at).path();
+        if (up == at)
+            return path;
+        rest.prepend(QLatin1Char('/') + QFileInfo(at).fileName());
+        at = up;
+    }
+}
+
+QByteArray nameFor(const QString &folder)
+{
+    return "Quorvane-run-"
+        + QCryptographicHash::hash(QFile::encodeName(identity(folder)), QCryptographicHash::Sha256).toHex();
+}
+
+// Reached through the folder's handle, so that what was checked is what is used, and a long path
+// fits in an address.
+sockaddr_un addressIn(int place, const QByteArray &name)
+{
+    const QByteArray path = "/proc/self/fd/" + QByteArray::number(place) + '/' + name;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), std::min(size_t(path.size()), sizeof address.sun_path - 1));
+    return address;
+}
+
+enum class Found { Nothing, Left, ThisUsers, Other };
+
+// What stands at the mark's name: nothing, what a crash left (a socket nobody listens at), or a
+// listener, this user's or not.
+Found look(int place, const QByteArray &name)
+{
+    struct stat info {};
+    if (::fstatat(place, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return Found::Nothing;
+    if (!S_ISSOCK(info.st_mode))
+        return Found::Other;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return Found::Other;
+    const sockaddr_un address = addressIn(place, name);
+    Found found = Found::Left;
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
+        // The listener's credentials, as they were when it began to listen; no answer is needed.
+        struct ucred credentials {};
+        socklen_t size = sizeof credentials;
+        found = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 && credentials.uid == ::geteuid()
+            ? Found::ThisUsers
+            : Found::Other;
+    } else if (errno == EAGAIN) {
+        // A full queue: only this user's processes reach it, and whoever listens made the file.
+        found = info.st_uid == ::geteuid() ? Found::ThisUsers : Found::Other;
+    } else if (errno != ECONNREFUSED) {
+        found = Found::Other;
+    }
+    ::close(fd);
+    return found;
 }
 
 } // namespace
@@ -45,49 +142,121 @@ ProgramBeacon::~ProgramBeacon()
     release();
 }
 
+QString ProgramBeacon::place()
+{
+    const Place found = findPlace(false);
+    if (found.handle < 0)
+        return QString();
+    ::close(found.handle);
+    return found.path;
+}
+
+QString ProgramBeacon::fileName(const QString &folder)
+{
+    return QString::fromLatin1(nameFor(folder));
+}
+
 bool ProgramBeacon::hold(const QString &folder)
 {
     release();
-    const Address a = addressFor(folder);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
+    m_folder = folder;
+    m_name = nameFor(folder);
+    return take();
+}
+
+bool ProgramBeacon::take()
+{
+    const Place place = findPlace(true);
+    if (place.handle < 0)
         return false;
-    if (::bind(fd, reinterpret_cast<const sockaddr *>(&a.address), a.size) != 0 || ::listen(fd, SOMAXCONN) != 0) {
-        ::close(fd);
+    const sockaddr_un address = addressIn(place.handle, m_name);
+    const auto bindTo = [&address](int fd) {
+        return ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    };
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    bool bound = fd >= 0 && bindTo(fd);
+    if (!bound && fd >= 0 && errno == EADDRINUSE && look(place.handle, m_name) == Found::Left)
+        bound = ::unlinkat(place.handle, m_name.constData(), 0) == 0 && bindTo(fd);
+    struct stat info {};
+    if (!bound || ::listen(fd, SOMAXCONN) != 0
+        || ::fstatat(place.handle, m_name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        ::close(place.handle);
         return false;
     }
+    m_place = place.handle;
     m_listener = fd;
+    m_device = info.st_dev;
+    m_inode = info.st_ino;
     m_looks = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
     QObject::connect(m_looks.get(), &QSocketNotifier::activated, m_looks.get(), [fd] {
         for (int look; (look = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;)
             ::close(look);
     });
+    // The user may tidy the mark or its folder away while the program runs, as the run folder.
+    if (!m_again) {
+        m_again = std::make_unique<QTimer>();
+        m_again->setSingleShot(true);
+        m_again->setInterval(kStillBeforeMakingAgain);
+        QObject::connect(m_again.get(), &QTimer::timeout, m_again.get(), [this] { holdAgain(); });
+    }
+    m_watcher = std::make_unique<QFileSystemWatcher>(QStringList{place.path});
+    QObject::connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, m_watcher.get(), [this] {
+        if (!isInPlace())
+            m_again->start();
+    });
     return true;
+}
+
+bool ProgramBeacon::isInPlace() const
+{
+    const Place place = findPlace(false);
+    if (place.handle < 0)
+        return false;
+    struct stat found {}, held {}, named {};
+    const bool same = ::fstat(place.handle, &found) == 0 && ::fstat(m_place, &held) == 0
+        && found.st_dev == held.st_dev && found.st_ino == held.st_ino
+        && ::fstatat(m_place, m_name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
+        && named.st_dev == m_device && named.st_ino == m_inode;
+    ::close(place.handle);
+    return same;
+}
+
+void ProgramBeacon::holdAgain()
+{
+    if (!isHeld() || isInPlace())
+        return;
+    const QString folder = m_folder;
+    hold(folder);
 }
 
 void ProgramBeacon::release()
 {
     m_looks.reset();
-    if (m_listener >= 0)
+    m_watcher.reset();
+    if (m_again)
+        m_again->stop();
+    if (m_listener >= 0) {
+        // Only where it is still the socket this one made.
+        struct stat named {};
+        if (::fstatat(m_place, m_name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == m_device
+            && named.st_ino == m_inode)
+            ::unlinkat(m_place, m_name.constData(), 0);
         ::close(m_listener);
+    }
     m_listener = -1;
+    if (m_place >= 0)
+        ::close(m_place);
+    m_place = -1;
 }
 
 bool ProgramBeacon::heldByThisUser(const QString &folder)
 {
-    const Address a = addressFor(folder);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
+    const Place place = findPlace(false);
+    if (place.handle < 0)
         return false;
-    bool held = false;
-    if (::connect(fd, reinterpret_cast<const sockaddr *>(&a.address), a.size) == 0) {
-        // The listener's credentials, as they were when it began to listen; no answer is needed.
-        struct ucred credentials {};
-        socklen_t size = sizeof credentials;
-        held = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 && credentials.uid == ::geteuid();
-    } else {
-        held = errno == EAGAIN;
-    }
-    ::close(fd);
+    const bool held = look(place.handle, nameFor(folder)) == Found::ThisUsers;
+    ::close(place.handle);
     return held;
 }

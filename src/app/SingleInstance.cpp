@@ -210,7 +210,7 @@ SingleInstance::LockTry SingleInstance::tryLock(bool make)
 
 void SingleInstance::holdBeacon()
 {
-    // Another user's process holding the name is no program of this user's: this one runs without.
+    // Where there is no folder of this user alone for it, this one runs without.
     if (m_beacon.isHeld() || m_beacon.hold(m_folder) || !ProgramBeacon::heldByThisUser(m_folder))
         return;
     // A program that has just ended (its lock freed first) may hold it for a moment longer.

@@ -275,17 +275,25 @@ void Dlg_Main::saveEnded(const QString &path, quint64 serial, const DocumentStor
         App()->Interface_UpdateRecentItemMenu(path);
         App()->Prefs_Save();
     });
-    Status_Saving_Document = false;
-    Interface_UpdateStatus(GenericStatus::kStatus_Idle(), 0, false);
-    POP3_ProgressBar()->setVisible(false);
+    // A failed save is not tried again unasked, nor is the window closed after it. A save asked for
+    // meanwhile follows, and the window stays saving until that one ends too: a look in between would
+    // find it neither saving nor saved.
+    std::optional<std::function<void(bool)>> again = std::exchange(m_saveAgain, std::nullopt);
+    if (!result.ok())
+        again.reset();
+    if (!again) {
+        Status_Saving_Document = false;
+        Interface_UpdateStatus(GenericStatus::kStatus_Idle(), 0, false);
+        POP3_ProgressBar()->setVisible(false);
+    }
     if (then)
         then(result.ok());
-    if (auto again = std::exchange(m_saveAgain, std::nullopt)) {
-        // A failed save is not tried again unasked, nor is the window closed after it.
-        if (result.ok()) {
-            QTimer::singleShot(0, this, [this, next = std::move(*again)] { Document_Save(next); });
-            return;
-        }
+    if (again) {
+        QTimer::singleShot(0, this, [this, next = std::move(*again)] {
+            Status_Saving_Document = false;
+            Document_Save(next);
+        });
+        return;
     }
     if (std::exchange(m_closeAfterSave, false) && result.ok())
         QTimer::singleShot(0, this, &QWidget::close);

@@ -66,7 +66,7 @@ protected:
         QCOMPARE(later->exitCode(), 0);
     }
 
-    // For init(): a fresh home, with the configuration and runtime folders in it.
+    // For init(): a fresh home, with the configuration, runtime and temporary folders in it.
     void makeHome()
     {
         fresh = std::make_unique<QTemporaryDir>();
@@ -78,6 +78,10 @@ protected:
         QVERIFY(QDir().mkpath(runtime));
         QVERIFY(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        // Where a program without a runtime folder keeps its mark.
+        const QString temp = home().filePath(QStringLiteral("tmp"));
+        QVERIFY(QDir().mkpath(temp));
+        environment.insert(QStringLiteral("TMPDIR"), temp);
     }
 
     // For cleanup(): every program started ends.

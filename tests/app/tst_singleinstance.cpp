@@ -26,6 +26,7 @@
 #include <memory>
 
 #include "app/LaunchMessage.h"
+#include "app/ProgramBeacon.h"
 #include "app/SingleInstance.h"
 #include "support/HeldLock.h"
 #include "support/TestFiles.h"
@@ -627,7 +628,9 @@ private slots:
         program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--running-program"), folder, config});
         QVERIFY(program.waitForStarted(30000));
         auto end = qScopeGuard([&] {
-            ::kill(pid_t(program.processId()), SIGCONT);
+            // Never 0, once it has ended: that would wake every stopped process of the test's group.
+            if (const pid_t running = pid_t(program.processId()); running > 0)
+                ::kill(running, SIGCONT);
             program.kill();
             program.waitForFinished(30000);
         });
@@ -664,6 +667,108 @@ private slots:
             QVERIFY(later.holdsLock());
             QVERIFY(later.isListening());
         }
+    }
+
+    // What stands at the mark's name in its folder (one of this user's alone): only a listener is a
+    // running program, its queue full too, since only this user's processes reach it; the next
+    // program takes over what a crash left.
+    void markAtItsPlace_data()
+    {
+        QTest::addColumn<QString>("found");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("nothing") << "nothing" << false;
+        QTest::newRow("a socket a crash left") << "stale" << false;
+        QTest::newRow("a listener") << "listening" << true;
+        QTest::newRow("a listener, its queue full") << "full" << true;
+    }
+
+    void markAtItsPlace()
+    {
+        QFETCH(QString, found);
+        QFETCH(bool, held);
+        const QString folder = freshFolder();
+        // Its full path may be too long for an address.
+        const int place = ::open(QFile::encodeName(ProgramBeacon::place()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(place >= 0);
+        QList<int> sockets;
+        auto close = qScopeGuard([&] {
+            for (int fd : std::as_const(sockets))
+                ::close(fd);
+            ::close(place);
+        });
+        const QString path = QStringLiteral("/proc/self/fd/%1/").arg(place) + ProgramBeacon::fileName(folder);
+        if (found == QLatin1String("stale")) {
+            QVERIFY(leaveStaleSocket(path));
+        } else if (found != QLatin1String("nothing")) {
+            const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockets << listener;
+            const sockaddr_un address = addressOf(path);
+            QCOMPARE(::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+            QCOMPARE(::listen(listener, found == QLatin1String("full") ? 0 : 8), 0);
+            // A queue of backlog 0 takes one connection.
+            for (int i = 0; found == QLatin1String("full") && i < 64; ++i) {
+                sockets << ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+                if (::connect(sockets.constLast(), reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+                    QCOMPARE(errno, EAGAIN);
+                    break;
+                }
+            }
+        }
+        QCOMPARE(ProgramBeacon::heldByThisUser(folder), held);
+        ProgramBeacon mark;
+        QCOMPARE(mark.hold(folder), !held);
+        QVERIFY(ProgramBeacon::heldByThisUser(folder));
+    }
+
+    // The user tidies the mark of the running program away, or the folder it lies in (without a
+    // runtime folder, a folder of the user's own in the temporary folder): it is made again.
+    void markIsMadeAgain_data()
+    {
+        QTest::addColumn<bool>("wholeFolder");
+        QTest::newRow("its socket removed") << false;
+        QTest::newRow("its folder removed") << true;
+    }
+
+    void markIsMadeAgain()
+    {
+        QFETCH(bool, wholeFolder);
+        QTemporaryDir temp;
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray saved = qgetenv("TMPDIR");
+        auto restore = qScopeGuard([&] {
+            for (const auto &[name, value] : {std::pair{"XDG_RUNTIME_DIR", runtime}, std::pair{"TMPDIR", saved}})
+                value.isNull() ? qunsetenv(name) : qputenv(name, value);
+        });
+        if (wholeFolder) {
+            qunsetenv("XDG_RUNTIME_DIR");
+            qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        }
+        const QString folder = freshFolder();
+        SingleInstance program(folder);
+        QCOMPARE(program.start({}), Outcome::First);
+        const QString place = ProgramBeacon::place();
+        QVERIFY(place.startsWith(wholeFolder ? temp.path() : QString::fromLocal8Bit(runtime)));
+        QVERIFY(ProgramBeacon::heldByThisUser(folder));
+        if (wholeFolder)
+            QVERIFY(QDir(place).removeRecursively());
+        else
+            QVERIFY(QFile::remove(place + QLatin1Char('/') + ProgramBeacon::fileName(folder)));
+        QVERIFY(!ProgramBeacon::heldByThisUser(folder));
+        QTRY_VERIFY_WITH_TIMEOUT(ProgramBeacon::heldByThisUser(folder), 30000);
+    }
+
+    // The run folder reached through a link (a linked home) names the same mark once it is gone as
+    // while it stood: a launch after the settings folder went finds the stopped program's mark.
+    void markNamesTheFolderAsItStood()
+    {
+        const QString real = freshFolder(QStringLiteral("real"));
+        const QString linked = dir.filePath(QStringLiteral("linked%1").arg(++serial));
+        QVERIFY(QFile::link(real, linked));
+        const QString folder = usedRunFolder(linked + QStringLiteral("/Tellisk/Quorvane-run"));
+        ProgramBeacon mark;
+        QVERIFY(mark.hold(folder));
+        QVERIFY(QDir(real + QStringLiteral("/Tellisk")).removeRecursively());
+        QVERIFY(ProgramBeacon::heldByThisUser(folder));
     }
 
     // A launch already waits for the program (which takes no launch for now) when the settings folder

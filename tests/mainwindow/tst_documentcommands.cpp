@@ -16,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -359,7 +360,12 @@ private slots:
         HeldSaveFile::Hold hold;
         DocumentStore::setSaveFileFactory(
             [&hold](const QString &p) { return std::make_unique<HeldSaveFile>(p, hold); });
-        QVERIFY(!w->Document_Save());
+        // What a look in the turn after the first save ends finds: a save asked for meanwhile has
+        // begun or is about to, and the window is saving all along.
+        std::optional<bool> savingAfterTheFirst;
+        QVERIFY(!w->Document_Save([&savingAfterTheFirst, w](bool) {
+            QTimer::singleShot(0, w, [&savingAfterTheFirst, w] { savingAfterTheFirst = w->Status_Saving_Document; });
+        }));
         QVERIFY(w->Status_Saving_Document);
         QVERIFY(!w->POP3_ProgressBar()->isHidden());
         QTRY_VERIFY_WITH_TIMEOUT(hold.reached, 60000);
@@ -380,15 +386,21 @@ private slots:
         QVERIFY(!QFile::exists(file));
 
         hold.release();
+        const qsizetype rows = Dlg_Main::kSavedAtOnce + 1 + savedRows;
         if (meanwhile == QLatin1String("close")) {
             QTRY_VERIFY_WITH_TIMEOUT(!w, 60000);
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(!w->Status_Saving_Document, 60000);
+            // Every save asked for has written the file, and the window has taken in its end (and
+            // looked the turn after the first one's).
+            QTRY_VERIFY_WITH_TIMEOUT(savingAfterTheFirst && contents(file).count("/emailAddress\t") == rows
+                                         && !w->Status_Saving_Document,
+                                     60000);
+            QCOMPARE(*savingAfterTheFirst, meanwhile.contains(QLatin1String("save")));
             QCOMPARE(w->changed(), changedAfter);
             QVERIFY(w->POP3_ProgressBar()->isHidden());
         }
         const QByteArray saved = contents(file);
-        QCOMPARE(saved.count("/emailAddress\t"), Dlg_Main::kSavedAtOnce + 1 + savedRows);
+        QCOMPARE(saved.count("/emailAddress\t"), rows);
         QCOMPARE(saved.contains("late@example.com"), savedRows > 0);
         QVERIFY(saved.contains("/Rule\t")); // the file whole: its rules come last
     }
