@@ -890,8 +890,11 @@ void SessionStart::selected(const QByteArray &uidValidity)
     const auto unnamed = std::find_if(m_pending.cbegin(), m_pending.cend(), [this](const PendingDeletion &p) {
         return m_uidValidity.isEmpty() || p.scope != m_uidValidity || p.identity.isEmpty();
     });
+    // Under another UIDVALIDITY the mailbox was named anew: no number of the earlier session holds either.
+    const bool namedAnew = unnamed != m_pending.cend() && !m_uidValidity.isEmpty() && !unnamed->scope.isEmpty()
+        && unnamed->scope != m_uidValidity;
     if (unnamed != m_pending.cend())
-        readAgainFrom(unnamed->number, QStringLiteral("The mailbox's UIDs are not those of the earlier session"));
+        readAgainFrom(namedAnew ? 1 : unnamed->number, QStringLiteral("The mailbox's UIDs are not those of the earlier session"));
 }
 
 // A UID command refused where a UID was handed on or deletions were left: their messages may stand

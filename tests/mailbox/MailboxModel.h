@@ -544,11 +544,11 @@ private:
         const bool clean = shape.cut == NoCut && quirks.refused == NoRefusal && quirks.sizes == SimulatedMailbox::Listing::Answered;
         // A session by number: nothing named, nothing handed on to go by.
         const MailboxPointerState given = windowStart(m_kept);
-        m_byNumber = !m_box.imap() && shape.listing == SimulatedMailbox::Listing::Refused && given.handledCount == 0;
         // Where it cannot go by names, it reads from message 1, unless nothing was named before.
         const bool byNumber = m_neverNames
             || (given.handledCount == 0 && given.pendingDeletions.isEmpty()
                 && (shape.listing != SimulatedMailbox::Listing::Answered || quirks.sizes != SimulatedMailbox::Listing::Answered));
+        m_byNumber = !m_box.imap() && byNumber;
         // Over a mailbox unchanged since a clean session, nothing is read again where the server names
         // its messages, or gives their sizes and headers.
         // (Not where the server names them again after a session that could not: names it changed

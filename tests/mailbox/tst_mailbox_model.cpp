@@ -35,8 +35,9 @@ private slots:
         // not taken at its name (418, 603), a listing of sizes alone that begins with only some of those
         // handed on proves nothing (1803), and a server without TOP, or one that refuses it once, proves a
         // message by the message itself: no kept mail deleted (12842, 18873), nothing deleted unread
-        // (36294), no bounce passed over (21851).
-        for (const quint32 seed : {244u, 367u, 418u, 603u, 889u, 1357u, 1789u, 1803u, 12842u, 18873u, 21851u, 36294u})
+        // (36294), no bounce passed over (21851); deletions left under another UIDVALIDITY read from 1
+        // (104180).
+        for (const quint32 seed : {244u, 367u, 418u, 603u, 889u, 1357u, 1789u, 1803u, 12842u, 18873u, 21851u, 36294u, 104180u})
             QTest::addRow("seed %u", seed) << seed;
     }
 

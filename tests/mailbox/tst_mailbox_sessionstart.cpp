@@ -45,6 +45,7 @@ private slots:
     void headerDigest();
     void imapRefusalReadsFromOne_data();
     void imapRefusalReadsFromOne();
+    void imapNewUidValidityReadsFromOne();
     void imapListingLeavingOutReadsFromOne_data();
     void imapListingLeavingOutReadsFromOne();
 };
@@ -415,6 +416,22 @@ void TestSessionStart::imapRefusalReadsFromOne()
     QCOMPARE(sink.logs.filter("has not confirmed is read, and listed, again").size(), expectedStart == 1 ? 0 : 1);
     if (deletionsLeft)
         QVERIFY2(said.value(0).contains("2 deletions left are not done"), qPrintable(said.value(0)));
+}
+
+// Deletions left under another UIDVALIDITY: the mailbox was named anew, so the number the start was
+// given holds no more than the UIDs do.
+void TestSessionStart::imapNewUidValidityReadsFromOne()
+{
+    MailboxPointerState given;
+    given.pointer = 7;
+    given.pendingDeletions = {{3, "12", "5"}, {5, "15", "5"}};
+    RecordingSink sink(7);
+    SessionStart rule(sink, given, true, true);
+    rule.restore(7);
+    rule.selected("6");
+    QCOMPARE(sink.start, 1);
+    QVERIFY(rule.pending().isEmpty());
+    QCOMPARE(sink.logs.filter("2 deletions left are not done: messages may be read again from message 1 on").size(), 1);
 }
 
 void TestSessionStart::imapListingLeavingOutReadsFromOne_data()
