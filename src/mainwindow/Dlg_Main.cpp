@@ -38,6 +38,7 @@
 #include "mainwindow/WindowEventChannel.h"
 #include "mainwindow/WindowTimer.h"
 #include "rules/RuleLine.h"
+#include "session/AccountRecord.h"
 #include "text/CatalogKeys.h"
 #include "text/TextCatalog.h"
 #include "text/TextUtil.h"
@@ -48,6 +49,7 @@
 #include "ui/ControlHelpers.h"
 #include "ui/Dlg_Progress.h"
 #include "ui/Pictures.h"
+#include "ui/TextField.h"
 #include "ui/ListBox.h"
 #include "ui/ListBoxModel.h"
 #include "ui/Menu.h"
@@ -67,6 +69,9 @@ Dlg_Main::Dlg_Main() : QMainWindow(nullptr), m_content(new QWidget), m_builder(t
     m_builder.setHandlers(handlerTable());
     Layout();
     CreateControls();
+    TextField::of(ED_POPHostAddress()).setMaxLength(AccountRecord::kHostLength);
+    for (QLineEdit *field : {ED_POPUserID(), ED_POPPassword(), ED_IMAPMailBox()})
+        TextField::of(field).setMaxLength(AccountRecord::kFieldLength);
     createBounceList();
     createSaveJob();
     Session_Open();

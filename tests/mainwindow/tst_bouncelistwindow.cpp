@@ -29,6 +29,8 @@
 #include "engine/BounceEngine.h"
 #include "mainwindow/Dlg_Main.h"
 #include "mainwindow/PopupMenu.h"
+#include "mainwindow/TabPanel.h"
+#include "session/AccountRecord.h"
 #include "text/CatalogKeys.h"
 #include "ui/Alerts.h"
 #include "ui/ClipboardText.h"
@@ -41,6 +43,7 @@
 #include "support/CountingClipboard.h"
 #include "support/FieldMenuCheck.h"
 #include "support/TestFiles.h"
+#include "support/TimeBound.h"
 #include "support/SampleBounces.h"
 
 namespace {
@@ -382,6 +385,48 @@ private slots:
         QCOMPARE(host->text(), QString());
         QCOMPARE(w.StatusMessage()->text(), kStatus::kStatusClipboardNotAnswered());
         QCOMPARE(clipboard.held->reads, 2);
+        w.Document_HasChanged(false);
+    }
+
+    // A megabyte pasted into each settings field (a list of addresses the program exported) puts in
+    // what the field takes: a host name with its port, an account ID, a password, a mailbox name. The
+    // window lays no megabyte out, and its status line says the cut. An account or a document whose
+    // field is longer (saved before fields had limits) opens whole.
+    void bigPasteIsCutToEachSettingsField()
+    {
+        Dlg_Main w;
+        w.TabPanel1()->setValue(1);
+        w.Popup_POPType()->setListIndex(2); // IMAP: the mailbox field is on
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QString megabyte;
+        for (int i = 0; megabyte.size() < 1024 * 1024; ++i)
+            megabyte += QStringLiteral("member%1@example.org ").arg(i);
+        HeldClipboard clipboard(megabyte);
+        const std::pair<QLineEdit *, int> fields[] = {
+            {w.ED_POPHostAddress(), 261}, {w.ED_POPUserID(), 1024}, {w.ED_POPPassword(), 1024}, {w.ED_IMAPMailBox(), 1024}};
+        for (const auto &[field, held] : fields) {
+            field->clear();
+            w.StatusMessage()->clear();
+            QElapsedTimer clock;
+            clock.start();
+            QVERIFY(FieldMenuCheck::choose(FieldMenuCheck::open(field), QStringLiteral("Paste")));
+            QVERIFY2(clock.elapsed() < TimeBound::ms(30000), qPrintable(QString::number(clock.elapsed()) + " ms"));
+            QCOMPARE(field->text(), megabyte.left(held));
+            QCOMPARE(w.StatusMessage()->text(), kStatus::kStatusTextCutToField());
+        }
+
+        AccountRecord kept;
+        kept.host = QStringLiteral("h").repeated(400);
+        kept.userId = QStringLiteral("u").repeated(2000);
+        kept.password = QStringLiteral("p").repeated(2000);
+        kept.typeRow = 2;
+        kept.mailbox = QStringLiteral("m").repeated(2000);
+        w.Account_ToPanel(kept);
+        QCOMPARE(w.Account_FromPanel(QString()).host, kept.host);
+        QCOMPARE(w.Account_FromPanel(QString()).userId, kept.userId);
+        QCOMPARE(w.Account_FromPanel(QString()).password, kept.password);
+        QCOMPARE(w.Account_FromPanel(QString()).mailbox, kept.mailbox);
         w.Document_HasChanged(false);
     }
 
