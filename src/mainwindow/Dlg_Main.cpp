@@ -6,7 +6,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QFontMetrics>
 #include <QLabel>
@@ -48,6 +47,7 @@
 #include "ui/ClipboardText.h"
 #include "ui/ControlHelpers.h"
 #include "ui/Dlg_Progress.h"
+#include "ui/FileDialogs.h"
 #include "ui/Pictures.h"
 #include "ui/TextField.h"
 #include "ui/ListBox.h"
@@ -527,8 +527,7 @@ void Dlg_Main::Dredge_Handler(const QString &sourceText)
 {
     switch (DredgeText::commandFor(sourceText)) {
     case DredgeText::Command::TextFile: {
-        const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                          DredgeText::openDialogNameFilters().join(QStringLiteral(";;")));
+        const QString path = FileDialogs::openFile(this, DredgeText::openDialogNameFilters());
         if (!path.isEmpty())
             Dredge_File(path);
         else

@@ -22,6 +22,7 @@
 #include "base/Clock.h"
 #include "base/FileTypes.h"
 #include "app/Main.h"
+#include "app/MainCommands.h"
 #include "bouncelist/BounceListModel.h"
 #include "bouncelist/BounceListRemark.h"
 #include "mainwindow/BounceListView.h"
@@ -428,6 +429,59 @@ private slots:
         QCOMPARE(w.Account_FromPanel(QString()).password, kept.password);
         QCOMPARE(w.Account_FromPanel(QString()).mailbox, kept.mailbox);
         w.Document_HasChanged(false);
+    }
+
+    // Each file dialog of the program (Open, Save As, Export, From a Text File) is the kind whose side
+    // bar takes no drag from another program: a program that stopped is asked nothing, and costs no wait.
+    void fileDialogsTakeNoDragFromAnotherProgram_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("Open") << "Open";
+        QTest::newRow("Save As") << "Save As";
+        QTest::newRow("Export") << "Export";
+        QTest::newRow("From a Text File") << "From a Text File";
+    }
+    void fileDialogsTakeNoDragFromAnotherProgram()
+    {
+        QFETCH(QString, command);
+        QTemporaryDir dir;
+        Dlg_Main w;
+        w.show();
+        CountingClipboard data;
+        data.offered = QStringList{QStringLiteral("text/uri-list")};
+        data.links = {QUrl::fromLocalFile(dir.path())};
+        data.silent = true;
+        const QDateTime before = Clock::now();
+        bool dragged = false;
+        std::function<void()> drag = [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog) {
+                QTimer::singleShot(10, drag);
+                return;
+            }
+            if (auto *sideBar = dialog->findChild<QAbstractItemView *>(QStringLiteral("sidebar"))) {
+                const QPoint at = sideBar->viewport()->rect().center();
+                QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(sideBar->viewport(), &enter);
+                QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(sideBar->viewport(), &drop);
+                dragged = true;
+            }
+            dialog->reject();
+        };
+        QTimer::singleShot(0, drag);
+        if (command == QLatin1String("Open"))
+            MainCommandLinks::get().chooseDocument();
+        else if (command == QLatin1String("Save As"))
+            Dlg_Main::saveDialog()(&w, QStringLiteral("Untitled.qrv"));
+        else if (command == QLatin1String("Export"))
+            Dlg_Main::exportFileChooser()(&w, QStringLiteral("Bounces.txt"));
+        else
+            w.Dredge_Handler(Multilingua::kFromTextFileMenu());
+        QVERIFY(dragged);
+        QCOMPARE(data.asked, 0);
+        QCOMPARE(data.reads, 0);
+        QCOMPARE(Clock::now(), before);
     }
 
     // A drag's data is one question to the program it comes from: read as the drag enters, kept through
