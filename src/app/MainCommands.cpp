@@ -3,7 +3,6 @@
 #include "app/MainCommands.h"
 
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QSessionManager>
@@ -25,6 +24,7 @@
 #include "text/CatalogKeys.h"
 #include "text/TextCatalog.h"
 #include "ui/Alerts.h"
+#include "ui/FileDialogs.h"
 #include "ui/AppLink.h"
 #include "ui/Menu.h"
 #include "ui/MenuAccessors.h"
@@ -51,7 +51,7 @@ QString chooseDocumentWithDialog()
 {
     const FileType *type = gFileTypes::Document();
     const QStringList filters = type ? gFileTypes::nameFilters(type->name) : QStringList();
-    return QFileDialog::getOpenFileName(nullptr, QString(), QString(), filters.join(QStringLiteral(";;")));
+    return FileDialogs::openFile(nullptr, filters);
 }
 
 bool pageSetupWithDialog(QString &settings)

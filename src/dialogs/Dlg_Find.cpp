@@ -7,6 +7,7 @@
 #include "text/CatalogKeys.h"
 #include "ui/Alerts.h"
 #include "ui/ControlHelpers.h"
+#include "ui/TextField.h"
 
 Dlg_Find::Dlg_Find(QString &findString, QWidget *parent) : QDialog(parent), m_findString(findString)
 {
@@ -19,6 +20,7 @@ Dlg_Find::Dlg_Find(QString &findString, QWidget *parent) : QDialog(parent), m_fi
     m_field = new QLineEdit(area);
     m_field->setObjectName(QStringLiteral("ED_Find"));
     m_field->setGeometry(90, 24, 268, 22);
+    TextField::of(m_field).setMaxLength(kFindLength);
     m_find = new QPushButton(kStandardButtons::kFindBtn(), area);
     m_find->setObjectName(QStringLiteral("PB_Find"));
     m_find->setGeometry(278, 65, 80, 20);
@@ -44,7 +46,7 @@ void Dlg_Find::Event_Open()
     moToolbox::Interface_InvertButtons(m_cancel, m_find);
     moToolbox::Interface_SetButtonHeight(m_find);
     moToolbox::Interface_SetButtonHeight(m_cancel);
-    m_field->setText(m_findString);
+    TextField::of(m_field).setText(m_findString);
     m_field->selectAll();
     m_field->setFocus();
 }

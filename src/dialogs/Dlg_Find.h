@@ -14,6 +14,9 @@ class Dlg_Find : public QDialog {
 public:
     Dlg_Find(QString &findString, QWidget *parent = nullptr);
 
+    // The most the search text takes: more than a row's address, a blank and its reason hold.
+    static constexpr int kFindLength = 2048;
+
     QLabel *StaticText1() const { return m_label; }
     QLineEdit *ED_Find() const { return m_field; }
     QPushButton *PB_Find() const { return m_find; }

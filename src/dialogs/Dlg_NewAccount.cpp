@@ -9,6 +9,7 @@
 #include "text/CatalogKeys.h"
 #include "ui/Alerts.h"
 #include "ui/ControlHelpers.h"
+#include "ui/TextField.h"
 
 Dlg_NewAccount::Dlg_NewAccount(const KeyedTexts &accounts, bool create, const QString &currentName, QWidget *parent)
     : QDialog(parent), m_accounts(accounts), m_create(create), m_currentName(currentName)
@@ -19,6 +20,8 @@ Dlg_NewAccount::Dlg_NewAccount(const KeyedTexts &accounts, bool create, const QS
 
     m_name = new QLineEdit(area);
     m_name->setGeometry(128, 20, 230, 22);
+    // A name shown in the Accounts pop-up and kept in the preferences.
+    TextField::of(m_name).setMaxLength(255);
     m_ok = new QPushButton(area);
     m_ok->setGeometry(268, 64, 90, 20);
     m_ok->setDefault(true);
@@ -56,7 +59,7 @@ void Dlg_NewAccount::Event_Open()
         m_ok->setText(kStandardButtons::kCreateBtn());
     } else {
         m_ok->setText(kStandardButtons::kRenameBtn());
-        m_name->setText(m_currentName);
+        TextField::of(m_name).setText(m_currentName);
         m_name->selectAll();
     }
     m_name->setFocus();

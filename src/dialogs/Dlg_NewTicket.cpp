@@ -9,9 +9,11 @@
 #include <QTextEdit>
 
 #include "dialogs/AppServices.h"
+#include "mailtext/MailParsingLib_v2.h"
 #include "text/CatalogKeys.h"
 #include "ui/Alerts.h"
 #include "ui/ControlHelpers.h"
+#include "ui/TextField.h"
 #include "web/MultipartForm.h"
 #include "web/SupportPosts.h"
 
@@ -31,12 +33,14 @@ int buttonWidth(const QPushButton *button)
     return int(qMax<qint64>(w + 20, 100));
 }
 
-QLineEdit *field(QWidget *parent, const char *name, const QRect &geometry, const QString &cue)
+QLineEdit *field(QWidget *parent, const char *name, const QRect &geometry, const QString &cue,
+                 int maxLength = SupportPosts::kLineLength)
 {
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
     edit->setGeometry(geometry);
     edit->setPlaceholderText(cue);
+    TextField::of(edit).setMaxLength(maxLength);
     return edit;
 }
 
@@ -65,7 +69,8 @@ Dlg_NewTicket::Dlg_NewTicket()
 void Dlg_NewTicket::CreateControls()
 {
     m_name = field(this, "ED_Name", QRect(20, 20, 240, 22), QStringLiteral("Name"));
-    m_email = field(this, "ED_Email", QRect(272, 20, 240, 22), QStringLiteral("E-mail Address"));
+    m_email = field(this, "ED_Email", QRect(272, 20, 240, 22), QStringLiteral("E-mail Address"),
+                    int(MailParsingLib_v2::kMaxAddress));
     m_subject = field(this, "ED_Subject", QRect(20, 86, 492, 22), QStringLiteral("Subject"));
 
     m_separator = new QFrame(this);

@@ -15,15 +15,16 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include <limits>
-
 #include "base/ExceptionGuard.h"
+#include "mailtext/MailParsingLib_v2.h"
 #include "prefs/StoredSettings.h"
+#include "session/AccountRecord.h"
 #include "text/CatalogKeys.h"
 #include "ui/Alerts.h"
 #include "ui/ControlHelpers.h"
 #include "ui/ListBox.h"
 #include "ui/Menu.h"
+#include "ui/TextField.h"
 #include "ui/Toolbar_Prefs.h"
 
 namespace {
@@ -66,11 +67,15 @@ QFrame *separator(QWidget *parent, const QRect &geometry)
     return line;
 }
 
-QLineEdit *field(QWidget *parent, const QRect &geometry)
+// The list server's address takes what a web address may be in practice; its ID and password what
+// the document window's account ID and password take.
+constexpr int kUrlLength = 2048;
+
+QLineEdit *field(QWidget *parent, const QRect &geometry, int maxLength)
 {
     auto *f = new QLineEdit(parent);
     f->setGeometry(geometry);
-    f->setMaxLength(std::numeric_limits<int>::max());
+    TextField::of(f).setMaxLength(maxLength);
     return f;
 }
 
@@ -191,12 +196,12 @@ void Dlg_Prefs::CreateControls()
     m_link->installEventFilter(this);
     separator(generalPage, QRect(18, 328, 524, 4));
     label(generalPage, QStringLiteral("URL:"), QRect(23, 342, 35, 20), false, Qt::AlignRight);
-    m_url = field(generalPage, QRect(60, 341, 480, 22));
+    m_url = field(generalPage, QRect(60, 341, 480, 22), kUrlLength);
     connect(m_url, &QLineEdit::textChanged, this, [this] { ED_RemoteListServerURL_TextChange(); });
     m_userIDLabel = label(generalPage, QStringLiteral("ID:"), QRect(23, 372, 35, 20), false, Qt::AlignRight);
-    m_userID = field(generalPage, QRect(60, 370, 190, 22));
+    m_userID = field(generalPage, QRect(60, 370, 190, 22), AccountRecord::kFieldLength);
     m_passwordLabel = label(generalPage, GenericStrings::kPasswordLabel(), QRect(252, 370, 95, 20), false, Qt::AlignRight);
-    m_password = field(generalPage, QRect(350, 370, 190, 22));
+    m_password = field(generalPage, QRect(350, 370, 190, 22), AccountRecord::kFieldLength);
     m_password->setEchoMode(QLineEdit::Password);
 
     label(generalPage, GenericStrings::kStartup(), QRect(18, 404, 499, 20), true);
@@ -258,6 +263,8 @@ void Dlg_Prefs::LB_ExclusionEmail_Open()
 {
     m_exclusionList->setColumnType(1, ListBox::TypeEditable);
     m_exclusionList->setColumnType(2, ListBox::TypeCheckBox);
+    // An entry is an address, or a local part or a domain beside "*".
+    m_exclusionList->setEditorMaxLength(int(MailParsingLib_v2::kMaxLocalPart + 1 + MailParsingLib_v2::kMaxDomain));
     m_exclusions->open();
 }
 
@@ -371,9 +378,9 @@ void Dlg_Prefs::Popup_Accounts_Change()
 
 void Dlg_Prefs::Prefs_Populate()
 {
-    m_url->setText(m_opened.listServerAddress);
-    m_userID->setText(m_opened.listServerUserID);
-    m_password->setText(m_opened.listServerPassword);
+    TextField::of(m_url).setText(m_opened.listServerAddress);
+    TextField::of(m_userID).setText(m_opened.listServerUserID);
+    TextField::of(m_password).setText(m_opened.listServerPassword);
     m_checkUpdates->setChecked(m_opened.updateCheckTicked());
 }
 

@@ -11,10 +11,12 @@
 #include "dialogs/AppIconCanvas.h"
 #include "dialogs/AppServices.h"
 #include "dialogs/StarCanvas.h"
+#include "mailtext/MailParsingLib_v2.h"
 #include "prefs/StoredSettings.h"
 #include "text/CatalogKeys.h"
 #include "ui/Alerts.h"
 #include "ui/ControlHelpers.h"
+#include "ui/TextField.h"
 #include "web/MultipartForm.h"
 #include "web/RatingSummary.h"
 #include "web/ReviewPrompt.h"
@@ -99,6 +101,7 @@ void Dlg_Review::CreateControls()
     m_title->setObjectName(QStringLiteral("ED_Title"));
     m_title->setGeometry(101, 58, 299, 22);
     m_title->setPlaceholderText(QStringLiteral("Title"));
+    TextField::of(m_title).setMaxLength(SupportPosts::kLineLength);
 
     m_review = new QPlainTextEdit(this);
     m_review->setObjectName(QStringLiteral("ED_Review"));
@@ -130,11 +133,13 @@ void Dlg_Review::CreateControls()
     m_name->setObjectName(QStringLiteral("ED_Name"));
     m_name->setGeometry(101, 276, 299, 22);
     m_name->setPlaceholderText(GenericStrings::kYourName());
+    TextField::of(m_name).setMaxLength(SupportPosts::kLineLength);
 
     m_email = new QLineEdit(this);
     m_email->setObjectName(QStringLiteral("ED_Email"));
     m_email->setGeometry(101, 305, 299, 22);
     m_email->setPlaceholderText(GenericStrings::kEmailAddress());
+    TextField::of(m_email).setMaxLength(int(MailParsingLib_v2::kMaxAddress));
 
     // Rich text, but only the markup this form writes itself around numbers and catalogue texts.
     m_charCount = new QLabel(this);
@@ -177,8 +182,8 @@ void Dlg_Review::Event_Open()
     m_submit->setGeometry(m_cancel->x() - submitWidth - 8, m_submit->y(), submitWidth, m_submit->height());
 
     if (const ReviewState *state = reviewState()) {
-        m_title->setText(state->Review_Title);
-        m_review->setPlainText(state->Review_Text);
+        TextField::of(m_title).setText(state->Review_Title);
+        TextField::of(m_review).setText(state->Review_Text);
     }
 
     QNetworkReply *reply = WebClient::get(SupportPosts::ratingUrl(kSku));

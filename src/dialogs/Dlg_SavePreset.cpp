@@ -6,6 +6,7 @@
 
 #include "export/ExportPresetMenu.h"
 #include "text/CatalogKeys.h"
+#include "text/TextUtil.h"
 #include "ui/Alerts.h"
 
 Dlg_SavePreset::Dlg_SavePreset(QString &presetName, QWidget *parent) : QDialog(parent), m_presetName(presetName)
@@ -67,10 +68,10 @@ void Dlg_SavePreset::ED_PresetName_TextEdited(const QString &text)
             --tail;
         const qsizetype room = qMax<qsizetype>(0, limit - head - tail);
         const QString inserted = kept.mid(head, kept.size() - head - tail);
-        const QString fitting = ExportPresetMenu::graphemesWithin(inserted, room);
+        const QString fitting = TextUtil::graphemesWithin(inserted, room);
         shown = kept.left(head) + fitting + kept.right(tail);
         if (shown.size() > limit)
-            shown = ExportPresetMenu::graphemesWithin(shown, limit);
+            shown = TextUtil::graphemesWithin(shown, limit);
         cursor = int(qMin(head + fitting.size(), shown.size()));
     }
     if (shown != text) {

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QLabel>
 #include <QStandardPaths>
 
@@ -10,6 +9,7 @@
 #include "text/CatalogKeys.h"
 #include "ui/Alerts.h"
 #include "ui/Dlg_Progress.h"
+#include "ui/FileDialogs.h"
 
 namespace {
 
@@ -78,13 +78,8 @@ void VersionCheckWindows::showWhatsNew(const QString &title, const QString &sku,
 QString VersionCheckWindows::chooseSaveFile(const QString &suggestedName)
 {
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    QFileDialog dialog(nullptr, kStandardButtons::kSaveBtn(), desktop);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setLabelText(QFileDialog::Accept, kStandardButtons::kSaveAsBtn());
-    dialog.selectFile(QDir(desktop).filePath(suggestedName));
-    if (dialog.exec() != QDialog::Accepted)
-        return QString();
-    return dialog.selectedFiles().value(0);
+    return FileDialogs::saveFile(nullptr, QDir(desktop).filePath(suggestedName), {}, kStandardButtons::kSaveBtn(),
+                                 kStandardButtons::kSaveAsBtn());
 }
 
 void VersionCheckWindows::quitForUpdate()

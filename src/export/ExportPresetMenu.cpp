@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include <QTextBoundaryFinder>
-
 #include "text/CatalogKeys.h"
+#include "text/TextUtil.h"
 
 void ExportPresetMenu::load()
 {
@@ -157,19 +156,7 @@ QString ExportPresetMenu::withoutRefused(const QString &name)
     return out;
 }
 
-QString ExportPresetMenu::graphemesWithin(const QString &text, qsizetype units)
-{
-    if (text.size() <= units)
-        return text;
-    // Cut where a character ends, so no emoji or accented letter is split.
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    finder.setPosition(qMax<qsizetype>(0, units));
-    if (!finder.isAtBoundary())
-        finder.toPreviousBoundary();
-    return text.left(qMax<qsizetype>(0, finder.position()));
-}
-
 QString ExportPresetMenu::cleanName(const QString &name)
 {
-    return graphemesWithin(withoutRefused(name), kNameLength).trimmed();
+    return TextUtil::graphemesWithin(withoutRefused(name), kNameLength).trimmed();
 }

@@ -62,9 +62,6 @@ public:
     static QString cleanName(const QString &name);
     // The name without the characters it may not hold, half characters (lone surrogates) included.
     static QString withoutRefused(const QString &name);
-    // The longest start of text, at most units UTF-16 units, that ends where a character (a grapheme)
-    // ends.
-    static QString graphemesWithin(const QString &text, qsizetype units);
     static constexpr int kNameLength = 30;
 
 private:

@@ -14,6 +14,7 @@
 #include "session/SettingsRows.h"
 #include "text/CatalogKeys.h"
 #include "ui/Alerts.h"
+#include "ui/TextField.h"
 
 namespace {
 
@@ -75,13 +76,13 @@ void Dlg_Main::Account_ToPanel(const AccountRecord &r)
 {
     // In field order: each control's own handler runs before the next field, so a stored mailbox or
     // size replaces what choosing IMAP or the skip box filled in.
-    ED_POPHostAddress()->setText(r.host);
-    ED_POPUserID()->setText(r.userId);
-    ED_POPPassword()->setText(r.password);
+    TextField::of(ED_POPHostAddress()).setText(r.host);
+    TextField::of(ED_POPUserID()).setText(r.userId);
+    TextField::of(ED_POPPassword()).setText(r.password);
     CK_Schedule()->setChecked(r.scheduleOn);
     Popup_Schedule()->setListIndex(int(r.scheduleRow));
     Popup_POPType()->setListIndex(int(r.typeRow));
-    ED_IMAPMailBox()->setText(r.mailbox);
+    TextField::of(ED_IMAPMailBox()).setText(r.mailbox);
     Popup_POPSSL()->setListIndex(int(r.securityRow));
     CK_Skip()->setChecked(r.skipOn);
     ED_Skip()->setText(r.sizeText);

@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -36,6 +35,7 @@
 #include "ui/Alerts.h"
 #include "ui/ControlHelpers.h"
 #include "ui/Dlg_Progress.h"
+#include "ui/FileDialogs.h"
 #include "ui/ListBox.h"
 #include "ui/Toolbar_Main.h"
 #include "rules/RuleLine.h"
@@ -77,8 +77,7 @@ QString askForSaveFile(QWidget *parent, const QString &proposed)
     const FileType *type = gFileTypes::Document();
     const QStringList filters = type ? gFileTypes::nameFilters(type->name) : QStringList();
     const QString folder = AppFolders::documentsBase();
-    return QFileDialog::getSaveFileName(parent, QString(), QDir(folder).filePath(proposed),
-                                        filters.join(QStringLiteral(";;")));
+    return FileDialogs::saveFile(parent, QDir(folder).filePath(proposed), filters);
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 // The document window's export, find and print commands.
 #include "mainwindow/Dlg_Main.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
@@ -27,6 +26,7 @@
 #include "text/CatalogKeys.h"
 #include "ui/Alerts.h"
 #include "ui/Dlg_Progress.h"
+#include "ui/FileDialogs.h"
 #include "ui/ListBox.h"
 #include "ui/Menu.h"
 #include "mainwindow/BounceListView.h"
@@ -86,7 +86,7 @@ std::function<QString(QWidget *, const QString &)> &Dlg_Main::exportFileChooser(
 {
     static std::function<QString(QWidget *, const QString &)> chooser = [](QWidget *parent,
                                                                           const QString &proposed) {
-        return QFileDialog::getSaveFileName(parent, QString(), proposed, QStringLiteral("text/plain (*.txt *.csv);;* (*)"));
+        return FileDialogs::saveFile(parent, proposed, {QStringLiteral("text/plain (*.txt *.csv)"), QStringLiteral("* (*)")});
     };
     return chooser;
 }

@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QFontMetrics>
 #include <QLabel>
@@ -40,6 +39,7 @@
 #include "mainwindow/WindowEventChannel.h"
 #include "mainwindow/WindowTimer.h"
 #include "rules/RuleLine.h"
+#include "session/AccountRecord.h"
 #include "text/CatalogKeys.h"
 #include "text/TextCatalog.h"
 #include "text/TextUtil.h"
@@ -49,7 +49,9 @@
 #include "ui/ClipboardText.h"
 #include "ui/ControlHelpers.h"
 #include "ui/Dlg_Progress.h"
+#include "ui/FileDialogs.h"
 #include "ui/Pictures.h"
+#include "ui/TextField.h"
 #include "ui/ListBox.h"
 #include "ui/ListBoxModel.h"
 #include "ui/Menu.h"
@@ -69,6 +71,9 @@ Dlg_Main::Dlg_Main() : QMainWindow(nullptr), m_content(new QWidget), m_builder(t
     m_builder.setHandlers(handlerTable());
     Layout();
     CreateControls();
+    TextField::of(ED_POPHostAddress()).setMaxLength(AccountRecord::kHostLength);
+    for (QLineEdit *field : {ED_POPUserID(), ED_POPPassword(), ED_IMAPMailBox()})
+        TextField::of(field).setMaxLength(AccountRecord::kFieldLength);
     createBounceList();
     createSaveJob();
     Session_Open();
@@ -524,8 +529,7 @@ void Dlg_Main::Dredge_Handler(const QString &sourceText)
 {
     switch (DredgeText::commandFor(sourceText)) {
     case DredgeText::Command::TextFile: {
-        const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                          DredgeText::openDialogNameFilters().join(QStringLiteral(";;")));
+        const QString path = FileDialogs::openFile(this, DredgeText::openDialogNameFilters());
         if (!path.isEmpty())
             Dredge_File(path);
         else

@@ -256,6 +256,7 @@ const Entry kEntries[] = {
     {"kStatus.kStatusExtractingBouncesFromClipboard", u"Extracting the bounces e-mail addresses from the clipboard..."},
     {"kStatus.kStatusClipboardNotAnswered", u"The program that holds the clipboard did not answer: nothing was pasted."},
     {"kStatus.kStatusDropNotAnswered", u"The program the drag came from did not answer: nothing was dropped."},
+    {"kStatus.kStatusTextCutToField", u"The text is longer than the field takes: only its start was put in."},
     {"kStatus.kStatusExtractingBouncesFromDrop", u"Extracting the bounces e-mail addresses from the dropped text..."},
     {"kStatus.kStatusScheduledConnectionEvery", u"Scheduled connection every %1 minute(s)..."},
     {"kStatus.kStatusNextConnectionIn", u"Next connection in %1 minute(s)..."},

@@ -306,6 +306,7 @@ inline QString kStatusOperationCancelled(const QString &language = QString()) { 
 inline QString kStatusExtractingBouncesFromFile(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusExtractingBouncesFromFile", language); }
 inline QString kStatusClipboardNotAnswered(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusClipboardNotAnswered", language); }
 inline QString kStatusDropNotAnswered(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusDropNotAnswered", language); }
+inline QString kStatusTextCutToField(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusTextCutToField", language); }
 inline QString kStatusExtractingBouncesFromClipboard(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusExtractingBouncesFromClipboard", language); }
 inline QString kStatusExtractingBouncesFromDrop(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusExtractingBouncesFromDrop", language); }
 inline QString kStatusLoadingBouncesFromFile(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusLoadingBouncesFromFile", language); }

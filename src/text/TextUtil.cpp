@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include <QTextBoundaryFinder>
+
 namespace TextUtil {
 
 QString field(const QString &text, const QString &separator, qsizetype n)
@@ -146,6 +148,20 @@ QString firstChars(const QString &text, qsizetype n)
     if (n > 0 && text.at(n - 1).isHighSurrogate())
         --n;
     return text.left(n);
+}
+
+QString graphemesWithin(const QString &text, qsizetype units)
+{
+    if (text.size() <= units)
+        return text;
+    units = qMax<qsizetype>(0, units);
+    // Whether a character ends at units depends on what comes before it and the character after it
+    // (which may be a surrogate pair), never on the rest.
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, QStringView(text).left(qMin(text.size(), units + 2)));
+    finder.setPosition(units);
+    if (!finder.isAtBoundary())
+        finder.toPreviousBoundary();
+    return text.left(qMax<qsizetype>(0, finder.position()));
 }
 
 bool equalsNoCase(const QString &a, const QString &b)

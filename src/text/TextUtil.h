@@ -36,6 +36,9 @@ QString oneField(const QString &text);
 
 // The first n characters of text, never half of a surrogate pair.
 QString firstChars(const QString &text, qsizetype n);
+// The longest start of text, at most units UTF-16 units, that ends where a character (a grapheme: an
+// emoji sequence, a flag, a letter with its accents) ends. Its cost grows with units, not the text.
+QString graphemesWithin(const QString &text, qsizetype units);
 // How much of one line a log keeps: enough for any real line, bounded for one that is not.
 constexpr qsizetype kMaxLogChars = 1000;
 // The most any single message may hold, from a server or a file: far above real mail, it keeps a

@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
@@ -32,13 +33,35 @@ QWidget *menuOwner(QObject *watched)
     return w;
 }
 
+// A drag over a field that can take its text, from anywhere but the field itself (which moves or copies
+// its own text as it did).
+bool dragForField(QObject *watched, const QDropEvent *drag)
+{
+    if (!drag->mimeData())
+        return false;
+    const TextField field = TextField::of(watched);
+    if (!field.exists() || field.readOnly() || (drag->source() && TextField::of(drag->source()).widget() == field.widget()))
+        return false;
+    return OfferedData::offersText(drag->mimeData()->formats());
+}
+
 // An outside drag over a field that can take its text; a drag of the program's own carries its data.
 bool outsideDragForField(QObject *watched, const QDropEvent *drag)
 {
-    if (drag->source() || !drag->mimeData())
+    return !drag->source() && dragForField(watched, drag);
+}
+
+// A key that types into a full text edit (a line edit keeps its own limit) types nothing: the key of a
+// character, or a line break.
+bool typesIntoFull(const QKeyEvent *key)
+{
+    const TextField field = TextField::focused();
+    if (!field.exists() || field.readOnly() || qobject_cast<QLineEdit *>(field.widget()) || !field.full())
         return false;
-    const TextField field = TextField::of(watched);
-    return field.exists() && !field.readOnly() && OfferedData::offersText(drag->mimeData()->formats());
+    const QString text = key->text();
+    if (text.isEmpty() || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    return text.at(0).isPrint() || text == QLatin1String("\r");
 }
 
 } // namespace
@@ -81,8 +104,11 @@ bool FieldEditing::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     case QEvent::KeyPress: {
-        if (!static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste) || watched != QApplication::focusWidget())
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (watched != QApplication::focusWidget())
             return false;
+        if (!key->matches(QKeySequence::Paste))
+            return typesIntoFull(key);
         const TextField field = TextField::focused();
         if (!field.exists() || field.readOnly())
             return false;
@@ -161,7 +187,8 @@ bool FieldEditing::dragOver(QObject *watched, QDragMoveEvent *drag)
 
 bool FieldEditing::drop(QObject *watched, QDropEvent *drop)
 {
-    if (!outsideDragForField(watched, drop))
+    // The program's own drags too: a field takes no more of them than it has room for.
+    if (!dragForField(watched, drop))
         return false;
     const OfferedData::Read read
         = OfferedData::read(*drop->mimeData(), drop->mimeData()->formats(), OfferedData::Prefer::Text);
@@ -177,8 +204,11 @@ bool FieldEditing::drop(QObject *watched, QDropEvent *drop)
         return true;
     }
     QMimeData text;
-    text.setText(read.text);
-    QDropEvent forwarded(drop->position(), drop->possibleActions(), &text, drop->buttons(), drop->modifiers());
+    text.setText(TextField::of(watched).fitting(read.text, false));
+    // What was cut stays where it came from: the drop copies.
+    const bool cut = text.text().size() < read.text.size();
+    QDropEvent forwarded(drop->position(), cut ? Qt::CopyAction : drop->possibleActions(), &text, drop->buttons(),
+                         drop->modifiers());
     {
         const QScopedValueRollback forwarding(m_forwarding, true);
         QCoreApplication::sendEvent(watched, &forwarded);

@@ -12,8 +12,9 @@ class TextField;
 // typed or chosen, a middle click and a dropped text. Qt's own field menu reads the whole clipboard
 // to decide whether Paste is enabled, its middle click and its drop read up to three formats in turn,
 // and under X each read waits up to 5 s on a program that is stopped. Here the menu enables Paste from
-// what the program already knows (ClipboardText), and each paste or drop reads once, bounded.
-// One filter on the application serves fields made at any time.
+// what the program already knows (ClipboardText), and each paste or drop reads once, bounded. What a
+// paste, a drop or typing puts in a field stops at what the field takes (TextField::maxLength), and a
+// cut is said. One filter on the application serves fields made at any time.
 class FieldEditing : public QObject {
 public:
     // Later calls do nothing.

@@ -19,6 +19,7 @@
 #include "ui/ListBoxModel.h"
 #include "ui/ListBoxProxyModel.h"
 #include "ui/QuietScrollBar.h"
+#include "ui/TextField.h"
 
 // Paints a cell in the list's way: background, row picture in column 0, check box, text; each of the
 // owner's paint handlers may take its part over. Edits in place report focus, typing and keys.
@@ -119,6 +120,8 @@ public:
     {
         auto *editor = new QLineEdit(parent);
         editor->setFrame(false);
+        if (m_list->editorMaxLength() > 0)
+            TextField::of(editor).setMaxLength(m_list->editorMaxLength());
         const int row = index.row();
         const int column = index.column();
         ListBox *list = m_list;
@@ -132,6 +135,15 @@ public:
         if (list->onCellGotFocus)
             list->onCellGotFocus(list, row, column);
         return editor;
+    }
+
+    // A cell's text of any length (a document written elsewhere) is not cut unseen by its editor's limit.
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        const TextField field = TextField::of(editor);
+        if (!field.exists())
+            return QStyledItemDelegate::setEditorData(editor, index);
+        field.setText(index.data(Qt::EditRole).toString());
     }
 
     // Checks are toggled by the list's own press handling, never a second time by the view.

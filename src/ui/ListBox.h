@@ -47,6 +47,10 @@ public:
     void setDefaultRowHeight(int height);
     CellType columnType(int column) const;
     void setColumnType(int column, CellType type);
+    // The most an editable cell's editor takes as typed or pasted (a longer kept text widens it; see
+    // TextField::setText); a line edit's own limit unless set.
+    int editorMaxLength() const { return m_editorMaxLength; }
+    void setEditorMaxLength(int length) { m_editorMaxLength = length; }
     // Horizontal alignment of a column's texts; left unless set.
     Qt::Alignment columnAlignment(int column) const { return m_alignments.value(column, Qt::AlignLeft); }
     void setColumnAlignment(int column, Qt::Alignment alignment);
@@ -184,6 +188,7 @@ private:
     QString m_columnWidths;
     QHash<int, Qt::Alignment> m_alignments;
     int m_rowHeight = 20;
+    int m_editorMaxLength = 0;
     int m_sortedColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_allowReorder = false;

@@ -8,7 +8,19 @@
 #include <QTextBrowser>
 #include <QTextEdit>
 
+#include "text/CatalogKeys.h"
+#include "text/TextUtil.h"
 #include "ui/ClipboardText.h"
+#include "ui/WindowStatus.h"
+
+namespace {
+
+// The limit a field was given, kept apart from the one a kept text widened it to. A text edit's own
+// limit is the "maxLength" property a line edit has.
+const char *const kGivenLength = "givenMaxLength";
+const char *const kMaxLength = "maxLength";
+
+} // namespace
 
 TextField TextField::of(QObject *object)
 {
@@ -101,6 +113,77 @@ bool TextField::canSelectAll() const
     return m_plain && !m_plain->document()->isEmpty();
 }
 
+int TextField::maxLength() const
+{
+    if (m_line)
+        return m_line->maxLength();
+    const QVariant given = widget() ? widget()->property(kMaxLength) : QVariant();
+    return given.isValid() ? given.toInt() : kTextEditLength;
+}
+
+void TextField::setMaxLength(int length) const
+{
+    if (!exists())
+        return;
+    widget()->setProperty(kGivenLength, length);
+    widget()->setProperty(kMaxLength, length);
+}
+
+void TextField::setText(const QString &text) const
+{
+    if (!exists())
+        return;
+    const QVariant given = widget()->property(kGivenLength);
+    const int limit = given.isValid() ? given.toInt() : maxLength();
+    widget()->setProperty(kGivenLength, limit);
+    const int widened = qMax(limit, int(qMin<qsizetype>(text.size(), kMostKept)));
+    const QString kept = TextUtil::graphemesWithin(text, widened);
+    // A line edit cuts its text to a smaller limit: the limit grows before the text, and shrinks after.
+    const bool growing = widened >= maxLength();
+    if (growing)
+        widget()->setProperty(kMaxLength, widened);
+    if (m_line)
+        m_line->setText(kept);
+    else if (m_text)
+        m_text->setPlainText(kept);
+    else
+        m_plain->setPlainText(kept);
+    if (!growing)
+        widget()->setProperty(kMaxLength, widened);
+    if (kept.size() < text.size())
+        WindowStatus::say(widget()->window(), kStatus::kStatusTextCutToField());
+}
+
+QString TextField::fitting(const QString &text, bool replacingSelection) const
+{
+    const qsizetype room = qMax<qsizetype>(0, maxLength() - length() + (replacingSelection ? selectionLength() : 0));
+    if (text.size() <= room)
+        return text;
+    WindowStatus::say(widget()->window(), kStatus::kStatusTextCutToField());
+    return TextUtil::graphemesWithin(text, room);
+}
+
+bool TextField::full() const
+{
+    return length() - selectionLength() >= maxLength();
+}
+
+qsizetype TextField::length() const
+{
+    if (m_line)
+        return m_line->text().size();
+    const QTextDocument *document = m_text ? m_text->document() : m_plain ? m_plain->document() : nullptr;
+    return document ? document->characterCount() - 1 : 0;
+}
+
+qsizetype TextField::selectionLength() const
+{
+    if (m_line)
+        return m_line->selectedText().size();
+    const QTextCursor cursor = m_text ? m_text->textCursor() : m_plain ? m_plain->textCursor() : QTextCursor();
+    return cursor.selectionEnd() - cursor.selectionStart();
+}
+
 void TextField::undo() const
 {
     if (m_line) m_line->undo();
@@ -152,9 +235,10 @@ void TextField::paste(QClipboard::Mode mode) const
     const ClipboardText::Read read = ClipboardText::instance().read(widget()->window(), mode);
     if (read.text.isEmpty())
         return;
-    if (m_line) m_line->insert(read.text);
-    else if (m_text) m_text->insertPlainText(read.text);
-    else m_plain->insertPlainText(read.text);
+    const QString text = fitting(read.text, true);
+    if (m_line) m_line->insert(text);
+    else if (m_text) m_text->insertPlainText(text);
+    else m_plain->insertPlainText(text);
 }
 
 void TextField::pasteSelectionAt(QWidget *clicked, const QPoint &pos) const

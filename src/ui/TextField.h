@@ -11,8 +11,17 @@ class QWidget;
 
 // A text field of any window seen through one small interface: a line edit (a combo box's or a spin
 // box's too), a text edit or a plain text edit. A page viewer (a text browser) is not a field.
+// Every field takes at most a number of characters (maxLength), so that no paste, drop or kept text
+// makes it lay out and keep more than anyone reads in it: a line edit lays out its whole text on one
+// line again at every change.
 class TextField {
 public:
+    // What a text edit takes when it was given no limit of its own: a long message.
+    static constexpr int kTextEditLength = 16 * 1024;
+    // The most a kept text (a preference, a document's setting) widens a field to: what a line edit
+    // took before fields had limits of their own.
+    static constexpr int kMostKept = 32767;
+
     // The field that widget is, holds (a combo box, a spin box) or shows (a text edit's viewport), or none.
     static TextField of(QObject *widget);
     static TextField focused();
@@ -26,6 +35,18 @@ public:
     bool canUndo() const;
     bool canRedo() const;
     bool canSelectAll() const;
+
+    int maxLength() const;
+    void setMaxLength(int length) const;
+    // Puts a kept text in the field as its whole text. One longer than the field takes widens the
+    // field to fit, up to kMostKept, so nothing kept is lost unseen; past that its start is put in, and
+    // the cut is said in the field's window.
+    void setText(const QString &text) const;
+    // Of text put where the selection is (or, for a drop, beside it), the start the field has room for,
+    // cut where a character ends; a cut is said in the field's window.
+    QString fitting(const QString &text, bool replacingSelection) const;
+    // No room for one more character where the selection is.
+    bool full() const;
 
     void undo() const;
     void redo() const;
@@ -41,6 +62,9 @@ public:
     void pasteSelectionAt(QWidget *clicked, const QPoint &pos) const;
 
 private:
+    qsizetype length() const;
+    qsizetype selectionLength() const;
+
     QLineEdit *m_line = nullptr;
     QTextEdit *m_text = nullptr;
     QPlainTextEdit *m_plain = nullptr;

@@ -8,6 +8,10 @@
 // The review and the support ticket as the maker's server takes them.
 namespace SupportPosts {
 
+// The most a one-line part typed in their forms takes (a title, a name, a subject); an e-mail address
+// takes what an address may be, and a text what any text field takes.
+inline constexpr int kLineLength = 255;
+
 struct Review {
     qint64 score = 0;
     QString title, text, language, name, email;

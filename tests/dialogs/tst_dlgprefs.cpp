@@ -19,6 +19,7 @@
 #include "support/FieldMenuCheck.h"
 #include "support/SelectAllMenuCheck.h"
 #include "support/TestFiles.h"
+#include "support/TimeBound.h"
 #include "text/CatalogKeys.h"
 #include "text/TextCatalog.h"
 #include "ui/Alerts.h"
@@ -425,6 +426,70 @@ private slots:
         QCOMPARE(cell->text(), QString());
         QTRY_COMPARE_WITH_TIMEOUT(alerts, QStringList{w->windowTitle() + ": " + kStatus::kStatusClipboardNotAnswered()}, 30000);
         QCOMPARE(clipboard.held->reads, 1);
+    }
+
+    // A megabyte pasted into each field (a list of addresses the program exported) puts in what the
+    // field takes: a web address, an ID, a password, an exclusion entry. The window lays no megabyte
+    // out, and says the cut in an alert on it.
+    void bigPasteIsCutToEachField_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("held");
+        QTest::newRow("address") << "address" << 2048;
+        QTest::newRow("ID") << "ID" << 1024;
+        QTest::newRow("password") << "password" << 1024;
+        QTest::newRow("exclusion entry") << "exclusion" << 64 + 1 + 255;
+    }
+    void bigPasteIsCutToEachField()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, held);
+        openPrefs();
+        QStringList alerts;
+        moToolbox::AlertSeam::get().beforeShow = [&](QMessageBox *box) {
+            alerts << box->text();
+            QTimer::singleShot(0, box, [box] { box->defaultButton()->click(); });
+        };
+        const auto quiet = qScopeGuard([] { moToolbox::AlertSeam::get() = {}; });
+        QLineEdit *edit = field == "address" ? w->ED_RemoteListServerURL()
+                          : field == "ID"    ? w->ED_RemoteListServerUserID()
+                                             : w->ED_RemoteListServerPassword();
+        if (field == "exclusion") {
+            ListBox *exclusions = w->LB_ExclusionEmail();
+            exclusions->edit(exclusions->model()->index(1, 1));
+            edit = exclusions->viewport()->findChild<QLineEdit *>();
+            QVERIFY(edit);
+        }
+        edit->clear();
+        QString megabyte;
+        for (int i = 0; megabyte.size() < 1024 * 1024; ++i)
+            megabyte += QStringLiteral("member%1@example.org\n").arg(i);
+        HeldClipboard clipboard(megabyte);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(FieldMenuCheck::choose(FieldMenuCheck::open(edit), QStringLiteral("Paste")));
+        QVERIFY2(clock.elapsed() < TimeBound::ms(30000), qPrintable(QString::number(clock.elapsed()) + " ms"));
+        QCOMPARE(edit->text(), megabyte.left(held));
+        QTRY_COMPARE_WITH_TIMEOUT(alerts, QStringList{kStatus::kStatusTextCutToField()}, 30000);
+    }
+
+    // A kept address, ID or password longer than its field takes (saved before fields had limits)
+    // opens whole and is saved back as it was.
+    void longKeptSettingsOpenWhole()
+    {
+        Main *app = App();
+        app->Prefs_RemoteListManagerAddress = QStringLiteral("https://lists.example.org/") + QStringLiteral("a").repeated(3000);
+        app->Prefs_RemoteListManagerUserID = QStringLiteral("u").repeated(1500);
+        app->Prefs_RemoteListManagerPassword = QStringLiteral("p").repeated(1500);
+        const QString address = app->Prefs_RemoteListManagerAddress;
+        openPrefs();
+        QCOMPARE(w->ED_RemoteListServerURL()->text(), address);
+        QCOMPARE(w->ED_RemoteListServerUserID()->text().size(), 1500);
+        QCOMPARE(w->ED_RemoteListServerPassword()->text().size(), 1500);
+        w->Push_Ok_Action();
+        QCOMPARE(app->Prefs_RemoteListManagerAddress, address);
+        QCOMPARE(app->Prefs_RemoteListManagerUserID, QStringLiteral("u").repeated(1500));
+        QCOMPARE(app->Prefs_RemoteListManagerPassword, QStringLiteral("p").repeated(1500));
     }
 
     void accountPopupRows_data()

@@ -23,6 +23,7 @@
 #include "base/Clock.h"
 #include "base/FileTypes.h"
 #include "app/Main.h"
+#include "app/MainCommands.h"
 #include "bouncelist/BounceListModel.h"
 #include "bouncelist/BounceListRemark.h"
 #include "mainwindow/BounceListView.h"
@@ -30,6 +31,8 @@
 #include "engine/BounceEngine.h"
 #include "mainwindow/Dlg_Main.h"
 #include "mainwindow/PopupMenu.h"
+#include "mainwindow/TabPanel.h"
+#include "session/AccountRecord.h"
 #include "text/CatalogKeys.h"
 #include "ui/Alerts.h"
 #include "ui/ClipboardText.h"
@@ -43,6 +46,7 @@
 #include "support/FieldMenuCheck.h"
 #include "support/FifoInTheWay.h"
 #include "support/TestFiles.h"
+#include "support/TimeBound.h"
 #include "support/SampleBounces.h"
 
 namespace {
@@ -441,6 +445,101 @@ private slots:
         QCOMPARE(w.StatusMessage()->text(), kStatus::kStatusClipboardNotAnswered());
         QCOMPARE(clipboard.held->reads, 2);
         w.Document_HasChanged(false);
+    }
+
+    // A megabyte pasted into each settings field (a list of addresses the program exported) puts in
+    // what the field takes: a host name with its port, an account ID, a password, a mailbox name. The
+    // window lays no megabyte out, and its status line says the cut. An account or a document whose
+    // field is longer (saved before fields had limits) opens whole.
+    void bigPasteIsCutToEachSettingsField()
+    {
+        Dlg_Main w;
+        w.TabPanel1()->setValue(1);
+        w.Popup_POPType()->setListIndex(2); // IMAP: the mailbox field is on
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QString megabyte;
+        for (int i = 0; megabyte.size() < 1024 * 1024; ++i)
+            megabyte += QStringLiteral("member%1@example.org ").arg(i);
+        HeldClipboard clipboard(megabyte);
+        const std::pair<QLineEdit *, int> fields[] = {
+            {w.ED_POPHostAddress(), 261}, {w.ED_POPUserID(), 1024}, {w.ED_POPPassword(), 1024}, {w.ED_IMAPMailBox(), 1024}};
+        for (const auto &[field, held] : fields) {
+            field->clear();
+            w.StatusMessage()->clear();
+            QElapsedTimer clock;
+            clock.start();
+            QVERIFY(FieldMenuCheck::choose(FieldMenuCheck::open(field), QStringLiteral("Paste")));
+            QVERIFY2(clock.elapsed() < TimeBound::ms(30000), qPrintable(QString::number(clock.elapsed()) + " ms"));
+            QCOMPARE(field->text(), megabyte.left(held));
+            QCOMPARE(w.StatusMessage()->text(), kStatus::kStatusTextCutToField());
+        }
+
+        AccountRecord kept;
+        kept.host = QStringLiteral("h").repeated(400);
+        kept.userId = QStringLiteral("u").repeated(2000);
+        kept.password = QStringLiteral("p").repeated(2000);
+        kept.typeRow = 2;
+        kept.mailbox = QStringLiteral("m").repeated(2000);
+        w.Account_ToPanel(kept);
+        QCOMPARE(w.Account_FromPanel(QString()).host, kept.host);
+        QCOMPARE(w.Account_FromPanel(QString()).userId, kept.userId);
+        QCOMPARE(w.Account_FromPanel(QString()).password, kept.password);
+        QCOMPARE(w.Account_FromPanel(QString()).mailbox, kept.mailbox);
+        w.Document_HasChanged(false);
+    }
+
+    // Each file dialog of the program (Open, Save As, Export, From a Text File) is the kind whose side
+    // bar takes no drag from another program: a program that stopped is asked nothing, and costs no wait.
+    void fileDialogsTakeNoDragFromAnotherProgram_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("Open") << "Open";
+        QTest::newRow("Save As") << "Save As";
+        QTest::newRow("Export") << "Export";
+        QTest::newRow("From a Text File") << "From a Text File";
+    }
+    void fileDialogsTakeNoDragFromAnotherProgram()
+    {
+        QFETCH(QString, command);
+        QTemporaryDir dir;
+        Dlg_Main w;
+        w.show();
+        CountingClipboard data;
+        data.offered = QStringList{QStringLiteral("text/uri-list")};
+        data.links = {QUrl::fromLocalFile(dir.path())};
+        data.silent = true;
+        const QDateTime before = Clock::now();
+        bool dragged = false;
+        std::function<void()> drag = [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog) {
+                QTimer::singleShot(10, drag);
+                return;
+            }
+            if (auto *sideBar = dialog->findChild<QAbstractItemView *>(QStringLiteral("sidebar"))) {
+                const QPoint at = sideBar->viewport()->rect().center();
+                QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(sideBar->viewport(), &enter);
+                QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(sideBar->viewport(), &drop);
+                dragged = true;
+            }
+            dialog->reject();
+        };
+        QTimer::singleShot(0, drag);
+        if (command == QLatin1String("Open"))
+            MainCommandLinks::get().chooseDocument();
+        else if (command == QLatin1String("Save As"))
+            Dlg_Main::saveDialog()(&w, QStringLiteral("Untitled.qrv"));
+        else if (command == QLatin1String("Export"))
+            Dlg_Main::exportFileChooser()(&w, QStringLiteral("Bounces.txt"));
+        else
+            w.Dredge_Handler(Multilingua::kFromTextFileMenu());
+        QVERIFY(dragged);
+        QCOMPARE(data.asked, 0);
+        QCOMPARE(data.reads, 0);
+        QCOMPARE(Clock::now(), before);
     }
 
     // A drag's data is one question to the program it comes from: read as the drag enters, kept through

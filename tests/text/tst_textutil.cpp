@@ -84,6 +84,34 @@ private slots:
     {
         QCOMPARE(TextUtil::blankControls(QStringLiteral("a\r\nb\tc\x01")), QStringLiteral("a  b c "));
     }
+
+    // A cut where a character ends, whatever follows the cut: what a character is depends on all
+    // before the cut and on the next character, which may itself be two units.
+    void graphemesWithin_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("units");
+        QTest::addColumn<QString>("kept");
+        const QString thumb = QStringLiteral("\U0001F44D");
+        const QString tone = QStringLiteral("\U0001F3FD");
+        const QString flagA = QStringLiteral("\U0001F1EB\U0001F1F7"); // two regional letters
+        const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+        QTest::newRow("shorter") << "abc" << 5 << "abc";
+        QTest::newRow("an accent after the cut") << "ae\u0301b" << 2 << "a";
+        QTest::newRow("a skin tone after the cut") << "a" + thumb + tone + "b" << 3 << "a";
+        QTest::newRow("a skin tone kept") << "a" + thumb + tone + "b" << 5 << "a" + thumb + tone;
+        QTest::newRow("flags cut between two") << "x" + flagA + flagA + flagA << 9 << "x" + flagA + flagA;
+        QTest::newRow("flags cut inside one") << "x" + flagA + flagA + flagA << 7 << "x" + flagA;
+        QTest::newRow("a family cut after its first person") << "a" + family + "b" << 4 << "a";
+        QTest::newRow("nothing fits") << thumb + "a" << 1 << "";
+    }
+    void graphemesWithin()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, units);
+        QFETCH(QString, kept);
+        QCOMPARE(TextUtil::graphemesWithin(text, units), kept);
+    }
 };
 
 QTEST_APPLESS_MAIN(TstTextUtil)

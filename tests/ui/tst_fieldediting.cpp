@@ -14,11 +14,13 @@
 #include "base/Clock.h"
 #include "support/CountingClipboard.h"
 #include "support/FieldMenuCheck.h"
+#include "support/TimeBound.h"
 #include "text/CatalogKeys.h"
 #include "ui/Alerts.h"
 #include "ui/ClipboardText.h"
 #include "ui/FieldEditing.h"
 #include "ui/OfferedData.h"
+#include "ui/TextField.h"
 #include "ui/WindowStatus.h"
 
 namespace {
@@ -98,6 +100,18 @@ bool dragAndDrop(QWidget *target, const QMimeData *data)
     QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
     return drop.isAccepted();
+}
+
+// A megabyte of text of ten letters and a character four UTF-16 units long (a thumb with its skin
+// tone), again and again: a cut must land where a character ends.
+const QString kCharacter = QStringLiteral("abcdefghij\U0001F44D\U0001F3FD");
+QString megabyte()
+{
+    return kCharacter.repeated(1024 * 1024 / kCharacter.size());
+}
+bool endsWithACharacter(const QString &text)
+{
+    return text.size() % kCharacter.size() <= 10;
 }
 
 const QStringList kEmptyFieldMenu{"Undo (off)", "Redo (off)", "-",          "Cut (off)", "Copy (off)",
@@ -308,6 +322,93 @@ private slots:
         }
         QTest::qWait(0);
         QCOMPARE(said.size() + alerts.texts.size(), expected.size());
+    }
+
+    // A paste or a drop of a megabyte into any kind of field puts in only what the field takes, cut
+    // where a character ends, and the window says so once. The field lays out no megabyte: the paste
+    // costs about the read (a line edit given no limit laid all of it out at every change).
+    void bigPasteIsCutToTheField_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("limit"); // 0: the field's own
+        QTest::addColumn<bool>("dropped");
+        QTest::addColumn<int>("held");
+        // Most limits fall inside the long character.
+        QTest::newRow("line edit") << "line edit" << 1005 << false << 1005;
+        QTest::newRow("line edit without a limit of its own") << "line edit" << 0 << false << 32767;
+        QTest::newRow("text edit") << "text edit" << 0 << false << TextField::kTextEditLength;
+        QTest::newRow("plain text edit") << "plain text edit" << 2000 << false << 2000;
+        QTest::newRow("editable combo box") << "editable combo box" << 306 << false << 306;
+        QTest::newRow("line edit, dropped") << "line edit" << 1005 << true << 1005;
+        QTest::newRow("text edit, dropped") << "text edit" << 0 << true << TextField::kTextEditLength;
+    }
+    void bigPasteIsCutToTheField()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, limit);
+        QFETCH(bool, dropped);
+        QFETCH(int, held);
+        Field f(kind);
+        f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        f.field->setFocus();
+        QStringList said;
+        WindowStatus::setLine(&f.window, [&](const QString &text) { said << text; });
+        const TextField field = TextField::of(f.target);
+        if (limit)
+            field.setMaxLength(limit);
+        QCOMPARE(field.maxLength(), held);
+        const QString text = megabyte();
+        HeldClipboard clipboard(text);
+
+        QElapsedTimer clock;
+        clock.start();
+        if (dropped)
+            QVERIFY(dragAndDrop(f.target, clipboard.held));
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+        QApplication::processEvents();
+        QVERIFY2(clock.elapsed() < TimeBound::ms(30000), qPrintable(QString::number(clock.elapsed()) + " ms"));
+        QCOMPARE(clipboard.held->reads, 1);
+        QVERIFY2(f.text().size() <= held && f.text().size() > held - kCharacter.size(),
+                 qPrintable(QString::number(f.text().size())));
+        QVERIFY(text.startsWith(f.text()));
+        QVERIFY(endsWithACharacter(f.text()));
+        QCOMPARE(said, QStringList{kStatus::kStatusTextCutToField()});
+
+        // Typing fills it and stops there; a paste over the selection takes what fits, and says the cut.
+        said.clear();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("xyz").repeated(3));
+        QCOMPARE(f.text().size(), held);
+        QCOMPARE(said, QStringList());
+        field.selectAll();
+        field.paste();
+        QVERIFY(text.startsWith(f.text()) && f.text().size() <= held);
+        QCOMPARE(said, QStringList{kStatus::kStatusTextCutToField()});
+    }
+
+    // A kept text (a preference, a document's setting) longer than the field takes is put in whole, up
+    // to what a field ever took; past that its start is put in and the cut said. The next kept text
+    // finds the field's own limit again.
+    void keptTextIsPutInWhole()
+    {
+        Field f(QStringLiteral("line edit"));
+        QStringList said;
+        WindowStatus::setLine(&f.window, [&](const QString &text) { said << text; });
+        const TextField field = TextField::of(f.field);
+        field.setMaxLength(10);
+        const QString longer = QStringLiteral("x").repeated(300);
+        field.setText(longer);
+        QCOMPARE(f.text(), longer);
+        QCOMPARE(said, QStringList());
+        const QString huge = megabyte();
+        field.setText(huge);
+        QVERIFY(f.text().size() <= TextField::kMostKept && f.text().size() > TextField::kMostKept - kCharacter.size());
+        QVERIFY(huge.startsWith(f.text()) && endsWithACharacter(f.text()));
+        QCOMPARE(said, QStringList{kStatus::kStatusTextCutToField()});
+        field.setText(QStringLiteral("short"));
+        QCOMPARE(field.maxLength(), 10);
+        QCOMPARE(f.text(), QStringLiteral("short"));
     }
 };
 
