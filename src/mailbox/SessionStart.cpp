@@ -1,7 +1,6 @@
 #include "SessionStart.h"
 
 #include <QCryptographicHash>
-#include <QSet>
 
 #include <algorithm>
 #include <utility>
@@ -539,25 +538,19 @@ void SessionStart::proveStart(const Comparison &c)
     m_proofs.clear();
     m_proofAt = 0;
     QSet<qint64> asked;
-    const auto ask = [this, &asked](qint64 number, quint64 digest) {
-        if (!asked.contains(number)) {
-            asked.insert(number);
-            m_proofs << Proof{number, digest};
-        }
-    };
     const qint64 start = m_decision.kind == Decision::StartAt ? m_decision.start : 0;
     if (c.proveAt > 0 && c.proveAt < start)
-        ask(c.proveAt, c.proveDigest);
+        askOnce(asked, {c.proveAt, c.proveDigest});
     else if (c.proveBeforeUnknownAt > 0 && c.proveBeforeUnknownAt < start)
-        ask(c.proveBeforeUnknownAt, c.proveBeforeUnknownDigest);
+        askOnce(asked, {c.proveBeforeUnknownAt, c.proveBeforeUnknownDigest});
     for (const Proof &p : c.resized)
-        ask(p.number, p.digest);
+        askOnce(asked, p);
     for (qsizetype i = 0; i < m_pending.size() && !m_alike.contains(m_pending[i].identity); ++i) {
         const PendingDeletion &p = m_pending[i];
         const qint64 at = m_foundAt.value(i);
         const bool done = at > 0 && at <= p.number && p.size >= 0 && (m_decision.kind != Decision::StartAt || at < m_decision.start);
         if (done && p.digest != 0)
-            ask(at, p.digest);
+            askOnce(asked, {at, p.digest});
     }
     if (m_proofs.isEmpty())
         settle();
@@ -715,13 +708,18 @@ void SessionStart::headerRefused()
     notProved(QStringLiteral("the server does not give message ") + str(number) + QStringLiteral(" (RETR) to prove it by its header"));
 }
 
+// Why a comparison goes by sizes, as a log line begins it.
+QString SessionStart::withoutNames() const
+{
+    return m_sizesOnly ? QStringLiteral("The server does not name its messages (UIDL)")
+                       : QStringLiteral("No names of the messages handled before were handed on");
+}
+
 // Nothing proves the message asked about (what says why), so no name or size proves one.
 void SessionStart::notProved(const QString &what)
 {
-    if (m_sizesOnly)
-        namesGivenAnew(QStringLiteral("The server does not name its messages (UIDL), and ") + what);
-    else if (m_bySizes)
-        namesGivenAnew(QStringLiteral("No names of the messages handled before were handed on, and ") + what);
+    if (m_sizesOnly || m_bySizes)
+        namesGivenAnew(withoutNames() + QStringLiteral(", and ") + what);
     else
         namesGivenAnew(what.left(1).toUpper() + what.mid(1)
                        + QStringLiteral(", so no name and size of the listing proves a message (names given anew)"));
@@ -745,8 +743,7 @@ void SessionStart::proved()
     }
     m_sizesProven = true;
     const qint64 start = m_handledCount + 1;
-    m_sink.startLog((m_sizesOnly ? QStringLiteral("The server does not name its messages (UIDL); its sizes")
-                                 : QStringLiteral("No names of the messages handled before were handed on; the sizes"))
+    m_sink.startLog(withoutNames() + (m_sizesOnly ? QStringLiteral("; its sizes") : QStringLiteral("; the sizes"))
                     + QStringLiteral(" (LIST) and the header of message ") + str(first) + QStringLiteral(" show the ")
                     + str(m_handledCount) + QStringLiteral(" messages handled before in their places"));
     startAt(start, m_handedInDoubt && start <= m_listed ? carriedDoubt(start) : QString());
@@ -833,8 +830,7 @@ void SessionStart::sizesOnly()
 // own header.
 void SessionStart::decideBySizes(const Comparison &c)
 {
-    const QString server = m_sizesOnly ? QStringLiteral("The server does not name its messages (UIDL)")
-                                       : QStringLiteral("No names of the messages handled before were handed on");
+    const QString server = withoutNames();
     if (m_handledCount == 0 && m_pending.isEmpty()) { // nothing to compare: the number is all there is
         if (m_deleting)
             m_sink.startLog(server + QStringLiteral(": a bounce whose deletion the server has not confirmed is read, and listed, again"));
@@ -848,24 +844,27 @@ void SessionStart::decideBySizes(const Comparison &c)
         namesGivenAnew(server + QStringLiteral(", and no message handled before was read to compare its header with"));
         return;
     }
-    m_proofs = {Proof{c.proveAt, c.proveDigest}};
+    m_proofs.clear();
     m_proofAt = 0;
-    QSet<qint64> asked{c.proveAt};
-    for (const Proof &p : c.resized) {
-        if (!asked.contains(p.number)) {
-            asked.insert(p.number);
-            m_proofs << p;
-        }
-    }
+    QSet<qint64> asked;
+    askOnce(asked, {c.proveAt, c.proveDigest});
+    for (const Proof &p : c.resized)
+        askOnce(asked, p);
     for (const PendingDeletion &p : std::as_const(m_pending)) {
         if (p.number > m_handledCount || p.digest == 0) {
             namesGivenAnew(server + QStringLiteral(", and a deletion left cannot be proved by its header"));
             return;
         }
-        if (!asked.contains(p.number)) {
-            asked.insert(p.number);
-            m_proofs << Proof{p.number, p.digest};
-        }
+        askOnce(asked, {p.number, p.digest});
+    }
+}
+
+// A message is asked about once, however many reasons there are to ask.
+void SessionStart::askOnce(QSet<qint64> &asked, const Proof &proof)
+{
+    if (!asked.contains(proof.number)) {
+        asked.insert(proof.number);
+        m_proofs << proof;
     }
 }
 

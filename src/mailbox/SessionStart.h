@@ -159,6 +159,8 @@ private:
     Decision decide(const Comparison &c) const;
     void proveStart(const Comparison &c);
     void decideBySizes(const Comparison &c);
+    void askOnce(QSet<qint64> &asked, const Proof &proof);
+    QString withoutNames() const;
     void asksWholeMessages(const QString &why);
     void notProved(const QString &what);
     void proved();
