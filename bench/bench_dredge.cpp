@@ -9,7 +9,8 @@
 // ceiling, to be passed over).
 // With "--huge" a mailbox file of a bounce, one message of 240 MB (a video attached in Base64) and a
 // bounce, then the same with 120 MB (or of the sizes in MB given), is dredged through the real window as
-// the lists are with "--window", and the same figures are printed.
+// the lists are with "--window", and the same figures are printed; then the same bytes as a ".eml" file,
+// read as one message.
 // With "--window" a list of the user's own (10,000, 100,000 and 1,000,000 addresses, unless counts are
 // given) is dredged through the real document window (offscreen), "skip all rules" on: pasted with
 // Paste Special, one a line, and from a text file, comma-separated. It prints the time, the window's
@@ -58,14 +59,14 @@ public:
 class CountingSink : public DredgeSink {
 public:
     explicit CountingSink(DredgeSink *next) : m_next(next) {}
-    bool POP3_GetMessage(const QByteArray &raw) override
+    bool POP3_GetMessage(const QByteArray &start, qint64 size) override
     {
         ++messages;
-        bytes += raw.size();
-        largest = qMax<qint64>(largest, raw.size());
-        if (!raw.isEmpty())
-            check += uchar(raw.at(raw.size() / 2));
-        return m_next ? m_next->POP3_GetMessage(raw) : true;
+        bytes += size;
+        largest = qMax<qint64>(largest, size);
+        if (!start.isEmpty())
+            check += uchar(start.at(start.size() / 2));
+        return m_next ? m_next->POP3_GetMessage(start, size) : true;
     }
     std::unique_ptr<BounceEngine::TextListing> POP3_GetText(const QByteArray &text) override
     {
@@ -358,13 +359,15 @@ int windowFigures(int argc, char **argv, QList<int> counts, bool logToFile, bool
         return 1;
     bool ok = true;
     if (huge) {
-        for (int megabytes : counts.isEmpty() ? QList<int>{240, 120} : counts) {
-            const QString path = dir.filePath(QStringLiteral("huge.mbox"));
-            if (!hugeMessage(path, qint64(megabytes) << 20))
-                return 1;
-            const QByteArray label = "From a Text File, " + QByteArray::number(megabytes) + " MB message";
-            ok = dredgeIntoWindow(label.constData(), path, 2, -1, logToFile) && ok;
-            QFile::remove(path);
+        for (const char *name : {"huge.mbox", "huge.eml"}) {
+            for (int megabytes : counts.isEmpty() ? QList<int>{240, 120} : counts) {
+                const QString path = dir.filePath(QLatin1String(name));
+                if (!hugeMessage(path, qint64(megabytes) << 20))
+                    return 1;
+                const QByteArray label = QByteArray(name) + ", " + QByteArray::number(megabytes) + " MB message";
+                ok = dredgeIntoWindow(label.constData(), path, 2, -1, logToFile) && ok;
+                QFile::remove(path);
+            }
         }
         return ok ? 0 : 2;
     }

@@ -42,11 +42,11 @@ public:
 class MeasuringSink : public DredgeSink {
 public:
     explicit MeasuringSink(DredgeSink &next) : m_next(next) {}
-    bool POP3_GetMessage(const QByteArray &raw) override
+    bool POP3_GetMessage(const QByteArray &start, qint64 size) override
     {
         ++messages;
-        largest = qMax(largest, raw.size());
-        return m_next.POP3_GetMessage(raw);
+        largest = qMax(largest, start.size());
+        return m_next.POP3_GetMessage(start, size);
     }
     std::unique_ptr<BounceEngine::TextListing> POP3_GetText(const QByteArray &text) override
     {
