@@ -86,6 +86,16 @@ QByteArray mboxrdEscaped(const QByteArray &message)
     return QString::fromLatin1(message).replace(fromLine, QStringLiteral(">\\1")).toLatin1();
 }
 
+// A free-text bounce of a mail system, its body given.
+QByteArray freeTextBounce(const QByteArray &body)
+{
+    return "From: MAILER-DAEMON@mx.example.com (Mail Delivery System)\n"
+           "Date: Fri, 20 Mar 2026 10:00:00 +0000\n"
+           "Subject: Undelivered Mail Returned to Sender\n"
+           "To: news@lists.example.com\n\n"
+        + body;
+}
+
 QByteArray withCrLf(QByteArray text)
 {
     return text.replace("\r\n", "\n").replace("\n", "\r\n");
@@ -340,11 +350,7 @@ private slots:
         while (line.size() < 3 * DredgeLineReader::kDefaultLineLimit)
             line += filler;
         line += "<mara@example.com>: host mx.example.com said: 550 5.1.1 User unknown";
-        const QByteArray bounce = "From: MAILER-DAEMON@mx.example.com (Mail Delivery System)\n"
-                                  "Date: Fri, 20 Mar 2026 10:00:00 +0000\n"
-                                  "Subject: Undelivered Mail Returned to Sender\n"
-                                  "To: news@lists.example.com\n\n"
-            + line + "\n";
+        const QByteArray bounce = freeTextBounce(line + "\n");
         QVERIFY(bounce.size() + 100 < BounceEngine::kReadLimit);
         const QStringList fromMailbox = listedBy([&](BounceEngine &engine, DredgeJob &) {
             engine.POP3_GetMessage(withCrLf(bounce));
@@ -375,13 +381,9 @@ private slots:
     void messagePastWhatIsRead()
     {
         QFETCH(QString, name);
-        QByteArray film = "From: MAILER-DAEMON@mx.example.com (Mail Delivery System)\n"
-                          "Date: Fri, 20 Mar 2026 10:00:00 +0000\n"
-                          "Subject: Undelivered Mail Returned to Sender\n"
-                          "To: news@lists.example.com\n\n"
-                          "This is the mail system at host mx.example.com. I'm sorry to have to inform you that "
-                          "your message could not be delivered.\n\n"
-                          "<mara@example.com>: host mx.example.com said: 550 5.1.1 User unknown\n\n";
+        QByteArray film = freeTextBounce("This is the mail system at host mx.example.com. I'm sorry to have to "
+                                         "inform you that your message could not be delivered.\n\n"
+                                         "<mara@example.com>: host mx.example.com said: 550 5.1.1 User unknown\n\n");
         const QByteArray attached = QByteArray(76, 'A') + "\n";
         while (film.size() < BounceEngine::kReadLimit + 2 * 1024 * 1024)
             film += attached;
