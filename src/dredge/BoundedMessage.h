@@ -18,9 +18,8 @@ public:
     // Drops the last n bytes appended.
     void chop(qsizetype n);
     void clear();
-    // Bytes appended so far, and how many of the first of them are kept.
+    // Bytes appended so far.
     qint64 size() const { return m_size; }
-    qsizetype keptSize() const { return m_text.size(); }
     // Ready with the bytes kept in message and the message's size in size, or TooLong with message
     // empty; either way it starts again.
     DredgeRead handOut(QByteArray &message, qint64 &size);
