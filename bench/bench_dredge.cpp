@@ -7,6 +7,10 @@
 // 256 MB of text, written out.
 // With "--no-from" the file is 300 MB of 998-byte text lines with no "From " line (one message over the
 // ceiling, to be passed over).
+// With "--huge" a mailbox file of a bounce, one message of 240 MB (a video attached in Base64) and a
+// bounce, then the same with 120 MB (or of the sizes in MB given), is dredged through the real window as
+// the lists are with "--window", and the same figures are printed; then the same bytes as a ".eml" file,
+// read as one message.
 // With "--window" a list of the user's own (10,000, 100,000 and 1,000,000 addresses, unless counts are
 // given) is dredged through the real document window (offscreen), "skip all rules" on: pasted with
 // Paste Special, one a line, and from a text file, comma-separated. It prints the time, the window's
@@ -55,14 +59,14 @@ public:
 class CountingSink : public DredgeSink {
 public:
     explicit CountingSink(DredgeSink *next) : m_next(next) {}
-    bool POP3_GetMessage(const QByteArray &raw) override
+    bool POP3_GetMessage(const QByteArray &start, qint64 size) override
     {
         ++messages;
-        bytes += raw.size();
-        largest = qMax<qint64>(largest, raw.size());
-        if (!raw.isEmpty())
-            check += uchar(raw.at(raw.size() / 2));
-        return m_next ? m_next->POP3_GetMessage(raw) : true;
+        bytes += size;
+        largest = qMax<qint64>(largest, size);
+        if (!start.isEmpty())
+            check += uchar(start.at(start.size() / 2));
+        return m_next ? m_next->POP3_GetMessage(start, size) : true;
     }
     std::unique_ptr<BounceEngine::TextListing> POP3_GetText(const QByteArray &text) override
     {
@@ -92,6 +96,24 @@ private:
     DredgeSink *m_next;
 };
 
+// A delivery status notification for user<n>@example.net in a mailbox, with its separator line and the
+// empty line after it.
+QByteArray bounce(int n, const QByteArray &body)
+{
+    const QByteArray b = "b" + QByteArray::number(n);
+    return "From MAILER-DAEMON@mx.example.com Mon Dec 14 10:00:00 2026\n"
+           "Return-Path: <>\n"
+           "From: Mail Delivery System <MAILER-DAEMON@mx.example.com>\n"
+           "To: list@example.org\n"
+           "Subject: Undelivered Mail Returned to Sender\n"
+           "Date: Mon, 14 Dec 2026 10:00:00 +0000\n"
+           "Content-Type: multipart/report; report-type=delivery-status; boundary=\""
+        + b + "\"\n\n--" + b + "\nContent-Type: message/delivery-status\n\n"
+        "Final-Recipient: rfc822; user" + QByteArray::number(n) + "@example.net\nAction: failed\nStatus: 5.1.1\n"
+        "Diagnostic-Code: smtp; 550 5.1.1 user unknown\n\n--" + b + "\nContent-Type: text/plain\n\n"
+        + body + "--" + b + "--\n\n";
+}
+
 bool generate(const QString &path, int count)
 {
     QFile file(path);
@@ -102,18 +124,7 @@ bool generate(const QString &path, int count)
         body += "> Returned line " + QByteArray::number(l) + " of the original mailing, padded to a usual width.....\n";
     QByteArray chunk;
     for (int i = 0; i < count; ++i) {
-        const QByteArray n = QByteArray::number(i);
-        chunk += "From MAILER-DAEMON@mx.example.com Mon Dec 14 10:00:00 2026\n"
-                 "Return-Path: <>\n"
-                 "From: Mail Delivery System <MAILER-DAEMON@mx.example.com>\n"
-                 "To: list@example.org\n"
-                 "Subject: Undelivered Mail Returned to Sender\n"
-                 "Date: Mon, 14 Dec 2026 10:00:00 +0000\n"
-                 "Content-Type: multipart/report; report-type=delivery-status; boundary=\"b"
-            + n + "\"\n\n--b" + n + "\nContent-Type: message/delivery-status\n\n"
-            "Final-Recipient: rfc822; user" + n + "@example.net\nAction: failed\nStatus: 5.1.1\n"
-            "Diagnostic-Code: smtp; 550 5.1.1 user unknown\n\n--b" + n + "\nContent-Type: text/plain\n\n"
-            + body + "--b" + n + "--\n\n";
+        chunk += bounce(i, body);
         if (chunk.size() > (1 << 20)) {
             if (file.write(chunk) != chunk.size())
                 return false;
@@ -121,6 +132,38 @@ bool generate(const QString &path, int count)
         }
     }
     return file.write(chunk) == chunk.size();
+}
+
+// A bounce, a message of size bytes (a video attached in Base64, lines of 76 characters) and a bounce,
+// in a mailbox.
+bool hugeMessage(const QString &path, qint64 size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray head = "From holiday@example.org Mon Dec 14 10:00:00 2026\n"
+                            "From: Someone <holiday@example.org>\n"
+                            "To: list@example.org\n"
+                            "Subject: our holiday film\n"
+                            "Content-Type: multipart/mixed; boundary=\"v\"\n\n"
+                            "--v\nContent-Type: text/plain\n\nThe film.\n"
+                            "--v\nContent-Type: video/mp4; name=\"holiday.mp4\"\nContent-Transfer-Encoding: base64\n\n";
+    const QByteArray tail = "--v--\n\n";
+    QByteArray raw(57 * 1024 * 16, Qt::Uninitialized);
+    quint32 seed = 7;
+    for (char &c : raw)
+        c = char((seed = seed * 1664525u + 1013904223u) >> 24);
+    QByteArray block;
+    const QByteArray encoded = raw.toBase64();
+    for (qsizetype at = 0; at < encoded.size(); at += 76)
+        block += encoded.mid(at, 76) + "\n";
+    if (file.write(bounce(1, "The returned message.\n")) < 0 || file.write(head) < 0)
+        return false;
+    constexpr qint64 kLine = 77;
+    for (qint64 left = size - head.size() - tail.size(); left >= kLine; left -= block.size())
+        if (file.write(block.constData(), qMin<qint64>(left / kLine * kLine, block.size())) < 0)
+            return false;
+    return file.write(tail) == tail.size() && file.write(bounce(2, "The returned message.\n")) > 0;
 }
 
 // 998-byte text lines, none of them a "From " line.
@@ -214,20 +257,11 @@ qint64 connectionLogLines()
     return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
 }
 
-// A text, pasted or from a file, dredged into a new document window; false when other than rows (if
-// not negative) were listed.
-bool windowDredge(const char *label, const QString &text, int count, int rows, bool fromFile, bool logToFile,
-                  const QString &folder)
+// The file at path (when not empty) or the clipboard's text dredged into a new document window; false
+// when other than rows (if not negative) were listed.
+bool dredgeIntoWindow(const char *label, const QString &path, int count, int rows, bool logToFile)
 {
-    const QString path = QDir(folder).filePath(QStringLiteral("addresses.txt"));
-    if (fromFile) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
-            return false;
-    } else {
-        QGuiApplication::clipboard()->setText(text);
-    }
-
+    const bool fromFile = !path.isEmpty();
     auto *w = new Dlg_Main;
     w->show();
     w->CK_SkipRules()->setChecked(true);
@@ -268,9 +302,25 @@ bool windowDredge(const char *label, const QString &text, int count, int rows, b
     w->Document_HasChanged(false);
     w->close();
     delete w;
-    QFile::remove(path);
     settle(50);
     return rows < 0 || listed == rows;
+}
+
+// A text, pasted or from a file, dredged into a new document window.
+bool windowDredge(const char *label, const QString &text, int count, int rows, bool fromFile, bool logToFile,
+                  const QString &folder)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("addresses.txt"));
+    if (fromFile) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
+            return false;
+    } else {
+        QGuiApplication::clipboard()->setText(text);
+    }
+    const bool ok = dredgeIntoWindow(label, fromFile ? path : QString(), count, rows, logToFile);
+    QFile::remove(path);
+    return ok;
 }
 
 // A list of count addresses of the user's own.
@@ -297,7 +347,7 @@ bool fromLinesDredge(bool fromFile, bool logToFile, const QString &folder)
                         count, -1, fromFile, logToFile, folder);
 }
 
-int windowFigures(int argc, char **argv, QList<int> counts, bool logToFile)
+int windowFigures(int argc, char **argv, QList<int> counts, bool logToFile, bool huge)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -307,9 +357,22 @@ int windowFigures(int argc, char **argv, QList<int> counts, bool logToFile)
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
+    bool ok = true;
+    if (huge) {
+        for (const char *name : {"huge.mbox", "huge.eml"}) {
+            for (int megabytes : counts.isEmpty() ? QList<int>{240, 120} : counts) {
+                const QString path = dir.filePath(QLatin1String(name));
+                if (!hugeMessage(path, qint64(megabytes) << 20))
+                    return 1;
+                const QByteArray label = QByteArray(name) + ", " + QByteArray::number(megabytes) + " MB message";
+                ok = dredgeIntoWindow(label.constData(), path, 2, -1, logToFile) && ok;
+                QFile::remove(path);
+            }
+        }
+        return ok ? 0 : 2;
+    }
     if (counts.isEmpty())
         counts = {10000, 100000, 1000000};
-    bool ok = true;
     for (int count : counts)
         for (bool fromFile : {false, true})
             ok = listDredge(count, fromFile, logToFile, dir.path()) && ok;
@@ -325,17 +388,20 @@ int main(int argc, char **argv)
     std::unique_ptr<QTemporaryDir> home(benchHome());
     QList<int> windowCounts;
     bool throughWindow = false;
+    bool huge = false;
     bool logToFile = true;
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--window")
             throughWindow = true;
+        else if (QByteArray(argv[i]) == "--huge")
+            huge = true;
         else if (QByteArray(argv[i]) == "--log-off")
             logToFile = false;
         else
             windowCounts << QByteArray(argv[i]).toInt();
     }
-    if (throughWindow)
-        return windowFigures(argc, argv, windowCounts, logToFile);
+    if (throughWindow || huge)
+        return windowFigures(argc, argv, windowCounts, logToFile, huge);
     QCoreApplication app(argc, argv);
     int count = 100000;
     bool throughEngine = false;

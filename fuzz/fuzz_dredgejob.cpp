@@ -1,7 +1,8 @@
 // The dredge job as a whole, on a file made of the input repeated up to 6 MB: its form is
 // told, it is read in slices, and the job ends once. No slice reads more than one chunk of the file,
-// no message or text is larger than the file with its line ends made CR LF, and a file read as one
-// message reaches the engine whole (with its line ends made CR LF, less a byte-order mark it begins with).
+// no message or text is larger than the file with its line ends made CR LF, a message is handed on as
+// far as the engine reads one with its whole size, and a file read as one message reaches the engine
+// whole (with its line ends made CR LF, less a byte-order mark it begins with).
 #include "FuzzSupport.h"
 
 #include "dredge/DredgeJob.h"
@@ -18,9 +19,10 @@ namespace {
 
 class Sink : public DredgeSink {
 public:
-    bool POP3_GetMessage(const QByteArray &raw) override
+    bool POP3_GetMessage(const QByteArray &start, qint64 size) override
     {
-        messages << raw;
+        messages << start;
+        sizes << size;
         return false;
     }
     std::unique_ptr<BounceEngine::TextListing> POP3_GetText(const QByteArray &text) override
@@ -36,6 +38,7 @@ public:
     void log(const QString &) override { ++logLines; }
 
     QList<QByteArray> messages;
+    QList<qint64> sizes;
     QList<QByteArray> texts;
     int bounces = 0;
     int logLines = 0;
@@ -108,8 +111,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     const QByteArray normal = withCrLf(text);
-    for (const QByteArray &message : sink.messages + sink.texts)
+    for (const QByteArray &message : sink.texts)
         FUZZ_REQUIRE(message.size() <= normal.size() + 4);
+    // A message is kept as far as the engine reads one, and counted whole.
+    for (qsizetype i = 0; i < sink.messages.size(); ++i) {
+        FUZZ_REQUIRE(sink.sizes.at(i) <= normal.size() + 4);
+        FUZZ_REQUIRE(sink.messages.at(i).size() == qMin<qint64>(sink.sizes.at(i), MessageRunReader::kKept));
+    }
     if (path.endsWith(QLatin1String(".eml")) && text.size() < MessageRunReader::kLineLimit) {
         const QByteArray mark("\xEF\xBB\xBF");
         FUZZ_REQUIRE(sink.messages == QList<QByteArray>{normal.sliced(text.startsWith(mark) ? mark.size() : 0)});

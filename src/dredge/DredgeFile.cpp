@@ -94,7 +94,10 @@ bool DredgeFile::open()
         logTooLong();
         return true;
     }
-    // A single message's lines are kept as a message of mail is read; a form is told by shorter ones.
+    // A single message's lines and start are kept as a message of mail is read; a form is told by
+    // shorter lines.
+    if (m_form == Form::OneMessage)
+        m_oneMessage.emplace(m_messageCeiling, MessageRunReader::kKept);
     const qsizetype lineLimit
         = m_form == Form::OneMessage ? MessageRunReader::kLineLimit : DredgeLineReader::kDefaultLineLimit;
     m_lines = std::make_unique<DredgeLineReader>(&m_file, DredgeLineReader::kDefaultChunkSize, lineLimit);
@@ -147,7 +150,7 @@ bool DredgeFile::step()
     case Form::Text:
         return oneMessageStep();
     case Form::Mail: {
-        const DredgeRead got = m_runs->next(m_message);
+        const DredgeRead got = m_runs->next(m_message, &m_messageSize);
         return messageStep(got, m_runs->failed());
     }
     }
@@ -233,7 +236,7 @@ bool DredgeFile::messageStep(DredgeRead got, bool readerFailed)
     if (got == DredgeRead::TooLong)
         logTooLong();
     else
-        m_sink.POP3_GetMessage(m_message);
+        m_sink.POP3_GetMessage(m_message, m_messageSize);
     return true;
 }
 
@@ -293,21 +296,32 @@ bool DredgeFile::oneMessageStep()
                 return !m_finished;
             }
             m_finished = true;
-            m_sink.POP3_GetMessage(m_message);
+            m_oneMessage->handOut(m_message, m_messageSize);
+            m_sink.POP3_GetMessage(m_message, m_messageSize);
             m_message.clear();
             return false;
         }
-        // A list on one line may be all of a large text, which the reader has made room for, and for its
-        // line end: it is taken over, not copied.
-        if (m_message.isEmpty() && line.size() >= DredgeLineReader::kLongLine)
-            m_message = std::move(line);
-        else
-            m_message += line;
-        if (ended)
-            m_message += kCrLf;
-        if (m_message.size() > m_messageCeiling) {
+        qint64 size = 0;
+        if (m_oneMessage) {
+            m_oneMessage->append(line);
+            if (ended)
+                m_oneMessage->append(kCrLf);
+            size = m_oneMessage->size();
+        } else {
+            // A list on one line may be all of a large text, which the reader has made room for, and for
+            // its line end: it is taken over, not copied.
+            if (m_message.isEmpty() && line.size() >= DredgeLineReader::kLongLine)
+                m_message = std::move(line);
+            else
+                m_message += line;
+            if (ended)
+                m_message += kCrLf;
+            size = m_message.size();
+        }
+        if (size > m_messageCeiling) {
             // The rest of the file is the same message: it is not read.
             m_message = QByteArray();
+            m_oneMessage.reset();
             m_finished = true;
             m_device->close();
             logTooLong();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BoundedMessage.h"
 #include "DredgeLineReader.h"
 #include "MailLook.h"
 #include "MessageRunReader.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 
 #include <memory>
+#include <optional>
 
 class DredgeSink;
 
@@ -27,8 +29,9 @@ class DredgeSink;
 // stray NUL byte (one, or one in 4 KB) is no text: it is passed over with a line in the connection log.
 // A UTF-8 byte-order mark at the start of a file or text is dropped before anything is read; one further
 // on is read as it stands.
-// A line of a message keeps what the engine reads of a message (MessageRunReader::kLineLimit); a line
-// of a daily log or a quoted list, or one read to tell the form, is cut at DredgeLineReader's limit.
+// A message, of mail or a file's one, keeps what the engine reads of it (MessageRunReader::kKept), the
+// rest only counted, and so does a line of it (MessageRunReader::kLineLimit); a line of a daily log or a
+// quoted list, or one read to tell the form, is cut at DredgeLineReader's limit.
 class DredgeFile {
 public:
     enum class Form { Unknown, DailyLog, QuotedList, Mail, OneMessage, Text };
@@ -95,7 +98,9 @@ private:
     MailLook m_look;
 
     std::unique_ptr<MessageRunReader> m_runs;
+    std::optional<BoundedMessage> m_oneMessage; // of a file that is one message
     QByteArray m_message;
+    qint64 m_messageSize = 0; // of a message of mail, of which m_message may be the start
     std::unique_ptr<BounceEngine::TextListing> m_listing;
     qint64 m_messageCeiling = TextUtil::kMessageCeiling;
 };

@@ -16,9 +16,10 @@ class DredgeSink {
 public:
     virtual ~DredgeSink() = default;
 
-    // One whole raw message, exactly as a message downloaded from a mailbox. The result (bounce or not)
-    // is of no interest to dredging.
-    virtual bool POP3_GetMessage(const QByteArray &rawMessage) = 0;
+    // One raw message of size bytes, read as a message downloaded from a mailbox: start is all of it, or,
+    // when it is longer than the engine reads (BounceEngine::kReadLimit), as much of its start. The
+    // result (bounce or not) is of no interest to dredging.
+    virtual bool POP3_GetMessage(const QByteArray &start, qint64 size) = 0;
 
     // A text of the user's own that is no mail, read as one message but whole; the listing returned
     // lists its addresses a stretch at a time (null when there is nothing to list).
@@ -39,7 +40,7 @@ class EngineDredgeSink final : public DredgeSink {
 public:
     EngineDredgeSink(BounceEngine &engine, BounceEngineWindow &window) : m_engine(engine), m_window(window) {}
 
-    bool POP3_GetMessage(const QByteArray &rawMessage) override { return m_engine.POP3_GetMessage(rawMessage); }
+    bool POP3_GetMessage(const QByteArray &start, qint64 size) override { return m_engine.POP3_GetMessage(start, size); }
     std::unique_ptr<BounceEngine::TextListing> POP3_GetText(const QByteArray &text) override
     {
         return m_engine.POP3_GetText(text);

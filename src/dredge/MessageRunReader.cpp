@@ -36,11 +36,12 @@ bool isJoinLine(QByteArrayView line)
 } // namespace
 
 MessageRunReader::MessageRunReader(QIODevice *device, qsizetype chunkSize, qint64 messageLimit)
-    : m_lines(device, chunkSize, kLineLimit), m_limit(messageLimit), m_message(messageLimit)
+    : m_lines(device, chunkSize, kLineLimit), m_limit(messageLimit), m_message(messageLimit, kKept),
+      m_heldText(messageLimit, kKept)
 {
 }
 
-DredgeRead MessageRunReader::next(QByteArray &message)
+DredgeRead MessageRunReader::next(QByteArray &message, qint64 *size)
 {
     message.clear();
     QByteArray line;
@@ -64,8 +65,11 @@ DredgeRead MessageRunReader::next(QByteArray &message)
     }
     if (m_ready.empty())
         return DredgeRead::End;
-    DredgeRead got = m_ready.front().first;
-    message.swap(m_ready.front().second);
+    Ready &ready = m_ready.front();
+    const DredgeRead got = ready.read;
+    message.swap(ready.message);
+    if (size)
+        *size = ready.size;
     m_ready.pop_front();
     return got;
 }
@@ -97,9 +101,9 @@ void MessageRunReader::addMessageLine(const QByteArray &line, bool ended)
 {
     if (m_holding) {
         if (!line.isEmpty() && m_held.addLine(line)) {
-            m_heldText += line;
+            m_heldText.append(line);
             if (ended)
-                m_heldText += kCrLf;
+                m_heldText.append(kCrLf);
             if (m_heldText.size() > m_limit)
                 settleHeldBlock();
             return;
@@ -122,9 +126,10 @@ void MessageRunReader::addMessageLine(const QByteArray &line, bool ended)
         m_holding = true;
         m_held.clear();
         m_held.addLine(line);
-        m_heldText = line;
+        m_heldText.clear();
+        m_heldText.append(line);
         if (ended)
-            m_heldText += kCrLf;
+            m_heldText.append(kCrLf);
         return;
     } else {
         m_afterBreak = line.isEmpty() || isJoinLine(line);
@@ -144,7 +149,7 @@ void MessageRunReader::settleHeldBlock()
     } else {
         m_afterBreak = false;
     }
-    m_message.append(std::exchange(m_heldText, QByteArray()));
+    m_message.take(m_heldText);
 }
 
 void MessageRunReader::append(const QByteArray &line, bool ended)
@@ -169,7 +174,8 @@ void MessageRunReader::endMessage()
     if (!std::exchange(m_started, false))
         return;
     QByteArray text;
-    const DredgeRead got = m_message.handOut(text);
-    if (got == DredgeRead::TooLong || !text.isEmpty())
-        m_ready.emplace_back(got, std::move(text));
+    qint64 size = 0;
+    const DredgeRead got = m_message.handOut(text, size);
+    if (got == DredgeRead::TooLong || size > 0)
+        m_ready.push_back({got, std::move(text), size});
 }

@@ -9,7 +9,6 @@
 #include <QByteArray>
 
 #include <deque>
-#include <utility>
 
 class QIODevice;
 
@@ -24,19 +23,22 @@ class QIODevice;
 //   any other kind has no end of its own but the text's or a separator.
 // Never at a "from:" inside a line or inside a message (its returned headers, its report, a quote).
 // Empty lines before the first message belong to none; an empty message is not handed out. Line ends
-// become CR LF. A line is kept as far as the engine reads a message, so that a message reads the same
-// dredged as from a mailbox; the rest of a longer line is dropped.
+// become CR LF. A message is kept as far as the engine reads one, and so is a line, so that a message
+// reads the same dredged as from a mailbox; the rest of a longer line is dropped, that of a longer
+// message counted.
 class MessageRunReader {
 public:
     static constexpr qsizetype kLineLimit = BounceEngine::kReadLimit;
+    static constexpr qsizetype kKept = BounceEngine::kReadLimit;
 
     explicit MessageRunReader(QIODevice *device, qsizetype chunkSize = DredgeLineReader::kDefaultChunkSize,
                               qint64 messageLimit = TextUtil::kMessageCeiling);
 
-    // Ready gives the next message; Pending after every chunk read; End when none is left or the
-    // device failed (failed() then tells); TooLong in place of a message over the message limit, whose
-    // text is dropped as it is read.
-    DredgeRead next(QByteArray &message);
+    // Ready gives the next message: all of it, or its first kKept bytes when it is longer; size (when
+    // asked for) tells its size. Pending after every chunk read; End when none is left or the device
+    // failed (failed() then tells); TooLong in place of a message over the message limit, whose text
+    // is dropped as it is read.
+    DredgeRead next(QByteArray &message, qint64 *size = nullptr);
 
     bool failed() const { return m_lines.failed(); }
     QString errorString() const { return m_lines.errorString(); }
@@ -64,7 +66,12 @@ private:
     // A header block after a complete message, held until it is known whether it heads a message.
     bool m_holding = false;
     HeaderBlock m_held;
-    QByteArray m_heldText;
-    std::deque<std::pair<DredgeRead, QByteArray>> m_ready;
+    BoundedMessage m_heldText;
+    struct Ready {
+        DredgeRead read;
+        QByteArray message;
+        qint64 size;
+    };
+    std::deque<Ready> m_ready;
     bool m_done = false;
 };

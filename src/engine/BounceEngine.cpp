@@ -530,13 +530,13 @@ bool BounceEngine::takeCandidate()
     return true;
 }
 
-bool BounceEngine::POP3_GetMessage(const QByteArray &rawMessage)
+bool BounceEngine::POP3_GetMessage(QByteArrayView start, qint64 size)
 {
     const ListingBatch batch(*this);
     return ExceptionGuard(QStringLiteral("[Dlg_Main] POP3_GetMessage (method)"), false, [&] {
-        const QByteArrayView raw = readPart(rawMessage);
-        if (raw.size() < rawMessage.size())
-            log(QStringLiteral(" ~ Message of ") + QString::number(rawMessage.size()) + QStringLiteral(" bytes: its first ")
+        const QByteArrayView raw = readPart(start, size);
+        if (raw.size() < size)
+            log(QStringLiteral(" ~ Message of ") + QString::number(size) + QStringLiteral(" bytes: its first ")
                 + QString::number(raw.size()) + QStringLiteral(" bytes are read"));
         return readMessage(raw, raw.size());
     });
@@ -546,7 +546,7 @@ std::unique_ptr<BounceEngine::TextListing> BounceEngine::POP3_GetText(const QByt
 {
     // Only the part a message would be read in is analysed, so that a text of any length costs the
     // window no more than a message before its listing begins.
-    const QByteArrayView part = readPart(text);
+    const QByteArrayView part = readPart(text, text.size());
     m_wholeText = true;
     m_wholeTextBytes = text;
     ExceptionGuard(QStringLiteral("[Dlg_Main] POP3_GetMessage (method)"), false,
@@ -556,13 +556,14 @@ std::unique_ptr<BounceEngine::TextListing> BounceEngine::POP3_GetText(const QByt
     return std::move(m_listing);
 }
 
-QByteArrayView BounceEngine::readPart(QByteArrayView raw)
+QByteArrayView BounceEngine::readPart(QByteArrayView raw, qint64 size)
 {
-    if (raw.size() <= kReadLimit)
+    if (qMax<qint64>(size, raw.size()) <= kReadLimit)
         return raw;
     // Cut after a line end, so that no line is read in half.
-    const qsizetype lineEnd = raw.first(kReadLimit).lastIndexOf('\n');
-    return raw.first(lineEnd > 0 ? lineEnd + 1 : kReadLimit);
+    const QByteArrayView read = raw.first(qMin(raw.size(), kReadLimit));
+    const qsizetype lineEnd = read.lastIndexOf('\n');
+    return read.first(lineEnd > 0 ? lineEnd + 1 : read.size());
 }
 
 bool BounceEngine::readMessage(QByteArrayView raw, qsizetype textSize)

@@ -45,7 +45,10 @@ public:
     // Entry for one whole message (read up to kReadLimit, with a log line when it is cut); true when it
     // was taken as a bounce (a mailbox session may then delete it on the server): at least one address
     // was listed or dropped by the exclusion list.
-    bool POP3_GetMessage(const QByteArray &rawMessage);
+    bool POP3_GetMessage(const QByteArray &rawMessage) { return POP3_GetMessage(rawMessage, rawMessage.size()); }
+    // The same for a message of size bytes of which only the start is at hand: all of it, or at least
+    // its first kReadLimit bytes when it is longer.
+    bool POP3_GetMessage(QByteArrayView start, qint64 size);
 
     // A text of the user's own that is no mail (a list pasted, dropped or kept in a text file) is judged
     // as a message (header, rules, kind, reason) on the part a message is read in, but the addresses of
@@ -131,8 +134,9 @@ private:
         bool left() const { return candidates > 0 && addresses > 0 && logLines > 0 && records > 0; }
     };
 
-    // The part of a message that is read: its first kReadLimit bytes, cut after a line end.
-    static QByteArrayView readPart(QByteArrayView raw);
+    // The part of a message of size bytes that is read, of its start raw: its first kReadLimit bytes, cut
+    // after a line end.
+    static QByteArrayView readPart(QByteArrayView raw, qint64 size);
     // Reads raw as a message; a text's rest follows it in memory, up to textSize bytes in all.
     bool readMessage(QByteArrayView raw, qsizetype textSize);
 

@@ -34,9 +34,10 @@ struct Bounce {
 // Records what a dredge hands to the window's engine.
 class RecordingSink : public DredgeSink {
 public:
-    bool POP3_GetMessage(const QByteArray &rawMessage) override
+    bool POP3_GetMessage(const QByteArray &start, qint64 size) override
     {
-        messages << rawMessage;
+        messages << start;
+        sizes << size;
         return false;
     }
     std::unique_ptr<BounceEngine::TextListing> POP3_GetText(const QByteArray &text) override
@@ -53,8 +54,9 @@ public:
     }
     void log(const QString &line) override { logLines << line; }
 
-    QList<QByteArray> messages;
-    QList<QByteArray> texts; // texts of the user's own
+    QList<QByteArray> messages; // each all of a message, or its start
+    QList<qint64> sizes;        // of each message
+    QList<QByteArray> texts;    // texts of the user's own
     QStringList logLines;
     QList<Bounce> bounces;
     QString failOn;

@@ -42,11 +42,11 @@ public:
 class MeasuringSink : public DredgeSink {
 public:
     explicit MeasuringSink(DredgeSink &next) : m_next(next) {}
-    bool POP3_GetMessage(const QByteArray &raw) override
+    bool POP3_GetMessage(const QByteArray &start, qint64 size) override
     {
         ++messages;
-        largest = qMax(largest, raw.size());
-        return m_next.POP3_GetMessage(raw);
+        largest = qMax(largest, start.size());
+        return m_next.POP3_GetMessage(start, size);
     }
     std::unique_ptr<BounceEngine::TextListing> POP3_GetText(const QByteArray &text) override
     {
@@ -86,6 +86,16 @@ QByteArray mboxrdEscaped(const QByteArray &message)
     return QString::fromLatin1(message).replace(fromLine, QStringLiteral(">\\1")).toLatin1();
 }
 
+// A free-text bounce of a mail system, its body given.
+QByteArray freeTextBounce(const QByteArray &body)
+{
+    return "From: MAILER-DAEMON@mx.example.com (Mail Delivery System)\n"
+           "Date: Fri, 20 Mar 2026 10:00:00 +0000\n"
+           "Subject: Undelivered Mail Returned to Sender\n"
+           "To: news@lists.example.com\n\n"
+        + body;
+}
+
 QByteArray withCrLf(QByteArray text)
 {
     return text.replace("\r\n", "\n").replace("\n", "\r\n");
@@ -103,8 +113,10 @@ QStringList rowsOf(const BounceListModel &list)
 }
 
 // The rows a new window lists once feed has handed its engine and its dredge job what it gives them;
-// pieces, when given, counts the messages and texts the job handed on (or the engine was handed).
-QStringList listedBy(const std::function<void(BounceEngine &, DredgeJob &)> &feed, int *pieces = nullptr)
+// pieces, when given, counts the messages and texts the job handed on (or the engine was handed), log
+// takes the window's connection log and largest the size of the largest message or text handed on.
+QStringList listedBy(const std::function<void(BounceEngine &, DredgeJob &)> &feed, int *pieces = nullptr,
+                     QStringList *log = nullptr, qsizetype *largest = nullptr)
 {
     EngineTestWindow window;
     window.rules = EngineTestWindow::builtInRules();
@@ -119,6 +131,10 @@ QStringList listedBy(const std::function<void(BounceEngine &, DredgeJob &)> &fee
     }
     if (pieces)
         *pieces = sink.messages + sink.texts;
+    if (log)
+        *log = window.logLines;
+    if (largest)
+        *largest = sink.largest;
     return rowsOf(list);
 }
 } // namespace
@@ -334,11 +350,7 @@ private slots:
         while (line.size() < 3 * DredgeLineReader::kDefaultLineLimit)
             line += filler;
         line += "<mara@example.com>: host mx.example.com said: 550 5.1.1 User unknown";
-        const QByteArray bounce = "From: MAILER-DAEMON@mx.example.com (Mail Delivery System)\n"
-                                  "Date: Fri, 20 Mar 2026 10:00:00 +0000\n"
-                                  "Subject: Undelivered Mail Returned to Sender\n"
-                                  "To: news@lists.example.com\n\n"
-            + line + "\n";
+        const QByteArray bounce = freeTextBounce(line + "\n");
         QVERIFY(bounce.size() + 100 < BounceEngine::kReadLimit);
         const QStringList fromMailbox = listedBy([&](BounceEngine &engine, DredgeJob &) {
             engine.POP3_GetMessage(withCrLf(bounce));
@@ -353,6 +365,63 @@ private slots:
                          job.add({file});
                  }),
                  fromMailbox);
+    }
+
+    // A message longer than the engine reads is kept only as far as it reads, so that one of hundreds
+    // of megabytes costs the window no more, and lists what it lists from a mailbox session, the cut
+    // said with the message's whole size: between two bounces in a mailbox file, as a ".eml" file and
+    // pasted.
+    void messagePastWhatIsRead_data()
+    {
+        QTest::addColumn<QString>("name"); // empty: pasted
+        QTest::newRow("mailbox file") << QStringLiteral("film.mbox");
+        QTest::newRow("eml") << QStringLiteral("film.eml");
+        QTest::newRow("pasted") << QString();
+    }
+    void messagePastWhatIsRead()
+    {
+        QFETCH(QString, name);
+        QByteArray film = freeTextBounce("This is the mail system at host mx.example.com. I'm sorry to have to "
+                                         "inform you that your message could not be delivered.\n\n"
+                                         "<mara@example.com>: host mx.example.com said: 550 5.1.1 User unknown\n\n");
+        const QByteArray attached = QByteArray(76, 'A') + "\n";
+        while (film.size() < BounceEngine::kReadLimit + 2 * 1024 * 1024)
+            film += attached;
+        film += "<zed@example.com>: host mx.example.com said: 550 5.1.1 User unknown\n";
+        const bool mailbox = name.endsWith(QLatin1String(".mbox"));
+        const QByteArray envelope = "From MAILER-DAEMON Fri Mar 13 10:15:31 2026\n";
+        const QList<QByteArray> saved = mailbox ? QList<QByteArray>{savedBounce(QStringLiteral("postfix-dsn.eml")), film,
+                                                                    savedBounce(QStringLiteral("exim-two-recipients.eml"))}
+                                                : QList<QByteArray>{film};
+        QByteArrayList inMailbox;
+        for (const QByteArray &message : saved)
+            inMailbox << envelope + mboxrdEscaped(message);
+        const QByteArray text = mailbox ? inMailbox.join("\n") : film;
+        // In a mailbox the message begins with the rest of its envelope line and gives its last line
+        // end to the separator after it.
+        const QByteArray dredged = mailbox ? withCrLf(envelope.sliced(5) + film).chopped(2) : withCrLf(film);
+        const QString cut = QStringLiteral(" ~ Message of %1 bytes: its first %2 bytes are read")
+                                .arg(dredged.size())
+                                .arg(dredged.first(BounceEngine::kReadLimit).lastIndexOf('\n') + 1);
+
+        QStringList log;
+        qsizetype largest = 0;
+        const QStringList rows = listedBy(
+            [&](BounceEngine &, DredgeJob &job) {
+                if (name.isEmpty())
+                    job.addText(text, QStringLiteral("Extracting"));
+                else
+                    job.add({TestFiles::write(m_dir.filePath(name), text)});
+            },
+            nullptr, &log, &largest);
+        QCOMPARE(largest, BounceEngine::kReadLimit);
+        QCOMPARE(log.filter(QStringLiteral(" bytes are read")), QStringList{cut});
+        QCOMPARE(rows, listedBy([&](BounceEngine &engine, DredgeJob &) {
+                     for (const QByteArray &message : saved)
+                         engine.POP3_GetMessage(withCrLf(message));
+                 }));
+        QCOMPARE(rows.filter(QStringLiteral("|mara@example.com|")).size(), 1);
+        QVERIFY(rows.filter(QStringLiteral("zed@")).isEmpty());
     }
 
     // A saved bounce with a stray NUL byte near its end is listed when its folder is dredged, as it is

@@ -47,6 +47,18 @@ QByteArray crlf(QByteArray text)
     return text.replace("\n", "\r\n");
 }
 
+// Lines whose text with CR LF line ends is size bytes (at least 4).
+QByteArray linesOfSize(qsizetype size)
+{
+    const QByteArray line = QByteArray(70, 'x') + '\n';
+    QByteArray out;
+    while (size >= 72 + 4) {
+        out += line;
+        size -= 72;
+    }
+    return out + QByteArray(size - 2, 'y') + '\n';
+}
+
 QByteArray mailbox(int messages, int bodyLines)
 {
     QByteArray out;
@@ -259,6 +271,65 @@ private slots:
                     got << (r == DredgeRead::TooLong ? QByteArray("<too long>") : message);
             }
             QCOMPARE(got, expected);
+        }
+    }
+
+    // A message longer than the engine reads is handed out as its first kKept bytes, with its whole
+    // size: also where a separator takes its last line end back below that many bytes, and where a
+    // header block held after a closed message turns out to begin the next or to join it. One over the
+    // limit is TooLong still.
+    void messagesPastWhatIsKept_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<QList<QByteArray>>("expected"); // each whole; "<too long>" for TooLong
+        constexpr qsizetype kept = MessageRunReader::kKept;
+        const qint64 ceiling = 256LL * 1024 * 1024;
+        const QByteArray body = linesOfSize(kept + 1024 * 1024);
+        QTest::newRow("mbox, in the middle")
+            << "From a\nshort\n\nFrom b\n" + body + "\nFrom c\nok\n" << ceiling
+            << QList<QByteArray>{"a\r\nshort", crlf("b\n" + body).chopped(2), "c\r\nok\r\n"};
+        const QByteArray oneOver = linesOfSize(kept + 1 - 3);
+        QTest::newRow("mbox, its last line end given back below the kept bytes")
+            << "From b\n" + oneOver + "\nFrom c\nok\n" << ceiling
+            << QList<QByteArray>{crlf("b\n" + oneOver).chopped(2), "c\r\nok\r\n"};
+        const QByteArray a = multipart("a@example.com", "a\n");
+        const QByteArray block = "X-Filler: " + QByteArray(60, 'f') + "\n";
+        QByteArray fields;
+        while (fields.size() < kept + 1024 * 1024)
+            fields += block;
+        QTest::newRow("a held header block that begins a message")
+            << a + "From: b@example.com\n" + fields + "\nbody\n" << ceiling
+            << QList<QByteArray>{crlf(a), crlf("From: b@example.com\n" + fields + "\nbody\n")};
+        QTest::newRow("a held header block that joins the message")
+            << a + fields + "\nbody\n" << ceiling << QList<QByteArray>{crlf(a + fields + "\nbody\n")};
+        QTest::newRow("over the limit, past the kept bytes")
+            << "From b\n" + body + "\nFrom c\nok\n" << qint64(kept + 512 * 1024)
+            << QList<QByteArray>{"<too long>", "c\r\nok\r\n"};
+    }
+    void messagesPastWhatIsKept()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(qint64, limit);
+        QFETCH(QList<QByteArray>, expected);
+        QList<QPair<qint64, QByteArray>> wanted; // each message's size and what is kept of it
+        for (const QByteArray &message : expected)
+            wanted << (message == "<too long>" ? qMakePair(qint64(-1), message)
+                                               : qMakePair(qint64(message.size()), message.first(qMin(message.size(), MessageRunReader::kKept))));
+        for (qsizetype chunk : {4096, 64 * 1024}) {
+            QBuffer buffer(&input);
+            buffer.open(QIODevice::ReadOnly);
+            MessageRunReader reader(&buffer, chunk, limit);
+            QList<QPair<qint64, QByteArray>> got;
+            QByteArray message;
+            qint64 size = 0;
+            for (DredgeRead r; (r = reader.next(message, &size)) != DredgeRead::End;) {
+                if (r == DredgeRead::TooLong)
+                    got << qMakePair(qint64(-1), QByteArray("<too long>"));
+                else if (r == DredgeRead::Ready)
+                    got << qMakePair(size, message);
+            }
+            QCOMPARE(got, wanted);
         }
     }
 
