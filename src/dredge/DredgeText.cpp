@@ -39,7 +39,9 @@ bool acceptsDrop(const QString &path)
     const QFileInfo info(path);
     if (!info.exists())
         return false;
-    return gFileTypes::accepts(kDropTypes, info) || (info.isFile() && isDailyLogName(info.fileName()));
+    // A mailbox file has no extension where most mail programs keep one ("Inbox"): its content tells.
+    return gFileTypes::accepts(kDropTypes, info)
+        || (info.isFile() && (isDailyLogName(info.fileName()) || info.suffix().isEmpty()));
 }
 
 QStringList openDialogNameFilters()

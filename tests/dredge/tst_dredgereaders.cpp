@@ -80,6 +80,9 @@ private slots:
             QTest::newRow("lf/" + c) << QByteArray("a\nbc\nd") << none << three;
             QTest::newRow("cr/" + c) << QByteArray("a\rbc\rd") << none << three;
             QTest::newRow("mixed/" + c) << QByteArray("a\rbc\r\nd") << none << three;
+            QTest::newRow("marks where lines begin/" + c)
+                << QByteArray("\xEF\xBB\xBF" "a\n\xEF\xBB\xBF\xEF\xBB\xBF" "bc\r\n\xEF\xBB\xBF\nd\xEF\xBB\xBF") << none
+                << QStringList{"a+", "bc+", "+", QString::fromLatin1("d\xEF\xBB\xBF")};
             QTest::newRow("cut/" + c) << QByteArray("abcdefgh\r\nxyz\r\n12345") << qsizetype(4)
                                       << QStringList{"abcd+", "xyz+", "1234"};
         }
@@ -184,6 +187,16 @@ private slots:
             QTest::newRow("right after a join line: " + join.trimmed())
                 << one + join + "\n" + two << QList<QByteArray>{crlf(one + join + "\n"), crlf(two)};
         }
+        const QByteArray envelope = "From MAILER-DAEMON  Fri Mar 13 10:15:31 2026\n>>From x\n";
+        QTest::newRow("its envelope lines after a join line")
+            << one + "-----Original Message-----\n" + envelope + two
+            << QList<QByteArray>{crlf(one + "-----Original Message-----\n"), crlf(envelope + two)};
+        QTest::newRow("its envelope lines right after the close") << one + envelope + two
+                                                                   << QList<QByteArray>{crlf(one), crlf(envelope + two)};
+        QTest::newRow("envelope lines over no header block join the message")
+            << one + "---\n" + envelope + "body\n" << QList<QByteArray>{crlf(one + "---\n" + envelope + "body\n")};
+        QTest::newRow("a byte-order mark where the next begins")
+            << one + "\xEF\xBB\xBF" + two << QList<QByteArray>{crlf(one), crlf(two)};
         QTest::newRow("dashes in a line of text, or two alone, join nothing")
             << one + "-- \nsee below ------\n" + two << QList<QByteArray>{crlf(one + "-- \nsee below ------\n" + two)};
         const QByteArray returned = "-----Original Message-----\nFrom: c@example.com\nTo: d\n\n"
