@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace DredgeText {
 
 Command commandFor(const QString &text)
@@ -49,13 +51,15 @@ QStringList openDialogNameFilters()
     QStringList filters = gFileTypes::nameFilters(kOpenTypes);
     const QString textPrefix = gFileTypes::TextPlain() ? gFileTypes::TextPlain()->name + QStringLiteral(" (")
                                                        : QString();
-    for (QString &filter : filters) {
-        if (!textPrefix.isEmpty() && filter.startsWith(textPrefix) && filter.endsWith(QLatin1Char(')'))) {
-            filter.insert(filter.size() - 1, QStringLiteral(" *.list"));
-            return filters;
-        }
-    }
-    filters << QStringLiteral("(*.list)");
+    const auto text = std::find_if(filters.begin(), filters.end(), [&](const QString &filter) {
+        return !textPrefix.isEmpty() && filter.startsWith(textPrefix) && filter.endsWith(QLatin1Char(')'));
+    });
+    if (text != filters.end())
+        text->insert(text->size() - 1, QStringLiteral(" *.list"));
+    else
+        filters << QStringLiteral("(*.list)");
+    // A mailbox file often has no extension; the dredge tells any file by its content.
+    filters << Multilingua::kAllFilesFilter();
     return filters;
 }
 

@@ -150,6 +150,7 @@ private slots:
         for (const char *pattern : {"*.txt", "*.eml", "*.emlx", "*.list"})
             QVERIFY2(all.contains(QLatin1String(pattern)), qPrintable(all));
         QVERIFY(!all.contains(QLatin1String("*.qrv")));
+        QVERIFY2(all.endsWith(QLatin1String("(*)")), qPrintable(all));
     }
 
     // A daily-log line takes its day and the time of the re-import; on the day the clocks go forward,
