@@ -113,7 +113,6 @@ struct RandomJoin {
     {
         QRandomGenerator random(seed);
         const auto draw = [&](const auto &choices) { return choices[random.bounded(int(std::size(choices)))]; };
-        const auto chance = [&](int percent) { return int(random.bounded(100)) < percent; };
         static const char *const kMailboxes[] = {"mboxo", "mboxrd", "mboxcl", "thunderbird", "", "", "", ""};
         const QByteArray mailbox = draw(kMailboxes); // empty: one after another
         static const char *const kMarks[] = {"none", "first", "each"};
@@ -442,7 +441,7 @@ private slots:
     {
         QTest::addColumn<quint32>("firstSeed");
         QTest::addColumn<int>("seeds");
-        QTest::newRow("seeds 1 to 300") << 1u << 300;
+        QTest::newRow("seeds 1 to 500") << 1u << 500;
     }
     void randomJoins()
     {
