@@ -1,6 +1,7 @@
 #include "Utf16TextDevice.h"
 
 #include <cstring>
+#include <utility>
 
 std::optional<QStringConverter::Encoding> Utf16TextDevice::encodingOf(QByteArrayView head)
 {
@@ -28,6 +29,7 @@ bool Utf16TextDevice::seek(qint64 pos)
     m_decoder = QStringDecoder(m_encoding);
     m_decoded.clear();
     m_decodedAt = 0;
+    m_highSurrogate.clear();
     return true;
 }
 
@@ -35,19 +37,24 @@ qint64 Utf16TextDevice::readData(char *data, qint64 maxSize)
 {
     if (maxSize <= 0)
         return 0;
-    // A read of the source may end inside a unit, or give only a surrogate's first half: it is read on
-    // until something is decoded or the file ends.
+    // A read of at least a surrogate pair's bytes decodes something but at the file's end; the first
+    // half of a pair that a read ends with waits for the second.
     QByteArray raw;
     while (m_decodedAt >= m_decoded.size()) {
-        raw.resize(qsizetype(qMin<qint64>(maxSize, 1 << 30)));
+        raw.resize(qsizetype(qBound<qint64>(4, maxSize, qint64(1) << 30)) & ~qsizetype(1));
         const qint64 got = m_source.read(raw.data(), raw.size());
         if (got < 0) {
             setErrorString(m_source.errorString());
             return -1;
         }
+        QString text = std::exchange(m_highSurrogate, QString());
         if (got == 0)
-            return 0;
-        const QString text = m_decoder.decode(QByteArrayView(raw.constData(), got));
+            return 0; // a half pair at the end is no character
+        text += m_decoder.decode(QByteArrayView(raw.constData(), got));
+        if (!text.isEmpty() && text.back().isHighSurrogate()) {
+            m_highSurrogate = text.back();
+            text.chop(1);
+        }
         m_decoded = text.toUtf8();
         m_decodedAt = 0;
     }

@@ -4,12 +4,13 @@
 #include <QIODevice>
 #include <QStringConverter>
 #include <QStringDecoder>
+#include <QString>
 
 #include <optional>
 
 // A file of UTF-16 text, read as UTF-8 so that the dredge's readers read it as any text. A read takes
-// no more of the file than the bytes it was asked for, so a reader's chunk bounds each step as it does
-// for any file. The file begins with its byte-order mark, which is not handed on. It reads forward
+// no more of the file than the bytes it was asked for (at least a surrogate pair's), so a reader's chunk
+// bounds each step as it does for any file. The file begins with its byte-order mark, which is not handed on. It reads forward
 // only; a seek goes back to the start.
 class Utf16TextDevice : public QIODevice {
 public:
@@ -38,4 +39,5 @@ private:
     QStringDecoder m_decoder;
     QByteArray m_decoded; // decoded, not yet read from m_decodedAt
     qsizetype m_decodedAt = 0;
+    QString m_highSurrogate; // the first half of a pair whose second is not read yet
 };

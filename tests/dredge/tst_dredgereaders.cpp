@@ -1,7 +1,9 @@
 #include "dredge/DredgeLineReader.h"
 #include "dredge/MessageRunReader.h"
+#include "dredge/Utf16TextDevice.h"
 
 #include <QBuffer>
+#include <QStringEncoder>
 #include <QTest>
 
 namespace {
@@ -120,6 +122,47 @@ private slots:
         QVERIFY(!reader.failed());
         QCOMPARE(reader.consumed(), input.size());
         QCOMPARE(turns, (input.size() + chunk - 1) / chunk);
+    }
+
+    // A file with a UTF-16 mark reads as the same text in UTF-8, in either byte order, wherever its reads
+    // split a unit or a surrogate pair; no read takes more of the file than it was asked for (or a pair's
+    // four bytes), and a seek to the start reads it again.
+    void utf16Text_data()
+    {
+        QTest::addColumn<QByteArray>("mark");
+        QTest::addColumn<int>("encoding");
+        for (const qsizetype chunk : {1, 2, 3, 5, 64}) {
+            QTest::addRow("little-endian/%d", int(chunk)) << QByteArray("\xFF\xFE") << int(QStringConverter::Utf16LE);
+            QTest::addRow("big-endian/%d", int(chunk)) << QByteArray("\xFE\xFF") << int(QStringConverter::Utf16BE);
+        }
+        QTest::newRow("no mark") << QByteArray("\x00" "F") << -1;
+    }
+    void utf16Text()
+    {
+        QFETCH(QByteArray, mark);
+        QFETCH(int, encoding);
+        const QString text = QStringLiteral("From: Ren\u00e9e <r@example.org>\r\nSubject: \U0001F600 back\r\n\r\nbody\n");
+        QCOMPARE(Utf16TextDevice::encodingOf(mark), encoding < 0 ? std::nullopt
+                                                                 : std::optional(QStringConverter::Encoding(encoding)));
+        if (encoding < 0)
+            return;
+        const QByteArray tag = QTest::currentDataTag();
+        const qsizetype chunk = tag.mid(tag.indexOf('/') + 1).toInt();
+        QByteArray file = mark + QStringEncoder(QStringConverter::Encoding(encoding))(text);
+        QBuffer source(&file);
+        source.open(QIODevice::ReadOnly);
+        Utf16TextDevice device(source, QStringConverter::Encoding(encoding));
+        QVERIFY(device.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        for (int pass = 0; pass < 2; ++pass) {
+            QVERIFY(device.seek(0));
+            QByteArray read;
+            QByteArray piece(chunk, '\0');
+            for (qint64 before = source.pos(), got; (got = device.read(piece.data(), chunk)) > 0; before = source.pos()) {
+                QVERIFY(source.pos() - before <= qMax<qsizetype>(chunk, 4));
+                read += piece.first(got);
+            }
+            QCOMPARE(read, text.toUtf8());
+        }
     }
 
     void mailboxPieces_data()
