@@ -113,8 +113,8 @@ bool DredgeFile::open()
 }
 
 // A picture, an archive or a disk image shows NUL bytes early and often (compressed data one in 256
-// bytes, UTF-16 text without its mark every other byte); mail and the UTF-8 text that dredging reads hold at most a
-// stray one, as some saved bounces do.
+// bytes, UTF-16 text without its mark every other byte); mail and the UTF-8 text that dredging reads
+// hold at most a stray one, as some saved bounces do.
 bool DredgeFile::isText()
 {
     const QByteArray head = m_file.peek(DredgeLineReader::kDefaultChunkSize);

@@ -10,8 +10,8 @@
 
 // A file of UTF-16 text, read as UTF-8 so that the dredge's readers read it as any text. A read takes
 // no more of the file than the bytes it was asked for (at least a surrogate pair's), so a reader's chunk
-// bounds each step as it does for any file. The file begins with its byte-order mark, which is not handed on. It reads forward
-// only; a seek goes back to the start.
+// bounds each step as it does for any file. The file begins with its byte-order mark, which is not
+// handed on. It reads forward only; a seek goes back to the start.
 class Utf16TextDevice : public QIODevice {
 public:
     // The byte order that a file's first bytes name by their mark (FF FE little-endian, FE FF

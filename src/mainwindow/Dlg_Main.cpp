@@ -565,10 +565,12 @@ void Dlg_Main::sayBudgetCuts(qint64 cutsBefore)
 void Dlg_Main::saySkippedFiles()
 {
     const qint64 skipped = m_dredgeJob->skippedFiles();
-    if (skipped == 1)
-        Interface_UpdateStatus(TextCatalog::fill(kStatus::kStatusDredgeSkippedFile(), m_dredgeJob->firstSkippedFile()), 1, true);
-    else if (skipped > 1)
-        Interface_UpdateStatus(TextCatalog::fill(kStatus::kStatusDredgeSkippedFiles(), QString::number(skipped)), 1, true);
+    if (skipped == 0)
+        return;
+    const QString text = skipped == 1
+        ? TextCatalog::fill(kStatus::kStatusDredgeSkippedFile(), m_dredgeJob->firstSkippedFile())
+        : TextCatalog::fill(kStatus::kStatusDredgeSkippedFiles(), QString::number(skipped));
+    Interface_UpdateStatus(text, 1, true);
 }
 
 void Dlg_Main::Dredge_File(const QString &path)
