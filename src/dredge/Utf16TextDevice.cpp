@@ -48,10 +48,11 @@ qint64 Utf16TextDevice::readData(char *data, qint64 maxSize)
             return -1;
         }
         QString text = std::exchange(m_highSurrogate, QString());
-        if (got == 0)
-            return 0; // a half pair at the end is no character
+        if (got == 0 && text.isEmpty())
+            return 0;
+        // A half pair at the end stands as any lone half does in UTF-8 ("?").
         text += m_decoder.decode(QByteArrayView(raw.constData(), got));
-        if (!text.isEmpty() && text.back().isHighSurrogate()) {
+        if (got > 0 && !text.isEmpty() && text.back().isHighSurrogate()) {
             m_highSurrogate = text.back();
             text.chop(1);
         }
