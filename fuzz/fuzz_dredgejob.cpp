@@ -1,8 +1,9 @@
 // The dredge job as a whole, on a file made of the input repeated up to 6 MB: its form is
 // told, it is read in slices, and the job ends once. No slice reads more than one chunk of the file,
-// no message or text is larger than the file with its line ends made CR LF, a message is handed on as
-// far as the engine reads one with its whole size, and a file read as one message reaches the engine
-// whole (with its line ends made CR LF, less a byte-order mark it begins with).
+// no message or text is larger than the file with its line ends made CR LF (a UTF-16 file's text in
+// UTF-8 half as large again), a message is handed on as far as the engine reads one with its whole
+// size, and a file read as one message reaches the engine whole (its line ends made CR LF, less the
+// byte-order marks its lines begin with; a UTF-16 file's in UTF-8).
 #include "FuzzSupport.h"
 
 #include "dredge/DredgeJob.h"
@@ -11,6 +12,7 @@
 #include "dredge/MessageRunReader.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 QUORVANE_FUZZ_INIT
@@ -62,6 +64,17 @@ QByteArray withCrLf(const QByteArray &text)
     return out;
 }
 
+// The lines of a CR LF text less the UTF-8 byte-order marks they begin with.
+QByteArray withoutLineStartMarks(const QByteArray &text)
+{
+    const QByteArray mark("\xEF\xBB\xBF");
+    QByteArrayList lines = text.split('\n');
+    for (QByteArray &line : lines)
+        while (line.startsWith(mark))
+            line.remove(0, mark.size());
+    return lines.join('\n');
+}
+
 } // namespace
 
 // Input: a byte choosing the file's name and how often the rest is repeated, then the file's text.
@@ -102,25 +115,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_REQUIRE(finished == 1);
     FUZZ_REQUIRE(largestStep <= DredgeLineReader::kDefaultChunkSize);
 
-    // Text holds no NUL byte in its first chunk but a stray one: one, or one in 4 KB.
+    // Text begins with a UTF-16 mark, or holds no NUL byte in its first chunk but a stray one: one, or
+    // one in 4 KB.
+    const bool le = text.startsWith("\xFF\xFE");
+    const bool wide = le || text.startsWith("\xFE\xFF");
     const QByteArray head = text.left(DredgeLineReader::kDefaultChunkSize);
-    const bool text0 = head.count('\0') <= 1 + head.size() / 4096;
+    const bool text0 = wide || head.count('\0') <= 1 + head.size() / 4096;
     FUZZ_REQUIRE(sink.logLines == (text0 ? 0 : 1));
     if (!text0) {
         FUZZ_REQUIRE(sink.messages.isEmpty() && sink.texts.isEmpty() && sink.bounces == 0);
         return 0;
     }
-    const QByteArray normal = withCrLf(text);
+    const qsizetype largest = wide ? text.size() * 3 / 2 + 4 : withCrLf(text).size() + 4;
     for (const QByteArray &message : sink.texts)
-        FUZZ_REQUIRE(message.size() <= normal.size() + 4);
+        FUZZ_REQUIRE(message.size() <= largest);
     // A message is kept as far as the engine reads one, and counted whole.
     for (qsizetype i = 0; i < sink.messages.size(); ++i) {
-        FUZZ_REQUIRE(sink.sizes.at(i) <= normal.size() + 4);
+        FUZZ_REQUIRE(sink.sizes.at(i) <= largest);
         FUZZ_REQUIRE(sink.messages.at(i).size() == qMin<qint64>(sink.sizes.at(i), MessageRunReader::kKept));
     }
     if (path.endsWith(QLatin1String(".eml")) && text.size() < MessageRunReader::kLineLimit) {
-        const QByteArray mark("\xEF\xBB\xBF");
-        FUZZ_REQUIRE(sink.messages == QList<QByteArray>{normal.sliced(text.startsWith(mark) ? mark.size() : 0)});
+        QStringDecoder decoder(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        const QByteArray utf8 = wide ? QString(decoder(text.sliced(2))).toUtf8() : text;
+        FUZZ_REQUIRE(sink.messages == QList<QByteArray>{withoutLineStartMarks(withCrLf(utf8))});
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "DredgeSink.h"
 #include "DredgeText.h"
+#include "Utf16TextDevice.h"
 #include "base/Clock.h"
 #include "base/RegularFile.h"
 #include "engine/BounceEngine.h"
@@ -13,8 +14,9 @@
 
 namespace {
 const QByteArray kCrLf("\r\n");
-const QByteArray kByteOrderMark("\xEF\xBB\xBF");
 } // namespace
+
+DredgeFile::~DredgeFile() = default;
 
 DredgeFile::DredgeFile(const QString &path, DredgeSink &sink)
     : m_path(path), m_sink(sink), m_device(&m_file)
@@ -44,6 +46,9 @@ qint64 DredgeFile::size() const
 {
     if (m_listing)
         return m_listing->size();
+    // Of UTF-16 text, the share of the file read.
+    if (m_wide)
+        return m_wide->isOpen() ? m_file.size() : 0;
     return m_device->isOpen() ? m_device->size() : 0;
 }
 
@@ -51,6 +56,8 @@ qint64 DredgeFile::done() const
 {
     if (m_listing)
         return m_listing->done();
+    if (m_wide)
+        return m_wide->isOpen() ? m_file.pos() : 0;
     if (m_runs)
         return m_runs->consumed();
     return m_lines ? m_lines->consumed() : 0;
@@ -61,7 +68,6 @@ bool DredgeFile::open()
     m_moment = Clock::now();
     if (m_device == &m_buffer) {
         m_buffer.open(QIODevice::ReadOnly);
-        skipByteOrderMark();
         m_lines = std::make_unique<DredgeLineReader>(&m_buffer);
         return true;
     }
@@ -74,20 +80,25 @@ bool DredgeFile::open()
         m_errorString = m_path + QStringLiteral(": ") + error;
         return false;
     }
-    if (!isText()) {
+    if (const auto wide = Utf16TextDevice::encodingOf(m_file.peek(2))) {
+        m_wide = std::make_unique<Utf16TextDevice>(m_file, *wide);
+        m_wide->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        m_device = m_wide.get();
+        if (!m_device->seek(0))
+            return fail();
+    } else if (!isText()) {
         m_sink.log(QStringLiteral(" ~ Skipped, not a text file: '") + fileName() + QLatin1Char('\''));
+        m_skipped = true;
         m_finished = true;
         m_file.close();
         return true;
     }
-    if (!skipByteOrderMark())
-        return fail();
     const QString name = fileName();
     if (DredgeText::isDailyLogName(name))
         m_form = Form::DailyLog;
     else if (DredgeText::isSingleMessageName(name))
         m_form = Form::OneMessage;
-    if (m_form == Form::OneMessage && m_file.size() - m_textStart > m_messageCeiling) {
+    if (m_form == Form::OneMessage && m_device->size() > m_messageCeiling) {
         // Its one message is over the ceiling already: it is passed over unread.
         m_finished = true;
         m_file.close();
@@ -100,27 +111,17 @@ bool DredgeFile::open()
         m_oneMessage.emplace(m_messageCeiling, MessageRunReader::kKept);
     const qsizetype lineLimit
         = m_form == Form::OneMessage ? MessageRunReader::kLineLimit : DredgeLineReader::kDefaultLineLimit;
-    m_lines = std::make_unique<DredgeLineReader>(&m_file, DredgeLineReader::kDefaultChunkSize, lineLimit);
+    m_lines = std::make_unique<DredgeLineReader>(m_device, DredgeLineReader::kDefaultChunkSize, lineLimit);
     return true;
 }
 
 // A picture, an archive or a disk image shows NUL bytes early and often (compressed data one in 256
-// bytes, UTF-16 text every other byte); mail and the UTF-8 text that dredging reads hold at most a
-// stray one, as some saved bounces do.
+// bytes, UTF-16 text without its mark every other byte); mail and the UTF-8 text that dredging reads
+// hold at most a stray one, as some saved bounces do.
 bool DredgeFile::isText()
 {
     const QByteArray head = m_file.peek(DredgeLineReader::kDefaultChunkSize);
     return head.count('\0') <= 1 + head.size() / 4096;
-}
-
-// Editors that save UTF-8 on Windows put a byte-order mark first. It is no text: left in, it would hide
-// the first field, separator or quoted line from the form test, the engine and the log's reader.
-bool DredgeFile::skipByteOrderMark()
-{
-    if (m_device->peek(kByteOrderMark.size()) != kByteOrderMark)
-        return true;
-    m_textStart = kByteOrderMark.size();
-    return m_device->seek(m_textStart);
 }
 
 bool DredgeFile::fail()
@@ -173,7 +174,7 @@ bool DredgeFile::detectStep()
             return startReading();
         }
         ++m_lineNumber;
-        if (m_lineNumber == 1 && m_device == &m_file
+        if (m_lineNumber == 1 && m_device != &m_buffer
             && DredgeText::isQuotedAddressLine(QString::fromUtf8(line).trimmed())) {
             m_form = Form::QuotedList;
             return startReading();
@@ -196,7 +197,7 @@ bool DredgeFile::detectStep()
 
 bool DredgeFile::startReading()
 {
-    if (!m_device->seek(m_textStart))
+    if (!m_device->seek(0))
         return fail();
     m_lines.reset();
     switch (m_form) {

@@ -16,6 +16,7 @@
 #include <optional>
 
 class DredgeSink;
+class Utf16TextDevice;
 
 // The dredge of one file, or of a pasted or dropped text, in steps small enough for a slice of the
 // event loop. A daily bounce log (".list") is re-imported line by line; a ".eml" or ".emlx" file is one
@@ -27,8 +28,9 @@ class DredgeSink;
 // form is decided within the message ceiling: a text that does not look like mail by then is one text
 // over the ceiling, passed over there without reading on. A file whose first chunk holds more than a
 // stray NUL byte (one, or one in 4 KB) is no text: it is passed over with a line in the connection log.
-// A UTF-8 byte-order mark at the start of a file or text is dropped before anything is read; one further
-// on is read as it stands.
+// A file that begins with a UTF-16 byte-order mark is UTF-16 text, read as UTF-8 (Utf16TextDevice). A
+// UTF-8 byte-order mark where a line begins is dropped (DredgeLineReader); one further on in a line is
+// read as it stands.
 // A message, of mail or a file's one, keeps what the engine reads of it (MessageRunReader::kKept), the
 // rest only counted, and so does a line of it (MessageRunReader::kLineLimit); a line of a daily log or a
 // quoted list, or one read to tell the form, is cut at DredgeLineReader's limit.
@@ -39,6 +41,7 @@ public:
     DredgeFile(const QString &path, DredgeSink &sink);
     // A pasted or dropped text (UTF-8, any line ends); status is its status line.
     DredgeFile(const QByteArray &text, const QString &status, DredgeSink &sink);
+    ~DredgeFile();
 
     // Lowers the most a message may hold (before open), so that a test need not write hundreds of
     // megabytes; a message over it is passed over with a line in the connection log.
@@ -52,6 +55,8 @@ public:
     bool step();
 
     bool failed() const { return m_failed; }
+    // The file was passed over as no text.
+    bool skipped() const { return m_skipped; }
     int errorNumber() const { return m_errorNumber; }
     QString errorString() const { return m_errorString; }
 
@@ -74,7 +79,6 @@ private:
     bool listingStep();
     bool messageStep(DredgeRead got, bool readerFailed);
     bool isText();
-    bool skipByteOrderMark();
     void logTooLong();
 
     QString m_path;
@@ -83,12 +87,13 @@ private:
     QFile m_file;
     QByteArray m_text;
     QBuffer m_buffer;
-    QIODevice *m_device; // the file or the text
-    qint64 m_textStart = 0; // past a byte-order mark
+    std::unique_ptr<Utf16TextDevice> m_wide; // the file read as UTF-8, when it is UTF-16 text
+    QIODevice *m_device; // the file, the text or the file read as UTF-8
     QDateTime m_moment;
     Form m_form = Form::Unknown;
     bool m_finished = false;
     bool m_failed = false;
+    bool m_skipped = false;
     int m_errorNumber = 0;
     QString m_errorString;
 

@@ -55,8 +55,11 @@ void DredgeJob::addText(const QByteArray &text, const QString &status)
 
 void DredgeJob::push(Request request)
 {
-    if (!isRunning())
+    if (!isRunning()) {
         m_lastError.clear();
+        m_skippedFiles = 0;
+        m_firstSkipped.clear();
+    }
     m_requests.push_back(std::move(request));
     if (!m_timer.isActive())
         m_timer.start();
@@ -121,6 +124,8 @@ bool DredgeJob::unit()
             logError(m_file->errorNumber(), m_file->errorString());
             endRequest(m_file->errorString());
         } else {
+            if (m_file->skipped() && m_skippedFiles++ == 0)
+                m_firstSkipped = m_file->fileName();
             emit progressChanged(m_file->size(), m_file->size());
             m_file.reset();
         }

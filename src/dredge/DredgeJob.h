@@ -34,6 +34,9 @@ public:
     // of one of the job's own signals, it takes effect as soon as the current unit is done.
     void cancel();
     bool isRunning() const;
+    // The files passed over as no text since the job last started: how many, and the first one's name.
+    qint64 skippedFiles() const { return m_skippedFiles; }
+    QString firstSkippedFile() const { return m_firstSkipped; }
 
     // How long one slice may work before it gives the event loop back; at least one unit is done.
     void setSliceMilliseconds(int ms) { m_sliceMs = ms; }
@@ -72,6 +75,8 @@ private:
     std::deque<Request> m_requests;
     std::unique_ptr<DredgeFile> m_file; // a file or the text of the request in front
     QString m_lastError;
+    qint64 m_skippedFiles = 0;
+    QString m_firstSkipped;
     bool m_inSlice = false;
     bool m_cancelPending = false;
 };

@@ -31,6 +31,14 @@ bool DredgeLineReader::fill()
 
 DredgeRead DredgeLineReader::take(QByteArray &line, bool *ended, bool lineEnded)
 {
+    // Editors put a byte-order mark in front of each file they save, and files joined by cat or copy /b
+    // keep them: wherever a line begins, one is no text.
+    static const QByteArrayView kByteOrderMark("\xEF\xBB\xBF");
+    qsizetype marks = 0;
+    while (QByteArrayView(m_line).sliced(marks).startsWith(kByteOrderMark))
+        marks += kByteOrderMark.size();
+    if (marks > 0)
+        m_line.remove(0, marks);
     line.swap(m_line);
     m_line.resize(0);
     m_inLine = false;

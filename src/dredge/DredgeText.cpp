@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace DredgeText {
 
 Command commandFor(const QString &text)
@@ -39,7 +41,9 @@ bool acceptsDrop(const QString &path)
     const QFileInfo info(path);
     if (!info.exists())
         return false;
-    return gFileTypes::accepts(kDropTypes, info) || (info.isFile() && isDailyLogName(info.fileName()));
+    // A mailbox file has no extension where most mail programs keep one ("Inbox"): its content tells.
+    return gFileTypes::accepts(kDropTypes, info)
+        || (info.isFile() && (isDailyLogName(info.fileName()) || info.suffix().isEmpty()));
 }
 
 QStringList openDialogNameFilters()
@@ -47,13 +51,15 @@ QStringList openDialogNameFilters()
     QStringList filters = gFileTypes::nameFilters(kOpenTypes);
     const QString textPrefix = gFileTypes::TextPlain() ? gFileTypes::TextPlain()->name + QStringLiteral(" (")
                                                        : QString();
-    for (QString &filter : filters) {
-        if (!textPrefix.isEmpty() && filter.startsWith(textPrefix) && filter.endsWith(QLatin1Char(')'))) {
-            filter.insert(filter.size() - 1, QStringLiteral(" *.list"));
-            return filters;
-        }
-    }
-    filters << QStringLiteral("(*.list)");
+    const auto text = std::find_if(filters.begin(), filters.end(), [&](const QString &filter) {
+        return !textPrefix.isEmpty() && filter.startsWith(textPrefix) && filter.endsWith(QLatin1Char(')'));
+    });
+    if (text != filters.end())
+        text->insert(text->size() - 1, QStringLiteral(" *.list"));
+    else
+        filters << QStringLiteral("(*.list)");
+    // A mailbox file often has no extension; the dredge tells any file by its content.
+    filters << Multilingua::kAllFilesFilter();
     return filters;
 }
 

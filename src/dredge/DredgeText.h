@@ -20,11 +20,11 @@ bool isDailyLogName(const QString &fileName);
 // A name ending in ".eml" or ".emlx", in any case: a file of exactly one message.
 bool isSingleMessageName(const QString &fileName);
 
-// Whether a dropped item can be dredged: a folder, or a file of the text, mail or mailbox types, or a
-// daily bounce log (".list").
+// Whether a dropped item can be dredged: a folder, or a file of the text, mail or mailbox types, a daily
+// bounce log (".list"), or a file without an extension (read by its content).
 bool acceptsDrop(const QString &path);
 // The name filters of the dredge's open-file dialog: text and mail files, daily bounce logs among the
-// text files.
+// text files, and all files.
 QStringList openDialogNameFilters();
 
 // A trimmed line that begins and ends with a double quote and holds "|", ":" and "@".

@@ -28,6 +28,14 @@ qsizetype HeaderBlock::fieldNameSize(QByteArrayView line)
     return 0;
 }
 
+bool HeaderBlock::isEnvelopeLine(QByteArrayView line)
+{
+    qsizetype quotes = 0;
+    while (quotes < line.size() && line[quotes] == '>')
+        ++quotes;
+    return line.sliced(quotes).startsWith("From ");
+}
+
 bool HeaderBlock::addLine(QByteArrayView line)
 {
     if (!line.isEmpty() && isBlank(line[0])) {

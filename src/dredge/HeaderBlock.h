@@ -25,6 +25,9 @@ public:
     // The size of the field name a line begins with ("Name:", printable characters other than space and
     // colon); 0 when the line begins no field.
     static qsizetype fieldNameSize(QByteArrayView line);
+    // A message's own envelope line as saved ("From "), or as a mailbox writer escaped it (">From ", with
+    // as many ">" as it took): it stands before the header block, and is none of it.
+    static bool isEnvelopeLine(QByteArrayView line);
 
 private:
     enum class Field { Other, From, ContentType };

@@ -1,17 +1,5 @@
 #include "MailLook.h"
 
-namespace {
-// A message's own envelope line as saved ("From "), or as a mailbox writer escaped it (">From ", with
-// as many ">" as it took).
-bool isEnvelopeLine(QByteArrayView line)
-{
-    qsizetype quotes = 0;
-    while (quotes < line.size() && line[quotes] == '>')
-        ++quotes;
-    return line.sliced(quotes).startsWith("From ");
-}
-} // namespace
-
 void MailLook::startBlock()
 {
     m_inBlock = true;
@@ -40,8 +28,9 @@ void MailLook::addLine(QByteArrayView line)
             return;
         }
         m_atTop = false;
-        // Between a separator and the header it heads stand the message's envelope lines, if any.
-        if (m_afterSeparator && m_block.fields() == 0 && isEnvelopeLine(line))
+        // Between a separator, or the text's top, and the header it heads stand the message's envelope
+        // lines, if any; a bare "From " at the top is itself the separator.
+        if (m_block.fields() == 0 && HeaderBlock::isEnvelopeLine(line) && (m_afterSeparator || line[0] == '>'))
             return;
         if (m_block.addLine(line))
             return;

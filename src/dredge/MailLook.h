@@ -7,7 +7,8 @@
 // Tells, a line at a time, whether a text looks like mail: a header block that heads a message (see
 // HeaderBlock) right after a mailbox separator line (one that begins "From ", first or after an empty
 // line) and the message's own envelope lines ("From ", or ">From " with any number of ">"), whatever
-// its From: says, or one at the text's top (after any empty lines) whose From: holds an address. A
+// its From: says, or one at the text's top (after any empty lines and escaped envelope lines) whose
+// From: holds an address. A
 // header block is lines of "Name: value" (a name of printable characters without space or colon) and
 // their folded lines, up to an empty line or the text's end. A "from:" inside prose, a From: line
 // followed by anything else, or a block at the top whose From: names no address over a list is no such

@@ -100,7 +100,9 @@ void MessageRunReader::addLine(const QByteArray &line, bool ended)
 void MessageRunReader::addMessageLine(const QByteArray &line, bool ended)
 {
     if (m_holding) {
-        if (!line.isEmpty() && m_held.addLine(line)) {
+        // The next message's envelope lines stand before its header.
+        const bool envelope = m_held.fields() == 0 && HeaderBlock::isEnvelopeLine(line);
+        if (!line.isEmpty() && (envelope || m_held.addLine(line))) {
             m_heldText.append(line);
             if (ended)
                 m_heldText.append(kCrLf);
@@ -122,10 +124,10 @@ void MessageRunReader::addMessageLine(const QByteArray &line, bool ended)
     } else if (!m_complete) {
         m_complete = !m_close.isEmpty() && isClose(line, m_close);
         m_afterBreak = m_complete;
-    } else if (m_afterBreak && HeaderBlock::fieldNameSize(line) > 0) {
+    } else if (m_afterBreak && (HeaderBlock::fieldNameSize(line) > 0 || HeaderBlock::isEnvelopeLine(line))) {
         m_holding = true;
         m_held.clear();
-        m_held.addLine(line);
+        m_held.addLine(line); // an envelope line adds no field
         m_heldText.clear();
         m_heldText.append(line);
         if (ended)

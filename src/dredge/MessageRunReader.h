@@ -19,7 +19,8 @@ class QIODevice;
 //   ("From ", ">From "), and the empty line and the line end before the separator belong to no message;
 // - at a header block that heads a message (see HeaderBlock), at the top, or after an empty line or a
 //   line that joins messages ("-----Original Message-----", or only dashes or underscores), once the
-//   message before it is complete: a multipart message after its own closing delimiter. A message of
+//   message before it is complete: a multipart message after its own closing delimiter. The block's
+//   message begins with the envelope lines that stand before it there, if any. A message of
 //   any other kind has no end of its own but the text's or a separator.
 // Never at a "from:" inside a line or inside a message (its returned headers, its report, a quote).
 // Empty lines before the first message belong to none; an empty message is not handed out. Line ends

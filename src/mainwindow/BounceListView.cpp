@@ -231,6 +231,8 @@ BounceListView::Dragged BounceListView::entered(const QMimeData *data)
     const Dragged dragged = read(data);
     if (!dragged.answered)
         WindowStatus::say(m_list->window(), kStatus::kStatusDropNotAnswered());
+    else if (dragged.files && dragged.paths.isEmpty())
+        WindowStatus::say(m_list->window(), kStatus::kStatusDropRefused());
     return dragged;
 }
 
@@ -243,6 +245,10 @@ void BounceListView::dropped(const Dragged &dragged)
     if (dragged.files && !dragged.paths.isEmpty() && m_window.dredgePaths) {
         // Files are dredged by the window's job, which shows "Idle..." itself when it has done them all.
         m_window.dredgePaths(dragged.paths);
+        return;
+    }
+    if (dragged.files && dragged.paths.isEmpty()) {
+        WindowStatus::say(m_list->window(), kStatus::kStatusDropRefused());
         return;
     }
     if (!dragged.files && !dragged.text.isEmpty() && m_window.dredgeText) {

@@ -457,6 +457,7 @@ void Dlg_Main::createBounceList()
         Interface_ShowPending();
         if (m_cutsBeforeDredge)
             sayBudgetCuts(*std::exchange(m_cutsBeforeDredge, std::nullopt));
+        saySkippedFiles();
         POP3_ProgressBar()->setVisible(false);
         if (m_dredgeProgress)
             m_dredgeProgress->close();
@@ -558,6 +559,18 @@ void Dlg_Main::sayBudgetCuts(qint64 cutsBefore)
     const qint64 cut = m_engine->budgetCuts() - cutsBefore;
     if (cut > 0)
         Interface_UpdateStatus(TextCatalog::fill(kStatus::kStatusDredgeCutByBudget(), QString::number(cut)), 1, true);
+}
+
+// A file asked for and passed over is said where it was asked for, not only in the Log tab.
+void Dlg_Main::saySkippedFiles()
+{
+    const qint64 skipped = m_dredgeJob->skippedFiles();
+    if (skipped == 0)
+        return;
+    const QString text = skipped == 1
+        ? TextCatalog::fill(kStatus::kStatusDredgeSkippedFile(), m_dredgeJob->firstSkippedFile())
+        : TextCatalog::fill(kStatus::kStatusDredgeSkippedFiles(), QString::number(skipped));
+    Interface_UpdateStatus(text, 1, true);
 }
 
 void Dlg_Main::Dredge_File(const QString &path)

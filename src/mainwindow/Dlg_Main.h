@@ -427,6 +427,7 @@ private:
     // After a dredge: the messages whose budget was spent since cutsBefore (the engine's count), said in
     // the status line in place of "Idle...", as each is in the log.
     void sayBudgetCuts(qint64 cutsBefore);
+    void saySkippedFiles();
     friend class TestDlgMain;
     // A find has succeeded, so Find Next is available.
     bool FindNext = false;

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -128,6 +129,7 @@ private slots:
         QTest::newRow("emlx") << "1.EMLX" << true;
         QTest::newRow("mbox") << "inbox.mbox" << true;
         QTest::newRow("text") << "notes.txt" << true;
+        QTest::newRow("mailbox without an extension") << "Inbox" << true;
         QTest::newRow("picture") << "logo.png" << false;
         QTest::newRow("folder named like a log") << "old.list/" << true;
         QTest::newRow("missing") << "" << false;
@@ -150,6 +152,7 @@ private slots:
         for (const char *pattern : {"*.txt", "*.eml", "*.emlx", "*.list"})
             QVERIFY2(all.contains(QLatin1String(pattern)), qPrintable(all));
         QVERIFY(!all.contains(QLatin1String("*.qrv")));
+        QVERIFY2(all.endsWith(QLatin1String("(*)")), qPrintable(all));
     }
 
     // A daily-log line takes its day and the time of the re-import; on the day the clocks go forward,
@@ -230,6 +233,10 @@ private slots:
         QTest::newRow("a mailbox whose message begins with its envelope lines")
             << "From MAILER-DAEMON Mon Dec 14 09:00:00 2026\n>From MAILER-DAEMON Sun Dec 13 10:15:31 2026\n"
                ">>From x\nFrom y\n" + saved << true;
+        QTest::newRow("a saved message beginning with its escaped envelope lines")
+            << ">From MAILER-DAEMON Sun Dec 13 10:15:31 2026\n>>From x\n" + saved << true;
+        QTest::newRow("an escaped envelope line over a block whose From: names no address")
+            << QStringLiteral(">From the desk\nFrom: the marketing desk\nSubject: our list\n\na@example.org\n") << false;
         QTest::newRow("an envelope line inside a header block")
             << QStringLiteral("From the desk\nTo: all\n>From the desk\nFrom: desk\nSubject: list\n\na@example.org\n")
             << false;
@@ -339,8 +346,9 @@ private slots:
         QVERIFY(sink.bounces.isEmpty());
     }
 
-    // A UTF-8 byte-order mark at the start of a file or a paste is not text: with it, each form is read
-    // as without it. One further on is text, read as it stands.
+    // A UTF-8 byte-order mark where a line begins, at the start of a file or a paste or further on, is
+    // not text: with such marks, each form is read as without them. One inside a line is text, read as it
+    // stands.
     void byteOrderMark_data()
     {
         QTest::addColumn<QString>("name");
@@ -352,7 +360,7 @@ private slots:
         QTest::newRow("a mailbox file, a mark on a later line")
             << "inbox.mbox"
             << QByteArray("From a\nFrom: a@x.org\nTo: n\n\none\n\n\xEF\xBB\xBF" "From b\nFrom: b@x.org\nTo: n\n\ntwo\n\n"
-                          "From c\nFrom: c@x.org\nTo: n\n\n\xEF\xBB\xBFthree\n");
+                          "From c\nFrom: c@x.org\nTo: n\n\n\xEF\xBB\xBFthr\xEF\xBB\xBF" "ee\n");
         QTest::newRow("a saved message") << "saved.txt" << QByteArray("Return-Path: <>\nFrom: a@x.org\nTo: n\n\nbody\n");
         QTest::newRow("a message in a Maildir folder")
             << "1773396930.M1P2.host:2,S" << QByteArray("From: a@x.org\nTo: n\n\nbody\n");
@@ -393,7 +401,10 @@ private slots:
         const QByteArrayList unmarked = fromFile(content);
         QCOMPARE(fromFile(mark + content), unmarked);
         QCOMPARE(pasted(mark + content), pasted(content));
-        QCOMPARE(unmarked.join().count(mark), content.count(mark));
+        static const QRegularExpression lineStartMarks(QStringLiteral("(^|[\r\n])(\uFEFF)+"));
+        const QByteArray dropped = QString::fromUtf8(content).replace(lineStartMarks, QStringLiteral("\\1")).toUtf8();
+        QCOMPARE(fromFile(dropped), unmarked);
+        QCOMPARE(unmarked.join().count(mark), dropped.count(mark));
     }
 
     // A message over the ceiling (lowered here) is passed over with a line in the log; the messages

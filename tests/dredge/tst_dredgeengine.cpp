@@ -1,10 +1,12 @@
 #include "base/AppFolders.h"
 #include "base/Clock.h"
+#include "base/FileTypes.h"
 #include "bouncelist/BounceListModel.h"
 #include "bouncelist/DailyBounceLog.h"
 #include "dredge/DredgeJob.h"
 #include "dredge/DredgeLineReader.h"
 #include "dredge/DredgeSink.h"
+#include "dredge/DredgeText.h"
 #include "dredge/MailLook.h"
 #include "engine/BounceEngine.h"
 #include "engine/BounceEngineWindow.h"
@@ -13,11 +15,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <array>
 #include <functional>
+#include <optional>
 
 #include "support/TestFiles.h"
 #include "support/SampleBounces.h"
@@ -101,6 +107,87 @@ QByteArray withCrLf(QByteArray text)
     return text.replace("\r\n", "\n").replace("\n", "\r\n");
 }
 
+// Saved delivery reports joined at random in a form a mail program or an editor writes: a mailbox file
+// (mboxo, mboxrd, mboxcl, Thunderbird's) or one text after another (as cat joins them, or joined by an
+// empty line or a joining line); each report after its own envelope lines or none; a byte-order mark
+// at each report, at the first or none; CR LF, CR or LF line ends, or each report its own; pasted, or a
+// file in UTF-8 or in UTF-16 with its mark. Not drawn, as the README names them: a text of reports one
+// after another whose first report's From: names no address and that begins with no separator.
+struct RandomJoin {
+    QList<QByteArray> reports; // as saved alone, in order
+    QByteArray bytes;          // of the file, or the paste
+    QString fileName;          // empty: pasted
+    QString form;              // what was drawn, to name a failing seed
+
+    RandomJoin(quint32 seed, const QStringList &names, const QList<QByteArray> &saved)
+    {
+        QRandomGenerator random(seed);
+        const auto draw = [&](const auto &choices) { return choices[random.bounded(int(std::size(choices)))]; };
+        static const char *const kMailboxes[] = {"mboxo", "mboxrd", "mboxcl", "thunderbird", "", "", "", ""};
+        const QByteArray mailbox = draw(kMailboxes); // empty: one after another
+        static const char *const kMarks[] = {"none", "first", "each"};
+        const QByteArray marks = draw(kMarks);
+        static const char *const kLineEnds[] = {"\n", "\r\n", "\r", "each"};
+        const QByteArray lineEnds = draw(kLineEnds);
+        static const char *const kDeliveries[] = {"pasted", "file", "file", "utf-16le", "utf-16be"};
+        const QByteArray delivery = draw(kDeliveries);
+        static const char *const kJoints[] = {"", "\n", "-----Original Message-----\n", "\n-----Original Message-----\n",
+                                              "------------------------------------------------------------\n",
+                                              "________________________________\n"};
+        const int count = 2 + int(random.bounded(4));
+        for (int i = 0; i < count; ++i) {
+            int pick = int(random.bounded(int(names.size())));
+            // A text of reports one after another is mail by its first report's address.
+            while (i == 0 && mailbox.isEmpty() && names[pick].startsWith(QLatin1String("sendmail-local")))
+                pick = int(random.bounded(int(names.size())));
+            reports << saved[pick];
+            QByteArray envelope;
+            for (int lines = int(random.bounded(3)); lines > 0; --lines)
+                envelope += QByteArray(int(random.bounded(3)), '>') + "From MAILER-DAEMON  Fri Mar 13 10:15:31 2026\n";
+            QByteArray message = envelope + saved[pick];
+            const qsizetype header = envelope.size();
+            if (mailbox == "thunderbird")
+                message.insert(header, "X-Mozilla-Status: 0001\nX-Mozilla-Status2: 00000000\n");
+            static const QRegularExpression quoted(QStringLiteral("^(>*From )"), QRegularExpression::MultilineOption);
+            static const QRegularExpression bare(QStringLiteral("^(From )"), QRegularExpression::MultilineOption);
+            if (!mailbox.isEmpty())
+                message = QString::fromLatin1(message).replace(mailbox == "mboxrd" ? quoted : bare, QStringLiteral(">\\1")).toLatin1();
+            if (mailbox == "mboxcl") {
+                const qsizetype body = message.indexOf("\n\n", header) + 2;
+                message.insert(body - 1, "Content-Length: " + QByteArray::number(message.size() - body) + "\n");
+            }
+            const bool marked = marks == "each" || (marks == "first" && i == 0 && mailbox.isEmpty());
+            QByteArray piece = (marked ? "\xEF\xBB\xBF" : "") + message;
+            if (!mailbox.isEmpty()) {
+                piece = (mailbox == "thunderbird" ? "From - Mon Mar 16 09:00:00 2026\n"
+                                                  : "From MAILER-DAEMON Mon Mar 16 09:00:00 2026\n")
+                    + piece;
+                if (i > 0)
+                    piece.prepend('\n');
+                else if (marks == "first")
+                    piece.prepend("\xEF\xBB\xBF");
+            } else if (i > 0) {
+                piece.prepend(draw(kJoints));
+            }
+            static const char *const kEnds[] = {"\n", "\r\n", "\r"};
+            const QByteArray end = lineEnds == "each" ? QByteArray(draw(kEnds)) : lineEnds;
+            bytes += end == "\n" ? piece : piece.replace("\n", end);
+        }
+        form = QStringLiteral("%1 %2, marks %3, line ends %4, %5")
+                   .arg(QString::fromLatin1(mailbox.isEmpty() ? "joined" : mailbox))
+                   .arg(count)
+                   .arg(QString::fromLatin1(marks), QString::fromLatin1(lineEnds.toPercentEncoding()),
+                        QString::fromLatin1(delivery));
+        if (delivery == "pasted")
+            return;
+        fileName = mailbox.isEmpty() ? QStringLiteral("joined.txt") : draw(std::array{QStringLiteral("Inbox"), QStringLiteral("saved.mbox")});
+        if (delivery.startsWith("utf-16")) {
+            const auto encoding = delivery == "utf-16le" ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
+            bytes = QStringEncoder(encoding)(QChar(QChar::ByteOrderMark) + QString::fromUtf8(bytes));
+        }
+    }
+};
+
 QStringList rowsOf(const BounceListModel &list)
 {
     QStringList out;
@@ -172,6 +259,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        gFileTypes::_Initialize(); // for what a drop takes
         Clock::setFixed(kMoment);
         QVERIFY(AppFolders::ensure());
         QFile::remove(DailyBounceLog::filePath(kMoment.date()));
@@ -231,21 +319,26 @@ private slots:
     // A saved bounce is one message read from a text file or pasted, and lists what the engine lists for
     // it, whatever "from:" or joining lines its returned headers, report or quote hold. Saved in a
     // mailbox file, whatever their senders are called, each is listed, also where each begins with its
-    // own envelope line (escaped there). Saved one after another, joined by an empty line or a line that
-    // joins messages, the next begins once a multipart message has closed; after a message of another
-    // kind, or one saved cut short, the text runs on as one message. A byte-order mark in front changes
-    // none of this.
+    // own envelope line (escaped there). Saved one after another, as cat joins them or joined by an empty
+    // line or a line that joins messages, the next begins once a multipart message has closed, its own
+    // envelope line or not; after a message of another kind, or one saved cut short, the text runs on as
+    // one message. A byte-order mark in front of the text or of each bounce changes none of this, nor
+    // UTF-16 with its mark, nor a mailbox file's name without an extension.
     void savedBounces_data()
     {
         QTest::addColumn<QStringList>("bounces");
-        QTest::addColumn<QByteArray>("joint");    // between them saved one after another; empty: not so saved
+        QTest::addColumn<QByteArray>("joint");    // between them saved one after another; null: not so saved
         QTest::addColumn<bool>("apart");          // so saved, read as the messages they are
-        QTest::addColumn<QByteArray>("mark");     // what each file and paste begins with
+        QTest::addColumn<QByteArray>("mark");     // what each file and paste begins with; UTF-16's: the file is
+        QTest::addColumn<bool>("markEach");       // each bounce begins with it, also after its separator
         QTest::addColumn<QByteArray>("envelope"); // the line each bounce was saved beginning with
+        QTest::addColumn<QString>("mailbox");     // the mailbox file's name, as dropped
         const auto row = [](const char *name, const QStringList &bounces, const QByteArray &joint, bool apart,
-                            const QByteArray &mark = {}, const QByteArray &envelope = {}) {
-            QTest::newRow(name) << bounces << joint << apart << mark << envelope;
+                            const QByteArray &mark = {}, bool markEach = false, const QByteArray &envelope = {},
+                            const QString &mailbox = QStringLiteral("bounces.mbox")) {
+            QTest::newRow(name) << bounces << joint << apart << mark << markEach << envelope << mailbox;
         };
+        const QByteArray utf8Mark("\xEF\xBB\xBF");
         const QByteArray dashes(60, '-');
         row("a report whose returned headers carry From:", {"postfix-dsn.eml", "exim-two-recipients.eml"}, "\n", true);
         row("a report that returns the message, From: and all", {"exim-two-recipients.eml", "original-from-report.eml"},
@@ -269,10 +362,20 @@ private slots:
             {"free-text-dash-line.eml", "exim-two-recipients.eml"}, dashes + "\n", false);
         row("a report saved cut short", {"dsn-cut-short.eml", "exim-two-recipients.eml"},
             "-----Original Message-----\n", false);
-        row("two reports after a byte-order mark", {"postfix-dsn.eml", "exim-two-recipients.eml"}, "\n", true,
-            "\xEF\xBB\xBF");
-        row("two reports each saved with its envelope line", {"postfix-dsn.eml", "exim-two-recipients.eml"}, {}, false,
-            {}, "From MAILER-DAEMON  Fri Mar 13 10:15:31 2026\n");
+        const QStringList two{"postfix-dsn.eml", "exim-two-recipients.eml"};
+        const QByteArray asCatJoins(""); // nothing between, but saved one after another
+        row("two reports after a byte-order mark", two, "\n", true, utf8Mark);
+        row("two reports each after a byte-order mark, joined as cat joins them", two, asCatJoins, true, utf8Mark,
+            true);
+        row("two reports each after a byte-order mark, joined by an empty line", two, "\n", true, utf8Mark, true);
+        row("two reports each saved with its envelope line, joined by -----Original Message-----", two,
+            "-----Original Message-----\n", true, {}, false, "From MAILER-DAEMON  Fri Mar 13 10:15:31 2026\n");
+        row("two reports each saved with its envelope line, joined as cat joins them", two, asCatJoins, true, {},
+            false, "From MAILER-DAEMON  Fri Mar 13 10:15:31 2026\n");
+        row("two reports in UTF-16 LE with its mark", two, "\n", true, "\xFF\xFE");
+        row("two reports in UTF-16 BE with its mark, each with its envelope line", two, asCatJoins, true, "\xFE\xFF",
+            false, "From MAILER-DAEMON  Fri Mar 13 10:15:31 2026\n");
+        row("a mailbox file without an extension", three, {}, false, {}, false, {}, QStringLiteral("Inbox"));
     }
     void savedBounces()
     {
@@ -280,7 +383,9 @@ private slots:
         QFETCH(QByteArray, joint);
         QFETCH(bool, apart);
         QFETCH(QByteArray, mark);
+        QFETCH(bool, markEach);
         QFETCH(QByteArray, envelope);
+        QFETCH(QString, mailbox);
         QList<QByteArray> saved;
         for (const QString &name : bounces) {
             saved << envelope + savedBounce(name);
@@ -300,12 +405,24 @@ private slots:
             });
             return Listed(rows, int(messages.size()));
         };
+        // A UTF-16 mark saves the file in UTF-16; a paste is UTF-8 whatever the file was.
+        const std::optional<QStringConverter::Encoding> wide = mark == "\xFF\xFE" ? QStringConverter::Utf16LE
+            : mark == "\xFE\xFF"                                                    ? std::optional(QStringConverter::Utf16BE)
+                                                                                    : std::nullopt;
+        const QByteArray eachMark = markEach ? mark : QByteArray();
         const auto dredged = [&](const QString &name, const QByteArray &text) {
-            const QString path = TestFiles::write(m_dir.filePath(name), mark + text);
-            return listed([&](BounceEngine &, DredgeJob &job) { job.add({path}); });
+            const QByteArray bytes = wide ? mark + QStringEncoder(*wide)(QString::fromUtf8(text)) : mark + text;
+            const QString path = TestFiles::write(m_dir.filePath(name), bytes);
+            // As a drop takes it.
+            return listed([&](BounceEngine &, DredgeJob &job) {
+                if (DredgeText::acceptsDrop(path))
+                    job.add({path});
+            });
         };
         const auto pasted = [&](const QByteArray &text) {
-            return listed([&](BounceEngine &, DredgeJob &job) { job.addText(mark + text, QStringLiteral("Extracting")); });
+            return listed([&](BounceEngine &, DredgeJob &job) {
+                job.addText((wide ? QByteArray() : mark) + text, QStringLiteral("Extracting"));
+            });
         };
         for (qsizetype i = 0; i < saved.size(); ++i) {
             const Listed alone = asMessages({saved[i]});
@@ -319,16 +436,59 @@ private slots:
         QVERIFY(all.first.size() > asMessages({saved.first()}).first.size());
         QByteArrayList inMailbox;
         for (const QByteArray &message : saved)
-            inMailbox << "From MAILER-DAEMON Mon Mar 16 09:00:00 2026\n" + mboxrdEscaped(message);
-        const QByteArray mailbox = inMailbox.join("\n");
-        QCOMPARE(dredged(QStringLiteral("bounces.mbox"), mailbox), all);
-        QCOMPARE(pasted(mailbox), all);
-        if (joint.isEmpty())
+            inMailbox << "From MAILER-DAEMON Mon Mar 16 09:00:00 2026\n" + eachMark + mboxrdEscaped(message);
+        const QByteArray mailboxText = inMailbox.join("\n");
+        QCOMPARE(dredged(mailbox, mailboxText), all);
+        QCOMPARE(pasted(mailboxText), all);
+        if (joint.isNull())
             return;
-        const QByteArray oneAfterAnother = saved.join(joint);
+        QByteArrayList files;
+        for (qsizetype i = 0; i < saved.size(); ++i)
+            files << (i > 0 ? eachMark : QByteArray()) + saved[i];
+        const QByteArray oneAfterAnother = files.join(joint);
         const Listed expected = apart ? all : asMessages({oneAfterAnother});
         QCOMPARE(dredged(QStringLiteral("bounces.txt"), oneAfterAnother), expected);
         QCOMPARE(pasted(oneAfterAnother), expected);
+    }
+
+    // Delivery reports joined at random in the forms mail programs and editors write (RandomJoin) list
+    // what each lists alone, over many seeds; a seed that once failed stands as a row of its own.
+    void randomJoins_data()
+    {
+        QTest::addColumn<quint32>("firstSeed");
+        QTest::addColumn<int>("seeds");
+        QTest::newRow("seeds 1 to 500") << 1u << 500;
+    }
+    void randomJoins()
+    {
+        QFETCH(quint32, firstSeed);
+        QFETCH(int, seeds);
+        const QStringList names{"dsn-expired.eml",          "dsn-mailbox-file.eml",       "dsn-pipe-command.eml",
+                                "dsn-pipe.eml",             "dsn-recipient-list.eml",     "exim-two-recipients.eml",
+                                "gmail-code-not-in-table.eml", "original-from-report.eml", "postfix-dsn.eml",
+                                "sendmail-local-returned-reply.eml", "sendmail-local-unknown.eml"};
+        QList<QByteArray> saved;
+        for (const QString &name : names)
+            saved << savedBounce(name);
+        QStringList failed;
+        for (quint32 seed = firstSeed; seed < firstSeed + quint32(seeds); ++seed) {
+            const RandomJoin join(seed, names, saved);
+            const QStringList alone = listedBy([&](BounceEngine &engine, DredgeJob &) {
+                for (const QByteArray &report : join.reports)
+                    engine.POP3_GetMessage(withCrLf(report));
+            });
+            const QString path = join.fileName.isEmpty() ? QString()
+                                                         : TestFiles::write(m_dir.filePath(join.fileName), join.bytes);
+            const QStringList joined = listedBy([&](BounceEngine &, DredgeJob &job) {
+                if (path.isEmpty())
+                    job.addText(join.bytes, QStringLiteral("Extracting"));
+                else if (DredgeText::acceptsDrop(path))
+                    job.add({path});
+            });
+            if (joined != alone)
+                failed << QString::number(seed) + QStringLiteral(": ") + join.form;
+        }
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QLatin1String("\n"))));
     }
 
     // A message is read as far as the engine reads it whichever way it comes: a free-text bounce of one

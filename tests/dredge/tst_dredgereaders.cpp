@@ -1,7 +1,9 @@
 #include "dredge/DredgeLineReader.h"
 #include "dredge/MessageRunReader.h"
+#include "dredge/Utf16TextDevice.h"
 
 #include <QBuffer>
+#include <QStringEncoder>
 #include <QTest>
 
 namespace {
@@ -92,6 +94,9 @@ private slots:
             QTest::newRow("lf/" + c) << QByteArray("a\nbc\nd") << none << three;
             QTest::newRow("cr/" + c) << QByteArray("a\rbc\rd") << none << three;
             QTest::newRow("mixed/" + c) << QByteArray("a\rbc\r\nd") << none << three;
+            QTest::newRow("marks where lines begin/" + c)
+                << QByteArray("\xEF\xBB\xBF" "a\n\xEF\xBB\xBF\xEF\xBB\xBF" "bc\r\n\xEF\xBB\xBF\nd\xEF\xBB\xBF") << none
+                << QStringList{"a+", "bc+", "+", QString::fromLatin1("d\xEF\xBB\xBF")};
             QTest::newRow("cut/" + c) << QByteArray("abcdefgh\r\nxyz\r\n12345") << qsizetype(4)
                                       << QStringList{"abcd+", "xyz+", "1234"};
         }
@@ -129,6 +134,47 @@ private slots:
         QVERIFY(!reader.failed());
         QCOMPARE(reader.consumed(), input.size());
         QCOMPARE(turns, (input.size() + chunk - 1) / chunk);
+    }
+
+    // A file with a UTF-16 mark reads as the same text in UTF-8, in either byte order, wherever its reads
+    // split a unit or a surrogate pair; no read takes more of the file than it was asked for (or a pair's
+    // four bytes), and a seek to the start reads it again.
+    void utf16Text_data()
+    {
+        QTest::addColumn<QByteArray>("mark");
+        QTest::addColumn<int>("encoding");
+        for (const qsizetype chunk : {1, 2, 3, 5, 64}) {
+            QTest::addRow("little-endian/%d", int(chunk)) << QByteArray("\xFF\xFE") << int(QStringConverter::Utf16LE);
+            QTest::addRow("big-endian/%d", int(chunk)) << QByteArray("\xFE\xFF") << int(QStringConverter::Utf16BE);
+        }
+        QTest::newRow("no mark") << QByteArray("\x00" "F") << -1;
+    }
+    void utf16Text()
+    {
+        QFETCH(QByteArray, mark);
+        QFETCH(int, encoding);
+        const QString text = QStringLiteral("From: Ren\u00e9e <r@example.org>\r\nSubject: \U0001F600 back\r\n\r\nbody\n");
+        QCOMPARE(Utf16TextDevice::encodingOf(mark), encoding < 0 ? std::nullopt
+                                                                 : std::optional(QStringConverter::Encoding(encoding)));
+        if (encoding < 0)
+            return;
+        const QByteArray tag = QTest::currentDataTag();
+        const qsizetype chunk = tag.mid(tag.indexOf('/') + 1).toInt();
+        QByteArray file = mark + QStringEncoder(QStringConverter::Encoding(encoding))(text);
+        QBuffer source(&file);
+        source.open(QIODevice::ReadOnly);
+        Utf16TextDevice device(source, QStringConverter::Encoding(encoding));
+        QVERIFY(device.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        for (int pass = 0; pass < 2; ++pass) {
+            QVERIFY(device.seek(0));
+            QByteArray read;
+            QByteArray piece(chunk, '\0');
+            for (qint64 before = source.pos(), got; (got = device.read(piece.data(), chunk)) > 0; before = source.pos()) {
+                QVERIFY(source.pos() - before <= qMax<qsizetype>(chunk, 4));
+                read += piece.first(got);
+            }
+            QCOMPARE(read, text.toUtf8());
+        }
     }
 
     void mailboxPieces_data()
@@ -196,6 +242,16 @@ private slots:
             QTest::newRow("right after a join line: " + join.trimmed())
                 << one + join + "\n" + two << QList<QByteArray>{crlf(one + join + "\n"), crlf(two)};
         }
+        const QByteArray envelope = "From MAILER-DAEMON  Fri Mar 13 10:15:31 2026\n>>From x\n";
+        QTest::newRow("its envelope lines after a join line")
+            << one + "-----Original Message-----\n" + envelope + two
+            << QList<QByteArray>{crlf(one + "-----Original Message-----\n"), crlf(envelope + two)};
+        QTest::newRow("its envelope lines right after the close") << one + envelope + two
+                                                                   << QList<QByteArray>{crlf(one), crlf(envelope + two)};
+        QTest::newRow("envelope lines over no header block join the message")
+            << one + "---\n" + envelope + "body\n" << QList<QByteArray>{crlf(one + "---\n" + envelope + "body\n")};
+        QTest::newRow("a byte-order mark where the next begins")
+            << one + "\xEF\xBB\xBF" + two << QList<QByteArray>{crlf(one), crlf(two)};
         QTest::newRow("dashes in a line of text, or two alone, join nothing")
             << one + "-- \nsee below ------\n" + two << QList<QByteArray>{crlf(one + "-- \nsee below ------\n" + two)};
         const QByteArray returned = "-----Original Message-----\nFrom: c@example.com\nTo: d\n\n"

@@ -297,6 +297,28 @@ private slots:
         QVERIFY(runDredge(w, [&] { w.bounceListView()->LB_BounceList_DropObject(&text); }));
         QCOMPARE(addresses(list), (QStringList{"cy@example.net", "dee@example.net"}));
         QCOMPARE(w.StatusMessage()->text(), QStringLiteral("Idle..."));
+
+        // A mailbox file without an extension is read by its content. A drop of nothing the dredge reads,
+        // and a file passed over as no text, are said in the window.
+        const QString inbox = TestFiles::write(dir.filePath("Inbox"), SampleBounces::dsn("fay@example.net", "5.1.1"));
+        QMimeData mailbox;
+        mailbox.setUrls({QUrl::fromLocalFile(inbox)});
+        QVERIFY(runDredge(w, [&] { w.bounceListView()->LB_BounceList_DropObject(&mailbox); }));
+        QCOMPARE(addresses(list), (QStringList{"cy@example.net", "dee@example.net", "fay@example.net"}));
+        QMimeData refused;
+        refused.setUrls({QUrl::fromLocalFile(picture)});
+        w.bounceListView()->LB_BounceList_DropObject(&refused);
+        QCOMPARE(w.StatusMessage()->text(),
+                 QStringLiteral("Only folders and text, mail, mailbox and log files can be dropped here."));
+        const QString scan = TestFiles::write(dir.filePath("scan.txt"), QByteArray(4096, '\0'));
+        QVERIFY(runDredge(w, [&] { w.Dredge_File(scan); }));
+        QTRY_COMPARE(w.StatusMessage()->text(), QStringLiteral("Idle... 'scan.txt' is not a text file: it was passed over."));
+        const QString scanToo = TestFiles::write(dir.filePath("scan-2.txt"), QByteArray(4096, '\0'));
+        QMimeData scans;
+        scans.setUrls({QUrl::fromLocalFile(scan), QUrl::fromLocalFile(scanToo), QUrl::fromLocalFile(one)});
+        QVERIFY(runDredge(w, [&] { w.bounceListView()->LB_BounceList_DropObject(&scans); }));
+        QTRY_COMPARE(w.StatusMessage()->text(),
+                     QStringLiteral("Idle... 2 files are not text files: they were passed over (the Log tab names them)."));
     }
 
     void clipboardDredge()
