@@ -4,13 +4,20 @@
 // clipboard holds it, and the read costs nothing. For each field it prints the clipboard's read alone
 // (the text asked for once, outside the field), the time Ctrl+V took in the field (that read, the cut
 // and the insertion), what the field holds, and the window's longest pause over the two seconds after
-// (its repaints, a key typed). Usage: bench_fieldpaste [MB] (35 by default).
+// (its repaints, a key typed). Then it pastes a list of addresses (1,000,000 by default, one a line,
+// about 34 MB) with Paste Special into a new document window, "skip all rules" on, and prints the
+// clipboard's own transfer (the time another program, xclip -o, takes to read it), the time Paste
+// Special held the window, its longest pause until the list was done, the whole time and the rows
+// listed. Usage: bench_fieldpaste [MB] [addresses] (35 and 1000000 by default).
+// xclip is not installed by any script (apt-get install xclip); without it the text is in this
+// program's own clipboard, and the first line says so.
 #include "BenchSupport.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -20,6 +27,8 @@
 #include <cstdio>
 
 #include "app/Main.h"
+#include "bouncelist/BounceListModel.h"
+#include "dredge/DredgeJob.h"
 #include "dialogs/Dlg_Prefs.h"
 #include "mainwindow/Dlg_Main.h"
 #include "mainwindow/TabPanel.h"
@@ -44,9 +53,15 @@ void keyClick(QWidget *widget, int key, Qt::KeyboardModifiers modifiers = {})
 }
 
 // Gives the clipboard to another program, where there is one to give it to: true when xclip took it.
+bool hasXclip()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb")
+        && !QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty();
+}
+
 bool holdElsewhere(const QByteArray &text, QProcess &xclip)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty()) {
+    if (!hasXclip()) {
         QGuiApplication::clipboard()->setText(QString::fromUtf8(text));
         return false;
     }
@@ -93,6 +108,66 @@ void pasteInto(const char *label, QWidget *window, QLineEdit *field)
     std::fflush(stdout);
 }
 
+// The clipboard's own transfer: the time another program takes to read it whole; -1 without xclip.
+qint64 transferMs(qsizetype *bytes)
+{
+    if (!hasXclip())
+        return -1;
+    QProcess reader;
+    QElapsedTimer clock;
+    clock.start();
+    reader.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    *bytes = 0;
+    if (!reader.waitForStarted(10000))
+        return -1;
+    while (reader.state() != QProcess::NotRunning || reader.bytesAvailable() > 0) {
+        reader.waitForReadyRead(100);
+        *bytes += reader.readAll().size();
+    }
+    return clock.elapsed();
+}
+
+// Paste Special of count addresses another program holds, into a new document window.
+void pasteSpecial(int count)
+{
+    QByteArray text;
+    text.reserve(qsizetype(count) * 36);
+    for (int i = 0; i < count; ++i)
+        text += "member" + QByteArray::number(i) + "@domain" + QByteArray::number(i % 313) + ".example.org\n";
+    QProcess xclip;
+    const bool elsewhere = holdElsewhere(text, xclip);
+    qsizetype transferred = 0;
+    const qint64 transfer = transferMs(&transferred);
+    auto *w = new Dlg_Main;
+    w->CK_SkipRules()->setChecked(true);
+    w->show();
+    settle(500);
+    QEventLoop loop;
+    QObject::connect(w->dredgeJob(), &DredgeJob::finished, &loop, &QEventLoop::quit);
+    QElapsedTimer clock;
+    qint64 heldMs = 0;
+    PauseMeter pauses;
+    QTimer::singleShot(0, w, [&] {
+        clock.start();
+        w->Dredge_Clipboard();
+        heldMs = clock.elapsed();
+    });
+    loop.exec();
+    const qint64 ran = clock.elapsed();
+    pauses.stop();
+    std::printf("Paste Special, %d addresses (%lld MB) held by %s: transfer alone %lld ms (%lld bytes), Paste Special held "
+                "the window %lld ms, longest pause %lld ms, done in %.2f s, %lld rows listed\n",
+                count, (long long)(text.size() >> 20), elsewhere ? "xclip" : "this program", (long long)transfer,
+                (long long)transferred, (long long)heldMs, (long long)pauses.longest(), ran / 1000.0,
+                (long long)w->bounceList()->rowCount());
+    std::fflush(stdout);
+    w->Document_HasChanged(false);
+    w->close();
+    delete w;
+    xclip.kill();
+    xclip.waitForFinished(5000);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -116,7 +191,10 @@ int main(int argc, char **argv)
     QProcess xclip;
     const bool elsewhere = holdElsewhere(text, xclip);
     std::printf("%s, %lld MB held by %s\n", qPrintable(QGuiApplication::platformName()), (long long)megabytes,
-                elsewhere ? "xclip, another program" : "this program's own clipboard");
+                elsewhere               ? "xclip, another program"
+                : QGuiApplication::platformName() != QLatin1String("xcb")
+                    ? "this program's own clipboard (no X server)"
+                    : "this program's own clipboard (xclip is not installed: apt-get install xclip)");
     std::fflush(stdout);
 
     Dlg_Main w;
@@ -133,5 +211,6 @@ int main(int argc, char **argv)
     w.close();
     xclip.kill();
     xclip.waitForFinished(5000);
+    pasteSpecial(argc > 2 ? std::atoi(argv[2]) : 1000000);
     return 0;
 }
