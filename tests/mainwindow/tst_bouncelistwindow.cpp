@@ -463,7 +463,7 @@ private slots:
             megabyte += QStringLiteral("member%1@example.org ").arg(i);
         HeldClipboard clipboard(megabyte);
         const std::pair<QLineEdit *, int> fields[] = {
-            {w.ED_POPHostAddress(), 261}, {w.ED_POPUserID(), 1024}, {w.ED_POPPassword(), 1024}, {w.ED_IMAPMailBox(), 1024}};
+            {w.ED_POPHostAddress(), 259}, {w.ED_POPUserID(), 1024}, {w.ED_POPPassword(), 1024}, {w.ED_IMAPMailBox(), 1024}};
         for (const auto &[field, held] : fields) {
             field->clear();
             w.StatusMessage()->clear();
