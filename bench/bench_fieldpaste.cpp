@@ -8,7 +8,9 @@
 // about 34 MB) with Paste Special into a new document window, "skip all rules" on, and prints the
 // clipboard's own transfer (the time another program, xclip -o, takes to read it), the time Paste
 // Special held the window, its longest pause until the list was done, the whole time and the rows
-// listed. Usage: bench_fieldpaste [MB] [addresses] (35 and 1000000 by default).
+// listed. Both are done twice: with the text held as X's UTF8_STRING (what most programs offer, and
+// Qt's clipboard hands over decoded), and as "text/plain;charset=utf-8" (handed over as bytes).
+// Usage: bench_fieldpaste [MB] [addresses] (35 and 1000000 by default).
 // xclip is not installed by any script (apt-get install xclip); without it the text is in this
 // program's own clipboard, and the first line says so.
 #include "BenchSupport.h"
@@ -59,14 +61,20 @@ bool hasXclip()
         && !QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty();
 }
 
-bool holdElsewhere(const QByteArray &text, QProcess &xclip)
+// X's target of UTF-8 text most programs offer (xclip's own), which Qt's clipboard hands over decoded,
+// or the target that names its charset, which it hands over as the owner's bytes.
+const QString kDecodedTarget = QStringLiteral("UTF8_STRING");
+const QString kBytesTarget = QStringLiteral("text/plain;charset=utf-8");
+
+bool holdElsewhere(const QByteArray &text, QProcess &xclip, const QString &target)
 {
     if (!hasXclip()) {
         QGuiApplication::clipboard()->setText(QString::fromUtf8(text));
         return false;
     }
     // -quiet keeps it in front, holding the selection until the bench ends it.
-    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                          QStringLiteral("-t"), target});
     if (!xclip.waitForStarted(10000))
         return false;
     xclip.write(text);
@@ -76,7 +84,9 @@ bool holdElsewhere(const QByteArray &text, QProcess &xclip)
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < 30000) {
-        if (!QGuiApplication::clipboard()->ownsClipboard() && QGuiApplication::clipboard()->mimeData()->hasText())
+        const QStringList formats = QGuiApplication::clipboard()->mimeData()->formats();
+        if (!QGuiApplication::clipboard()->ownsClipboard()
+            && (formats.contains(QStringLiteral("text/plain")) || formats.contains(kBytesTarget)))
             return true;
         settle(100);
     }
@@ -109,14 +119,15 @@ void pasteInto(const char *label, QWidget *window, QLineEdit *field)
 }
 
 // The clipboard's own transfer: the time another program takes to read it whole; -1 without xclip.
-qint64 transferMs(qsizetype *bytes)
+qint64 transferMs(const QString &target, qsizetype *bytes)
 {
     if (!hasXclip())
         return -1;
     QProcess reader;
     QElapsedTimer clock;
     clock.start();
-    reader.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    reader.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                           QStringLiteral("-t"), target});
     *bytes = 0;
     if (!reader.waitForStarted(10000))
         return -1;
@@ -128,16 +139,16 @@ qint64 transferMs(qsizetype *bytes)
 }
 
 // Paste Special of count addresses another program holds, into a new document window.
-void pasteSpecial(int count)
+void pasteSpecial(int count, const QString &target)
 {
     QByteArray text;
     text.reserve(qsizetype(count) * 36);
     for (int i = 0; i < count; ++i)
         text += "member" + QByteArray::number(i) + "@domain" + QByteArray::number(i % 313) + ".example.org\n";
     QProcess xclip;
-    const bool elsewhere = holdElsewhere(text, xclip);
+    const bool elsewhere = holdElsewhere(text, xclip, target);
     qsizetype transferred = 0;
-    const qint64 transfer = transferMs(&transferred);
+    const qint64 transfer = transferMs(target, &transferred);
     auto *w = new Dlg_Main;
     w->CK_SkipRules()->setChecked(true);
     w->show();
@@ -155,9 +166,10 @@ void pasteSpecial(int count)
     loop.exec();
     const qint64 ran = clock.elapsed();
     pauses.stop();
-    std::printf("Paste Special, %d addresses (%lld MB) held by %s: transfer alone %lld ms (%lld bytes), Paste Special held "
+    std::printf("Paste Special, %d addresses (%lld MB) held by %s as %s: transfer alone %lld ms (%lld bytes), Paste Special held "
                 "the window %lld ms, longest pause %lld ms, done in %.2f s, %lld rows listed\n",
-                count, (long long)(text.size() >> 20), elsewhere ? "xclip" : "this program", (long long)transfer,
+                count, (long long)(text.size() >> 20), elsewhere ? "xclip" : "this program", qPrintable(target),
+                (long long)transfer,
                 (long long)transferred, (long long)heldMs, (long long)pauses.longest(), ran / 1000.0,
                 (long long)w->bounceList()->rowCount());
     std::fflush(stdout);
@@ -188,29 +200,34 @@ int main(int argc, char **argv)
     moToolbox::AlertSeam::get().beforeShow = [](QMessageBox *box) {
         QTimer::singleShot(0, box, [box] { box->defaultButton() ? box->defaultButton()->click() : box->accept(); });
     };
-    QProcess xclip;
-    const bool elsewhere = holdElsewhere(text, xclip);
-    std::printf("%s, %lld MB held by %s\n", qPrintable(QGuiApplication::platformName()), (long long)megabytes,
-                elsewhere               ? "xclip, another program"
-                : QGuiApplication::platformName() != QLatin1String("xcb")
-                    ? "this program's own clipboard (no X server)"
-                    : "this program's own clipboard (xclip is not installed: apt-get install xclip)");
-    std::fflush(stdout);
+    for (const QString &target : {kDecodedTarget, kBytesTarget}) {
+        QProcess xclip;
+        const bool elsewhere = holdElsewhere(text, xclip, target);
+        std::printf("%s, %lld MB held by %s\n", qPrintable(QGuiApplication::platformName()), (long long)megabytes,
+                    elsewhere ? qPrintable(QStringLiteral("xclip, another program, as ") + target)
+                    : QGuiApplication::platformName() != QLatin1String("xcb")
+                        ? "this program's own clipboard (no X server)"
+                        : "this program's own clipboard (xclip is not installed: apt-get install xclip)");
+        std::fflush(stdout);
 
-    Dlg_Main w;
-    w.TabPanel1()->setValue(1);
-    w.show();
-    settle(500);
-    pasteInto("document window, host", &w, w.ED_POPHostAddress());
-    pasteInto("document window, user ID", &w, w.ED_POPUserID());
-    class Dlg_Prefs *prefs = Dlg_Prefs();
-    settle(500);
-    pasteInto("Preferences, list server address", prefs, prefs->ED_RemoteListServerURL());
-    prefs->close();
-    w.Document_HasChanged(false);
-    w.close();
-    xclip.kill();
-    xclip.waitForFinished(5000);
-    pasteSpecial(argc > 2 ? std::atoi(argv[2]) : 1000000);
+        auto *w = new Dlg_Main;
+        w->TabPanel1()->setValue(1);
+        w->show();
+        settle(500);
+        pasteInto("document window, host", w, w->ED_POPHostAddress());
+        pasteInto("document window, user ID", w, w->ED_POPUserID());
+        class Dlg_Prefs *prefs = Dlg_Prefs();
+        settle(500);
+        pasteInto("Preferences, list server address", prefs, prefs->ED_RemoteListServerURL());
+        prefs->close();
+        w->Document_HasChanged(false);
+        w->close();
+        delete w;
+        xclip.kill();
+        xclip.waitForFinished(5000);
+        pasteSpecial(argc > 2 ? std::atoi(argv[2]) : 1000000, target);
+        if (!elsewhere)
+            break;
+    }
     return 0;
 }
