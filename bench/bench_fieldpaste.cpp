@@ -99,6 +99,19 @@ void pasteInto(const char *label, QWidget *window, QLineEdit *field)
     field->setFocus();
     field->clear();
     settle(200);
+    // A key goes to the focused field once the window manager has made the window active; before
+    // that, Ctrl+V sent to the field would be the line edit's own paste.
+    for (int i = 0; i < 50 && QApplication::focusWidget() != field; ++i) {
+        window->raise();
+        window->activateWindow();
+        // A window reopened may not be made active by the window manager at once: Qt is told itself.
+        if (i == 10)
+            QApplication::setActiveWindow(window);
+        field->setFocus();
+        settle(100);
+    }
+    if (QApplication::focusWidget() != field)
+        std::printf("%s: the field did not get the focus\n", label);
     QElapsedTimer clock;
     clock.start();
     const qsizetype read = QGuiApplication::clipboard()->text().size();
