@@ -52,18 +52,20 @@ void DredgeJob::add(const QStringList &paths)
 
 void DredgeJob::addText(const QByteArray &text, const QString &status)
 {
-    Request request;
-    request.isText = true;
-    request.text = text;
-    request.status = status;
-    push(std::move(request));
+    pushText(text, QString(), status);
 }
 
 void DredgeJob::addText(const QString &text, const QString &status)
 {
+    pushText(QByteArray(), text, status);
+}
+
+void DredgeJob::pushText(const QByteArray &text, const QString &decoded, const QString &status)
+{
     Request request;
     request.isText = true;
-    request.decoded = text;
+    request.text = text;
+    request.decoded = decoded;
     request.status = status;
     push(std::move(request));
 }

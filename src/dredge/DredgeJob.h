@@ -67,6 +67,7 @@ private:
         QString status;
     };
     void push(Request request);
+    void pushText(const QByteArray &text, const QString &decoded, const QString &status);
     bool unit();
     bool textUnit(Request &request);
     bool startFile(const QString &path);

@@ -47,7 +47,8 @@ QString OfferedData::Read::within(qsizetype units, bool *cut) const
     if (!utf8.isEmpty())
         return TextUtil::graphemesWithinUtf8(utf8, units, cut);
     QString kept = TextUtil::graphemesWithin(text, units);
-    *cut = kept.size() < text.size();
+    if (cut)
+        *cut = kept.size() < text.size();
     return kept;
 }
 

@@ -32,8 +32,8 @@ public:
 
         bool isEmpty() const { return text.isEmpty() && utf8.isEmpty(); }
         // Of the text, at most units UTF-16 units, cut where a character ends: no more of bytes is
-        // decoded than that. cut tells whether anything was left out.
-        QString within(qsizetype units, bool *cut) const;
+        // decoded than that. cut, when given, tells whether anything was left out.
+        QString within(qsizetype units, bool *cut = nullptr) const;
     };
 
     // Whether formats (already asked) hold text or links.
