@@ -23,12 +23,18 @@ DredgeJob::DredgeJob(DredgeSink &sink, QObject *parent) : QObject(parent), m_sin
 {
     m_timer.setInterval(0);
     connect(&m_timer, &QTimer::timeout, this, [this] {
-        if (!runSlice())
+        if (!runSlice() || m_waiting)
             m_timer.stop();
     });
+    m_encoder.setMaxThreadCount(1);
 }
 
-DredgeJob::~DredgeJob() = default;
+DredgeJob::~DredgeJob()
+{
+    // A text being made UTF-8 posts it to this job: that ends before the job does.
+    m_encoder.clear();
+    m_encoder.waitForDone();
+}
 
 bool DredgeJob::isRunning() const
 {
@@ -46,15 +52,27 @@ void DredgeJob::add(const QStringList &paths)
 
 void DredgeJob::addText(const QByteArray &text, const QString &status)
 {
+    pushText(text, QString(), status);
+}
+
+void DredgeJob::addText(const QString &text, const QString &status)
+{
+    pushText(QByteArray(), text, status);
+}
+
+void DredgeJob::pushText(const QByteArray &text, const QString &decoded, const QString &status)
+{
     Request request;
     request.isText = true;
     request.text = text;
+    request.decoded = decoded;
     request.status = status;
     push(std::move(request));
 }
 
 void DredgeJob::push(Request request)
 {
+    request.id = ++m_lastId;
     if (!isRunning()) {
         m_lastError.clear();
         m_skippedFiles = 0;
@@ -76,6 +94,7 @@ void DredgeJob::cancel()
     m_timer.stop();
     m_file.reset();
     m_requests.clear();
+    m_waiting = false;
     finish(true);
 }
 
@@ -91,7 +110,7 @@ bool DredgeJob::runSlice()
     try {
         do {
             more = unit();
-        } while (more && !m_cancelPending && clock.elapsed() < m_sliceMs);
+        } while (more && !m_cancelPending && !m_waiting && clock.elapsed() < m_sliceMs);
     } catch (const RuntimeError &e) {
         logError(e.number(), e.message());
         endRequest(e.message());
@@ -160,9 +179,21 @@ bool DredgeJob::unit()
     return startFile(path);
 }
 
-// A text is read as a file is; once it is done, so is its request.
+// A text is read as a file is; once it is done, so is its request. A decoded text is first made UTF-8
+// on the encoder's thread: tens of megabytes would hold the window a good part of a second.
 bool DredgeJob::textUnit(Request &request)
 {
+    if (request.encoding || !request.decoded.isEmpty()) {
+        if (!std::exchange(request.encoding, true)) {
+            m_encoder.start([this, id = request.id, text = std::exchange(request.decoded, QString())]() mutable {
+                const QByteArray bytes = text.toUtf8();
+                text = QString();
+                QMetaObject::invokeMethod(this, [this, id, bytes] { encoded(id, bytes); }, Qt::QueuedConnection);
+            });
+        }
+        m_waiting = true;
+        return true;
+    }
     if (std::exchange(request.textStarted, true)) {
         m_requests.pop_front();
         return isRunning();
@@ -185,6 +216,18 @@ bool DredgeJob::startFile(const QString &path)
     }
     emit progressChanged(0, m_file->size());
     return true;
+}
+
+void DredgeJob::encoded(quint64 id, const QByteArray &text)
+{
+    // A cancelled job dropped the request the text was made for.
+    if (m_requests.empty() || m_requests.front().id != id || !m_requests.front().encoding)
+        return;
+    m_requests.front().encoding = false;
+    m_requests.front().text = text;
+    m_waiting = false;
+    if (!m_timer.isActive())
+        m_timer.start();
 }
 
 void DredgeJob::endRequest(const QString &error)

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <deque>
@@ -30,6 +31,9 @@ public:
     // file's is, any other text is the user's own and all its addresses are listed, a stretch at a time.
     // status is the status line while it is read.
     void addText(const QByteArray &text, const QString &status);
+    // The same for a text that came decoded (a paste the platform decoded): it is made UTF-8 once, on a
+    // thread of the job's own, and the job waits for it without holding the event loop.
+    void addText(const QString &text, const QString &status);
     // Stops the job: nothing more is handed on, and the queued requests are dropped. Called from a slot
     // of one of the job's own signals, it takes effect as soon as the current unit is done.
     void cancel();
@@ -60,12 +64,17 @@ private:
         bool isText = false;
         bool textStarted = false;
         QByteArray text;
+        QString decoded; // until it is made UTF-8
+        bool encoding = false;
+        quint64 id = 0;
         QString status;
     };
     void push(Request request);
+    void pushText(const QByteArray &text, const QString &decoded, const QString &status);
     bool unit();
     bool textUnit(Request &request);
     bool startFile(const QString &path);
+    void encoded(quint64 id, const QByteArray &text);
     void endRequest(const QString &error);
     void finish(bool cancelled);
 
@@ -79,4 +88,7 @@ private:
     QString m_firstSkipped;
     bool m_inSlice = false;
     bool m_cancelPending = false;
+    bool m_waiting = false; // for the text in front to be made UTF-8
+    quint64 m_lastId = 0;
+    QThreadPool m_encoder;
 };

@@ -548,10 +548,16 @@ void Dlg_Main::Dredge_Handler(const QString &sourceText)
 void Dlg_Main::Dredge_Clipboard()
 {
     // The one question to the clipboard's owner; a silent one is said in the status line. A text on
-    // the dredge job shows its own status, and "Idle..." when it is done.
+    // the dredge job shows its own status, and "Idle..." when it is done. The text goes to the job as it
+    // came, the owner's bytes or the platform's decoded text: the job converts it, not the window.
     const ClipboardText::Read read = ClipboardText::instance().read(this);
-    if (read.answered)
-        m_dredgeJob->addText(read.text.toUtf8(), kStatus::kStatusExtractingBouncesFromClipboard());
+    if (!read.answered)
+        return;
+    const QString status = kStatus::kStatusExtractingBouncesFromClipboard();
+    if (read.utf8.isEmpty())
+        m_dredgeJob->addText(read.text, status);
+    else
+        m_dredgeJob->addText(read.utf8, status);
 }
 
 void Dlg_Main::sayBudgetCuts(qint64 cutsBefore)

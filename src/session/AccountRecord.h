@@ -26,10 +26,10 @@ struct AccountRecord {
     qint64 bounceLimitRow = 0;
     QString bouncesPerConnection = QStringLiteral("5000");
 
-    // The most the settings fields take as typed: a host name of 253 characters with ":" and a port;
+    // The most the settings fields take as typed: a host name of 253 characters, ":" and a port of 5 digits;
     // an account ID, a password or a mailbox name far past what a server takes (a POP3 command line is
     // 255 octets).
-    static constexpr int kHostLength = 253 + 1 + 5 + 2;
+    static constexpr int kHostLength = 253 + 1 + 5;
     static constexpr int kFieldLength = 1024;
 
     // The stored text. A TAB, CR or LF in any field becomes a blank, so a field can neither split the

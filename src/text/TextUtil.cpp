@@ -164,6 +164,22 @@ QString graphemesWithin(const QString &text, qsizetype units)
     return text.left(qMax<qsizetype>(0, finder.position()));
 }
 
+QString graphemesWithinUtf8(QByteArrayView utf8, qsizetype units, bool *cut)
+{
+    units = qMax<qsizetype>(0, units);
+    // A unit comes of at most four bytes (a wrong byte is one unit, a character of four bytes two):
+    // the units kept and the two after them, which tell where a character ends, lie in this start.
+    qsizetype read = qMin(utf8.size(), 4 * (units + 3));
+    // The start ends where a character does, never on the continuation bytes of one.
+    for (int back = 0; back < 3 && read < utf8.size() && read > 0 && (uchar(utf8.at(read)) & 0xC0) == 0x80; ++back)
+        --read;
+    const QString decoded = QString::fromUtf8(utf8.first(read));
+    QString kept = graphemesWithin(decoded, units);
+    if (cut)
+        *cut = read < utf8.size() || kept.size() < decoded.size();
+    return kept;
+}
+
 bool equalsNoCase(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -39,6 +40,10 @@ QString firstChars(const QString &text, qsizetype n);
 // The longest start of text, at most units UTF-16 units, that ends where a character (a grapheme: an
 // emoji sequence, a flag, a letter with its accents) ends. Its cost grows with units, not the text.
 QString graphemesWithin(const QString &text, qsizetype units);
+// The same start of a text given as UTF-8 bytes, decoding only about four bytes a unit kept, so that a
+// field that keeps a few thousand characters of a paste of megabytes decodes no more. cut tells
+// whether anything of the text was left out.
+QString graphemesWithinUtf8(QByteArrayView utf8, qsizetype units, bool *cut = nullptr);
 // How much of one line a log keeps: enough for any real line, bounded for one that is not.
 constexpr qsizetype kMaxLogChars = 1000;
 // The most any single message may hold, from a server or a file: far above real mail, it keeps a

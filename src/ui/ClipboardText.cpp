@@ -50,15 +50,14 @@ ClipboardText::Read ClipboardText::read(QWidget *window, QClipboard::Mode mode)
     const QDateTime asked = Clock::now();
     // The formats are asked once: under X each question that gets no answer waits again.
     const QStringList formats = offered->formats();
-    const OfferedData::Read data = formats.isEmpty() && asked.msecsTo(Clock::now()) >= kNoAnswerMs
-        ? OfferedData::Read{{}, {}, false}
-        : OfferedData::read(*offered, formats, OfferedData::Prefer::Text);
-    if (!data.answered) {
+    if (formats.isEmpty() && asked.msecsTo(Clock::now()) >= kNoAnswerMs)
         read.answered = false;
+    else
+        read = OfferedData::read(*offered, formats, OfferedData::Prefer::Text, OfferedData::Decode::AsNeeded);
+    if (!read.answered) {
         WindowStatus::say(window, kStatus::kStatusClipboardNotAnswered());
-        return read;
+        return Read{{}, {}, {}, false};
     }
-    read.text = data.text;
-    found(!read.text.isEmpty());
+    found(!read.isEmpty());
     return read;
 }

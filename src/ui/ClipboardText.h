@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include "ui/OfferedData.h"
+
 class QMimeData;
 class QWidget;
 
@@ -23,12 +25,10 @@ public:
     // False only after a read found no text, until the clipboard changes.
     bool mayHaveText() const { return m_mayHaveText; }
 
-    struct Read {
-        QString text;
-        // False when the owner gave no formats in the time the platform waits, or offered text and gave
-        // none (a transfer that stalled): nothing was read.
-        bool answered = true;
-    };
+    // The text, kept as the owner's UTF-8 bytes where the platform gives them so, decoded only as far
+    // as it is used (see OfferedData::Read). Not answered when the owner gave no formats in the time the
+    // platform waits, or offered text and gave none (a transfer that stalled): nothing was read.
+    using Read = OfferedData::Read;
     // The text, for a paste into window: one question for the formats and, when they hold text, one for
     // the text of one format. The clipboard, or the selection a middle click pastes. A silent owner is
     // said in the window's status line (see WindowStatus).

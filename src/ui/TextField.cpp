@@ -156,11 +156,16 @@ void TextField::setText(const QString &text) const
 
 QString TextField::fitting(const QString &text, bool replacingSelection) const
 {
-    const qsizetype room = qMax<qsizetype>(0, maxLength() - length() + (replacingSelection ? selectionLength() : 0));
-    if (text.size() <= room)
+    const qsizetype units = room(replacingSelection);
+    if (text.size() <= units)
         return text;
     WindowStatus::say(widget()->window(), kStatus::kStatusTextCutToField());
-    return TextUtil::graphemesWithin(text, room);
+    return TextUtil::graphemesWithin(text, units);
+}
+
+qsizetype TextField::room(bool replacingSelection) const
+{
+    return qMax<qsizetype>(0, maxLength() - length() + (replacingSelection ? selectionLength() : 0));
 }
 
 bool TextField::full() const
@@ -233,9 +238,13 @@ void TextField::paste(QClipboard::Mode mode) const
     if (!exists() || readOnly())
         return;
     const ClipboardText::Read read = ClipboardText::instance().read(widget()->window(), mode);
-    if (read.text.isEmpty())
+    if (read.isEmpty())
         return;
-    const QString text = fitting(read.text, true);
+    // Only what the field has room for is decoded.
+    bool cut = false;
+    const QString text = read.within(room(true), &cut);
+    if (cut)
+        WindowStatus::say(widget()->window(), kStatus::kStatusTextCutToField());
     if (m_line) m_line->insert(text);
     else if (m_text) m_text->insertPlainText(text);
     else m_plain->insertPlainText(text);

@@ -62,6 +62,8 @@ public:
     void pasteSelectionAt(QWidget *clicked, const QPoint &pos) const;
 
 private:
+    // The units text put where the selection is (or, for a drop, beside it) may take.
+    qsizetype room(bool replacingSelection) const;
     qsizetype length() const;
     qsizetype selectionLength() const;
 

@@ -67,6 +67,18 @@ class TestDlgPrefs : public QObject {
 
     QPointer<class Dlg_Prefs> w;
     QList<QPointer<Dlg_Main>> documents;
+    QStringList alerts; // those answerAlerts() answered
+
+    // Each alert shown is kept in alerts and answered, until the test's cleanup: an alert the window
+    // raises after a failed check has someone to close it, and the test fails rather than hangs.
+    void answerAlerts(bool withWindow)
+    {
+        moToolbox::AlertSeam::get().beforeShow = [this, withWindow](QMessageBox *box) {
+            alerts << (withWindow && box->parentWidget() ? box->parentWidget()->window()->windowTitle() + ": " : QString())
+                    + box->text();
+            QTimer::singleShot(0, box, [box] { box->defaultButton()->click(); });
+        };
+    }
 
     // The settings a test starts from, stored in the file too.
     void seed()
@@ -125,6 +137,11 @@ private slots:
         if (w)
             w->close();
         QTRY_VERIFY_WITH_TIMEOUT(!w, 30000);
+        // An alert still waiting to be shown is shown and answered before the seam is put back.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        moToolbox::AlertSeam::get() = {};
+        alerts.clear();
         for (auto &d : documents)
             delete d.data();
         documents.clear();
@@ -396,12 +413,7 @@ private slots:
     void fieldMenusAskOnlyWhenPasted()
     {
         openPrefs();
-        QStringList alerts;
-        moToolbox::AlertSeam::get().beforeShow = [&](QMessageBox *box) {
-            alerts << (box->parentWidget() ? box->parentWidget()->window()->windowTitle() + ": " : QString()) + box->text();
-            QTimer::singleShot(0, box, [box] { box->defaultButton()->click(); });
-        };
-        const auto quiet = qScopeGuard([] { moToolbox::AlertSeam::get() = {}; });
+        answerAlerts(true);
         HeldClipboard clipboard(QStringLiteral("list.example.org"));
         QLineEdit *url = w->ED_RemoteListServerURL();
         url->clear();
@@ -445,12 +457,7 @@ private slots:
         QFETCH(QString, field);
         QFETCH(int, held);
         openPrefs();
-        QStringList alerts;
-        moToolbox::AlertSeam::get().beforeShow = [&](QMessageBox *box) {
-            alerts << box->text();
-            QTimer::singleShot(0, box, [box] { box->defaultButton()->click(); });
-        };
-        const auto quiet = qScopeGuard([] { moToolbox::AlertSeam::get() = {}; });
+        answerAlerts(false);
         QLineEdit *edit = field == "address" ? w->ED_RemoteListServerURL()
                           : field == "ID"    ? w->ED_RemoteListServerUserID()
                                              : w->ED_RemoteListServerPassword();

@@ -176,7 +176,8 @@ private slots:
     }
 
     // A pasted or dropped text reaches the engine with its line ends made CR LF as it is read, without
-    // losing any character to a code page: mail as its messages, any other text as the user's own.
+    // losing any character to a code page: mail as its messages, any other text as the user's own. A
+    // text that came decoded is made UTF-8 on the job's own thread and reaches the engine the same.
     void pastedText_data()
     {
         QTest::addColumn<QString>("text");
@@ -201,15 +202,49 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QList<QByteArray>, messages);
         QFETCH(QList<QByteArray>, texts);
+        for (const bool decoded : {false, true}) {
+            RecordingSink sink;
+            DredgeJob job(sink);
+            QSignalSpy status(&job, &DredgeJob::statusChanged);
+            if (decoded) {
+                QSignalSpy finished(&job, &DredgeJob::finished);
+                job.addText(text, QStringLiteral("Extracting from the clipboard"));
+                QVERIFY(finished.wait(30000));
+            } else {
+                job.addText(text.toUtf8(), QStringLiteral("Extracting from the clipboard"));
+                runToEnd(job);
+            }
+            QCOMPARE(sink.messages, messages);
+            QCOMPARE(sink.texts, texts);
+            QVERIFY(sink.logLines.isEmpty());
+            QCOMPARE(status.first().first().toString(), QStringLiteral("Extracting from the clipboard"));
+        }
+    }
+
+    // A job cancelled while a decoded text is made UTF-8 hands none of it on, and the next text is read
+    // as usual; a job destroyed meanwhile waits for its thread.
+    void cancelWhileATextIsMadeUtf8()
+    {
         RecordingSink sink;
-        DredgeJob job(sink);
-        QSignalSpy status(&job, &DredgeJob::statusChanged);
-        job.addText(text.toUtf8(), QStringLiteral("Extracting from the clipboard"));
-        runToEnd(job);
-        QCOMPARE(sink.messages, messages);
-        QCOMPARE(sink.texts, texts);
-        QVERIFY(sink.logLines.isEmpty());
-        QCOMPARE(status.first().first().toString(), QStringLiteral("Extracting from the clipboard"));
+        {
+            DredgeJob job(sink);
+            QSignalSpy finished(&job, &DredgeJob::finished);
+            job.addText(QStringLiteral("first@example.org\n"), QStringLiteral("Extracting"));
+            QVERIFY(job.runSlice()); // the text is being made UTF-8
+            job.cancel();
+            QCOMPARE(finished.size(), 1);
+            QCOMPARE(finished.at(0).at(0).toBool(), true);
+            job.addText(QStringLiteral("second@example.org\n"), QStringLiteral("Extracting"));
+            QVERIFY(finished.wait(30000));
+            QCOMPARE(finished.at(1).at(0).toBool(), false);
+            QCOMPARE(sink.texts, QList<QByteArray>{"second@example.org\r\n"});
+
+            DredgeJob gone(sink);
+            gone.addText(QStringLiteral("third@example.org\n").repeated(100000), QStringLiteral("Extracting"));
+            QVERIFY(gone.runSlice());
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(sink.texts.size(), 1);
     }
 
     // A text is mail when it shows a header block that heads a message (a From: field and another field)

@@ -485,7 +485,7 @@ private slots:
             megabyte += QStringLiteral("member%1@example.org ").arg(i);
         HeldClipboard clipboard(megabyte);
         const std::pair<QLineEdit *, int> fields[] = {
-            {w.ED_POPHostAddress(), 261}, {w.ED_POPUserID(), 1024}, {w.ED_POPPassword(), 1024}, {w.ED_IMAPMailBox(), 1024}};
+            {w.ED_POPHostAddress(), 259}, {w.ED_POPUserID(), 1024}, {w.ED_POPPassword(), 1024}, {w.ED_IMAPMailBox(), 1024}};
         for (const auto &[field, held] : fields) {
             field->clear();
             w.StatusMessage()->clear();
@@ -625,16 +625,21 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("separator");
         QTest::addColumn<QString>("status"); // in the progress window
+        QTest::addColumn<bool>("bytes"); // the clipboard's owner gives UTF-8 bytes, not a decoded text
         QTest::newRow("Paste Special, one a line")
-            << "EditPasteSpecial" << "\n" << "Extracting the bounces e-mail addresses from the clipboard...";
+            << "EditPasteSpecial" << "\n" << "Extracting the bounces e-mail addresses from the clipboard..." << false;
+        QTest::newRow("Paste Special, one a line, UTF-8 bytes")
+            << "EditPasteSpecial" << "\n" << "Extracting the bounces e-mail addresses from the clipboard..." << true;
         QTest::newRow("From a Text File, comma-separated")
-            << "DredgeMenuFromTextFile" << ", " << "Extracting the bounces e-mail addresses from 'addresses.txt'...";
+            << "DredgeMenuFromTextFile" << ", " << "Extracting the bounces e-mail addresses from 'addresses.txt'..."
+            << false;
     }
     void ownListsAreListedWhole()
     {
         QFETCH(QString, command);
         QFETCH(QString, separator);
         QFETCH(QString, status);
+        QFETCH(bool, bytes);
         constexpr int kCount = 2500;
         QStringList expected;
         for (int i = 0; i < kCount; ++i)
@@ -643,6 +648,9 @@ private slots:
         QTemporaryDir dir;
         const QString file = TestFiles::write(dir.filePath("addresses.txt"), text.toUtf8());
         QGuiApplication::clipboard()->setText(text);
+        std::optional<HeldClipboard> held;
+        if (bytes)
+            held.emplace(text, QStringList{QStringLiteral("text/plain;charset=utf-8")});
 
         Dlg_Main w;
         w.CK_SkipRules()->setChecked(true);
@@ -692,6 +700,8 @@ private slots:
             QCOMPARE(w.StatusMessage()->text(), QStringLiteral("Idle..."));
             QVERIFY(!w.ED_Log()->toPlainText().contains(QLatin1String("Budget of one message")));
         }
+        if (held) // each paste read the owner's bytes, which only the dredge decoded
+            QCOMPARE(held->held->readTypes, QList<QMetaType>(2, QMetaType::fromType<QByteArray>()));
         w.Document_HasChanged(false);
     }
 

@@ -28,6 +28,7 @@ public:
     mutable int asked = 0; // formats() and hasFormat()
     mutable int reads = 0;
     mutable QStringList readFormats;
+    mutable QList<QMetaType> readTypes; // what each read asked the text to come as
 
     QStringList formats() const override
     {
@@ -44,10 +45,11 @@ public:
     }
 
 protected:
-    QVariant retrieveData(const QString &mimeType, QMetaType) const override
+    QVariant retrieveData(const QString &mimeType, QMetaType type) const override
     {
         ++reads;
         readFormats << mimeType;
+        readTypes << type;
         if (silent || stalled || !offered.contains(mimeType))
             return {};
         if (mimeType == QLatin1String("text/uri-list")) {
@@ -56,6 +58,10 @@ protected:
                 list << url;
             return list;
         }
+        // A format that names its charset comes as its bytes when bytes are asked for, as the
+        // platforms give it; plain text comes decoded, as X gives it whatever is asked.
+        if (mimeType == QLatin1String("text/plain;charset=utf-8") && type == QMetaType::fromType<QByteArray>())
+            return text.toUtf8();
         return mimeType.startsWith(QLatin1String("text/plain")) ? QVariant(text) : QVariant();
     }
 };

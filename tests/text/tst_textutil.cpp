@@ -86,7 +86,8 @@ private slots:
     }
 
     // A cut where a character ends, whatever follows the cut: what a character is depends on all
-    // before the cut and on the next character, which may itself be two units.
+    // before the cut and on the next character, which may itself be two units. The same text given as
+    // UTF-8 bytes, of which only a start is decoded, is cut at the same place.
     void graphemesWithin_data()
     {
         QTest::addColumn<QString>("text");
@@ -104,6 +105,10 @@ private slots:
         QTest::newRow("flags cut inside one") << "x" + flagA + flagA + flagA << 7 << "x" + flagA;
         QTest::newRow("a family cut after its first person") << "a" + family + "b" << 4 << "a";
         QTest::newRow("nothing fits") << thumb + "a" << 1 << "";
+        QTest::newRow("the bytes decoded end inside a character") << "a" + QStringLiteral("日").repeated(20) << 2
+                                                                << "a日";
+        QTest::newRow("one character longer than the bytes decoded") << "e" + QStringLiteral("́").repeated(100)
+                                                                   << 5 << "";
     }
     void graphemesWithin()
     {
@@ -111,6 +116,9 @@ private slots:
         QFETCH(int, units);
         QFETCH(QString, kept);
         QCOMPARE(TextUtil::graphemesWithin(text, units), kept);
+        bool cut = false;
+        QCOMPARE(TextUtil::graphemesWithinUtf8(text.toUtf8(), units, &cut), kept);
+        QCOMPARE(cut, kept != text);
     }
 };
 

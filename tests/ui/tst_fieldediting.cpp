@@ -333,14 +333,21 @@ private slots:
         QTest::addColumn<int>("limit"); // 0: the field's own
         QTest::addColumn<bool>("dropped");
         QTest::addColumn<int>("held");
+        QTest::addColumn<QString>("offered");
+        const QString plain = QStringLiteral("text/plain");
+        const QString utf8 = QStringLiteral("text/plain;charset=utf-8");
         // Most limits fall inside the long character.
-        QTest::newRow("line edit") << "line edit" << 1005 << false << 1005;
-        QTest::newRow("line edit without a limit of its own") << "line edit" << 0 << false << 32767;
-        QTest::newRow("text edit") << "text edit" << 0 << false << TextField::kTextEditLength;
-        QTest::newRow("plain text edit") << "plain text edit" << 2000 << false << 2000;
-        QTest::newRow("editable combo box") << "editable combo box" << 306 << false << 306;
-        QTest::newRow("line edit, dropped") << "line edit" << 1005 << true << 1005;
-        QTest::newRow("text edit, dropped") << "text edit" << 0 << true << TextField::kTextEditLength;
+        QTest::newRow("line edit") << "line edit" << 1005 << false << 1005 << plain;
+        QTest::newRow("line edit without a limit of its own") << "line edit" << 0 << false << 32767 << plain;
+        QTest::newRow("text edit") << "text edit" << 0 << false << TextField::kTextEditLength << plain;
+        QTest::newRow("plain text edit") << "plain text edit" << 2000 << false << 2000 << plain;
+        QTest::newRow("editable combo box") << "editable combo box" << 306 << false << 306 << plain;
+        QTest::newRow("line edit, dropped") << "line edit" << 1005 << true << 1005 << plain;
+        QTest::newRow("text edit, dropped") << "text edit" << 0 << true << TextField::kTextEditLength << plain;
+        // Offered as UTF-8 bytes, the paste is read as bytes and only the start the field keeps is decoded.
+        QTest::newRow("line edit, UTF-8 bytes") << "line edit" << 1005 << false << 1005 << utf8;
+        QTest::newRow("line edit without a limit of its own, UTF-8 bytes") << "line edit" << 0 << false << 32767 << utf8;
+        QTest::newRow("plain text edit, UTF-8 bytes") << "plain text edit" << 2000 << false << 2000 << utf8;
     }
     void bigPasteIsCutToTheField()
     {
@@ -348,6 +355,7 @@ private slots:
         QFETCH(int, limit);
         QFETCH(bool, dropped);
         QFETCH(int, held);
+        QFETCH(QString, offered);
         Field f(kind);
         f.window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f.window));
@@ -359,7 +367,7 @@ private slots:
             field.setMaxLength(limit);
         QCOMPARE(field.maxLength(), held);
         const QString text = megabyte();
-        HeldClipboard clipboard(text);
+        HeldClipboard clipboard(text, {offered});
 
         QElapsedTimer clock;
         clock.start();
@@ -370,6 +378,8 @@ private slots:
         QApplication::processEvents();
         QVERIFY2(clock.elapsed() < TimeBound::ms(30000), qPrintable(QString::number(clock.elapsed()) + " ms"));
         QCOMPARE(clipboard.held->reads, 1);
+        if (!dropped && offered.contains(QLatin1String("utf-8")))
+            QCOMPARE(clipboard.held->readTypes, QList<QMetaType>{QMetaType::fromType<QByteArray>()});
         QVERIFY2(f.text().size() <= held && f.text().size() > held - kCharacter.size(),
                  qPrintable(QString::number(f.text().size())));
         QVERIFY(text.startsWith(f.text()));
