@@ -242,5 +242,7 @@ int main(int argc, char **argv)
         print("Print", "... into the folder (typed)", chooser, home->path());
     }
     w.close();
+    // A million files are not left behind.
+    QDir(big).removeRecursively();
     return 0;
 }
