@@ -6,6 +6,7 @@
 #include <optional>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractProxyModel>
 #include <QComboBox>
 #include <QCompleter>
@@ -261,6 +262,9 @@ void acceptChosen(QFileDialog *dialog)
 {
     QLineEdit *name = nameField(dialog);
     const QString typed = name ? name->text() : QString();
+    // What the name completes to is no more of use, and would cover what is said below.
+    if (name && name->completer())
+        name->completer()->popup()->hide();
     const QStringList files = dialog->selectedFiles();
     // ".." goes up, to a folder the dialog has been through; an empty choice does nothing.
     // (QFileDialog's accept is protected, QDialog's, which it overrides, is not.)
