@@ -8,6 +8,7 @@
 #include <optional>
 #include <thread>
 
+#include <QList>
 #include <QMetaObject>
 #include <QObject>
 
@@ -35,6 +36,34 @@ public:
         std::unique_lock<std::mutex> held(shared->lock);
         shared->done.wait_for(held, bound, [&] { return shared->answer.has_value(); });
         return shared->answer;
+    }
+
+    // work's answer for each item, asked one after another on one thread, and none for those not
+    // answered when bound passed.
+    template <class T, class R>
+    static QList<std::optional<R>> eachWithin(std::chrono::milliseconds bound, const QList<T> &items,
+                                              std::function<R(const T &)> work)
+    {
+        struct Shared {
+            std::mutex lock;
+            std::condition_variable done;
+            QList<std::optional<R>> answers;
+            qsizetype answered = 0;
+        };
+        auto shared = std::make_shared<Shared>();
+        shared->answers.resize(items.size());
+        std::thread([shared, items, work = std::move(work)] {
+            for (qsizetype i = 0; i < items.size(); ++i) {
+                R answer = work(items.at(i));
+                const std::lock_guard<std::mutex> held(shared->lock);
+                shared->answers[i] = std::move(answer);
+                ++shared->answered;
+                shared->done.notify_all();
+            }
+        }).detach();
+        std::unique_lock<std::mutex> held(shared->lock);
+        shared->done.wait_for(held, bound, [&] { return shared->answered == items.size(); });
+        return shared->answers;
     }
 
     // Runs work on a thread of its own and hands its answer to done on receiver's thread, unless the

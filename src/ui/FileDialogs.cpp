@@ -108,13 +108,6 @@ std::function<void(const QString &)> &beforeLookHeld()
     return held;
 }
 
-// The stand-in of tests, if any, as it is now: a look takes it along to its thread.
-std::function<void(const QString &)> beforeLook()
-{
-    const std::lock_guard<std::mutex> held(beforeLookLock());
-    return beforeLookHeld();
-}
-
 bool holdsMany(const QString &folder)
 {
     return FileDialogs::firstNames(folder, FileDialogs::kQuickEntries + 1).size() > FileDialogs::kQuickEntries;
@@ -124,9 +117,8 @@ bool holdsMany(const QString &folder)
 // it did not answer within kLookBound.
 std::optional<int> entriesOf(const QString &path)
 {
-    return OffThread::within<int>(FileDialogs::kLookBound, [path, before = beforeLook()] {
-        if (before)
-            before(path);
+    return OffThread::within<int>(FileDialogs::kLookBound, [path] {
+        FileDialogs::beforeLook(path);
         if (!QFileInfo(path).isDir())
             return -1;
         return int(FileDialogs::firstNames(path, FileDialogs::kQuickEntries + 1).size());
@@ -190,9 +182,8 @@ Place climb(const QString &wanted, bool folderWanted)
 Place placeFor(const QString &wanted, bool folderWanted)
 {
     const std::optional<Place> looked = OffThread::within<Place>(
-        FileDialogs::kLookBound, [wanted, folderWanted, before = beforeLook()] {
-            if (before)
-                before(wanted);
+        FileDialogs::kLookBound, [wanted, folderWanted] {
+            FileDialogs::beforeLook(wanted);
             return climb(wanted, folderWanted);
         });
     if (looked)
@@ -448,6 +439,17 @@ void FileDialogs::setBeforeLook(std::function<void(const QString &)> look)
 {
     const std::lock_guard<std::mutex> held(beforeLookLock());
     beforeLookHeld() = std::move(look);
+}
+
+void FileDialogs::beforeLook(const QString &path)
+{
+    std::function<void(const QString &)> standIn;
+    {
+        const std::lock_guard<std::mutex> held(beforeLookLock());
+        standIn = beforeLookHeld();
+    }
+    if (standIn)
+        standIn(path);
 }
 
 QFileDialog *FileDialogs::make(QWidget *parent, const QString &folder, const QStringList &nameFilters)

@@ -57,4 +57,6 @@ public:
     // Tests stand in for a file system that does not answer: called on the looking thread before each
     // look at path (nothing to end the stand-in).
     static void setBeforeLook(std::function<void(const QString &path)> beforeLook);
+    // Called by each look off the window's thread (a dialog's, the recent list's) before it looks at path.
+    static void beforeLook(const QString &path);
 };
