@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QApplication>
 #include <QCompleter>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -292,6 +293,7 @@ private slots:
     {
         QTest::addColumn<QString>("door");
         QTest::newRow("its path typed, Return") << QStringLiteral("name");
+        QTest::newRow("its path typed, the accept button") << QStringLiteral("button");
         QTest::newRow("its row in the list") << QStringLiteral("row");
         QTest::newRow("a side bar place") << QStringLiteral("side bar");
     }
@@ -303,12 +305,15 @@ private slots:
             if (door == QLatin1String("row"))
                 dialog->setDirectory(QFileInfo(folder).path());
             const QString before = dialog->directory().absolutePath();
-            if (door == QLatin1String("name")) {
+            if (door == QLatin1String("name") || door == QLatin1String("button")) {
                 // As the user types it: the dialog selects what the field names, in place of the last.
                 auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
                 name->setFocus();
                 name->setText(folder);
-                QTest::keyClick(name, Qt::Key_Return);
+                if (door == QLatin1String("name"))
+                    QTest::keyClick(name, Qt::Key_Return);
+                else
+                    dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->buttons().value(0)->click();
             } else if (door == QLatin1String("row")) {
                 auto *list = dialog->findChild<QListView *>(QStringLiteral("listView"));
                 const auto *model = qobject_cast<const QFileSystemModel *>(list->model());
