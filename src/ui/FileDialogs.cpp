@@ -146,7 +146,8 @@ struct Place {
 };
 
 // wanted: a folder (folderWanted), or a proposed file in its folder. On a looking thread: the nearest
-// folder at or above it that lists quickly.
+// folder at or above it that lists quickly (what is said of it is left to the window's thread, which
+// holds the texts).
 Place climb(const QString &wanted, bool folderWanted)
 {
     Place place;
@@ -170,7 +171,6 @@ Place climb(const QString &wanted, bool folderWanted)
     place.folder = dir.absolutePath();
     place.select = name;
     if (!place.passedOver.isEmpty()) {
-        place.said = tooLarge(place.passedOver, place.folder);
         // A proposed name goes on after the large folder's, which the user then only confirms.
         place.select = name.isEmpty() ? place.passedOver
                                        : dir.relativeFilePath(QDir(place.passedOver).filePath(name));
@@ -186,8 +186,12 @@ Place placeFor(const QString &wanted, bool folderWanted)
             FileDialogs::beforeLook(wanted);
             return climb(wanted, folderWanted);
         });
-    if (looked)
-        return *looked;
+    if (looked) {
+        Place place = *looked;
+        if (!place.passedOver.isEmpty())
+            place.said = tooLarge(place.passedOver, place.folder);
+        return place;
+    }
     Place place;
     place.folder = documentsFolder();
     place.said = kStatus::kStatusFolderNotAnswered().arg(wanted, place.folder);
