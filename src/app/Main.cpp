@@ -446,8 +446,10 @@ void Main::Prefs_Load()
             SetDefaultRules();
             return Default_Rules_Temp;
         });
-        for (const QString &file : result.recentDocuments)
-            Interface_UpdateRecentItemMenu(file);
+        // Looked at off the window's thread: one on a network mount whose server stopped holds no start.
+        RecentMenuItem.addKept(result.recentDocuments);
+        if (RecentMenuItem.size() > 0)
+            Menu().refresh();
         if (result.needsRewrite)
             Prefs_Save();
         // Saving is held back silently from here on; without a word the user would lose every change.

@@ -6,6 +6,7 @@
 
 #include "export/PrinterSettingsText.h"
 #include "printing/PageLayoutText.h"
+#include "ui/FileDialogs.h"
 
 namespace {
 PrintJob::Dialogs platformDialogs()
@@ -18,6 +19,8 @@ PrintJob::Dialogs platformDialogs()
     d.print = [](QPrinter &printer) {
         QPrintDialog dialog(&printer, nullptr);
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+        // Its Output file field and its "..." are Qt's own file parts.
+        FileDialogs::guard(&dialog);
         return dialog.exec() == QDialog::Accepted;
     };
     return d;

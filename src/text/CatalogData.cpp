@@ -258,6 +258,8 @@ const Entry kEntries[] = {
     {"kStatus.kStatusClipboardNotAnswered", u"The program that holds the clipboard did not answer: nothing was pasted."},
     {"kStatus.kStatusDropNotAnswered", u"The program the drag came from did not answer: nothing was dropped."},
     {"kStatus.kStatusTextCutToField", u"The text is longer than the field takes: only its start was put in."},
+    {"kStatus.kStatusFolderTooLarge", u"\u201c%1\u201d holds more than %2 entries: it is not listed here. Type the name of a file in it after \u201c%1/\u201d."},
+    {"kStatus.kStatusFolderNotAnswered", u"\u201c%1\u201d did not answer (a network folder whose server stopped?): the dialog shows %2 instead."},
     {"kStatus.kStatusExtractingBouncesFromDrop", u"Extracting the bounces e-mail addresses from the dropped text..."},
     {"kStatus.kStatusScheduledConnectionEvery", u"Scheduled connection every %1 minute(s)..."},
     {"kStatus.kStatusNextConnectionIn", u"Next connection in %1 minute(s)..."},

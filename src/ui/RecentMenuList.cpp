@@ -2,6 +2,9 @@
 
 #include <QFileInfo>
 
+#include "base/OffThread.h"
+#include "ui/FileDialogs.h"
+
 #include "ui/Menu.h"
 #include "ui/Pictures.h"
 #include "ui/cRecentMenuItem.h"
@@ -28,12 +31,33 @@ bool RecentMenuList::add(const QString &filePath)
     const QString reference = referenceFor(filePath);
     if (reference.isEmpty() || !QFileInfo(reference).isFile())
         return false;
+    place(reference, captionFor(filePath));
+    return true;
+}
 
-    // Same file: the canonical paths are equal (case-sensitive where the file system is).
+void RecentMenuList::addKept(const QStringList &references)
+{
+    const QList<std::optional<QString>> looked = OffThread::eachWithin<QString, QString>(
+        FileDialogs::kLookBound, references, [](const QString &kept) {
+            FileDialogs::beforeLook(kept);
+            const QString reference = referenceFor(kept);
+            return !reference.isEmpty() && QFileInfo(reference).isFile() ? reference : QString();
+        });
+    for (qsizetype i = 0; i < references.size(); ++i) {
+        const QString reference = looked.at(i) ? *looked.at(i) : references.at(i);
+        if (!reference.isEmpty())
+            place(reference, captionFor(reference));
+    }
+}
+
+void RecentMenuList::place(const QString &reference, const QString &caption)
+{
+    // Same file: the canonical paths are equal (case-sensitive where the file system is). Each entry's
+    // tag is one already.
     for (cRecentMenuItem *entry : std::as_const(m_items)) {
         if (entry->tag().isEmpty())
             continue;
-        if (referenceFor(entry->tag()) == reference) {
+        if (entry->tag() == reference) {
             entry->setVisible(false);
             entry->close();
             break;
@@ -45,7 +69,7 @@ bool RecentMenuList::add(const QString &filePath)
     if (const Picture *icon = Icon_Menu_TextFile())
         entry->setIcon(icon->icon);
     entry->setAutoEnable(true);
-    entry->setText(captionFor(filePath));
+    entry->setText(caption);
     entry->setTag(reference);
     Menu().insertItem(QStringLiteral("FileMenuRecentDocuments"), 0, entry);
 
@@ -55,7 +79,6 @@ bool RecentMenuList::add(const QString &filePath)
         last->close();
         delete last;
     }
-    return true;
 }
 
 void RecentMenuList::clear()

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class cRecentMenuItem;
 
@@ -23,6 +24,10 @@ public:
     // Puts the document at the top of the list and of the Open Recent submenu. Returns false, changing
     // nothing, when the path is empty or no file exists there.
     bool add(const QString &filePath);
+    // The entries kept from an earlier run, oldest first, each looked at as add does but off the
+    // window's thread and all within FileDialogs::kLookBound: one that does not answer in time (on a
+    // network mount whose server stopped) stays as it was kept; one that is gone is dropped.
+    void addKept(const QStringList &references);
     // Hides, closes and drops every entry, hidden ones included.
     void clear();
 
@@ -32,5 +37,8 @@ public:
     static QString referenceFor(const QString &filePath);
 
 private:
+    // Puts an entry of a file looked at (its reference) at the top, in place of one of the same file.
+    void place(const QString &reference, const QString &caption);
+
     QList<cRecentMenuItem *> m_items;
 };

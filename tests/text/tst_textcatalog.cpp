@@ -25,7 +25,7 @@ private slots:
             {"GenericErrors", 13 + 2 + 4 + 6}, {"kisnotequalto", 4}, {"GenericStrings", 29}, {"StandardMenus", 27 + 1},
             {"GenericMenus", 8},   {"GenericStatus", 4}, {"kStandardButtons", 33}, {"GenericLabels", 2},
             {"kGenericAlerts", 4}, {"Dates", 4},        {"kCheckForUpdates", 16}, {"Multilingua", 68 + 1},
-            {"Version", 3},        {"kMenus", 2},       {"kErrors", 6},           {"kStatus", 26 + 13},
+            {"Version", 3},        {"kMenus", 2},       {"kErrors", 6},           {"kStatus", 26 + 15},
             {"kAlerts", 6},        {"kHelp", 1},        {"kErrors_ESMTP_Short", 97},
             // Our own: a launch that finds the program running, or places it cannot use.
             {"kLaunch", 18},
@@ -42,8 +42,8 @@ private slots:
 
     void totals()
     {
-        QCOMPARE(TextCatalog::keys().size(), 256 + 97 + 2 + 4 + 6 + 13 + 1 + 1 + 18);
-        QCOMPARE(QSet<QString>(TextCatalog::keys().cbegin(), TextCatalog::keys().cend()).size(), 256 + 97 + 2 + 4 + 6 + 13 + 1 + 1 + 18);
+        QCOMPARE(TextCatalog::keys().size(), 256 + 97 + 2 + 4 + 6 + 15 + 1 + 1 + 18);
+        QCOMPARE(QSet<QString>(TextCatalog::keys().cbegin(), TextCatalog::keys().cend()).size(), 256 + 97 + 2 + 4 + 6 + 15 + 1 + 1 + 18);
         for (const QString &k : TextCatalog::keys())
             QVERIFY2(!TextCatalog::text(k).isEmpty(), qPrintable(k));
     }

@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -12,6 +13,7 @@
 #include "text/CatalogKeys.h"
 #include "ui/Alerts.h"
 #include "ui/AppLink.h"
+#include "ui/FileDialogs.h"
 #include "ui/Menu.h"
 #include "ui/MenuAccessors.h"
 #include "ui/RecentMenuList.h"
@@ -46,6 +48,7 @@ private slots:
     void windowEntriesFollowTheTemplate();
     void windowEntryBringsItsWindowForward();
     void recentAdd();
+    void recentKeptOfAnEarlierRun();
     void recentCap();
     void recentClear();
     void recentEntryNamedClearMenuOpens();
@@ -432,6 +435,31 @@ void TestMenu::recentAdd()
         return s;
     }();
     QCOMPARE(shown, QStringList({"Spring list", "a", "plain name.txt", "None", "", "Clear Menu"}));
+    m_recent.clear();
+}
+
+// The entries kept from an earlier run are looked at off the window's thread: one in a folder that does
+// not answer (a network mount whose server stopped) holds no start and stays as kept; a gone one is dropped.
+void TestMenu::recentKeptOfAnEarlierRun()
+{
+    const QString here = TestFiles::write(m_dir.filePath("here.qrv"));
+    QVERIFY(QDir().mkpath(m_dir.filePath("Network")));
+    const QString away = TestFiles::write(m_dir.filePath("Network/away.qrv"));
+    const QString gone = m_dir.filePath("gone.qrv");
+    const auto gate = std::make_shared<QSemaphore>();
+    FileDialogs::setBeforeLook([gate, away](const QString &path) {
+        if (path == away) {
+            gate->acquire();
+            gate->release();
+        }
+    });
+    m_recent.addKept({QFileInfo(here).canonicalFilePath(), gone, away});
+    FileDialogs::setBeforeLook({});
+    gate->release();
+    QCOMPARE(m_recent.size(), 2);
+    QCOMPARE(m_recent.items().at(0)->tag(), away);
+    QCOMPARE(m_recent.items().at(0)->text(), QString("away"));
+    QCOMPARE(m_recent.items().at(1)->tag(), QFileInfo(here).canonicalFilePath());
     m_recent.clear();
 }
 
