@@ -134,8 +134,9 @@ private:
     // be made); or something not this user's own in its place.
     enum class LockTry { Taken, Held, Missing, Unusable };
     QString lockPath() const;
-    // make: a missing lock file is made. Taken, the beacon is held too.
-    LockTry tryLock(bool make);
+    // make: a missing lock file is made, held before it is seen. take: false, a lock file found is not
+    // taken but counted Held (this user's program holds the beacon). Taken, the beacon is held too.
+    LockTry tryLock(bool make, bool take = true);
     void holdBeacon();
     void listen();
     void attempt();

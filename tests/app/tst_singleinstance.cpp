@@ -24,6 +24,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "app/LaunchMessage.h"
 #include "app/ProgramBeacon.h"
@@ -606,23 +607,77 @@ private slots:
         QVERIFY2(!free, "no program holds the lock at its path");
     }
 
+    // The settings folder goes again and again while a launch that does not see the program's mark
+    // (from another session) tries the lock without pause: the lock the program makes again is held
+    // before anyone can find it, so no launch ever takes it, and each later launch hands over.
+    void lockMadeAgainIsNeverFoundFree()
+    {
+        const QString config = freshFolder(QStringLiteral("config"));
+        const QString settings = config + QStringLiteral("/Tellisk");
+        const QString folder = usedRunFolder(settings + QStringLiteral("/Quorvane-run"));
+        const QByteArray lock = QFile::encodeName(folder + QStringLiteral("/lock"));
+        ProgramOnThread first(folder, config);
+        QCOMPARE(first.role, Outcome::First);
+        std::atomic<bool> done = false;
+        std::atomic<int> taken = 0;
+        // A launch's try, as it opens and locks the lock it finds.
+        std::thread polling([&] {
+            while (!done) {
+                const int fd = ::open(lock.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+                if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+                    ++taken;
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        });
+        auto stop = qScopeGuard([&] {
+            done = true;
+            polling.join();
+        });
+        const QString socket = folder + QStringLiteral("/socket");
+        constexpr int kRounds = 25;
+        for (int round = 0; round < kRounds; ++round) {
+            QVERIFY(QDir(settings).removeRecursively());
+            // A program whose lock was taken first no longer listens at the path.
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket) || taken > 0, 30000);
+            QCOMPARE(taken.load(), 0);
+            QCOMPARE(launch(folder, {QStringLiteral("/home/u/%1.qrv").arg(round)}), Outcome::HandedOver);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(first.received.size(), kRounds, 30000);
+    }
+
     // The running program is stopped (SIGSTOP, as a debugger or a frozen desktop does) while its settings
     // folder goes and a launch comes: the launch finds no lock, yet waits for the program as long as
     // it is stopped, and hands over once it goes on; if it ends instead, the launch runs in its place.
-    // Never are there two programs.
+    // Never are there two programs. The program has a runtime folder; the launch may come from a
+    // session without one (su -, ssh, cron).
     void stoppedProgramWhileItsFolderGoes_data()
     {
         QTest::addColumn<bool>("goesOn");
-        QTest::newRow("then goes on") << true;
-        QTest::newRow("then is killed") << false;
+        QTest::addColumn<bool>("launchHasRuntime");
+        QTest::newRow("then goes on") << true << true;
+        QTest::newRow("then is killed") << false << true;
+        QTest::newRow("then goes on, the launch without a runtime folder") << true << false;
     }
 
     void stoppedProgramWhileItsFolderGoes()
     {
         QFETCH(bool, goesOn);
+        QFETCH(bool, launchHasRuntime);
         const QString config = freshFolder(QStringLiteral("config"));
         const QString settings = config + QStringLiteral("/Tellisk");
         const QString folder = usedRunFolder(settings + QStringLiteral("/Quorvane-run"));
+        QTemporaryDir runtime;
+        QTemporaryDir temp;
+        QVERIFY(::chmod(QFile::encodeName(runtime.path()).constData(), 0700) == 0);
+        const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray savedTemp = qgetenv("TMPDIR");
+        auto restore = qScopeGuard([&] {
+            for (const auto &[name, value] : {std::pair{"XDG_RUNTIME_DIR", savedRuntime}, std::pair{"TMPDIR", savedTemp}})
+                value.isNull() ? qunsetenv(name) : qputenv(name, value);
+        });
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
         QProcess program;
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--running-program"), folder, config});
@@ -640,6 +695,8 @@ private slots:
         QCOMPARE(::kill(pid, SIGSTOP), 0);
         QVERIFY(QDir(settings).removeRecursively());
 
+        if (!launchHasRuntime)
+            qunsetenv("XDG_RUNTIME_DIR");
         SingleInstance later(folder, config);
         QSignalSpy finished(&later, &SingleInstance::finished);
         QCOMPARE(later.start({"/home/u/later.qrv"}), Outcome::Pending);
@@ -720,8 +777,8 @@ private slots:
         QVERIFY(ProgramBeacon::heldByThisUser(folder));
     }
 
-    // The user tidies the mark of the running program away, or the folder it lies in (without a
-    // runtime folder, a folder of the user's own in the temporary folder): it is made again.
+    // The user tidies the mark of the running program away, or the folder it lies in (a folder of the
+    // user's own in the temporary folder): it is made again.
     void markIsMadeAgain_data()
     {
         QTest::addColumn<bool>("wholeFolder");
@@ -739,15 +796,12 @@ private slots:
             for (const auto &[name, value] : {std::pair{"XDG_RUNTIME_DIR", runtime}, std::pair{"TMPDIR", saved}})
                 value.isNull() ? qunsetenv(name) : qputenv(name, value);
         });
-        if (wholeFolder) {
-            qunsetenv("XDG_RUNTIME_DIR");
-            qputenv("TMPDIR", QFile::encodeName(temp.path()));
-        }
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
         const QString folder = freshFolder();
         SingleInstance program(folder);
         QCOMPARE(program.start({}), Outcome::First);
         const QString place = ProgramBeacon::place();
-        QVERIFY(place.startsWith(wholeFolder ? temp.path() : QString::fromLocal8Bit(runtime)));
+        QVERIFY(place.startsWith(temp.path()));
         QVERIFY(ProgramBeacon::heldByThisUser(folder));
         if (wholeFolder)
             QVERIFY(QDir(place).removeRecursively());
