@@ -17,6 +17,8 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/file.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -91,6 +93,18 @@ QString usedRunFolder(const QString &folder)
         qFatal("cannot make the folder");
     TestFiles::write(folder + QStringLiteral("/lock"));
     return folder;
+}
+
+// The variables named are put back as they were once the guard returned ends.
+auto environmentKept(std::initializer_list<const char *> names)
+{
+    QList<std::pair<const char *, QByteArray>> saved;
+    for (const char *name : names)
+        saved.append({name, qgetenv(name)});
+    return qScopeGuard([saved] {
+        for (const auto &[name, value] : saved)
+            value.isNull() ? qunsetenv(name) : qputenv(name, value);
+    });
 }
 
 // A later launch in this thread, to its end.
@@ -620,15 +634,26 @@ private slots:
         QCOMPARE(first.role, Outcome::First);
         std::atomic<bool> done = false;
         std::atomic<int> taken = 0;
-        // A launch's try, as it opens and locks the lock it finds.
+        // A launch's try, as it opens and locks the lock it finds, made again the moment anything
+        // appears on the way to the lock: woken then, it comes before the program even on a busy core.
         std::thread polling([&] {
+            const int changes = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+            const QList<QByteArray> way{QFile::encodeName(config), QFile::encodeName(settings), QFile::encodeName(folder)};
             while (!done) {
+                for (const QByteArray &at : way)
+                    ::inotify_add_watch(changes, at.constData(), IN_CREATE | IN_MOVED_TO);
                 const int fd = ::open(lock.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
                 if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
                     ++taken;
                 if (fd >= 0)
                     ::close(fd);
+                pollfd wait{changes, POLLIN, 0};
+                char events[4096];
+                if (::poll(&wait, 1, 10) > 0)
+                    while (::read(changes, events, sizeof events) > 0) {
+                    }
             }
+            ::close(changes);
         });
         auto stop = qScopeGuard([&] {
             done = true;
@@ -670,12 +695,7 @@ private slots:
         QTemporaryDir runtime;
         QTemporaryDir temp;
         QVERIFY(::chmod(QFile::encodeName(runtime.path()).constData(), 0700) == 0);
-        const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
-        const QByteArray savedTemp = qgetenv("TMPDIR");
-        auto restore = qScopeGuard([&] {
-            for (const auto &[name, value] : {std::pair{"XDG_RUNTIME_DIR", savedRuntime}, std::pair{"TMPDIR", savedTemp}})
-                value.isNull() ? qunsetenv(name) : qputenv(name, value);
-        });
+        const auto restore = environmentKept({"XDG_RUNTIME_DIR", "TMPDIR"});
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
         qputenv("TMPDIR", QFile::encodeName(temp.path()));
         QProcess program;
@@ -790,12 +810,7 @@ private slots:
     {
         QFETCH(bool, wholeFolder);
         QTemporaryDir temp;
-        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-        const QByteArray saved = qgetenv("TMPDIR");
-        auto restore = qScopeGuard([&] {
-            for (const auto &[name, value] : {std::pair{"XDG_RUNTIME_DIR", runtime}, std::pair{"TMPDIR", saved}})
-                value.isNull() ? qunsetenv(name) : qputenv(name, value);
-        });
+        const auto restore = environmentKept({"TMPDIR"});
         qputenv("TMPDIR", QFile::encodeName(temp.path()));
         const QString folder = freshFolder();
         SingleInstance program(folder);
