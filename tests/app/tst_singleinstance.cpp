@@ -188,6 +188,16 @@ class TestSingleInstance : public QObject {
     }
 
 private slots:
+    // The marks of the programs the tests run lie in a temporary folder of the test's own, which goes
+    // with whatever a killed program or a test's own socket leaves there.
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        const QString temp = dir.filePath(QStringLiteral("tmp"));
+        QVERIFY(QDir().mkpath(temp));
+        qputenv("TMPDIR", QFile::encodeName(temp));
+    }
+
     void messageReading_data()
     {
         QTest::addColumn<QByteArray>("bytes");
