@@ -49,20 +49,33 @@ QString standIn()
     return QDir(QDir::tempPath()).filePath(QStringLiteral("Quorvane-%1").arg(::geteuid()));
 }
 
-// Where the marks lie; make: the stand-in in the temporary folder is made where it is missing. Where
-// another user has taken the stand-in's name there is no place: a mark that anyone else could hold
-// or fill would let them stop the program or run it twice.
+// Where a program of this user may keep its mark, first the one it keeps it in where that is its own:
+// the stand-in in the temporary folder, which a session without a runtime folder (su -, ssh, cron)
+// names too; the runtime folder, where the environment names one or not.
+QStringList candidates()
+{
+    QStringList places{standIn()};
+    for (const QString &runtime :
+         {qEnvironmentVariable("XDG_RUNTIME_DIR"), QStringLiteral("/run/user/%1").arg(::geteuid())}) {
+        if (QDir::isAbsolutePath(runtime) && !places.contains(QDir::cleanPath(runtime)))
+            places << QDir::cleanPath(runtime);
+    }
+    return places;
+}
+
+// Where the mark is kept; make: the stand-in in the temporary folder is made where it is missing.
+// Where another user has taken the stand-in's name, a runtime folder of this user's own; where there
+// is none either, no place: a mark that anyone else could hold or fill would let them stop the
+// program or run it twice.
 Place findPlace(bool make)
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime)) {
-        if (const int handle = openOwnFolder(runtime); handle >= 0)
-            return {handle, runtime};
+    for (const QString &path : candidates()) {
+        if (make && path == standIn())
+            ::mkdir(QFile::encodeName(path).constData(), 0700);
+        if (const int handle = openOwnFolder(path); handle >= 0)
+            return {handle, path};
     }
-    const QString path = standIn();
-    if (make)
-        ::mkdir(QFile::encodeName(path).constData(), 0700);
-    return {openOwnFolder(path), path};
+    return {};
 }
 
 // The run folder's path as it was when it stood, though it is gone now: its nearest folder that stands
@@ -169,17 +182,21 @@ bool ProgramBeacon::take()
     const Place place = findPlace(true);
     if (place.handle < 0)
         return false;
-    const sockaddr_un address = addressIn(place.handle, m_name);
-    const auto bindTo = [&address](int fd) {
-        return ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
-    };
+    // Listening before it is seen under the mark's name: a launch that looks meanwhile finds nothing
+    // or a listener, never a socket that turns it away as what a crash left does.
+    const QByteArray made = m_name + '.' + QByteArray::number(::getpid());
+    ::unlinkat(place.handle, made.constData(), 0); // an ended process of the same number left it
+    const sockaddr_un address = addressIn(place.handle, made);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    bool bound = fd >= 0 && bindTo(fd);
-    if (!bound && fd >= 0 && errno == EADDRINUSE && look(place.handle, m_name) == Found::Left)
-        bound = ::unlinkat(place.handle, m_name.constData(), 0) == 0 && bindTo(fd);
     struct stat info {};
-    if (!bound || ::listen(fd, SOMAXCONN) != 0
-        || ::fstatat(place.handle, m_name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    const bool listening = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0
+        && ::listen(fd, SOMAXCONN) == 0 && ::fstatat(place.handle, made.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    const auto placeIt = [&] { return ::linkat(place.handle, made.constData(), place.handle, m_name.constData(), 0) == 0; };
+    bool placed = listening && placeIt();
+    if (!placed && listening && errno == EEXIST && look(place.handle, m_name) == Found::Left)
+        placed = ::unlinkat(place.handle, m_name.constData(), 0) == 0 && placeIt();
+    ::unlinkat(place.handle, made.constData(), 0);
+    if (!placed) {
         if (fd >= 0)
             ::close(fd);
         ::close(place.handle);
@@ -253,10 +270,16 @@ void ProgramBeacon::release()
 
 bool ProgramBeacon::heldByThisUser(const QString &folder)
 {
-    const Place place = findPlace(false);
-    if (place.handle < 0)
-        return false;
-    const bool held = look(place.handle, nameFor(folder)) == Found::ThisUsers;
-    ::close(place.handle);
-    return held;
+    // Wherever a program of this user may have put it, in whatever session it was started.
+    const QByteArray name = nameFor(folder);
+    for (const QString &path : candidates()) {
+        const int place = openOwnFolder(path);
+        if (place < 0)
+            continue;
+        const bool held = look(place, name) == Found::ThisUsers;
+        ::close(place);
+        if (held)
+            return true;
+    }
+    return false;
 }

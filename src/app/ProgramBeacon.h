@@ -12,13 +12,14 @@ class QSocketNotifier;
 class QTimer;
 
 // A mark that a program runs for a run folder, which the removal of that folder does not take away: a
-// socket listening in a folder of this user alone outside the settings (the runtime folder, else a
-// folder of the user's own in the temporary folder), named after the run folder's path. A stopped or
+// socket listening in a folder of this user alone outside the settings (a folder of the user's own in
+// the temporary folder, else the runtime folder), named after the run folder's path. A launch looks
+// in each of those places, so one from a session without a runtime folder finds it too. A stopped or
 // busy process keeps it listening; one that has ended leaves at most a socket nobody listens at. So a
 // launch that finds the run folder and its lock gone (the settings folder removed) can tell a running
 // program that has not made them again yet from none. No other user can enter that folder, so none
 // can hold the name, fill its queue or look at it. The holder takes and drops the connections of those
-// who look, and makes the mark again when it is removed.
+// who look, and makes the mark again when it is removed; the mark is seen only once it listens.
 class ProgramBeacon {
 public:
     ProgramBeacon();
@@ -33,12 +34,12 @@ public:
     void release();
 
     // A process of this user listens at the mark for folder, or so many look that its queue is full
-    // (only this user's processes reach it).
+    // (only this user's processes reach it), in any place a mark may lie in.
     static bool heldByThisUser(const QString &folder);
 
-    // The folder the marks lie in: $XDG_RUNTIME_DIR where it is a real folder of this user closed to
-    // everyone else, else Quorvane-<uid> in the temporary folder where that is one. The socket's name
-    // in it for folder.
+    // The folder a mark is kept in, among those that are real folders of this user closed to everyone
+    // else: Quorvane-<uid> in the temporary folder, else $XDG_RUNTIME_DIR, else /run/user/<uid>. The
+    // socket's name in it for folder.
     static QString place();
     static QString fileName(const QString &folder);
 

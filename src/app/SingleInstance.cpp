@@ -14,6 +14,8 @@
 #include <utility>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -105,6 +107,33 @@ FolderCheck makeFolders(const QString &path, const QString &within = QString())
     return makePrivateFolder(path);
 }
 
+// A lock file at path that no one finds unheld: made under a name of its own in the same folder, locked,
+// and only then linked into place, so a launch that polls for it cannot take it first. -1 with errno
+// EEXIST where something stands at path already.
+int makeHeldLock(const QByteArray &path)
+{
+    QByteArray made = path + ".XXXXXX";
+    const int lock = ::mkostemp(made.data(), O_CLOEXEC);
+    if (lock < 0)
+        return -1;
+    int error = 0;
+    if (::flock(lock, LOCK_EX | LOCK_NB) != 0)
+        error = errno;
+    else if (::link(made.constData(), path.constData()) != 0)
+        error = errno;
+    // A file system without hard links may still move a name into place without replacing another.
+    if (error == EPERM || error == EOPNOTSUPP) {
+        error = ::renameat2(AT_FDCWD, made.constData(), AT_FDCWD, path.constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+    }
+    ::unlink(made.constData());
+    if (error != 0) {
+        ::close(lock);
+        errno = error;
+        return -1;
+    }
+    return lock;
+}
+
 // folder and the folders above it up to the one base lies in; folder alone when base is empty or not
 // above it.
 QStringList foldersUpTo(const QString &folder, const QString &base)
@@ -178,7 +207,7 @@ QString SingleInstance::lockPath() const
     return QDir(m_folder).filePath(QStringLiteral("lock"));
 }
 
-SingleInstance::LockTry SingleInstance::tryLock(bool make)
+SingleInstance::LockTry SingleInstance::tryLock(bool make, bool take)
 {
     // A waiting launch's handle may be of a lock file removed since (the settings folder went): the
     // running program has let that one go for the lock it made again.
@@ -188,9 +217,20 @@ SingleInstance::LockTry SingleInstance::tryLock(bool make)
     }
     if (m_lock < 0) {
         const QByteArray name = QFile::encodeName(lockPath());
+        if (make) {
+            // Seen by others only once it is held. Where another was put there first, that one is tried.
+            if (const int made = makeHeldLock(name); made >= 0) {
+                m_lock = made;
+                m_holdsLock = true;
+                holdBeacon();
+                return LockTry::Taken;
+            }
+            if (errno != EEXIST)
+                return errno == ENOENT ? LockTry::Missing : LockTry::Unusable;
+        }
         // Not inherited: a program this one starts must not keep the lock after it ends. Nothing in
         // its place (a FIFO) is waited on.
-        m_lock = ::open(name.constData(), O_RDWR | (make ? O_CREAT : 0) | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+        m_lock = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (m_lock < 0)
             return errno == ENOENT ? LockTry::Missing : LockTry::Unusable;
         // Another user's lock is not this user's program.
@@ -201,6 +241,10 @@ SingleInstance::LockTry SingleInstance::tryLock(bool make)
             return LockTry::Unusable;
         }
     }
+    // This user's program at the beacon holds the lock, or is about to make it again: whatever lock
+    // file stands here is left to it.
+    if (!take)
+        return LockTry::Held;
     m_holdsLock = ::flock(m_lock, LOCK_EX | LOCK_NB) == 0;
     if (!m_holdsLock)
         return LockTry::Held;
@@ -239,7 +283,7 @@ SingleInstance::Outcome SingleInstance::start(const QStringList &files)
         }
         return Outcome::First; // no folder can be made here: there are no preferences to share either
     }
-    switch (tryLock(false)) {
+    switch (tryLock(false, !ProgramBeacon::heldByThisUser(m_folder))) {
     case LockTry::Taken:
         listen();
         return Outcome::First;
@@ -284,12 +328,13 @@ void SingleInstance::attempt()
 {
     if (!m_pending)
         return;
-    // The lock is made here only where no program holds the beacon: one whose folder went holds it still.
-    const bool make = m_lockAwaited.isValid() && m_lockAwaited.elapsed() >= kTakeOverAfter
-        && !ProgramBeacon::heldByThisUser(m_folder);
+    // The lock is made or taken here only where no program holds the beacon: one whose folder went
+    // holds it still, and makes its lock again.
+    const bool alive = ProgramBeacon::heldByThisUser(m_folder);
+    const bool make = !alive && m_lockAwaited.isValid() && m_lockAwaited.elapsed() >= kTakeOverAfter;
     if (make)
         makeFolders(m_folder); // removed again meanwhile; what cannot be made shows in the lock's try
-    switch (tryLock(make)) {
+    switch (tryLock(make, !alive)) {
     case LockTry::Taken:
         // The running program has ended meanwhile, or there is none.
         listen();

@@ -21,9 +21,12 @@ class QTimer;
 // The program holds a lock for its whole life (the kernel frees it when the process ends, however it
 // ends) and listens on a local socket beside it, in a folder that only its user can reach; it holds a
 // ProgramBeacon for the folder too, which outlives the folder's removal. A later launch that finds the
-// lock held hands its documents to that program and ends. It waits as long as the program is busy (or
-// stopped, or still starting); it never runs beside a program that holds the lock or the beacon, and
-// where the folder, the lock or the socket's place cannot be trusted it says so instead of running.
+// lock held hands its documents to that program and ends. A lock file is made under a name of its own
+// and linked into place once it is held, so no launch finds one free that a program is taking; nor does
+// a launch take a lock while a program of its user holds the beacon. It waits as long as the program
+// is busy (or stopped, or still starting); it never runs beside a program that holds the lock or the
+// beacon, and where the folder, the lock or the socket's place cannot be trusted it says so instead of
+// running.
 // The program listens again when its server stops (a connection it could not accept) or its socket
 // goes, makes its folder (with the folders above it) and lock again when they go, and holds only so
 // many connections at once.
@@ -134,8 +137,9 @@ private:
     // be made); or something not this user's own in its place.
     enum class LockTry { Taken, Held, Missing, Unusable };
     QString lockPath() const;
-    // make: a missing lock file is made. Taken, the beacon is held too.
-    LockTry tryLock(bool make);
+    // make: a missing lock file is made, held before it is seen. take: false, a lock file found is not
+    // taken but counted Held (this user's program holds the beacon). Taken, the beacon is held too.
+    LockTry tryLock(bool make, bool take = true);
     void holdBeacon();
     void listen();
     void attempt();

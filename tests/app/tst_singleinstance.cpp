@@ -17,6 +17,8 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/file.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -24,6 +26,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "app/LaunchMessage.h"
 #include "app/ProgramBeacon.h"
@@ -90,6 +93,18 @@ QString usedRunFolder(const QString &folder)
         qFatal("cannot make the folder");
     TestFiles::write(folder + QStringLiteral("/lock"));
     return folder;
+}
+
+// The variables named are put back as they were once the guard returned ends.
+auto environmentKept(std::initializer_list<const char *> names)
+{
+    QList<std::pair<const char *, QByteArray>> saved;
+    for (const char *name : names)
+        saved.append({name, qgetenv(name)});
+    return qScopeGuard([saved] {
+        for (const auto &[name, value] : saved)
+            value.isNull() ? qunsetenv(name) : qputenv(name, value);
+    });
 }
 
 // A later launch in this thread, to its end.
@@ -173,6 +188,16 @@ class TestSingleInstance : public QObject {
     }
 
 private slots:
+    // The marks of the programs the tests run lie in a temporary folder of the test's own, which goes
+    // with whatever a killed program or a test's own socket leaves there.
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        const QString temp = dir.filePath(QStringLiteral("tmp"));
+        QVERIFY(QDir().mkpath(temp));
+        qputenv("TMPDIR", QFile::encodeName(temp));
+    }
+
     void messageReading_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -606,23 +631,83 @@ private slots:
         QVERIFY2(!free, "no program holds the lock at its path");
     }
 
+    // The settings folder goes again and again while a launch that does not see the program's mark
+    // (from another session) tries the lock without pause: the lock the program makes again is held
+    // before anyone can find it, so no launch ever takes it, and each later launch hands over.
+    void lockMadeAgainIsNeverFoundFree()
+    {
+        const QString config = freshFolder(QStringLiteral("config"));
+        const QString settings = config + QStringLiteral("/Tellisk");
+        const QString folder = usedRunFolder(settings + QStringLiteral("/Quorvane-run"));
+        const QByteArray lock = QFile::encodeName(folder + QStringLiteral("/lock"));
+        ProgramOnThread first(folder, config);
+        QCOMPARE(first.role, Outcome::First);
+        std::atomic<bool> done = false;
+        std::atomic<int> taken = 0;
+        // A launch's try, as it opens and locks the lock it finds, made again the moment anything
+        // appears on the way to the lock: woken then, it comes before the program even on a busy core.
+        std::thread polling([&] {
+            const int changes = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+            const QList<QByteArray> way{QFile::encodeName(config), QFile::encodeName(settings), QFile::encodeName(folder)};
+            while (!done) {
+                for (const QByteArray &at : way)
+                    ::inotify_add_watch(changes, at.constData(), IN_CREATE | IN_MOVED_TO);
+                const int fd = ::open(lock.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+                if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+                    ++taken;
+                if (fd >= 0)
+                    ::close(fd);
+                pollfd wait{changes, POLLIN, 0};
+                char events[4096];
+                if (::poll(&wait, 1, 10) > 0)
+                    while (::read(changes, events, sizeof events) > 0) {
+                    }
+            }
+            ::close(changes);
+        });
+        auto stop = qScopeGuard([&] {
+            done = true;
+            polling.join();
+        });
+        const QString socket = folder + QStringLiteral("/socket");
+        constexpr int kRounds = 25;
+        for (int round = 0; round < kRounds; ++round) {
+            QVERIFY(QDir(settings).removeRecursively());
+            // A program whose lock was taken first no longer listens at the path.
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket) || taken > 0, 30000);
+            QCOMPARE(taken.load(), 0);
+            QCOMPARE(launch(folder, {QStringLiteral("/home/u/%1.qrv").arg(round)}), Outcome::HandedOver);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(first.received.size(), kRounds, 30000);
+    }
+
     // The running program is stopped (SIGSTOP, as a debugger or a frozen desktop does) while its settings
     // folder goes and a launch comes: the launch finds no lock, yet waits for the program as long as
     // it is stopped, and hands over once it goes on; if it ends instead, the launch runs in its place.
-    // Never are there two programs.
+    // Never are there two programs. The program has a runtime folder; the launch may come from a
+    // session without one (su -, ssh, cron).
     void stoppedProgramWhileItsFolderGoes_data()
     {
         QTest::addColumn<bool>("goesOn");
-        QTest::newRow("then goes on") << true;
-        QTest::newRow("then is killed") << false;
+        QTest::addColumn<bool>("launchHasRuntime");
+        QTest::newRow("then goes on") << true << true;
+        QTest::newRow("then is killed") << false << true;
+        QTest::newRow("then goes on, the launch without a runtime folder") << true << false;
     }
 
     void stoppedProgramWhileItsFolderGoes()
     {
         QFETCH(bool, goesOn);
+        QFETCH(bool, launchHasRuntime);
         const QString config = freshFolder(QStringLiteral("config"));
         const QString settings = config + QStringLiteral("/Tellisk");
         const QString folder = usedRunFolder(settings + QStringLiteral("/Quorvane-run"));
+        QTemporaryDir runtime;
+        QTemporaryDir temp;
+        QVERIFY(::chmod(QFile::encodeName(runtime.path()).constData(), 0700) == 0);
+        const auto restore = environmentKept({"XDG_RUNTIME_DIR", "TMPDIR"});
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
         QProcess program;
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--running-program"), folder, config});
@@ -640,6 +725,8 @@ private slots:
         QCOMPARE(::kill(pid, SIGSTOP), 0);
         QVERIFY(QDir(settings).removeRecursively());
 
+        if (!launchHasRuntime)
+            qunsetenv("XDG_RUNTIME_DIR");
         SingleInstance later(folder, config);
         QSignalSpy finished(&later, &SingleInstance::finished);
         QCOMPARE(later.start({"/home/u/later.qrv"}), Outcome::Pending);
@@ -720,8 +807,8 @@ private slots:
         QVERIFY(ProgramBeacon::heldByThisUser(folder));
     }
 
-    // The user tidies the mark of the running program away, or the folder it lies in (without a
-    // runtime folder, a folder of the user's own in the temporary folder): it is made again.
+    // The user tidies the mark of the running program away, or the folder it lies in (a folder of the
+    // user's own in the temporary folder): it is made again.
     void markIsMadeAgain_data()
     {
         QTest::addColumn<bool>("wholeFolder");
@@ -733,21 +820,13 @@ private slots:
     {
         QFETCH(bool, wholeFolder);
         QTemporaryDir temp;
-        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-        const QByteArray saved = qgetenv("TMPDIR");
-        auto restore = qScopeGuard([&] {
-            for (const auto &[name, value] : {std::pair{"XDG_RUNTIME_DIR", runtime}, std::pair{"TMPDIR", saved}})
-                value.isNull() ? qunsetenv(name) : qputenv(name, value);
-        });
-        if (wholeFolder) {
-            qunsetenv("XDG_RUNTIME_DIR");
-            qputenv("TMPDIR", QFile::encodeName(temp.path()));
-        }
+        const auto restore = environmentKept({"TMPDIR"});
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
         const QString folder = freshFolder();
         SingleInstance program(folder);
         QCOMPARE(program.start({}), Outcome::First);
         const QString place = ProgramBeacon::place();
-        QVERIFY(place.startsWith(wholeFolder ? temp.path() : QString::fromLocal8Bit(runtime)));
+        QVERIFY(place.startsWith(temp.path()));
         QVERIFY(ProgramBeacon::heldByThisUser(folder));
         if (wholeFolder)
             QVERIFY(QDir(place).removeRecursively());
