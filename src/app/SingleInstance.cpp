@@ -343,6 +343,9 @@ void SingleInstance::attempt()
     case LockTry::Missing:
         if (!m_lockAwaited.isValid())
             m_lockAwaited.start();
+        // No program holds a lock meanwhile: the time one is given to listen counts from the lock it
+        // makes again, not from a silence heard before its folder went.
+        m_blocked.invalidate();
         return m_retry->start();
     case LockTry::Held:
     case LockTry::Unusable:

@@ -26,6 +26,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "app/LaunchMessage.h"
@@ -878,6 +879,55 @@ private slots:
         QCOMPARE(finished.first().first().value<Outcome>(), Outcome::HandedOver);
         QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 30000);
         QVERIFY(program.holdsLock());
+    }
+
+    // A program holds its lock and does not listen yet when its settings folder goes; its lock is
+    // missing for longer than a launch gives a program to listen, then held again: that lock is given
+    // the whole time anew before the launch says the program does not answer.
+    void silenceIsTimedFromTheLockMadeAgain()
+    {
+        const QString config = freshFolder(QStringLiteral("config"));
+        const QString settings = config + QStringLiteral("/Tellisk");
+        const QString folder = usedRunFolder(settings + QStringLiteral("/Quorvane-run"));
+        // The program's mark, whose connections count the launch's tries, where a program makes it.
+        QVERIFY(ProgramBeacon().hold(freshFolder()));
+        const int place = ::open(QFile::encodeName(ProgramBeacon::place()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(place >= 0);
+        const int mark = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        auto close = qScopeGuard([&] {
+            ::close(mark);
+            ::close(place);
+        });
+        const sockaddr_un address = addressOf(QStringLiteral("/proc/self/fd/%1/").arg(place) + ProgramBeacon::fileName(folder));
+        QCOMPARE(::bind(mark, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+        QCOMPARE(::listen(mark, 64), 0);
+        int tries = 0;
+        auto tried = [&] {
+            for (int fd; (fd = ::accept4(mark, nullptr, nullptr, SOCK_CLOEXEC)) >= 0; ++tries)
+                ::close(fd);
+            return tries;
+        };
+        std::optional<HeldLock> running(std::in_place, folder);
+        SingleInstance later(folder);
+        QSignalSpy finished(&later, &SingleInstance::finished);
+        QCOMPARE(later.start({"/home/u/later.qrv"}), Outcome::Pending);
+        // The start's look and two tries, each hearing nothing at the socket.
+        QTRY_VERIFY_WITH_TIMEOUT(tried() >= 3, 30000);
+        QVERIFY(QDir(settings).removeRecursively());
+        running.reset();
+        QElapsedTimer gone;
+        gone.start();
+        const int before = tried();
+        QTRY_VERIFY_WITH_TIMEOUT(gone.elapsed() > SingleInstance::kBlockedFor && tried() >= before + 2, 30000);
+        QCOMPARE(finished.size(), 0);
+        usedRunFolder(folder);
+        running.emplace(folder);
+        QElapsedTimer held;
+        held.start();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+        QCOMPARE(finished.first().first().value<Outcome>(), Outcome::Unanswered);
+        QVERIFY2(held.elapsed() >= SingleInstance::kBlockedFor, qPrintable(QString::number(held.elapsed())));
+        QVERIFY(!later.holdsLock());
     }
 
     // A program that has begun to quit takes no launch: the launch waits, and once the program has
