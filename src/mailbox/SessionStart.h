@@ -159,6 +159,8 @@ private:
     Decision decide(const Comparison &c) const;
     void proveStart(const Comparison &c);
     void decideBySizes(const Comparison &c);
+    bool seek(qint64 from, const QString &why = QString());
+    void seekAnswered(qint64 number, quint64 digest);
     void askOnce(QSet<qint64> &asked, const Proof &proof);
     QString withoutNames() const;
     void asksWholeMessages(const QString &why);
@@ -220,6 +222,18 @@ private:
     bool m_bySizes = false;
     bool m_sizesProven = false;
     QList<QByteArray> m_provenNames;
+    // POP3, by sizes: the last message handled looked for by its header, from message m_seekFrom down,
+    // at most kSeekAsks questions (twice where TOP gives other headers); why it is looked for.
+    static constexpr qint64 kSeekAsks = 64;
+    qint64 m_seekFrom = 0;
+    qint64 m_seekAsked = 0;
+    bool m_seekTopOther = false;
+    bool m_seekMovedUp = false; // a message handled before was found above where it can stand
+    QString m_seekWhy;
+    QHash<quint64, qint64> m_handledByDigest; // the last message handled of each header
+    // POP3: the headers of handled messages no longer listed under their names, to know one the walk
+    // reads under another name.
+    QSet<quint64> m_goneDigests;
     // POP3: the listing once QUIT has removed this session's deletions, and how many stand below the start.
     mutable QList<QByteArray> m_afterQuit;
     mutable QList<qint64> m_afterQuitSizes;
