@@ -281,6 +281,12 @@ bool SessionStart::compareListing(qint64 budget)
 {
     if (!m_comparison) {
         m_namesListed = true;
+        // A listing that leaves messages out names none for sure: where every size is given, they are
+        // compared, as where the server names none.
+        if (!m_sizesOnly && m_named < m_listed && m_sized == m_listed && comparesSizes()) {
+            m_namesLeftOut = true;
+            sizesOnly();
+        }
         if (m_sizesOnly) {
             if (m_sized < m_listed) {
                 namesRefused(QStringLiteral("does not name its messages (UIDL), nor size them all (LIST)"));
@@ -640,6 +646,14 @@ SessionStart::Decision SessionStart::decide(const Comparison &c) const
         return at(c.lastKnown + 1, (c.lastStray > c.lastKnown && c.lastStrayAlike ? alikeText : reorderedText) + from);
     if (m_handedInDoubt && c.lastKnown < total)
         return at(c.lastKnown + 1, carriedDoubt(c.lastKnown + 1));
+    // Where headers were handed on, only a header proves: the last messages known by their names and
+    // sizes alone are read again (a header not handed on: one found below where another client removed
+    // messages, when the names were not given).
+    const auto read = [](quint64 digest) { return digest != 0; };
+    if (c.proveAt < c.lastKnown && std::any_of(m_handledDigests.cbegin(), m_handledDigests.cend(), read))
+        return at(c.proveAt + 1, QStringLiteral("No header of the last messages handled before that are listed was read to prove them"
+                                                " (known by their names and sizes alone)")
+                                     + kReadAgain + str(c.proveAt + 1) + QStringLiteral(" on"));
     if (c.unnamedHandled > 0 && c.lastKnown < total)
         return at(c.lastKnown + 1, QStringLiteral("Messages handled before were read while the server did not name them, so what"
                                                   " stands after the last one named")
@@ -709,8 +723,11 @@ void SessionStart::headerGiven(quint64 digest)
     const QString what = QStringLiteral("the header of message ") + str(p.number)
         + QStringLiteral(" is not that of the message handled before in its place");
     // By sizes, the first question is of the last message handled: it may stand lower now.
-    if (m_proofAt == 0 && (m_sizesOnly || m_bySizes) && seek(p.number - 1, withoutNames() + QStringLiteral(", and ") + what))
+    if (m_proofAt == 0 && (m_sizesOnly || m_bySizes) && beginSeek(p.number, withoutNames() + QStringLiteral(", and ") + what)) {
+        m_seekAsked = 1;
+        seekAnswered(p.number, digest);
         return;
+    }
     notProved(what);
 }
 
@@ -729,8 +746,9 @@ void SessionStart::headerRefused()
 // Why a comparison goes by sizes, as a log line begins it.
 QString SessionStart::withoutNames() const
 {
-    return m_sizesOnly ? QStringLiteral("The server does not name its messages (UIDL)")
-                       : QStringLiteral("No names of the messages handled before were handed on");
+    return m_namesLeftOut ? QStringLiteral("The server leaves messages out of its listing (UIDL)")
+        : m_sizesOnly     ? QStringLiteral("The server does not name its messages (UIDL)")
+                          : QStringLiteral("No names of the messages handled before were handed on");
 }
 
 // Nothing proves the message asked about (what says why), so no name or size proves one.
@@ -869,7 +887,7 @@ void SessionStart::decideBySizes(const Comparison &c)
         : c.proveAt == 0             ? server + QStringLiteral(", and no message handled before was read to compare its header with")
                                      : QString();
     if (!why.isEmpty()) {
-        if (!seek(qMin(m_handledCount, m_listed), why))
+        if (!beginSeek(m_handledCount, why) || !seekAt(m_seekFrom))
             namesGivenAnew(why);
         return;
     }
@@ -892,26 +910,27 @@ void SessionStart::decideBySizes(const Comparison &c)
 // removed some. The last of them still there stands at or below its old number, with the header it
 // had: the listed messages from the highest number it can bear down are asked for their header, until
 // one is a message handled before (the start follows it). A deletion left could stand anywhere, so
-// nothing is looked for then. False when nothing is left to ask.
-bool SessionStart::seek(qint64 from, const QString &why)
+// nothing is looked for then; nor where no header of them was read. False when there is nothing to ask.
+bool SessionStart::beginSeek(qint64 from, const QString &why)
 {
-    if (m_seekFrom == 0) {
-        if (!m_pending.isEmpty())
-            return false;
-        for (qint64 k = 1; k <= m_handledCount; ++k)
-            if (const quint64 digest = m_handledDigests.value(k - 1))
-                m_handledByDigest.insert(digest, k);
-        if (m_handledByDigest.isEmpty())
-            return false;
-        m_seekFrom = qMin(from, qMin(m_handledCount, m_listed));
-        m_seekWhy = why;
-        m_seekAsked = 0;
-        from = m_seekFrom;
-    }
-    if (from < 1 || m_seekAsked >= kSeekAsks)
+    if (!m_pending.isEmpty())
+        return false;
+    for (qint64 k = 1; k <= m_handledCount; ++k)
+        if (const quint64 digest = m_handledDigests.value(k - 1))
+            m_handledByDigest.insert(digest, k);
+    m_seekFrom = qMin(from, qMin(m_handledCount, m_listed));
+    m_seekWhy = why;
+    m_seekAsked = 0;
+    return !m_handledByDigest.isEmpty() && m_seekFrom >= 1;
+}
+
+// Asks for the header of message number in the seek; false when the seek may ask no more.
+bool SessionStart::seekAt(qint64 number)
+{
+    if (number < 1 || m_seekAsked >= kSeekAsks)
         return false;
     ++m_seekAsked;
-    m_proofs = {Proof{from, 0}};
+    m_proofs = {Proof{number, 0}};
     m_proofAt = 0;
     return true;
 }
@@ -925,10 +944,19 @@ void SessionStart::seekAnswered(qint64 number, quint64 digest)
         m_proofAt = 0;
         m_seekFrom = 0;
         m_handledByDigest.clear();
-        m_provenNames.clear(); // their places are not known
         m_sizesProven = true;
+        // Which message handled before stands where below it is not known for sure: the headers handed
+        // on are those of the handled messages whose sizes follow in order, from it down; a header so
+        // placed on another message proves nothing later, and a later session reads from 1 then.
+        m_provenNames.clear();
         m_digests.fill(0);
         m_digests[number - 1] = digest;
+        for (qint64 n = number - 1, k = handled - 1; n >= 1 && k >= 1; --n, --k) {
+            while (k >= 1 && m_handledSizes.value(k - 1, -1) != m_sizes.value(n - 1))
+                --k;
+            if (k >= 1)
+                m_digests[n - 1] = m_handledDigests.value(k - 1);
+        }
         m_sink.startLog(withoutNames() + QStringLiteral("; the header of message ") + str(number)
                         + QStringLiteral(" shows the last message handled before that is still there: ") + str(m_handledCount - number)
                         + QStringLiteral(" of the ") + str(m_handledCount) + QStringLiteral(" messages handled before are gone"));
@@ -945,12 +973,12 @@ void SessionStart::seekAnswered(qint64 number, quint64 digest)
     // A TOP that gives another header may be a TOP that differs from the message: once none is found
     // by TOP, the messages themselves are asked, once more from the top.
     m_seekTopOther = m_seekTopOther || !m_provesByMessage;
-    if (seek(number - 1))
+    if (seekAt(number - 1))
         return;
     if (!m_provesByMessage && m_seekTopOther) {
         asksWholeMessages(QStringLiteral("No header (TOP) of the messages listed is that of one handled before"));
         m_seekAsked = 0;
-        if (seek(m_seekFrom))
+        if (seekAt(m_seekFrom))
             return;
     }
     namesGivenAnew(m_seekWhy + QStringLiteral(", and none of the ") + str(m_seekAsked)

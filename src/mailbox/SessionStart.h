@@ -159,7 +159,8 @@ private:
     Decision decide(const Comparison &c) const;
     void proveStart(const Comparison &c);
     void decideBySizes(const Comparison &c);
-    bool seek(qint64 from, const QString &why = QString());
+    bool beginSeek(qint64 from, const QString &why);
+    bool seekAt(qint64 number);
     void seekAnswered(qint64 number, quint64 digest);
     void askOnce(QSet<qint64> &asked, const Proof &proof);
     QString withoutNames() const;
@@ -219,6 +220,7 @@ private:
     // those handled before, and the names of those that had one are kept. m_bySizes: the comparison goes
     // by the sizes in their places (UIDL refused, or no names handed on with the sizes).
     bool m_sizesOnly = false;
+    bool m_namesLeftOut = false; // the listing of names left messages out, so sizes alone are compared
     bool m_bySizes = false;
     bool m_sizesProven = false;
     QList<QByteArray> m_provenNames;

@@ -73,6 +73,7 @@ public:
     bool marksServed = false;  // POP3: a message served by RETR gains "Status: RO" at the QUIT after it
     bool topExtraLine = false; // POP3: TOP's header holds a line that RETR's lacks
     bool listSkewed = false;   // POP3: sizes are given as stored with LF line ends, not as RETR sends them
+    QByteArray proxyLine;      // POP3: a proxy adds this line to the header RETR and TOP give, not to the sizes
 
     // Each command line, before it is answered.
     std::function<Fate(const QByteArray &line)> onCommand;
@@ -407,6 +408,8 @@ private:
             err("Unknown command");
         } else if ((cmd == "RETR" || cmd == "TOP") && valid) {
             QByteArray text = m_messages[n - 1].text;
+            if (!proxyLine.isEmpty())
+                text.prepend(proxyLine + "\r\n");
             if (cmd == "TOP") {
                 const qsizetype body = text.indexOf("\r\n\r\n") + 4;
                 qsizetype end = body;

@@ -156,9 +156,10 @@ void TestSessionStart::pop3Start()
     MailboxPointerState next;
     next.pointer = names.size() + 1;
     rule.handOn(next, SessionStart::Progress{true, sink.start, false, nullptr});
-    if (said.contains("leaves messages out")) {
-        QCOMPARE(next.handled, given.handled);
-        QVERIFY(next.handledInDoubt);
+    if (said.contains("leaves messages out")) { // compared by sizes alone: those are handed on
+        QVERIFY(next.handled.isEmpty());
+        QCOMPARE(next.handledSizes, sizes);
+        QVERIFY(!next.handledInDoubt);
     } else {
         QCOMPARE(next.handled, names);
         QCOMPARE(next.handledSizes, sizes);
