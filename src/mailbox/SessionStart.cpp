@@ -961,8 +961,14 @@ void SessionStart::seekAnswered(qint64 number, quint64 digest)
                         + QStringLiteral(" shows the last message handled before that is still there: ") + str(m_handledCount - number)
                         + QStringLiteral(" of the ") + str(m_handledCount) + QStringLiteral(" messages handled before are gone"));
         const qint64 start = number + 1;
+        // The messages handled after it were not found: gone, or not known by the header handed on.
+        const bool unknownAfter = handled < m_handledCount;
         const QString doubt = m_seekMovedUp ? QStringLiteral("The server lists a message handled before past where it stood (moved)")
                 + kReadAgain + str(start) + QStringLiteral(" on")
+            : unknownAfter && number < m_listed
+            ? QStringLiteral("The messages handled before after message ") + str(number)
+                + QStringLiteral(" are not found by their headers (removed, or their headers not known)") + kReadAgain + str(start)
+                + QStringLiteral(" on")
             : m_handedInDoubt && number < m_listed ? carriedDoubt(start)
                                                    : QString();
         startAt(start, doubt);

@@ -371,6 +371,8 @@ private:
         // What the server or another client does to what was read may cost one read again.
         if (op != Session && op != Quirks && op != Arrive && op != OtherDeletes)
             ++m_againAllowed;
+        if (op == Rebuild || op == Rename || op == ShareName || op == Move)
+            m_namesChangedUnseen = true;
         switch (Op(op)) {
         case Arrive: {
             QStringList ids;
@@ -595,11 +597,14 @@ private:
         m_byNumber = !m_box.imap() && byNumber;
         // Over a mailbox unchanged since a clean session, nothing is read again where the server names
         // its messages, or gives their sizes and headers.
-        // (Not where the server names them again after a session that could not: names it changed
-        // before that one are seen now, and what they leave in doubt is read again once, as said.)
+        // (Not where the server names them again after a session that could not, and changed names
+        // before it: those are seen now, and what they leave in doubt is read again once, as said.)
         const bool unchangedSince = m_lastClean && !m_changed && clean && !m_box.imap()
             && shape.listing != SimulatedMailbox::Listing::Partial && !given.handledInDoubt
-            && !(m_lastListing == SimulatedMailbox::Listing::Refused && shape.listing == SimulatedMailbox::Listing::Answered);
+            && !(m_lastListing == SimulatedMailbox::Listing::Refused && shape.listing == SimulatedMailbox::Listing::Answered
+                 && m_namesChangedUnseen);
+        if (shape.listing == SimulatedMailbox::Listing::Answered)
+            m_namesChangedUnseen = false;
         // Compared by sizes, a message handled before is known by its header wherever it stands now: a
         // byte-identical copy of one that stands higher than any of them still there is taken for it,
         // and what came before the copy is passed over (the README's limit); a message the server
@@ -921,6 +926,7 @@ private:
     bool m_byNumber = false; // the session goes by number
     bool m_bySizes = false;  // the session compares by the sizes handed on (POP3)
     int m_againAllowed = 0;  // reads again not yet used up by sessions (see runSession)
+    bool m_namesChangedUnseen = false; // the server changed names since a session last listed them
     bool m_lastClean = false; // the last session was uncut, refused nothing and ended without an error
     bool m_changed = true;   // the mailbox changed since the last session
     SimulatedMailbox::Listing m_lastListing = SimulatedMailbox::Listing::Answered;

@@ -287,7 +287,9 @@ void TestSessionStart::provedByHeader_data()
         << "No names of the messages handled before were handed on, and the header of message 3";
     QTest::newRow("named now, sizes alone handed on, the last one handled removed")
         << false << false << QStringList{"a:10", "b:20", "d:40", "e:50"} << QStringList{"d", "d", "b"}
-        << QStringList{"TOP 3", "RETR 3", "RETR 2"} << 3 << QList<qint64>() << "the header of message 2 shows the last message";
+        << QStringList{"TOP 3", "RETR 3", "RETR 2"} << 3 << QList<qint64>()
+        << "The messages handled before after message 2 are not found by their headers (removed, or their headers not known):"
+           " messages may be read again from message 3 on";
 }
 
 // A name with its size is a hint: the message the start follows, each handled message listed with
@@ -351,7 +353,8 @@ void TestSessionStart::provedByHeader()
     for (const PendingDeletion &p : std::as_const(rule.pending()))
         done << p.number;
     QCOMPARE(done, deletionsDone);
-    QVERIFY2(sink.logs.filter("may be read again").size() == (expectedStart == 1 ? 1 : 0), qPrintable(sink.logs.join('\n')));
+    QVERIFY2(sink.logs.filter("may be read again").size() == (expectedStart == 1 || said.contains("may be read again") ? 1 : 0),
+             qPrintable(sink.logs.join('\n')));
     if (!said.isEmpty())
         QVERIFY2(sink.logs.filter(said).size() == 1, qPrintable(sink.logs.join('\n')));
     // What the next session compares with: this listing's sizes, and its names (sizes alone: the names
