@@ -3,9 +3,10 @@
 // arrive, of sizes that repeat; another client's deletions, flags and, during an IMAP session,
 // expunges, and copies of a message byte for byte; the server renaming its messages, naming them anew,
 // adding a header line, marking what it served, answering TOP with a line RETR lacks or listing sizes
-// other than the octets it sends; sessions whose listing is answered, refused or partial, cut at any
-// command, with a command refused once or a stall until the time-out, listings out of order or past
-// the count) is played against a SimulatedMailbox,
+// other than the octets it sends; a proxy that adds a header line to what it serves and changes it now
+// and then; sessions whose listing is answered, refused or partial, cut at any command, with a command
+// refused once or a stall until the time-out, listings out of order or past the count, and another
+// client's removals after a refused one) is played against a SimulatedMailbox,
 // with real sessions driven as the window drives them, each starting from what the last one handed
 // on. Then:
 // - no message is deleted by our client that it did not read (that message, or a copy of it byte for
@@ -14,13 +15,18 @@
 //   whose deletion may have been left: since the session that read it began), save where the
 //   README says it is read again: a POP3 QUIT left unanswered (from the first message marked on);
 //   with deletion on, a session whose listing did not name every message by a name of its own (its
-//   deletions are not left to the next session, which reads from the first of them again); and a
-//   message the server moved, where a session goes by number (POP3, nothing named or handed on);
-// - every bounce is read: those in the mailbox at the start of a session that ran uncut, refused no
-//   command and did not go by number (a server that names nothing, where nothing was named before: a
-//   documented limit), and, after two closing sessions, every one left;
+//   deletions are not left to the next session, which reads from the first of them again); a message
+//   whose header the server changed (another message to the rule); and a message the server moved,
+//   where a POP3 session goes by number or compares by sizes;
+// - every bounce is read: those in the mailbox at the start of a session that ran uncut and refused no
+//   command, whether the server names its messages or not, and, after two closing sessions, every one
+//   left; save where an IMAP server gives no UIDs (by number: a documented limit), a byte-identical
+//   copy is taken for a message handled before, or the server moved a message among those handled, by
+//   sizes (documented limits);
 // - a session over a mailbox unchanged since a clean one reads nothing again, also where the server
-//   no longer names its messages but gives their sizes and headers (POP3).
+//   no longer names its messages but gives their sizes and headers (POP3);
+// - POP3: one session at most reads anything again for each refusal, cut, or change of the server's
+//   (names, headers, a proxy's line, marks) or another client's but removals and new mail.
 // The suite plays fixed seeds (stepsForSeed); the fuzz target plays its input as the steps.
 
 #include "MailTestSupport.h"
@@ -252,6 +258,8 @@ public:
     // Server (POP3), from now on: a message served by RETR marked at the QUIT after it where a % 2; TOP
     //   with a header line RETR lacks where (a >> 1) % 2; sizes listed other than RETR's where (a >> 2) % 2.
     // Copy: another client copies the message at 1 + b % size to the end.
+    // Proxy (POP3): from now on a proxy adds "X-Scanned-By: scanner a" to each header RETR and TOP give
+    //   (none where a is 0), not to the sizes.
     // Two uncut sessions with the listing answered close every sequence.
     static Outcome play(const QByteArray &steps)
     {

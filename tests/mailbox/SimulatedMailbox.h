@@ -7,7 +7,8 @@
 // one name to two messages, reorder or rename them, rebuild its index and name them anew from 1, or add
 // a header line to a message (another size and header). Another client may copy a message, byte for
 // byte. The server may mark what it served (a Status line at the QUIT after it, as mbox servers do),
-// answer TOP with a header line RETR lacks, or list sizes other than the octets RETR sends. During a
+// answer TOP with a header line RETR lacks, or list sizes other than the octets RETR sends; a proxy
+// before it may add a header line to what it serves, and change it. During a
 // session it may refuse one command, stall, list out of order or past its count, and (IMAP) tell
 // another client's expunge or flag.
 
