@@ -951,8 +951,14 @@ void SessionStart::seekAnswered(qint64 number, quint64 digest)
         m_provenNames.clear();
         m_digests.fill(0);
         m_digests[number - 1] = digest;
+        // (A server that marks what it served lists it a little larger.)
+        const auto mayBe = [this](qint64 n, qint64 k) {
+            const qint64 now = m_sizes.value(n - 1);
+            const qint64 was = m_handledSizes.value(k - 1, -1);
+            return now == was || (was >= 0 && now > was && now - was <= kMarkGrowth);
+        };
         for (qint64 n = number - 1, k = handled - 1; n >= 1 && k >= 1; --n, --k) {
-            while (k >= 1 && m_handledSizes.value(k - 1, -1) != m_sizes.value(n - 1))
+            while (k >= 1 && !mayBe(n, k))
                 --k;
             if (k >= 1)
                 m_digests[n - 1] = m_handledDigests.value(k - 1);

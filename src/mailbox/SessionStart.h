@@ -229,6 +229,7 @@ private:
     // POP3, by sizes: the last message handled looked for by its header, from message m_seekFrom down,
     // at most kSeekAsks questions (twice where TOP gives other headers); why it is looked for.
     static constexpr qint64 kSeekAsks = 64;
+    static constexpr qint64 kMarkGrowth = 256; // the most a server's marks of what it served add to a message
     qint64 m_seekFrom = 0;
     qint64 m_seekAsked = 0;
     bool m_seekTopOther = false;

@@ -618,7 +618,7 @@ private:
         // and what came before the copy is passed over (the README's limit); a message the server
         // moved among those handled is not known from them.
         const bool bySizes = !m_box.imap() && given.handledCount > 0
-            && (shape.listing == SimulatedMailbox::Listing::Refused || given.handled.size() < given.handledCount);
+            && (shape.listing != SimulatedMailbox::Listing::Answered || given.handled.size() < given.handledCount);
         m_bySizes = bySizes;
         if (bySizes) {
             QSet<qint64> handledKeys;
@@ -793,13 +793,16 @@ private:
                       .arg(m_runs)
                       .arg(m_readsAgain - againBefore));
         // One read again at most for each refusal, cut, or change of the server's (or another client's
-        // doings but removals): a session that reads again uses one up; one that reads nothing again,
-        // refused nothing and was not cut leaves nothing to use.
+        // doings but removals): a session that reads again uses one up (a session may be refused, or
+        // cut, more than once); one that reads nothing again, refused nothing and was not cut leaves
+        // nothing to use.
         // (A server that never names its messages refuses nothing: it is its way.)
         const bool refusedNothing = shape.listing == SimulatedMailbox::Listing::Answered || m_neverNames;
         const bool plain = clean && refusedNothing && !quirks.any() && !quirks.lastFirst && !quirks.aboveCount && !failed && !m_hung;
-        if (!plain)
-            ++m_againAllowed;
+        // (LIST refused or partial as well: the names given are handed on in doubt, and the first session
+        // that can compare reads again what came after the last one named, as the README says.)
+        m_againAllowed += (shape.cut != NoCut) + (quirks.refused != NoRefusal) + 2 * (quirks.sizes != SimulatedMailbox::Listing::Answered)
+            + !refusedNothing + (quirks.during != Nothing) + (quirks.lastFirst || quirks.aboveCount) + failed + m_hung;
         // (IMAP hands on no sizes: a server that refused UIDs is read again from the UID named last.)
         if (m_box.imap())
             m_againAllowed = 0;
