@@ -951,17 +951,26 @@ void SessionStart::seekAnswered(qint64 number, quint64 digest)
         m_provenNames.clear();
         m_digests.fill(0);
         m_digests[number - 1] = digest;
-        // (A server that marks what it served lists it a little larger.)
-        const auto mayBe = [this](qint64 n, qint64 k) {
-            const qint64 now = m_sizes.value(n - 1);
-            const qint64 was = m_handledSizes.value(k - 1, -1);
-            return now == was || (was >= 0 && now > was && now - was <= kMarkGrowth);
-        };
-        for (qint64 n = number - 1, k = handled - 1; n >= 1 && k >= 1; --n, --k) {
-            while (k >= 1 && !mayBe(n, k))
-                --k;
-            if (k >= 1)
-                m_digests[n - 1] = m_handledDigests.value(k - 1);
+        // By the same sizes where they all follow so, else letting one be a little larger (a server that
+        // marks what it served lists it so).
+        for (const bool marked : {false, true}) {
+            const auto mayBe = [this, marked](qint64 n, qint64 k) {
+                const qint64 now = m_sizes.value(n - 1);
+                const qint64 was = m_handledSizes.value(k - 1, -1);
+                return now == was || (marked && was >= 0 && now > was && now - was <= kMarkGrowth);
+            };
+            qint64 n = number - 1;
+            for (qint64 k = handled - 1; n >= 1 && k >= 1; --n, --k) {
+                while (k >= 1 && !mayBe(n, k))
+                    --k;
+                if (k >= 1)
+                    m_digests[n - 1] = m_handledDigests.value(k - 1);
+                else
+                    break;
+            }
+            if (n < 1)
+                break;
+            std::fill(m_digests.begin(), m_digests.begin() + (number - 1), 0);
         }
         m_sink.startLog(withoutNames() + QStringLiteral("; the header of message ") + str(number)
                         + QStringLiteral(" shows the last message handled before that is still there: ") + str(m_handledCount - number)
