@@ -976,14 +976,16 @@ void SessionStart::seekAnswered(qint64 number, quint64 digest)
                         + QStringLiteral(" shows the last message handled before that is still there: ") + str(m_handledCount - number)
                         + QStringLiteral(" of the ") + str(m_handledCount) + QStringLiteral(" messages handled before are gone"));
         const qint64 start = number + 1;
-        // The messages handled after it were not found: gone, or not known by the header handed on.
-        const bool unknownAfter = handled < m_handledCount;
+        // The messages handled after it were not found: gone, or not known by the header handed on; and
+        // one handled before it without a header handed on may stand after it (where it is a copy).
+        const auto unknown = [](quint64 d) { return d == 0; };
+        const bool unknownAfter = handled < m_handledCount
+            || (handled > number && std::any_of(m_handledDigests.cbegin(), m_handledDigests.cbegin() + qMin(handled - 1, qint64(m_handledDigests.size())), unknown));
         const QString doubt = m_seekMovedUp ? QStringLiteral("The server lists a message handled before past where it stood (moved)")
                 + kReadAgain + str(start) + QStringLiteral(" on")
             : unknownAfter && number < m_listed
-            ? QStringLiteral("The messages handled before after message ") + str(number)
-                + QStringLiteral(" are not found by their headers (removed, or their headers not known)") + kReadAgain + str(start)
-                + QStringLiteral(" on")
+            ? QStringLiteral("Not every message handled before is found by its header (removed, or its header not known)") + kReadAgain
+                + str(start) + QStringLiteral(" on")
             : m_handedInDoubt && number < m_listed ? carriedDoubt(start)
                                                    : QString();
         startAt(start, doubt);

@@ -288,8 +288,8 @@ void TestSessionStart::provedByHeader_data()
     QTest::newRow("named now, sizes alone handed on, the last one handled removed")
         << false << false << QStringList{"a:10", "b:20", "d:40", "e:50"} << QStringList{"d", "d", "b"}
         << QStringList{"TOP 3", "RETR 3", "RETR 2"} << 3 << QList<qint64>()
-        << "The messages handled before after message 2 are not found by their headers (removed, or their headers not known):"
-           " messages may be read again from message 3 on";
+        << "Not every message handled before is found by its header (removed, or its header not known): messages may be read"
+           " again from message 3 on";
 }
 
 // A name with its size is a hint: the message the start follows, each handled message listed with
