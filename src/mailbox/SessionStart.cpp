@@ -28,7 +28,9 @@ struct SessionStart::Comparison {
     // The names handed on, then those listed, are counted; the listing is walked; the counts are
     // dropped, a slice at a time too.
     // Then the sizes of what the walk reads are gathered, and the handled names no longer listed that
-    // stood after the last one known looked for among them (a handled message renamed keeps its place).
+    // stood after the last one known looked for among them (a handled message renamed keeps its place);
+    // the headers of those no longer listed are kept, to know one among what the walk reads (a server
+    // that marks what it served lists it with another size, and one may move it and name it anew).
     // A listing of sizes alone is compared with the sizes handed on, in their places.
     enum class Phase { Handed, Listed, Walk, Fresh, Gone, Drop, Sizes, Done };
     Phase phase = Phase::Handed;
@@ -279,6 +281,12 @@ bool SessionStart::compareListing(qint64 budget)
 {
     if (!m_comparison) {
         m_namesListed = true;
+        // A listing that leaves messages out names none for sure: where every size is given, they are
+        // compared, as where the server names none.
+        if (!m_sizesOnly && m_named < m_listed && m_sized == m_listed && comparesSizes()) {
+            m_namesLeftOut = true;
+            sizesOnly();
+        }
         if (m_sizesOnly) {
             if (m_sized < m_listed) {
                 namesRefused(QStringLiteral("does not name its messages (UIDL), nor size them all (LIST)"));
@@ -446,9 +454,15 @@ bool SessionStart::compareListing(qint64 budget)
             break;
         }
         case Comparison::Phase::Gone:
-            for (; c.gone != c.names.cend() && done < budget && !c.renamed; ++c.gone, ++done)
-                c.renamed = c.gone->handled > 0 && c.gone->now == 0 && c.gone->at > c.lastKnownAt
-                    && c.freshSizes.contains(m_handledSizes.value(c.gone->at - 1, -1));
+            for (; c.gone != c.names.cend() && done < budget && !c.renamed; ++c.gone, ++done) {
+                if (c.gone->handled == 0 || c.gone->now > 0)
+                    continue;
+                c.renamed = c.gone->at > c.lastKnownAt && c.freshSizes.contains(m_handledSizes.value(c.gone->at - 1, -1));
+                if (const quint64 digest = m_handledDigests.value(c.gone->at - 1))
+                    m_goneDigests.insert(digest);
+            }
+            if (c.renamed)
+                m_goneDigests.clear();
             if (c.gone == c.names.cend() || c.renamed) {
                 c.freshSizes.clear();
                 c.phase = Comparison::Phase::Drop;
@@ -606,7 +620,7 @@ void SessionStart::endListing(qint64 alikeMessages)
 // each at or below where it stood (messages are only removed and added at the end).
 SessionStart::Decision SessionStart::decide(const Comparison &c) const
 {
-    const qint64 total = m_identities.size();
+    const qint64 total = m_listed;
     const QString noNames = QStringLiteral("No names of the messages handled before were handed on to compare the listing with");
     if (!m_identityStart) // the number is all there is, moved down by what the look-ups found gone
         return m_unnamedStart && total > 0 ? Decision{Decision::FromOne, 1, noNames} : Decision{};
@@ -632,6 +646,14 @@ SessionStart::Decision SessionStart::decide(const Comparison &c) const
         return at(c.lastKnown + 1, (c.lastStray > c.lastKnown && c.lastStrayAlike ? alikeText : reorderedText) + from);
     if (m_handedInDoubt && c.lastKnown < total)
         return at(c.lastKnown + 1, carriedDoubt(c.lastKnown + 1));
+    // Where headers were handed on, only a header proves: the last messages known by their names and
+    // sizes alone are read again (a header not handed on: one found below where another client removed
+    // messages, when the names were not given).
+    const auto read = [](quint64 digest) { return digest != 0; };
+    if (c.proveAt < c.lastKnown && std::any_of(m_handledDigests.cbegin(), m_handledDigests.cend(), read))
+        return at(c.proveAt + 1, QStringLiteral("No header of the last messages handled before that are listed was read to prove them"
+                                                " (known by their names and sizes alone)")
+                                     + kReadAgain + str(c.proveAt + 1) + QStringLiteral(" on"));
     if (c.unnamedHandled > 0 && c.lastKnown < total)
         return at(c.lastKnown + 1, QStringLiteral("Messages handled before were read while the server did not name them, so what"
                                                   " stands after the last one named")
@@ -664,6 +686,8 @@ void SessionStart::namesGivenAnew(const QString &why)
     m_proofs.clear();
     m_proofAt = 0;
     m_provenNames.clear();
+    m_seekFrom = 0;
+    m_handledByDigest.clear();
     m_lookup.clear();
     m_foundAt.clear();
     m_digests.fill(0);
@@ -682,6 +706,10 @@ void SessionStart::headerGiven(quint64 digest)
     if (m_proofAt >= m_proofs.size())
         return;
     const Proof p = m_proofs.at(m_proofAt);
+    if (p.digest == 0) { // no header is 0: a question of the seek
+        seekAnswered(p.number, digest);
+        return;
+    }
     if (digest == p.digest) {
         if (++m_proofAt == m_proofs.size())
             proved();
@@ -692,8 +720,15 @@ void SessionStart::headerGiven(quint64 digest)
                           + QStringLiteral(" (TOP) is not the one read"));
         return;
     }
-    notProved(QStringLiteral("the header of message ") + str(p.number)
-              + QStringLiteral(" is not that of the message handled before in its place"));
+    const QString what = QStringLiteral("the header of message ") + str(p.number)
+        + QStringLiteral(" is not that of the message handled before in its place");
+    // By sizes, the first question is of the last message handled: it may stand lower now.
+    if (m_proofAt == 0 && (m_sizesOnly || m_bySizes) && beginSeek(p.number, withoutNames() + QStringLiteral(", and ") + what)) {
+        m_seekAsked = 1;
+        seekAnswered(p.number, digest);
+        return;
+    }
+    notProved(what);
 }
 
 void SessionStart::headerRefused()
@@ -711,8 +746,9 @@ void SessionStart::headerRefused()
 // Why a comparison goes by sizes, as a log line begins it.
 QString SessionStart::withoutNames() const
 {
-    return m_sizesOnly ? QStringLiteral("The server does not name its messages (UIDL)")
-                       : QStringLiteral("No names of the messages handled before were handed on");
+    return m_namesLeftOut ? QStringLiteral("The server leaves messages out of its listing (UIDL)")
+        : m_sizesOnly     ? QStringLiteral("The server does not name its messages (UIDL)")
+                          : QStringLiteral("No names of the messages handled before were handed on");
 }
 
 // Nothing proves the message asked about (what says why), so no name or size proves one.
@@ -804,6 +840,13 @@ void SessionStart::messageRead(qint64 number, quint64 digest)
 {
     if (number >= 1 && number <= m_digests.size())
         m_digests[number - 1] = digest;
+    // A message handled before that is no longer listed under its name, read under another.
+    if (!m_goneDigests.isEmpty() && m_goneDigests.contains(digest)) {
+        m_goneDigests.clear();
+        m_sink.startLog(QStringLiteral("Message ") + str(number)
+                        + QStringLiteral(" has the header of a message handled before that the server no longer lists under its name"
+                                         " (renamed): it is read, and listed, again"));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -825,23 +868,27 @@ void SessionStart::sizesOnly()
     m_foundAt.clear();
 }
 
-// The sizes compared: where they begin with those handled, in their places, the header of the last
-// one read proves them, and each of another size and each deletion left among them is proved by its
-// own header.
+// The sizes compared: where nothing was handed on, the start past message 1 is not proved, and the
+// walk reads from message 1 once, so that this session hands on sizes and headers to compare. Where
+// the sizes begin with those handled, in their places, the header of the last one read proves them, and
+// each of another size and each deletion left among them is proved by its own header; where they do
+// not, or that header is another's, the last message handled still there is looked for (seek).
 void SessionStart::decideBySizes(const Comparison &c)
 {
     const QString server = withoutNames();
-    if (m_handledCount == 0 && m_pending.isEmpty()) { // nothing to compare: the number is all there is
-        if (m_deleting)
+    if (m_handledCount == 0 && m_pending.isEmpty()) {
+        m_decision = decide(c);
+        if (m_decision.kind == Decision::ByNumber && m_deleting)
             m_sink.startLog(server + QStringLiteral(": a bounce whose deletion the server has not confirmed is read, and listed, again"));
+        settle();
         return;
     }
-    if (!c.sizesMatch) {
-        namesGivenAnew(server + QStringLiteral(", and the sizes (LIST) do not begin with those of the messages handled before"));
-        return;
-    }
-    if (c.proveAt == 0) {
-        namesGivenAnew(server + QStringLiteral(", and no message handled before was read to compare its header with"));
+    const QString why = !c.sizesMatch ? server + QStringLiteral(", and the sizes (LIST) do not begin with those of the messages handled before")
+        : c.proveAt == 0             ? server + QStringLiteral(", and no message handled before was read to compare its header with")
+                                     : QString();
+    if (!why.isEmpty()) {
+        if (!beginSeek(m_handledCount, why) || !seekAt(m_seekFrom))
+            namesGivenAnew(why);
         return;
     }
     m_proofs.clear();
@@ -857,6 +904,108 @@ void SessionStart::decideBySizes(const Comparison &c)
         }
         askOnce(asked, {p.number, p.digest});
     }
+}
+
+// Compared by sizes, the messages handled before are not in their places (why): another client
+// removed some. The last of them still there stands at or below its old number, with the header it
+// had: the listed messages from the highest number it can bear down are asked for their header, until
+// one is a message handled before (the start follows it). A deletion left could stand anywhere, so
+// nothing is looked for then; nor where no header of them was read. False when there is nothing to ask.
+bool SessionStart::beginSeek(qint64 from, const QString &why)
+{
+    if (!m_pending.isEmpty())
+        return false;
+    for (qint64 k = 1; k <= m_handledCount; ++k)
+        if (const quint64 digest = m_handledDigests.value(k - 1))
+            m_handledByDigest.insert(digest, k);
+    m_seekFrom = qMin(from, qMin(m_handledCount, m_listed));
+    m_seekWhy = why;
+    m_seekAsked = 0;
+    return !m_handledByDigest.isEmpty() && m_seekFrom >= 1;
+}
+
+// Asks for the header of message number in the seek; false when the seek may ask no more.
+bool SessionStart::seekAt(qint64 number)
+{
+    if (number < 1 || m_seekAsked >= kSeekAsks)
+        return false;
+    ++m_seekAsked;
+    m_proofs = {Proof{number, 0}};
+    m_proofAt = 0;
+    return true;
+}
+
+// The header of message number, asked for while the last message handled is looked for.
+void SessionStart::seekAnswered(qint64 number, quint64 digest)
+{
+    const qint64 handled = m_handledByDigest.value(digest);
+    if (handled >= number) { // numbers only move down
+        m_proofs.clear();
+        m_proofAt = 0;
+        m_seekFrom = 0;
+        m_handledByDigest.clear();
+        m_sizesProven = true;
+        // Which message handled before stands where below it is not known for sure: the headers handed
+        // on are those of the handled messages whose sizes follow in order, from it down; a header so
+        // placed on another message proves nothing later, and a later session reads from 1 then.
+        m_provenNames.clear();
+        m_digests.fill(0);
+        m_digests[number - 1] = digest;
+        // By the same sizes where they all follow so, else letting one be a little larger (a server that
+        // marks what it served lists it so).
+        for (const bool marked : {false, true}) {
+            const auto mayBe = [this, marked](qint64 n, qint64 k) {
+                const qint64 now = m_sizes.value(n - 1);
+                const qint64 was = m_handledSizes.value(k - 1, -1);
+                return now == was || (marked && was >= 0 && now > was && now - was <= kMarkGrowth);
+            };
+            qint64 n = number - 1;
+            for (qint64 k = handled - 1; n >= 1 && k >= 1; --n, --k) {
+                while (k >= 1 && !mayBe(n, k))
+                    --k;
+                if (k >= 1)
+                    m_digests[n - 1] = m_handledDigests.value(k - 1);
+                else
+                    break;
+            }
+            if (n < 1)
+                break;
+            std::fill(m_digests.begin(), m_digests.begin() + (number - 1), 0);
+        }
+        m_sink.startLog(withoutNames() + QStringLiteral("; the header of message ") + str(number)
+                        + QStringLiteral(" shows the last message handled before that is still there: ") + str(m_handledCount - number)
+                        + QStringLiteral(" of the ") + str(m_handledCount) + QStringLiteral(" messages handled before are gone"));
+        const qint64 start = number + 1;
+        // The messages handled after it were not found: gone, or not known by the header handed on; and
+        // one handled before it without a header handed on may stand after it (where it is a copy).
+        const auto unknown = [](quint64 d) { return d == 0; };
+        const bool unknownAfter = handled < m_handledCount
+            || (handled > number && std::any_of(m_handledDigests.cbegin(), m_handledDigests.cbegin() + qMin(handled - 1, qint64(m_handledDigests.size())), unknown));
+        const QString doubt = m_seekMovedUp ? QStringLiteral("The server lists a message handled before past where it stood (moved)")
+                + kReadAgain + str(start) + QStringLiteral(" on")
+            : unknownAfter && number < m_listed
+            ? QStringLiteral("Not every message handled before is found by its header (removed, or its header not known)") + kReadAgain
+                + str(start) + QStringLiteral(" on")
+            : m_handedInDoubt && number < m_listed ? carriedDoubt(start)
+                                                   : QString();
+        startAt(start, doubt);
+        return;
+    }
+    // One handled before that stands higher than it did was moved there: the walk reads it again.
+    m_seekMovedUp = m_seekMovedUp || handled > 0;
+    // A TOP that gives another header may be a TOP that differs from the message: once none is found
+    // by TOP, the messages themselves are asked, once more from the top.
+    m_seekTopOther = m_seekTopOther || !m_provesByMessage;
+    if (seekAt(number - 1))
+        return;
+    if (!m_provesByMessage && m_seekTopOther) {
+        asksWholeMessages(QStringLiteral("No header (TOP) of the messages listed is that of one handled before"));
+        m_seekAsked = 0;
+        if (seekAt(m_seekFrom))
+            return;
+    }
+    namesGivenAnew(m_seekWhy + QStringLiteral(", and none of the ") + str(m_seekAsked)
+                   + QStringLiteral(" messages asked for their header is one handled before"));
 }
 
 // A message is asked about once, however many reasons there are to ask.

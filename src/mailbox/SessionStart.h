@@ -21,10 +21,12 @@
 // are proved by their header before the start or the deletion is taken: one question, asked of TOP
 // n 0, and of the message itself (RETR) where TOP is refused or gives another header. Only a header
 // that matches proves; anything else reads from message 1. A server that no longer names its
-// messages, or a session given their sizes alone, is compared by the LIST sizes in their places and
-// the same proofs. A session that could not compare hands on the names it was given, so that the
-// doubt lasts until a listing can be compared; a listing where no names were handed on reads from
-// message 1 once. Each doubt is said once, in the log, with where reading again begins.
+// messages (or leaves some out of its listing), or a session given their sizes alone, is compared by
+// the LIST sizes in their places and the same proofs; where another client removed messages, the last
+// message handled still there is looked for by its header, from the highest number it can bear down.
+// A session that could not compare hands on the names it was given, so that the doubt lasts until a
+// listing can be compared; a listing where no names or sizes were handed on, the start past 1, reads
+// from message 1 once. Each doubt is said once, in the log, with where reading again begins.
 class SessionStart
 {
 public:
@@ -159,6 +161,9 @@ private:
     Decision decide(const Comparison &c) const;
     void proveStart(const Comparison &c);
     void decideBySizes(const Comparison &c);
+    bool beginSeek(qint64 from, const QString &why);
+    bool seekAt(qint64 number);
+    void seekAnswered(qint64 number, quint64 digest);
     void askOnce(QSet<qint64> &asked, const Proof &proof);
     QString withoutNames() const;
     void asksWholeMessages(const QString &why);
@@ -217,9 +222,23 @@ private:
     // those handled before, and the names of those that had one are kept. m_bySizes: the comparison goes
     // by the sizes in their places (UIDL refused, or no names handed on with the sizes).
     bool m_sizesOnly = false;
+    bool m_namesLeftOut = false; // the listing of names left messages out, so sizes alone are compared
     bool m_bySizes = false;
     bool m_sizesProven = false;
     QList<QByteArray> m_provenNames;
+    // POP3, by sizes: the last message handled looked for by its header, from message m_seekFrom down,
+    // at most kSeekAsks questions (twice where TOP gives other headers); why it is looked for.
+    static constexpr qint64 kSeekAsks = 64;
+    static constexpr qint64 kMarkGrowth = 256; // the most a server's marks of what it served add to a message
+    qint64 m_seekFrom = 0;
+    qint64 m_seekAsked = 0;
+    bool m_seekTopOther = false;
+    bool m_seekMovedUp = false; // a message handled before was found above where it can stand
+    QString m_seekWhy;
+    QHash<quint64, qint64> m_handledByDigest; // the last message handled of each header
+    // POP3: the headers of handled messages no longer listed under their names, to know one the walk
+    // reads under another name.
+    QSet<quint64> m_goneDigests;
     // POP3: the listing once QUIT has removed this session's deletions, and how many stand below the start.
     mutable QList<QByteArray> m_afterQuit;
     mutable QList<qint64> m_afterQuitSizes;

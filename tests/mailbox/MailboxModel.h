@@ -3,9 +3,10 @@
 // arrive, of sizes that repeat; another client's deletions, flags and, during an IMAP session,
 // expunges, and copies of a message byte for byte; the server renaming its messages, naming them anew,
 // adding a header line, marking what it served, answering TOP with a line RETR lacks or listing sizes
-// other than the octets it sends; sessions whose listing is answered, refused or partial, cut at any
-// command, with a command refused once or a stall until the time-out, listings out of order or past
-// the count) is played against a SimulatedMailbox,
+// other than the octets it sends; a proxy that adds a header line to what it serves and changes it now
+// and then; sessions whose listing is answered, refused or partial, cut at any command, with a command
+// refused once or a stall until the time-out, listings out of order or past the count, and another
+// client's removals after a refused one) is played against a SimulatedMailbox,
 // with real sessions driven as the window drives them, each starting from what the last one handed
 // on. Then:
 // - no message is deleted by our client that it did not read (that message, or a copy of it byte for
@@ -14,13 +15,18 @@
 //   whose deletion may have been left: since the session that read it began), save where the
 //   README says it is read again: a POP3 QUIT left unanswered (from the first message marked on);
 //   with deletion on, a session whose listing did not name every message by a name of its own (its
-//   deletions are not left to the next session, which reads from the first of them again); and a
-//   message the server moved, where a session goes by number (POP3, nothing named or handed on);
-// - every bounce is read: those in the mailbox at the start of a session that ran uncut, refused no
-//   command and did not go by number (a server that names nothing, where nothing was named before: a
-//   documented limit), and, after two closing sessions, every one left;
+//   deletions are not left to the next session, which reads from the first of them again); a message
+//   whose header the server changed (another message to the rule); and a message the server moved,
+//   where a POP3 session goes by number or compares by sizes;
+// - every bounce is read: those in the mailbox at the start of a session that ran uncut and refused no
+//   command, whether the server names its messages or not, and, after two closing sessions, every one
+//   left; save where an IMAP server gives no UIDs (by number: a documented limit), a byte-identical
+//   copy is taken for a message handled before, or the server moved a message among those handled, by
+//   sizes (documented limits);
 // - a session over a mailbox unchanged since a clean one reads nothing again, also where the server
-//   no longer names its messages but gives their sizes and headers (POP3).
+//   no longer names its messages but gives their sizes and headers (POP3);
+// - POP3: one session at most reads anything again for each refusal, cut, or change of the server's
+//   (names, headers, a proxy's line, marks) or another client's but removals and new mail.
 // The suite plays fixed seeds (stepsForSeed); the fuzz target plays its input as the steps.
 
 #include "MailTestSupport.h"
@@ -37,7 +43,7 @@ class MailboxModel
 {
 public:
     // Steps: one settings byte, then three bytes a step (see play()); more than kMaxSteps are ignored.
-    static constexpr int kMaxSteps = 40;
+    static constexpr int kMaxSteps = 48;
     static constexpr qsizetype kMaxMessages = 60;
     // The sizes messages are drawn from: few, so that they repeat.
     static constexpr qsizetype kSizes[] = {512, 600, 1918};
@@ -59,9 +65,10 @@ public:
     // bit 5 IMAP refusals answered BAD rather than NO, bit 6 a POP3 server without TOP, bit 7 POP3 names
     // long and of odd characters.
     enum Op : quint8 {
-        Arrive, OtherDeletes, OtherExpunges, Rebuild, Rename, ShareName, Move, Session, Quirks, AddHeaderLine, OtherFlags, Server, Copy
+        Arrive, OtherDeletes, OtherExpunges, Rebuild, Rename, ShareName, Move, Session, Quirks, AddHeaderLine, OtherFlags, Server, Copy,
+        Proxy
     };
-    static constexpr int kOps = 13;
+    static constexpr int kOps = 14;
     enum Cut : quint8 { NoCut, Dropped, Cancel, CancelTwice };
     // The command a session's quirk refuses once (or, Stall, where the server falls silent).
     enum Refused : quint8 { NoRefusal, Fetch, Deletion, TopOrUidStore, ListOrUidFetch, UidlOrFetchUid, StatOrExpunge, Stall };
@@ -81,6 +88,11 @@ public:
         // sessions and doings of others as before they were drawn.
         QRandomGenerator more(seed ^ 0x5eed5eedu);
         const auto moreChance = [&more](int percent) { return int(more.bounded(100)) < percent; };
+        // So do the steps added since: a proxy's header line, and another client's removals after a
+        // session that was refused a command.
+        QRandomGenerator later(seed ^ 0x1a7e5eedu);
+        const auto laterChance = [&later](int percent) { return int(later.bounded(100)) < percent; };
+        bool refusing = false; // the next session is refused a command
         QByteArray out;
         quint8 settings = 0;
         settings |= chance(50) ? 1 : 0;
@@ -119,6 +131,21 @@ public:
             const quint32 at = qMin<quint32>(63, after + below(3 * size + 8 - after));
             const quint32 partial = below(64);
             step(Session, listing | partial << 2, quint32(cut) | at << 2);
+            const bool refused = listing >= 2 || std::exchange(refusing, false);
+            if (refused && laterChance(40)) {
+                const quint32 kind = laterChance(50) ? 3 : later.bounded(2);
+                const quint32 n = later.bounded(4);
+                const quint32 from = later.bounded(256);
+                step(OtherDeletes, kind | n << 2, from);
+                if (laterChance(70)) {
+                    const quint32 many = later.bounded(4);
+                    const quint32 sizes = later.bounded(32);
+                    const quint32 bounces = later.bounded(256);
+                    step(Arrive, many | sizes << 3, bounces);
+                }
+            }
+            if (laterChance(4))
+                step(Proxy, later.bounded(256), 0);
         };
         const auto quirks = [&](quint32 refused, quint32 list) {
             const quint32 where = below(8);
@@ -128,12 +155,15 @@ public:
             const quint32 during = chance(50) ? below(4) : 0;
             const quint32 when = below(16);
             step(Quirks, refused | where << 3 | bad << 5 | list << 6, order | above | during << 2 | when << 4);
+            refusing = refused != NoRefusal || list >= 2;
         };
         const auto anyCut = [&] { return chance(40) ? NoCut : Cut(1 + below(3)); };
         for (int i = 1 + int(below(2)); i > 0; --i)
             arrive(3 + int(below(6)));
         if (moreChance(30))
             step(Server, 1 + more.bounded(7), 0);
+        if (laterChance(8))
+            step(Proxy, 1 + later.bounded(255), 0);
         for (int round = 2 + int(below(4)); round > 0; --round) {
             if (moreChance(12))
                 step(Copy, 0, more.bounded(256));
@@ -228,6 +258,8 @@ public:
     // Server (POP3), from now on: a message served by RETR marked at the QUIT after it where a % 2; TOP
     //   with a header line RETR lacks where (a >> 1) % 2; sizes listed other than RETR's where (a >> 2) % 2.
     // Copy: another client copies the message at 1 + b % size to the end.
+    // Proxy (POP3): from now on a proxy adds "X-Scanned-By: scanner a" to each header RETR and TOP give
+    //   (none where a is 0), not to the sizes.
     // Two uncut sessions with the listing answered close every sequence.
     static Outcome play(const QByteArray &steps)
     {
@@ -277,7 +309,9 @@ private:
         // Counted for each copy.
         int mayReadAgain = 0;
         bool byOther = false;   // removed or flagged by another client
-        bool passedForACopy = false; // stood before a copy taken for the last message handled
+        // Passed over by a comparison of sizes: it stood before a copy taken for the last message
+        // handled, or the server moved it there among those handled.
+        bool passedOver = false;
         int movedAt = 0;        // the last move that shifted it (m_moves then)
         int copies = 1;         // messages that ever held it
         int unread = 1;         // of them, those not yet read: a read is taken as one of theirs first
@@ -325,10 +359,12 @@ private:
                 fault(QStringLiteral("the second of two uncut sessions over an unchanged mailbox read %1 messages again")
                           .arg(m_readsAgain - againBefore));
         }
-        if (m_neverNames || m_hung)
+        // An IMAP server that never gives UIDs is gone by number: what another client removes before
+        // the start makes new mail be passed over (the README's limit).
+        if ((m_neverNames && m_box.imap()) || m_hung)
             return;
         for (const ModelMessage &m : m_box.messages())
-            if (m.bounce && m_known[m.id].reads == 0 && !m_known[m.id].passedForACopy)
+            if (m.bounce && m_known[m.id].reads == 0 && !m_known[m.id].passedOver)
                 fault(QStringLiteral("bounce #%1 is still in the mailbox after the closing sessions and was never read").arg(m.id));
     }
 
@@ -340,6 +376,11 @@ private:
         const qsizetype to = 1 + (size > 0 ? a % size : 0);
         if (op != Session && op != Quirks)
             m_changed = true;
+        // What the server or another client does to what was read may cost one read again.
+        if (op != Session && op != Quirks && op != Arrive && op != OtherDeletes)
+            ++m_againAllowed;
+        if (op == Rebuild || op == Rename || op == ShareName || op == Move)
+            m_namesChangedUnseen = true;
         switch (Op(op)) {
         case Arrive: {
             QStringList ids;
@@ -433,6 +474,11 @@ private:
             if (m_box.imap() || size < 1)
                 break;
             m_box.addHeaderLine(at);
+            {
+                // Another header makes it another message, which a comparison by sizes may read as new.
+                Known &k = m_known[m_box.messages()[at - 1].id];
+                k.mayReadAgain = qMin(k.mayReadAgain + 1, k.copies);
+            }
             note(QStringLiteral("the server adds a header line to message %1 (%2 octets now)").arg(at).arg(m_box.messages()[at - 1].text.size()));
             break;
         case Server:
@@ -445,6 +491,14 @@ private:
                      .arg(m_box.marksServed ? QStringLiteral(" marks what it served at QUIT") : QString(),
                           m_box.topExtraLine ? QStringLiteral(" TOP gives a line RETR lacks") : QString(),
                           m_box.listSkewed ? QStringLiteral(" lists sizes other than RETR's") : QString()));
+            break;
+        case Proxy:
+            if (m_box.imap())
+                break;
+            m_box.proxyLine = a == 0 ? QByteArray() : "X-Scanned-By: scanner " + QByteArray::number(a);
+            note(a == 0 ? QStringLiteral("the proxy before the server no longer adds a header line")
+                        : QStringLiteral("a proxy before the server adds \"%1\" to the header of each message it serves")
+                              .arg(QString::fromLatin1(m_box.proxyLine)));
             break;
         case Copy: {
             if (size < 1)
@@ -551,25 +605,44 @@ private:
         m_byNumber = !m_box.imap() && byNumber;
         // Over a mailbox unchanged since a clean session, nothing is read again where the server names
         // its messages, or gives their sizes and headers.
-        // (Not where the server names them again after a session that could not: names it changed
-        // before that one are seen now, and what they leave in doubt is read again once, as said.)
+        // (Not where the server names them again after a session that could not, and changed names
+        // before it: those are seen now, and what they leave in doubt is read again once, as said.)
         const bool unchangedSince = m_lastClean && !m_changed && clean && !m_box.imap()
             && shape.listing != SimulatedMailbox::Listing::Partial && !given.handledInDoubt
-            && !(m_lastListing == SimulatedMailbox::Listing::Refused && shape.listing == SimulatedMailbox::Listing::Answered);
-        // Compared by sizes alone, the last message handled is known by its header: a byte-identical
-        // copy of it that takes its place, once it and messages before it went, is taken for it, and
-        // what came between is passed over (the README's limit).
-        if (!m_box.imap() && given.handledCount > 0 && (shape.listing == SimulatedMailbox::Listing::Refused || given.handled.size() < given.handledCount)
-            && given.handledCount <= qMin(m_box.messages().size(), m_handledAt.size())) {
-            const ModelMessage &last = m_box.messages()[given.handledCount - 1];
-            const auto [lastKey, lastId] = m_handledAt[given.handledCount - 1];
-            if (last.key != lastKey && last.id == lastId) {
-                QSet<qint64> handledKeys;
-                for (const auto &[key, id] : std::as_const(m_handledAt))
-                    handledKeys.insert(key);
-                for (qsizetype p = 0; p + 1 < given.handledCount; ++p)
-                    if (!handledKeys.contains(m_box.messages()[p].key))
-                        m_known[m_box.messages()[p].id].passedForACopy = true;
+            && !(m_lastListing == SimulatedMailbox::Listing::Refused && shape.listing == SimulatedMailbox::Listing::Answered
+                 && m_namesChangedUnseen);
+        if (shape.listing == SimulatedMailbox::Listing::Answered)
+            m_namesChangedUnseen = false;
+        // Compared by sizes, a message handled before is known by its header wherever it stands now: a
+        // byte-identical copy of one that stands higher than any of them still there is taken for it,
+        // and what came before the copy is passed over (the README's limit); a message the server
+        // moved among those handled is not known from them.
+        const bool bySizes = !m_box.imap() && given.handledCount > 0
+            && (shape.listing != SimulatedMailbox::Listing::Answered || given.handled.size() < given.handledCount);
+        m_bySizes = bySizes;
+        if (bySizes) {
+            QSet<qint64> handledKeys;
+            QSet<qint64> handledIds;
+            for (const auto &[key, id] : std::as_const(m_handledAt)) {
+                handledKeys.insert(key);
+                handledIds.insert(id);
+            }
+            const qsizetype reach = qMin<qsizetype>(given.handledCount, m_box.messages().size());
+            for (qsizetype q = reach - 1; q >= 0; --q) {
+                const ModelMessage &m = m_box.messages()[q];
+                if (handledKeys.contains(m.key))
+                    break;
+                if (handledIds.contains(m.id)) {
+                    for (qsizetype p = 0; p < q; ++p)
+                        if (!handledKeys.contains(m_box.messages()[p].key))
+                            m_known[m_box.messages()[p].id].passedOver = true;
+                    break;
+                }
+            }
+            for (qsizetype p = 0; p < reach; ++p) {
+                const ModelMessage &m = m_box.messages()[p];
+                if (!handledKeys.contains(m.key) && m_known[m.id].movedAt > 0)
+                    m_known[m.id].passedOver = true;
             }
         }
         m_changed = false;
@@ -674,9 +747,17 @@ private:
         m_logCount = runStart + d.handler.logs.size();
         if (d.handler.events.filter(QRegularExpression(QStringLiteral("^pointer:"))).size() > 0) {
             m_kept = d.handler.lastState;
-            m_handledAt.clear();
-            for (qsizetype p = 0; p < qMin<qint64>(m_kept.handledCount, m_box.messages().size()); ++p)
-                m_handledAt << std::pair{m_box.messages()[p].key, m_box.messages()[p].id};
+            // A session that handed on what it was given (cut before the start was found) says nothing
+            // of the mailbox as it is now.
+            const bool handedAsGiven = m_kept.handledCount == given.handledCount && m_kept.handled == given.handled
+                && std::equal(m_kept.handledSizes.cbegin(), m_kept.handledSizes.cend(), given.handledSizes.cbegin(), given.handledSizes.cend())
+                && std::equal(m_kept.handledDigests.cbegin(), m_kept.handledDigests.cend(), given.handledDigests.cbegin(),
+                              given.handledDigests.cend());
+            if (!handedAsGiven) {
+                m_handledAt.clear();
+                for (qsizetype p = 0; p < qMin<qint64>(m_kept.handledCount, m_box.messages().size()); ++p)
+                    m_handledAt << std::pair{m_box.messages()[p].key, m_box.messages()[p].id};
+            }
         }
         bool failed = false;
         for (const QString &e : d.handler.statuses()) {
@@ -711,11 +792,34 @@ private:
             fault(QStringLiteral("session %1, over a mailbox unchanged since a clean session, read %2 messages again")
                       .arg(m_runs)
                       .arg(m_readsAgain - againBefore));
-        if (!clean || failed || byNumber || m_hung)
+        // One read again at most for each refusal, cut, or change of the server's (or another client's
+        // doings but removals): a session that reads again uses one up (a session may be refused, or
+        // cut, more than once); one that reads nothing again, refused nothing and was not cut leaves
+        // nothing to use.
+        // (A server that never names its messages refuses nothing: it is its way.)
+        const bool refusedNothing = shape.listing == SimulatedMailbox::Listing::Answered || m_neverNames;
+        const bool plain = clean && refusedNothing && !quirks.any() && !quirks.lastFirst && !quirks.aboveCount && !failed && !m_hung;
+        // (LIST refused or partial as well: the names given are handed on in doubt, and the first session
+        // that can compare reads again what came after the last one named, as the README says.)
+        m_againAllowed += (shape.cut != NoCut) + (quirks.refused != NoRefusal) + 2 * (quirks.sizes != SimulatedMailbox::Listing::Answered)
+            + !refusedNothing + (quirks.during != Nothing) + (quirks.lastFirst || quirks.aboveCount) + failed + m_hung;
+        // (IMAP hands on no sizes: a server that refused UIDs is read again from the UID named last.)
+        if (m_box.imap())
+            m_againAllowed = 0;
+        else if (m_readsAgain > againBefore && m_againAllowed == 0)
+            fault(QStringLiteral("session %1 read %2 messages again, with no refusal, cut or change of the server's since the last "
+                                 "session that read any again")
+                      .arg(m_runs)
+                      .arg(m_readsAgain - againBefore));
+        else if (m_readsAgain > againBefore)
+            --m_againAllowed;
+        else if (plain)
+            m_againAllowed = 0;
+        if (!clean || !refusedNothing || failed || m_hung || (m_box.imap() && byNumber))
             return;
         for (const qint64 id : std::as_const(bouncesAtStart))
-            if (m_known[id].reads == 0 && !m_known[id].byOther && !m_known[id].passedForACopy)
-                fault(QStringLiteral("bounce #%1 was in the mailbox at the start of session %2, which ran uncut and not by number, and "
+            if (m_known[id].reads == 0 && !m_known[id].byOther && !m_known[id].passedOver)
+                fault(QStringLiteral("bounce #%1 was in the mailbox at the start of session %2, which ran uncut, and "
                                      "was never read")
                           .arg(id)
                           .arg(m_runs));
@@ -740,7 +844,7 @@ private:
             // said in the session that read it; anything else after one said since.
             said = m_lastDoubt > repeated.log || (k.bounce && m_settings.DeleteBounces && m_lastDoubt >= repeated.runStart);
             // Going by number, a message the server moved since is, to the session, another one.
-            moved = m_byNumber && k.movedAt > repeated.moves;
+            moved = (m_byNumber || m_bySizes) && k.movedAt > repeated.moves;
         }
         const bool excused = said || k.mayReadAgain > 0 || moved;
         // Copies cannot be told apart: a read is one of an unread copy's unless it may be a read again.
@@ -831,6 +935,9 @@ private:
     bool m_hung = false;
     bool m_namedAll = false; // the session's listing names every message by a name of its own
     bool m_byNumber = false; // the session goes by number
+    bool m_bySizes = false;  // the session compares by the sizes handed on (POP3)
+    int m_againAllowed = 0;  // reads again not yet used up by sessions (see runSession)
+    bool m_namesChangedUnseen = false; // the server changed names since a session last listed them
     bool m_lastClean = false; // the last session was uncut, refused nothing and ended without an error
     bool m_changed = true;   // the mailbox changed since the last session
     SimulatedMailbox::Listing m_lastListing = SimulatedMailbox::Listing::Answered;

@@ -7,7 +7,8 @@
 // one name to two messages, reorder or rename them, rebuild its index and name them anew from 1, or add
 // a header line to a message (another size and header). Another client may copy a message, byte for
 // byte. The server may mark what it served (a Status line at the QUIT after it, as mbox servers do),
-// answer TOP with a header line RETR lacks, or list sizes other than the octets RETR sends. During a
+// answer TOP with a header line RETR lacks, or list sizes other than the octets RETR sends; a proxy
+// before it may add a header line to what it serves, and change it. During a
 // session it may refuse one command, stall, list out of order or past its count, and (IMAP) tell
 // another client's expunge or flag.
 
@@ -73,6 +74,7 @@ public:
     bool marksServed = false;  // POP3: a message served by RETR gains "Status: RO" at the QUIT after it
     bool topExtraLine = false; // POP3: TOP's header holds a line that RETR's lacks
     bool listSkewed = false;   // POP3: sizes are given as stored with LF line ends, not as RETR sends them
+    QByteArray proxyLine;      // POP3: a proxy adds this line to the header RETR and TOP give, not to the sizes
 
     // Each command line, before it is answered.
     std::function<Fate(const QByteArray &line)> onCommand;
@@ -407,6 +409,8 @@ private:
             err("Unknown command");
         } else if ((cmd == "RETR" || cmd == "TOP") && valid) {
             QByteArray text = m_messages[n - 1].text;
+            if (!proxyLine.isEmpty())
+                text.prepend(proxyLine + "\r\n");
             if (cmd == "TOP") {
                 const qsizetype body = text.indexOf("\r\n\r\n") + 4;
                 qsizetype end = body;

@@ -53,12 +53,14 @@ QByteArray imapAnswer(int n, const QByteArray &stored)
     return "* " + QByteArray::number(n) + " FETCH (RFC822 {" + QByteArray::number(stored.size()) + "}\r\n" + stored + ")\r";
 }
 
-// A POP3 server without TOP (RFC 1939 makes it optional): dovecot behind a relay on loopback that
-// answers TOP itself with -ERR and passes every other line through, both ways.
-class TopRefusingRelay : public QObject
+// A POP3 server that refuses commands dovecot would answer (TOP and UIDL are optional in RFC 1939):
+// dovecot behind a relay on loopback that answers the lines refuses() picks itself with -ERR, and
+// passes every other line through, both ways. connection counts the relay's connections from 0.
+class RefusingRelay : public QObject
 {
 public:
-    explicit TopRefusingRelay(quint16 target) : m_target(target)
+    using Refuses = std::function<bool(int connection, const QByteArray &line)>;
+    RefusingRelay(quint16 target, Refuses refuses) : m_target(target), m_refuses(std::move(refuses))
     {
         m_server.listen(QHostAddress::LocalHost, 0);
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
@@ -73,15 +75,16 @@ private:
     {
         auto *server = new QTcpSocket(client);
         auto *pending = new QByteArray;
+        const int connection = m_connections++;
         connect(client, &QObject::destroyed, this, [pending] { delete pending; });
         connect(server, &QTcpSocket::readyRead, client, [client, server] { client->write(server->readAll()); });
-        connect(client, &QTcpSocket::readyRead, server, [client, server, pending] {
+        connect(client, &QTcpSocket::readyRead, server, [this, client, server, pending, connection] {
             *pending += client->readAll();
             for (qsizetype eol; (eol = pending->indexOf("\r\n")) >= 0;) {
                 const QByteArray line = pending->left(eol + 2);
                 pending->remove(0, eol + 2);
-                if (line.toUpper().startsWith("TOP "))
-                    client->write("-ERR Unknown command: TOP\r\n");
+                if (m_refuses(connection, line.chopped(2).toUpper()))
+                    client->write("-ERR Unknown command\r\n");
                 else
                     server->write(line);
             }
@@ -93,6 +96,8 @@ private:
 
     QTcpServer m_server;
     quint16 m_target;
+    Refuses m_refuses;
+    int m_connections = 0;
 };
 
 } // namespace
@@ -125,6 +130,7 @@ private slots:
     void resumeAfterNewMail();
     void namesGivenAnew_data();
     void namesGivenAnew();
+    void neverNamedListRefusedOnce();
     void quotedImapArguments();
 };
 
@@ -471,7 +477,7 @@ void TestDovecot::namesGivenAnew()
         fixture.rebuildIndex(user);
         fixture.add(user, arriving);
     }
-    TopRefusingRelay relay(plainPort("POP3"));
+    RefusingRelay relay(plainPort("POP3"), [](int, const QByteArray &line) { return line.startsWith("TOP "); });
     SessionDriver next(s, QStringLiteral("127.0.0.1"), noTop ? relay.port() : plainPort("POP3"));
     next.handler.isBounce = d.handler.isBounce;
     next.start(d.handler.lastState);
@@ -492,6 +498,53 @@ void TestDovecot::namesGivenAnew()
     QCOMPARE(next.handler.logs.filter("(TOP): the messages handled before are proved by the message itself").size(),
              noTop ? 1 : 0);
     for (const QString &st : next.handler.statuses())
+        QVERIFY2(!st.startsWith("-1:"), qPrintable(st));
+}
+
+// A server without UIDL that refused LIST in the first session, which then handed on no sizes:
+// another program removes two messages and three arrive. Nothing places the start, so the next
+// session reads from message 1 once (said), every new message among what it reads, and hands on
+// sizes and headers by which the one after it reads only what arrives.
+void TestDovecot::neverNamedListRefusedOnce()
+{
+    const QString user = QStringLiteral("user21");
+    fixture.seed(user, {kept(1), bounce(2), kept(3), kept(4), bounce(5)});
+    RefusingRelay relay(plainPort("POP3"),
+                        [](int connection, const QByteArray &line) { return line == "UIDL" || (connection == 0 && line == "LIST"); });
+    cServerSettings s = settingsFor("POP3", user);
+    s.DeleteBounces = true;
+    const auto isBounce = [](const QByteArray &m) { return m.contains("Subject: Undelivered"); };
+    SessionDriver first(s, QStringLiteral("127.0.0.1"), relay.port());
+    first.handler.isBounce = isBounce;
+    first.start();
+    QTRY_VERIFY_WITH_TIMEOUT(first.done(), 60000);
+    QCOMPARE(first.handler.messages.size(), 5);
+    QCOMPARE(fixture.stored(user), (QList<QByteArray>{kept(1), kept(3), kept(4)}));
+
+    fixture.removeFirst(user);
+    fixture.removeFirst(user);
+    fixture.add(user, {kept(6), bounce(7), kept(8)});
+    SessionDriver second(s, QStringLiteral("127.0.0.1"), relay.port());
+    second.handler.isBounce = isBounce;
+    second.start(first.handler.lastState);
+    QTRY_VERIFY_WITH_TIMEOUT(second.done(), 60000);
+    QStringList subjects;
+    for (const QByteArray &m : std::as_const(second.handler.messages))
+        subjects << QString::fromLatin1(m.mid(m.indexOf("Subject: ") + 9, m.indexOf("\r\n", m.indexOf("Subject: ")) - m.indexOf("Subject: ") - 9));
+    QCOMPARE(subjects, (QStringList{"Hello 4", "Hello 6", "Undelivered Mail 7", "Hello 8"}));
+    QCOMPARE(second.handler.logs.filter("may be read again from message 1 on").size(), 1);
+    QCOMPARE(fixture.stored(user), (QList<QByteArray>{kept(4), kept(6), kept(8)}));
+
+    fixture.add(user, {bounce(9)});
+    SessionDriver third(s, QStringLiteral("127.0.0.1"), relay.port());
+    third.handler.isBounce = isBounce;
+    third.start(second.handler.lastState);
+    QTRY_VERIFY_WITH_TIMEOUT(third.done(), 60000);
+    QCOMPARE(third.handler.messages.size(), 1);
+    QVERIFY(third.handler.messages.first().contains("Subject: Undelivered Mail 9"));
+    QCOMPARE(third.handler.logs.filter("again").size(), 0);
+    QCOMPARE(fixture.stored(user), (QList<QByteArray>{kept(4), kept(6), kept(8)}));
+    for (const QString &st : second.handler.statuses() + third.handler.statuses())
         QVERIFY2(!st.startsWith("-1:"), qPrintable(st));
 }
 

@@ -36,8 +36,13 @@ private slots:
         // handed on proves nothing (1803), and a server without TOP, or one that refuses it once, proves a
         // message by the message itself: no kept mail deleted (12842, 18873), nothing deleted unread
         // (36294), no bounce passed over (21851); deletions left under another UIDVALIDITY read from 1
-        // (104180).
-        for (const quint32 seed : {244u, 367u, 418u, 603u, 889u, 1357u, 1789u, 1803u, 12842u, 18873u, 21851u, 36294u, 104180u})
+        // (104180); a server that never names its messages, whose earlier session handed on no sizes,
+        // is read from 1 once after another client removed kept mail (68 above; 1588, 1687, 4383); a message
+        // handled before that the server moves and names as another, or that a server marking what it
+        // served lists with another size, is not read again without a doubt said (125349, 170567,
+        // 181823, 201809).
+        for (const quint32 seed : {244u, 367u, 418u, 603u, 889u, 1357u, 1789u, 1803u, 12842u, 18873u, 21851u, 36294u, 104180u,
+                                   1588u, 1687u, 4383u, 125349u, 170567u, 181823u, 201809u})
             QTest::addRow("seed %u", seed) << seed;
     }
 

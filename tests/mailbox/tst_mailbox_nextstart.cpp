@@ -112,16 +112,16 @@ void TestNextStart::nextSessionReadsWhatCameAfter_data()
             << imap << 6 << (imap ? QList<int>{} : QList<int>{2}) << false << (imap ? 2 : 0) << false << true << rest << false;
         if (imap)
             continue;
-        // Named before and not now: any handled message may be gone and as many come, so all is read
+        // Named before and not now: the sizes and headers handed on find the last message handled
+        // wherever it stands now. With deletions left, any of them may stand anywhere: all is read
         // again, and no deletion left is done.
         QTest::addRow("%sno names next time, kept ones removed", p)
-            << imap << 0 << QList<int>{2, 1} << false << 0 << true << true << named("K", 5, 14) + fresh << true;
+            << imap << 0 << QList<int>{2, 1} << false << 0 << true << true << fresh << false;
         QTest::addRow("%sno names next time, after a session that left deletions", p)
             << imap << 6 << QList<int>{3, 2} << false << 0 << true << true << QStringList{"B1", "B4"} + named("K", 5, 14) + fresh
             << true;
         QTest::addRow("%sno names next time, deletion off", p)
-            << imap << 0 << QList<int>{3, 2} << false << 0 << true << false << QStringList{"B1", "B4"} + named("K", 5, 14) + fresh
-            << true;
+            << imap << 0 << QList<int>{3, 2} << false << 0 << true << false << fresh << false;
     }
 }
 
@@ -446,7 +446,9 @@ void TestNextStart::doubtLastsUntilCompared_data()
 {
     QTest::addColumn<QStringList>("sessions"); // how the server answers the listing, session by session
     QTest::addColumn<QString>("before");       // before each session: '-' nothing, 'n' two new messages,
-                                               // 'c' the two oldest removed by another program and two new
+                                               // 'c' the two oldest removed by another program and two new,
+                                               // 'o' the oldest removed and two new, 'd' the two oldest
+                                               // removed and three new
     QTest::addColumn<bool>("deleting");
     QTest::addColumn<QList<int>>("reads");     // the messages each session reads; none given: not counted
     QTest::newRow("answered, refused, answered") << QStringList{"answered", "refused", "answered"} << "-cc" << true << QList<int>();
@@ -458,10 +460,17 @@ void TestNextStart::doubtLastsUntilCompared_data()
     // read again, session after session.
     QTest::newRow("refused three times over an unchanged mailbox")
         << QStringList{"answered", "refused", "refused", "refused"} << "----" << false << QList<int>{5, 0, 0, 0};
-    // One refusal costs one read again: the refused session reads from message 1, and hands on the
-    // sizes and headers it read, by which the next, named, session finds where it stopped.
+    // The refused session finds the last message handled by the sizes and headers handed on, and
+    // hands on its own, by which the next, named, session finds where it stopped.
     QTest::newRow("one refusal after removals") << QStringList{"answered", "refused", "answered", "answered"} << "-cn-" << true
-                                                << QList<int>{5, 3, 2, 0};
+                                                << QList<int>{5, 2, 2, 0};
+    // Removals before the refused session and after it: each session reads only its new mail.
+    QTest::newRow("one refusal, removals before and after it") << QStringList{"answered", "refused", "answered", "answered"}
+                                                               << "-con" << false << QList<int>{5, 2, 2, 2};
+    // A server that never names its messages refused LIST in the first session: nothing placed the
+    // start, so the next session reads from message 1 once, and hands on sizes and headers.
+    QTest::newRow("no UIDL, LIST refused in the first session")
+        << QStringList{"refused, no sizes", "refused", "refused", "refused"} << "-dn-" << true << QList<int>{5, 4, 2, 0};
 }
 
 // A session that could not name its messages hands on the names it was given, so that the next one
@@ -488,19 +497,23 @@ void TestNextStart::doubtLastsUntilCompared()
     QStringList read;
     QList<int> counts;
     for (int session = 0; session < sessions.size(); ++session) {
-        if (before[session] != '-') {
-            for (int i = 0; i < 2 && !pop.messages.isEmpty() && before[session] == 'c'; ++i) {
+        const QChar change = before[session];
+        if (change != '-') {
+            for (int i = change == 'n' ? 2 : change == 'o' ? 1 : 0; i < 2 && !pop.messages.isEmpty(); ++i) {
                 removedByOthers << bodiesOf({"+OK\r\n" + pop.messages.first()}).first();
                 pop.takeAway(1);
             }
-            for (const QString &m : {QStringLiteral("N%1").arg(session), QStringLiteral("BN%1").arg(session)}) {
+            QStringList fresh{QStringLiteral("N%1").arg(session), QStringLiteral("BN%1").arg(session)};
+            if (change == 'd')
+                fresh << QStringLiteral("M%1").arg(session);
+            for (const QString &m : std::as_const(fresh)) {
                 arrived << m;
                 pop.messages << m.toLatin1() + "\r\n";
             }
         }
         const QString how = sessions[session];
-        pop.uidl = how != "refused";
-        pop.listAll = how != "no sizes";
+        pop.uidl = !how.startsWith("refused");
+        pop.listAll = !how.endsWith("no sizes");
         pop.leftOut = how == "partial" ? QList<qsizetype>{1, 2} : QList<qsizetype>();
         d.handler.messages.clear();
         d.handler.logs.clear();

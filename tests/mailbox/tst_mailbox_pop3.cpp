@@ -434,7 +434,8 @@ void TestPop3::startFromStoredPointer()
     FakePop3 pop(server);
     for (int i = 0; i < total; ++i)
         pop.messages << "K";
-    pop.uidl = false; // the number is all there is
+    pop.uidl = false; // the number is all there is: no names, no sizes
+    pop.listAll = false;
     RecordingHandler h;
     MAIL_Socket session(&h, pop3Settings(), 0, given);
     session.connectToServer(QStringLiteral("127.0.0.1"), server.port());
@@ -519,7 +520,8 @@ void TestPop3::endBeforeStatHandsOnGivenState()
     ScriptServer server;
     FakePop3 pop(server);
     pop.messages = {"K1", "K2", "K3", "K4"};
-    pop.uidl = false; // the number is all there is
+    pop.uidl = false; // the number is all there is: no names, no sizes
+    pop.listAll = false;
     pop.intercept = [&](int connection, const QByteArray &line) -> std::optional<Reply> {
         if (connection == 0 && line == "STAT")
             return drop ? Reply::dropAfter() : Reply::silence();

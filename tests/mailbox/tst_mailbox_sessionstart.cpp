@@ -156,9 +156,10 @@ void TestSessionStart::pop3Start()
     MailboxPointerState next;
     next.pointer = names.size() + 1;
     rule.handOn(next, SessionStart::Progress{true, sink.start, false, nullptr});
-    if (said.contains("leaves messages out")) {
-        QCOMPARE(next.handled, given.handled);
-        QVERIFY(next.handledInDoubt);
+    if (said.contains("leaves messages out")) { // compared by sizes alone: those are handed on
+        QVERIFY(next.handled.isEmpty());
+        QCOMPARE(next.handledSizes, sizes);
+        QVERIFY(!next.handledInDoubt);
     } else {
         QCOMPARE(next.handled, names);
         QCOMPARE(next.handledSizes, sizes);
@@ -204,7 +205,7 @@ void TestSessionStart::provedByHeader_data()
     QTest::addColumn<bool>("uidlRefused"); // the listing gives sizes alone
     QTest::addColumn<bool>("namesHanded"); // else sizes and headers alone were handed on, and no deletion left
     QTest::addColumn<QStringList>("listed");  // "name:size" (sizes alone: the names are not told)
-    QTest::addColumn<QStringList>("answers"); // to each question asked: "same", "other" or "refused"
+    QTest::addColumn<QStringList>("answers"); // to each question asked: "same", "other", "refused", or the header of "a".."d"
     QTest::addColumn<QStringList>("asked");   // the questions, in order: "TOP n" or "RETR n"
     QTest::addColumn<int>("expectedStart");
     QTest::addColumn<QList<qint64>>("deletionsDone");
@@ -261,16 +262,34 @@ void TestSessionStart::provedByHeader_data()
     QTest::newRow("sizes alone, TOP and RETR refused") << true << true << abcd << QStringList{"refused", "refused"}
                                                        << QStringList{"TOP 3", "RETR 3"} << 1 << QList<qint64>()
                                                        << "and the server does not give message 3 (RETR)";
-    QTest::newRow("sizes alone, the listing begins with part of them")
-        << true << false << QStringList{"a:10", "b:20"} << QStringList() << QStringList() << 1 << QList<qint64>()
-        << "do not begin with those";
+    // Another client removed messages handled before: the last one still there is looked for by its
+    // header, from the highest number it can bear down, and the start follows it.
+    QTest::newRow("sizes alone, the last one handled removed")
+        << true << false << QStringList{"a:10", "b:20"} << QStringList{"same"} << QStringList{"TOP 2"} << 3 << QList<qint64>()
+        << "the header of message 2 shows the last message handled before that is still there: 1 of the 3";
+    QTest::newRow("sizes alone, two removed before the last one, one new")
+        << true << false << QStringList{"c:30", "d:40"} << QStringList{"d", "c"} << QStringList{"TOP 2", "TOP 1"} << 2 << QList<qint64>()
+        << "the header of message 1 shows the last message handled before";
+    QTest::newRow("sizes alone, none of them left")
+        << true << false << QStringList{"d:40", "e:50"} << QStringList{"d", "e", "d", "e"}
+        << QStringList{"TOP 2", "TOP 1", "RETR 2", "RETR 1"} << 1 << QList<qint64>()
+        << "do not begin with those of the messages handled before, and none of the 2";
+    QTest::newRow("sizes alone, a deletion left: nothing is looked for")
+        << true << true << QStringList{"b:20", "c:30", "d:40"} << QStringList{"other", "other"} << QStringList{"TOP 3", "RETR 3"} << 1
+        << QList<qint64>() << "the header of message 3 is not that of the message handled before";
     // A session that could not name its messages handed on its sizes alone: a named listing is
     // compared by them, not read again whole.
     QTest::newRow("named now, sizes alone handed on") << false << false << abcd << QStringList{"same"} << QStringList{"TOP 3"} << 4
                                                       << QList<qint64>() << "the sizes (LIST) and the header of message 3 show the 3";
     QTest::newRow("named now, sizes alone handed on, another header")
-        << false << false << abcd << QStringList{"other", "other"} << QStringList{"TOP 3", "RETR 3"} << 1 << QList<qint64>()
+        << false << false << abcd << QStringList{"other", "other", "other", "other"}
+        << QStringList{"TOP 3", "RETR 3", "RETR 2", "RETR 1"} << 1 << QList<qint64>()
         << "No names of the messages handled before were handed on, and the header of message 3";
+    QTest::newRow("named now, sizes alone handed on, the last one handled removed")
+        << false << false << QStringList{"a:10", "b:20", "d:40", "e:50"} << QStringList{"d", "d", "b"}
+        << QStringList{"TOP 3", "RETR 3", "RETR 2"} << 3 << QList<qint64>()
+        << "Not every message handled before is found by its header (removed, or its header not known): messages may be read"
+           " again from message 3 on";
 }
 
 // A name with its size is a hint: the message the start follows, each handled message listed with
@@ -325,7 +344,7 @@ void TestSessionStart::provedByHeader()
         if (answer == "refused")
             rule.headerRefused();
         else
-            rule.headerGiven(answer == "same" ? digestOf.value(handedNames.value(n - 1)) : 0x99);
+            rule.headerGiven(answer == "same" ? digestOf.value(handedNames.value(n - 1)) : digestOf.value(answer.toLatin1(), 0x99));
     }
     rule.applyLostBeforeStart();
     QCOMPARE(askedFor, asked);
@@ -334,7 +353,8 @@ void TestSessionStart::provedByHeader()
     for (const PendingDeletion &p : std::as_const(rule.pending()))
         done << p.number;
     QCOMPARE(done, deletionsDone);
-    QVERIFY2(sink.logs.filter("may be read again").size() == (expectedStart == 1 ? 1 : 0), qPrintable(sink.logs.join('\n')));
+    QVERIFY2(sink.logs.filter("may be read again").size() == (expectedStart == 1 || said.contains("may be read again") ? 1 : 0),
+             qPrintable(sink.logs.join('\n')));
     if (!said.isEmpty())
         QVERIFY2(sink.logs.filter(said).size() == 1, qPrintable(sink.logs.join('\n')));
     // What the next session compares with: this listing's sizes, and its names (sizes alone: the names
@@ -344,7 +364,7 @@ void TestSessionStart::provedByHeader()
     rule.handOn(next, SessionStart::Progress{true, sink.start, false, nullptr});
     QCOMPARE(next.handledSizes, sizes);
     QCOMPARE(next.handledCount, listed.size());
-    QCOMPARE(next.handled, !uidlRefused ? names : expectedStart == 1 ? QList<QByteArray>() : handedNames);
+    QCOMPARE(next.handled, !uidlRefused ? names : expectedStart == 1 || !namesHanded ? QList<QByteArray>() : handedNames);
 }
 
 void TestSessionStart::headerDigest_data()
