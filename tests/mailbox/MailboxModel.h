@@ -408,6 +408,7 @@ private:
             QStringList ids;
             for (const ModelMessage &m : m_box.removeAt(positions))
                 ids << gone(m);
+            m_removedUnseen = m_removedUnseen || !ids.isEmpty();
             note(QStringLiteral("another client deletes %1").arg(ids.isEmpty() ? QStringLiteral("nothing") : ids.join(QLatin1Char(' '))));
             break;
         }
@@ -596,6 +597,9 @@ private:
         m_namedAll = shape.listing == SimulatedMailbox::Listing::Answered && quirks.sizes == SimulatedMailbox::Listing::Answered
             && quirks.refused != ListOrUidFetch && quirks.refused != UidlOrFetchUid && m_box.namesUnique();
         const bool clean = shape.cut == NoCut && quirks.refused == NoRefusal && quirks.sizes == SimulatedMailbox::Listing::Answered;
+        // Messages named alike count as handled only where they stood (the README's limit): another
+        // client's removal before them, while they stand so, may cost one read again.
+        const bool sharedNamesMoved = std::exchange(m_removedUnseen, false) && !m_box.namesUnique();
         // A session by number: nothing named, nothing handed on to go by.
         const MailboxPointerState given = windowStart(m_kept);
         // Where it cannot go by names, it reads from message 1, unless nothing was named before.
@@ -802,7 +806,8 @@ private:
         // (LIST refused or partial as well: the names given are handed on in doubt, and the first session
         // that can compare reads again what came after the last one named, as the README says.)
         m_againAllowed += (shape.cut != NoCut) + (quirks.refused != NoRefusal) + 2 * (quirks.sizes != SimulatedMailbox::Listing::Answered)
-            + !refusedNothing + (quirks.during != Nothing) + (quirks.lastFirst || quirks.aboveCount) + failed + m_hung;
+            + !refusedNothing + (quirks.during != Nothing) + (quirks.lastFirst || quirks.aboveCount) + failed + m_hung
+            + sharedNamesMoved;
         // (IMAP hands on no sizes: a server that refused UIDs is read again from the UID named last.)
         if (m_box.imap())
             m_againAllowed = 0;
@@ -938,6 +943,7 @@ private:
     bool m_bySizes = false;  // the session compares by the sizes handed on (POP3)
     int m_againAllowed = 0;  // reads again not yet used up by sessions (see runSession)
     bool m_namesChangedUnseen = false; // the server changed names since a session last listed them
+    bool m_removedUnseen = false; // another client removed messages since the last session
     bool m_lastClean = false; // the last session was uncut, refused nothing and ended without an error
     bool m_changed = true;   // the mailbox changed since the last session
     SimulatedMailbox::Listing m_lastListing = SimulatedMailbox::Listing::Answered;
