@@ -406,9 +406,10 @@ private:
                     positions << p;
             }
             QStringList ids;
+            const bool shared = !m_box.namesUnique();
             for (const ModelMessage &m : m_box.removeAt(positions))
                 ids << gone(m);
-            m_removedUnseen = m_removedUnseen || !ids.isEmpty();
+            m_removedFromShared = m_removedFromShared || (shared && !ids.isEmpty());
             note(QStringLiteral("another client deletes %1").arg(ids.isEmpty() ? QStringLiteral("nothing") : ids.join(QLatin1Char(' '))));
             break;
         }
@@ -597,9 +598,9 @@ private:
         m_namedAll = shape.listing == SimulatedMailbox::Listing::Answered && quirks.sizes == SimulatedMailbox::Listing::Answered
             && quirks.refused != ListOrUidFetch && quirks.refused != UidlOrFetchUid && m_box.namesUnique();
         const bool clean = shape.cut == NoCut && quirks.refused == NoRefusal && quirks.sizes == SimulatedMailbox::Listing::Answered;
-        // Messages named alike count as handled only where they stood (the README's limit): another
-        // client's removal before them, while they stand so, may cost one read again.
-        const bool sharedNamesMoved = std::exchange(m_removedUnseen, false) && !m_box.namesUnique();
+        // Messages named alike count as handled only while as many bear the name, each where it stood
+        // (the README's limit): another client's removal while names are shared may cost one read again.
+        const bool sharedNamesMoved = std::exchange(m_removedFromShared, false);
         // A session by number: nothing named, nothing handed on to go by.
         const MailboxPointerState given = windowStart(m_kept);
         // Where it cannot go by names, it reads from message 1, unless nothing was named before.
@@ -943,7 +944,7 @@ private:
     bool m_bySizes = false;  // the session compares by the sizes handed on (POP3)
     int m_againAllowed = 0;  // reads again not yet used up by sessions (see runSession)
     bool m_namesChangedUnseen = false; // the server changed names since a session last listed them
-    bool m_removedUnseen = false; // another client removed messages since the last session
+    bool m_removedFromShared = false; // another client removed messages, while names were shared, since the last session
     bool m_lastClean = false; // the last session was uncut, refused nothing and ended without an error
     bool m_changed = true;   // the mailbox changed since the last session
     SimulatedMailbox::Listing m_lastListing = SimulatedMailbox::Listing::Answered;
