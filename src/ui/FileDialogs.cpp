@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <mutex>
 #include <optional>
 
 #include <QAbstractButton>
@@ -27,6 +26,7 @@
 #include <QStandardPaths>
 #include <QTreeView>
 
+#include "base/FileLook.h"
 #include "base/OffThread.h"
 #include "text/CatalogKeys.h"
 #include "ui/NameCompleter.h"
@@ -96,18 +96,6 @@ QString keptFolder()
     return qt.value(QStringLiteral("FileDialog/lastVisited")).toUrl().toLocalFile();
 }
 
-std::mutex &beforeLookLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-std::function<void(const QString &)> &beforeLookHeld()
-{
-    static std::function<void(const QString &)> held;
-    return held;
-}
-
 bool holdsMany(const QString &folder)
 {
     return FileDialogs::firstNames(folder, FileDialogs::kQuickEntries + 1).size() > FileDialogs::kQuickEntries;
@@ -118,7 +106,7 @@ bool holdsMany(const QString &folder)
 std::optional<int> entriesOf(const QString &path)
 {
     return OffThread::within<int>(FileDialogs::kLookBound, [path] {
-        FileDialogs::beforeLook(path);
+        FileLook::beforeLook(path);
         if (!QFileInfo(path).isDir())
             return -1;
         return int(FileDialogs::firstNames(path, FileDialogs::kQuickEntries + 1).size());
@@ -183,7 +171,7 @@ Place placeFor(const QString &wanted, bool folderWanted)
 {
     const std::optional<Place> looked = OffThread::within<Place>(
         FileDialogs::kLookBound, [wanted, folderWanted] {
-            FileDialogs::beforeLook(wanted);
+            FileLook::beforeLook(wanted);
             return climb(wanted, folderWanted);
         });
     if (looked) {
@@ -437,23 +425,6 @@ QStringList FileDialogs::firstNames(const QString &folder, int count)
         names << entries.fileName();
     }
     return names;
-}
-
-void FileDialogs::setBeforeLook(std::function<void(const QString &)> look)
-{
-    const std::lock_guard<std::mutex> held(beforeLookLock());
-    beforeLookHeld() = std::move(look);
-}
-
-void FileDialogs::beforeLook(const QString &path)
-{
-    std::function<void(const QString &)> standIn;
-    {
-        const std::lock_guard<std::mutex> held(beforeLookLock());
-        standIn = beforeLookHeld();
-    }
-    if (standIn)
-        standIn(path);
 }
 
 QFileDialog *FileDialogs::make(QWidget *parent, const QString &folder, const QStringList &nameFilters)

@@ -54,9 +54,4 @@ public:
 
     // The first count names in folder (fewer when it holds fewer), read on the calling thread.
     static QStringList firstNames(const QString &folder, int count);
-    // Tests stand in for a file system that does not answer: called on the looking thread before each
-    // look at path (nothing to end the stand-in).
-    static void setBeforeLook(std::function<void(const QString &path)> beforeLook);
-    // Called by each look off the window's thread (a dialog's, the recent list's) before it looks at path.
-    static void beforeLook(const QString &path);
 };

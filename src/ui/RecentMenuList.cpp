@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "base/FileLook.h"
 #include "base/OffThread.h"
 #include "ui/FileDialogs.h"
 
@@ -39,7 +40,7 @@ void RecentMenuList::addKept(const QStringList &references)
 {
     const QList<std::optional<QString>> looked = OffThread::eachWithin<QString, QString>(
         FileDialogs::kLookBound, references, [](const QString &kept) {
-            FileDialogs::beforeLook(kept);
+            FileLook::beforeLook(kept);
             const QString reference = referenceFor(kept);
             return !reference.isEmpty() && QFileInfo(reference).isFile() ? reference : QString();
         });

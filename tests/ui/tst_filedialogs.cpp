@@ -21,6 +21,7 @@
 #include <QtTest>
 
 #include "base/Clock.h"
+#include "base/FileLook.h"
 #include "printing/PrintJob.h"
 #include "support/CountingClipboard.h"
 #include "support/TimeBound.h"
@@ -365,7 +366,7 @@ private slots:
         whileOpen<QFileDialog>([] { FileDialogs::openFile(nullptr, {}); },
                                [&](QFileDialog *dialog) { dialog->setDirectory(network); });
         const auto gate = std::make_shared<QSemaphore>();
-        FileDialogs::setBeforeLook([network, gate](const QString &path) {
+        FileLook::setStandIn([network, gate](const QString &path) {
             if (path.startsWith(network)) {
                 gate->acquire();
                 gate->release();
@@ -390,7 +391,7 @@ private slots:
                 QVERIFY(line && line->isVisible());
                 QVERIFY2(line->text().contains(network), qPrintable(line->text()));
             });
-        FileDialogs::setBeforeLook({});
+        FileLook::setStandIn({});
         gate->release();
     }
 

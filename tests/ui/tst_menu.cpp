@@ -13,6 +13,7 @@
 #include "text/CatalogKeys.h"
 #include "ui/Alerts.h"
 #include "ui/AppLink.h"
+#include "base/FileLook.h"
 #include "ui/FileDialogs.h"
 #include "ui/Menu.h"
 #include "ui/MenuAccessors.h"
@@ -447,14 +448,14 @@ void TestMenu::recentKeptOfAnEarlierRun()
     const QString away = TestFiles::write(m_dir.filePath("Network/away.qrv"));
     const QString gone = m_dir.filePath("gone.qrv");
     const auto gate = std::make_shared<QSemaphore>();
-    FileDialogs::setBeforeLook([gate, away](const QString &path) {
+    FileLook::setStandIn([gate, away](const QString &path) {
         if (path == away) {
             gate->acquire();
             gate->release();
         }
     });
     m_recent.addKept({QFileInfo(here).canonicalFilePath(), gone, away});
-    FileDialogs::setBeforeLook({});
+    FileLook::setStandIn({});
     gate->release();
     QCOMPARE(m_recent.size(), 2);
     QCOMPARE(m_recent.items().at(0)->tag(), away);
