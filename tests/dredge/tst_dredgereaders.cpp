@@ -209,10 +209,11 @@ private slots:
             QCOMPARE(allRuns(input, chunk), expected);
     }
 
-    // Without a separator, a message ends only where a multipart message closes and a header block
-    // that heads a message (a From: field, whatever it names, and another field) follows at once, after
-    // empty lines or after a line that joins messages; never at a "from:" inside a line or inside a
-    // message, nor at a joining line inside one.
+    // Without a separator, a message ends only where a header block that heads a message (a From:
+    // field, whatever it names, and another field) follows a break (empty lines or a line that joins
+    // messages) after the message's own envelope lines, whatever the message before left open, or
+    // follows a multipart message's close at once or after a break; never at a "from:" inside a line
+    // or inside a message, nor at a joining line inside one.
     void messageRuns_data()
     {
         QTest::addColumn<QByteArray>("input");
@@ -250,6 +251,28 @@ private slots:
                                                                    << QList<QByteArray>{crlf(one), crlf(envelope + two)};
         QTest::newRow("envelope lines over no header block join the message")
             << one + "---\n" + envelope + "body\n" << QList<QByteArray>{crlf(one + "---\n" + envelope + "body\n")};
+        // A message left open: a free-text bounce, or a multipart one cut before its close.
+        const QByteArray plain = "From: a@example.com\nTo: b\n\nbody\n";
+        const QByteArray cut = multipart("desk@example.com", "one\n").chopped(6);
+        for (const QByteArray &open : {plain, cut}) {
+            const QByteArray kind = open == plain ? "free text" : "cut short";
+            for (const QByteArray &join : {QByteArray("-----Original Message-----\n"), QByteArray(32, '_') + "\n",
+                                           QByteArray("\n")}) {
+                const QByteArray quoted = ">" + envelope;
+                QTest::newRow(kind + ", then envelope lines after " + (join == "\n" ? "an empty line" : join.trimmed()))
+                    << open + join + quoted + two << QList<QByteArray>{crlf(open + join), crlf(quoted + two)};
+            }
+            QTest::newRow(kind + ", then envelope lines without a break before them")
+                << open + envelope + two << QList<QByteArray>{crlf(open + envelope + two)};
+            QTest::newRow(kind + ", then envelope lines over a block that heads no message")
+                << open + "---\n" + envelope + "Subject: x\nTo: d\n\n"
+                << QList<QByteArray>{crlf(open + "---\n" + envelope + "Subject: x\nTo: d\n\n")};
+        }
+        // The close ends envelope lines before it, though a boundary with a colon reads as a field.
+        const QByteArray colon = multipart("desk@example.com", "one\n\n>From x\n", "q:r");
+        QTest::newRow("the close after envelope lines")
+            << colon + "From: c@example.com\nTo: d\n"
+            << QList<QByteArray>{crlf(colon), "From: c@example.com\r\nTo: d\r\n"};
         QTest::newRow("a byte-order mark where the next begins")
             << one + "\xEF\xBB\xBF" + two << QList<QByteArray>{crlf(one), crlf(two)};
         QTest::newRow("dashes in a line of text, or two alone, join nothing")
