@@ -111,9 +111,9 @@ QByteArray withCrLf(QByteArray text)
 // mboxrd, mboxcl, Thunderbird's) or one text after another (as cat joins them, or joined by an empty line
 // or a joining line); each bounce after its own envelope lines or none; a byte-order mark at each bounce,
 // at the first or none; CR LF, CR or LF line ends, or each bounce its own; pasted, or a file in UTF-8 or
-// in UTF-16 with its mark. Closed delivery reports, free-text bounces and reports cut short are drawn
-// alike: one text after another, a bounce after one left open begins a message only where its envelope
-// lines follow a break, else it runs on in the message before. Not drawn, as the README names them: a
+// in UTF-16 or UTF-32 with its mark. Closed delivery reports, free-text bounces and reports cut short
+// are drawn alike: one text after another, a bounce after one left open begins a message only where its
+// envelope lines follow a break, else it runs on in the message before. Not drawn, as the README names them: a
 // text of bounces one after another whose first bounce's From: names no address and that begins with
 // no separator.
 struct RandomJoin {
@@ -153,7 +153,7 @@ struct RandomJoin {
         const QByteArray marks = draw(kMarks);
         static const char *const kLineEnds[] = {"\n", "\r\n", "\r", "each"};
         const QByteArray lineEnds = draw(kLineEnds);
-        static const char *const kDeliveries[] = {"pasted", "file", "file", "utf-16le", "utf-16be"};
+        static const char *const kDeliveries[] = {"pasted", "file", "file", "utf-16le", "utf-16be", "utf-32le", "utf-32be"};
         const QByteArray delivery = draw(kDeliveries);
         static const char *const kJoints[] = {"", "\n", "-----Original Message-----\n", "\n-----Original Message-----\n",
                                               "------------------------------------------------------------\n",
@@ -213,8 +213,11 @@ struct RandomJoin {
         if (delivery == "pasted")
             return;
         fileName = mailbox.isEmpty() ? QStringLiteral("joined.txt") : draw(std::array{QStringLiteral("Inbox"), QStringLiteral("saved.mbox")});
-        if (delivery.startsWith("utf-16")) {
-            const auto encoding = delivery == "utf-16le" ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
+        if (delivery.startsWith("utf-")) {
+            const auto encoding = delivery == "utf-16le" ? QStringConverter::Utf16LE
+                : delivery == "utf-16be"                 ? QStringConverter::Utf16BE
+                : delivery == "utf-32le"                 ? QStringConverter::Utf32LE
+                                                         : QStringConverter::Utf32BE;
             bytes = QStringEncoder(encoding)(QChar(QChar::ByteOrderMark) + QString::fromUtf8(bytes));
         }
     }
@@ -356,13 +359,14 @@ private slots:
     // envelope line or not, and after any message where its envelope line follows that empty or joining
     // line; else, after a message of another kind, or one saved cut short, the text runs on as one
     // message. A byte-order mark in front of the text or of each bounce changes none of this, nor
-    // UTF-16 with its mark, nor a mailbox file's name without an extension.
+    // UTF-16 or UTF-32 with its mark, nor a mailbox file's name without an extension.
     void savedBounces_data()
     {
         QTest::addColumn<QStringList>("bounces");
         QTest::addColumn<QByteArray>("joint");    // between them saved one after another; null: not so saved
         QTest::addColumn<bool>("apart");          // so saved, read as the messages they are
-        QTest::addColumn<QByteArray>("mark");     // what each file and paste begins with; UTF-16's: the file is
+        QTest::addColumn<QByteArray>("mark");     // what each file and paste begins with, UTF-16's or UTF-32's
+                                                  // in a file so encoded
         QTest::addColumn<bool>("markEach");       // each bounce begins with it, also after its separator
         QTest::addColumn<QByteArray>("envelope"); // the line each bounce was saved beginning with
         QTest::addColumn<QString>("mailbox");     // the mailbox file's name, as dropped
@@ -408,6 +412,7 @@ private slots:
         row("two reports in UTF-16 LE with its mark", two, "\n", true, "\xFF\xFE");
         row("two reports in UTF-16 BE with its mark, each with its envelope line", two, asCatJoins, true, "\xFE\xFF",
             false, "From MAILER-DAEMON  Fri Mar 13 10:15:31 2026\n");
+        row("two reports in UTF-32 LE with its mark", two, "\n", true, QByteArray("\xFF\xFE\0\0", 4));
         row("a mailbox file without an extension", three, {}, false, {}, false, {}, QStringLiteral("Inbox"));
         // After a message left open, the next begins where its envelope line follows a break.
         const QByteArray envelope("From MAILER-DAEMON  Fri Feb 13 02:48:13 2015\n");
@@ -451,9 +456,10 @@ private slots:
             });
             return Listed(rows, int(messages.size()));
         };
-        // A UTF-16 mark saves the file in UTF-16; a paste is UTF-8 whatever the file was.
+        // A UTF-16 or UTF-32 mark saves the file so; a paste is UTF-8 whatever the file was.
         const std::optional<QStringConverter::Encoding> wide = mark == "\xFF\xFE" ? QStringConverter::Utf16LE
             : mark == "\xFE\xFF"                                                    ? std::optional(QStringConverter::Utf16BE)
+            : mark == QByteArray("\xFF\xFE\0\0", 4)                                 ? std::optional(QStringConverter::Utf32LE)
                                                                                     : std::nullopt;
         const QByteArray eachMark = markEach ? mark : QByteArray();
         const auto dredged = [&](const QString &name, const QByteArray &text) {
@@ -635,7 +641,8 @@ private slots:
     }
 
     // A saved bounce with a stray NUL byte near its end is listed when its folder is dredged, as it is
-    // from a mailbox; text in UTF-16 and compressed data, NUL bytes all through, are passed over.
+    // from a mailbox; text in UTF-16 or UTF-32 without a mark and compressed data, NUL bytes all
+    // through, are passed over.
     void strayNulInAFolder_data()
     {
         QTest::addColumn<QString>("name");
@@ -654,6 +661,9 @@ private slots:
         QTest::newRow("UTF-16 text")
             << "wide.eml" << QByteArray(reinterpret_cast<const char *>(wide.utf16()), wide.size() * 2)
             << "wide@example.org" << false;
+        const QString wider = QString::fromLatin1(saved("wider@example.org").replace('\0', ' '));
+        QTest::newRow("UTF-32 text") << "wider.eml" << QStringEncoder(QStringConverter::Utf32LE)(wider).operator QByteArray()
+                                     << "wider@example.org" << false;
         QByteArray packed = saved("packed@example.org");
         quint32 seed = 1;
         while (packed.size() < 64 * 1024) {

@@ -1,6 +1,6 @@
 #include "dredge/DredgeLineReader.h"
 #include "dredge/MessageRunReader.h"
-#include "dredge/Utf16TextDevice.h"
+#include "dredge/WideTextDevice.h"
 
 #include <QBuffer>
 #include <QStringEncoder>
@@ -136,26 +136,32 @@ private slots:
         QCOMPARE(turns, (input.size() + chunk - 1) / chunk);
     }
 
-    // A file with a UTF-16 mark reads as the same text in UTF-8, in either byte order, wherever its reads
-    // split a unit or a surrogate pair; no read takes more of the file than it was asked for (or a pair's
-    // four bytes), and a seek to the start reads it again.
-    void utf16Text_data()
+    // A file with a UTF-16 or UTF-32 mark reads as the same text in UTF-8, in either byte order,
+    // wherever its reads split a unit or a surrogate pair; no read takes more of the file than it was
+    // asked for (or four bytes), and a seek to the start reads it again. FF FE 00 00 is UTF-32's mark,
+    // not UTF-16's followed by a NUL character.
+    void wideText_data()
     {
         QTest::addColumn<QByteArray>("mark");
         QTest::addColumn<int>("encoding");
+        const QByteArray utf32le("\xFF\xFE\0\0", 4);
+        const QByteArray utf32be("\0\0\xFE\xFF", 4);
         for (const qsizetype chunk : {1, 2, 3, 5, 64}) {
-            QTest::addRow("little-endian/%d", int(chunk)) << QByteArray("\xFF\xFE") << int(QStringConverter::Utf16LE);
-            QTest::addRow("big-endian/%d", int(chunk)) << QByteArray("\xFE\xFF") << int(QStringConverter::Utf16BE);
+            QTest::addRow("UTF-16 little-endian/%d", int(chunk)) << QByteArray("\xFF\xFE") << int(QStringConverter::Utf16LE);
+            QTest::addRow("UTF-16 big-endian/%d", int(chunk)) << QByteArray("\xFE\xFF") << int(QStringConverter::Utf16BE);
+            QTest::addRow("UTF-32 little-endian/%d", int(chunk)) << utf32le << int(QStringConverter::Utf32LE);
+            QTest::addRow("UTF-32 big-endian/%d", int(chunk)) << utf32be << int(QStringConverter::Utf32BE);
         }
         QTest::newRow("no mark") << QByteArray("\x00" "F") << -1;
+        QTest::newRow("UTF-32's mark cut short") << QByteArray("\0\0\xFE", 3) << -1;
     }
-    void utf16Text()
+    void wideText()
     {
         QFETCH(QByteArray, mark);
         QFETCH(int, encoding);
         const QString text = QStringLiteral("From: Ren\u00e9e <r@example.org>\r\nSubject: \U0001F600 back\r\n\r\nbody\n");
-        QCOMPARE(Utf16TextDevice::encodingOf(mark), encoding < 0 ? std::nullopt
-                                                                 : std::optional(QStringConverter::Encoding(encoding)));
+        QCOMPARE(WideTextDevice::encodingOf(mark + "F"), encoding < 0 ? std::nullopt
+                                                                      : std::optional(QStringConverter::Encoding(encoding)));
         if (encoding < 0)
             return;
         const QByteArray tag = QTest::currentDataTag();
@@ -163,7 +169,7 @@ private slots:
         QByteArray file = mark + QStringEncoder(QStringConverter::Encoding(encoding))(text);
         QBuffer source(&file);
         source.open(QIODevice::ReadOnly);
-        Utf16TextDevice device(source, QStringConverter::Encoding(encoding));
+        WideTextDevice device(source, QStringConverter::Encoding(encoding));
         QVERIFY(device.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
         for (int pass = 0; pass < 2; ++pass) {
             QVERIFY(device.seek(0));
