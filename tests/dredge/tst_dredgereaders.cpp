@@ -257,11 +257,13 @@ private slots:
                                                                    << QList<QByteArray>{crlf(one), crlf(envelope + two)};
         QTest::newRow("envelope lines over no header block join the message")
             << one + "---\n" + envelope + "body\n" << QList<QByteArray>{crlf(one + "---\n" + envelope + "body\n")};
-        // A message left open: a free-text bounce, or a multipart one cut before its close.
+        // A message left open: a free-text bounce, a multipart one cut before its close, one cut in its
+        // header.
         const QByteArray plain = "From: a@example.com\nTo: b\n\nbody\n";
         const QByteArray cut = multipart("desk@example.com", "one\n").chopped(6);
-        for (const QByteArray &open : {plain, cut}) {
-            const QByteArray kind = open == plain ? "free text" : "cut short";
+        const QByteArray header = "From: a@example.com\nTo: b\n";
+        for (const QByteArray &open : {plain, cut, header}) {
+            const QByteArray kind = open == plain ? "free text" : open == cut ? "cut short" : "cut in its header";
             for (const QByteArray &join : {QByteArray("-----Original Message-----\n"), QByteArray(32, '_') + "\n",
                                            QByteArray("\n")}) {
                 const QByteArray quoted = ">" + envelope;
@@ -274,6 +276,11 @@ private slots:
                 << open + "---\n" + envelope + "Subject: x\nTo: d\n\n"
                 << QList<QByteArray>{crlf(open + "---\n" + envelope + "Subject: x\nTo: d\n\n")};
         }
+        // Envelope lines in a header over fields that head no message: those fields stay the header's.
+        const QByteArray heldHeader = "From: a@example.com\n---\n>From x\nContent-Type: multipart/mixed; boundary=Q\n\n"
+                                      "--Q\n\none\n--Q--\n";
+        QTest::newRow("a header's envelope lines over its own fields")
+            << heldHeader + two << QList<QByteArray>{crlf(heldHeader), crlf(two)};
         // The close ends envelope lines before it, though a boundary with a colon reads as a field.
         const QByteArray colon = multipart("desk@example.com", "one\n\n>From x\n", "q:r");
         QTest::newRow("the close after envelope lines")
