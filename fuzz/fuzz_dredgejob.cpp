@@ -1,9 +1,9 @@
 // The dredge job as a whole, on a file made of the input repeated up to 6 MB: its form is
 // told, it is read in slices, and the job ends once. No slice reads more than one chunk of the file,
-// no message or text is larger than the file with its line ends made CR LF (a UTF-16 file's text in
-// UTF-8 half as large again), a message is handed on as far as the engine reads one with its whole
-// size, and a file read as one message reaches the engine whole (its line ends made CR LF, less the
-// byte-order marks its lines begin with; a UTF-16 file's in UTF-8).
+// no message or text is larger than the file with its line ends made CR LF (a UTF-16 or UTF-32 file's
+// text in UTF-8 half as large again), a message is handed on as far as the engine reads one with its
+// whole size, and a file read as one message reaches the engine whole (its line ends made CR LF, less
+// the byte-order marks its lines begin with; a UTF-16 or UTF-32 file's in UTF-8).
 #include "FuzzSupport.h"
 
 #include "dredge/DredgeJob.h"
@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+
+#include <optional>
 
 QUORVANE_FUZZ_INIT
 
@@ -115,10 +117,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_REQUIRE(finished == 1);
     FUZZ_REQUIRE(largestStep <= DredgeLineReader::kDefaultChunkSize);
 
-    // Text begins with a UTF-16 mark, or holds no NUL byte in its first chunk but a stray one: one, or
-    // one in 4 KB.
-    const bool le = text.startsWith("\xFF\xFE");
-    const bool wide = le || text.startsWith("\xFE\xFF");
+    // Text begins with a UTF-16 or UTF-32 mark, or holds no NUL byte in its first chunk but a stray
+    // one: one, or one in 4 KB.
+    std::optional<QStringConverter::Encoding> encoding;
+    if (text.startsWith(QByteArray("\xFF\xFE\0\0", 4)))
+        encoding = QStringConverter::Utf32LE;
+    else if (text.startsWith(QByteArray("\0\0\xFE\xFF", 4)))
+        encoding = QStringConverter::Utf32BE;
+    else if (text.startsWith("\xFF\xFE"))
+        encoding = QStringConverter::Utf16LE;
+    else if (text.startsWith("\xFE\xFF"))
+        encoding = QStringConverter::Utf16BE;
+    const bool wide = encoding.has_value();
     const QByteArray head = text.left(DredgeLineReader::kDefaultChunkSize);
     const bool text0 = wide || head.count('\0') <= 1 + head.size() / 4096;
     FUZZ_REQUIRE(sink.logLines == (text0 ? 0 : 1));
@@ -135,8 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_REQUIRE(sink.messages.at(i).size() == qMin<qint64>(sink.sizes.at(i), MessageRunReader::kKept));
     }
     if (path.endsWith(QLatin1String(".eml")) && text.size() < MessageRunReader::kLineLimit) {
-        QStringDecoder decoder(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
-        const QByteArray utf8 = wide ? QString(decoder(text.sliced(2))).toUtf8() : text;
+        const qsizetype mark = encoding == QStringConverter::Utf32LE || encoding == QStringConverter::Utf32BE ? 4 : 2;
+        const QByteArray utf8 = wide ? QString(QStringDecoder(*encoding)(text.sliced(mark))).toUtf8() : text;
         FUZZ_REQUIRE(sink.messages == QList<QByteArray>{withoutLineStartMarks(withCrLf(utf8))});
     }
     return 0;

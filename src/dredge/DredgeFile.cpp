@@ -2,7 +2,7 @@
 
 #include "DredgeSink.h"
 #include "DredgeText.h"
-#include "Utf16TextDevice.h"
+#include "WideTextDevice.h"
 #include "base/Clock.h"
 #include "base/RegularFile.h"
 #include "engine/BounceEngine.h"
@@ -46,7 +46,7 @@ qint64 DredgeFile::size() const
 {
     if (m_listing)
         return m_listing->size();
-    // Of UTF-16 text, the share of the file read.
+    // Of UTF-16 or UTF-32 text, the share of the file read.
     if (m_wide)
         return m_wide->isOpen() ? m_file.size() : 0;
     return m_device->isOpen() ? m_device->size() : 0;
@@ -80,8 +80,8 @@ bool DredgeFile::open()
         m_errorString = m_path + QStringLiteral(": ") + error;
         return false;
     }
-    if (const auto wide = Utf16TextDevice::encodingOf(m_file.peek(2))) {
-        m_wide = std::make_unique<Utf16TextDevice>(m_file, *wide);
+    if (const auto wide = WideTextDevice::encodingOf(m_file.peek(WideTextDevice::kLongestMark))) {
+        m_wide = std::make_unique<WideTextDevice>(m_file, *wide);
         m_wide->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         m_device = m_wide.get();
         if (!m_device->seek(0))
@@ -116,8 +116,8 @@ bool DredgeFile::open()
 }
 
 // A picture, an archive or a disk image shows NUL bytes early and often (compressed data one in 256
-// bytes, UTF-16 text without its mark every other byte); mail and the UTF-8 text that dredging reads
-// hold at most a stray one, as some saved bounces do.
+// bytes, UTF-16 text without its mark every other byte, UTF-32 three in four); mail and the UTF-8 text
+// that dredging reads hold at most a stray one, as some saved bounces do.
 bool DredgeFile::isText()
 {
     const QByteArray head = m_file.peek(DredgeLineReader::kDefaultChunkSize);

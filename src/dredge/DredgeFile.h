@@ -16,7 +16,7 @@
 #include <optional>
 
 class DredgeSink;
-class Utf16TextDevice;
+class WideTextDevice;
 
 // The dredge of one file, or of a pasted or dropped text, in steps small enough for a slice of the
 // event loop. A daily bounce log (".list") is re-imported line by line; a ".eml" or ".emlx" file is one
@@ -28,9 +28,9 @@ class Utf16TextDevice;
 // form is decided within the message ceiling: a text that does not look like mail by then is one text
 // over the ceiling, passed over there without reading on. A file whose first chunk holds more than a
 // stray NUL byte (one, or one in 4 KB) is no text: it is passed over with a line in the connection log.
-// A file that begins with a UTF-16 byte-order mark is UTF-16 text, read as UTF-8 (Utf16TextDevice). A
-// UTF-8 byte-order mark where a line begins is dropped (DredgeLineReader); one further on in a line is
-// read as it stands.
+// A file that begins with a UTF-16 or UTF-32 byte-order mark is such text, read as UTF-8
+// (WideTextDevice). A UTF-8 byte-order mark where a line begins is dropped (DredgeLineReader); one
+// further on in a line is read as it stands.
 // A message, of mail or a file's one, keeps what the engine reads of it (MessageRunReader::kKept), the
 // rest only counted, and so does a line of it (MessageRunReader::kLineLimit); a line of a daily log or a
 // quoted list, or one read to tell the form, is cut at DredgeLineReader's limit.
@@ -87,7 +87,7 @@ private:
     QFile m_file;
     QByteArray m_text;
     QBuffer m_buffer;
-    std::unique_ptr<Utf16TextDevice> m_wide; // the file read as UTF-8, when it is UTF-16 text
+    std::unique_ptr<WideTextDevice> m_wide; // the file read as UTF-8, when it is UTF-16 or UTF-32 text
     QIODevice *m_device; // the file, the text or the file read as UTF-8
     QDateTime m_moment;
     Form m_form = Form::Unknown;

@@ -100,9 +100,13 @@ void MessageRunReader::addLine(const QByteArray &line, bool ended)
 void MessageRunReader::addMessageLine(const QByteArray &line, bool ended)
 {
     if (m_holding) {
-        // The next message's envelope lines stand before its header.
+        // The next message's envelope lines stand before its header; the close of the message before
+        // stands in no header.
         const bool envelope = m_held.fields() == 0 && HeaderBlock::isEnvelopeLine(line);
-        if (!line.isEmpty() && (envelope || m_held.addLine(line))) {
+        if (!line.isEmpty() && !closes(line) && (envelope || m_held.addLine(line))) {
+            // Should the block head no message, it was the header of the message before.
+            if (m_inHeader)
+                m_header.addLine(line);
             m_heldText.append(line);
             if (ended)
                 m_heldText.append(kCrLf);
@@ -112,6 +116,21 @@ void MessageRunReader::addMessageLine(const QByteArray &line, bool ended)
         }
         settleHeldBlock();
     }
+    // Where a message may begin, whatever the message before left open: after a break, a message's
+    // envelope lines; after a complete message's break, also its header block alone. Either is held
+    // until its header block shows whether it heads a message.
+    if (m_afterBreak
+        && (HeaderBlock::isEnvelopeLine(line) || (m_complete && HeaderBlock::fieldNameSize(line) > 0))) {
+        m_holding = true;
+        m_held.clear();
+        m_held.addLine(line); // an envelope line adds no field
+        m_heldText.clear();
+        m_heldText.append(line);
+        if (ended)
+            m_heldText.append(kCrLf);
+        return;
+    }
+    const bool closing = closes(line);
     if (m_inHeader) {
         if (line.isEmpty()) {
             m_inHeader = false;
@@ -121,22 +140,17 @@ void MessageRunReader::addMessageLine(const QByteArray &line, bool ended)
         } else {
             m_header.addLine(line);
         }
-    } else if (!m_complete) {
-        m_complete = !m_close.isEmpty() && isClose(line, m_close);
-        m_afterBreak = m_complete;
-    } else if (m_afterBreak && (HeaderBlock::fieldNameSize(line) > 0 || HeaderBlock::isEnvelopeLine(line))) {
-        m_holding = true;
-        m_held.clear();
-        m_held.addLine(line); // an envelope line adds no field
-        m_heldText.clear();
-        m_heldText.append(line);
-        if (ended)
-            m_heldText.append(kCrLf);
-        return;
-    } else {
-        m_afterBreak = line.isEmpty() || isJoinLine(line);
+    } else if (closing) {
+        m_complete = true;
     }
+    m_afterBreak = line.isEmpty() || isJoinLine(line) || closing;
     append(line, ended);
+}
+
+// The closing delimiter of the message being read, before it is complete.
+bool MessageRunReader::closes(const QByteArray &line) const
+{
+    return !m_inHeader && !m_complete && !m_close.isEmpty() && isClose(line, m_close);
 }
 
 // A held block that heads a message begins the next one; any other joins the message before it.

@@ -17,11 +17,13 @@ class QIODevice;
 // - at a mailbox separator, a line that begins "From " (exactly so) at the text's top or after an
 //   empty line: the message begins with the rest of that line, then its own envelope lines if any
 //   ("From ", ">From "), and the empty line and the line end before the separator belong to no message;
-// - at a header block that heads a message (see HeaderBlock), at the top, or after an empty line or a
-//   line that joins messages ("-----Original Message-----", or only dashes or underscores), once the
-//   message before it is complete: a multipart message after its own closing delimiter. The block's
-//   message begins with the envelope lines that stand before it there, if any. A message of
-//   any other kind has no end of its own but the text's or a separator.
+// - at a header block that heads a message (see HeaderBlock), at the top, or after a break (an empty
+//   line or a line that joins messages: "-----Original Message-----", or only dashes or underscores):
+//   after a break, a block that the message's own envelope lines ("From ", ">From ") stand before,
+//   whatever the message before left open; once the message before is complete (a multipart message
+//   after its own closing delimiter, itself a break), also a block alone. The block's message begins
+//   with its envelope lines. A message of any other kind has no end of its own but the text's, a
+//   separator or such a block.
 // Never at a "from:" inside a line or inside a message (its returned headers, its report, a quote).
 // Empty lines before the first message belong to none; an empty message is not handed out. Line ends
 // become CR LF. A message is kept as far as the engine reads one, and so is a line, so that a message
@@ -48,6 +50,7 @@ public:
 private:
     void addLine(const QByteArray &line, bool ended);
     void addMessageLine(const QByteArray &line, bool ended);
+    bool closes(const QByteArray &line) const;
     void append(const QByteArray &line, bool ended);
     void settleHeldBlock();
     void endMessage();
@@ -64,7 +67,8 @@ private:
     QByteArray m_close;        // "--boundary--"; empty for a message of another kind
     bool m_complete = false;
     bool m_afterBreak = false; // the line before was empty, joined messages or the closing delimiter
-    // A header block after a complete message, held until it is known whether it heads a message.
+    // A header block, or envelope lines, where a message may begin, held until it is known whether
+    // they head a message.
     bool m_holding = false;
     HeaderBlock m_held;
     BoundedMessage m_heldText;

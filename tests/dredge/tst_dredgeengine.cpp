@@ -107,17 +107,41 @@ QByteArray withCrLf(QByteArray text)
     return text.replace("\r\n", "\n").replace("\n", "\r\n");
 }
 
-// Saved delivery reports joined at random in a form a mail program or an editor writes: a mailbox file
-// (mboxo, mboxrd, mboxcl, Thunderbird's) or one text after another (as cat joins them, or joined by an
-// empty line or a joining line); each report after its own envelope lines or none; a byte-order mark
-// at each report, at the first or none; CR LF, CR or LF line ends, or each report its own; pasted, or a
-// file in UTF-8 or in UTF-16 with its mark. Not drawn, as the README names them: a text of reports one
-// after another whose first report's From: names no address and that begins with no separator.
+// Saved bounces joined at random in a form a mail program or an editor writes: a mailbox file (mboxo,
+// mboxrd, mboxcl, Thunderbird's) or one text after another (as cat joins them, or joined by an empty line
+// or a joining line); each bounce after its own envelope lines or none; a byte-order mark at each bounce,
+// at the first or none; CR LF, CR or LF line ends, or each bounce its own; pasted, or a file in UTF-8 or
+// in UTF-16 or UTF-32 with its mark. Closed delivery reports, free-text bounces and reports cut short
+// are drawn alike: one text after another, a bounce after one left open begins a message only where its
+// envelope lines follow a break, else it runs on in the message before. Not drawn, as the README names them: a
+// text of bounces one after another whose first bounce's From: names no address and that begins with
+// no separator.
 struct RandomJoin {
-    QList<QByteArray> reports; // as saved alone, in order
+    QList<QByteArray> reports; // the messages the text holds, in order: a bounce as saved alone, or
+                               // bounces run together as the text holds them
     QByteArray bytes;          // of the file, or the paste
     QString fileName;          // empty: pasted
     QString form;              // what was drawn, to name a failing seed
+
+    // A multipart message that its own closing delimiter closes.
+    static bool closes(const QByteArray &message)
+    {
+        static const QRegularExpression boundary(QStringLiteral("boundary=\"?([^\";\\s]+)"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        const QString header = QString::fromLatin1(message.left(message.indexOf("\n\n")));
+        const QRegularExpressionMatch found = boundary.match(header);
+        if (!found.hasMatch())
+            return false;
+        const QRegularExpression close(QStringLiteral("^--") + QRegularExpression::escape(found.captured(1))
+                                           + QStringLiteral("--[ \t]*$"),
+                                       QRegularExpression::MultilineOption);
+        return close.match(QString::fromLatin1(message)).hasMatch();
+    }
+    static bool fromHasAddress(const QByteArray &message)
+    {
+        static const QRegularExpression from(QStringLiteral("^From:[^\n]*@"), QRegularExpression::MultilineOption);
+        return from.match(QString::fromLatin1(message.left(message.indexOf("\n\n")))).hasMatch();
+    }
 
     RandomJoin(quint32 seed, const QStringList &names, const QList<QByteArray> &saved)
     {
@@ -129,21 +153,26 @@ struct RandomJoin {
         const QByteArray marks = draw(kMarks);
         static const char *const kLineEnds[] = {"\n", "\r\n", "\r", "each"};
         const QByteArray lineEnds = draw(kLineEnds);
-        static const char *const kDeliveries[] = {"pasted", "file", "file", "utf-16le", "utf-16be"};
+        static const char *const kDeliveries[] = {"pasted", "file", "file", "utf-16le", "utf-16be", "utf-32le", "utf-32be"};
         const QByteArray delivery = draw(kDeliveries);
         static const char *const kJoints[] = {"", "\n", "-----Original Message-----\n", "\n-----Original Message-----\n",
                                               "------------------------------------------------------------\n",
                                               "________________________________\n"};
         const int count = 2 + int(random.bounded(4));
+        QByteArray previousEnd;
         for (int i = 0; i < count; ++i) {
             int pick = int(random.bounded(int(names.size())));
-            // A text of reports one after another is mail by its first report's address.
-            while (i == 0 && mailbox.isEmpty() && names[pick].startsWith(QLatin1String("sendmail-local")))
+            // A text of bounces one after another is mail by its first bounce's address.
+            while (i == 0 && mailbox.isEmpty() && !fromHasAddress(saved[pick]))
                 pick = int(random.bounded(int(names.size())));
-            reports << saved[pick];
             QByteArray envelope;
             for (int lines = int(random.bounded(3)); lines > 0; --lines)
                 envelope += QByteArray(int(random.bounded(3)), '>') + "From MAILER-DAEMON  Fri Mar 13 10:15:31 2026\n";
+            const QByteArray joint = i > 0 && mailbox.isEmpty() ? draw(kJoints) : "";
+            if (i == 0 || !mailbox.isEmpty() || closes(reports.last()) || (!joint.isEmpty() && !envelope.isEmpty()))
+                reports << saved[pick];
+            else
+                reports.last() += joint + envelope + saved[pick];
             QByteArray message = envelope + saved[pick];
             const qsizetype header = envelope.size();
             if (mailbox == "thunderbird")
@@ -158,31 +187,37 @@ struct RandomJoin {
             }
             const bool marked = marks == "each" || (marks == "first" && i == 0 && mailbox.isEmpty());
             QByteArray piece = (marked ? "\xEF\xBB\xBF" : "") + message;
+            // What stands between this bounce and the one before is written as that one's lines were,
+            // so that a CR there and an LF here do not make one line end.
+            QByteArray between = joint;
             if (!mailbox.isEmpty()) {
                 piece = (mailbox == "thunderbird" ? "From - Mon Mar 16 09:00:00 2026\n"
                                                   : "From MAILER-DAEMON Mon Mar 16 09:00:00 2026\n")
                     + piece;
                 if (i > 0)
-                    piece.prepend('\n');
+                    between = "\n";
                 else if (marks == "first")
                     piece.prepend("\xEF\xBB\xBF");
-            } else if (i > 0) {
-                piece.prepend(draw(kJoints));
             }
             static const char *const kEnds[] = {"\n", "\r\n", "\r"};
             const QByteArray end = lineEnds == "each" ? QByteArray(draw(kEnds)) : lineEnds;
-            bytes += end == "\n" ? piece : piece.replace("\n", end);
+            bytes += between.replace("\n", previousEnd) + piece.replace("\n", end);
+            previousEnd = end;
         }
-        form = QStringLiteral("%1 %2, marks %3, line ends %4, %5")
+        form = QStringLiteral("%1 %2 as %3, marks %4, line ends %5, %6")
                    .arg(QString::fromLatin1(mailbox.isEmpty() ? "joined" : mailbox))
                    .arg(count)
+                   .arg(reports.size())
                    .arg(QString::fromLatin1(marks), QString::fromLatin1(lineEnds.toPercentEncoding()),
                         QString::fromLatin1(delivery));
         if (delivery == "pasted")
             return;
         fileName = mailbox.isEmpty() ? QStringLiteral("joined.txt") : draw(std::array{QStringLiteral("Inbox"), QStringLiteral("saved.mbox")});
-        if (delivery.startsWith("utf-16")) {
-            const auto encoding = delivery == "utf-16le" ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
+        if (delivery.startsWith("utf-")) {
+            const auto encoding = delivery == "utf-16le" ? QStringConverter::Utf16LE
+                : delivery == "utf-16be"                 ? QStringConverter::Utf16BE
+                : delivery == "utf-32le"                 ? QStringConverter::Utf32LE
+                                                         : QStringConverter::Utf32BE;
             bytes = QStringEncoder(encoding)(QChar(QChar::ByteOrderMark) + QString::fromUtf8(bytes));
         }
     }
@@ -321,15 +356,17 @@ private slots:
     // mailbox file, whatever their senders are called, each is listed, also where each begins with its
     // own envelope line (escaped there). Saved one after another, as cat joins them or joined by an empty
     // line or a line that joins messages, the next begins once a multipart message has closed, its own
-    // envelope line or not; after a message of another kind, or one saved cut short, the text runs on as
-    // one message. A byte-order mark in front of the text or of each bounce changes none of this, nor
-    // UTF-16 with its mark, nor a mailbox file's name without an extension.
+    // envelope line or not, and after any message where its envelope line follows that empty or joining
+    // line; else, after a message of another kind, or one saved cut short, the text runs on as one
+    // message. A byte-order mark in front of the text or of each bounce changes none of this, nor
+    // UTF-16 or UTF-32 with its mark, nor a mailbox file's name without an extension.
     void savedBounces_data()
     {
         QTest::addColumn<QStringList>("bounces");
         QTest::addColumn<QByteArray>("joint");    // between them saved one after another; null: not so saved
         QTest::addColumn<bool>("apart");          // so saved, read as the messages they are
-        QTest::addColumn<QByteArray>("mark");     // what each file and paste begins with; UTF-16's: the file is
+        QTest::addColumn<QByteArray>("mark");     // what each file and paste begins with, UTF-16's or UTF-32's
+                                                  // in a file so encoded
         QTest::addColumn<bool>("markEach");       // each bounce begins with it, also after its separator
         QTest::addColumn<QByteArray>("envelope"); // the line each bounce was saved beginning with
         QTest::addColumn<QString>("mailbox");     // the mailbox file's name, as dropped
@@ -375,7 +412,21 @@ private slots:
         row("two reports in UTF-16 LE with its mark", two, "\n", true, "\xFF\xFE");
         row("two reports in UTF-16 BE with its mark, each with its envelope line", two, asCatJoins, true, "\xFE\xFF",
             false, "From MAILER-DAEMON  Fri Mar 13 10:15:31 2026\n");
+        row("two reports in UTF-32 LE with its mark", two, "\n", true, QByteArray("\xFF\xFE\0\0", 4));
         row("a mailbox file without an extension", three, {}, false, {}, false, {}, QStringLiteral("Inbox"));
+        // After a message left open, the next begins where its envelope line follows a break.
+        const QByteArray envelope("From MAILER-DAEMON  Fri Feb 13 02:48:13 2015\n");
+        row("a free-text bounce as qmail writes it, then a report, each saved with its envelope line, joined by "
+            "-----Original Message-----",
+            {"qmail-free-text.eml", "postfix-dsn.eml"}, "-----Original Message-----\n", true, {}, false, envelope);
+        row("a free-text bounce as Exim writes it, then a report, each saved with its envelope line, joined by a "
+            "line of underscores",
+            {"exim-free-text.eml", "exim-two-recipients.eml"}, QByteArray(32, '_') + "\n", true, {}, false, envelope);
+        row("a report saved cut short, then a free-text bounce, each saved with its envelope line escaped, joined by "
+            "a line of dashes",
+            {"dsn-cut-short.eml", "exim-free-text.eml"}, dashes + "\n", true, {}, false, ">" + envelope);
+        row("a free-text bounce, then a report, each saved with its envelope line escaped, joined by an empty line",
+            {"qmail-free-text.eml", "original-from-report.eml"}, "\n", true, {}, false, ">>" + envelope);
     }
     void savedBounces()
     {
@@ -405,9 +456,10 @@ private slots:
             });
             return Listed(rows, int(messages.size()));
         };
-        // A UTF-16 mark saves the file in UTF-16; a paste is UTF-8 whatever the file was.
+        // A UTF-16 or UTF-32 mark saves the file so; a paste is UTF-8 whatever the file was.
         const std::optional<QStringConverter::Encoding> wide = mark == "\xFF\xFE" ? QStringConverter::Utf16LE
             : mark == "\xFE\xFF"                                                    ? std::optional(QStringConverter::Utf16BE)
+            : mark == QByteArray("\xFF\xFE\0\0", 4)                                 ? std::optional(QStringConverter::Utf32LE)
                                                                                     : std::nullopt;
         const QByteArray eachMark = markEach ? mark : QByteArray();
         const auto dredged = [&](const QString &name, const QByteArray &text) {
@@ -451,8 +503,9 @@ private slots:
         QCOMPARE(pasted(oneAfterAnother), expected);
     }
 
-    // Delivery reports joined at random in the forms mail programs and editors write (RandomJoin) list
-    // what each lists alone, over many seeds; a seed that once failed stands as a row of its own.
+    // Bounces joined at random in the forms mail programs and editors write (RandomJoin) list what each
+    // message the text holds lists alone, over many seeds; a seed that once failed stands as a row of
+    // its own.
     void randomJoins_data()
     {
         QTest::addColumn<quint32>("firstSeed");
@@ -466,7 +519,10 @@ private slots:
         const QStringList names{"dsn-expired.eml",          "dsn-mailbox-file.eml",       "dsn-pipe-command.eml",
                                 "dsn-pipe.eml",             "dsn-recipient-list.eml",     "exim-two-recipients.eml",
                                 "gmail-code-not-in-table.eml", "original-from-report.eml", "postfix-dsn.eml",
-                                "sendmail-local-returned-reply.eml", "sendmail-local-unknown.eml"};
+                                "sendmail-local-returned-reply.eml", "sendmail-local-unknown.eml",
+                                // left open: free text as qmail and Exim write it, reports cut short
+                                "qmail-free-text.eml",      "exim-free-text.eml",         "free-text-dash-line.eml",
+                                "free-text-original-message.eml", "dsn-cut-short.eml"};
         QList<QByteArray> saved;
         for (const QString &name : names)
             saved << savedBounce(name);
@@ -585,7 +641,8 @@ private slots:
     }
 
     // A saved bounce with a stray NUL byte near its end is listed when its folder is dredged, as it is
-    // from a mailbox; text in UTF-16 and compressed data, NUL bytes all through, are passed over.
+    // from a mailbox; text in UTF-16 or UTF-32 without a mark and compressed data, NUL bytes all
+    // through, are passed over.
     void strayNulInAFolder_data()
     {
         QTest::addColumn<QString>("name");
@@ -604,6 +661,9 @@ private slots:
         QTest::newRow("UTF-16 text")
             << "wide.eml" << QByteArray(reinterpret_cast<const char *>(wide.utf16()), wide.size() * 2)
             << "wide@example.org" << false;
+        const QString wider = QString::fromLatin1(saved("wider@example.org").replace('\0', ' '));
+        QTest::newRow("UTF-32 text") << "wider.eml" << QStringEncoder(QStringConverter::Utf32LE)(wider).operator QByteArray()
+                                     << "wider@example.org" << false;
         QByteArray packed = saved("packed@example.org");
         quint32 seed = 1;
         while (packed.size() < 64 * 1024) {

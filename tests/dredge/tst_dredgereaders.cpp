@@ -1,6 +1,6 @@
 #include "dredge/DredgeLineReader.h"
 #include "dredge/MessageRunReader.h"
-#include "dredge/Utf16TextDevice.h"
+#include "dredge/WideTextDevice.h"
 
 #include <QBuffer>
 #include <QStringEncoder>
@@ -136,26 +136,32 @@ private slots:
         QCOMPARE(turns, (input.size() + chunk - 1) / chunk);
     }
 
-    // A file with a UTF-16 mark reads as the same text in UTF-8, in either byte order, wherever its reads
-    // split a unit or a surrogate pair; no read takes more of the file than it was asked for (or a pair's
-    // four bytes), and a seek to the start reads it again.
-    void utf16Text_data()
+    // A file with a UTF-16 or UTF-32 mark reads as the same text in UTF-8, in either byte order,
+    // wherever its reads split a unit or a surrogate pair; no read takes more of the file than it was
+    // asked for (or four bytes), and a seek to the start reads it again. FF FE 00 00 is UTF-32's mark,
+    // not UTF-16's followed by a NUL character.
+    void wideText_data()
     {
         QTest::addColumn<QByteArray>("mark");
         QTest::addColumn<int>("encoding");
+        const QByteArray utf32le("\xFF\xFE\0\0", 4);
+        const QByteArray utf32be("\0\0\xFE\xFF", 4);
         for (const qsizetype chunk : {1, 2, 3, 5, 64}) {
-            QTest::addRow("little-endian/%d", int(chunk)) << QByteArray("\xFF\xFE") << int(QStringConverter::Utf16LE);
-            QTest::addRow("big-endian/%d", int(chunk)) << QByteArray("\xFE\xFF") << int(QStringConverter::Utf16BE);
+            QTest::addRow("UTF-16 little-endian/%d", int(chunk)) << QByteArray("\xFF\xFE") << int(QStringConverter::Utf16LE);
+            QTest::addRow("UTF-16 big-endian/%d", int(chunk)) << QByteArray("\xFE\xFF") << int(QStringConverter::Utf16BE);
+            QTest::addRow("UTF-32 little-endian/%d", int(chunk)) << utf32le << int(QStringConverter::Utf32LE);
+            QTest::addRow("UTF-32 big-endian/%d", int(chunk)) << utf32be << int(QStringConverter::Utf32BE);
         }
         QTest::newRow("no mark") << QByteArray("\x00" "F") << -1;
+        QTest::newRow("UTF-32's mark cut short") << QByteArray("\0\0\xFE", 3) << -1;
     }
-    void utf16Text()
+    void wideText()
     {
         QFETCH(QByteArray, mark);
         QFETCH(int, encoding);
         const QString text = QStringLiteral("From: Ren\u00e9e <r@example.org>\r\nSubject: \U0001F600 back\r\n\r\nbody\n");
-        QCOMPARE(Utf16TextDevice::encodingOf(mark), encoding < 0 ? std::nullopt
-                                                                 : std::optional(QStringConverter::Encoding(encoding)));
+        QCOMPARE(WideTextDevice::encodingOf(mark + "F"), encoding < 0 ? std::nullopt
+                                                                      : std::optional(QStringConverter::Encoding(encoding)));
         if (encoding < 0)
             return;
         const QByteArray tag = QTest::currentDataTag();
@@ -163,7 +169,7 @@ private slots:
         QByteArray file = mark + QStringEncoder(QStringConverter::Encoding(encoding))(text);
         QBuffer source(&file);
         source.open(QIODevice::ReadOnly);
-        Utf16TextDevice device(source, QStringConverter::Encoding(encoding));
+        WideTextDevice device(source, QStringConverter::Encoding(encoding));
         QVERIFY(device.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
         for (int pass = 0; pass < 2; ++pass) {
             QVERIFY(device.seek(0));
@@ -209,10 +215,11 @@ private slots:
             QCOMPARE(allRuns(input, chunk), expected);
     }
 
-    // Without a separator, a message ends only where a multipart message closes and a header block
-    // that heads a message (a From: field, whatever it names, and another field) follows at once, after
-    // empty lines or after a line that joins messages; never at a "from:" inside a line or inside a
-    // message, nor at a joining line inside one.
+    // Without a separator, a message ends only where a header block that heads a message (a From:
+    // field, whatever it names, and another field) follows a break (empty lines or a line that joins
+    // messages) after the message's own envelope lines, whatever the message before left open, or
+    // follows a multipart message's close at once or after a break; never at a "from:" inside a line
+    // or inside a message, nor at a joining line inside one.
     void messageRuns_data()
     {
         QTest::addColumn<QByteArray>("input");
@@ -250,6 +257,35 @@ private slots:
                                                                    << QList<QByteArray>{crlf(one), crlf(envelope + two)};
         QTest::newRow("envelope lines over no header block join the message")
             << one + "---\n" + envelope + "body\n" << QList<QByteArray>{crlf(one + "---\n" + envelope + "body\n")};
+        // A message left open: a free-text bounce, a multipart one cut before its close, one cut in its
+        // header.
+        const QByteArray plain = "From: a@example.com\nTo: b\n\nbody\n";
+        const QByteArray cut = multipart("desk@example.com", "one\n").chopped(6);
+        const QByteArray header = "From: a@example.com\nTo: b\n";
+        for (const QByteArray &open : {plain, cut, header}) {
+            const QByteArray kind = open == plain ? "free text" : open == cut ? "cut short" : "cut in its header";
+            for (const QByteArray &join : {QByteArray("-----Original Message-----\n"), QByteArray(32, '_') + "\n",
+                                           QByteArray("\n")}) {
+                const QByteArray quoted = ">" + envelope;
+                QTest::newRow(kind + ", then envelope lines after " + (join == "\n" ? "an empty line" : join.trimmed()))
+                    << open + join + quoted + two << QList<QByteArray>{crlf(open + join), crlf(quoted + two)};
+            }
+            QTest::newRow(kind + ", then envelope lines without a break before them")
+                << open + envelope + two << QList<QByteArray>{crlf(open + envelope + two)};
+            QTest::newRow(kind + ", then envelope lines over a block that heads no message")
+                << open + "---\n" + envelope + "Subject: x\nTo: d\n\n"
+                << QList<QByteArray>{crlf(open + "---\n" + envelope + "Subject: x\nTo: d\n\n")};
+        }
+        // Envelope lines in a header over fields that head no message: those fields stay the header's.
+        const QByteArray heldHeader = "From: a@example.com\n---\n>From x\nContent-Type: multipart/mixed; boundary=Q\n\n"
+                                      "--Q\n\none\n--Q--\n";
+        QTest::newRow("a header's envelope lines over its own fields")
+            << heldHeader + two << QList<QByteArray>{crlf(heldHeader), crlf(two)};
+        // The close ends envelope lines before it, though a boundary with a colon reads as a field.
+        const QByteArray colon = multipart("desk@example.com", "one\n\n>From x\n", "q:r");
+        QTest::newRow("the close after envelope lines")
+            << colon + "From: c@example.com\nTo: d\n"
+            << QList<QByteArray>{crlf(colon), "From: c@example.com\r\nTo: d\r\n"};
         QTest::newRow("a byte-order mark where the next begins")
             << one + "\xEF\xBB\xBF" + two << QList<QByteArray>{crlf(one), crlf(two)};
         QTest::newRow("dashes in a line of text, or two alone, join nothing")

@@ -1,10 +1,15 @@
-#include "Utf16TextDevice.h"
+#include "WideTextDevice.h"
 
 #include <cstring>
 #include <utility>
 
-std::optional<QStringConverter::Encoding> Utf16TextDevice::encodingOf(QByteArrayView head)
+std::optional<QStringConverter::Encoding> WideTextDevice::encodingOf(QByteArrayView head)
 {
+    // UTF-16 text begins with no NUL character, so FF FE 00 00 is UTF-32's mark.
+    if (head.startsWith(QByteArrayView("\xFF\xFE\0\0", 4)))
+        return QStringConverter::Utf32LE;
+    if (head.startsWith(QByteArrayView("\0\0\xFE\xFF", 4)))
+        return QStringConverter::Utf32BE;
     if (head.startsWith("\xFF\xFE"))
         return QStringConverter::Utf16LE;
     if (head.startsWith("\xFE\xFF"))
@@ -12,19 +17,21 @@ std::optional<QStringConverter::Encoding> Utf16TextDevice::encodingOf(QByteArray
     return std::nullopt;
 }
 
-Utf16TextDevice::Utf16TextDevice(QIODevice &source, QStringConverter::Encoding encoding)
-    : m_source(source), m_encoding(encoding), m_decoder(encoding)
+WideTextDevice::WideTextDevice(QIODevice &source, QStringConverter::Encoding encoding)
+    : m_source(source), m_encoding(encoding),
+      m_unit(encoding == QStringConverter::Utf32LE || encoding == QStringConverter::Utf32BE ? 4 : 2),
+      m_decoder(encoding)
 {
 }
 
-qint64 Utf16TextDevice::size() const
+qint64 WideTextDevice::size() const
 {
-    return qMax<qint64>(0, m_source.size() - kMarkSize) / 2;
+    return qMax<qint64>(0, m_source.size() - m_unit) / m_unit;
 }
 
-bool Utf16TextDevice::seek(qint64 pos)
+bool WideTextDevice::seek(qint64 pos)
 {
-    if (pos != 0 || !m_source.seek(kMarkSize))
+    if (pos != 0 || !m_source.seek(m_unit))
         return false;
     m_decoder = QStringDecoder(m_encoding);
     m_decoded.clear();
@@ -33,15 +40,15 @@ bool Utf16TextDevice::seek(qint64 pos)
     return true;
 }
 
-qint64 Utf16TextDevice::readData(char *data, qint64 maxSize)
+qint64 WideTextDevice::readData(char *data, qint64 maxSize)
 {
     if (maxSize <= 0)
         return 0;
-    // A read of at least a surrogate pair's bytes decodes something but at the file's end; the first
-    // half of a pair that a read ends with waits for the second.
+    // A read of at least a surrogate pair's bytes (a UTF-32 unit's) decodes something but at the
+    // file's end; the first half of a pair that a read ends with waits for the second.
     QByteArray raw;
     while (m_decodedAt >= m_decoded.size()) {
-        raw.resize(qsizetype(qBound<qint64>(4, maxSize, qint64(1) << 30)) & ~qsizetype(1));
+        raw.resize(qsizetype(qBound<qint64>(4, maxSize, qint64(1) << 30)) & ~(m_unit - 1));
         const qint64 got = m_source.read(raw.data(), raw.size());
         if (got < 0) {
             setErrorString(m_source.errorString());
