@@ -102,16 +102,24 @@ qint64 Interface_ShowAlert(qint64 icon, const QString &title, const QString &mes
 
 void Interface_ShowOpenAlert(const QString &path, const QString &error, QWidget *window)
 {
+    const RegularFile::Kind kind = RegularFile::kindAt(path);
+    Interface_ShowOpenAlert(path, error, kind,
+                            kind == RegularFile::Kind::DanglingLink ? QFileInfo(path).symLinkTarget() : QString(), window);
+}
+
+void Interface_ShowOpenAlert(const QString &path, const QString &error, RegularFile::Kind kind,
+                             const QString &linkTarget, QWidget *window)
+{
     using Kind = RegularFile::Kind;
     QString explanation;
-    switch (RegularFile::kindAt(path)) {
+    switch (kind) {
     case Kind::Missing: explanation = GenericErrors::kGenericError_FileNotFoundUndefined(); break;
     case Kind::Folder: explanation = TextCatalog::fill(GenericErrors::kError_PathIsFolder(), path); break;
     case Kind::Fifo: explanation = TextCatalog::fill(GenericErrors::kError_PathIsFifo(), path); break;
     case Kind::Socket: explanation = TextCatalog::fill(GenericErrors::kError_PathIsSocket(), path); break;
     case Kind::Device: explanation = TextCatalog::fill(GenericErrors::kError_PathIsDevice(), path); break;
     case Kind::DanglingLink:
-        explanation = TextCatalog::fill(GenericErrors::kError_PathIsDanglingLink(), path, QFileInfo(path).symLinkTarget());
+        explanation = TextCatalog::fill(GenericErrors::kError_PathIsDanglingLink(), path, linkTarget);
         break;
     case Kind::Regular:
     case Kind::Unknown: explanation = TextCatalog::fill(GenericErrors::kError_FileUnreadable(), path, error); break;
