@@ -35,6 +35,10 @@ public:
         bool isDir = false;
         bool isFile = false; // a regular file
         bool isLink = false;
+        // A look at one path (not a listing) also gives where a link leads, and the path with every
+        // link and "." or ".." resolved (empty where nothing is).
+        QString linkTarget;
+        QString canonical;
         bool isHidden = false;
         bool readable = false;
         bool writable = false;

@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QFontMetrics>
 #include <QLabel>
@@ -605,7 +604,7 @@ void Dlg_Main::Dredge_File(const QString &path)
             if (!tried.opened) {
                 tried.kind = RegularFile::kindAt(path);
                 if (tried.kind == RegularFile::Kind::DanglingLink)
-                    tried.linkTarget = QFileInfo(path).symLinkTarget();
+                    tried.linkTarget = FileLook::factsHere(path).linkTarget;
             }
             return tried;
         },

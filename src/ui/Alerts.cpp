@@ -1,8 +1,12 @@
 #include "ui/Alerts.h"
 
+#include <optional>
+#include <utility>
+
+#include "base/FileLook.h"
+
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -102,9 +106,15 @@ qint64 Interface_ShowAlert(qint64 icon, const QString &title, const QString &mes
 
 void Interface_ShowOpenAlert(const QString &path, const QString &error, QWidget *window)
 {
-    const RegularFile::Kind kind = RegularFile::kindAt(path);
-    Interface_ShowOpenAlert(path, error, kind,
-                            kind == RegularFile::Kind::DanglingLink ? QFileInfo(path).symLinkTarget() : QString(), window);
+    // What stands there is looked at off the window's thread, within the bound: a network folder may hang.
+    const std::optional<std::pair<RegularFile::Kind, QString>> found
+        = FileLook::within<std::pair<RegularFile::Kind, QString>>(path, [path] {
+              const RegularFile::Kind kind = RegularFile::kindAt(path);
+              return std::pair(kind, kind == RegularFile::Kind::DanglingLink ? FileLook::factsHere(path).linkTarget
+                                                                              : QString());
+          });
+    Interface_ShowOpenAlert(path, error, found ? found->first : RegularFile::Kind::Unknown,
+                            found ? found->second : QString(), window);
 }
 
 void Interface_ShowOpenAlert(const QString &path, const QString &error, RegularFile::Kind kind,
