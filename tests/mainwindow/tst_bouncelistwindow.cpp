@@ -10,7 +10,10 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolButton>
@@ -21,6 +24,7 @@
 #include <optional>
 
 #include "base/Clock.h"
+#include "base/FileLook.h"
 #include "base/FileTypes.h"
 #include "app/Main.h"
 #include "app/MainCommands.h"
@@ -347,6 +351,51 @@ private slots:
             QVERIFY2(w.bounceList()->rowOf(QLatin1String(listed)) >= 0, listed);
         QTRY_COMPARE(w.StatusMessage()->text(), QStringLiteral("Idle... 'pipe' is not a regular file: it was passed over."));
         QVERIFY(!fifo.blocked());
+    }
+
+    // A file dropped from a folder that does not answer (a network mount whose server stopped) is looked
+    // at off the window's thread: the window answers meanwhile, and lists the file once it answers.
+    void dropOfAFileThatDoesNotAnswer()
+    {
+        QTemporaryDir dir;
+        const QString stopped = dir.filePath("Stopped");
+        const QString far = TestFiles::write(stopped + "/bounces.2026", SampleBounces::dsn("far@example.net", "5.1.1"));
+        const auto gate = std::make_shared<QSemaphore>();
+        const auto onWindowThread = std::make_shared<QAtomicInt>(0);
+        QThread *window = QThread::currentThread();
+        FileLook::setStandIn([gate, onWindowThread, window, stopped](const QString &looked) {
+            if (!looked.startsWith(stopped))
+                return;
+            if (QThread::currentThread() == window)
+                ++*onWindowThread;
+            // Given up after a bound far above any machine: a look on the window's thread fails the row.
+            gate->tryAcquire(1, int(TimeBound::ms(60000)));
+        });
+        const auto unstand = qScopeGuard([gate] {
+            FileLook::setStandIn({});
+            gate->release(100);
+        });
+        Dlg_Main w;
+        w.show();
+        QSignalSpy done(w.dredgeJob(), &DredgeJob::finished);
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(far)});
+        QElapsedTimer clock;
+        clock.start();
+        w.bounceListView()->LB_BounceList_DropObject(&files);
+        int ticks = 0;
+        QTimer ticking;
+        ticking.setInterval(0);
+        connect(&ticking, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticking.start();
+        QTRY_VERIFY_WITH_TIMEOUT(ticks > 20, int(TimeBound::ms(30000)));
+        QVERIFY2(clock.elapsed() < TimeBound::ms(30000), "the window waited on the folder");
+        QVERIFY(w.dredgeJob()->isRunning());
+        QCOMPARE(w.bounceList()->rowCount(), 0);
+        gate->release(100);
+        QVERIFY(done.size() == 1 || done.wait(int(TimeBound::ms(60000))));
+        QCOMPARE(addresses(w.LB_BounceList()), QStringList{"far@example.net"});
+        QCOMPARE(onWindowThread->loadRelaxed(), 0);
     }
 
     void clipboardDredge()
