@@ -32,7 +32,6 @@
 #include "text/CatalogKeys.h"
 #include "text/TextCatalog.h"
 #include "text/TextUtil.h"
-#include "ui/cWindowMenuItem.h"
 #include "ui/Alerts.h"
 #include "ui/ControlHelpers.h"
 #include "ui/Dlg_Progress.h"
@@ -42,6 +41,7 @@
 #include "rules/RuleLine.h"
 #include "session/AccountRecord.h"
 #include "ui/WindowMenuUntitled.h"
+#include "ui/cWindowMenuItem.h"
 
 namespace {
 

@@ -128,8 +128,8 @@ private slots:
         QCOMPARE(int(DredgeText::commandFor(text)), expected);
     }
 
-    // Drops take folders, daily logs, mail and mailbox files and text files, and refuse other files;
-    // the open-file dialog offers daily logs with the text files.
+    // Drops take folders and regular files whatever their names, told by their content, and refuse
+    // anything else; the open-file dialog offers daily logs with the text files.
     void acceptsDrop_data()
     {
         QTest::addColumn<QString>("name");
@@ -141,7 +141,9 @@ private slots:
         QTest::newRow("mbox") << "inbox.mbox" << true;
         QTest::newRow("text") << "notes.txt" << true;
         QTest::newRow("mailbox without an extension") << "Inbox" << true;
-        QTest::newRow("picture") << "logo.png" << false;
+        QTest::newRow("a name of any extension") << "bounces.2026" << true;
+        QTest::newRow("a Maildir name") << "1702.M1P2.host:2,S" << true;
+        QTest::newRow("picture, told by its content") << "logo.png" << true;
         QTest::newRow("folder named like a log") << "old.list/" << true;
         QTest::newRow("missing") << "" << false;
     }
