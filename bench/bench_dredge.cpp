@@ -17,6 +17,9 @@
 // longest pause (for a paste, after its one read of the clipboard, whose time is printed apart), the rows
 // listed and the lines the day's connection-log file gained, "Log to file" on as a new window has it
 // ("--log-off" turns it off). Then mail of 4 MB of "From:" lines is dredged the same two ways.
+// With "--folder" a folder of 300,000 empty files (or of the count given) is dropped on the real document
+// window (offscreen), and the time and the window's longest pause are printed: the folder is listed and
+// sorted off the window's thread, its files read one a slice.
 // The files are made in a temporary folder at run time and removed afterwards.
 #include "BenchSupport.h"
 
@@ -347,6 +350,52 @@ bool fromLinesDredge(bool fromFile, bool logToFile, const QString &folder)
                         count, -1, fromFile, logToFile, folder);
 }
 
+// A folder of count empty files dropped on a new document window.
+int folderFigures(int argc, char **argv, int count)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Main app(argc, argv);
+    App()->Prefs_CreateFolders();
+    App()->Prefs_Load();
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    const QString folder = dir.filePath(QStringLiteral("drop"));
+    if (!QDir().mkpath(folder))
+        return 1;
+    QElapsedTimer made;
+    made.start();
+    for (int i = 0; i < count; ++i) {
+        QFile file(QDir(folder).filePath(QStringLiteral("m%1").arg(i, 7, 10, QLatin1Char('0'))));
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+    }
+    std::printf("folder:            %d empty files made in %.1f s\n", count, made.elapsed() / 1000.0);
+    auto *w = new Dlg_Main;
+    w->show();
+    settle(50);
+    QEventLoop loop;
+    QObject::connect(w->dredgeJob(), &DredgeJob::finished, &loop, &QEventLoop::quit);
+    QElapsedTimer clock;
+    std::unique_ptr<PauseMeter> pauses;
+    QTimer::singleShot(0, w, [&] {
+        pauses = std::make_unique<PauseMeter>();
+        clock.start();
+        w->Dredge_Folder(folder);
+    });
+    loop.exec();
+    const double ran = clock.nsecsElapsed() / 1e9;
+    pauses->stop();
+    std::printf("dropped folder:    %d entries in %.2f s, window's longest pause %lld ms, peak resident %ld MB\n",
+                count, ran, (long long)pauses->longest(), peakResidentKiB() / 1024);
+    std::fflush(stdout);
+    w->Document_HasChanged(false);
+    w->close();
+    delete w;
+    return 0;
+}
+
 int windowFigures(int argc, char **argv, QList<int> counts, bool logToFile, bool huge)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -390,9 +439,12 @@ int main(int argc, char **argv)
     bool throughWindow = false;
     bool huge = false;
     bool logToFile = true;
+    bool folder = false;
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--window")
             throughWindow = true;
+        else if (QByteArray(argv[i]) == "--folder")
+            folder = true;
         else if (QByteArray(argv[i]) == "--huge")
             huge = true;
         else if (QByteArray(argv[i]) == "--log-off")
@@ -400,6 +452,8 @@ int main(int argc, char **argv)
         else
             windowCounts << QByteArray(argv[i]).toInt();
     }
+    if (folder)
+        return folderFigures(argc, argv, windowCounts.isEmpty() ? 300000 : windowCounts.first());
     if (throughWindow || huge)
         return windowFigures(argc, argv, windowCounts, logToFile, huge);
     QCoreApplication app(argc, argv);

@@ -3,6 +3,8 @@
 #include "app/Main.h"
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include <QDialog>
 #include <QDir>
@@ -13,6 +15,7 @@
 #include <QScreen>
 
 #include "base/ExceptionGuard.h"
+#include "base/FileLook.h"
 #include "dialogs/Dlg_Review.h"
 #include "mainwindow/Dlg_Main.h"
 #include "mainwindow/PopupMenu.h"
@@ -32,14 +35,19 @@ QString documentTitle(const QString &file)
     return at >= 0 ? name.left(at) : name;
 }
 
-// The same file: the same canonical path when both exist, else the same absolute path.
+// The same file: the same canonical path when both exist, else the same absolute path. The canonical
+// paths are looked at off the window's thread within the bound: where a folder does not answer (a network
+// mount whose server stopped), the absolute paths decide.
 bool sameFile(const QString &a, const QString &b)
 {
-    const QFileInfo fa(a), fb(b);
-    const QString ca = fa.canonicalFilePath(), cb = fb.canonicalFilePath();
-    if (!ca.isEmpty() && !cb.isEmpty())
-        return ca == cb;
-    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+    const std::optional<std::pair<QString, QString>> canonical = FileLook::within<std::pair<QString, QString>>(
+        a, [a, b] {
+            FileLook::beforeLook(b);
+            return std::pair(FileLook::factsHere(a).canonical, FileLook::factsHere(b).canonical);
+        });
+    if (canonical && !canonical->first.isEmpty() && !canonical->second.isEmpty())
+        return canonical->first == canonical->second;
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
 }
 
 } // namespace

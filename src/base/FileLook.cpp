@@ -44,7 +44,13 @@ FileLook::Facts factsOf(const QFileInfo &info)
 
 FileLook::Facts FileLook::factsHere(const QString &path)
 {
-    return factsOf(QFileInfo(path));
+    const QFileInfo info(path);
+    Facts facts = factsOf(info);
+    if (facts.isLink)
+        facts.linkTarget = info.symLinkTarget();
+    if (facts.exists)
+        facts.canonical = info.canonicalFilePath();
+    return facts;
 }
 
 std::optional<FileLook::Facts> FileLook::facts(const QString &path, std::chrono::milliseconds bound)

@@ -4,7 +4,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <utility>
 
 #include <QDateTime>
 #include <QList>
@@ -33,6 +35,10 @@ public:
         bool isDir = false;
         bool isFile = false; // a regular file
         bool isLink = false;
+        // A look at one path (not a listing) also gives where a link leads, and the path with every
+        // link and "." or ".." resolved (empty where nothing is).
+        QString linkTarget;
+        QString canonical;
         bool isHidden = false;
         bool readable = false;
         bool writable = false;
@@ -71,6 +77,46 @@ public:
                 return work();
             },
             std::move(done));
+    }
+
+    // An answer asked for off the window's thread, to be taken as soon as it is in, whether or not the
+    // asker's event loop has run since.
+    template <class T>
+    class Answer {
+    public:
+        std::optional<T> take()
+        {
+            const std::lock_guard<std::mutex> held(m_lock);
+            return std::exchange(m_answer, std::nullopt);
+        }
+        void put(T answer)
+        {
+            const std::lock_guard<std::mutex> held(m_lock);
+            m_answer = std::move(answer);
+        }
+
+    private:
+        std::mutex m_lock;
+        std::optional<T> m_answer;
+    };
+    // Runs work off the window's thread and keeps its answer; then woken is called on receiver's
+    // thread, unless the receiver went first. Nothing bounds it.
+    template <class T>
+    static std::shared_ptr<Answer<T>> ask(QObject *receiver, const QString &path, std::function<T()> work,
+                                          std::function<void()> woken)
+    {
+        auto answer = std::make_shared<Answer<T>>();
+        then<bool>(
+            receiver, path,
+            [answer, work = std::move(work)] {
+                answer->put(work());
+                return true;
+            },
+            [woken = std::move(woken)](bool) {
+                if (woken)
+                    woken();
+            });
+        return answer;
     }
 
     // A folder's entries (hidden ones, links and special files included; "." and ".." not), handed to

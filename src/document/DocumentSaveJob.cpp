@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "base/FileLook.h"
+#include "base/FileTags.h"
 #include "text/TextUtil.h"
 
 DocumentSaveJob::DocumentSaveJob(QObject *parent) : QObject(parent)
@@ -28,7 +30,14 @@ DocumentStore::SaveResult DocumentSaveJob::save(const QString &path, Snapshot sn
     // The list's rows are let go as soon as they are copied: while they are shared, a change to the
     // list copies the block of rows it touches.
     snapshot.rows = BlockList<BounceListModel::Row>();
-    return DocumentStore::save(path, DocumentWriter::write(d, entering, progress));
+    const QByteArray bytes = DocumentWriter::write(d, entering, progress);
+    // Every look at the place is made here, off the window's thread.
+    FileLook::beforeLook(path);
+    const FileTags::Info tags = snapshot.keepTags ? FileTags::read(path) : FileTags::Info();
+    const DocumentStore::SaveResult result = DocumentStore::save(path, bytes);
+    if (result.ok() && snapshot.keepTags)
+        FileTags::restore(path, tags);
+    return result;
 }
 
 bool DocumentSaveJob::start(const QString &path, Snapshot snapshot)
@@ -37,26 +46,72 @@ bool DocumentSaveJob::start(const QString &path, Snapshot snapshot)
         return false;
     m_running = true;
     m_worker.start([this, path, snapshot = std::move(snapshot)]() mutable {
-        // Only what changed is posted: a few hundred events for a file of any size.
+        // Only what changed is posted: a few hundred updates for a file of any size.
         int percent = -1;
         const auto entering = [this, &percent](DocumentWriter::Section section) {
             percent = -1;
-            QMetaObject::invokeMethod(this, [this, section] { emit sectionEntered(section); }, Qt::QueuedConnection);
+            post({Update::Section, section, 0, {}});
         };
         const auto progress = [this, &percent](qsizetype done, qsizetype total) {
             const int now = total > 0 ? int(qMin<qint64>(100, 100 * qint64(done) / qint64(total))) : 0;
             if (now == std::exchange(percent, now))
                 return;
-            QMetaObject::invokeMethod(this, [this, now] { emit progressChanged(now); }, Qt::QueuedConnection);
+            post({Update::Progress, {}, now, {}});
         };
         const DocumentStore::SaveResult result = save(path, std::move(snapshot), entering, progress);
-        QMetaObject::invokeMethod(
-            this,
-            [this, result] {
-                m_running = false;
-                emit finished(result);
-            },
-            Qt::QueuedConnection);
+        post({Update::End, {}, 0, result});
     });
     return true;
+}
+
+void DocumentSaveJob::post(Update update)
+{
+    {
+        const std::lock_guard<std::mutex> held(m_updates->lock);
+        m_updates->queue.push_back(std::move(update));
+    }
+    m_updates->came.notify_all();
+    // Handed on by the event loop unless a wait took it first.
+    QMetaObject::invokeMethod(this, [this] { handOn(); }, Qt::QueuedConnection);
+}
+
+bool DocumentSaveJob::handOn()
+{
+    std::deque<Update> came;
+    {
+        const std::lock_guard<std::mutex> held(m_updates->lock);
+        came.swap(m_updates->queue);
+    }
+    bool ended = false;
+    for (const Update &update : came) {
+        switch (update.kind) {
+        case Update::Section:
+            emit sectionEntered(update.section);
+            break;
+        case Update::Progress:
+            emit progressChanged(update.percent);
+            break;
+        case Update::End:
+            m_running = false;
+            ended = true;
+            emit finished(update.result);
+            break;
+        }
+    }
+    return ended;
+}
+
+bool DocumentSaveJob::waitFor(std::chrono::milliseconds bound)
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (m_running) {
+        {
+            std::unique_lock<std::mutex> held(m_updates->lock);
+            if (!m_updates->came.wait_until(held, deadline, [this] { return !m_updates->queue.empty(); }))
+                return false;
+        }
+        if (handOn())
+            return true;
+    }
+    return false;
 }

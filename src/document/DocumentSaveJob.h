@@ -1,6 +1,11 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 #include <QList>
 #include <QObject>
@@ -13,10 +18,12 @@
 #include "document/DocumentWriter.h"
 
 // Saves a document from a snapshot on a thread of its own, so that the window that asked goes on
-// answering: the bytes are made and written through DocumentStore::save there, and the progress and the
-// result come back on the job's own thread. The snapshot is one moment of the window: the settings, the
-// log and the rules as values, the rows as the list's own, shared until the list changes them. Nothing
-// but the snapshot is read on the other thread. Destroying the job waits for a save that runs.
+// answering: the checks of the place (FileLook's seam sees the path first), the bytes, the write through
+// DocumentStore::save and the file's tags kept all happen there, and the progress and the result come
+// back on the job's own thread. A folder on a network mount whose server stopped holds that thread, never
+// the window. The snapshot is one moment of the window: the settings, the log and the rules as values,
+// the rows as the list's own, shared until the list changes them. Nothing but the snapshot is read on
+// the other thread. Destroying the job waits for a save that runs.
 class DocumentSaveJob : public QObject {
     Q_OBJECT
 public:
@@ -24,6 +31,7 @@ public:
         DocumentData document; // its bounces are made from the rows
         BlockList<BounceListModel::Row> rows;
         QString hardWord; // the kind of a row that is a hard bounce, in the list's language
+        bool keepTags = false; // the file's creation date and tags, put back once it is written
     };
 
     explicit DocumentSaveJob(QObject *parent = nullptr);
@@ -32,6 +40,10 @@ public:
     // Starts writing the snapshot to path; false, and nothing started, while a save runs.
     bool start(const QString &path, Snapshot snapshot);
     bool isRunning() const { return m_running; }
+    // Waits at most bound for the save that runs, handing its sections, progress and end on (as the
+    // signals) as they come, so that the caller paints them; true when it ended within bound. A small
+    // save is over in milliseconds; one that does not answer goes on, its end handed on later.
+    bool waitFor(std::chrono::milliseconds bound);
 
     // The whole save on the calling thread, the writer's sections and progress handed to the callbacks.
     static DocumentStore::SaveResult save(const QString &path, Snapshot snapshot,
@@ -46,6 +58,22 @@ signals:
     void finished(const DocumentStore::SaveResult &result);
 
 private:
+    struct Update {
+        enum Kind { Section, Progress, End } kind;
+        DocumentWriter::Section section{};
+        int percent = 0;
+        DocumentStore::SaveResult result;
+    };
+    struct Updates {
+        std::mutex lock;
+        std::condition_variable came;
+        std::deque<Update> queue;
+    };
+    void post(Update update);
+    // Hands on what came; true when the end was among it.
+    bool handOn();
+
     QThreadPool m_worker;
+    std::shared_ptr<Updates> m_updates = std::make_shared<Updates>();
     bool m_running = false;
 };

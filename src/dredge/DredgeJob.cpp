@@ -77,6 +77,7 @@ void DredgeJob::push(Request request)
         m_lastError.clear();
         m_skippedFiles = 0;
         m_firstSkipped.clear();
+        m_firstSkip = Skip::NotText;
     }
     m_requests.push_back(std::move(request));
     if (!m_timer.isActive())
@@ -107,6 +108,8 @@ bool DredgeJob::runSlice()
     bool more = true;
     m_inSlice = true;
     m_cancelPending = false;
+    // What is still awaited says so again; what came in meanwhile is taken, woken or not.
+    m_waiting = false;
     try {
         do {
             more = unit();
@@ -140,14 +143,15 @@ bool DredgeJob::unit()
         if (m_file->step())
             return true;
         if (m_file->failed()) {
-            logError(m_file->errorNumber(), m_file->errorString());
-            endRequest(m_file->errorString());
-        } else {
-            if (m_file->skipped() && m_skippedFiles++ == 0)
-                m_firstSkipped = m_file->fileName();
-            emit progressChanged(m_file->size(), m_file->size());
-            m_file.reset();
+            // What it handed on stays; the rest of it is passed over, and the request goes on.
+            skip(m_file->fileName(), Skip::Unreadable,
+                 QStringLiteral(" ~ Skipped the rest of '") + m_file->fileName()
+                     + QStringLiteral("', which could not be read: ") + m_file->errorString());
+        } else if (m_file->skipped()) {
+            skip(m_file->fileName(), Skip::NotText, QString());
         }
+        emit progressChanged(m_file->size(), m_file->size());
+        m_file.reset();
         return isRunning();
     }
     if (m_requests.empty())
@@ -155,6 +159,11 @@ bool DredgeJob::unit()
     Request &request = m_requests.front();
     if (request.isText)
         return textUnit(request);
+    return pathUnit(request);
+}
+
+bool DredgeJob::pathUnit(Request &request)
+{
     if (request.walk) {
         QString path;
         switch (request.walk->step(path)) {
@@ -162,21 +171,63 @@ bool DredgeJob::unit()
             return startFile(path);
         case DredgeFolderWalk::Step::Folder:
             return true;
+        case DredgeFolderWalk::Step::Pending:
+            m_waiting = true;
+            return true;
         case DredgeFolderWalk::Step::Done:
             request.walk.reset();
             return true;
         }
     }
+    if (request.look) {
+        const std::optional<FileLook::Facts> looked = request.look->take();
+        if (!looked) {
+            m_waiting = true;
+            return true;
+        }
+        request.look.reset();
+        const FileLook::Facts &facts = *looked;
+        if (facts.isDir) {
+            request.walk = std::make_unique<DredgeFolderWalk>(facts.path, this, [this] { wake(); });
+            return true;
+        }
+        if (facts.isFile)
+            return startFile(facts.path);
+        const QString name = QFileInfo(facts.path).fileName();
+        if (facts.exists)
+            skip(name, Skip::NotAFile, QStringLiteral(" ~ Skipped, not a regular file: '") + name + QLatin1Char('\''));
+        else
+            skip(name, Skip::Unreadable, QStringLiteral(" ~ Skipped, not found: '") + name + QLatin1Char('\''));
+        return isRunning();
+    }
     if (request.index >= request.paths.size()) {
         m_requests.pop_front();
         return isRunning();
     }
+    // Whether it is a folder, a regular file or something else is asked off the thread: a mount that
+    // stopped answering holds the look, not the window.
     const QString path = request.paths.at(request.index++);
-    if (QFileInfo(path).isDir()) {
-        request.walk = std::make_unique<DredgeFolderWalk>(path);
-        return true;
+    request.look = FileLook::ask<FileLook::Facts>(
+        this, path, [path] { return FileLook::factsHere(path); }, [this] { wake(); });
+    m_waiting = true;
+    return true;
+}
+
+void DredgeJob::wake()
+{
+    m_waiting = false;
+    if (isRunning() && !m_timer.isActive())
+        m_timer.start();
+}
+
+void DredgeJob::skip(const QString &name, Skip why, const QString &logLine)
+{
+    if (!logLine.isEmpty())
+        m_sink.log(logLine);
+    if (m_skippedFiles++ == 0) {
+        m_firstSkipped = name;
+        m_firstSkip = why;
     }
-    return startFile(path);
 }
 
 // A text is read as a file is; once it is done, so is its request. A decoded text is first made UTF-8
@@ -210,8 +261,10 @@ bool DredgeJob::startFile(const QString &path)
     m_file = std::make_unique<DredgeFile>(path, m_sink);
     emit statusChanged(m_file->statusText());
     if (!m_file->open()) {
-        logError(m_file->errorNumber(), m_file->errorString());
-        endRequest(m_file->errorString());
+        // Gone since it was listed (a mail client renamed it), or closed to the user: passed over.
+        skip(m_file->fileName(), Skip::Unreadable,
+             QStringLiteral(" ~ Skipped, could not be read: ") + m_file->errorString());
+        m_file.reset();
         return isRunning();
     }
     emit progressChanged(0, m_file->size());
@@ -225,9 +278,7 @@ void DredgeJob::encoded(quint64 id, const QByteArray &text)
         return;
     m_requests.front().encoding = false;
     m_requests.front().text = text;
-    m_waiting = false;
-    if (!m_timer.isActive())
-        m_timer.start();
+    wake();
 }
 
 void DredgeJob::endRequest(const QString &error)

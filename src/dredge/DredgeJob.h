@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DredgeFolderWalk.h"
+#include "base/FileLook.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -10,6 +11,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 
 class DredgeFile;
 class DredgeSink;
@@ -17,8 +19,12 @@ class DredgeSink;
 // Dredges files, folders and texts of the user's own into a window's engine as a job that runs in
 // slices on the event loop, so that the window stays responsive and a mailbox session can run beside
 // it. Each call of add() or addText() is one request (a chosen file, the items of one drop, a pasted
-// text); requests run in order. An error on a file ends its request there, and what was handed on
-// before stays. The window owns the job and cancels it on close.
+// text); requests run in order. What each path names, and each folder's entries, are looked at off the
+// event loop's thread (FileLook): the job waits for them without holding the loop. Any regular file is
+// read and told by its content, whatever its name. A path that is not a regular file or a folder, or
+// is gone, and a file that cannot be read (one removed while its folder is walked), is passed over and
+// counted with the files that are no text; the request goes on, and what was handed on before stays.
+// An error of the engine ends its request there. The window owns the job and cancels it on close.
 class DredgeJob : public QObject {
     Q_OBJECT
 public:
@@ -38,9 +44,12 @@ public:
     // of one of the job's own signals, it takes effect as soon as the current unit is done.
     void cancel();
     bool isRunning() const;
-    // The files passed over as no text since the job last started: how many, and the first one's name.
+    // Why a file was passed over.
+    enum class Skip { NotText, NotAFile, Unreadable };
+    // The files passed over since the job last started: how many, and the first one's name and why.
     qint64 skippedFiles() const { return m_skippedFiles; }
     QString firstSkippedFile() const { return m_firstSkipped; }
+    Skip firstSkip() const { return m_firstSkip; }
 
     // How long one slice may work before it gives the event loop back; at least one unit is done.
     void setSliceMilliseconds(int ms) { m_sliceMs = ms; }
@@ -61,6 +70,7 @@ private:
         QStringList paths;
         qsizetype index = 0;
         std::unique_ptr<DredgeFolderWalk> walk;
+        std::shared_ptr<FileLook::Answer<FileLook::Facts>> look; // at the path in front, until it is in
         bool isText = false;
         bool textStarted = false;
         QByteArray text;
@@ -73,7 +83,10 @@ private:
     void pushText(const QByteArray &text, const QString &decoded, const QString &status);
     bool unit();
     bool textUnit(Request &request);
+    bool pathUnit(Request &request);
     bool startFile(const QString &path);
+    void skip(const QString &name, Skip why, const QString &logLine);
+    void wake();
     void encoded(quint64 id, const QByteArray &text);
     void endRequest(const QString &error);
     void finish(bool cancelled);
@@ -86,9 +99,10 @@ private:
     QString m_lastError;
     qint64 m_skippedFiles = 0;
     QString m_firstSkipped;
+    Skip m_firstSkip = Skip::NotText;
     bool m_inSlice = false;
     bool m_cancelPending = false;
-    bool m_waiting = false; // for the text in front to be made UTF-8
+    bool m_waiting = false; // for the text in front to be made UTF-8, or for a look or a listing
     quint64 m_lastId = 0;
     QThreadPool m_encoder;
 };

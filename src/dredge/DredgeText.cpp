@@ -32,18 +32,15 @@ bool isSingleMessageName(const QString &fileName)
 }
 
 namespace {
-const QString kDropTypes = QStringLiteral("text/plain;mail/emlx;special/folder;mbox");
 const QString kOpenTypes = QStringLiteral("text/plain;mail/emlx");
 } // namespace
 
 bool acceptsDrop(const QString &path)
 {
+    // Any name: a mailbox file is named as its program likes ("Inbox", "bounces.2026", a Maildir file's
+    // "...:2,S"), and its content tells.
     const QFileInfo info(path);
-    if (!info.exists())
-        return false;
-    // A mailbox file has no extension where most mail programs keep one ("Inbox"): its content tells.
-    return gFileTypes::accepts(kDropTypes, info)
-        || (info.isFile() && (isDailyLogName(info.fileName()) || info.suffix().isEmpty()));
+    return info.isDir() || info.isFile();
 }
 
 QStringList openDialogNameFilters()

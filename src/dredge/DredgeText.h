@@ -20,8 +20,8 @@ bool isDailyLogName(const QString &fileName);
 // A name ending in ".eml" or ".emlx", in any case: a file of exactly one message.
 bool isSingleMessageName(const QString &fileName);
 
-// Whether a dropped item can be dredged: a folder, or a file of the text, mail or mailbox types, a daily
-// bounce log (".list"), or a file without an extension (read by its content).
+// Whether a dropped item can be dredged: a folder, or a regular file whatever its name (read by its
+// content). Looks at the file system: the dredge job asks the same off the window's thread.
 bool acceptsDrop(const QString &path);
 // The name filters of the dredge's open-file dialog: text and mail files, daily bounce logs among the
 // text files, and all files.

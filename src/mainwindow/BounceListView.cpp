@@ -2,7 +2,6 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
@@ -15,7 +14,6 @@
 #include "bouncelist/BounceListModel.h"
 #include "bouncelist/BounceListOrder.h"
 #include "bouncelist/BounceListSelect.h"
-#include "dredge/DredgeText.h"
 #include "text/CatalogKeys.h"
 #include "ui/ListBox.h"
 #include "ui/OfferedData.h"
@@ -213,13 +211,15 @@ BounceListView::Dragged BounceListView::read(const QMimeData *data)
         return dragged;
     const OfferedData::Read read = OfferedData::read(*data, formats, OfferedData::Prefer::Files);
     dragged.answered = read.answered;
-    // Local files and folders make a drag of files; links elsewhere are text.
+    // Local files and folders make a drag of files; links elsewhere are text. A drag is judged by what
+    // it names: its files are looked at only once dropped, by the dredge, off the window's thread (one
+    // on a network mount that stopped answering would hold the window while the drag moves), and each is
+    // told by its content whatever its name; what is passed over is said then.
     for (const QUrl &url : read.urls) {
         if (!url.isLocalFile())
             continue;
         dragged.files = true;
-        if (DredgeText::acceptsDrop(url.toLocalFile()))
-            dragged.paths << url.toLocalFile();
+        dragged.paths << url.toLocalFile();
     }
     if (!dragged.files)
         dragged.text = read.text;
@@ -231,8 +231,6 @@ BounceListView::Dragged BounceListView::entered(const QMimeData *data)
     const Dragged dragged = read(data);
     if (!dragged.answered)
         WindowStatus::say(m_list->window(), kStatus::kStatusDropNotAnswered());
-    else if (dragged.files && dragged.paths.isEmpty())
-        WindowStatus::say(m_list->window(), kStatus::kStatusDropRefused());
     return dragged;
 }
 
@@ -242,13 +240,10 @@ void BounceListView::dropped(const Dragged &dragged)
         WindowStatus::say(m_list->window(), kStatus::kStatusDropNotAnswered());
         return;
     }
-    if (dragged.files && !dragged.paths.isEmpty() && m_window.dredgePaths) {
-        // Files are dredged by the window's job, which shows "Idle..." itself when it has done them all.
+    if (dragged.files && m_window.dredgePaths) {
+        // Files are dredged by the window's job, which shows "Idle..." itself when it has done them all,
+        // or says what it passed over.
         m_window.dredgePaths(dragged.paths);
-        return;
-    }
-    if (dragged.files && dragged.paths.isEmpty()) {
-        WindowStatus::say(m_list->window(), kStatus::kStatusDropRefused());
         return;
     }
     if (!dragged.files && !dragged.text.isEmpty() && m_window.dredgeText) {

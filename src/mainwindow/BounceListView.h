@@ -90,13 +90,13 @@ private slots:
 private:
     // What a drag over the list carries, read with one question to the program it comes from.
     struct Dragged {
-        // The local files and folders that dredge, in drag order, when the drag carries files.
+        // The local files and folders it names, in drag order, when the drag carries files.
         QStringList paths;
         bool files = false;
         // Else its text (or its links, one a line).
         QString text;
         bool answered = true;
-        // Text, or at least one file or folder that dredges.
+        // Text, or at least one local file or folder.
         bool droppable() const { return answered && (files ? !paths.isEmpty() : !text.isEmpty()); }
     };
     static Dragged read(const QMimeData *data);

@@ -174,15 +174,7 @@ bool Dlg_Main::_FileSave_Action()
             if (QuorvaneFile.isEmpty())
                 return false;
         }
-        if (!DocumentStore::isWritable(QuorvaneFile)) {
-            moToolbox::Interface_ShowAlert(1, GenericStrings::kWarning(), GenericErrors::kError_CantSaveFile(), QString(),
-                                           kStandardButtons::kOkBtn(), QString(), QString(), false, false, this, true);
-            return false;
-        }
-        setTitle(Main::Document_Title(QuorvaneFile));
-        if (cWindowMenuItem *entry = windowMenuEntry())
-            entry->setText(Title());
-        Interface_RefreshMenus();
+        // Whether the place can be written is the save's own look, off the window's thread.
         saveKeepingFileInfo();
         return false;
     });
@@ -194,15 +186,6 @@ bool Dlg_Main::_FileSaveas_Action()
         QuorvaneFile = saveDialog()(this, defaultFileName(Title()));
         if (QuorvaneFile.isEmpty())
             return false;
-        if (!DocumentStore::isWritable(QuorvaneFile)) {
-            moToolbox::Interface_ShowAlert(1, GenericStrings::kWarning(), GenericErrors::kError_CantSaveFile(), QString(),
-                                           kStandardButtons::kOkBtn(), QString(), QString(), false, false, this, true);
-            return false;
-        }
-        setTitle(Main::Document_Title(QuorvaneFile).trimmed());
-        if (cWindowMenuItem *entry = windowMenuEntry())
-            entry->setText(Title());
-        Interface_RefreshMenus();
         Document_Save();
         return false;
     });

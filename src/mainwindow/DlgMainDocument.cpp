@@ -17,7 +17,7 @@
 
 #include "app/Main.h"
 #include "base/AppFolders.h"
-#include "base/FileTags.h"
+#include "base/FileLook.h"
 #include "base/FileTypes.h"
 #include "bouncelist/BounceListModel.h"
 #include "bouncelist/BounceListRemark.h"
@@ -41,6 +41,7 @@
 #include "rules/RuleLine.h"
 #include "session/AccountRecord.h"
 #include "ui/WindowMenuUntitled.h"
+#include "ui/cWindowMenuItem.h"
 
 namespace {
 
@@ -170,10 +171,11 @@ void Dlg_Main::applyDocumentHeader(const DocumentData &d)
 
 // ---- Saving -------------------------------------------------------------------------------------
 
-bool Dlg_Main::Document_Save(std::function<void(bool saved)> then)
+bool Dlg_Main::Document_Save(std::function<void(bool saved)> then, bool keepTags)
 {
     if (Status_Saving_Document) {
         m_saveAgain = std::move(then);
+        m_saveAgainKeepsTags = keepTags;
         return false;
     }
     if (QuorvaneFile.isEmpty()) {
@@ -185,49 +187,24 @@ bool Dlg_Main::Document_Save(std::function<void(bool saved)> then)
     Status_Saving_Document = true;
     const QString path = QuorvaneFile;
     const quint64 serial = m_changeSerial;
-    std::optional<DocumentStore::SaveResult> written;
+    bool started = false;
+    bool small = false;
     ExceptionGuard(QStringLiteral("[Dlg_Main] File_Save (method)"), [&] {
-        // Where the save does not yield, the status line of each part and the bar as it moves are
-        // painted at once.
-        const auto status = [this](const QString &text) { Interface_UpdateStatus(text, 0, true); };
+        Interface_UpdateStatus(kStatus::kStatusSavingAccountInfo(), 0, true);
         QProgressBar *bar = POP3_ProgressBar();
-        int percent = -1;
-        const auto showBar = [bar, &percent](int maximum, int value) {
-            bar->setMaximum(maximum);
-            bar->setValue(value);
-            percent = value;
-            bar->repaint();
-        };
-        status(kStatus::kStatusSavingAccountInfo());
         bar->setVisible(true);
-        showBar(0, 0);
+        bar->setMaximum(0);
+        bar->setValue(0);
+        bar->repaint();
         DocumentSaveJob::Snapshot snapshot = documentSnapshot();
-        if (snapshot.rows.size() + m_keptLog.lineCount() > kSavedAtOnce) {
-            m_saveEnd = [this, path, serial, then](const DocumentStore::SaveResult &result) {
-                saveEnded(path, serial, result, then);
-            };
-            m_saveJob->start(path, std::move(snapshot));
-            return;
-        }
-        written = DocumentSaveJob::save(
-            path, std::move(snapshot),
-            [&status, &showBar](DocumentWriter::Section part) {
-                const QString text = savingStatus(part);
-                if (text.isEmpty())
-                    return;
-                status(text);
-                showBar(100, 0);
-            },
-            [&showBar, &percent](qsizetype done, qsizetype total) {
-                // A repaint for each new percent, not for each step.
-                const int now = total > 0 ? int(qMin<qint64>(100, 100 * qint64(done) / qint64(total))) : 0;
-                if (now != percent)
-                    showBar(100, now);
-            });
+        snapshot.keepTags = keepTags;
+        small = snapshot.rows.size() + m_keptLog.lineCount() <= kSavedAtOnce;
+        m_saveEnd = [this, path, serial, then](const DocumentStore::SaveResult &result) {
+            saveEnded(path, serial, result, then);
+        };
+        started = m_saveJob->start(path, std::move(snapshot));
     });
-    if (m_saveJob->isRunning())
-        return false;
-    if (!written) {
+    if (!started) {
         // The guard has said what went wrong; the window stays as it was.
         m_saveEnd = nullptr;
         Status_Saving_Document = false;
@@ -237,36 +214,69 @@ bool Dlg_Main::Document_Save(std::function<void(bool saved)> then)
             then(false);
         return false;
     }
-    saveEnded(path, serial, *written, then);
-    return written->ok();
+    if (!small)
+        return false;
+    // The whole save runs on the job's thread, checks and all: a short document is waited for a moment,
+    // its parts and progress painted as they come, and is saved by the time this returns. One whose
+    // place does not answer (a network folder whose server stopped) goes on as a long one does.
+    m_savePainted = true;
+    const bool ended = m_saveJob->waitFor(FileLook::kBound);
+    m_savePainted = false;
+    return ended && m_lastSaveOk;
 }
 
 void Dlg_Main::createSaveJob()
 {
     m_saveJob = std::make_unique<DocumentSaveJob>();
-    // A save on its own thread shows its parts and progress with the window's update.
+    // A save shows its parts and progress with the window's update, or at once while the window waits
+    // for a short one.
     connect(m_saveJob.get(), &DocumentSaveJob::sectionEntered, this, [this](DocumentWriter::Section part) {
         const QString text = savingStatus(part);
         if (text.isEmpty())
             return;
-        Interface_UpdateStatus(text, 0, false);
-        InterfaceHandler_SetProgressBar(0, 100);
+        if (!m_savePainted) {
+            Interface_UpdateStatus(text, 0, false);
+            InterfaceHandler_SetProgressBar(0, 100);
+            return;
+        }
+        Interface_UpdateStatus(text, 0, true);
+        paintSaveBar(0);
     });
-    connect(m_saveJob.get(), &DocumentSaveJob::progressChanged, this,
-            [this](int percent) { InterfaceHandler_SetProgressBar(percent, 100); });
+    connect(m_saveJob.get(), &DocumentSaveJob::progressChanged, this, [this](int percent) {
+        if (m_savePainted)
+            paintSaveBar(percent);
+        else
+            InterfaceHandler_SetProgressBar(percent, 100);
+    });
     connect(m_saveJob.get(), &DocumentSaveJob::finished, this, [this](const DocumentStore::SaveResult &result) {
         if (auto end = std::exchange(m_saveEnd, nullptr))
             end(result);
     });
 }
 
+void Dlg_Main::paintSaveBar(int percent)
+{
+    QProgressBar *bar = POP3_ProgressBar();
+    bar->setMaximum(100);
+    bar->setValue(percent);
+    bar->repaint();
+}
+
 void Dlg_Main::saveEnded(const QString &path, quint64 serial, const DocumentStore::SaveResult &result,
                          const std::function<void(bool)> &then)
 {
+    m_lastSaveOk = result.ok();
     ExceptionGuard(QStringLiteral("[Dlg_Main] File_Save (method)"), [&] {
         if (!result.ok()) {
             showSaveAlert(int(result.error), result.code, result.folder, result.detail);
             return;
+        }
+        // The window takes the name of the file it was saved to once it is written there.
+        if (path == QuorvaneFile) {
+            setTitle(Main::Document_Title(path).trimmed());
+            if (cWindowMenuItem *entry = windowMenuEntry())
+                entry->setText(Title());
+            Interface_RefreshMenus();
         }
         // Only a window that has not changed since its snapshot, and still belongs to that file, is saved.
         if (m_changeSerial == serial && path == QuorvaneFile)
@@ -278,6 +288,7 @@ void Dlg_Main::saveEnded(const QString &path, quint64 serial, const DocumentStor
     // meanwhile follows, and the window stays saving until that one ends too: a look in between would
     // find it neither saving nor saved.
     std::optional<std::function<void(bool)>> again = std::exchange(m_saveAgain, std::nullopt);
+    const bool againKeepsTags = std::exchange(m_saveAgainKeepsTags, false);
     if (!result.ok())
         again.reset();
     if (!again) {
@@ -288,9 +299,9 @@ void Dlg_Main::saveEnded(const QString &path, quint64 serial, const DocumentStor
     if (then)
         then(result.ok());
     if (again) {
-        QTimer::singleShot(0, this, [this, next = std::move(*again)] {
+        QTimer::singleShot(0, this, [this, next = std::move(*again), againKeepsTags] {
             Status_Saving_Document = false;
-            Document_Save(next);
+            Document_Save(next, againKeepsTags);
         });
         return;
     }
@@ -300,6 +311,13 @@ void Dlg_Main::saveEnded(const QString &path, quint64 serial, const DocumentStor
 
 void Dlg_Main::showSaveAlert(int kind, int code, const QString &folder, const QString &reason)
 {
+    // A place that cannot be written (a folder in the file's place, a file or folder closed to the user),
+    // found by the save's own look off the window's thread.
+    if (DocumentStore::SaveError(kind) == DocumentStore::SaveError::NotWritable) {
+        moToolbox::Interface_ShowAlert(1, GenericStrings::kWarning(), GenericErrors::kError_CantSaveFile(), QString(),
+                                       kStandardButtons::kOkBtn(), QString(), QString(), false, false, this, true);
+        return;
+    }
     using Kind = SafeFile::Failure::Kind;
     SafeFile::Failure failure;
     switch (DocumentStore::SaveError(kind)) {
@@ -316,10 +334,7 @@ void Dlg_Main::showSaveAlert(int kind, int code, const QString &folder, const QS
 
 void Dlg_Main::saveKeepingFileInfo()
 {
-    Document_Save([path = QuorvaneFile, info = FileTags::read(QuorvaneFile)](bool saved) {
-        if (saved)
-            FileTags::restore(path, info);
-    });
+    Document_Save({}, true);
 }
 
 // ---- Opening ------------------------------------------------------------------------------------

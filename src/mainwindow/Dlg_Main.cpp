@@ -21,6 +21,7 @@
 #include <QToolButton>
 
 #include "base/Clock.h"
+#include "base/FileLook.h"
 #include "base/RegularFile.h"
 #include "app/Main.h"
 #include "mainwindow/BounceListView.h"
@@ -573,23 +574,46 @@ void Dlg_Main::saySkippedFiles()
     const qint64 skipped = m_dredgeJob->skippedFiles();
     if (skipped == 0)
         return;
-    const QString text = skipped == 1
-        ? TextCatalog::fill(kStatus::kStatusDredgeSkippedFile(), m_dredgeJob->firstSkippedFile())
-        : TextCatalog::fill(kStatus::kStatusDredgeSkippedFiles(), QString::number(skipped));
+    QString one;
+    switch (m_dredgeJob->firstSkip()) {
+    case DredgeJob::Skip::NotText: one = kStatus::kStatusDredgeSkippedFile(); break;
+    case DredgeJob::Skip::NotAFile: one = kStatus::kStatusDredgeSkippedNotAFile(); break;
+    case DredgeJob::Skip::Unreadable: one = kStatus::kStatusDredgeSkippedUnreadable(); break;
+    }
+    const QString text = skipped == 1 ? TextCatalog::fill(one, m_dredgeJob->firstSkippedFile())
+                                      : TextCatalog::fill(kStatus::kStatusDredgeSkippedFiles(), QString::number(skipped));
     Interface_UpdateStatus(text, 1, true);
 }
 
 void Dlg_Main::Dredge_File(const QString &path)
 {
-    // A file that cannot be read is said at once, as a document's is; the job would only log it.
-    QFile file;
-    QString error;
-    if (!RegularFile::open(file, path, QIODevice::ReadOnly, &error)) {
-        moToolbox::Interface_ShowOpenAlert(path, error, this);
-        return;
-    }
-    file.close();
-    m_dredgeJob->add({path});
+    // A file that cannot be read is said at once, as a document's is; the job would only say it was
+    // passed over. It is tried off the window's thread: a mount that stopped answering holds the try.
+    struct Tried {
+        bool opened = false;
+        QString error;
+        RegularFile::Kind kind = RegularFile::Kind::Unknown;
+        QString linkTarget;
+    };
+    FileLook::then<Tried>(
+        this, path,
+        [path] {
+            Tried tried;
+            QFile file;
+            tried.opened = RegularFile::open(file, path, QIODevice::ReadOnly, &tried.error);
+            if (!tried.opened) {
+                tried.kind = RegularFile::kindAt(path);
+                if (tried.kind == RegularFile::Kind::DanglingLink)
+                    tried.linkTarget = FileLook::factsHere(path).linkTarget;
+            }
+            return tried;
+        },
+        [this, path](Tried tried) {
+            if (tried.opened)
+                m_dredgeJob->add({path});
+            else
+                moToolbox::Interface_ShowOpenAlert(path, tried.error, tried.kind, tried.linkTarget, this);
+        });
 }
 
 void Dlg_Main::Dredge_Folder(const QString &path)

@@ -300,14 +300,17 @@ public:
     QString defaultCharset() const override;
 
     // ---- Document file (DlgMainDocument.cpp) ------------------------------------------------------
-    // Writes the window to QuorvaneFile through a safe file write, from a snapshot of one moment: a
-    // short document at once, a long one on a thread of its own while the window answers, its progress
-    // in the status bar. True when written by the time it returns. A failure shows its alert and leaves
-    // the old file whole and the window changed; a change made after the snapshot keeps it changed.
-    // then, when given, hears whether the file was written once the save has ended. A save asked for
-    // while one runs follows it, from the window as it is then.
-    bool Document_Save(std::function<void(bool saved)> then = {});
-    // A document of at most this many rows and log lines is written at once, in tens of milliseconds.
+    // Writes the window to QuorvaneFile through a safe file write, from a snapshot of one moment, on a
+    // thread of its own, the checks of the place included: a short document is waited for at most
+    // FileLook::kBound, a long one (or one whose place does not answer) goes on while the window answers,
+    // its progress in the status bar. True when written by the time it returns. A failure shows its
+    // alert and leaves the old file whole and the window changed; a change made after the snapshot keeps
+    // it changed. then, when given, hears whether the file was written once the save has ended. A save
+    // asked for while one runs follows it, from the window as it is then. keepTags puts the file's
+    // creation date and tags back once it is written.
+    bool Document_Save(std::function<void(bool saved)> then = {}, bool keepTags = false);
+    // A document of at most this many rows and log lines is waited for, as it is written in tens of
+    // milliseconds.
     static constexpr qsizetype kSavedAtOnce = 20000;
     // Reads QuorvaneFile into this fresh, hidden window in slices on the event loop, with the progress
     // window, then places and shows it. done(true) follows a complete opening; a file that cannot be read
@@ -532,6 +535,11 @@ private:
     // Asked for while a save ran: one more save after it (with what it tells), and a close once the
     // window is saved.
     std::optional<std::function<void(bool)>> m_saveAgain;
+    bool m_saveAgainKeepsTags = false;
+    // While the window waits for a short save: its parts and progress are painted at once.
+    bool m_savePainted = false;
+    bool m_lastSaveOk = false;
+    void paintSaveBar(int percent);
     bool m_closeAfterSave = false;
     void showSaveAlert(int kind, int code, const QString &folder, const QString &reason = QString());
     void placeOpenedWindow(const DocumentData &document);

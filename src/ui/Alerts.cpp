@@ -1,8 +1,12 @@
 #include "ui/Alerts.h"
 
+#include <optional>
+#include <utility>
+
+#include "base/FileLook.h"
+
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -102,16 +106,30 @@ qint64 Interface_ShowAlert(qint64 icon, const QString &title, const QString &mes
 
 void Interface_ShowOpenAlert(const QString &path, const QString &error, QWidget *window)
 {
+    // What stands there is looked at off the window's thread, within the bound: a network folder may hang.
+    const std::optional<std::pair<RegularFile::Kind, QString>> found
+        = FileLook::within<std::pair<RegularFile::Kind, QString>>(path, [path] {
+              const RegularFile::Kind kind = RegularFile::kindAt(path);
+              return std::pair(kind, kind == RegularFile::Kind::DanglingLink ? FileLook::factsHere(path).linkTarget
+                                                                              : QString());
+          });
+    Interface_ShowOpenAlert(path, error, found ? found->first : RegularFile::Kind::Unknown,
+                            found ? found->second : QString(), window);
+}
+
+void Interface_ShowOpenAlert(const QString &path, const QString &error, RegularFile::Kind kind,
+                             const QString &linkTarget, QWidget *window)
+{
     using Kind = RegularFile::Kind;
     QString explanation;
-    switch (RegularFile::kindAt(path)) {
+    switch (kind) {
     case Kind::Missing: explanation = GenericErrors::kGenericError_FileNotFoundUndefined(); break;
     case Kind::Folder: explanation = TextCatalog::fill(GenericErrors::kError_PathIsFolder(), path); break;
     case Kind::Fifo: explanation = TextCatalog::fill(GenericErrors::kError_PathIsFifo(), path); break;
     case Kind::Socket: explanation = TextCatalog::fill(GenericErrors::kError_PathIsSocket(), path); break;
     case Kind::Device: explanation = TextCatalog::fill(GenericErrors::kError_PathIsDevice(), path); break;
     case Kind::DanglingLink:
-        explanation = TextCatalog::fill(GenericErrors::kError_PathIsDanglingLink(), path, QFileInfo(path).symLinkTarget());
+        explanation = TextCatalog::fill(GenericErrors::kError_PathIsDanglingLink(), path, linkTarget);
         break;
     case Kind::Regular:
     case Kind::Unknown: explanation = TextCatalog::fill(GenericErrors::kError_FileUnreadable(), path, error); break;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/RegularFile.h"
+
 #include <functional>
 
 #include <QString>
@@ -36,6 +38,10 @@ void Interface_ShowSaveAlert(const SafeFile::Failure &failure);
 // a link to nothing, that nothing does, or else why it could not be read. Modal to the window when one
 // is given.
 void Interface_ShowOpenAlert(const QString &path, const QString &error, QWidget *window);
+// The same, with what stands at the path already looked at (off the window's thread): its kind and,
+// for a link to nothing, where it leads.
+void Interface_ShowOpenAlert(const QString &path, const QString &error, RegularFile::Kind kind,
+                             const QString &linkTarget, QWidget *window);
 
 // Swaps the left edges of two buttons; everything else stays.
 void Interface_InvertButtons(QWidget *first, QWidget *second);

@@ -1,10 +1,10 @@
 #include "ui/RecentMenuList.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "base/FileLook.h"
 #include "base/OffThread.h"
-#include "ui/FileDialogs.h"
 
 #include "ui/Menu.h"
 #include "ui/Pictures.h"
@@ -22,15 +22,24 @@ QString RecentMenuList::captionFor(const QString &filePath)
     return at < 0 ? name : name.left(at);
 }
 
-QString RecentMenuList::referenceFor(const QString &filePath)
+QString RecentMenuList::referenceHere(const QString &filePath)
 {
-    return filePath.isEmpty() ? QString() : QFileInfo(filePath).canonicalFilePath();
+    if (filePath.isEmpty())
+        return QString();
+    const FileLook::Facts facts = FileLook::factsHere(filePath);
+    return facts.isFile ? facts.canonical : QString();
 }
 
 bool RecentMenuList::add(const QString &filePath)
 {
-    const QString reference = referenceFor(filePath);
-    if (reference.isEmpty() || !QFileInfo(reference).isFile())
+    if (filePath.isEmpty())
+        return false;
+    // Looked at off the window's thread, within the bound: a file just saved to a network folder whose
+    // server stopped goes in as it was named.
+    const std::optional<QString> looked
+        = FileLook::within<QString>(filePath, [filePath] { return referenceHere(filePath); });
+    const QString reference = looked ? *looked : QDir::cleanPath(QFileInfo(filePath).absoluteFilePath());
+    if (reference.isEmpty())
         return false;
     place(reference, captionFor(filePath));
     return true;
@@ -39,10 +48,9 @@ bool RecentMenuList::add(const QString &filePath)
 void RecentMenuList::addKept(const QStringList &references)
 {
     const QList<std::optional<QString>> looked = OffThread::eachWithin<QString, QString>(
-        FileDialogs::kLookBound, references, [](const QString &kept) {
+        FileLook::kBound, references, [](const QString &kept) {
             FileLook::beforeLook(kept);
-            const QString reference = referenceFor(kept);
-            return !reference.isEmpty() && QFileInfo(reference).isFile() ? reference : QString();
+            return referenceHere(kept);
         });
     for (qsizetype i = 0; i < references.size(); ++i) {
         const QString reference = looked.at(i) ? *looked.at(i) : references.at(i);

@@ -21,20 +21,22 @@ public:
     const QList<cRecentMenuItem *> &items() const { return m_items; }
     int size() const { return int(m_items.size()); }
 
-    // Puts the document at the top of the list and of the Open Recent submenu. Returns false, changing
-    // nothing, when the path is empty or no file exists there.
+    // Puts the document at the top of the list and of the Open Recent submenu, looked at off the window's
+    // thread within FileLook::kBound: one that does not answer in time (on a network mount whose server
+    // stopped) goes in as named. Returns false, changing nothing, when the path is empty or no file
+    // exists there.
     bool add(const QString &filePath);
-    // The entries kept from an earlier run, oldest first, each looked at as add does but off the
-    // window's thread and all within FileDialogs::kLookBound: one that does not answer in time (on a
-    // network mount whose server stopped) stays as it was kept; one that is gone is dropped.
+    // The entries kept from an earlier run, oldest first, each looked at as add does, all within
+    // FileLook::kBound: one that does not answer in time stays as it was kept; one that is gone is dropped.
     void addKept(const QStringList &references);
     // Hides, closes and drops every entry, hidden ones included.
     void clear();
 
     // The caption of an entry: the file name up to its first ".qrv", whatever its case.
     static QString captionFor(const QString &filePath);
-    // The stored reference of a file: its canonical path; empty when the file does not exist.
-    static QString referenceFor(const QString &filePath);
+    // The stored reference of a file: its canonical path; empty when no regular file is there. Looks on
+    // the calling thread: only for a look's own work, off the window's thread.
+    static QString referenceHere(const QString &filePath);
 
 private:
     // Puts an entry of a file looked at (its reference) at the top, in place of one of the same file.

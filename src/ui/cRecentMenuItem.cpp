@@ -1,8 +1,7 @@
 #include "ui/cRecentMenuItem.h"
 
-#include <QFileInfo>
-
 #include "base/ExceptionGuard.h"
+#include "base/FileLook.h"
 #include "text/CatalogKeys.h"
 #include "ui/Alerts.h"
 #include "ui/AppLink.h"
@@ -46,14 +45,23 @@ void cRecentMenuItem::clearList()
 void cRecentMenuItem::openDocument()
 {
     const QString path = tag();
-    if (!path.isEmpty() && QFileInfo(path).isFile()) {
-        const AppLink &link = AppLink::get();
-        if (!link.openDocument)
-            throw NilObjectException(QStringLiteral("cRecentMenuItem: no application object"));
-        link.openDocument(path);
-        return;
-    }
-    moToolbox::Interface_ShowAlert(1, GenericStrings::kWarning(), GenericErrors::kGenericError_FileNotFoundUndefined(),
-                                   QString(), kStandardButtons::kOkBtn(), QString(), QString(), false, false, nullptr,
-                                   true);
+    // Looked at off the window's thread: a file on a network mount whose server stopped holds the look,
+    // never the window, and opens once it answers.
+    FileLook::then<bool>(
+        this, path, [path] { return !path.isEmpty() && FileLook::factsHere(path).isFile; },
+        [path](bool isFile) {
+            ExceptionGuard(QStringLiteral("[cRecentMenuItem] Action (event)"), [&] {
+                if (isFile) {
+                    const AppLink &link = AppLink::get();
+                    if (!link.openDocument)
+                        throw NilObjectException(QStringLiteral("cRecentMenuItem: no application object"));
+                    link.openDocument(path);
+                    return;
+                }
+                moToolbox::Interface_ShowAlert(1, GenericStrings::kWarning(),
+                                               GenericErrors::kGenericError_FileNotFoundUndefined(), QString(),
+                                               kStandardButtons::kOkBtn(), QString(), QString(), false, false,
+                                               nullptr, true);
+            });
+        });
 }

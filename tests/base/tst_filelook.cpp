@@ -1,6 +1,8 @@
 // The one place the windows look at the file system: every look off the calling thread, bounded where
 // the caller waits, and a folder listed in batches that stop with the one who asked.
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSemaphore>
 #include <QSet>
@@ -65,6 +67,57 @@ private slots:
 
         const auto missing = FileLook::facts(dir.filePath(QStringLiteral("gone")));
         QVERIFY(missing && !missing->exists);
+    }
+
+    // A look at one path also says where a link leads and the path with its links resolved.
+    void linksAndCanonicalPaths()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile file(dir.filePath(QStringLiteral("real.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(QFile::link(file.fileName(), dir.filePath(QStringLiteral("link.txt"))));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")), dir.filePath(QStringLiteral("dangling"))));
+        const QString real = QFileInfo(file.fileName()).canonicalFilePath();
+
+        const auto link = FileLook::facts(dir.filePath(QStringLiteral("link.txt")));
+        QVERIFY(link && link->isLink && link->isFile);
+        QCOMPARE(link->canonical, real);
+        QCOMPARE(link->linkTarget, file.fileName());
+        const auto dotted = FileLook::facts(dir.path() + QStringLiteral("/./real.txt"));
+        QVERIFY(dotted && !dotted->isLink);
+        QCOMPARE(dotted->canonical, real);
+        const auto dangling = FileLook::facts(dir.filePath(QStringLiteral("dangling")));
+        QVERIFY(dangling && dangling->isLink && !dangling->exists);
+        QCOMPARE(dangling->linkTarget, dir.filePath(QStringLiteral("nowhere")));
+        QVERIFY(dangling->canonical.isEmpty());
+    }
+
+    // An answer asked for is there to be taken as soon as it is in, before the asker's event loop has
+    // run, and the asker is woken on its own thread after.
+    void anAnswerIsTakenWokenOrNot()
+    {
+        QObject receiver;
+        QSemaphore gate;
+        bool woken = false;
+        const auto answer = FileLook::ask<int>(
+            &receiver, QStringLiteral("/"),
+            [&gate] {
+                gate.tryAcquire(1, int(TimeBound::ms(60000)));
+                return 7;
+            },
+            [&woken] { woken = true; });
+        QVERIFY(!answer->take());
+        gate.release();
+        std::optional<int> taken;
+        const QDeadlineTimer bound(TimeBound::ms(60000));
+        while (!taken && !bound.hasExpired())
+            taken = answer->take();
+        QCOMPARE(taken, std::optional<int>(7));
+        QVERIFY(!woken);
+        QTRY_VERIFY_WITH_TIMEOUT(woken, int(TimeBound::ms(60000)));
+        QVERIFY(!answer->take());
     }
 
     void aLookThatDoesNotAnswerIsNone()

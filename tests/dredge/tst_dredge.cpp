@@ -2,6 +2,7 @@
 #include "base/Clock.h"
 #include "base/ExceptionGuard.h"
 #include "base/FileTypes.h"
+#include "base/FileLook.h"
 #include "dredge/DredgeFile.h"
 #include "dredge/DredgeJob.h"
 #include "dredge/DredgeLineReader.h"
@@ -15,12 +16,17 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QTimer>
 #include <QTest>
 
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 #include "support/TestFiles.h"
 #include "support/SampleBounces.h"
+#include "support/TimeBound.h"
 
 namespace {
 
@@ -39,6 +45,8 @@ public:
     {
         messages << start;
         sizes << size;
+        if (onMessage)
+            onMessage();
         return false;
     }
     std::unique_ptr<BounceEngine::TextListing> POP3_GetText(const QByteArray &text) override
@@ -55,6 +63,7 @@ public:
     }
     void log(const QString &line) override { logLines << line; }
 
+    std::function<void()> onMessage; // after each message is taken
     QList<QByteArray> messages; // each all of a message, or its start
     QList<qint64> sizes;        // of each message
     QList<QByteArray> texts;    // texts of the user's own
@@ -64,13 +73,15 @@ public:
 };
 
 const QDateTime kMoment(QDate(2026, 12, 14), QTime(10, 11, 12));
-// Runs a job to its end slice by slice, one unit per slice.
+// Runs a job to its end on the event loop, one unit per slice: what it looks at and lists off the thread
+// comes in meanwhile.
 void runToEnd(DredgeJob &job)
 {
     job.setSliceMilliseconds(0);
-    int guard = 0;
-    while (job.runSlice())
-        QVERIFY(++guard < 100000);
+    if (!job.isRunning())
+        return;
+    QSignalSpy finished(&job, &DredgeJob::finished);
+    QVERIFY(finished.wait(int(TimeBound::ms(60000))));
 }
 
 } // namespace
@@ -117,8 +128,8 @@ private slots:
         QCOMPARE(int(DredgeText::commandFor(text)), expected);
     }
 
-    // Drops take folders, daily logs, mail and mailbox files and text files, and refuse other files;
-    // the open-file dialog offers daily logs with the text files.
+    // Drops take folders and regular files whatever their names, told by their content, and refuse
+    // anything else; the open-file dialog offers daily logs with the text files.
     void acceptsDrop_data()
     {
         QTest::addColumn<QString>("name");
@@ -130,7 +141,9 @@ private slots:
         QTest::newRow("mbox") << "inbox.mbox" << true;
         QTest::newRow("text") << "notes.txt" << true;
         QTest::newRow("mailbox without an extension") << "Inbox" << true;
-        QTest::newRow("picture") << "logo.png" << false;
+        QTest::newRow("a name of any extension") << "bounces.2026" << true;
+        QTest::newRow("a Maildir name") << "1702.M1P2.host:2,S" << true;
+        QTest::newRow("picture, told by its content") << "logo.png" << true;
         QTest::newRow("folder named like a log") << "old.list/" << true;
         QTest::newRow("missing") << "" << false;
     }
@@ -626,23 +639,29 @@ private slots:
                                                    "From: a@x.org\r\nTo: n"}));
     }
 
-    // A named pipe given directly is refused before it is opened (opening it would wait for a writer);
-    // one inside a folder is passed over. The requests around it still run.
+    // A named pipe given directly is passed over before it is opened (opening it would wait for a
+    // writer), and said; one inside a folder is passed over. The requests around it still run.
     void pipeIsRefused()
     {
         TestFiles::write(path("pipes/before.txt"), "From: before@x.org\nTo: n");
         TestFiles::write(path("pipes/folder/inside.txt"), "From: inside@x.org\nTo: n");
+        TestFiles::write(path("pipes/after.txt"), "From: after@x.org\nTo: n");
         QCOMPARE(::mkfifo(QFile::encodeName(path("pipes/fifo")).constData(), 0600), 0);
         QCOMPARE(::mkfifo(QFile::encodeName(path("pipes/folder/fifo")).constData(), 0600), 0);
         RecordingSink sink;
         DredgeJob job(sink);
         QSignalSpy finished(&job, &DredgeJob::finished);
-        job.add({path("pipes/before.txt"), path("pipes/fifo")});
+        job.add({path("pipes/before.txt"), path("pipes/fifo"), path("pipes/after.txt")});
         job.add({path("pipes/folder")});
         runToEnd(job);
-        QCOMPARE(sink.messages, (QList<QByteArray>{"From: before@x.org\r\nTo: n", "From: inside@x.org\r\nTo: n"}));
+        QCOMPARE(sink.messages, (QList<QByteArray>{"From: before@x.org\r\nTo: n", "From: after@x.org\r\nTo: n",
+                                                   "From: inside@x.org\r\nTo: n"}));
         QCOMPARE(finished.size(), 1);
-        QVERIFY(finished.first().at(1).toString().startsWith(path("pipes/fifo") + ": "));
+        QCOMPARE(finished.first().at(1).toString(), QString());
+        QCOMPARE(job.skippedFiles(), 1);
+        QCOMPARE(job.firstSkippedFile(), QStringLiteral("fifo"));
+        QCOMPARE(int(job.firstSkip()), int(DredgeJob::Skip::NotAFile));
+        QVERIFY(sink.logLines.contains(QStringLiteral(" ~ Skipped, not a regular file: 'fifo'")));
     }
 
     // The items of one drop are dredged in drop order, files and folders alike.
@@ -660,28 +679,87 @@ private slots:
         QCOMPARE(sink.bounces[0].address, QStringLiteral("three@x.com"));
     }
 
-    // A file that cannot be read ends its own request there and is logged; what came before stays, and
-    // a later request still runs.
-    void unreadableFileEndsItsRequest()
+    // A file that cannot be read, or is gone, is passed over, logged and counted: the request goes on.
+    void unreadableFileIsPassedOver()
     {
         TestFiles::write(path("err/first.txt"), "From: first@x.org\nTo: n");
         TestFiles::write(path("err/after.txt"), "From: after@x.org\nTo: n");
+        const QString closed = TestFiles::write(path("err/closed.txt"), "From: closed@x.org\nTo: n");
+        QVERIFY(QFile::setPermissions(closed, QFileDevice::Permissions()));
+        const bool root = ::geteuid() == 0;
         RecordingSink sink;
         DredgeJob job(sink);
         QSignalSpy finished(&job, &DredgeJob::finished);
-        job.add({path("err/first.txt"), path("err/missing.txt"), path("err/after.txt")});
+        job.add({path("err/first.txt"), path("err/missing.txt"), closed, path("err/after.txt")});
         job.add({path("err/after.txt")});
         runToEnd(job);
-        QCOMPARE(sink.messages, (QList<QByteArray>{"From: first@x.org\r\nTo: n", "From: after@x.org\r\nTo: n"}));
+        QList<QByteArray> expected{"From: first@x.org\r\nTo: n"};
+        if (root) // root reads a file of mode 000
+            expected << "From: closed@x.org\r\nTo: n";
+        expected << "From: after@x.org\r\nTo: n" << "From: after@x.org\r\nTo: n";
+        QCOMPARE(sink.messages, expected);
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.first().at(0).toBool(), false);
-        QVERIFY(finished.first().at(1).toString().startsWith(path("err/missing.txt") + ": "));
+        QCOMPARE(job.skippedFiles(), root ? 1 : 2);
+        QCOMPARE(job.firstSkippedFile(), QStringLiteral("missing.txt"));
+        QCOMPARE(int(job.firstSkip()), int(DredgeJob::Skip::Unreadable));
+        QVERIFY(sink.logLines.contains(QStringLiteral(" ~ Skipped, not found: 'missing.txt'")));
+    }
 
-        QFile log(QDir(AppFolders::errorLogs()).filePath(AppFolders::dayStamp(kMoment.date()) + ".log"));
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        const QByteArray text = log.readAll();
-        QVERIFY(text.contains("[Main] UnhandledException (event) - Error #"));
-        QVERIFY(text.contains(path("err/missing.txt").toUtf8()));
+    // A file listed by a folder's walk and gone before it is read (a mail client renamed it in a
+    // Maildir) is passed over and said; the walk goes on.
+    void fileGoneDuringAWalk()
+    {
+        const QString root = path(QStringLiteral("gone/cur"));
+        TestFiles::write(root + "/1.host:2,", "From: first@x.org\nTo: n");
+        TestFiles::write(root + "/2.host:2,", "From: second@x.org\nTo: n");
+        TestFiles::write(root + "/3.host:2,", "From: third@x.org\nTo: n");
+        RecordingSink sink;
+        sink.onMessage = [&] {
+            if (sink.messages.size() == 1)
+                QVERIFY(QFile::rename(root + "/2.host:2,", path("gone/2.host:2,S")));
+        };
+        DredgeJob job(sink);
+        job.add({root});
+        runToEnd(job);
+        QCOMPARE(sink.messages, (QList<QByteArray>{"From: first@x.org\r\nTo: n", "From: third@x.org\r\nTo: n"}));
+        QCOMPARE(job.skippedFiles(), 1);
+        QCOMPARE(job.firstSkippedFile(), QStringLiteral("2.host:2,"));
+        QCOMPARE(int(job.firstSkip()), int(DredgeJob::Skip::Unreadable));
+        QVERIFY(sink.logLines.join(QLatin1Char('\n')).contains(QStringLiteral(" ~ Skipped, could not be read: ") + root + "/2.host:2,: "));
+    }
+
+    // Whatever a folder holds, the walk hands nothing on the walking thread: a folder whose file system
+    // does not answer holds the walk, not the loop, and the walk goes on once it answers.
+    void walkWaitsOffTheThread()
+    {
+        const QString root = path(QStringLiteral("stalled"));
+        TestFiles::write(root + "/sub/a.txt", "From: a@x.org\nTo: n");
+        QSemaphore gate;
+        FileLook::setStandIn([&gate, sub = root + "/sub"](const QString &looked) {
+            if (looked == sub)
+                gate.tryAcquire(1, int(TimeBound::ms(60000)));
+        });
+        const auto unstand = qScopeGuard([&gate] {
+            FileLook::setStandIn({});
+            gate.release(100);
+        });
+        RecordingSink sink;
+        DredgeJob job(sink);
+        job.setSliceMilliseconds(0);
+        QSignalSpy finished(&job, &DredgeJob::finished);
+        job.add({root});
+        int ticks = 0;
+        QTimer other;
+        other.setInterval(0);
+        connect(&other, &QTimer::timeout, [&ticks] { ++ticks; });
+        other.start();
+        QTRY_VERIFY_WITH_TIMEOUT(ticks > 50, int(TimeBound::ms(60000)));
+        QVERIFY(job.isRunning());
+        QVERIFY(sink.messages.isEmpty());
+        gate.release(1);
+        QVERIFY(finished.wait(int(TimeBound::ms(60000))));
+        QCOMPARE(sink.messages, QList<QByteArray>{"From: a@x.org\r\nTo: n"});
     }
 
     // An error raised while a daily log is listed ends that request there, and the next request runs.

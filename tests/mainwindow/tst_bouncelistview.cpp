@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QElapsedTimer>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QScreen>
@@ -22,7 +25,9 @@
 #include <QUrl>
 
 #include <memory>
+#include "base/FileLook.h"
 #include "support/TestFiles.h"
+#include "support/TimeBound.h"
 
 Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
 
@@ -498,15 +503,48 @@ private slots:
         // File managers also put the paths as text; the files are what is dropped.
         data.setText(a + "\n" + b);
         QVERIFY(dropOn(f.list, &data));
-        QCOMPARE(f.drops, (QList<QStringList>{{a, b, folder, c}}));
+        // Every file named is handed on, whatever its name: the dredge tells it by its content.
+        QCOMPARE(f.drops, (QList<QStringList>{{a, b, picture, folder, c}}));
         QVERIFY(f.messages.isEmpty());
         // The dredge of the files shows its own status; the drop adds none before it.
         QVERIFY(f.statuses.isEmpty());
+    }
 
-        QMimeData pictures;
-        pictures.setUrls({QUrl::fromLocalFile(picture)});
-        QVERIFY(!dropOn(f.list, &pictures));
-        QCOMPARE(f.drops.size(), 1);
+    // A drag is judged by what it names: a file on a file system that never answers is neither looked
+    // at while the drag enters and moves, nor when it is dropped (the dredge looks, off the thread).
+    void dragOfAFileThatDoesNotAnswer()
+    {
+        QTemporaryDir dir;
+        const QString stalled = TestFiles::write(dir.filePath("stalled/bounces.mbox"));
+        QSemaphore gate;
+        QAtomicInt looks = 0;
+        FileLook::setStandIn([&](const QString &) {
+            ++looks;
+            gate.tryAcquire(1, int(TimeBound::ms(60000)));
+        });
+        const auto unstand = qScopeGuard([&gate] {
+            FileLook::setStandIn({});
+            gate.release(100);
+        });
+        Fixture f;
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(stalled)});
+        QElapsedTimer clock;
+        clock.start();
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(f.list.viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        for (int x = 11; x < 20; ++x) {
+            QDragMoveEvent move(QPoint(x, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(f.list.viewport(), &move);
+            QVERIFY(move.isAccepted());
+        }
+        QDropEvent drop(QPointF(20, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(f.list.viewport(), &drop);
+        QVERIFY(drop.isAccepted());
+        QVERIFY2(clock.elapsed() < TimeBound::ms(30000), "the drag waited on the file system");
+        QCOMPARE(looks.loadRelaxed(), 0);
+        QCOMPARE(f.drops, QList<QStringList>{{stalled}});
     }
 
     void dateColumnPaint_data()

@@ -10,7 +10,10 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolButton>
@@ -21,6 +24,7 @@
 #include <optional>
 
 #include "base/Clock.h"
+#include "base/FileLook.h"
 #include "base/FileTypes.h"
 #include "app/Main.h"
 #include "app/MainCommands.h"
@@ -282,6 +286,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString one = TestFiles::write(dir.filePath("one.eml"), SampleBounces::dsn("cy@example.net", "5.1.1"));
+        // A regular file is told by its content, whatever its name.
         const QString picture
             = TestFiles::write(dir.filePath("logo.png"), SampleBounces::dsn("no@example.net", "5.1.1"));
         Dlg_Main w;
@@ -290,35 +295,107 @@ private slots:
         QMimeData files;
         files.setUrls({QUrl::fromLocalFile(picture), QUrl::fromLocalFile(one)});
         QVERIFY(runDredge(w, [&] { w.bounceListView()->LB_BounceList_DropObject(&files); }));
-        QCOMPARE(addresses(list), QStringList{"cy@example.net"});
+        QCOMPARE(addresses(list), (QStringList{"no@example.net", "cy@example.net"}));
 
         QMimeData text;
         text.setText(QString::fromUtf8(SampleBounces::dsn("dee@example.net", "5.1.1")));
         QVERIFY(runDredge(w, [&] { w.bounceListView()->LB_BounceList_DropObject(&text); }));
-        QCOMPARE(addresses(list), (QStringList{"cy@example.net", "dee@example.net"}));
+        QCOMPARE(addresses(list), (QStringList{"no@example.net", "cy@example.net", "dee@example.net"}));
         QCOMPARE(w.StatusMessage()->text(), QStringLiteral("Idle..."));
 
-        // A mailbox file without an extension is read by its content. A drop of nothing the dredge reads,
-        // and a file passed over as no text, are said in the window.
-        const QString inbox = TestFiles::write(dir.filePath("Inbox"), SampleBounces::dsn("fay@example.net", "5.1.1"));
-        QMimeData mailbox;
-        mailbox.setUrls({QUrl::fromLocalFile(inbox)});
-        QVERIFY(runDredge(w, [&] { w.bounceListView()->LB_BounceList_DropObject(&mailbox); }));
-        QCOMPARE(addresses(list), (QStringList{"cy@example.net", "dee@example.net", "fay@example.net"}));
-        QMimeData refused;
-        refused.setUrls({QUrl::fromLocalFile(picture)});
-        w.bounceListView()->LB_BounceList_DropObject(&refused);
-        QCOMPARE(w.StatusMessage()->text(),
-                 QStringLiteral("Only folders and text, mail, mailbox and log files can be dropped here."));
+        // A file passed over as no text, or as no regular file, or gone, is said in the window.
         const QString scan = TestFiles::write(dir.filePath("scan.txt"), QByteArray(4096, '\0'));
         QVERIFY(runDredge(w, [&] { w.Dredge_File(scan); }));
         QTRY_COMPARE(w.StatusMessage()->text(), QStringLiteral("Idle... 'scan.txt' is not a text file: it was passed over."));
+        QMimeData gone;
+        gone.setUrls({QUrl::fromLocalFile(dir.filePath("gone.mbox"))});
+        QVERIFY(runDredge(w, [&] { w.bounceListView()->LB_BounceList_DropObject(&gone); }));
+        QTRY_COMPARE(w.StatusMessage()->text(),
+                     QStringLiteral("Idle... 'gone.mbox' could not be read (it is gone, or closed to you): it was passed over."));
         const QString scanToo = TestFiles::write(dir.filePath("scan-2.txt"), QByteArray(4096, '\0'));
         QMimeData scans;
         scans.setUrls({QUrl::fromLocalFile(scan), QUrl::fromLocalFile(scanToo), QUrl::fromLocalFile(one)});
         QVERIFY(runDredge(w, [&] { w.bounceListView()->LB_BounceList_DropObject(&scans); }));
         QTRY_COMPARE(w.StatusMessage()->text(),
-                     QStringLiteral("Idle... 2 files are not text files: they were passed over (the Log tab names them)."));
+                     QStringLiteral("Idle... 2 files are not text files or could not be read: they were passed over (the Log tab names them)."));
+    }
+
+    // A drop of several files takes each by its content: a mailbox of an unknown extension, one without
+    // an extension and a Maildir file whose name ends in its flags are all listed; what is passed over
+    // (a FIFO, a file gone) is said.
+    void mixedDropTakesEveryRegularFile()
+    {
+        QTemporaryDir dir;
+        QByteArray four;
+        for (const char *who : {"a1", "a2", "a3", "a4"})
+            four += SampleBounces::dsn(QByteArray(who) + "@example.net", "5.1.1");
+        QByteArray five;
+        for (const char *who : {"b1", "b2", "b3", "b4", "b5"})
+            five += SampleBounces::dsn(QByteArray(who) + "@example.net", "5.1.1");
+        const QString one = TestFiles::write(dir.filePath("one.eml"), SampleBounces::dsn("cy@example.net", "5.1.1"));
+        const QString year = TestFiles::write(dir.filePath("bounces.2026"), four);
+        const QString noExtension = TestFiles::write(dir.filePath("Bounces"), five);
+        const QString maildir = TestFiles::write(dir.filePath("cur/1702.M1P2.host:2,S"),
+                                                 SampleBounces::dsn("md@example.net", "5.1.1"));
+        const QString backup = TestFiles::write(dir.filePath("old.bak"), SampleBounces::dsn("bak@example.net", "5.1.1"));
+        FifoInTheWay fifo(dir.filePath("pipe"));
+        Dlg_Main w;
+        w.show();
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(one), QUrl::fromLocalFile(year), QUrl::fromLocalFile(noExtension),
+                       QUrl::fromLocalFile(dir.filePath("pipe")), QUrl::fromLocalFile(maildir),
+                       QUrl::fromLocalFile(backup)});
+        QVERIFY(runDredge(w, [&] { w.bounceListView()->LB_BounceList_DropObject(&files); }));
+        QCOMPARE(w.bounceList()->rowCount(), 12);
+        for (const char *listed : {"a1@example.net", "a4@example.net", "b5@example.net", "md@example.net", "bak@example.net"})
+            QVERIFY2(w.bounceList()->rowOf(QLatin1String(listed)) >= 0, listed);
+        QTRY_COMPARE(w.StatusMessage()->text(), QStringLiteral("Idle... 'pipe' is not a regular file: it was passed over."));
+        QVERIFY(!fifo.blocked());
+    }
+
+    // A file dropped from a folder that does not answer (a network mount whose server stopped) is looked
+    // at off the window's thread: the window answers meanwhile, and lists the file once it answers.
+    void dropOfAFileThatDoesNotAnswer()
+    {
+        QTemporaryDir dir;
+        const QString stopped = dir.filePath("Stopped");
+        const QString far = TestFiles::write(stopped + "/bounces.2026", SampleBounces::dsn("far@example.net", "5.1.1"));
+        const auto gate = std::make_shared<QSemaphore>();
+        const auto onWindowThread = std::make_shared<QAtomicInt>(0);
+        QThread *window = QThread::currentThread();
+        FileLook::setStandIn([gate, onWindowThread, window, stopped](const QString &looked) {
+            if (!looked.startsWith(stopped))
+                return;
+            if (QThread::currentThread() == window)
+                ++*onWindowThread;
+            // Given up after a bound far above any machine: a look on the window's thread fails the row.
+            gate->tryAcquire(1, int(TimeBound::ms(60000)));
+        });
+        const auto unstand = qScopeGuard([gate] {
+            FileLook::setStandIn({});
+            gate->release(100);
+        });
+        Dlg_Main w;
+        w.show();
+        QSignalSpy done(w.dredgeJob(), &DredgeJob::finished);
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(far)});
+        QElapsedTimer clock;
+        clock.start();
+        w.bounceListView()->LB_BounceList_DropObject(&files);
+        int ticks = 0;
+        QTimer ticking;
+        ticking.setInterval(0);
+        connect(&ticking, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticking.start();
+        QTRY_VERIFY_WITH_TIMEOUT(ticks > 20, int(TimeBound::ms(30000)));
+        QVERIFY2(clock.elapsed() < TimeBound::ms(30000), "the window waited on the folder");
+        QVERIFY(w.dredgeJob()->isRunning());
+        QCOMPARE(w.bounceList()->rowCount(), 0);
+        gate->release(100);
+        QVERIFY(done.size() == 1 || done.wait(int(TimeBound::ms(60000))));
+        QCOMPARE(addresses(w.LB_BounceList()), QStringList{"far@example.net"});
+        QCOMPARE(onWindowThread->loadRelaxed(), 0);
     }
 
     void clipboardDredge()
@@ -764,7 +841,10 @@ private slots:
         Dlg_Main w;
         w.dredgeJob()->setSliceMilliseconds(1);
         QSignalSpy done(w.dredgeJob(), &DredgeJob::finished);
+        QSignalSpy started(w.dredgeJob(), &DredgeJob::progressChanged);
         w.Dredge_File(mbox);
+        // The chosen file is tried off the window's thread before the job takes it.
+        QVERIFY(started.wait(int(TimeBound::ms(30000))));
         auto progressWindow = [] {
             for (QWidget *top : QApplication::topLevelWidgets())
                 if (auto *p = dynamic_cast<class Dlg_Progress *>(top); p && p->isVisible())
@@ -905,7 +985,11 @@ private slots:
         w.show();
         w.dredgeJob()->setSliceMilliseconds(1);
         QSignalSpy done(w.dredgeJob(), &DredgeJob::finished);
+        // The chosen file is tried off the window's thread before the job takes it: the job's first slice
+        // says so.
+        QSignalSpy started(w.dredgeJob(), &DredgeJob::progressChanged);
         w.Dredge_File(mbox);
+        QVERIFY(started.wait(int(TimeBound::ms(30000))));
         QVERIFY(w.dredgeJob()->isRunning());
         // Listed rows changed the window: its close asks, and is told not to save.
         moToolbox::AlertSeam::get().beforeShow = [](QMessageBox *box) {

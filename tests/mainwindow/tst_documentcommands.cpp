@@ -7,6 +7,10 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QThread>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QProgressBar>
@@ -21,6 +25,7 @@
 #include <sys/stat.h>
 
 #include "app/Main.h"
+#include "base/FileLook.h"
 #include "bouncelist/BounceListModel.h"
 #include "bouncelist/DailyBounceLog.h"
 #include "document/DocumentStore.h"
@@ -30,6 +35,7 @@
 #include "printing/PrintJob.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestFiles.h"
+#include "support/TimeBound.h"
 #include "text/CatalogKeys.h"
 #include "ui/Alerts.h"
 #include "ui/ListBox.h"
@@ -403,6 +409,55 @@ private slots:
         QCOMPARE(saved.count("/emailAddress\t"), rows);
         QCOMPARE(saved.contains("late@example.com"), savedRows > 0);
         QVERIFY(saved.contains("/Rule\t")); // the file whole: its rules come last
+    }
+
+    // Ctrl+S to a place that does not answer (a network folder whose server stopped): every look of the
+    // save, its checks included, is made off the window's thread, so the window answers, stays changed
+    // and saving, and is saved once the place answers.
+    void saveToAPlaceThatDoesNotAnswer()
+    {
+        const QString file = dir.filePath("Stopped/Far.qrv");
+        QVERIFY(QDir().mkpath(dir.filePath("Stopped")));
+        Dlg_Main *w = newWindow();
+        w->QuorvaneFile = file;
+        fill(w);
+        // The listing selects its last row on the event loop, which changes the window once more.
+        QTRY_VERIFY(w->LB_BounceList()->selectionModel()->hasSelection());
+        QVERIFY(w->changed());
+        const auto gate = std::make_shared<QSemaphore>();
+        const auto onWindowThread = std::make_shared<QAtomicInt>(0);
+        QThread *window = QThread::currentThread();
+        FileLook::setStandIn([gate, onWindowThread, window, file](const QString &looked) {
+            if (looked != file)
+                return;
+            if (QThread::currentThread() == window)
+                ++*onWindowThread;
+            // Given up after a bound far above any machine: a look on the window's thread fails the row.
+            gate->tryAcquire(1, int(TimeBound::ms(60000)));
+        });
+        const auto unstand = qScopeGuard([gate] {
+            FileLook::setStandIn({});
+            gate->release(100);
+        });
+        QElapsedTimer clock;
+        clock.start();
+        w->_FileSave_Action(); // what Ctrl+S runs
+        QVERIFY2(clock.elapsed() < TimeBound::ms(30000), "the window waited on the place");
+        QVERIFY(w->Status_Saving_Document);
+        int ticks = 0;
+        QTimer ticking;
+        ticking.setInterval(0);
+        connect(&ticking, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticking.start();
+        QTRY_VERIFY_WITH_TIMEOUT(ticks > 20, int(TimeBound::ms(30000)));
+        QVERIFY(w->Status_Saving_Document);
+        QVERIFY(w->changed());
+        QVERIFY(!QFile::exists(file));
+        gate->release(100);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Status_Saving_Document, int(TimeBound::ms(60000)));
+        QVERIFY(!w->changed());
+        QVERIFY(contents(file).contains("/emailAddress\ta@example.com"));
+        QCOMPARE(onWindowThread->loadRelaxed(), 0);
     }
 
     // A long save that fails as the disk fills up says so, and leaves the old file and the window changed.

@@ -5,7 +5,11 @@
 #include <QMenuBar>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSemaphore>
+#include <QThread>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -21,6 +25,7 @@
 #include "ui/WindowMenuUntitled.h"
 #include "ui/cRecentMenuItem.h"
 #include "support/TestFiles.h"
+#include "support/TimeBound.h"
 
 namespace {
 
@@ -54,6 +59,7 @@ private slots:
     void recentClear();
     void recentEntryNamedClearMenuOpens();
     void recentMissingFileWarns();
+    void recentFileThatDoesNotAnswer();
 
 private:
     RecentMenuList m_recent;
@@ -449,10 +455,10 @@ void TestMenu::recentKeptOfAnEarlierRun()
     const QString gone = m_dir.filePath("gone.qrv");
     const auto gate = std::make_shared<QSemaphore>();
     FileLook::setStandIn([gate, away](const QString &path) {
-        if (path == away) {
-            gate->acquire();
+        // Given up after a bound far above any machine, so that a look on the window's thread fails the
+        // row rather than hanging the test.
+        if (path == away && gate->tryAcquire(1, int(TimeBound::ms(60000))))
             gate->release();
-        }
     });
     m_recent.addKept({QFileInfo(here).canonicalFilePath(), gone, away});
     FileLook::setStandIn({});
@@ -509,7 +515,7 @@ void TestMenu::recentEntryNamedClearMenuOpens()
     QCOMPARE(m_recent.items().at(0)->text(), QString("Clear Menu"));
     m_opened.clear();
     m_recent.items().at(0)->trigger();
-    QCOMPARE(m_opened, QStringList({QFileInfo(path).canonicalFilePath()}));
+    QTRY_COMPARE(m_opened, QStringList({QFileInfo(path).canonicalFilePath()}));
     QCOMPARE(m_recent.size(), 1);
     m_recent.clear();
 }
@@ -530,12 +536,54 @@ void TestMenu::recentMissingFileWarns()
     m_opened.clear();
     m_recent.items().at(0)->trigger();
     m_recent.items().at(0)->trigger();
-    QCOMPARE(seen, QStringList({"Warning", "Selected file cannot be found.", "Warning",
-                                "Selected file cannot be found."}));
+    QTRY_COMPARE(seen, QStringList({"Warning", "Selected file cannot be found.", "Warning",
+                                    "Selected file cannot be found."}));
     QCOMPARE(beeps, 2);
     QVERIFY(m_opened.isEmpty());
     QCOMPARE(m_recent.size(), 1);
     QVERIFY(m_recent.items().at(0)->isVisible());
+    m_recent.clear();
+}
+
+// A recent file on a folder that does not answer (a network mount whose server stopped) is looked at off
+// the window's thread when it is added and when it is chosen: the window goes on answering, and the
+// document opens once the folder answers.
+void TestMenu::recentFileThatDoesNotAnswer()
+{
+    m_recent.clear();
+    const QString stopped = m_dir.filePath("Stopped");
+    const QString path = TestFiles::write(stopped + "/far.qrv");
+    const auto gate = std::make_shared<QSemaphore>();
+    const auto onWindowThread = std::make_shared<QAtomicInt>(0);
+    QThread *window = QThread::currentThread();
+    FileLook::setStandIn([gate, onWindowThread, window, stopped](const QString &looked) {
+        if (!looked.startsWith(stopped))
+            return;
+        if (QThread::currentThread() == window)
+            ++*onWindowThread;
+        gate->tryAcquire(1, int(TimeBound::ms(60000)));
+    });
+    const auto unstand = qScopeGuard([gate] {
+        FileLook::setStandIn({});
+        gate->release(100);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(m_recent.add(path));
+    QCOMPARE(m_recent.items().at(0)->tag(), path);
+    m_opened.clear();
+    m_recent.items().at(0)->trigger();
+    int ticks = 0;
+    QTimer ticking;
+    ticking.setInterval(0);
+    connect(&ticking, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticking.start();
+    QTRY_VERIFY_WITH_TIMEOUT(ticks > 20, int(TimeBound::ms(30000)));
+    QVERIFY2(clock.elapsed() < TimeBound::ms(30000), "the window waited on the folder");
+    QVERIFY(m_opened.isEmpty());
+    gate->release(100);
+    QTRY_COMPARE_WITH_TIMEOUT(m_opened, QStringList{path}, int(TimeBound::ms(60000)));
+    QCOMPARE(onWindowThread->loadRelaxed(), 0);
     m_recent.clear();
 }
 
