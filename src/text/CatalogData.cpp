@@ -286,6 +286,7 @@ const Entry kEntries[] = {
     {"kStatus.kStatusDredgeSkippedFile", u"Idle... '%1' is not a text file: it was passed over."},
     {"kStatus.kStatusDredgeSkippedFiles", u"Idle... %1 files are not text files: they were passed over (the Log tab names them)."},
     {"kStatus.kStatusDropRefused", u"Only folders and text, mail, mailbox and log files can be dropped here."},
+    {"kStatus.kStatusSortingList", u"Sorting the list..."},
     {"kStatus.kStatusDredgeCutByBudget", u"Idle... The budget of one message cut %1 message(s): the Log tab says where."},
     {"kStatus.kStatusConnectionLogNotWritten", u"The day's connection log file could not be written (%1): its lines are lost until a write succeeds."},
     {"kStatus.kStatusOlderLogLinesDropped", u"[Older lines removed: this log keeps its last %1 lines. While logging to file is on, the day's connection log file holds every line.]"},

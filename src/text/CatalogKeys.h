@@ -338,6 +338,7 @@ inline QString kStatusRecordNamesOneRecipient(const QString &language = QString(
 inline QString kStatusDredgeSkippedFile(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusDredgeSkippedFile", language); }
 inline QString kStatusDredgeSkippedFiles(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusDredgeSkippedFiles", language); }
 inline QString kStatusDropRefused(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusDropRefused", language); }
+inline QString kStatusSortingList(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusSortingList", language); }
 inline QString kStatusDredgeCutByBudget(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusDredgeCutByBudget", language); }
 inline QString kStatusConnectionLogNotWritten(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusConnectionLogNotWritten", language); }
 inline QString kStatusOlderLogLinesDropped(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusOlderLogLinesDropped", language); }
