@@ -108,9 +108,11 @@ bool BounceListModel::setData(const QModelIndex &index, const QVariant &value, i
     return true;
 }
 
-QString BounceListModel::keyOf(const QString &address)
+BounceListModel::AddressKey BounceListModel::keyOf(const QString &address)
 {
-    return address.trimmed().toCaseFolded();
+    AddressKey key{address.trimmed().toCaseFolded()};
+    key.hash = qHash(key.text, QHashSeed::globalSeed());
+    return key;
 }
 
 int BounceListModel::rowOf(const QString &address) const
@@ -146,7 +148,7 @@ void BounceListModel::Bounce_AddToList(const QString &address, const QString &st
         const QScopedValueRollback listingNow(m_listing, true);
         m_softWord = Multilingua::kBounce_Soft();
         const Listing listing{address, status, date, count, marked};
-        const QString key = keyOf(TextUtil::blankControls(address));
+        const AddressKey key = keyOf(TextUtil::blankControls(address));
         int r = m_index.value(key, -1);
         if (r < 0) {
             r = int(m_rows.size());
@@ -178,7 +180,7 @@ void BounceListModel::Bounce_AddToList(const QList<Listing> &listings, DailyLog 
         int next = first;
         QList<int> rowOfListing;
         rowOfListing.reserve(listings.size());
-        QStringList keys;
+        QList<AddressKey> keys;
         keys.reserve(listings.size());
         for (const Listing &l : listings) {
             keys << keyOf(TextUtil::blankControls(l.address));
@@ -238,7 +240,7 @@ void BounceListModel::announceChanged(QList<int> rows)
         emit dataChanged(index(from, 0), index(to, CountColumn));
 }
 
-int BounceListModel::listOne(const Listing &l, const QString &key, int r)
+int BounceListModel::listOne(const Listing &l, const AddressKey &key, int r)
 {
     // Decoded mail text must not add lines or fields to a row or the day's log.
     const QString kind = TextUtil::blankControls(BounceStatus::kind(l.status));
@@ -399,9 +401,9 @@ void BounceListModel::removeRuns(const QList<BlockList<Row>::Run> &runs)
     const auto followRows = [&] {
         ++m_renumbered;
         // Erasing may bring an entry round twice, so the test that erases changes nothing; the numbers
-        // follow in a pass of their own. (A new index of the entries kept costs more: each key hashed
-        // again, and the old index's million entries let go.)
-        m_index.removeIf([&](const QHash<QString, int>::iterator &it) {
+        // follow in a pass of their own. (A new index of the entries kept costs more: the old index's
+        // million entries let go.)
+        m_index.removeIf([&](const QHash<AddressKey, int>::iterator &it) {
             return it.value() >= from && renumbered.at(it.value() - from) < 0;
         });
         for (auto it = m_index.begin(); it != m_index.end(); ++it)

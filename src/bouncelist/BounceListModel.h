@@ -175,13 +175,21 @@ signals:
     void rowListed(int row);
 
 private:
-    static QString keyOf(const QString &address);
+    // A case-folded address with its hash, worked out once: an erasure moves the entries after it by
+    // the hashes kept, without reading their texts again.
+    struct AddressKey {
+        QString text;
+        size_t hash = 0;
+        bool operator==(const AddressKey &other) const { return hash == other.hash && text == other.text; }
+        friend size_t qHash(const AddressKey &key, size_t) { return key.hash; }
+    };
+    static AddressKey keyOf(const QString &address);
     // Adds (sign +1) or takes off (sign -1) a row's count on the counter of its kind.
     void addToCounters(const QString &kind, qint64 count, int sign);
     void addToCounters(bool soft, qint64 count, int sign);
     // Adds or updates the row of key (the listing's case-folded address); returns its row. row, when
     // known, is the key's row in the index, or the next new row.
-    int listOne(const Listing &listing, const QString &key, int row = -1);
+    int listOne(const Listing &listing, const AddressKey &key, int row = -1);
     // Announces the change of these rows (any order, repeats allowed) in runs of neighbouring rows.
     void announceChanged(QList<int> rows);
     // The picture a listing gives a row: by its kind, and the stop picture from the bounce limit on.
@@ -193,7 +201,7 @@ private:
     void removeRuns(const QList<BlockList<Row>::Run> &runs);
 
     BlockList<Row> m_rows;
-    QHash<QString, int> m_index; // case-folded address -> row
+    QHash<AddressKey, int> m_index; // case-folded address -> row
     qint64 m_hardCount = 0;
     qint64 m_softCount = 0;
     qint64 m_zeroCountRows = 0;
