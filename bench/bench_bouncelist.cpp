@@ -98,8 +98,10 @@ void million(int n)
     for (int r = 0; r < list.rowCount(); ++r)
         if (list.row(r).kind == QLatin1String("Hard"))
             doomed << r;
+    const double cpu = threadCpuSeconds();
     const double removed = secondsOf([&] { list.removeRowsAt(doomed); });
-    std::printf("  %lld Hard rows removed %.3f s, %d left\n", qint64(doomed.size()), removed, list.rowCount());
+    std::printf("  %lld Hard rows removed %.3f s (%.3f s of this thread's processor time), %d left\n",
+                qint64(doomed.size()), removed, threadCpuSeconds() - cpu, list.rowCount());
 }
 
 } // namespace

@@ -359,10 +359,13 @@ void BounceListModel::removeRowsAt(QList<int> rows)
     rows.erase(std::remove_if(rows.begin(), rows.end(), [n](int r) { return r < 0 || r >= n; }), rows.end());
     if (rows.isEmpty())
         return;
-    std::sort(rows.begin(), rows.end());
+    // An export's rows come in list order.
+    if (!std::is_sorted(rows.cbegin(), rows.cend()))
+        std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
 
     QList<BlockList<Row>::Run> runs;
+    runs.reserve(rows.size());
     for (int r : std::as_const(rows)) {
         if (!runs.isEmpty() && runs.last().first + runs.last().count == r)
             ++runs.last().count;
@@ -435,11 +438,12 @@ void BounceListModel::removeWrittenRows(const QList<WrittenRow> &written)
     for (const WrittenRow &w : written) {
         if (w.row < 0 || w.row >= m_rows.size())
             continue;
-        Row &row = m_rows[w.row];
-        if (row.count <= w.count) {
+        if (m_rows.at(w.row).count <= w.count) {
             doomed.append(w.row);
             continue;
         }
+        // Only a row listed again since it was written is written to.
+        Row &row = m_rows[w.row];
         const bool soft = BounceStatus::isSoftKind(row.kind);
         addToCounters(soft, row.count, -1);
         row.count -= w.count;
