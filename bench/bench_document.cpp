@@ -6,20 +6,31 @@
 // the application opens a document, saved with the window's Save command (Ctrl+S), saved while a
 // bounce is listed during the save, and saved again once its connection log holds 1,000,004 lines, as
 // after a pasted list of a million addresses; then 60 scattered rows selected and deleted (Delete, OK).
+// Then the actions that touch the whole list: Select > Hard Bounces, All, None and Soft Bounces, one
+// more row selected by Ctrl+Space, a click on each column's header, and an export of the Hard Bounces
+// (every other row) with "Remove entries from list".
 // Each prints its time and the window's longest pause.
 #include "BenchSupport.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QItemSelectionModel>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 #include <cstdio>
 #include <functional>
 #include <malloc.h>
 
 #include "app/Main.h"
 #include "bouncelist/BounceListModel.h"
+#include "dialogs/Dlg_Export.h"
+#include "export/ExportChoices.h"
+#include "export/ExportJob.h"
 #include "document/DocumentReader.h"
 #include "document/DocumentStore.h"
 #include "document/DocumentWriter.h"
@@ -93,6 +104,88 @@ WindowFigures throughWindow(QObject *context, const std::function<void()> &comma
     pauses.stop();
     f.longestPauseMs = pauses.longest();
     return f;
+}
+
+// The actions on the whole list of the window's bounce list: the Select menu, Ctrl+Space, a sort by
+// each column, and an export that removes half the list.
+bool wholeListFigures(Dlg_Main *w, const QString &folder)
+{
+    bool ok = true;
+    ListBox *box = w->LB_BounceList();
+    BounceListModel *list = w->bounceList();
+    const auto print = [](const QString &label, const WindowFigures &f, const QString &after) {
+        std::printf("window: %s %.2f s, longest pause %lld ms%s\n", qPrintable(label), f.seconds,
+                    (long long)f.longestPauseMs, qPrintable(after));
+        std::fflush(stdout);
+    };
+    const auto marked = [list] {
+        int n = 0;
+        for (const BounceListModel::Row &row : list->rows())
+            n += row.marked;
+        return n;
+    };
+    const auto choose = [&](const QString &item) {
+        for (QAction *a : w->BevelButton1()->menu()->actions())
+            if (a->text() == item) {
+                a->trigger();
+                return;
+            }
+        std::printf("no Select item %s\n", qPrintable(item));
+    };
+    for (const QString &item : {QStringLiteral("Hard Bounces"), QStringLiteral("All"), QStringLiteral("None"),
+                                QStringLiteral("Soft Bounces")}) {
+        const WindowFigures f = throughWindow(w, [&] { choose(item); }, [] { return true; });
+        print(QStringLiteral("Select > ") + item, f, QStringLiteral(", %1 rows marked").arg(marked()));
+    }
+
+    // One more row selected from the keyboard, beside a selection of a few rows.
+    {
+        box->setFocus();
+        box->setListIndex(10);
+        box->selectionModel()->setCurrentIndex(box->model()->index(500001, 0), QItemSelectionModel::NoUpdate);
+        const WindowFigures f = throughWindow(
+            w, [&] { QTest::keyClick(box, Qt::Key_Space, Qt::ControlModifier); }, [] { return true; });
+        print(QStringLiteral("Ctrl+Space on one more row"), f, QStringLiteral(", %1 rows selected").arg(box->selectedRows().size()));
+        ok = box->selectedRows().size() == 2 && ok;
+    }
+
+    // A click on each column's header; the list is sorted once the window says so.
+    for (int column = 0; column < 5; ++column) {
+        const QString before = list->row(0).address;
+        const WindowFigures f = throughWindow(
+            w, [&] { emit box->horizontalHeader()->sectionClicked(column); }, [&] { return !w->isSortingList(); });
+        print(QStringLiteral("sort by %1").arg(box->heading(column)), f,
+              QStringLiteral(", first row %1 (was %2)").arg(list->row(0).address, before));
+    }
+
+    // Select > Hard Bounces, then Export with "Remove entries from list": every other row goes.
+    {
+        choose(QStringLiteral("Hard Bounces"));
+        const int before = list->rowCount();
+        const int doomed = marked();
+        const QString path = QDir(folder).filePath(QStringLiteral("hard.csv"));
+        Dlg_Main::exportFileChooser() = [path](QWidget *, const QString &) { return path; };
+        const WindowFigures f = throughWindow(
+            w,
+            [&] {
+                // The export window is answered as soon as it shows, with the fields the user chose.
+                QTimer::singleShot(0, [] {
+                    auto *d = qobject_cast<Dlg_Export *>(QApplication::activeModalWidget());
+                    if (!d)
+                        return;
+                    for (int code = 1; code <= 5; ++code)
+                        d->CreateTargetField(ExportChoices::fieldLabel(code), QString::number(code));
+                    d->CK_RemoveFromList()->setChecked(true);
+                    d->PB_Export()->click();
+                });
+                w->List_Save();
+            },
+            [&] { return !w->exportJob(); });
+        print(QStringLiteral("export of %1 marked rows of %2, removed").arg(doomed).arg(before), f,
+              QStringLiteral(", %1 rows left, %2 bytes written").arg(list->rowCount()).arg(QFileInfo(path).size()));
+        ok = list->rowCount() == before - doomed && ok;
+    }
+    return ok;
 }
 
 // The file through the real window: opened, saved, and saved with a connection log of a million lines.
@@ -177,6 +270,7 @@ bool windowFigures(const QString &path)
         std::fflush(stdout);
         ok = w->bounceList()->rowCount() == before - kScattered && ok;
     }
+    ok = wholeListFigures(w, QFileInfo(path).absolutePath()) && ok;
     w->Document_HasChanged(false);
     w->close();
     delete w.data();

@@ -80,6 +80,37 @@ public:
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, m_size}; }
 
+    // Puts the items in the order given by their places: the item at order[i] becomes item i (order
+    // holds each place once). Each item moves once, in the blocks the list holds: a million items in a
+    // new order make no block anew, which would cost a fault for each page of fresh memory.
+    void permute(const QList<int> &order)
+    {
+        // Each block made this list's own once, then reached without a look at its sharing.
+        QList<T *> blocks;
+        blocks.reserve(m_blocks.size());
+        for (QList<T> &block : m_blocks)
+            blocks.append(block.data());
+        const auto item = [&blocks](qsizetype i) -> T & { return blocks[i / kBlock][i % kBlock]; };
+        QList<bool> placed(m_size, false);
+        for (qsizetype start = 0; start < m_size; ++start) {
+            if (placed.at(start) || order.at(start) == start)
+                continue;
+            // Follow the cycle through start: each place takes the item its order names.
+            T held = std::move(item(start));
+            qsizetype at = start;
+            for (;;) {
+                placed[at] = true;
+                const qsizetype from = order.at(at);
+                if (from == start) {
+                    item(at) = std::move(held);
+                    break;
+                }
+                item(at) = std::move(item(from));
+                at = from;
+            }
+        }
+    }
+
     void append(T item)
     {
         if (m_size % kBlock == 0)

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 #include <QLocale>
 #include <QScopedValueRollback>
 #include <QSet>
 
 #include "base/ExceptionGuard.h"
+#include "base/OffThread.h"
 #include "bouncelist/BounceListOrder.h"
 #include "bouncelist/DailyBounceLog.h"
 #include "bouncelist/BounceStatus.h"
@@ -106,9 +108,11 @@ bool BounceListModel::setData(const QModelIndex &index, const QVariant &value, i
     return true;
 }
 
-QString BounceListModel::keyOf(const QString &address)
+BounceListModel::AddressKey BounceListModel::keyOf(const QString &address)
 {
-    return address.trimmed().toCaseFolded();
+    AddressKey key{address.trimmed().toCaseFolded()};
+    key.hash = qHash(key.text, QHashSeed::globalSeed());
+    return key;
 }
 
 int BounceListModel::rowOf(const QString &address) const
@@ -144,7 +148,7 @@ void BounceListModel::Bounce_AddToList(const QString &address, const QString &st
         const QScopedValueRollback listingNow(m_listing, true);
         m_softWord = Multilingua::kBounce_Soft();
         const Listing listing{address, status, date, count, marked};
-        const QString key = keyOf(TextUtil::blankControls(address));
+        const AddressKey key = keyOf(TextUtil::blankControls(address));
         int r = m_index.value(key, -1);
         if (r < 0) {
             r = int(m_rows.size());
@@ -176,7 +180,7 @@ void BounceListModel::Bounce_AddToList(const QList<Listing> &listings, DailyLog 
         int next = first;
         QList<int> rowOfListing;
         rowOfListing.reserve(listings.size());
-        QStringList keys;
+        QList<AddressKey> keys;
         keys.reserve(listings.size());
         for (const Listing &l : listings) {
             keys << keyOf(TextUtil::blankControls(l.address));
@@ -236,7 +240,7 @@ void BounceListModel::announceChanged(QList<int> rows)
         emit dataChanged(index(from, 0), index(to, CountColumn));
 }
 
-int BounceListModel::listOne(const Listing &l, const QString &key, int r)
+int BounceListModel::listOne(const Listing &l, const AddressKey &key, int r)
 {
     // Decoded mail text must not add lines or fields to a row or the day's log.
     const QString kind = TextUtil::blankControls(BounceStatus::kind(l.status));
@@ -304,6 +308,28 @@ int BounceListModel::Interface_SetThreshold(qint64 limit, int firstRow, int maxR
     return r;
 }
 
+qsizetype BounceListModel::setMarks(const std::function<bool(const Row &)> &mark)
+{
+    qsizetype changed = 0;
+    int first = -1;
+    int last = -1;
+    const int n = int(m_rows.size());
+    for (int r = 0; r < n; ++r) {
+        const bool marked = mark(m_rows.at(r));
+        if (marked == m_rows.at(r).marked)
+            continue;
+        // Only a block with a changed mark stops sharing its rows with a save's snapshot.
+        m_rows[r].marked = marked;
+        ++changed;
+        if (first < 0)
+            first = r;
+        last = r;
+    }
+    if (first >= 0)
+        emit dataChanged(index(first, KindColumn), index(last, KindColumn), {Qt::CheckStateRole});
+    return changed;
+}
+
 void BounceListModel::Bounce_Remove(const QStringList &addresses)
 {
     ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_Remove (method)"), [&] {
@@ -333,10 +359,13 @@ void BounceListModel::removeRowsAt(QList<int> rows)
     rows.erase(std::remove_if(rows.begin(), rows.end(), [n](int r) { return r < 0 || r >= n; }), rows.end());
     if (rows.isEmpty())
         return;
-    std::sort(rows.begin(), rows.end());
+    // An export's rows come in list order.
+    if (!std::is_sorted(rows.cbegin(), rows.cend()))
+        std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
 
     QList<BlockList<Row>::Run> runs;
+    runs.reserve(rows.size());
     for (int r : std::as_const(rows)) {
         if (!runs.isEmpty() && runs.last().first + runs.last().count == r)
             ++runs.last().count;
@@ -350,27 +379,39 @@ void BounceListModel::removeRowsAt(QList<int> rows)
 void BounceListModel::removeRuns(const QList<BlockList<Row>::Run> &runs)
 {
     // A view spends time in proportion to the list on each removal it is told of, so many runs are
-    // announced as a reset. Either way the rows go in one pass.
+    // announced as a reset. Either way the rows go in one pass, and the index follows in one pass
+    // over it, however many rows go: no address is looked up or folded again.
     constexpr qsizetype kMostRuns = 64;
-    QList<qsizetype> removedBefore{0}; // rows of the runs before each run
+    const QString softWord = Multilingua::kBounce_Soft();
+    const qsizetype n = m_rows.size();
+    const qsizetype from = runs.first().first;
+    // Each row's number after the removal from the first run on, -1 for a row that goes.
+    QList<int> renumbered(n - from);
+    qsizetype gone = 0;
+    qsizetype next = from;
     for (const BlockList<Row>::Run &run : runs) {
-        for (qsizetype r = run.first; r < run.first + run.count; ++r) {
-            const Row &row = m_rows.at(r);
-            addToCounters(row.kind, row.count, -1);
-            m_index.remove(keyOf(row.address));
+        for (; next < run.first; ++next)
+            renumbered[next - from] = int(next - gone);
+        for (; next < run.first + run.count; ++next) {
+            const Row &row = m_rows.at(next);
+            addToCounters(TextUtil::equalsNoCase(row.kind, softWord), row.count, -1);
+            renumbered[next - from] = -1;
         }
-        removedBefore.append(removedBefore.last() + run.count);
+        gone += run.count;
     }
-    // The rows after a run move up by the rows removed before them; their index entries follow.
+    for (; next < n; ++next)
+        renumbered[next - from] = int(next - gone);
     const auto followRows = [&] {
-        const qsizetype from = runs.first().first;
-        for (auto it = m_index.begin(); it != m_index.end(); ++it) {
-            if (it.value() < from)
-                continue;
-            const auto after = std::upper_bound(runs.begin(), runs.end(), it.value(),
-                                                [](qsizetype r, const BlockList<Row>::Run &run) { return r < run.first; });
-            it.value() -= int(removedBefore.at(after - runs.begin()));
-        }
+        ++m_renumbered;
+        // Erasing may bring an entry round twice, so the test that erases changes nothing; the numbers
+        // follow in a pass of their own. (A new index of the entries kept costs more: the old index's
+        // million entries let go.)
+        m_index.removeIf([&](const QHash<AddressKey, int>::iterator &it) {
+            return it.value() >= from && renumbered.at(it.value() - from) < 0;
+        });
+        for (auto it = m_index.begin(); it != m_index.end(); ++it)
+            if (it.value() >= from)
+                it.value() = renumbered.at(it.value() - from);
     };
     if (runs.size() > kMostRuns) {
         beginResetModel();
@@ -397,11 +438,12 @@ void BounceListModel::removeWrittenRows(const QList<WrittenRow> &written)
     for (const WrittenRow &w : written) {
         if (w.row < 0 || w.row >= m_rows.size())
             continue;
-        Row &row = m_rows[w.row];
-        if (row.count <= w.count) {
+        if (m_rows.at(w.row).count <= w.count) {
             doomed.append(w.row);
             continue;
         }
+        // Only a row listed again since it was written is written to.
+        Row &row = m_rows[w.row];
         const bool soft = BounceStatus::isSoftKind(row.kind);
         addToCounters(soft, row.count, -1);
         row.count -= w.count;
@@ -418,63 +460,165 @@ void BounceListModel::removeWrittenRows(const QList<WrittenRow> &written)
         removeRowsAt(std::move(doomed));
 }
 
-void BounceListModel::sortRows(int column, Qt::SortOrder order, bool alternate)
+namespace {
+
+// The order of n rows by an integer key each, equal keys in their order: ascending, or descending.
+QList<int> orderByKey(const QList<qint64> &keys, bool ascending)
 {
-    const int n = int(m_rows.size());
-    if (n < 2 || column < 0 || column >= ColumnCount)
-        return;
-    // Each row's key is worked out once; the comparisons then only compare keys.
-    QList<int> orderOf(n);
-    for (int i = 0; i < n; ++i)
-        orderOf[i] = i;
+    QList<int> order(keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&keys, ascending](int a, int b) {
+        return ascending ? keys.at(a) < keys.at(b) : keys.at(b) < keys.at(a);
+    });
+    return order;
+}
+
+// Each row's text as a rank among the texts, compared ignoring case: rows share few kinds, reasons
+// and domains, so each distinct text is folded and compared once, not once a row.
+template <typename TextOf>
+QList<qint64> textRanks(qsizetype n, TextOf textOf)
+{
+    QHash<QStringView, int> idOf;
+    QList<QStringView> distinct;
+    QList<qint64> ids(n);
+    for (qsizetype r = 0; r < n; ++r) {
+        const QStringView text = textOf(r);
+        auto it = idOf.constFind(text);
+        if (it == idOf.constEnd()) {
+            it = idOf.insert(text, int(distinct.size()));
+            distinct.append(text);
+        }
+        ids[r] = *it;
+    }
+    idOf = {};
+    QList<QString> folded;
+    folded.reserve(distinct.size());
+    for (QStringView text : std::as_const(distinct))
+        folded.append(text.toString().toCaseFolded());
+    QList<int> byText(distinct.size());
+    std::iota(byText.begin(), byText.end(), 0);
+    std::sort(byText.begin(), byText.end(), [&folded](int a, int b) { return folded.at(a) < folded.at(b); });
+    // Texts equal once folded share a rank.
+    QList<qint64> rankOf(distinct.size());
+    qint64 rank = 0;
+    for (qsizetype i = 0; i < byText.size(); ++i) {
+        if (i > 0 && folded.at(byText.at(i)) != folded.at(byText.at(i - 1)))
+            ++rank;
+        rankOf[byText.at(i)] = rank;
+    }
+    for (qint64 &id : ids)
+        id = rankOf.at(id);
+    return ids;
+}
+
+} // namespace
+
+QList<int> BounceListModel::sortedOrder(const BlockList<Row> &rows, int column, Qt::SortOrder order, bool alternate)
+{
+    const qsizetype n = rows.size();
+    if (n < 2 || column < 0 || column > CountColumn)
+        return {}; // the empty columns: every row is equal
     const bool ascending = order == Qt::AscendingOrder;
-    auto sortBy = [&](auto key, auto compare) {
-        using Key = decltype(key(m_rows.at(0)));
-        QList<Key> keys;
+    const auto numbers = [&](auto key) {
+        QList<qint64> keys;
         keys.reserve(n);
-        for (const Row &row : std::as_const(m_rows))
+        for (const Row &row : rows)
             keys.append(key(row));
-        std::stable_sort(orderOf.begin(), orderOf.end(), [&](int a, int b) {
-            const int c = compare(keys.at(a), keys.at(b));
-            return ascending ? c < 0 : c > 0;
-        });
+        return keys;
     };
-    // Texts are compared ignoring case through keys folded once per row.
-    const auto text = [](const QString &a, const QString &b) { return QString::compare(a, b); };
-    const auto number = [](qint64 a, qint64 b) { return a < b ? -1 : a > b ? 1 : 0; };
+    QList<qint64> keys;
     switch (column) {
     case KindColumn:
-        if (alternate)
-            sortBy([](const Row &r) { return qint64(r.marked); }, number);
-        else
-            sortBy([](const Row &r) { return r.kind.toCaseFolded(); }, text);
+        keys = alternate ? numbers([](const Row &r) { return qint64(r.marked); })
+                         : textRanks(n, [&rows](qsizetype r) { return QStringView(rows.at(r).kind); });
         break;
     case AddressColumn:
-        if (alternate)
-            sortBy([](const Row &r) { return BounceListOrder::domainOf(r.address).toCaseFolded(); }, text);
-        else
-            sortBy([](const Row &r) { return r.address.toCaseFolded(); }, text);
+        if (alternate) {
+            keys = textRanks(n, [&rows](qsizetype r) {
+                // Field 2 of the address split at "@".
+                const QStringView address(rows.at(r).address);
+                const qsizetype at = address.indexOf(QLatin1Char('@'));
+                if (at < 0)
+                    return QStringView();
+                const QStringView after = address.sliced(at + 1);
+                const qsizetype end = after.indexOf(QLatin1Char('@'));
+                return end < 0 ? after : after.first(end);
+            });
+        } else {
+            keys = textRanks(n, [&rows](qsizetype r) { return QStringView(rows.at(r).address); });
+        }
         break;
     case ReasonColumn:
-        sortBy([](const Row &r) { return r.reason.toCaseFolded(); }, text);
+        keys = textRanks(n, [&rows](qsizetype r) { return QStringView(rows.at(r).reason); });
         break;
     case DateColumn:
         // The date to the second, as its tag "yyyy-MM-dd hh:mm:ss" orders it: the wall time, read without
         // asking the C library for the zone once per row.
-        sortBy(
-            [](const Row &r) {
-                return r.date.isValid() ? r.date.date().toJulianDay() * 86400 + r.date.time().msecsSinceStartOfDay() / 1000
-                                        : std::numeric_limits<qint64>::min();
-            },
-            number);
+        keys = numbers([](const Row &r) {
+            return r.date.isValid() ? r.date.date().toJulianDay() * 86400 + r.date.time().msecsSinceStartOfDay() / 1000
+                                    : std::numeric_limits<qint64>::min();
+        });
         break;
     case CountColumn:
-        sortBy([](const Row &r) { return r.count; }, number);
+        keys = numbers([](const Row &r) { return r.count; });
         break;
-    default:
-        return; // empty columns: every row is equal
     }
-    applyOrder(orderOf);
+    return orderByKey(keys, ascending);
+}
+
+void BounceListModel::sortRows(int column, Qt::SortOrder order, bool alternate)
+{
+    // A sort asked for at once takes the place of one still running.
+    endSorting();
+    const QList<int> sorted = sortedOrder(m_rows, column, order, alternate);
+    if (!sorted.isEmpty())
+        applyOrder(sorted);
+}
+
+void BounceListModel::sortRowsAside(int column, Qt::SortOrder order, bool alternate)
+{
+    if (m_rows.size() <= m_sortedAtOnce) {
+        sortRows(column, order, alternate);
+        return;
+    }
+    const quint64 ticket = ++m_sortTicket;
+    const quint64 renumbered = m_renumbered;
+    const qsizetype sortedRows = m_rows.size();
+    if (!std::exchange(m_sorting, true))
+        emit sortingChanged(true);
+    // The worker lets its snapshot go before it answers, so that the order applied here copies no block.
+    auto snapshot = std::make_shared<BlockList<Row>>(m_rows);
+    OffThread::then<QList<int>>(
+        this,
+        [snapshot, column, order, alternate]() mutable {
+            QList<int> sorted = sortedOrder(*snapshot, column, order, alternate);
+            snapshot.reset();
+            return sorted;
+        },
+        [this, ticket, renumbered, sortedRows, column, order, alternate](QList<int> sorted) {
+            if (ticket != m_sortTicket)
+                return; // a later sort took its place
+            if (renumbered != m_renumbered) {
+                // Rows went or moved meanwhile: the rows now listed are sorted instead.
+                sortRowsAside(column, order, alternate);
+                return;
+            }
+            // Rows listed meanwhile stay after the sorted ones, where they were.
+            if (!sorted.isEmpty()) {
+                sorted.reserve(m_rows.size());
+                for (qsizetype r = sortedRows; r < m_rows.size(); ++r)
+                    sorted.append(int(r));
+                applyOrder(sorted);
+            }
+            endSorting();
+        });
+}
+
+void BounceListModel::endSorting()
+{
+    ++m_sortTicket;
+    if (std::exchange(m_sorting, false))
+        emit sortingChanged(false);
 }
 
 bool BounceListModel::reorder(const QList<int> &order)
@@ -494,15 +638,12 @@ bool BounceListModel::reorder(const QList<int> &order)
 void BounceListModel::applyOrder(const QList<int> &order)
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    ++m_renumbered;
     const QModelIndexList before = persistentIndexList();
     QList<int> newIndexOf(m_rows.size());
-    QList<Row> rows;
-    rows.reserve(order.size());
-    for (int i = 0; i < order.size(); ++i) {
-        rows.append(std::move(m_rows[order.at(i)]));
+    for (int i = 0; i < order.size(); ++i)
         newIndexOf[order.at(i)] = i;
-    }
-    m_rows = std::move(rows);
+    m_rows.permute(order);
     // The addresses stay; only their row numbers change.
     for (auto it = m_index.begin(); it != m_index.end(); ++it)
         it.value() = newIndexOf.at(it.value());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <limits>
 
 #include <QAbstractTableModel>
@@ -102,6 +103,11 @@ public:
     // after the last one visited (rowCount() when done). The window marks the document changed.
     int Interface_SetThreshold(qint64 limit, int firstRow = 0, int maxRows = -1);
 
+    // Gives each row the mark that mark(row) says, in one pass, and announces the marks that changed as
+    // one change from the first such row to the last: a choice of half a million rows costs a view one
+    // repaint, not a signal a row. Returns the number of marks changed.
+    qsizetype setMarks(const std::function<bool(const Row &)> &mark);
+
     // Removes the rows of exactly these addresses (taken from the selection before the user was asked)
     // and takes their counts off the counters. The window asks first and marks the document changed.
     void Bounce_Remove(const QStringList &addresses);
@@ -127,6 +133,18 @@ public:
     // Sorts the rows by a column as the list's header does: alternate turns the mark and address
     // columns to their other order (mark; domain). Equal rows keep their order.
     void sortRows(int column, Qt::SortOrder order, bool alternate);
+    // The same sort, of a list larger than sortedAtOnce() rows worked out on a thread of its own from a
+    // snapshot of the rows, and the order applied at once when it comes back. Meanwhile the list takes
+    // every change: rows listed meanwhile stay after the sorted ones, marks and counts set meanwhile
+    // stay with their rows, and a removal or another order meanwhile has the rows then listed sorted
+    // again. A later sort takes the place of one still running.
+    void sortRowsAside(int column, Qt::SortOrder order, bool alternate);
+    bool isSorting() const { return m_sorting; }
+    qsizetype sortedAtOnce() const { return m_sortedAtOnce; }
+    void setSortedAtOnce(qsizetype rows) { m_sortedAtOnce = rows; }
+    // The order of the rows sorted so (order[i] is the row that becomes row i), or nothing when the
+    // column orders nothing. Reads only rows, so that a thread may work it out from a snapshot.
+    static QList<int> sortedOrder(const BlockList<Row> &rows, int column, Qt::SortOrder order, bool alternate);
 
     // Puts the rows in the order given by their old indexes (order[i] is the old index of new row i),
     // as when the list is sorted by a column. A list that is not a permutation of the rows is refused.
@@ -151,27 +169,39 @@ public:
 
 signals:
     void totalsChanged();
+    // A sort aside began (true) or ended (false).
+    void sortingChanged(bool sorting);
     // A listing made this row the one to select; the export button is enabled from now on.
     void rowListed(int row);
 
 private:
-    static QString keyOf(const QString &address);
+    // A case-folded address with its hash, worked out once: an erasure moves the entries after it by
+    // the hashes kept, without reading their texts again.
+    struct AddressKey {
+        QString text;
+        size_t hash = 0;
+        bool operator==(const AddressKey &other) const { return hash == other.hash && text == other.text; }
+        friend size_t qHash(const AddressKey &key, size_t) { return key.hash; }
+    };
+    static AddressKey keyOf(const QString &address);
     // Adds (sign +1) or takes off (sign -1) a row's count on the counter of its kind.
     void addToCounters(const QString &kind, qint64 count, int sign);
     void addToCounters(bool soft, qint64 count, int sign);
     // Adds or updates the row of key (the listing's case-folded address); returns its row. row, when
     // known, is the key's row in the index, or the next new row.
-    int listOne(const Listing &listing, const QString &key, int row = -1);
+    int listOne(const Listing &listing, const AddressKey &key, int row = -1);
     // Announces the change of these rows (any order, repeats allowed) in runs of neighbouring rows.
     void announceChanged(QList<int> rows);
     // The picture a listing gives a row: by its kind, and the stop picture from the bounce limit on.
     void setListedPicture(Row &row, bool soft) const;
     void applyOrder(const QList<int> &order);
+    // Lets go of a sort aside still running.
+    void endSorting();
     // Removes the runs (in ascending order, none overlapping another), as removeRowsAt does.
     void removeRuns(const QList<BlockList<Row>::Run> &runs);
 
     BlockList<Row> m_rows;
-    QHash<QString, int> m_index; // case-folded address -> row
+    QHash<AddressKey, int> m_index; // case-folded address -> row
     qint64 m_hardCount = 0;
     qint64 m_softCount = 0;
     qint64 m_zeroCountRows = 0;
@@ -180,6 +210,13 @@ private:
     // The kind word of soft bounces in the current language, taken once per listing call.
     QString m_softWord;
     qint64 m_limit = 1;
+    // Raised whenever rows go or move, so that an order worked out before is known to be out of date.
+    quint64 m_renumbered = 0;
+    // The latest sort aside; an answer of an earlier one is dropped.
+    quint64 m_sortTicket = 0;
+    bool m_sorting = false;
+    // About 30 ms of sorting on the window's thread.
+    qsizetype m_sortedAtOnce = 20000;
 };
 
 // Rows move in memory as a whole when the list grows.

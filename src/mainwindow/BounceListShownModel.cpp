@@ -85,7 +85,7 @@ QVariant BounceListShownModel::headerData(int section, Qt::Orientation orientati
 void BounceListShownModel::sort(int column, Qt::SortOrder order)
 {
     const bool alternate = m_modifiers && BounceListOrder::alternateOrder(m_modifiers());
-    m_model->sortRows(column, order, alternate);
+    m_model->sortRowsAside(column, order, alternate);
 }
 
 void BounceListShownModel::setHolding(bool on)

@@ -109,15 +109,12 @@ void BounceListView::menuChosen(QAction *action)
 void BounceListView::BevelButton1_Action(const QString &itemText)
 {
     const bool extend = BounceListOrder::extendsMarks(modifiers());
-    const int rows = m_model->rowCount();
-    for (int r = 0; r < rows; ++r) {
-        const BounceListModel::Row &row = m_model->row(r);
-        const bool mark = BounceListSelect::markFor(itemText, row.kind, row.count, row.marked, extend);
-        m_model->setData(m_model->index(r, BounceListModel::KindColumn), mark ? Qt::Checked : Qt::Unchecked,
-                         Qt::CheckStateRole);
-    }
+    const BounceListSelect::Choice choice = BounceListSelect::choiceOf(itemText);
+    m_model->setMarks([&choice, extend](const BounceListModel::Row &row) {
+        return BounceListSelect::markFor(choice, row.kind, row.count, row.marked, extend);
+    });
     // Any choice on a list with rows counts as a change, even one that changed no mark.
-    if (rows > 0 && m_window.documentChanged)
+    if (m_model->rowCount() > 0 && m_window.documentChanged)
         m_window.documentChanged();
 }
 

@@ -1,4 +1,4 @@
-// The document window's export, find and print commands.
+// The document window's export, find and print commands, and the progress of a long sort of its list.
 #include "mainwindow/Dlg_Main.h"
 
 #include <QFileInfo>
@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QPainter>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QTextEdit>
 
 #include <functional>
@@ -15,6 +16,8 @@
 #include "base/ExceptionGuard.h"
 #include "dialogs/Dlg_Export.h"
 #include "dialogs/Dlg_Find.h"
+#include "dredge/DredgeJob.h"
+#include "bouncelist/BounceListModel.h"
 #include "export/BounceListFind.h"
 #include "export/ExportChoices.h"
 #include "export/ExportJob.h"
@@ -214,6 +217,44 @@ void Dlg_Main::exportFinished(bool ok)
     }
     if (ok && job->rowsRemoved() > 0)
         Document_HasChanged(true);
+}
+
+// ---- Sort -----------------------------------------------------------------------------------------
+
+bool Dlg_Main::isSortingList() const
+{
+    return m_bounceList && m_bounceList->isSorting();
+}
+
+bool Dlg_Main::showsOtherProgress() const
+{
+    return sessionRunning() || Status_Saving_Document || m_opening || m_dredgeJob->isRunning();
+}
+
+void Dlg_Main::bindSortProgress()
+{
+    m_sortProgress.setSingleShot(true);
+    m_sortProgress.setInterval(1000);
+    connect(&m_sortProgress, &QTimer::timeout, this, [this] {
+        if (!isSortingList() || showsOtherProgress())
+            return;
+        m_sortShown = true;
+        Interface_UpdateStatus(kStatus::kStatusSortingList(), 0, false);
+        POP3_ProgressBar()->setMaximum(0);
+        POP3_ProgressBar()->setVisible(true);
+    });
+    connect(m_bounceList.get(), &BounceListModel::sortingChanged, this, [this](bool sorting) {
+        if (sorting) {
+            m_sortProgress.start();
+            return;
+        }
+        m_sortProgress.stop();
+        // Work that began meanwhile keeps the status line and the bar it shows.
+        if (!std::exchange(m_sortShown, false) || showsOtherProgress())
+            return;
+        Interface_UpdateStatus(GenericStatus::kStatus_Idle(), 0, false);
+        POP3_ProgressBar()->setVisible(false);
+    });
 }
 
 // ---- Find ------------------------------------------------------------------------------------------

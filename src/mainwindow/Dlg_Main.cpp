@@ -428,6 +428,7 @@ void Dlg_Main::createBounceList()
     w.dredgePaths = [this](const QStringList &paths) { m_dredgeJob->add(paths); };
     w.picture = &Dlg_Main::picture;
     m_bounceView = std::make_unique<BounceListView>(LB_BounceList(), m_bounceList.get(), w);
+    bindSortProgress();
 
     connect(m_bounceList.get(), &BounceListModel::totalsChanged, this, [this] {
         m_countsWaiting = true;

@@ -284,6 +284,8 @@ public:
     static std::function<QString(QWidget *parent, const QString &proposedName)> &exportFileChooser();
     // The running export, if any.
     ExportJob *exportJob() const { return m_exportJob; }
+    // While a sort of a long bounce list is worked out aside (a click on a header).
+    bool isSortingList() const;
 
     // ---- What the engine reads of the window ---------------------------------------------------------
     void POP3_Log(const QString &text, qint64 connectionNumber) override;
@@ -487,6 +489,12 @@ private:
     // The menu commands and toolbar buttons of export, find and print.
     void bindExportFindPrint();
     QPointer<ExportJob> m_exportJob;
+    // A sort that runs past a second shows the status line's text and the bar of no known end, where no
+    // session, save, opening or dredge shows its own.
+    void bindSortProgress();
+    bool showsOtherProgress() const;
+    QTimer m_sortProgress;
+    bool m_sortShown = false;
     void updateBounceLimit();
 
     // Sessions and accounts: set-up when the window opens, and the end of the session when it goes.

@@ -339,6 +339,7 @@ inline QString kStatusDredgeSkippedFile(const QString &language = QString()) { r
 inline QString kStatusDredgeSkippedFiles(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusDredgeSkippedFiles", language); }
 inline QString kStatusDredgeSkippedNotAFile(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusDredgeSkippedNotAFile", language); }
 inline QString kStatusDredgeSkippedUnreadable(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusDredgeSkippedUnreadable", language); }
+inline QString kStatusSortingList(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusSortingList", language); }
 inline QString kStatusDredgeCutByBudget(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusDredgeCutByBudget", language); }
 inline QString kStatusConnectionLogNotWritten(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusConnectionLogNotWritten", language); }
 inline QString kStatusOlderLogLinesDropped(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusOlderLogLinesDropped", language); }

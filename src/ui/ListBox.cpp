@@ -678,6 +678,13 @@ void ListBox::doItemsLayout()
         viewport()->update(0, top, viewport()->width(), bottom - top);
 }
 
+void ListBox::keyboardSearch(const QString &search)
+{
+    if (search.trimmed().isEmpty())
+        return;
+    QTableView::keyboardSearch(search);
+}
+
 void ListBox::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);

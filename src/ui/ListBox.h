@@ -160,6 +160,9 @@ public:
     void doItemsLayout() override;
     // The heading set on the list itself (empty when none is).
     QString ownHeading(int column) const;
+    // Space, with Control or without, selects: it looks for no row, which would read every row's text
+    // of a long list that has none beginning with a blank.
+    void keyboardSearch(const QString &search) override;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -1,12 +1,18 @@
 #include "base/AppFolders.h"
 #include "base/Clock.h"
 #include "bouncelist/BounceListModel.h"
+#include "bouncelist/BounceListOrder.h"
 #include "bouncelist/DailyBounceLog.h"
 
+#include <algorithm>
 #include <limits>
+#include <numeric>
+#include <random>
 
 #include <QAbstractItemModelTester>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -16,6 +22,70 @@ QString hard(const char *reason) { return QStringLiteral("Hard\t") + QString::fr
 QString soft(const char *reason) { return QStringLiteral("Soft\t") + QString::fromLatin1(reason); }
 using Picture = BounceListModel::Picture;
 using Spans = QList<QPair<int, int>>; // first and last rows
+using Row = BounceListModel::Row;
+
+// Lists n rows drawn from seed as a mailbox gives them: kinds and reasons of a few texts in any case,
+// addresses with one "@", none or two, a few domains, dates shared by many rows or none, counts from 0.
+QList<Row> listDrawn(BounceListModel &m, int n, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    const QStringList kinds{"Hard", "Soft", "hard", "SOFT"};
+    const QStringList reasons{"Mailbox full", "mailbox FULL", "Gone", "gone away", "Zebra", "a", ""};
+    const QStringList domains{"@Alpha.org", "@beta.NET", "@alpha.org", "@Gamma.com", "", "@x@y.org"};
+    QList<QDateTime> dates{QDateTime()};
+    for (int i = 0; i < 40; ++i)
+        dates << kWhen.addSecs(qint64(random.bounded(90000)) - 45000);
+    for (int i = 0; i < n; ++i) {
+        QString local;
+        for (int k = random.bounded(1, 4); k > 0; --k)
+            local += QChar(random.bounded(2) ? 'a' + random.bounded(26) : 'A' + random.bounded(26));
+        const QString address = local + QString::number(i) + domains.at(random.bounded(domains.size()));
+        const QString status = kinds.at(random.bounded(kinds.size())) + QLatin1Char('\t') + reasons.at(random.bounded(reasons.size()));
+        m.Bounce_AddToList(address, status, dates.at(random.bounded(dates.size())), random.bounded(21), random.bounded(2) == 1,
+                           BounceListModel::DailyLog::Skip);
+    }
+    return {m.rows().begin(), m.rows().end()};
+}
+
+// The rows sorted as the list's header does, by the plain comparison of two rows at a time.
+QList<Row> plainlySorted(QList<Row> rows, int column, Qt::SortOrder order, bool alternate)
+{
+    const auto key = [](const Row &r) {
+        return BounceListOrder::SortKey{r.kind, r.marked, r.address, r.date.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+                                        QString::number(r.count)};
+    };
+    const auto text = [column](const Row &r) {
+        return column == BounceListModel::KindColumn ? r.kind : column == BounceListModel::AddressColumn ? r.address : r.reason;
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](const Row &a, const Row &b) {
+        const int c = BounceListOrder::compareRows(key(a), key(b), column, alternate)
+                          .value_or(QString::compare(text(a), text(b), Qt::CaseInsensitive));
+        return order == Qt::AscendingOrder ? c < 0 : c > 0;
+    });
+    return rows;
+}
+
+// The list holds exactly these rows in this order, finds each by its address and counts their bounces.
+void compareRows(const BounceListModel &m, const QList<Row> &expected)
+{
+    QCOMPARE(m.rowCount(), expected.size());
+    qint64 hardTotal = 0;
+    qint64 softTotal = 0;
+    for (int r = 0; r < expected.size(); ++r) {
+        const Row &row = m.row(r);
+        const Row &want = expected.at(r);
+        QCOMPARE(row.address, want.address);
+        QCOMPARE(row.kind, want.kind);
+        QCOMPARE(row.reason, want.reason);
+        QCOMPARE(row.date, want.date);
+        QCOMPARE(row.count, want.count);
+        QCOMPARE(row.marked, want.marked);
+        QCOMPARE(m.rowOf(want.address), r);
+        (want.kind.compare(QLatin1String("soft"), Qt::CaseInsensitive) == 0 ? softTotal : hardTotal) += want.count;
+    }
+    QCOMPARE(m.hardBounceCount(), hardTotal);
+    QCOMPARE(m.softBounceCount(), softTotal);
+}
 } // namespace
 
 class TstBounceListModel : public QObject {
@@ -464,6 +534,117 @@ private slots:
                 QCOMPARE(m.row(m.rowOf(a)).address, a);
             QCOMPARE(snapshot.at(i).address, a);
         }
+    }
+
+    // A sort by each column of a list over two blocks, at once or aside, then a removal of half its rows
+    // at random: after each the list holds exactly the rows a plain sort and a plain filter give.
+    void sortAndHalfRemovalMatchPlainOnes_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("alternate");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<bool>("aside");
+        const std::pair<int, bool> columns[] = {{0, false}, {0, true}, {1, false}, {1, true}, {2, false}, {3, false}, {4, false}};
+        for (const auto &[column, alternate] : columns)
+            for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder})
+                for (const bool aside : {false, true})
+                    QTest::addRow("column %d%s %s%s", column, alternate ? " alternate" : "",
+                                  order == Qt::AscendingOrder ? "ascending" : "descending", aside ? " aside" : "")
+                        << column << alternate << int(order) << aside;
+    }
+    void sortAndHalfRemovalMatchPlainOnes()
+    {
+        QFETCH(int, column);
+        QFETCH(bool, alternate);
+        QFETCH(int, order);
+        QFETCH(bool, aside);
+        constexpr int kRows = 5000;
+        const quint32 seed = quint32(column * 4 + alternate * 2 + order + 1);
+        BounceListModel m;
+        const QList<Row> listed = listDrawn(m, kRows, seed);
+        QAbstractItemModelTester checker(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        m.setSortedAtOnce(aside ? 0 : kRows);
+        QSignalSpy sorting(&m, &BounceListModel::sortingChanged);
+        m.sortRowsAside(column, Qt::SortOrder(order), alternate);
+        QCOMPARE(m.isSorting(), aside);
+        QTRY_VERIFY_WITH_TIMEOUT(!m.isSorting(), 30000);
+        QCOMPARE(sorting.size(), aside ? 2 : 0);
+        const QList<Row> sorted = plainlySorted(listed, column, Qt::SortOrder(order), alternate);
+        compareRows(m, sorted);
+        if (QTest::currentTestFailed())
+            return;
+
+        QList<int> doomed(kRows);
+        std::iota(doomed.begin(), doomed.end(), 0);
+        std::shuffle(doomed.begin(), doomed.end(), QRandomGenerator(seed));
+        doomed.resize(kRows / 2);
+        const QSet<int> gone(doomed.cbegin(), doomed.cend());
+        m.removeRowsAt(doomed);
+        QList<Row> left;
+        for (int r = 0; r < sorted.size(); ++r)
+            if (!gone.contains(r))
+                left << sorted.at(r);
+        compareRows(m, left);
+        for (int r : std::as_const(doomed))
+            QVERIFY(!m.containsAddress(sorted.at(r).address));
+    }
+
+    // Whatever the list takes while a sort is worked out aside stays: rows listed meanwhile after the
+    // sorted ones, marks and counts with their rows; rows removed or moved meanwhile have the rows then
+    // listed sorted, and a later sort takes the place of the earlier.
+    void changesWhileSortingAside_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        for (const char *change : {"nothing", "a row listed", "a row listed again", "a mark set", "rows removed",
+                                   "a sort at once", "a later sort aside"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void changesWhileSortingAside()
+    {
+        QFETCH(QString, meanwhile);
+        BounceListModel m;
+        QList<Row> rows = listDrawn(m, 3000, 7);
+        QAbstractItemModelTester checker(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        m.setSortedAtOnce(0);
+        m.sortRowsAside(BounceListModel::AddressColumn, Qt::AscendingOrder, false);
+        QVERIFY(m.isSorting());
+        int column = BounceListModel::AddressColumn;
+        // The changes come before the answer, which waits for the event loop.
+        const int second = m.rowOf(rows.at(1).address);
+        if (meanwhile == QLatin1String("a row listed")) {
+            m.Bounce_AddToList(QStringLiteral("0late@x.org"), hard("x"), kWhen, 1, false, BounceListModel::DailyLog::Skip);
+        } else if (meanwhile == QLatin1String("a row listed again")) {
+            m.Bounce_AddToList(rows.at(1).address, soft("again"), kWhen, -1, false, BounceListModel::DailyLog::Skip);
+            rows[1].kind = QStringLiteral("Soft");
+            rows[1].reason = QStringLiteral("again");
+            rows[1].date = kWhen;
+            rows[1].count = std::min<qint64>(rows.at(1).count + 1, BounceListModel::kMostCount);
+            rows[1].marked = false;
+        } else if (meanwhile == QLatin1String("a mark set")) {
+            m.setData(m.index(second, 0), rows.at(1).marked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+            rows[1].marked = !rows.at(1).marked;
+        } else if (meanwhile == QLatin1String("rows removed")) {
+            m.removeRowsAt({0, 1, 2999});
+            rows.remove(2999);
+            rows.remove(0, 2);
+        } else if (meanwhile == QLatin1String("a sort at once")) {
+            m.sortRows(BounceListModel::CountColumn, Qt::DescendingOrder, false);
+            QVERIFY(!m.isSorting());
+            rows = plainlySorted(rows, BounceListModel::CountColumn, Qt::DescendingOrder, false);
+            compareRows(m, rows);
+            return;
+        } else if (meanwhile == QLatin1String("a later sort aside")) {
+            m.sortRowsAside(BounceListModel::ReasonColumn, Qt::DescendingOrder, false);
+            column = BounceListModel::ReasonColumn;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!m.isSorting(), 30000);
+        QList<Row> expected = plainlySorted(rows, column, column == BounceListModel::ReasonColumn ? Qt::DescendingOrder : Qt::AscendingOrder, false);
+        if (meanwhile == QLatin1String("a row listed"))
+            expected << Row{QStringLiteral("Hard"), QStringLiteral("0late@x.org"), QStringLiteral("x"), kWhen, 1, false};
+        compareRows(m, expected);
+        // Nothing is applied twice: the list stays as it is.
+        QTest::qWait(50);
+        QCOMPARE(m.row(0).address, expected.at(0).address);
     }
 
     // The model sorts itself by a column; the index and persistent indexes follow the rows.

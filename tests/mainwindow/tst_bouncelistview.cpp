@@ -289,33 +289,47 @@ private slots:
         QCOMPARE(inserted.size(), 2);
     }
 
+    // Each order, at once and, as a long list is sorted, aside; the list shows the rows sorted only once
+    // the order is applied.
     void sortOrders_data()
     {
         QTest::addColumn<int>("column");
         QTest::addColumn<Qt::KeyboardModifiers>("keys");
         QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("aside");
         const QStringList byDomain{"zed@alpha.com", "bob@beta.net", "ann@gamma.org"};
-        QTest::newRow("address") << 1 << Qt::KeyboardModifiers() << QStringList{"ann@gamma.org", "bob@beta.net", "zed@alpha.com"};
-        QTest::newRow("address, Alt: domain") << 1 << Qt::KeyboardModifiers(Qt::AltModifier) << byDomain;
-        QTest::newRow("address, Control: domain") << 1 << Qt::KeyboardModifiers(Qt::ControlModifier) << byDomain;
+        QTest::newRow("address") << 1 << Qt::KeyboardModifiers() << QStringList{"ann@gamma.org", "bob@beta.net", "zed@alpha.com"} << false;
+        QTest::newRow("address, Alt: domain") << 1 << Qt::KeyboardModifiers(Qt::AltModifier) << byDomain << false;
+        QTest::newRow("address, Control: domain") << 1 << Qt::KeyboardModifiers(Qt::ControlModifier) << byDomain << false;
         QTest::newRow("address, Shift: whole address") << 1 << Qt::KeyboardModifiers(Qt::ShiftModifier)
-                                                       << QStringList{"ann@gamma.org", "bob@beta.net", "zed@alpha.com"};
-        QTest::newRow("count: 2, 9, 10") << 4 << Qt::KeyboardModifiers() << QStringList{"bob@beta.net", "ann@gamma.org", "zed@alpha.com"};
-        QTest::newRow("date and time") << 3 << Qt::KeyboardModifiers() << QStringList{"bob@beta.net", "ann@gamma.org", "zed@alpha.com"};
+                                                       << QStringList{"ann@gamma.org", "bob@beta.net", "zed@alpha.com"} << false;
+        QTest::newRow("count: 2, 9, 10") << 4 << Qt::KeyboardModifiers() << QStringList{"bob@beta.net", "ann@gamma.org", "zed@alpha.com"} << false;
+        QTest::newRow("date and time") << 3 << Qt::KeyboardModifiers() << QStringList{"bob@beta.net", "ann@gamma.org", "zed@alpha.com"} << false;
         QTest::newRow("mark, Alt: unmarked first") << 0 << Qt::KeyboardModifiers(Qt::AltModifier)
-                                                   << QStringList{"ann@gamma.org", "zed@alpha.com", "bob@beta.net"};
-        QTest::newRow("kind text") << 0 << Qt::KeyboardModifiers() << QStringList{"zed@alpha.com", "bob@beta.net", "ann@gamma.org"};
+                                                   << QStringList{"ann@gamma.org", "zed@alpha.com", "bob@beta.net"} << false;
+        QTest::newRow("kind text") << 0 << Qt::KeyboardModifiers() << QStringList{"zed@alpha.com", "bob@beta.net", "ann@gamma.org"} << false;
+        QTest::newRow("address, aside") << 1 << Qt::KeyboardModifiers() << QStringList{"ann@gamma.org", "bob@beta.net", "zed@alpha.com"} << true;
+        QTest::newRow("address, Alt: domain, aside") << 1 << Qt::KeyboardModifiers(Qt::AltModifier) << byDomain << true;
+        QTest::newRow("date and time, aside") << 3 << Qt::KeyboardModifiers() << QStringList{"bob@beta.net", "ann@gamma.org", "zed@alpha.com"} << true;
     }
     void sortOrders()
     {
         QFETCH(int, column);
         QFETCH(Qt::KeyboardModifiers, keys);
         QFETCH(QStringList, expected);
+        QFETCH(bool, aside);
         Fixture f;
         f.addThree();
         f.keys = keys;
+        f.model.setSortedAtOnce(aside ? 0 : 20000);
+        const QStringList listed = f.addresses();
         f.list.setSortedColumn(column);
         f.list.sortRows();
+        QCOMPARE(f.model.isSorting(), aside);
+        if (aside) {
+            QCOMPARE(f.addresses(), listed);
+            QTRY_VERIFY_WITH_TIMEOUT(!f.model.isSorting(), 30000);
+        }
         QCOMPARE(f.addresses(), expected);
         // The model follows the list, so a later bounce lands on the row the user sees.
         for (int r = 0; r < f.list.rowCount(); ++r)
@@ -364,7 +378,10 @@ private slots:
         f.addThree();
         f.changes = 0;
         f.keys = keys;
+        // The marks changed reach the list as one change, however many rows they span.
+        QSignalSpy announced(f.list.model(), &QAbstractItemModel::dataChanged);
         action->trigger();
+        QVERIFY(announced.size() <= 1);
         QCOMPARE(f.marks(), expected);
         QCOMPARE(f.changes, 1);
         QCOMPARE(f.model.row(0).marked, expected.at(0));
