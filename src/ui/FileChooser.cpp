@@ -298,6 +298,9 @@ void FileChooser::start(const QString &folder, const QString &name)
 {
     m_startWanted = QDir::cleanPath(folder);
     m_name->setText(name);
+    // A proposed name is typed over up to its extension.
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    m_name->setSelection(0, int(dot > 0 ? dot : name.size()));
     go(folder, Step::Stay);
 }
 
