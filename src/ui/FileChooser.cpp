@@ -268,7 +268,8 @@ QString FileChooser::documentsFolder()
     if (!found.isEmpty())
         return found;
     const std::optional<QString> looked = FileLook::within<QString>(QDir::homePath(), [] {
-        return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        return FileLook::factsHere(documents).isDir ? documents : QString();
     });
     if (looked && !looked->isEmpty()) {
         found = *looked;

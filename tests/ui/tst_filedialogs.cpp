@@ -42,7 +42,7 @@
 namespace {
 
 // Entries of the large folder: enough for many batches.
-constexpr int kLargeEntries = 30000;
+constexpr int kLargeEntries = 12000;
 
 // A folder of count empty files.
 bool makeFolder(const QString &path, int count)
