@@ -46,6 +46,13 @@ bool before(const FileLook::Facts &a, const FileLook::Facts &b, const Arrangemen
     return named < 0;
 }
 
+using Batches = QList<std::shared_ptr<const QList<FileLook::Facts>>>;
+
+const FileLook::Facts &entryAt(const Batches &batches, int key)
+{
+    return batches.at(key / FileLook::kBatch)->at(key % FileLook::kBatch);
+}
+
 } // namespace
 
 FolderEntriesModel::FolderEntriesModel(QObject *parent)
@@ -58,7 +65,8 @@ FolderEntriesModel::FolderEntriesModel(QObject *parent)
 void FolderEntriesModel::clear()
 {
     beginResetModel();
-    m_all.clear();
+    m_batches.clear();
+    m_listed = 0;
     m_shown.clear();
     m_ended = false;
     m_arranging = false;
@@ -71,15 +79,20 @@ bool FolderEntriesModel::shows(const FileLook::Facts &facts) const
     return passes(facts, Arrangement{m_patterns, m_showHidden, m_column, m_order});
 }
 
-void FolderEntriesModel::add(const QList<FileLook::Facts> &batch)
+void FolderEntriesModel::add(const QList<FileLook::Facts> &listed)
 {
     QList<int> shown;
-    for (const FileLook::Facts &facts : batch) {
-        m_all.append(facts);
-        // The folder's path is the chooser's: a million copies of it are not kept.
-        m_all.last().path.clear();
-        if (shows(facts))
-            shown.append(int(m_all.size() - 1));
+    for (qsizetype from = 0; from < listed.size(); from += FileLook::kBatch) {
+        auto batch = std::make_shared<QList<FileLook::Facts>>(listed.mid(from, FileLook::kBatch));
+        const int base = int(m_batches.size()) * FileLook::kBatch;
+        for (int i = 0; i < batch->size(); ++i) {
+            // The folder's path is the chooser's: a million copies of it are not kept.
+            (*batch)[i].path.clear();
+            if (shows(batch->at(i)))
+                shown.append(base + i);
+        }
+        m_listed += int(batch->size());
+        m_batches.append(std::move(batch));
     }
     if (shown.isEmpty() || m_arranging)
         return;
@@ -122,26 +135,27 @@ void FolderEntriesModel::setOrder(int column, Qt::SortOrder order)
 }
 
 // On a thread of its own: sorting a million names takes a second or more. Until it is done, the
-// rows stay as they were, and batches still listed wait in m_all for the next arrangement.
+// rows stay as they were, and batches still listed wait in m_batches for the next arrangement.
 void FolderEntriesModel::arrange()
 {
     const Arrangement how{m_patterns, m_showHidden, m_column, m_order};
-    const QList<FileLook::Facts> all = m_all;
+    const Batches batches = m_batches;
     const quint64 generation = ++m_generation;
     m_arranging = true;
     OffThread::then<QList<int>>(
         this,
-        [all, how] {
+        [batches, how] {
             QList<int> shown;
-            shown.reserve(all.size());
-            for (int i = 0; i < all.size(); ++i)
-                if (passes(all.at(i), how))
-                    shown.append(i);
-            std::stable_sort(shown.begin(), shown.end(),
-                             [&](int a, int b) { return before(all.at(a), all.at(b), how); });
+            for (int b = 0; b < batches.size(); ++b)
+                for (int i = 0; i < batches.at(b)->size(); ++i)
+                    if (passes(batches.at(b)->at(i), how))
+                        shown.append(b * FileLook::kBatch + i);
+            std::stable_sort(shown.begin(), shown.end(), [&](int a, int b) {
+                return before(entryAt(batches, a), entryAt(batches, b), how);
+            });
             return shown;
         },
-        [this, generation, sorted = all.size()](QList<int> shown) {
+        [this, generation, sorted = batches.size()](QList<int> shown) {
             if (generation != m_generation)
                 return;
             beginResetModel();
@@ -149,15 +163,16 @@ void FolderEntriesModel::arrange()
             endResetModel();
             m_arranging = false;
             // What was listed while this was worked out, or all again when the listing has not ended.
-            if (m_all.size() != sorted) {
+            if (m_batches.size() != sorted) {
                 if (m_ended) {
                     arrange();
                     return;
                 }
                 QList<int> later;
-                for (qsizetype i = sorted; i < m_all.size(); ++i)
-                    if (shows(m_all.at(i)))
-                        later.append(int(i));
+                for (qsizetype b = sorted; b < m_batches.size(); ++b)
+                    for (int i = 0; i < m_batches.at(b)->size(); ++i)
+                        if (shows(m_batches.at(b)->at(i)))
+                            later.append(int(b) * FileLook::kBatch + i);
                 if (!later.isEmpty()) {
                     beginInsertRows(QModelIndex(), int(m_shown.size()), int(m_shown.size() + later.size() - 1));
                     m_shown.append(later);
@@ -170,13 +185,13 @@ void FolderEntriesModel::arrange()
 
 const FileLook::Facts &FolderEntriesModel::entry(int row) const
 {
-    return m_all.at(m_shown.at(row));
+    return entryAt(m_batches, m_shown.at(row));
 }
 
 int FolderEntriesModel::rowOf(const QString &name) const
 {
     for (int row = 0; row < m_shown.size(); ++row)
-        if (m_all.at(m_shown.at(row)).name == name)
+        if (entry(row).name == name)
             return row;
     return -1;
 }

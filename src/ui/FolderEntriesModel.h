@@ -5,6 +5,8 @@
 #include <QList>
 #include <QRegularExpression>
 
+#include <memory>
+
 #include "base/FileLook.h"
 
 // The entries of the folder a file chooser shows, as they are listed: each batch is added at the end,
@@ -35,7 +37,7 @@ public:
     // The row of the entry named name, or -1.
     int rowOf(const QString &name) const;
     // Entries listed, whether shown or not.
-    int listed() const { return int(m_all.size()); }
+    int listed() const { return m_listed; }
     // Whether the listing ended.
     bool ended() const { return m_ended; }
     // Whether a sort or a filter is being worked out.
@@ -54,7 +56,12 @@ private:
     bool shows(const FileLook::Facts &facts) const;
     void arrange();
 
-    QList<FileLook::Facts> m_all;
+    // The batches as listed, each kept whole and never moved: a list of a million entries grown on the
+    // window's thread would be copied to a larger place now and then. A row's key is its batch's index
+    // times FileLook::kBatch plus its place in the batch.
+    using Batch = std::shared_ptr<const QList<FileLook::Facts>>;
+    QList<Batch> m_batches;
+    int m_listed = 0;
     QList<int> m_shown;
     QList<QRegularExpression> m_patterns;
     bool m_showHidden = false;
