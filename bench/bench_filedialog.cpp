@@ -214,12 +214,10 @@ int main(int argc, char **argv)
                 enter(chooser, big, entries);
                 enter(chooser, small, 0);
             } else if (way == QLatin1String("Forward")) {
-                enter(chooser, big, entries);
                 enter(chooser, small, 0);
+                enter(chooser, big, entries);
                 chooser->findChild<QToolButton *>(QStringLiteral("back"))->click();
-                waitFor([&] { return listedIn(chooser, big, entries); }, 600000);
-                chooser->findChild<QToolButton *>(QStringLiteral("back"))->click();
-                waitFor([&] { return entriesOf(chooser)->ended(); }, 600000);
+                waitFor([&] { return listedIn(chooser, small, 0); }, 600000);
             } else {
                 enter(chooser, small, 0);
             }

@@ -90,8 +90,7 @@ FileChooser::FileChooser(QWidget *parent, Mode mode, const QStringList &nameFilt
     m_places = new QListWidget(this);
     m_places->setObjectName(QStringLiteral("places"));
     m_places->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    m_places->setMaximumWidth(190);
-    m_places->setMinimumWidth(130);
+    m_places->setMinimumWidth(120);
 
     m_view = new QTableView(this);
     m_view->setObjectName(QStringLiteral("entries"));
@@ -152,6 +151,7 @@ FileChooser::FileChooser(QWidget *parent, Mode mode, const QStringList &nameFilt
     middle->addWidget(m_places);
     middle->addWidget(m_view);
     middle->setStretchFactor(1, 1);
+    middle->setSizes({170, 590});
     middle->setChildrenCollapsible(false);
     auto *fields = new QGridLayout;
     fields->addWidget(new QLabel(kFileChooser::kChooserFileName(), this), 0, 0);
@@ -290,6 +290,9 @@ void FileChooser::fillPlaces()
     add(kFileChooser::kChooserDocuments(), documentsFolder(), folderIcon);
     const QStringList recent = recentFolders();
     for (const QString &folder : recent) {
+        if (QDir::cleanPath(folder) == QDir::cleanPath(QDir::homePath())
+            || QDir::cleanPath(folder) == QDir::cleanPath(documentsFolder()))
+            continue;
         const QString name = QDir(folder).dirName();
         add(name.isEmpty() ? folder : name, folder, folderIcon);
     }
