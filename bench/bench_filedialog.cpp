@@ -1,38 +1,38 @@
-// The file dialogs of the document window and the application (Open, Save As, Export, From a Text
-// File), each made as its command makes it, beside a folder of 100,000 files (an ordinary Maildir
-// "cur" folder). For each: the user types the folder's path in File name, a key at a time, and
-// presses Return (a step into it), then the dialog is opened again twice. Then the print dialog: a
-// file of the folder typed in its Output file field, and the folder typed in the dialog its "..."
-// opens. Each line prints the folder the dialog shows, the entries the file system models of the
-// windows hold and the window's longest pause from the opening (or the first key) until what they hold
-// has been still for a second. Offscreen unless a platform is set; the folder count is the first
-// argument (100,000), and a second one ("Open", "Print") runs that dialog alone.
+// The program's file chooser, opened as File > Open opens it, beside a folder of 1,000,000 files (an
+// ordinary Maildir "cur" folder). For each way into that folder (its path typed a key at a time with
+// Return, the accept button, a double-click on its row, Up from a folder inside it, Backspace, Back,
+// Forward, Alt+Left, a place, a recent folder, and the start folder of the next chooser) it prints the
+// window's longest pause from the step until the folder is listed and sorted, and how long that took.
+// Then Open where the last chooser was left in a FUSE folder whose server is stopped (SIGSTOP): the
+// pause until the chooser shows and says so. That needs root, /dev/fuse and bindfs; otherwise it is
+// skipped and said. Meant for X (DISPLAY set, a window manager running); offscreen where no platform
+// is set. The file count is the first argument (1,000,000).
 #include "BenchSupport.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
-#include <QDirIterator>
 #include <QEventLoop>
-#include <QFileDialog>
-#include <QFileSystemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
 #include <unistd.h>
 
-#include <QAbstractButton>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QTest>
-
 #include "app/Main.h"
 #include "app/MainCommands.h"
 #include "mainwindow/Dlg_Main.h"
-#include "printing/PrintJob.h"
-#include "text/CatalogKeys.h"
+#include "ui/FileChooser.h"
+#include "ui/FolderEntriesModel.h"
 
 namespace {
 
@@ -54,128 +54,109 @@ bool makeFolder(const QString &path, int count)
     return true;
 }
 
-struct Figures {
-    QString shown;
-    int listed = 0;
-    qint64 longestPauseMs = 0;
-};
-
-// Every file system model of the windows shown, Qt's own included, and the entries they hold.
-int entriesHeld()
+// Runs the event loop until done() holds or limit ms passed; whether it held.
+bool waitFor(const std::function<bool()> &done, int limit)
 {
-    int held = 0;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        for (const auto *model : top->findChildren<QFileSystemModel *>())
-            held += model->rowCount(model->index(model->rootPath()));
-    return held;
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > limit)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
 }
 
-// Types text into field a key at a time, as a user does (30 ms apart), then Return when asked; done
-// is called after the last key.
-void typeInto(QWidget *field, const QString &text, bool thenReturn, const std::function<void()> &done)
+FolderEntriesModel *entriesOf(FileChooser *chooser)
 {
-    auto *keys = new QTimer(field);
-    keys->setInterval(30);
-    auto at = std::make_shared<qsizetype>(0);
-    QObject::connect(keys, &QTimer::timeout, field, [=] {
-        if (*at < text.size()) {
-            QTest::keyClick(field, text.at((*at)++).toLatin1());
+    return qobject_cast<FolderEntriesModel *>(chooser->findChild<QTableView *>(QStringLiteral("entries"))->model());
+}
+
+bool listedIn(FileChooser *chooser, const QString &folder, int entries)
+{
+    const FolderEntriesModel *model = entriesOf(chooser);
+    return chooser->folder() == folder && model->ended() && !model->arranging() && model->listed() == entries;
+}
+
+// Goes into folder by its typed path, and waits until it is listed and sorted.
+bool enter(FileChooser *chooser, const QString &folder, int entries)
+{
+    auto *name = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    name->setText(folder);
+    QTest::keyClick(name, Qt::Key_Return);
+    return waitFor([&] { return listedIn(chooser, folder, entries); }, 600000);
+}
+
+// Types text into field a key at a time, as a user does (30 ms apart), then Return.
+void typeInto(QWidget *field, const QString &text)
+{
+    for (const QChar c : text) {
+        QTest::keyClick(field, c.toLatin1());
+        QTest::qWait(30);
+    }
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+// Opens a chooser with open (which returns when it ends), hands it to step once it shows, and cancels it.
+void withChooser(const std::function<void()> &open, const std::function<void(FileChooser *)> &step)
+{
+    std::function<void()> find = [&] {
+        auto *chooser = qobject_cast<FileChooser *>(QApplication::activeModalWidget());
+        if (!chooser) {
+            QTimer::singleShot(10, find);
             return;
         }
-        keys->stop();
-        keys->deleteLater();
-        if (thenReturn)
-            QTest::keyClick(field, Qt::Key_Return);
-        done();
-    });
-    keys->start();
-}
-
-// Opens a window with choose (which returns when it ends), finds it once it shows (pick), hands it to
-// step (which calls its done when the user's steps are over), then waits until what the file system
-// models of the windows hold has not changed for a second (60 s at most), and cancels it. The pauses
-// are counted from the opening, or from step. All of it runs within the window's own event loop.
-Figures throughWindow(const std::function<void()> &choose, const std::function<bool(QWidget *)> &pick,
-                      const std::function<void(QWidget *, std::function<void()>)> &step)
-{
-    Figures f;
-    std::unique_ptr<PauseMeter> pauses;
-    QPointer<QDialog> window;
-    QElapsedTimer quiet;
-    QElapsedTimer all;
-    int last = -1;
-    bool stepping = false;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (stepping)
-            return;
-        if (!window) {
-            auto *shown = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!shown || !pick(shown))
-                return;
-            window = shown;
-            if (step) {
-                pauses = std::make_unique<PauseMeter>();
-                stepping = true;
-                step(window, [&] {
-                    stepping = false;
-                    quiet.restart();
-                });
-            }
-            quiet.start();
-            all.start();
-            return;
-        }
-        const int held = entriesHeld();
-        if (held != last) {
-            last = held;
-            quiet.restart();
-        }
-        if (quiet.elapsed() < 1000 && all.elapsed() < 60000)
-            return;
-        poll.stop();
-        f.longestPauseMs = pauses->longest();
-        if (auto *dialog = qobject_cast<QFileDialog *>(window.data()))
-            f.shown = dialog->directory().absolutePath();
-        f.listed = last;
-        window->reject();
-    });
-    QEventLoop ended;
-    QTimer::singleShot(0, [&] {
-        pauses = std::make_unique<PauseMeter>();
-        poll.start();
-        choose();
-        ended.quit();
-    });
-    ended.exec();
-    return f;
-}
-
-bool isFileDialog(QWidget *w)
-{
-    return qobject_cast<QFileDialog *>(w);
-}
-
-// The user types the folder's path in File name and presses Return.
-std::function<void(QWidget *, std::function<void()>)> typedStep(const QString &folder)
-{
-    return [folder](QWidget *dialog, std::function<void()> done) {
-        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        name->setFocus();
-        name->clear();
-        typeInto(name, folder, true, done);
+        const QPointer<FileChooser> held = chooser;
+        step(chooser);
+        if (held)
+            held->reject();
     };
+    QTimer::singleShot(0, find);
+    open();
 }
 
-void print(const char *kind, const char *when, const Figures &f, const QString &home)
+void print(const char *way, qint64 pause, qint64 filled, bool listed)
 {
-    QString shown = f.shown;
-    if (shown.startsWith(home))
-        shown = QStringLiteral("~") + shown.mid(home.size());
-    std::printf("%-18s %-24s longest pause %5lld ms, shows %s (%d listed)\n", kind, when,
-                (long long)f.longestPauseMs, shown.isEmpty() ? "-" : qPrintable(shown), f.listed);
+    std::printf("%-28s longest pause %5lld ms, %s in %6.1f s\n", way, (long long)pause,
+                listed ? "listed and sorted" : "NOT listed", filled / 1000.0);
     std::fflush(stdout);
+}
+
+// Open, where the last chooser was left in a FUSE folder whose server is stopped.
+void stoppedMount(const QString &home, const std::function<void()> &open)
+{
+    const QString bindfs = QStandardPaths::findExecutable(QStringLiteral("bindfs"));
+    if (::geteuid() != 0 || !QFileInfo::exists(QStringLiteral("/dev/fuse")) || bindfs.isEmpty()) {
+        std::printf("Open, start folder on a stopped FUSE mount: skipped (needs root, /dev/fuse and bindfs)\n");
+        return;
+    }
+    const QString source = QDir(home).filePath(QStringLiteral("served"));
+    const QString mount = QDir(home).filePath(QStringLiteral("mount"));
+    QDir().mkpath(source);
+    QDir().mkpath(mount);
+    makeFolder(source, 10);
+    QProcess server;
+    server.start(bindfs, {QStringLiteral("-f"), source, mount});
+    if (!server.waitForStarted() || !waitFor([&] { return QDir(mount).entryList(QDir::Files).size() == 10; }, 10000)) {
+        std::printf("Open, start folder on a stopped FUSE mount: skipped (bindfs did not mount)\n");
+        return;
+    }
+    withChooser(open, [&](FileChooser *chooser) { enter(chooser, mount, 10); });
+    ::kill(pid_t(server.processId()), SIGSTOP);
+    PauseMeter pauses;
+    QElapsedTimer took;
+    took.start();
+    QString said;
+    withChooser(open, [&](FileChooser *chooser) {
+        waitFor([&] { return chooser->findChild<QLabel *>(QStringLiteral("statusLine"))->isVisible(); }, 10000);
+        said = chooser->findChild<QLabel *>(QStringLiteral("statusLine"))->text();
+        QTest::qWait(1000);
+    });
+    std::printf("%-28s longest pause %5lld ms, said after %.2f s: %s\n", "Open, stopped FUSE mount",
+                (long long)pauses.longest(), took.elapsed() / 1000.0 - 1.0, qPrintable(said));
+    ::kill(pid_t(server.processId()), SIGCONT);
+    QProcess::execute(QStringLiteral("umount"), {mount});
+    server.waitForFinished(10000);
 }
 
 } // namespace
@@ -183,64 +164,117 @@ void print(const char *kind, const char *when, const Figures &f, const QString &
 int main(int argc, char **argv)
 {
     QTemporaryDir *home = benchHome();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     Main app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     App()->Prefs_CreateFolders();
     App()->Prefs_Load();
-    const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int count = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const QString big = home->filePath(QStringLiteral("Maildir/cur"));
+    const QString inside = QDir(big).filePath(QStringLiteral("sub"));
+    const QString small = home->filePath(QStringLiteral("Lists"));
+    const int entries = count + 1;
     QElapsedTimer made;
     made.start();
-    if (!makeFolder(big, count))
+    if (!makeFolder(big, count) || !QDir().mkpath(inside) || !QDir().mkpath(small))
         return 1;
     std::printf("%d files made in %.1f s\n", count, made.elapsed() / 1000.0);
 
     Dlg_Main w;
     w.show();
-    const struct {
-        const char *kind;
-        std::function<void()> choose;
-    } dialogs[] = {
-        {"From a Text File", [&] { w.Dredge_Handler(Multilingua::kFromTextFileMenu()); }},
-        {"Open", [] { MainCommandLinks::get().chooseDocument(); }},
-        {"Export", [&] { Dlg_Main::exportFileChooser()(&w, QStringLiteral("Bounces.txt")); }},
-        {"Save As", [&] { Dlg_Main::saveDialog()(&w, QStringLiteral("Untitled.qrv")); }},
-    };
-    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-    for (const auto &d : dialogs) {
-        if (!only.isEmpty() && only != QLatin1String(d.kind))
+    const auto open = [] { MainCommandLinks::get().chooseDocument(); };
+    const QByteArray homeVariable = qgetenv("HOME");
+    const QStringList ways{"typed path, Return", "accept button", "double-click", "Up", "Backspace", "Back",
+                           "Alt+Left", "Forward", "a place (Home)", "a recent folder", "the start folder"};
+    for (const QString &way : ways) {
+        if (way.startsWith(QLatin1String("a place")))
+            qputenv("HOME", big.toUtf8());
+        const auto timed = [&](FileChooser *chooser, PauseMeter &pauses, const QElapsedTimer &took) {
+            const bool listed = waitFor([&] { return listedIn(chooser, big, entries); }, 600000);
+            print(qPrintable(way), pauses.longest(), took.elapsed(), listed);
+        };
+        if (way == QLatin1String("the start folder")) {
+            withChooser(open, [&](FileChooser *chooser) { enter(chooser, big, entries); });
+            PauseMeter pauses;
+            QElapsedTimer took;
+            took.start();
+            withChooser(open, [&](FileChooser *chooser) { timed(chooser, pauses, took); });
             continue;
-        print(d.kind, "into the folder (typed)", throughWindow(d.choose, isFileDialog, typedStep(big)), home->path());
-        for (const char *when : {"reopened", "reopened again"})
-            print(d.kind, when, throughWindow(d.choose, isFileDialog, {}), home->path());
-    }
-
-    // The print dialog as the print command shows it: a file of the folder typed in its Output file
-    // field, and the folder typed in the dialog its "..." opens.
-    const auto printer = PrintJob::makePrinter();
-    const auto printDialog = [&] { PrintJob::Dialogs::get().print(*printer); };
-    const auto isPrintDialog = [](QWidget *w) { return qobject_cast<QPrintDialog *>(w) != nullptr; };
-    QDirIterator files(big, QDir::Files);
-    const QString firstFile = files.hasNext() ? QFileInfo(files.next()).fileName() : QString();
-    if (only.isEmpty() || only == QLatin1String("Print")) {
-        print("Print", "Output file (typed)", throughWindow(printDialog, isPrintDialog, [&](QWidget *dialog, auto done) {
-                  auto *output = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
-                  output->setFocus();
-                  output->clear();
-                  typeInto(output, QDir(big).filePath(firstFile), false, done);
-              }), home->path());
-        Figures chooser;
-        throughWindow(printDialog, isPrintDialog, [&](QWidget *dialog, auto done) {
-            auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
-            printers->setCurrentIndex(printers->count() - 1);
-            auto *browse = dialog->findChild<QAbstractButton *>(QStringLiteral("fileBrowser"));
-            chooser = throughWindow([browse] { browse->click(); }, isFileDialog, typedStep(big));
-            done();
+        }
+        withChooser(open, [&](FileChooser *chooser) {
+            auto *name = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            auto *view = chooser->findChild<QTableView *>(QStringLiteral("entries"));
+            auto *places = chooser->findChild<QListWidget *>(QStringLiteral("places"));
+            if (way == QLatin1String("Up") || way == QLatin1String("Backspace")) {
+                enter(chooser, inside, 0);
+            } else if (way == QLatin1String("double-click")) {
+                enter(chooser, QFileInfo(big).path(), 1);
+            } else if (way == QLatin1String("Back") || way == QLatin1String("Alt+Left")) {
+                enter(chooser, big, entries);
+                enter(chooser, small, 0);
+            } else if (way == QLatin1String("Forward")) {
+                enter(chooser, small, 0);
+                enter(chooser, big, entries);
+                chooser->findChild<QToolButton *>(QStringLiteral("back"))->click();
+                waitFor([&] { return listedIn(chooser, small, 0); }, 600000);
+            } else {
+                enter(chooser, small, 0);
+            }
+            QElapsedTimer took;
+            std::unique_ptr<PauseMeter> pauses;
+            const auto begin = [&] {
+                pauses = std::make_unique<PauseMeter>();
+                took.start();
+            };
+            if (way == QLatin1String("typed path, Return")) {
+                name->setFocus();
+                name->clear();
+                begin();
+                typeInto(name, big);
+            } else if (way == QLatin1String("accept button")) {
+                name->setText(big);
+                begin();
+                chooser->findChild<QDialogButtonBox *>()->buttons().value(0)->click();
+            } else if (way == QLatin1String("double-click")) {
+                const QRect row = view->visualRect(entriesOf(chooser)->index(entriesOf(chooser)->rowOf(QStringLiteral("cur")), 0));
+                begin();
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
+                QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, row.center());
+            } else if (way == QLatin1String("Up")) {
+                begin();
+                chooser->findChild<QToolButton *>(QStringLiteral("up"))->click();
+            } else if (way == QLatin1String("Backspace")) {
+                view->setFocus();
+                begin();
+                QTest::keyClick(view, Qt::Key_Backspace);
+            } else if (way == QLatin1String("Back")) {
+                begin();
+                chooser->findChild<QToolButton *>(QStringLiteral("back"))->click();
+            } else if (way == QLatin1String("Alt+Left")) {
+                begin();
+                QTest::keyClick(name, Qt::Key_Left, Qt::AltModifier);
+            } else if (way == QLatin1String("Forward")) {
+                begin();
+                chooser->findChild<QToolButton *>(QStringLiteral("forward"))->click();
+            } else {
+                const bool placed = way.startsWith(QLatin1String("a place"));
+                QListWidgetItem *item = placed ? places->item(0) : nullptr;
+                for (int i = 1; i < places->count() && !item; ++i)
+                    if (places->item(i)->data(Qt::UserRole).toString() == big)
+                        item = places->item(i);
+                if (!item) {
+                    std::printf("%s: no place found\n", qPrintable(way));
+                    return;
+                }
+                begin();
+                QTest::mouseClick(places->viewport(), Qt::LeftButton, {}, places->visualItemRect(item).center());
+            }
+            timed(chooser, *pauses, took);
         });
-        print("Print", "... into the folder (typed)", chooser, home->path());
+        qputenv("HOME", homeVariable);
     }
+    stoppedMount(home->path(), open);
     w.close();
     // A million files are not left behind.
     QDir(big).removeRecursively();

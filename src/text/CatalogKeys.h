@@ -345,6 +345,35 @@ inline QString kStatusConnectionLogNotWritten(const QString &language = QString(
 inline QString kStatusOlderLogLinesDropped(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusOlderLogLinesDropped", language); }
 } // namespace kStatus
 
+namespace kFileChooser {
+inline QString kChooserOpenTitle(const QString &language = QString()) { return TextCatalog::text("kFileChooser.kChooserOpenTitle", language); }
+inline QString kChooserSaveTitle(const QString &language = QString()) { return TextCatalog::text("kFileChooser.kChooserSaveTitle", language); }
+inline QString kChooserOpenBtn(const QString &language = QString()) { return TextCatalog::text("kFileChooser.kChooserOpenBtn", language); }
+inline QString kChooserLookIn(const QString &language = QString()) { return TextCatalog::text("kFileChooser.kChooserLookIn", language); }
+inline QString kChooserFileName(const QString &language = QString()) { return TextCatalog::text("kFileChooser.kChooserFileName", language); }
+inline QString kChooserFileTypes(const QString &language = QString()) { return TextCatalog::text("kFileChooser.kChooserFileTypes", language); }
+inline QString kChooserAllFiles(const QString &language = QString()) { return TextCatalog::text("kFileChooser.kChooserAllFiles", language); }
+inline QString kChooserShowHidden(const QString &language = QString()) { return TextCatalog::text("kFileChooser.kChooserShowHidden", language); }
+inline QString kChooserHome(const QString &language = QString()) { return TextCatalog::text("kFileChooser.kChooserHome", language); }
+inline QString kChooserDocuments(const QString &language = QString()) { return TextCatalog::text("kFileChooser.kChooserDocuments", language); }
+inline QString kChooserBack(const QString &language = QString()) { return TextCatalog::text("kFileChooser.kChooserBack", language); }
+inline QString kChooserForward(const QString &language = QString()) { return TextCatalog::text("kFileChooser.kChooserForward", language); }
+inline QString kChooserUp(const QString &language = QString()) { return TextCatalog::text("kFileChooser.kChooserUp", language); }
+inline QString kChooserNewFolder(const QString &language = QString()) { return TextCatalog::text("kFileChooser.kChooserNewFolder", language); }
+inline QString kChooserNewFolderName(const QString &language = QString()) { return TextCatalog::text("kFileChooser.kChooserNewFolderName", language); }
+inline QString kChooserNewFolderFailed(const QString &language = QString()) { return TextCatalog::text("kFileChooser.kChooserNewFolderFailed", language); }
+inline QString kChooserNameColumn(const QString &language = QString()) { return TextCatalog::text("kFileChooser.kChooserNameColumn", language); }
+inline QString kChooserSizeColumn(const QString &language = QString()) { return TextCatalog::text("kFileChooser.kChooserSizeColumn", language); }
+inline QString kChooserDateColumn(const QString &language = QString()) { return TextCatalog::text("kFileChooser.kChooserDateColumn", language); }
+inline QString kChooserFolderNotAnswered(const QString &language = QString()) { return TextCatalog::text("kFileChooser.kChooserFolderNotAnswered", language); }
+inline QString kChooserFolderListing(const QString &language = QString()) { return TextCatalog::text("kFileChooser.kChooserFolderListing", language); }
+inline QString kChooserFolderSorting(const QString &language = QString()) { return TextCatalog::text("kFileChooser.kChooserFolderSorting", language); }
+inline QString kChooserFolderNotListed(const QString &language = QString()) { return TextCatalog::text("kFileChooser.kChooserFolderNotListed", language); }
+inline QString kChooserNotAnswered(const QString &language = QString()) { return TextCatalog::text("kFileChooser.kChooserNotAnswered", language); }
+inline QString kChooserNotFound(const QString &language = QString()) { return TextCatalog::text("kFileChooser.kChooserNotFound", language); }
+inline QString kChooserReplace(const QString &language = QString()) { return TextCatalog::text("kFileChooser.kChooserReplace", language); }
+} // namespace kFileChooser
+
 namespace kErrors_ESMTP_Short {
 inline QString kError_ESMTP_Short_400(const QString &language = QString()) { return TextCatalog::text("kErrors_ESMTP_Short.kError_ESMTP_Short_400", language); }
 inline QString kError_ESMTP_Short_410(const QString &language = QString()) { return TextCatalog::text("kErrors_ESMTP_Short.kError_ESMTP_Short_410", language); }

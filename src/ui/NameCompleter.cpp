@@ -1,12 +1,12 @@
 #include "ui/NameCompleter.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QDir>
 #include <QLineEdit>
 
-#include "base/OffThread.h"
-#include "ui/FileDialogs.h"
+#include "base/FileLook.h"
 
 NameCompleter::NameCompleter(QLineEdit *field, std::function<QString()> folder)
     : QCompleter(field), m_folder(std::move(folder))
@@ -34,22 +34,29 @@ void NameCompleter::typed(const QString &text)
             return;
         folder = QDir(base).filePath(folder);
     }
-    OffThread::then<QStringList>(
-        this,
-        [folder] {
-            QStringList names = FileDialogs::firstNames(folder, FileDialogs::kQuickEntries + 1);
-            if (names.size() > FileDialogs::kQuickEntries)
-                return QStringList();
-            std::sort(names.begin(), names.end());
-            return names;
+    if (m_listing)
+        m_listing->stop();
+    auto names = std::make_shared<QStringList>();
+    m_listing = FileLook::list(
+        this, folder,
+        [this, names](const QList<FileLook::Facts> &batch) {
+            for (const FileLook::Facts &facts : batch)
+                names->append(facts.name);
+            // Too many to offer: the rest is not listed.
+            if (names->size() > kMostNames) {
+                names->clear();
+                m_listing->stop();
+            }
         },
-        [this, typedFolder](QStringList names) {
+        [this, typedFolder, names](bool) {
             if (typedFolder != m_typedFolder)
                 return;
-            for (QString &name : names)
+            QStringList offered = *names;
+            std::sort(offered.begin(), offered.end());
+            for (QString &name : offered)
                 name.prepend(typedFolder);
-            m_names.setStringList(names);
-            if (widget() && widget()->hasFocus() && !names.isEmpty()) {
+            m_names.setStringList(offered);
+            if (widget() && widget()->hasFocus() && !offered.isEmpty()) {
                 setCompletionPrefix(static_cast<QLineEdit *>(widget())->text());
                 complete();
             }

@@ -2,7 +2,8 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QFileDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -23,6 +24,7 @@
 #include "support/HttpsTestServer.h"
 #include "support/TimeBound.h"
 #include "ui/Alerts.h"
+#include "ui/FileChooser.h"
 #include "ui/ProgressWheel.h"
 #include "web/MakerServer.h"
 #include "web/PageHtml.h"
@@ -427,13 +429,13 @@ private slots:
     {
         QStringList seen;
         std::function<void()> answer = [&] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            auto *dialog = qobject_cast<FileChooser *>(QApplication::activeModalWidget());
             if (!dialog) {
                 QTimer::singleShot(10, answer);
                 return;
             }
-            seen << dialog->windowTitle() << dialog->labelText(QFileDialog::Accept)
-                 << QFileInfo(dialog->selectedFiles().value(0)).fileName();
+            seen << dialog->windowTitle() << dialog->findChild<QDialogButtonBox *>()->buttons().value(0)->text()
+                 << dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
             dialog->reject();
         };
         QTimer::singleShot(0, answer);

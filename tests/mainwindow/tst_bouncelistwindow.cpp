@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +40,7 @@
 #include "ui/Alerts.h"
 #include "ui/ClipboardText.h"
 #include "ui/Dlg_Progress.h"
+#include "ui/FileChooser.h"
 #include "ui/ListBox.h"
 #include "ui/ControlHelpers.h"
 #include "ui/Menu.h"
@@ -80,13 +80,15 @@ bool runDredge(Dlg_Main &w, const std::function<void()> &start)
 // Chooses file in the next file dialog, once it shows.
 void chooseInFileDialog(const QString &file)
 {
-    auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+    auto *dialog = qobject_cast<FileChooser *>(QApplication::activeModalWidget());
     if (!dialog) {
         QTimer::singleShot(10, [file] { chooseInFileDialog(file); });
         return;
     }
-    dialog->selectFile(file);
-    static_cast<QDialog *>(dialog)->accept();
+    // As typed, with Return: the chooser looks at it off the window's thread, then takes it.
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    name->setText(file);
+    QTest::keyClick(name, Qt::Key_Return);
 }
 
 } // namespace
@@ -611,12 +613,12 @@ private slots:
         const QDateTime before = Clock::now();
         bool dragged = false;
         std::function<void()> drag = [&] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            auto *dialog = qobject_cast<FileChooser *>(QApplication::activeModalWidget());
             if (!dialog) {
                 QTimer::singleShot(10, drag);
                 return;
             }
-            if (auto *sideBar = dialog->findChild<QAbstractItemView *>(QStringLiteral("sidebar"))) {
+            if (auto *sideBar = dialog->findChild<QAbstractItemView *>(QStringLiteral("places"))) {
                 const QPoint at = sideBar->viewport()->rect().center();
                 QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
                 QApplication::sendEvent(sideBar->viewport(), &enter);

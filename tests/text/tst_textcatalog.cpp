@@ -29,6 +29,8 @@ private slots:
             {"kAlerts", 6},        {"kHelp", 1},        {"kErrors_ESMTP_Short", 97},
             // Our own: a launch that finds the program running, or places it cannot use.
             {"kLaunch", 18},
+            // The file chooser's labels and what it says.
+            {"kFileChooser", 26},
         };
         for (const auto &[module, count] : rows)
             QTest::newRow(module) << QString::fromLatin1(module) << count;
@@ -42,8 +44,8 @@ private slots:
 
     void totals()
     {
-        QCOMPARE(TextCatalog::keys().size(), 256 + 97 + 2 + 4 + 6 + 17 + 1 + 1 + 18);
-        QCOMPARE(QSet<QString>(TextCatalog::keys().cbegin(), TextCatalog::keys().cend()).size(), 256 + 97 + 2 + 4 + 6 + 17 + 1 + 1 + 18);
+        QCOMPARE(TextCatalog::keys().size(), 256 + 97 + 2 + 4 + 6 + 17 + 1 + 1 + 18 + 26);
+        QCOMPARE(QSet<QString>(TextCatalog::keys().cbegin(), TextCatalog::keys().cend()).size(), 256 + 97 + 2 + 4 + 6 + 17 + 1 + 1 + 18 + 26);
         for (const QString &k : TextCatalog::keys())
             QVERIFY2(!TextCatalog::text(k).isEmpty(), qPrintable(k));
     }

@@ -1,23 +1,30 @@
+#include <atomic>
+#include <memory>
+
 #include <QAbstractButton>
 #include <QAbstractProxyModel>
-#include <QComboBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
-#include <QFileIconProvider>
 #include <QFileSystemModel>
+#include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include <QListWidget>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSemaphore>
-#include <QSettings>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QToolButton>
 #include <QtTest>
 
 #include "base/Clock.h"
@@ -25,11 +32,17 @@
 #include "printing/PrintJob.h"
 #include "support/CountingClipboard.h"
 #include "support/TimeBound.h"
+#include "ui/Alerts.h"
 #include "ui/FieldEditing.h"
+#include "ui/FileChooser.h"
 #include "ui/FileDialogs.h"
+#include "ui/FolderEntriesModel.h"
 #include "ui/NameCompleter.h"
 
 namespace {
+
+// Entries of the large folder: enough for many batches.
+constexpr int kLargeEntries = 12000;
 
 // A folder of count empty files.
 bool makeFolder(const QString &path, int count)
@@ -42,6 +55,14 @@ bool makeFolder(const QString &path, int count)
             return false;
     }
     return true;
+}
+
+bool writeFile(const QString &path, int size, const QDateTime &modified)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(size, 'x')) != size || !file.flush())
+        return false;
+    return file.setFileTime(modified, QFileDevice::FileModificationTime);
 }
 
 // A drag from another program over target: it enters, moves, and is dropped. Whether the drop was taken.
@@ -59,7 +80,7 @@ bool dragAndDrop(QWidget *target, const QMimeData *data)
 
 // Runs open (which shows a dialog of type Dialog and returns when it ends) and hands the dialog to look,
 // then cancels it (unless look ended it).
-template <class Dialog = QFileDialog>
+template <class Dialog>
 void whileOpen(const std::function<void()> &open, const std::function<void(Dialog *)> &look)
 {
     bool looked = false;
@@ -80,8 +101,11 @@ void whileOpen(const std::function<void()> &open, const std::function<void(Dialo
     QVERIFY(looked);
 }
 
-// A completer's rows come from a file system model: Qt's, which adds a listed folder's every entry on
-// the window's thread.
+void whileOpen(const std::function<void()> &open, const std::function<void(FileChooser *)> &look)
+{
+    whileOpen<FileChooser>(open, look);
+}
+
 bool listsFolders(const QAbstractItemModel *model)
 {
     while (const auto *proxy = qobject_cast<const QAbstractProxyModel *>(model))
@@ -89,70 +113,438 @@ bool listsFolders(const QAbstractItemModel *model)
     return qobject_cast<const QFileSystemModel *>(model);
 }
 
-// A file whose name tells no type and whose content says PDF.
-QString contentTyped(const QString &folder)
+FolderEntriesModel *entriesOf(FileChooser *chooser)
 {
-    const QString mail = QDir(folder).filePath(QStringLiteral("1700000000.M1P2.host,S=2:2,S"));
-    QFile file(mail);
-    if (file.open(QIODevice::WriteOnly))
-        file.write("%PDF-1.4\n");
-    return mail;
+    return qobject_cast<FolderEntriesModel *>(chooser->findChild<QTableView *>(QStringLiteral("entries"))->model());
 }
+
+QString footOf(FileChooser *chooser)
+{
+    auto *line = chooser->findChild<QLabel *>(QStringLiteral("statusLine"));
+    return line && line->isVisible() ? line->text() : QString();
+}
+
+QStringList shownNames(FileChooser *chooser)
+{
+    QStringList names;
+    const FolderEntriesModel *model = entriesOf(chooser);
+    for (int row = 0; row < model->rowCount(); ++row)
+        names << model->entry(row).name;
+    return names;
+}
+
+// Goes into folder by its typed path, and waits until its entries are listed and sorted.
+bool enter(FileChooser *chooser, const QString &folder, int entries)
+{
+    auto *name = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    name->setText(folder);
+    QTest::keyClick(name, Qt::Key_Return);
+    const FolderEntriesModel *model = entriesOf(chooser);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < TimeBound::ms(30000)) {
+        if (chooser->folder() == folder && model->ended() && !model->arranging() && model->listed() == entries)
+            return true;
+        QTest::qWait(5);
+    }
+    return false;
+}
+
+void click(FileChooser *chooser, const char *button)
+{
+    chooser->findChild<QToolButton *>(QLatin1String(button))->click();
+}
+
+// Stands in for a file system where looks at one folder (and below) hang until released, or until a
+// bound far above any slow machine passes: a fault that waits on them fails its row, and later rows run.
+struct HangingFolder {
+    QString folder;
+    std::atomic<bool> armed{false};
+    std::atomic<bool> seen{false};
+    std::atomic<bool> gaveUp{false};
+    std::atomic<bool> onWindowThread{false};
+    QSemaphore gate;
+
+    explicit HangingFolder(const QString &path) : folder(path)
+    {
+        QThread *windowThread = QThread::currentThread();
+        FileLook::setStandIn([this, windowThread](const QString &path) {
+            if (!armed || !(path == folder || path.startsWith(folder + QLatin1Char('/'))))
+                return;
+            seen = true;
+            if (QThread::currentThread() == windowThread)
+                onWindowThread = true;
+            if (!gate.tryAcquire(1, int(TimeBound::ms(20000))))
+                gaveUp = true;
+            else
+                gate.release();
+        });
+    }
+    ~HangingFolder()
+    {
+        FileLook::setStandIn({});
+        gate.release(1000);
+    }
+    void release() { gate.release(1000); }
+};
 
 } // namespace
 
-// The program's file dialogs hold the window neither on another program nor on a large folder.
+// The program's file chooser never looks at the file system on the window's thread, and does what a
+// file chooser is expected to.
 class TestFileDialogs : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    QString big() const { return m_dir.filePath(QStringLiteral("Maildir/cur")); }
+    QString large() const { return m_dir.filePath(QStringLiteral("Maildir/cur")); }
     QString small() const { return m_dir.filePath(QStringLiteral("Lists/new")); }
-
-    // The rules of the program's dialogs, on one found shown.
-    void checkChooser(QFileDialog *dialog)
-    {
-        const QDateTime now(QDate(2026, 12, 14), QTime(9, 0, 0));
-        Clock::setFixed(now);
-        CountingClipboard data;
-        data.offered = QStringList{QStringLiteral("text/uri-list"), QStringLiteral("text/plain")};
-        data.links = {QUrl::fromLocalFile(small())};
-        data.silent = true;
-        for (QWidget *w : dialog->findChildren<QWidget *>()) {
-            if (!w->acceptDrops() || qobject_cast<QLineEdit *>(w))
-                continue;
-            QVERIFY2(!dragAndDrop(w, &data), qPrintable(w->objectName()));
-            QVERIFY2(data.asked == 0 && data.reads == 0, qPrintable(w->objectName()));
-        }
-        QCOMPARE(Clock::now(), now);
-
-        const QAbstractFileIconProvider *icons = dialog->iconProvider();
-        QVERIFY(icons);
-        QCOMPARE(icons->type(QFileInfo(contentTyped(m_dir.path()))), QStringLiteral("File"));
-
-        const QString before = dialog->directory().absolutePath();
-        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        QVERIFY(name);
-        name->setText(big());
-        QTest::keyClick(name, Qt::Key_Return);
-        QCOMPARE(dialog->directory().absolutePath(), before);
-        auto *model = dialog->findChild<QFileSystemModel *>();
-        QVERIFY(model);
-        QCOMPARE(model->rowCount(model->index(big())), 0);
-        name->clear();
-    }
+    QString elsewhere() const { return m_dir.filePath(QStringLiteral("Lists")); }
+    // Entries of small(): its files and its hidden file.
+    static constexpr int kSmallEntries = 5;
 
 private slots:
     void initTestCase()
     {
         FieldEditing::install();
-        QVERIFY(makeFolder(big(), FileDialogs::kQuickEntries + 1));
-        QVERIFY(makeFolder(small(), FileDialogs::kQuickEntries));
+        QVERIFY(makeFolder(large(), kLargeEntries));
+        QVERIFY(QDir().mkpath(QDir(large()).filePath(QStringLiteral("sub"))));
+        QVERIFY(QDir().mkpath(small()));
+        const QDateTime day(QDate(2026, 1, 10), QTime(9, 0));
+        QVERIFY(writeFile(QDir(small()).filePath(QStringLiteral("b.txt")), 300, day.addDays(2)));
+        QVERIFY(writeFile(QDir(small()).filePath(QStringLiteral("a.txt")), 200, day.addDays(3)));
+        QVERIFY(writeFile(QDir(small()).filePath(QStringLiteral("c.csv")), 100, day.addDays(1)));
+        QVERIFY(writeFile(QDir(small()).filePath(QStringLiteral(".kept.txt")), 10, day));
+        QVERIFY(writeFile(QDir(small()).filePath(QStringLiteral("notes")), 50, day));
     }
 
-    // Qt's side bar reads a drag's links as it enters and at the drop, each a wait of seconds on a
-    // program that stopped: no part of the dialog but its name field takes a drag from another program,
-    // nor asks it anything. The name field reads a dropped text once, as every field does.
+    // Every way into a folder goes through the one place that looks at the file system, off the
+    // window's thread: where the folder never answers, the way returns at once, the chooser says so at
+    // its foot and stays usable; where it is large, the way returns before the folder is listed, and
+    // its entries come in batches.
+    void everyWayIntoAFolderReturnsAtOnce_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("answers");
+        const QStringList ways{"typed path, Return", "accept button", "double-click", "Up", "Backspace",
+                               "Alt+Up", "Back", "Alt+Left", "Forward", "Alt+Right", "a place",
+                               "a recent folder", "the start folder"};
+        for (const QString &way : ways) {
+            QTest::newRow(qPrintable(way + QStringLiteral(", never answers"))) << way << false;
+            QTest::newRow(qPrintable(way + QStringLiteral(", large"))) << way << true;
+        }
+    }
+    void everyWayIntoAFolderReturnsAtOnce()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, answers);
+        const QString target = large();
+        const int targetEntries = kLargeEntries + 1;
+        const QByteArray home = qgetenv("HOME");
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", home); });
+        if (way == QLatin1String("a place"))
+            qputenv("HOME", target.toUtf8());
+        if (way == QLatin1String("a recent folder"))
+            FileChooser::keepRecent(target);
+        if (way == QLatin1String("the start folder"))
+            whileOpen([] { FileDialogs::openFile(nullptr, {}); },
+                      [&](FileChooser *chooser) { QVERIFY(enter(chooser, target, targetEntries)); });
+        else
+            whileOpen([] { FileDialogs::openFile(nullptr, {}); },
+                      [&](FileChooser *chooser) { QVERIFY(enter(chooser, elsewhere(), 1)); });
+
+        HangingFolder hanging(target);
+        const auto checkWay = [&](FileChooser *chooser) {
+            // Returned while the look still hangs: the window did not wait on it.
+            QVERIFY2(!hanging.gaveUp, "the way waited on the folder");
+            QCOMPARE(entriesOf(chooser)->rowCount(), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(hanging.seen, TimeBound::ms(20000));
+            QVERIFY(!hanging.onWindowThread);
+            if (!answers) {
+                QTRY_VERIFY2_WITH_TIMEOUT(footOf(chooser).contains(target),
+                                          qPrintable(chooser->folder() + QStringLiteral(": ") + footOf(chooser)),
+                                          TimeBound::ms(20000));
+                // Still usable: another folder is gone into and listed.
+                QVERIFY(enter(chooser, small(), kSmallEntries));
+                QVERIFY(!hanging.gaveUp);
+                return;
+            }
+            QSignalSpy inserted(entriesOf(chooser), &QAbstractItemModel::rowsInserted);
+            hanging.release();
+            // A typed path is looked at before it is gone into.
+            QTRY_COMPARE_WITH_TIMEOUT(chooser->folder(), target, TimeBound::ms(20000));
+            QTRY_COMPARE_WITH_TIMEOUT(entriesOf(chooser)->listed(), targetEntries, TimeBound::ms(30000));
+            QVERIFY2(inserted.count() >= 2, qPrintable(QString::number(inserted.count())));
+            QTRY_VERIFY_WITH_TIMEOUT(!entriesOf(chooser)->arranging(), TimeBound::ms(30000));
+            QCOMPARE(entriesOf(chooser)->rowCount(), targetEntries);
+            QCOMPARE(entriesOf(chooser)->entry(0).name, QStringLiteral("sub")); // folders first, once sorted
+        };
+
+        if (way == QLatin1String("the start folder")) {
+            hanging.armed = true;
+            whileOpen([] { FileDialogs::openFile(nullptr, {}); }, [&](FileChooser *chooser) {
+                checkWay(chooser);
+                if (!answers)
+                    QVERIFY2(footOf(chooser).isEmpty() || chooser->folder() != target, qPrintable(chooser->folder()));
+            });
+            if (!answers) {
+                // Said where it opened instead: in the Documents folder.
+                hanging.release();
+            }
+            return;
+        }
+        whileOpen([] { FileDialogs::openFile(nullptr, {}); }, [&](FileChooser *chooser) {
+            auto *name = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            auto *view = chooser->findChild<QTableView *>(QStringLiteral("entries"));
+            auto *places = chooser->findChild<QListWidget *>(QStringLiteral("places"));
+            // Where the way starts from.
+            if (way.contains(QLatin1String("Up")) || way == QLatin1String("Backspace")) {
+                QVERIFY(enter(chooser, QDir(target).filePath(QStringLiteral("sub")), 0));
+            } else if (way == QLatin1String("double-click")) {
+                QVERIFY(enter(chooser, QFileInfo(target).path(), 1));
+            } else if (way == QLatin1String("Back") || way == QLatin1String("Alt+Left")) {
+                QVERIFY(enter(chooser, target, targetEntries));
+                QVERIFY(enter(chooser, small(), kSmallEntries));
+            } else if (way == QLatin1String("Forward") || way == QLatin1String("Alt+Right")) {
+                QVERIFY(enter(chooser, target, targetEntries));
+                QVERIFY(enter(chooser, small(), kSmallEntries));
+                click(chooser, "back");
+                QTRY_VERIFY_WITH_TIMEOUT(chooser->folder() == target && !entriesOf(chooser)->arranging()
+                                             && entriesOf(chooser)->listed() == targetEntries,
+                                         TimeBound::ms(30000));
+                click(chooser, "back");
+                QTRY_VERIFY_WITH_TIMEOUT(chooser->folder() == elsewhere(), TimeBound::ms(30000));
+            }
+            hanging.armed = true;
+            if (way == QLatin1String("typed path, Return") || way == QLatin1String("accept button")) {
+                name->setText(target);
+                if (way == QLatin1String("accept button"))
+                    chooser->findChild<QDialogButtonBox *>()->buttons().value(0)->click();
+                else
+                    QTest::keyClick(name, Qt::Key_Return);
+            } else if (way == QLatin1String("double-click")) {
+                const QModelIndex row = view->model()->index(entriesOf(chooser)->rowOf(QStringLiteral("cur")), 0);
+                QVERIFY(row.isValid());
+                // As a mouse double-clicks: a click, then a click that is a double one.
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
+                QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
+            } else if (way == QLatin1String("Up")) {
+                click(chooser, "up");
+            } else if (way == QLatin1String("Backspace")) {
+                view->setFocus();
+                QTest::keyClick(view, Qt::Key_Backspace);
+            } else if (way == QLatin1String("Alt+Up")) {
+                QTest::keyClick(name, Qt::Key_Up, Qt::AltModifier);
+            } else if (way == QLatin1String("Back")) {
+                click(chooser, "back");
+            } else if (way == QLatin1String("Alt+Left")) {
+                QTest::keyClick(name, Qt::Key_Left, Qt::AltModifier);
+            } else if (way == QLatin1String("Forward")) {
+                click(chooser, "forward");
+            } else if (way == QLatin1String("Alt+Right")) {
+                QTest::keyClick(name, Qt::Key_Right, Qt::AltModifier);
+            } else {
+                QListWidgetItem *place = nullptr;
+                for (int i = 0; i < places->count(); ++i)
+                    if (places->item(i)->data(Qt::UserRole).toString() == target && !place)
+                        place = places->item(i);
+                QVERIFY(place);
+                if (way == QLatin1String("a place"))
+                    QCOMPARE(places->row(place), 0); // Home
+                QTest::mouseClick(places->viewport(), Qt::LeftButton, {}, places->visualItemRect(place).center());
+            }
+            if (!way.startsWith(QLatin1String("typed")) && way != QLatin1String("accept button"))
+                QCOMPARE(chooser->folder(), target);
+            checkWay(chooser);
+        });
+    }
+
+    // A chooser opens where the last one was left in this run, before a proposed document's folder
+    // (Qt's remembered folder is not read). Where that folder never answers, it opens at once in the
+    // Documents folder and says why.
+    void opensInTheDocumentsFolderWhereTheStartFolderDoesNotAnswer_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::newRow("Open, where the last chooser was left") << true;
+        QTest::newRow("Save As, a document proposed elsewhere") << false;
+    }
+    void opensInTheDocumentsFolderWhereTheStartFolderDoesNotAnswer()
+    {
+        QFETCH(bool, open);
+        const QString network = m_dir.filePath(QStringLiteral("Network"));
+        QVERIFY(QDir().mkpath(network));
+        whileOpen([] { FileDialogs::openFile(nullptr, {}); }, [&](FileChooser *chooser) { QVERIFY(enter(chooser, network, 0)); });
+        HangingFolder hanging(network);
+        hanging.armed = true;
+        whileOpen(
+            [&] {
+                if (open)
+                    FileDialogs::openFile(nullptr, {});
+                else
+                    FileDialogs::saveFile(nullptr, QDir(elsewhere()).filePath(QStringLiteral("Bounces.qrv")), {});
+            },
+            [&](FileChooser *chooser) {
+                QVERIFY(!hanging.gaveUp);
+                QTRY_VERIFY_WITH_TIMEOUT(footOf(chooser).contains(network), TimeBound::ms(20000));
+                QCOMPARE(chooser->folder(), QDir::cleanPath(FileChooser::documentsFolder()));
+                QVERIFY(!hanging.gaveUp);
+            });
+    }
+
+    // A typed path: "~/" is the home folder, a relative one is in the folder shown.
+    void typedPathsGoWhereTheySay_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("~/") << QStringLiteral("~/Lists/new") << QStringLiteral("Lists/new");
+        QTest::newRow("relative") << QStringLiteral("new") << QStringLiteral("Lists/new");
+        QTest::newRow("absolute") << QStringLiteral("@/Lists/new") << QStringLiteral("Lists/new");
+        QTest::newRow("..") << QStringLiteral("..") << QString();
+    }
+    void typedPathsGoWhereTheySay()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, folder);
+        const QByteArray home = qgetenv("HOME");
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", home); });
+        qputenv("HOME", m_dir.path().toUtf8());
+        typed.replace(QLatin1Char('@'), m_dir.path());
+        whileOpen([] { FileDialogs::openFile(nullptr, {}); }, [&](FileChooser *chooser) {
+            QVERIFY(enter(chooser, elsewhere(), 1));
+            auto *name = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            name->setText(typed);
+            QTest::keyClick(name, Qt::Key_Return);
+            QTRY_COMPARE_WITH_TIMEOUT(chooser->folder(), QDir::cleanPath(m_dir.filePath(folder)), TimeBound::ms(20000));
+            QVERIFY(name->text().isEmpty());
+        });
+    }
+
+    // Save asks before a file is replaced, and adds the chosen type's extension to a name typed without
+    // one; Open takes only a file that is there.
+    void choosesAFileAsAChooserDoes_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("answer"); // to the replace question: -1 none asked, else the button
+        QTest::addColumn<QString>("chosen");
+        const QString text = QStringLiteral("Text (*.txt)");
+        const QString all = QStringLiteral("All files (*)");
+        QTest::newRow("save, a new name, extension added") << true << text << "report" << -1 << "report.txt";
+        QTest::newRow("save, a name with its extension") << true << text << "report.csv" << -1 << "report.csv";
+        QTest::newRow("save, all files: no extension") << true << all << "report" << -1 << "report";
+        QTest::newRow("save over a file, replaced") << true << text << "a" << int(QMessageBox::Ok) << "a.txt";
+        QTest::newRow("save over a file, kept") << true << text << "a.txt" << int(QMessageBox::Cancel) << "";
+        QTest::newRow("open a file") << false << text << "b.txt" << -1 << "b.txt";
+        QTest::newRow("open a file that is not there") << false << text << "gone.txt" << -1 << "";
+    }
+    void choosesAFileAsAChooserDoes()
+    {
+        QFETCH(bool, save);
+        QFETCH(QString, type);
+        QFETCH(QString, typed);
+        QFETCH(int, answer);
+        QFETCH(QString, chosen);
+        QStringList asked;
+        moToolbox::AlertSeam::get().beforeShow = [&](QMessageBox *box) {
+            asked << box->text();
+            QTimer::singleShot(0, box, [box, answer] { box->button(QMessageBox::StandardButton(answer))->click(); });
+        };
+        const auto noSeam = qScopeGuard([] { moToolbox::AlertSeam::get().beforeShow = {}; });
+        QString got;
+        const QStringList filters{QStringLiteral("Text (*.txt)"), QStringLiteral("Lists (*.csv)")};
+        whileOpen(
+            [&] {
+                got = save ? FileDialogs::saveFile(nullptr, QDir(small()).filePath(QStringLiteral("x")), filters)
+                           : FileDialogs::openFile(nullptr, filters);
+            },
+            [&](FileChooser *chooser) {
+                QVERIFY(enter(chooser, small(), kSmallEntries));
+                auto *types = chooser->findChild<QComboBox *>(QStringLiteral("fileTypes"));
+                types->setCurrentText(type);
+                QCOMPARE(types->currentText(), type);
+                auto *name = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                name->setText(typed);
+                QTest::keyClick(name, Qt::Key_Return);
+                if (chosen.isEmpty()) {
+                    if (answer < 0)
+                        QTRY_VERIFY_WITH_TIMEOUT(!footOf(chooser).isEmpty(), TimeBound::ms(20000));
+                    else
+                        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, TimeBound::ms(20000));
+                    QTest::qWait(50);
+                    QVERIFY(chooser->isVisible());
+                } else {
+                    QTRY_VERIFY_WITH_TIMEOUT(!chooser->isVisible(), TimeBound::ms(20000));
+                }
+            });
+        QCOMPARE(got, chosen.isEmpty() ? QString() : QDir(small()).filePath(chosen));
+        QCOMPARE(asked.size(), answer < 0 ? 0 : 1);
+        if (!asked.isEmpty())
+            QVERIFY2(asked.first().contains(QStringLiteral("a.txt")), qPrintable(asked.first()));
+    }
+
+    // The list shows what the type filter takes (folders always), hidden files on request, sorted by
+    // name, size or date as the header is clicked.
+    void listsByTypeHiddenAndOrder_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QStringList>("shown");
+        const QString text = QStringLiteral("Text (*.txt)");
+        const QString all = QStringLiteral("All files (*)");
+        QTest::newRow("text, by name") << text << false << -1 << QStringList{"a.txt", "b.txt"};
+        QTest::newRow("text, hidden too") << text << true << -1 << QStringList{".kept.txt", "a.txt", "b.txt"};
+        QTest::newRow("all, by name") << all << false << -1 << QStringList{"a.txt", "b.txt", "c.csv", "notes"};
+        QTest::newRow("all, by size") << all << false << int(FolderEntriesModel::kSize)
+                                      << QStringList{"notes", "c.csv", "a.txt", "b.txt"};
+        QTest::newRow("all, by date") << all << false << int(FolderEntriesModel::kModified)
+                                      << QStringList{"notes", "c.csv", "b.txt", "a.txt"};
+        QTest::newRow("csv, by date, hidden") << QStringLiteral("Lists (*.csv)") << true << int(FolderEntriesModel::kModified)
+                                              << QStringList{"c.csv"};
+    }
+    void listsByTypeHiddenAndOrder()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, hidden);
+        QFETCH(int, column);
+        QFETCH(QStringList, shown);
+        whileOpen([] { FileDialogs::openFile(nullptr, {QStringLiteral("Text (*.txt)"), QStringLiteral("Lists (*.csv)")}); },
+                  [&](FileChooser *chooser) {
+                      auto *types = chooser->findChild<QComboBox *>(QStringLiteral("fileTypes"));
+                      QCOMPARE(types->count(), 3); // and "All files (*)"
+                      QVERIFY(enter(chooser, small(), kSmallEntries));
+                      types->setCurrentText(type);
+                      chooser->findChild<QCheckBox *>(QStringLiteral("showHidden"))->setChecked(hidden);
+                      if (column >= 0) {
+                          auto *header = chooser->findChild<QTableView *>(QStringLiteral("entries"))->horizontalHeader();
+                          QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                                            QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+                          QCOMPARE(header->sortIndicatorSection(), column);
+                      }
+                      QTRY_COMPARE_WITH_TIMEOUT(shownNames(chooser), shown, TimeBound::ms(20000));
+                  });
+    }
+
+    // A new folder is made off the window's thread, listed and chosen.
+    void makesANewFolder()
+    {
+        const QString made = QDir(small()).filePath(QStringLiteral("Kept"));
+        whileOpen([] { FileDialogs::saveFile(nullptr, QStringLiteral("x.txt"), {}); }, [&](FileChooser *chooser) {
+            QVERIFY(enter(chooser, small(), kSmallEntries));
+            whileOpen<QInputDialog>([&] { click(chooser, "newFolder"); }, [&](QInputDialog *ask) {
+                ask->setTextValue(QStringLiteral("Kept"));
+                ask->accept();
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(shownNames(chooser).contains(QStringLiteral("Kept")), TimeBound::ms(20000));
+            QCOMPARE(shownNames(chooser).first(), QStringLiteral("Kept"));
+        });
+        QVERIFY(QFileInfo(made).isDir());
+        QVERIFY(QDir().rmdir(made));
+    }
+
+    // No part of the chooser but its name field takes a drag from another program, nor asks it
+    // anything (a stopped program holds a drag's reader for seconds). The name field reads a dropped
+    // text once, as every field does.
     void takesNoDragFromAnotherProgram_data()
     {
         QTest::addColumn<bool>("stopped");
@@ -163,84 +555,37 @@ private slots:
     {
         QFETCH(bool, stopped);
         Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(9, 0, 0)));
-        std::unique_ptr<QFileDialog> dialog(FileDialogs::make(nullptr, m_dir.path(), {}));
-        dialog->show();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-        auto *sideBar = dialog->findChild<QListView *>(QStringLiteral("sidebar"));
-        QVERIFY(sideBar);
-        const int places = sideBar->model()->rowCount();
-        CountingClipboard data;
-        data.offered = QStringList{QStringLiteral("text/uri-list"), QStringLiteral("text/plain")};
-        data.links = {QUrl::fromLocalFile(small())};
-        data.text = small();
-        data.silent = stopped;
-        int targets = 0;
-        for (QWidget *w : dialog->findChildren<QWidget *>()) {
-            if (!w->acceptDrops() || qobject_cast<QLineEdit *>(w))
-                continue;
-            ++targets;
-            QVERIFY2(!dragAndDrop(w, &data), qPrintable(w->objectName()));
-            QVERIFY2(data.asked == 0 && data.reads == 0,
-                     qPrintable(QStringLiteral("%1: asked %2, read %3").arg(w->objectName()).arg(data.asked).arg(data.reads)));
-        }
-        QVERIFY(targets >= 2); // the side bar's rows, and the list's
-        QCOMPARE(sideBar->model()->rowCount(), places);
-        QCOMPARE(Clock::now(), QDateTime(QDate(2026, 12, 14), QTime(9, 0, 0)));
-
-        if (stopped)
-            return;
-        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        QVERIFY(name);
-        name->clear();
-        QVERIFY(dragAndDrop(name, &data));
-        QCOMPARE(data.reads, 1);
-        QCOMPARE(name->text(), small());
-    }
-
-    // A file's type in the list comes from its name: Qt's own asks the MIME database, which reads the
-    // file when its name does not tell (a mail file's), on the window's thread for each file.
-    void typesComeFromNames()
-    {
-        std::unique_ptr<QFileDialog> dialog(FileDialogs::make(nullptr, m_dir.path(), {}));
-        const QAbstractFileIconProvider *icons = dialog->iconProvider();
-        QVERIFY(icons);
-        QCOMPARE(icons->type(QFileInfo(contentTyped(m_dir.path()))), QStringLiteral("File"));
-        QCOMPARE(icons->type(QFileInfo(m_dir.filePath(QStringLiteral("Maildir/cur/1.eml")))), QStringLiteral("eml File"));
-    }
-
-    // An Open dialog opens where the last dialog was left, or where Qt kept it from an earlier run,
-    // unless that folder lists slowly: then in the nearest folder above it, with that folder chosen.
-    void opensWhereTheListingIsQuick()
-    {
-        // From an earlier run, before any dialog of this one.
-        {
-            QSettings qt(QSettings::UserScope, QStringLiteral("QtProject"));
-            qt.setValue(QStringLiteral("FileDialog/lastVisited"), QUrl::fromLocalFile(big()).toString());
-        }
-        QString passedOver;
-        QCOMPARE(FileDialogs::openFolder(&passedOver), QFileInfo(big()).absolutePath());
-        QCOMPARE(passedOver, big());
-
-        const auto leaveIn = [](const QString &folder) {
-            whileOpen<QFileDialog>([] { FileDialogs::openFile(nullptr, {}); },
-                                  [&](QFileDialog *dialog) { dialog->setDirectory(folder); });
-        };
-        leaveIn(big());
-        whileOpen<QFileDialog>([] { FileDialogs::openFile(nullptr, {}); }, [&](QFileDialog *dialog) {
-            QCOMPARE(dialog->directory().absolutePath(), QFileInfo(big()).absolutePath());
-            QCOMPARE(dialog->selectedFiles(), QStringList{big()});
+        whileOpen([] { FileDialogs::openFile(nullptr, {}); }, [&](FileChooser *chooser) {
+            QVERIFY(QTest::qWaitForWindowExposed(chooser));
+            CountingClipboard data;
+            data.offered = QStringList{QStringLiteral("text/uri-list"), QStringLiteral("text/plain")};
+            data.links = {QUrl::fromLocalFile(small())};
+            data.text = small();
+            data.silent = stopped;
+            int targets = 0;
+            for (QWidget *w : chooser->findChildren<QWidget *>()) {
+                if (qobject_cast<QLineEdit *>(w))
+                    continue;
+                ++targets;
+                QVERIFY2(!dragAndDrop(w, &data), qPrintable(w->objectName()));
+                QVERIFY2(data.asked == 0 && data.reads == 0,
+                         qPrintable(QStringLiteral("%1: asked %2, read %3").arg(w->objectName()).arg(data.asked).arg(data.reads)));
+            }
+            QVERIFY(targets >= 2);
+            QCOMPARE(Clock::now(), QDateTime(QDate(2026, 12, 14), QTime(9, 0, 0)));
+            if (stopped)
+                return;
+            auto *name = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            name->clear();
+            QVERIFY(dragAndDrop(name, &data));
+            QCOMPARE(data.reads, 1);
+            QCOMPARE(name->text(), small());
         });
-        leaveIn(small());
-        QCOMPARE(FileDialogs::openFolder(&passedOver), small());
-        QCOMPARE(passedOver, QString());
-        whileOpen<QFileDialog>([] { FileDialogs::openFile(nullptr, {}); },
-                               [&](QFileDialog *dialog) { QCOMPARE(dialog->directory().absolutePath(), small()); });
     }
 
-    // Every file dialog and file-name completer the windows show, Qt's own print dialog's included,
-    // found as they show: no completer lists a folder into a file system model (which adds each entry
-    // on the window's thread), and every dialog takes no drag from another program, types files by
-    // their names and does not go into a large folder.
+    // Every file chooser and file-name completer the windows show, Qt's own print dialog's included,
+    // found as they show: the print dialog's "..." opens the program's chooser, and no completer lists
+    // a folder into a file system model (which adds each entry on the window's thread).
     void everyFileChooserAndCompleterHoldsToTheRules()
     {
         QSet<QObject *> seen;
@@ -250,22 +595,14 @@ private slots:
             for (QWidget *top : QApplication::topLevelWidgets()) {
                 if (!top->isVisible())
                     continue;
+                QVERIFY2(!top->findChild<QDialog *>(QStringLiteral("QFileDialog")) && !top->inherits("QFileDialog"),
+                         qPrintable(top->objectName()));
                 for (QCompleter *completer : top->findChildren<QCompleter *>()) {
                     if (!completer->widget() || seen.contains(completer))
                         continue;
                     seen << completer;
                     ++completers;
                     QVERIFY2(!listsFolders(completer->model()), qPrintable(completer->widget()->objectName()));
-                }
-                QList<QFileDialog *> dialogs = top->findChildren<QFileDialog *>();
-                if (auto *dialog = qobject_cast<QFileDialog *>(top))
-                    dialogs << dialog;
-                for (QFileDialog *dialog : dialogs) {
-                    if (seen.contains(dialog))
-                        continue;
-                    seen << dialog;
-                    ++choosers;
-                    checkChooser(dialog);
                 }
             }
         };
@@ -279,124 +616,25 @@ private slots:
             QVERIFY(printers && browse);
             printers->setCurrentIndex(printers->count() - 1);
             QVERIFY(browse->isEnabled());
-            whileOpen<QFileDialog>([&] { browse->click(); }, [&](QFileDialog *) { checkShown(); });
-        });
-        whileOpen<QFileDialog>([] { FileDialogs::openFile(nullptr, {}); }, [&](QFileDialog *) { checkShown(); });
-        whileOpen<QFileDialog>([&] { FileDialogs::saveFile(nullptr, m_dir.filePath(QStringLiteral("Bounces.txt")), {}); },
-                               [&](QFileDialog *) { checkShown(); });
-        QCOMPARE(choosers, 3);
-        QVERIFY(completers >= 4); // the Output file field's and each dialog's name field's
-    }
-
-    // A step into a folder goes in, unless the folder holds more than kQuickEntries entries: then the
-    // dialog stays, says why, and lists nothing of it; a file in it is still chosen by its typed name.
-    void stepsIntoNoLargeFolder_data()
-    {
-        QTest::addColumn<QString>("door");
-        QTest::newRow("its path typed, Return") << QStringLiteral("name");
-        QTest::newRow("its path typed, the accept button") << QStringLiteral("button");
-        QTest::newRow("its row in the list") << QStringLiteral("row");
-        QTest::newRow("a side bar place") << QStringLiteral("side bar");
-    }
-    void stepsIntoNoLargeFolder()
-    {
-        QFETCH(QString, door);
-        // Steps into folder; where the dialog was just before.
-        const auto step = [&](QFileDialog *dialog, const QString &folder) {
-            if (door == QLatin1String("row"))
-                dialog->setDirectory(QFileInfo(folder).path());
-            const QString before = dialog->directory().absolutePath();
-            if (door == QLatin1String("name") || door == QLatin1String("button")) {
-                // As the user types it: the dialog selects what the field names, in place of the last.
-                auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-                name->setFocus();
-                name->setText(folder);
-                if (door == QLatin1String("name"))
-                    QTest::keyClick(name, Qt::Key_Return);
-                else
-                    dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->buttons().value(0)->click();
-            } else if (door == QLatin1String("row")) {
-                auto *list = dialog->findChild<QListView *>(QStringLiteral("listView"));
-                const auto *model = qobject_cast<const QFileSystemModel *>(list->model());
-                emit list->activated(model->index(folder));
-            } else {
-                dialog->setSidebarUrls({QUrl::fromLocalFile(folder)});
-                auto *sideBar = dialog->findChild<QListView *>(QStringLiteral("sidebar"));
-                sideBar->setCurrentIndex(sideBar->model()->index(0, 0));
-            }
-            return before;
-        };
-        const QString inBig = QDir(big()).filePath(QStringLiteral("1.eml"));
-        QString chosen;
-        whileOpen<QFileDialog>([&] { chosen = FileDialogs::openFile(nullptr, {}); }, [&](QFileDialog *dialog) {
-            dialog->setDirectory(m_dir.path());
-            step(dialog, small());
-            QCOMPARE(dialog->directory().absolutePath(), small());
-            const QString before = step(dialog, big());
-            QCOMPARE(dialog->directory().absolutePath(), before);
-            auto *model = dialog->findChild<QFileSystemModel *>();
-            QCOMPARE(model->rowCount(model->index(big())), 0);
-            auto *line = dialog->findChild<QLabel *>(QStringLiteral("statusLine"));
-            QVERIFY(line && line->isVisible());
-            QVERIFY2(line->text().contains(QStringLiteral("cur")), qPrintable(line->text()));
-
-            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            name->setFocus();
-            QTRY_VERIFY_WITH_TIMEOUT(name->hasFocus(), TimeBound::ms(20000));
-            name->setText(inBig);
-            QTest::keyClick(name, Qt::Key_Return);
-        });
-        QCOMPARE(chosen, inBig);
-    }
-
-    // A folder the dialog opens in by itself (where the last one was left, a document's folder) that
-    // does not answer, as on a network mount whose server stopped: the dialog opens at once in the
-    // documents folder and says why.
-    void opensAtOnceWhereTheFolderDoesNotAnswer_data()
-    {
-        QTest::addColumn<bool>("open");
-        QTest::newRow("Open, where the last dialog was left") << true;
-        QTest::newRow("Save As, beside the document") << false;
-    }
-    void opensAtOnceWhereTheFolderDoesNotAnswer()
-    {
-        QFETCH(bool, open);
-        const QString network = m_dir.filePath(QStringLiteral("Network"));
-        QVERIFY(QDir().mkpath(network));
-        whileOpen<QFileDialog>([] { FileDialogs::openFile(nullptr, {}); },
-                               [&](QFileDialog *dialog) { dialog->setDirectory(network); });
-        const auto gate = std::make_shared<QSemaphore>();
-        FileLook::setStandIn([network, gate](const QString &path) {
-            if (path.startsWith(network)) {
-                gate->acquire();
-                gate->release();
-            }
-        });
-        QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (!QFileInfo(documents).isDir())
-            documents = QDir::homePath();
-        QElapsedTimer shown;
-        shown.start();
-        whileOpen<QFileDialog>(
-            [&] {
-                if (open)
-                    FileDialogs::openFile(nullptr, {});
-                else
-                    FileDialogs::saveFile(nullptr, QDir(network).filePath(QStringLiteral("Bounces.qrv")), {});
-            },
-            [&](QFileDialog *dialog) {
-                QVERIFY(shown.elapsed() < TimeBound::ms(20000)); // not held until the look ends
-                QCOMPARE(dialog->directory().absolutePath(), QDir(documents).absolutePath());
-                auto *line = dialog->findChild<QLabel *>(QStringLiteral("statusLine"));
-                QVERIFY(line && line->isVisible());
-                QVERIFY2(line->text().contains(network), qPrintable(line->text()));
+            whileOpen([&] { browse->click(); }, [&](FileChooser *) {
+                ++choosers;
+                checkShown();
             });
-        FileLook::setStandIn({});
-        gate->release();
+        });
+        whileOpen([] { FileDialogs::openFile(nullptr, {}); }, [&](FileChooser *) {
+                ++choosers;
+                checkShown();
+            });
+        whileOpen([&] { FileDialogs::saveFile(nullptr, m_dir.filePath(QStringLiteral("Bounces.txt")), {}); },
+                  [&](FileChooser *) {
+                ++choosers;
+                checkShown();
+            });
+        QCOMPARE(choosers, 3);
+        QVERIFY(completers >= 4); // the Output file field's and each chooser's name field's
     }
 
-    // The completer a dialog's name field gets offers the names of the folder typed, read off the
-    // window's thread.
+    // The completer a name field gets offers the names of the folder typed, read off the window's thread.
     void completesNamesOfTheTypedFolder()
     {
         QLineEdit field;
@@ -404,10 +642,9 @@ private slots:
         field.show();
         field.setFocus();
         QVERIFY(QTest::qWaitForWindowExposed(&field));
-        QTest::keyClicks(&field, small() + QStringLiteral("/12"));
+        QTest::keyClicks(&field, small() + QStringLiteral("/a"));
         QTRY_VERIFY_WITH_TIMEOUT(completer->completionCount() > 0, TimeBound::ms(20000));
-        QVERIFY2(completer->currentCompletion().startsWith(small() + QStringLiteral("/12")),
-                 qPrintable(completer->currentCompletion()));
+        QCOMPARE(completer->currentCompletion(), QDir(small()).filePath(QStringLiteral("a.txt")));
     }
 };
 
