@@ -23,10 +23,6 @@ QString sourceRoot()
 const QMap<QString, QString> &allowed()
 {
     static const QMap<QString, QString> files{
-        // Being rewritten, at the same time as this test is written, into the program's own file chooser
-        // built on FileLook; to be held to this test once that work is in.
-        {"ui/FileDialogs.cpp", "the file chooser being rewritten on FileLook"},
-        {"ui/NameCompleter.cpp", "the file chooser being rewritten on FileLook"},
         // ":/pictures": the pictures compiled into the program, not the file system.
         {"ui/Pictures.cpp", "compiled-in pictures"},
     };
@@ -44,6 +40,7 @@ const AllowedLine kAllowedLines[] = {
     {"ui/Alerts.cpp", "const RegularFile::Kind kind = RegularFile::kindAt(path);", "inside FileLook::within"},
     {"mainwindow/Dlg_Main.cpp", "tried.opened = RegularFile::open(", "inside FileLook::then"},
     {"mainwindow/Dlg_Main.cpp", "tried.kind = RegularFile::kindAt(path);", "inside FileLook::then"},
+    {"ui/FileChooser.cpp", "this, path, [path] { return QDir().mkdir(path); },", "inside FileLook::then"},
     {"app/Main.cpp", "RegularFile::read(QDir(Folder_Prefs)", "the preferences, read at start before any window"},
 };
 
