@@ -22,19 +22,20 @@ class StalledFolder {
 public:
     explicit StalledFolder(const QString &stalled)
     {
-        FileLook::setStandIn([this, stalled](const QString &path) {
+        FileLook::setStandIn([gate = m_gate, stalled](const QString &path) {
             if (path.startsWith(stalled))
-                m_gate.tryAcquire(1, int(TimeBound::ms(60000)));
+                gate->tryAcquire(1, int(TimeBound::ms(60000)));
         });
     }
     ~StalledFolder()
     {
         FileLook::setStandIn({});
-        m_gate.release(1000);
+        m_gate->release(1000);
     }
 
 private:
-    QSemaphore m_gate;
+    // Shared with a looking thread that may still be held when this goes.
+    std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>();
 };
 
 } // namespace

@@ -735,14 +735,15 @@ private slots:
     {
         const QString root = path(QStringLiteral("stalled"));
         TestFiles::write(root + "/sub/a.txt", "From: a@x.org\nTo: n");
-        QSemaphore gate;
-        FileLook::setStandIn([&gate, sub = root + "/sub"](const QString &looked) {
+        // Shared with a looking thread that may still be held when the row ends.
+        const auto gate = std::make_shared<QSemaphore>();
+        FileLook::setStandIn([gate, sub = root + "/sub"](const QString &looked) {
             if (looked == sub)
-                gate.tryAcquire(1, int(TimeBound::ms(60000)));
+                gate->tryAcquire(1, int(TimeBound::ms(60000)));
         });
-        const auto unstand = qScopeGuard([&gate] {
+        const auto unstand = qScopeGuard([gate] {
             FileLook::setStandIn({});
-            gate.release(100);
+            gate->release(100);
         });
         RecordingSink sink;
         DredgeJob job(sink);
@@ -757,7 +758,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(ticks > 50, int(TimeBound::ms(60000)));
         QVERIFY(job.isRunning());
         QVERIFY(sink.messages.isEmpty());
-        gate.release(1);
+        gate->release(1);
         QVERIFY(finished.wait(int(TimeBound::ms(60000))));
         QCOMPARE(sink.messages, QList<QByteArray>{"From: a@x.org\r\nTo: n"});
     }

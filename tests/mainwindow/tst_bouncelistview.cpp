@@ -533,15 +533,17 @@ private slots:
     {
         QTemporaryDir dir;
         const QString stalled = TestFiles::write(dir.filePath("stalled/bounces.mbox"));
-        QSemaphore gate;
-        QAtomicInt looks = 0;
-        FileLook::setStandIn([&](const QString &) {
-            ++looks;
-            gate.tryAcquire(1, int(TimeBound::ms(60000)));
+        // Shared with a looking thread that may still be held when the row ends.
+        const auto gate = std::make_shared<QSemaphore>();
+        const auto looksHeld = std::make_shared<QAtomicInt>(0);
+        QAtomicInt &looks = *looksHeld;
+        FileLook::setStandIn([gate, looksHeld](const QString &) {
+            ++*looksHeld;
+            gate->tryAcquire(1, int(TimeBound::ms(60000)));
         });
-        const auto unstand = qScopeGuard([&gate] {
+        const auto unstand = qScopeGuard([gate] {
             FileLook::setStandIn({});
-            gate.release(100);
+            gate->release(100);
         });
         Fixture f;
         QMimeData data;

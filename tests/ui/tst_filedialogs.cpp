@@ -157,35 +157,47 @@ void click(FileChooser *chooser, const char *button)
 
 // Stands in for a file system where looks at one folder (and below) hang until released, or until a
 // bound far above any slow machine passes: a fault that waits on them fails its row, and later rows run.
-struct HangingFolder {
+// What the looking threads share with the test: a thread still held when the test's frame is gone
+// keeps it alive.
+struct HangingState {
     QString folder;
     std::atomic<bool> armed{false};
     std::atomic<bool> seen{false};
     std::atomic<bool> gaveUp{false};
     std::atomic<bool> onWindowThread{false};
     QSemaphore gate;
+};
 
-    explicit HangingFolder(const QString &path) : folder(path)
+struct HangingFolder {
+    std::shared_ptr<HangingState> state = std::make_shared<HangingState>();
+    QString &folder = state->folder;
+    std::atomic<bool> &armed = state->armed;
+    std::atomic<bool> &seen = state->seen;
+    std::atomic<bool> &gaveUp = state->gaveUp;
+    std::atomic<bool> &onWindowThread = state->onWindowThread;
+
+    explicit HangingFolder(const QString &path)
     {
+        folder = path;
         QThread *windowThread = QThread::currentThread();
-        FileLook::setStandIn([this, windowThread](const QString &path) {
-            if (!armed || !(path == folder || path.startsWith(folder + QLatin1Char('/'))))
+        FileLook::setStandIn([state = state, windowThread](const QString &path) {
+            if (!state->armed || !(path == state->folder || path.startsWith(state->folder + QLatin1Char('/'))))
                 return;
-            seen = true;
+            state->seen = true;
             if (QThread::currentThread() == windowThread)
-                onWindowThread = true;
-            if (!gate.tryAcquire(1, int(TimeBound::ms(20000))))
-                gaveUp = true;
+                state->onWindowThread = true;
+            if (!state->gate.tryAcquire(1, int(TimeBound::ms(20000))))
+                state->gaveUp = true;
             else
-                gate.release();
+                state->gate.release();
         });
     }
     ~HangingFolder()
     {
         FileLook::setStandIn({});
-        gate.release(1000);
+        state->gate.release(1000);
     }
-    void release() { gate.release(1000); }
+    void release() { state->gate.release(1000); }
 };
 
 } // namespace
