@@ -1080,7 +1080,11 @@ void SessionStart::alignFrom(qint64 number)
         }
         const qint64 size = m_sizes.value(n - 1, -1);
         const qint64 exact = handledOfSize(m_alignHandled, size, false);
-        if (exact > 0 && sizeAlone(n, exact)) {
+        // Of a size no other message bears, or in place (right after the last one matched) where the
+        // message handled after it is of another size, so that a removal there would show, the size
+        // shows it.
+        const bool inPlace = exact == m_alignHandled + 1 && exact < m_handledCount && m_handledSizes.value(exact) != size;
+        if (exact > 0 && (inPlace || sizeAlone(n, exact))) {
             m_matched[n - 1] = exact;
             m_alignHandled = exact;
             ++m_alignAt;
@@ -1115,8 +1119,8 @@ void SessionStart::alignAnswered(qint64 number, quint64 digest)
     const bool whole = m_provesByMessage || m_wholeOnce;
     const qint64 size = m_sizes.value(number - 1, -1);
     const bool top = m_alignTop > 0;
-    const qint64 k = top ? (m_handledDigests.value(m_matched.value(number - 1) - 1) == digest ? m_matched.value(number - 1) : 0)
-                         : handledOfDigest(m_alignHandled, digest, size);
+    // The one the start is to follow may be a later message handled than its size placed it at.
+    const qint64 k = handledOfDigest(top ? (number > 1 ? m_matched.value(number - 2) : 0) : m_alignHandled, digest, size);
     if (k == 0 && !whole) {
         // A TOP may differ from the message: the message itself is asked for, this once.
         m_wholeOnce = true;
@@ -1132,10 +1136,11 @@ void SessionStart::alignAnswered(qint64 number, quint64 digest)
     if (k > 0) {
         m_headersAsked.insert(number, digest);
         m_byHeader.insert(number);
-        if (top) {
+        if (top && k == m_matched.value(number - 1)) {
             alignEnded(QString());
             return;
         }
+        m_alignTop = 0; // placed anew: those after it are matched from there
         m_matched[number - 1] = k;
         m_alignHandled = k;
         alignFrom(number + 1);

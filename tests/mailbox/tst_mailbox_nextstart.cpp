@@ -79,6 +79,7 @@ private slots:
     void expungeWhileTheStartIsChecked();
     void onlyWhatIsShownHandledPlacesTheStart_data();
     void onlyWhatIsShownHandledPlacesTheStart();
+    void matchingAsksABoundedNumberOfHeaders();
 };
 
 void TestNextStart::nextSessionReadsWhatCameAfter_data()
@@ -725,6 +726,41 @@ void TestNextStart::onlyWhatIsShownHandledPlacesTheStart()
         QVERIFY2(d.handler.logs.filter("may be read again").size() == (fromOne ? 1 : 0), qPrintable(d.handler.logs.join('\n')));
         QCOMPARE(d.handler.logs.filter("a copy, put back or made by another client").size(), session == 0 && copySaid ? 1 : 0);
     }
+}
+
+// Bounces of one template have one size, so only their headers tell them apart: a mailbox of 300 such
+// messages, the first removed by another client and one new: the session asks for at most 256 headers,
+// however many messages would need one, reads from the first it could not show handled, says so, and
+// reads the new one.
+void TestNextStart::matchingAsksABoundedNumberOfHeaders()
+{
+    ScriptServer server;
+    FakePop3 pop(server);
+    pop.uidl = false;
+    for (int n = 1; n <= 300; ++n)
+        pop.messages << sized(QByteArray("K" + QByteArray::number(1000 + n)).constData(), 20);
+    cServerSettings s = scriptedAccount(QStringLiteral("POP3"));
+    s.MessagesPerSession = 100;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
+    d.start();
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    QCOMPARE(d.handler.messages.size(), 300);
+    pop.takeAway(1);
+    pop.messages << sized("N1001", 20);
+    d.handler.messages.clear();
+    d.handler.logs.clear();
+    d.handler.finishes = 0;
+    d.start(d.handler.lastState);
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 60000);
+    qsizetype questions = 0;
+    for (const QByteArray &line : server.wire.value(1))
+        questions += line.startsWith("TOP ") || line.startsWith("RETR ");
+    const QStringList read = bodiesOf(d.handler.messages);
+    QVERIFY2(read.contains("N1001"), qPrintable(read.join(' ')));
+    // The questions, then the messages read: at most 256 of the one and the rest of the other.
+    QVERIFY2(questions - read.size() <= 256, qPrintable(QString::number(questions - read.size())));
+    QVERIFY(read.size() < 300);
+    QCOMPARE(d.handler.logs.filter("may be read again").size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestNextStart)
