@@ -1027,6 +1027,7 @@ bool SessionStart::beginSeek(const QString &why)
     m_matched = QList<qint64>(m_listed, 0);
     m_byHeader.clear();
     m_headersAsked.clear();
+    m_mustAsk.clear();
     alignFrom(1);
     return true;
 }
@@ -1080,17 +1081,32 @@ void SessionStart::alignFrom(qint64 number)
         }
         const qint64 size = m_sizes.value(n - 1, -1);
         const qint64 exact = handledOfSize(m_alignHandled, size, false);
-        // Of a size no other message bears, or in place (right after the last one matched) where the
-        // message handled after it is of another size, so that a removal there would show, the size
-        // shows it.
-        const bool inPlace = exact == m_alignHandled + 1 && exact < m_handledCount && m_handledSizes.value(exact) != size;
-        if (exact > 0 && (inPlace || sizeAlone(n, exact))) {
+        // Of a size no other message bears, or in place (right after the last one matched, not the
+        // first: the oldest are the ones most often removed) where the message handled after it is of
+        // another size, so that a removal there would show, the size shows it.
+        const bool inPlace = n > 1 && exact == m_alignHandled + 1 && exact < m_handledCount && m_handledSizes.value(exact) != size;
+        if (exact > 0 && (inPlace || sizeAlone(n, exact)) && !m_mustAsk.contains(n)) {
             m_matched[n - 1] = exact;
             m_alignHandled = exact;
             ++m_alignAt;
             continue;
         }
         if (exact == 0 && handledOfSize(m_alignHandled, size, true) == 0) { // new: no message handled before has its size
+            m_alignTop = n - 1;
+            if (m_alignTop == 0) {
+                alignEnded(QString());
+                return;
+            }
+            continue;
+        }
+        if (const auto known = m_headersAsked.constFind(n); known != m_headersAsked.cend()) { // asked before a match was undone
+            const qint64 k = handledOfDigest(m_alignHandled, *known, size);
+            if (k > 0) {
+                m_matched[n - 1] = k;
+                m_alignHandled = k;
+                m_alignAt = recheckBelow(n) ? m_alignAt : n + 1;
+                continue;
+            }
             m_alignTop = n - 1;
             if (m_alignTop == 0) {
                 alignEnded(QString());
@@ -1111,6 +1127,40 @@ void SessionStart::alignFrom(qint64 number)
         }
         return;
     }
+}
+
+// Message number, matched by its header, stands past messages handled that the sizes below it did not
+// place (removed): those matched by their sizes alone since the last one matched by its header may be
+// other messages of the same size. Each that could be another is asked for its header: true where the
+// matching goes on from the first of them (m_alignAt).
+bool SessionStart::recheckBelow(qint64 number)
+{
+    qint64 anchor = number - 1;
+    while (anchor >= 1 && !m_byHeader.contains(anchor))
+        --anchor;
+    const qint64 low = anchor >= 1 ? m_matched.value(anchor - 1) : 0;
+    if (m_matched.value(number - 1) - low == number - anchor)
+        return false; // nothing removed between them
+    qint64 upper = m_matched.value(number - 1);
+    qint64 first = 0;
+    for (qint64 i = number - 1; i > anchor; --i) {
+        // The last message handled below upper of that size: where it stands if the removals were below.
+        const qint64 size = m_sizes.value(i - 1, -1);
+        auto it = std::lower_bound(m_handledBySize.cbegin(), m_handledBySize.cend(), std::pair<qint64, qint64>{size, upper});
+        const qint64 latest = it != m_handledBySize.cbegin() && (--it)->first == size && it->second > low ? it->second : 0;
+        if (latest == 0)
+            break;
+        if (latest != m_matched.value(i - 1)) {
+            m_mustAsk.insert(i);
+            first = i;
+        }
+        upper = latest;
+    }
+    if (first == 0)
+        return false;
+    m_alignAt = first;
+    m_alignHandled = first > 1 ? m_matched.value(first - 2) : 0;
+    return true;
 }
 
 // The header of message number, asked for while the messages are matched.
@@ -1143,7 +1193,7 @@ void SessionStart::alignAnswered(qint64 number, quint64 digest)
         m_alignTop = 0; // placed anew: those after it are matched from there
         m_matched[number - 1] = k;
         m_alignHandled = k;
-        alignFrom(number + 1);
+        alignFrom(recheckBelow(number) ? m_alignAt : number + 1);
         return;
     }
     if (!m_copyMet && std::binary_search(m_handledByDigest.cbegin(), m_handledByDigest.cend(), digest,

@@ -166,6 +166,7 @@ private:
     bool askHeader(qint64 number, bool top);
     void alignAnswered(qint64 number, quint64 digest);
     void alignNotShown(qint64 number);
+    bool recheckBelow(qint64 number);
     void alignEnded(const QString &why);
     void prepareMatching();
     bool sizeAlone(qint64 number, qint64 handled) const;
@@ -249,6 +250,7 @@ private:
     QString m_seekWhy;
     QList<qint64> m_matched;                  // the handled message each listed one is (index: number less 1)
     QSet<qint64> m_byHeader;                  // listed messages matched by their header
+    QSet<qint64> m_mustAsk;                   // listed messages whose size could be another's: their header tells
     QHash<qint64, quint64> m_headersAsked;    // the headers given by listed message
     QList<std::pair<qint64, qint64>> m_handledBySize;   // (size, handled number), sorted
     QList<std::pair<quint64, qint64>> m_handledByDigest; // (digest, handled number), sorted
