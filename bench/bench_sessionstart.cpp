@@ -1,8 +1,9 @@
 // Where a session starts on a POP3 server that does not name its messages (UIDL refused) but gives
 // their sizes (LIST): 50,000 messages handled, then another client removes 100 of them, anywhere, and
 // 100 new ones arrive. The rule is driven without a socket, the headers asked for answered from the
-// mailbox. Prints, for messages of sizes that differ and for messages all of one size (bounces of one
-// template): the messages the walk reads, the headers asked for (TOP) and the time the rule took.
+// mailbox. Prints, for messages whose sizes all differ, of sizes drawn at random between 2 KB and 2 MB
+// (some alike), and all of one size (bounces of one template): the messages the walk reads, the
+// headers asked for (TOP) and the time the rule took.
 // Usage: bench_sessionstart [messages, default 50000] [removed and new, default 100].
 #include "mailbox/SessionStart.h"
 
@@ -32,12 +33,18 @@ struct Message {
     quint64 digest;
 };
 
-void run(const char *what, qint64 total, qint64 changed, bool oneSize)
+enum class Sizes { Differ, Random, One };
+
+void run(const char *what, qint64 total, qint64 changed, Sizes sizes)
 {
     QRandomGenerator rng(7);
     QList<Message> box;
     quint64 nextDigest = 1000;
-    const auto make = [&] { return Message{oneSize ? 4000 : 2000 + qint64(rng.bounded(2000000)), ++nextDigest}; };
+    const auto make = [&] {
+        ++nextDigest;
+        const qint64 size = sizes == Sizes::One ? 4000 : sizes == Sizes::Differ ? 2000 + 37 * qint64(nextDigest) : 2000 + qint64(rng.bounded(2000000));
+        return Message{size, nextDigest};
+    };
     for (qint64 i = 0; i < total; ++i)
         box << make();
     MailboxPointerState given;
@@ -83,7 +90,8 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     const qint64 total = args.size() > 1 ? args[1].toLongLong() : 50000;
     const qint64 changed = args.size() > 2 ? args[2].toLongLong() : 100;
-    run("sizes that differ:", total, changed, false);
-    run("all of one size:", total, changed, true);
+    run("sizes that all differ:", total, changed, Sizes::Differ);
+    run("sizes at random, some alike:", total, changed, Sizes::Random);
+    run("all of one size:", total, changed, Sizes::One);
     return 0;
 }

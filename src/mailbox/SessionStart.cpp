@@ -1129,37 +1129,22 @@ void SessionStart::alignFrom(qint64 number)
     }
 }
 
-// Message number, matched by its header, stands past messages handled that the sizes below it did not
-// place (removed): those matched by their sizes alone since the last one matched by its header may be
-// other messages of the same size. Each that could be another is asked for its header: true where the
-// matching goes on from the first of them (m_alignAt).
+// Message number, matched by its header, stands past messages handled that are not matched below it
+// (removed): a message matched by its size alone since the last one matched by its header may be a new
+// one of the size of one removed, below a copy. Each is asked for its header: true where the matching
+// goes on from the first of them (m_alignAt).
 bool SessionStart::recheckBelow(qint64 number)
 {
     qint64 anchor = number - 1;
     while (anchor >= 1 && !m_byHeader.contains(anchor))
         --anchor;
     const qint64 low = anchor >= 1 ? m_matched.value(anchor - 1) : 0;
-    if (m_matched.value(number - 1) - low == number - anchor)
-        return false; // nothing removed between them
-    qint64 upper = m_matched.value(number - 1);
-    qint64 first = 0;
-    for (qint64 i = number - 1; i > anchor; --i) {
-        // The last message handled below upper of that size: where it stands if the removals were below.
-        const qint64 size = m_sizes.value(i - 1, -1);
-        auto it = std::lower_bound(m_handledBySize.cbegin(), m_handledBySize.cend(), std::pair<qint64, qint64>{size, upper});
-        const qint64 latest = it != m_handledBySize.cbegin() && (--it)->first == size && it->second > low ? it->second : 0;
-        if (latest == 0)
-            break;
-        if (latest != m_matched.value(i - 1)) {
-            m_mustAsk.insert(i);
-            first = i;
-        }
-        upper = latest;
-    }
-    if (first == 0)
-        return false;
-    m_alignAt = first;
-    m_alignHandled = first > 1 ? m_matched.value(first - 2) : 0;
+    if (m_matched.value(number - 1) - low == number - anchor || anchor + 1 >= number)
+        return false; // nothing removed between them, or nothing matched by size
+    for (qint64 i = anchor + 1; i < number; ++i)
+        m_mustAsk.insert(i);
+    m_alignAt = anchor + 1;
+    m_alignHandled = low;
     return true;
 }
 
