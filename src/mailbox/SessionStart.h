@@ -22,8 +22,10 @@
 // n 0, and of the message itself (RETR) where TOP is refused or gives another header. Only a header
 // that matches proves; anything else reads from message 1. A server that no longer names its
 // messages (or leaves some out of its listing), or a session given their sizes alone, is compared by
-// the LIST sizes in their places and the same proofs; where another client removed messages, the last
-// message handled still there is looked for by its header, from the highest number it can bear down.
+// the LIST sizes: the messages listed are matched with those handled from message 1 up, by sizes where
+// no other message can stand in their place, else by headers, and the start follows the last one
+// matched, proved by its header (a copy of a handled message proves nothing below it). A server that
+// gives nothing to compare (no names, no sizes; no UIDVALIDITY, UIDs refused) is read from message 1.
 // A session that could not compare hands on the names it was given, so that the doubt lasts until a
 // listing can be compared; a listing where no names or sizes were handed on, the start past 1, reads
 // from message 1 once. Each doubt is said once, in the log, with where reading again begins.
