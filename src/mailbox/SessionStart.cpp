@@ -1028,6 +1028,7 @@ bool SessionStart::beginSeek(const QString &why)
     m_byHeader.clear();
     m_headersAsked.clear();
     m_mustAsk.clear();
+    m_belowOf = 0;
     alignFrom(1);
     return true;
 }
@@ -1057,6 +1058,12 @@ void SessionStart::alignFrom(qint64 number)
             const qint64 top = m_alignTop;
             const qint64 k = m_matched.value(top - 1);
             if (m_byHeader.contains(top)) {
+                // Where messages were removed below it, it may be a copy put back, which proves nothing
+                // below it: the one below it, matched by its size alone, is asked for its header too.
+                if (top > 1 && k > top && !m_byHeader.contains(top - 1) && m_belowOf != top && askHeader(top - 1, true)) {
+                    m_belowOf = top;
+                    return;
+                }
                 alignEnded(QString());
                 return;
             }
@@ -1154,6 +1161,27 @@ void SessionStart::alignAnswered(qint64 number, quint64 digest)
     const bool whole = m_provesByMessage || m_wholeOnce;
     const qint64 size = m_sizes.value(number - 1, -1);
     const bool top = m_alignTop > 0;
+    if (top && m_belowOf == number + 1) {
+        // The one below the start's: a message handled before, below the one the start follows.
+        const qint64 below = handledOfDigest(number > 1 ? m_matched.value(number - 2) : 0, digest, size);
+        if (below > 0 && below < m_matched.value(number)) {
+            m_wholeOnce = false;
+            m_headersAsked.insert(number, digest);
+            m_byHeader.insert(number);
+            alignEnded(QString());
+            return;
+        }
+        if (!whole) {
+            m_wholeOnce = true;
+            --m_seekAsked;
+            if (askHeader(number, true))
+                return;
+        }
+        // Not handled: what stands above it is new, the message the start was to follow a copy.
+        m_belowOf = 0;
+        alignNotShown(number);
+        return;
+    }
     // The one the start is to follow may be a later message handled than its size placed it at.
     const qint64 k = handledOfDigest(top ? (number > 1 ? m_matched.value(number - 2) : 0) : m_alignHandled, digest, size);
     if (k == 0 && !whole) {
@@ -1172,7 +1200,7 @@ void SessionStart::alignAnswered(qint64 number, quint64 digest)
         m_headersAsked.insert(number, digest);
         m_byHeader.insert(number);
         if (top && k == m_matched.value(number - 1)) {
-            alignEnded(QString());
+            alignFrom(m_alignAt); // proved: the one below it may be asked still
             return;
         }
         m_alignTop = 0; // placed anew: those after it are matched from there
@@ -1201,6 +1229,7 @@ void SessionStart::alignAnswered(qint64 number, quint64 digest)
 void SessionStart::alignNotShown(qint64 number)
 {
     m_wholeOnce = false;
+    m_belowOf = 0;
     m_alignTop = number - 1;
     if (m_alignTop == 0) {
         alignEnded(QString());

@@ -248,6 +248,7 @@ private:
     qint64 m_alignTop = 0;      // > 0: the matching ended; the message whose header is to prove it
     qint64 m_seekAsked = 0;
     bool m_copyMet = false;
+    qint64 m_belowOf = 0;       // the start's message whose neighbour below is asked for its header
     bool m_wholeOnce = false; // a TOP gave a header no message handled before has: the message itself is asked
     QString m_seekWhy;
     QList<qint64> m_matched;                  // the handled message each listed one is (index: number less 1)
