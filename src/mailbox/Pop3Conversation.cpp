@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 using Utils::fieldOf;
 using Utils::leadingNumber;
@@ -100,6 +101,17 @@ void Pop3Conversation::POP3_RequestMessage()
     POP3_StatusGettingMessage();
     Session.progress();
     m_listedSize = -1;
+    if (m_keptNumber > 0 && m_keptNumber == Session.POP3_MsgPointer && !m_kept.isEmpty()) {
+        // Fetched whole to prove it, and not the message handled before: handed over as it came.
+        m_keptNumber = 0;
+        Session.clearReadBuffer();
+        Session.POP3_ReadBuffer = std::exchange(m_kept, QByteArray());
+        Session.POP3_stage = SessionStage::Pop3Retr;
+        POP3_ReceiveMessage(Session.POP3_ReadBuffer.indexOf("\r\n"));
+        return;
+    }
+    m_keptNumber = 0;
+    m_kept.clear();
     POP3_SendCommand_RETR();
 }
 
@@ -141,6 +153,7 @@ void Pop3Conversation::POP3_Prove()
         }
         // The whole message, of which its header proves it.
         Session.POP3_stage = SessionStage::Pop3Top;
+        m_provingNumber = n;
         Session.sendCommand(QStringLiteral("RETR ") + str(n));
         return;
     }
@@ -277,6 +290,8 @@ bool Pop3Conversation::POP3_TakeStatus(const QByteArray &line, qsizetype eol)
                 POP3_SendCommand_STAT();
                 break;
             case SessionStage::Pop3Stat:
+                m_kept.clear(); // numbers hold within a connection only
+                m_keptNumber = m_provingNumber = 0;
                 Session.POP3_TotalMsg = leadingNumber(fieldOf(line, 2));
                 Session.POP3_Pointer_Restore();
                 if (Session.POP3_TotalMsg <= 0) {
@@ -490,6 +505,13 @@ bool Pop3Conversation::POP3_ReceiveHeader(qsizetype lineEnd)
     if (term < 0)
         return term == kOverrun;
     const quint64 digest = SessionStart::headerDigest(Session.POP3_ReadBuffer, lineEnd + 2, term + 2);
+    // The highest number fetched whole is the one the walk may start at: matched up from message 1,
+    // the last asked; proving the start, the first.
+    if (Session.m_start.provesByMessage() && m_provingNumber > m_keptNumber) {
+        m_kept = Session.POP3_ReadBuffer.left(term + 5);
+        m_keptNumber = m_provingNumber;
+    }
+    m_provingNumber = 0;
     Session.clearReadBuffer();
     Session.m_socket->skip(Session.m_socket->bytesAvailable());
     Session.m_start.headerGiven(digest);

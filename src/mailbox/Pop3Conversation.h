@@ -58,6 +58,11 @@ private:
     MAIL_Socket &Session;
     qint64 m_pendingDele = 0; // the earlier session's deletion whose DELE is unanswered
     qint64 m_listedSize = -1; // LIST's size of the message asked for; -1 when it was not asked
+    // The message of the highest number fetched whole (RETR) to prove it, as its answer came: where
+    // the walk starts at it, it is handed over from here rather than fetched again.
+    qint64 m_provingNumber = 0;
+    qint64 m_keptNumber = 0;
+    QByteArray m_kept;
     // A listing under way: UIDL's names, then LIST's sizes (m_sizesAsked).
     bool m_listing = false;
     bool m_sizesAsked = false;

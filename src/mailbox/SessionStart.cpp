@@ -259,9 +259,12 @@ void SessionStart::namesRefused(const QString &what)
     m_lookup.clear();
     m_foundAt.clear();
     m_identityRefused = true;
+    const bool unnamed = m_unnamedStart && m_sink.startNow() > 1;
     m_unnamedStart = false;
     if (m_handledCount > 0 || !m_pending.isEmpty())
         readAgainFrom(1, QStringLiteral("The server ") + what + QStringLiteral(", where names were handed on"));
+    else if (unnamed) // nothing places the start: what stands below it may be anything now
+        readAgainFrom(1, QStringLiteral("The server ") + what + QStringLiteral(", and nothing handed on places the start"));
     else if (m_deleting)
         m_sink.startLog(QStringLiteral("The server ") + what
                         + QStringLiteral(": a bounce whose deletion the server has not confirmed is read, and listed, again"));
@@ -686,8 +689,8 @@ void SessionStart::namesGivenAnew(const QString &why)
     m_proofs.clear();
     m_proofAt = 0;
     m_provenNames.clear();
-    m_seekFrom = 0;
-    m_handledByDigest.clear();
+    m_alignTop = 0;
+    m_matched.clear();
     m_lookup.clear();
     m_foundAt.clear();
     m_digests.fill(0);
@@ -706,8 +709,8 @@ void SessionStart::headerGiven(quint64 digest)
     if (m_proofAt >= m_proofs.size())
         return;
     const Proof p = m_proofs.at(m_proofAt);
-    if (p.digest == 0) { // no header is 0: a question of the seek
-        seekAnswered(p.number, digest);
+    if (p.digest == 0) { // no header is 0: a question of the matching
+        alignAnswered(p.number, digest);
         return;
     }
     if (digest == p.digest) {
@@ -722,12 +725,6 @@ void SessionStart::headerGiven(quint64 digest)
     }
     const QString what = QStringLiteral("the header of message ") + str(p.number)
         + QStringLiteral(" is not that of the message handled before in its place");
-    // By sizes, the first question is of the last message handled: it may stand lower now.
-    if (m_proofAt == 0 && (m_sizesOnly || m_bySizes) && beginSeek(p.number, withoutNames() + QStringLiteral(", and ") + what)) {
-        m_seekAsked = 1;
-        seekAnswered(p.number, digest);
-        return;
-    }
     notProved(what);
 }
 
@@ -736,6 +733,10 @@ void SessionStart::headerRefused()
     if (m_proofAt >= m_proofs.size())
         return;
     const qint64 number = m_proofs.at(m_proofAt).number;
+    if (m_proofs.at(m_proofAt).digest == 0 && (m_provesByMessage || m_wholeOnce)) { // a question of the matching
+        alignNotShown(number);
+        return;
+    }
     if (!m_provesByMessage) {
         asksWholeMessages(QStringLiteral("The server does not give the header of message ") + str(number) + QStringLiteral(" (TOP)"));
         return;
@@ -840,6 +841,20 @@ void SessionStart::messageRead(qint64 number, quint64 digest)
 {
     if (number >= 1 && number <= m_digests.size())
         m_digests[number - 1] = digest;
+    // Compared by sizes, a message read past the start with the header of one handled before is a copy.
+    const auto byDigest = [](const auto &a, const auto &b) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(a)>, quint64>)
+            return a < b.first;
+        else
+            return a.first < b;
+    };
+    if (!m_copyMet && !m_handledByDigest.isEmpty()
+        && std::binary_search(m_handledByDigest.cbegin(), m_handledByDigest.cend(), digest, byDigest)) {
+        m_copyMet = true;
+        m_sink.startLog(QStringLiteral("Message ") + str(number)
+                        + QStringLiteral(" has the header of a message handled before (a copy, put back or made by another client): it is"
+                                         " read again"));
+    }
     // A message handled before that is no longer listed under its name, read under another.
     if (!m_goneDigests.isEmpty() && m_goneDigests.contains(digest)) {
         m_goneDigests.clear();
@@ -886,9 +901,14 @@ void SessionStart::decideBySizes(const Comparison &c)
     const QString why = !c.sizesMatch ? server + QStringLiteral(", and the sizes (LIST) do not begin with those of the messages handled before")
         : c.proveAt == 0             ? server + QStringLiteral(", and no message handled before was read to compare its header with")
                                      : QString();
-    if (!why.isEmpty()) {
-        if (!beginSeek(m_handledCount, why) || !seekAt(m_seekFrom))
-            namesGivenAnew(why);
+    if (m_pending.isEmpty()) {
+        // Matched from message 1 up, in their places or not.
+        if (!beginSeek(why.isEmpty() ? server : why))
+            namesGivenAnew(why.isEmpty() ? server + QStringLiteral(", and no message handled before can be proved by its header") : why);
+        return;
+    }
+    if (!why.isEmpty()) { // a deletion left could stand anywhere: nothing is looked for
+        namesGivenAnew(why);
         return;
     }
     m_proofs.clear();
@@ -904,30 +924,120 @@ void SessionStart::decideBySizes(const Comparison &c)
         }
         askOnce(asked, {p.number, p.digest});
     }
+    // In their places, a size another message bears too shows nothing: its header does.
+    prepareMatching();
+    for (qint64 n = 1; n <= m_handledCount; ++n) {
+        if (sizeAlone(n, n))
+            continue;
+        const quint64 digest = m_handledDigests.value(n - 1);
+        if (digest == 0) {
+            namesGivenAnew(server + QStringLiteral(", and message ") + str(n)
+                           + QStringLiteral(", of a size another message bears too, cannot be proved by its header"));
+            return;
+        }
+        if (asked.size() >= kSeekAsks) {
+            namesGivenAnew(server + QStringLiteral(", and more than ") + str(kSeekAsks)
+                           + QStringLiteral(" messages of sizes other messages bear too would have to be proved by their headers"));
+            return;
+        }
+        askOnce(asked, {n, digest});
+    }
 }
 
-// Compared by sizes, the messages handled before are not in their places (why): another client
-// removed some. The last of them still there stands at or below its old number, with the header it
-// had: the listed messages from the highest number it can bear down are asked for their header, until
-// one is a message handled before (the start follows it). A deletion left could stand anywhere, so
-// nothing is looked for then; nor where no header of them was read. False when there is nothing to ask.
-bool SessionStart::beginSeek(qint64 from, const QString &why)
+// The lists the matching looks sizes and headers up in, sorted once.
+void SessionStart::prepareMatching()
 {
-    if (!m_pending.isEmpty())
-        return false;
-    for (qint64 k = 1; k <= m_handledCount; ++k)
+    if (!m_listedSorted.isEmpty() || m_listed == 0)
+        return;
+    m_handledBySize.clear();
+    m_handledByDigest.clear();
+    m_handledBySize.reserve(m_handledCount);
+    for (qint64 k = 1; k <= m_handledCount; ++k) {
+        m_handledBySize.append({m_handledSizes.value(k - 1, -1), k});
         if (const quint64 digest = m_handledDigests.value(k - 1))
-            m_handledByDigest.insert(digest, k);
-    m_seekFrom = qMin(from, qMin(m_handledCount, m_listed));
+            m_handledByDigest.append({digest, k});
+    }
+    std::sort(m_handledBySize.begin(), m_handledBySize.end());
+    std::sort(m_handledByDigest.begin(), m_handledByDigest.end());
+    m_listedSorted = m_sizes.mid(0, m_listed);
+    std::sort(m_listedSorted.begin(), m_listedSorted.end());
+}
+
+// Message number is shown to be handled message k by its size alone: no other message, handled or
+// listed, bears that size, so none of them can stand in its place.
+bool SessionStart::sizeAlone(qint64 number, qint64 k) const
+{
+    const qint64 size = m_sizes.value(number - 1, -1);
+    if (size < 0 || m_handledSizes.value(k - 1, -2) != size)
+        return false;
+    const auto handled = std::equal_range(m_handledBySize.cbegin(), m_handledBySize.cend(), size,
+                                          [](const auto &a, const auto &b) {
+                                              if constexpr (std::is_same_v<std::decay_t<decltype(a)>, qint64>)
+                                                  return a < b.first;
+                                              else
+                                                  return a.first < b;
+                                          });
+    const auto listed = std::equal_range(m_listedSorted.cbegin(), m_listedSorted.cend(), size);
+    return handled.second - handled.first == 1 && listed.second - listed.first == 1;
+}
+
+// The first message handled after message after of that size; marked: any such message a little
+// smaller (a server that marks what it served lists it larger) or of that size, 1 where one is.
+qint64 SessionStart::handledOfSize(qint64 after, qint64 size, bool marked) const
+{
+    if (!marked) {
+        const auto it = std::lower_bound(m_handledBySize.cbegin(), m_handledBySize.cend(), std::pair<qint64, qint64>{size, after + 1});
+        return it != m_handledBySize.cend() && it->first == size ? it->second : 0;
+    }
+    for (auto it = std::lower_bound(m_handledBySize.cbegin(), m_handledBySize.cend(), std::pair<qint64, qint64>{size - kMarkGrowth, 0});
+         it != m_handledBySize.cend() && it->first <= size; ++it)
+        if (it->second > after)
+            return 1;
+    return 0;
+}
+
+// The first message handled after message after whose header is digest and whose size may be size.
+qint64 SessionStart::handledOfDigest(qint64 after, quint64 digest, qint64 size) const
+{
+    for (auto it = std::lower_bound(m_handledByDigest.cbegin(), m_handledByDigest.cend(), std::pair<quint64, qint64>{digest, after + 1});
+         it != m_handledByDigest.cend() && it->first == digest; ++it) {
+        const qint64 was = m_handledSizes.value(it->second - 1, -1);
+        if (was == size || (was >= 0 && size > was && size - was <= kMarkGrowth))
+            return it->second;
+    }
+    return 0;
+}
+
+// Compared by sizes (why: not in their places, or nothing more), the messages listed are matched with
+// those handled, from message 1 up and in order: messages are only removed, and new ones, copies
+// among them, come after the last of those still there. A deletion left could stand anywhere, so
+// nothing is matched then; nor where no header handed on can prove the start. False then.
+bool SessionStart::beginSeek(const QString &why)
+{
+    if (!m_pending.isEmpty() || m_handledCount < 1 || m_listed < 1
+        || std::none_of(m_handledDigests.cbegin(), m_handledDigests.cbegin() + qMin<qint64>(m_handledCount, m_handledDigests.size()),
+                        [](quint64 d) { return d != 0; }))
+        return false;
+    prepareMatching();
     m_seekWhy = why;
     m_seekAsked = 0;
-    return !m_handledByDigest.isEmpty() && m_seekFrom >= 1;
+    m_copyMet = false;
+    m_alignHandled = 0;
+    m_alignTop = 0;
+    m_matched = QList<qint64>(m_listed, 0);
+    m_byHeader.clear();
+    m_headersAsked.clear();
+    m_mustAsk.clear();
+    m_belowOf = 0;
+    alignFrom(1);
+    return true;
 }
 
-// Asks for the header of message number in the seek; false when the seek may ask no more.
-bool SessionStart::seekAt(qint64 number)
+// Asks for the header of message number (top: the one the start is to follow); false where the
+// questions are used up.
+bool SessionStart::askHeader(qint64 number, bool top)
 {
-    if (number < 1 || m_seekAsked >= kSeekAsks)
+    if (m_seekAsked >= kSeekAsks - (top ? 0 : 1)) // the last question is kept for the start's own proof
         return false;
     ++m_seekAsked;
     m_proofs = {Proof{number, 0}};
@@ -935,77 +1045,252 @@ bool SessionStart::seekAt(qint64 number)
     return true;
 }
 
-// The header of message number, asked for while the last message handled is looked for.
-void SessionStart::seekAnswered(qint64 number, quint64 digest)
+// Matches the messages listed from message number up, until one asks for a header or none can be a
+// message handled before.
+void SessionStart::alignFrom(qint64 number)
 {
-    const qint64 handled = m_handledByDigest.value(digest);
-    if (handled >= number) { // numbers only move down
-        m_proofs.clear();
-        m_proofAt = 0;
-        m_seekFrom = 0;
-        m_handledByDigest.clear();
-        m_sizesProven = true;
-        // Which message handled before stands where below it is not known for sure: the headers handed
-        // on are those of the handled messages whose sizes follow in order, from it down; a header so
-        // placed on another message proves nothing later, and a later session reads from 1 then.
-        m_provenNames.clear();
-        m_digests.fill(0);
-        m_digests[number - 1] = digest;
-        // By the same sizes where they all follow so, else letting one be a little larger (a server that
-        // marks what it served lists it so).
-        for (const bool marked : {false, true}) {
-            const auto mayBe = [this, marked](qint64 n, qint64 k) {
-                const qint64 now = m_sizes.value(n - 1);
-                const qint64 was = m_handledSizes.value(k - 1, -1);
-                return now == was || (marked && was >= 0 && now > was && now - was <= kMarkGrowth);
-            };
-            qint64 n = number - 1;
-            for (qint64 k = handled - 1; n >= 1 && k >= 1; --n, --k) {
-                while (k >= 1 && !mayBe(n, k))
-                    --k;
-                if (k >= 1)
-                    m_digests[n - 1] = m_handledDigests.value(k - 1);
-                else
-                    break;
+    m_alignAt = number;
+    m_proofs.clear();
+    m_proofAt = 0;
+    for (;;) {
+        if (m_alignTop > 0) {
+            // The start follows the last message matched, where its own header proves it.
+            const qint64 top = m_alignTop;
+            const qint64 k = m_matched.value(top - 1);
+            if (m_byHeader.contains(top)) {
+                // Where messages were removed below it, it may be a copy put back, which proves nothing
+                // below it: the one below it, matched by its size alone, is asked for its header too.
+                if (top > 1 && k > top && !m_byHeader.contains(top - 1) && m_belowOf != top && askHeader(top - 1, true)) {
+                    m_belowOf = top;
+                    return;
+                }
+                alignEnded(QString());
+                return;
             }
-            if (n < 1)
-                break;
-            std::fill(m_digests.begin(), m_digests.begin() + (number - 1), 0);
+            if (m_handledDigests.value(k - 1) == 0 || !askHeader(top, true)) {
+                m_alignTop = top - 1;
+                if (m_alignTop == 0) {
+                    alignEnded(m_seekAsked >= kSeekAsks ? QStringLiteral("questions") : QString());
+                    return;
+                }
+                continue;
+            }
+            return;
         }
-        m_sink.startLog(withoutNames() + QStringLiteral("; the header of message ") + str(number)
-                        + QStringLiteral(" shows the last message handled before that is still there: ") + str(m_handledCount - number)
-                        + QStringLiteral(" of the ") + str(m_handledCount) + QStringLiteral(" messages handled before are gone"));
-        const qint64 start = number + 1;
-        // The messages handled after it were not found: gone, or not known by the header handed on; and
-        // one handled before it without a header handed on may stand after it (where it is a copy).
-        const auto unknown = [](quint64 d) { return d == 0; };
-        const bool unknownAfter = handled < m_handledCount
-            || (handled > number && std::any_of(m_handledDigests.cbegin(), m_handledDigests.cbegin() + qMin(handled - 1, qint64(m_handledDigests.size())), unknown));
-        const QString doubt = m_seekMovedUp ? QStringLiteral("The server lists a message handled before past where it stood (moved)")
-                + kReadAgain + str(start) + QStringLiteral(" on")
-            : unknownAfter && number < m_listed
-            ? QStringLiteral("Not every message handled before is found by its header (removed, or its header not known)") + kReadAgain
-                + str(start) + QStringLiteral(" on")
-            : m_handedInDoubt && number < m_listed ? carriedDoubt(start)
-                                                   : QString();
-        startAt(start, doubt);
+        const qint64 n = m_alignAt;
+        if (n > m_listed || m_alignHandled >= m_handledCount) {
+            m_alignTop = n - 1;
+            if (m_alignTop == 0) {
+                alignEnded(QString());
+                return;
+            }
+            continue;
+        }
+        const qint64 size = m_sizes.value(n - 1, -1);
+        const qint64 exact = handledOfSize(m_alignHandled, size, false);
+        // Of a size no other message bears, or in place (right after the last one matched, not the
+        // first: the oldest are the ones most often removed) where the message handled after it is of
+        // another size, so that a removal there would show, the size shows it.
+        const bool inPlace = n > 1 && exact == m_alignHandled + 1 && exact < m_handledCount && m_handledSizes.value(exact) != size;
+        if (exact > 0 && (inPlace || sizeAlone(n, exact)) && !m_mustAsk.contains(n)) {
+            m_matched[n - 1] = exact;
+            m_alignHandled = exact;
+            ++m_alignAt;
+            continue;
+        }
+        if (exact == 0 && handledOfSize(m_alignHandled, size, true) == 0) { // new: no message handled before has its size
+            m_alignTop = n - 1;
+            if (m_alignTop == 0) {
+                alignEnded(QString());
+                return;
+            }
+            continue;
+        }
+        if (const auto known = m_headersAsked.constFind(n); known != m_headersAsked.cend()) { // asked before a match was undone
+            const qint64 k = handledOfDigest(m_alignHandled, *known, size);
+            if (k > 0) {
+                m_matched[n - 1] = k;
+                m_alignHandled = k;
+                m_alignAt = recheckBelow(n) ? m_alignAt : n + 1;
+                continue;
+            }
+            m_alignTop = n - 1;
+            if (m_alignTop == 0) {
+                alignEnded(QString());
+                return;
+            }
+            continue;
+        }
+        if (!askHeader(n, false)) {
+            m_sink.startLog(m_seekWhy + QStringLiteral(": ") + str(kSeekAsks - 1)
+                            + QStringLiteral(" headers were asked for and message ") + str(n)
+                            + QStringLiteral(" is not yet shown to be one handled before; no more are asked"));
+            m_alignTop = n - 1;
+            if (m_alignTop == 0) {
+                alignEnded(QStringLiteral("questions"));
+                return;
+            }
+            continue;
+        }
         return;
     }
-    // One handled before that stands higher than it did was moved there: the walk reads it again.
-    m_seekMovedUp = m_seekMovedUp || handled > 0;
-    // A TOP that gives another header may be a TOP that differs from the message: once none is found
-    // by TOP, the messages themselves are asked, once more from the top.
-    m_seekTopOther = m_seekTopOther || !m_provesByMessage;
-    if (seekAt(number - 1))
+}
+
+// Message number, matched by its header, stands past messages handled that are not matched below it
+// (removed): a message matched by its size alone since the last one matched by its header may be a new
+// one of the size of one removed, below a copy. Each is asked for its header: true where the matching
+// goes on from the first of them (m_alignAt).
+bool SessionStart::recheckBelow(qint64 number)
+{
+    qint64 anchor = number - 1;
+    while (anchor >= 1 && !m_byHeader.contains(anchor))
+        --anchor;
+    const qint64 low = anchor >= 1 ? m_matched.value(anchor - 1) : 0;
+    if (m_matched.value(number - 1) - low == number - anchor || anchor + 1 >= number)
+        return false; // nothing removed between them, or nothing matched by size
+    for (qint64 i = anchor + 1; i < number; ++i)
+        m_mustAsk.insert(i);
+    m_alignAt = anchor + 1;
+    m_alignHandled = low;
+    return true;
+}
+
+// The header of message number, asked for while the messages are matched.
+void SessionStart::alignAnswered(qint64 number, quint64 digest)
+{
+    const bool whole = m_provesByMessage || m_wholeOnce;
+    const qint64 size = m_sizes.value(number - 1, -1);
+    const bool top = m_alignTop > 0;
+    if (top && m_belowOf == number + 1) {
+        // The one below the start's: a message handled before, below the one the start follows.
+        const qint64 below = handledOfDigest(number > 1 ? m_matched.value(number - 2) : 0, digest, size);
+        if (below > 0 && below < m_matched.value(number)) {
+            m_wholeOnce = false;
+            m_headersAsked.insert(number, digest);
+            m_byHeader.insert(number);
+            alignEnded(QString());
+            return;
+        }
+        if (!whole) {
+            m_wholeOnce = true;
+            --m_seekAsked;
+            if (askHeader(number, true))
+                return;
+        }
+        // Not handled: what stands above it is new, the message the start was to follow a copy.
+        m_belowOf = 0;
+        alignNotShown(number);
         return;
-    if (!m_provesByMessage && m_seekTopOther) {
-        asksWholeMessages(QStringLiteral("No header (TOP) of the messages listed is that of one handled before"));
-        m_seekAsked = 0;
-        if (seekAt(m_seekFrom))
+    }
+    // The one the start is to follow may be a later message handled than its size placed it at.
+    const qint64 k = handledOfDigest(top ? (number > 1 ? m_matched.value(number - 2) : 0) : m_alignHandled, digest, size);
+    if (k == 0 && !whole) {
+        // A TOP may differ from the message: the message itself is asked for, this once.
+        m_wholeOnce = true;
+        --m_seekAsked;
+        if (askHeader(number, top))
             return;
     }
-    namesGivenAnew(m_seekWhy + QStringLiteral(", and none of the ") + str(m_seekAsked)
-                   + QStringLiteral(" messages asked for their header is one handled before"));
+    if (k > 0 && m_wholeOnce && !m_provesByMessage) {
+        m_wholeOnce = false;
+        asksWholeMessages(QStringLiteral("The header of message ") + str(number) + QStringLiteral(" (TOP) is not the one read"));
+    }
+    m_wholeOnce = false;
+    if (k > 0) {
+        m_headersAsked.insert(number, digest);
+        m_byHeader.insert(number);
+        if (top && k == m_matched.value(number - 1)) {
+            alignFrom(m_alignAt); // proved: the one below it may be asked still
+            return;
+        }
+        m_alignTop = 0; // placed anew: those after it are matched from there
+        m_matched[number - 1] = k;
+        m_alignHandled = k;
+        alignFrom(recheckBelow(number) ? m_alignAt : number + 1);
+        return;
+    }
+    if (!m_copyMet && std::binary_search(m_handledByDigest.cbegin(), m_handledByDigest.cend(), digest,
+                                         [](const auto &a, const auto &b) {
+                                             if constexpr (std::is_same_v<std::decay_t<decltype(a)>, quint64>)
+                                                 return a < b.first;
+                                             else
+                                                 return a.first < b;
+                                         })) {
+        m_copyMet = true;
+        m_sink.startLog(QStringLiteral("Message ") + str(number)
+                        + QStringLiteral(" has the header of a message handled before but stands where that one cannot (a copy, put back"
+                                         " or made by another client): it shows nothing of what stands below it"));
+    }
+    alignNotShown(number);
+}
+
+// Message number is not shown handled: the start is below it, after the last message matched below
+// it whose header proves it.
+void SessionStart::alignNotShown(qint64 number)
+{
+    m_wholeOnce = false;
+    m_belowOf = 0;
+    m_alignTop = number - 1;
+    if (m_alignTop == 0) {
+        alignEnded(QString());
+        return;
+    }
+    alignFrom(m_alignAt);
+}
+
+// The matching is done: the start follows message m_alignTop (0: none of them is shown handled, and
+// the walk reads from message 1). ended says why it stopped short: "questions" where they ran out.
+void SessionStart::alignEnded(const QString &ended)
+{
+    m_proofs.clear();
+    m_proofAt = 0;
+    const qint64 last = m_alignTop;
+    m_alignTop = 0;
+    if (last < 1) {
+        m_matched.clear();
+        namesGivenAnew(m_seekWhy + (ended.isEmpty() ? QStringLiteral(", and no message listed is shown to be one handled before")
+                                                    : QStringLiteral(", and no message listed could be shown to be one handled before"
+                                                                     " within the questions asked")));
+        return;
+    }
+    const qint64 k = m_matched.value(last - 1);
+    bool inPlace = true;
+    m_digests.fill(0);
+    for (qint64 n = 1; n <= last; ++n) {
+        const qint64 handled = m_matched.value(n - 1);
+        inPlace = inPlace && handled == n;
+        m_digests[n - 1] = m_headersAsked.value(n, m_handledDigests.value(handled - 1));
+    }
+    m_matched.clear();
+    m_headersAsked.clear();
+    m_byHeader.clear();
+    m_sizesProven = true;
+    m_provenNames.clear();
+    if (inPlace && m_sizesOnly)
+        m_provenNames = m_handled.mid(0, qMin<qint64>(last, m_handled.size()));
+    const qint64 start = last + 1;
+    if (inPlace && last == m_handledCount) {
+        m_sink.startLog(withoutNames() + (m_sizesOnly ? QStringLiteral("; its sizes") : QStringLiteral("; the sizes"))
+                        + QStringLiteral(" (LIST) and the header of message ") + str(last) + QStringLiteral(" show the ")
+                        + str(m_handledCount) + QStringLiteral(" messages handled before in their places"));
+    } else {
+        m_sink.startLog(withoutNames() + QStringLiteral("; the header of message ") + str(last)
+                        + QStringLiteral(" shows the last message handled before that is still there, and the messages below it are"
+                                         " shown handled: ")
+                        + str(m_handledCount - last) + QStringLiteral(" of the ") + str(m_handledCount)
+                        + QStringLiteral(" messages handled before are gone"));
+    }
+    // Messages handled before that were not found may stand after it (moved, or not known by what was
+    // handed on); what stands past the last one handled is new.
+    const QString doubt = !ended.isEmpty() && start <= m_listed
+        ? QStringLiteral("Not every message handled before is shown by the headers asked for") + kReadAgain + str(start)
+            + QStringLiteral(" on")
+        : k < m_handledCount && start <= m_listed
+        ? QStringLiteral("Not every message handled before is found by its header (removed, or its header not known)") + kReadAgain
+            + str(start) + QStringLiteral(" on")
+        : m_handedInDoubt && start <= m_listed ? carriedDoubt(start)
+                                               : QString();
+    startAt(start, doubt);
 }
 
 // A message is asked about once, however many reasons there are to ask.
@@ -1023,6 +1308,19 @@ void SessionStart::askOnce(QSet<qint64> &asked, const Proof &proof)
 void SessionStart::selected(const QByteArray &uidValidity)
 {
     m_uidValidity = uidValidity;
+    if (m_uidValidity.isEmpty()) {
+        // No UID names a message for sure: nothing places the start, so the walk reads from message 1.
+        m_identityRefused = true;
+        m_identities.clear();
+        m_identityStart = false;
+        m_unnamedStart = false;
+        if (m_sink.startNow() > 1 || !m_pending.isEmpty())
+            readAgainFrom(1, QStringLiteral("The server gives no UIDVALIDITY, so no UID names its messages"));
+        else if (m_deleting)
+            m_sink.startLog(QStringLiteral("The server gives no UIDVALIDITY: a bounce whose deletion the server has not confirmed is read,"
+                                           " and listed, again"));
+        return;
+    }
     if (m_identityStart) {
         bool isNumber = false;
         m_handled.value(0).toULongLong(&isNumber);
@@ -1049,7 +1347,8 @@ void SessionStart::selected(const QByteArray &uidValidity)
 // anywhere now, so the walk reads from message 1 and none of the deletions left is done.
 void SessionStart::uidRefused(const QString &command)
 {
-    const bool named = m_identityStart || !m_pending.isEmpty() || (m_handledCount > 0 && m_sink.startNow() > 1);
+    // Past message 1, whatever was handed on: nothing else places the start.
+    const bool named = m_identityStart || !m_pending.isEmpty() || m_sink.startNow() > 1;
     m_identityRefused = true;
     m_identities.clear();
     m_checkBelow = 0;

@@ -22,8 +22,10 @@
 // n 0, and of the message itself (RETR) where TOP is refused or gives another header. Only a header
 // that matches proves; anything else reads from message 1. A server that no longer names its
 // messages (or leaves some out of its listing), or a session given their sizes alone, is compared by
-// the LIST sizes in their places and the same proofs; where another client removed messages, the last
-// message handled still there is looked for by its header, from the highest number it can bear down.
+// the LIST sizes: the messages listed are matched with those handled from message 1 up, by sizes where
+// no other message can stand in their place, else by headers, and the start follows the last one
+// matched, proved by its header (a copy of a handled message proves nothing below it). A server that
+// gives nothing to compare (no names, no sizes; no UIDVALIDITY, UIDs refused) is read from message 1.
 // A session that could not compare hands on the names it was given, so that the doubt lasts until a
 // listing can be compared; a listing where no names or sizes were handed on, the start past 1, reads
 // from message 1 once. Each doubt is said once, in the log, with where reading again begins.
@@ -93,7 +95,7 @@ public:
     // digest of the header given, or a refusal. The start and the deletions left are decided once no
     // header is due.
     qint64 toProve() const { return m_proofAt < m_proofs.size() ? m_proofs.at(m_proofAt).number : 0; }
-    bool provesByMessage() const { return m_provesByMessage; }
+    bool provesByMessage() const { return m_provesByMessage || m_wholeOnce; }
     void headerGiven(quint64 digest);
     void headerRefused();
     // What proves a message: a digest of its header as the server sends it for RETR and for TOP n 0,
@@ -161,9 +163,17 @@ private:
     Decision decide(const Comparison &c) const;
     void proveStart(const Comparison &c);
     void decideBySizes(const Comparison &c);
-    bool beginSeek(qint64 from, const QString &why);
-    bool seekAt(qint64 number);
-    void seekAnswered(qint64 number, quint64 digest);
+    bool beginSeek(const QString &why);
+    void alignFrom(qint64 number);
+    bool askHeader(qint64 number, bool top);
+    void alignAnswered(qint64 number, quint64 digest);
+    void alignNotShown(qint64 number);
+    bool recheckBelow(qint64 number);
+    void alignEnded(const QString &why);
+    void prepareMatching();
+    bool sizeAlone(qint64 number, qint64 handled) const;
+    qint64 handledOfSize(qint64 after, qint64 size, bool marked) const;
+    qint64 handledOfDigest(qint64 after, quint64 digest, qint64 size) const;
     void askOnce(QSet<qint64> &asked, const Proof &proof);
     QString withoutNames() const;
     void asksWholeMessages(const QString &why);
@@ -226,16 +236,28 @@ private:
     bool m_bySizes = false;
     bool m_sizesProven = false;
     QList<QByteArray> m_provenNames;
-    // POP3, by sizes: the last message handled looked for by its header, from message m_seekFrom down,
-    // at most kSeekAsks questions (twice where TOP gives other headers); why it is looked for.
-    static constexpr qint64 kSeekAsks = 64;
+    // POP3, by sizes: the messages listed are matched, from message 1 up, with those handled, in
+    // order: by their sizes alone where no other message handled or listed bears that size, else by
+    // their headers; the start follows the last one matched, whose own header proves it. A header
+    // that matches a message handled before out of that order is a copy, which places nothing. At
+    // most kSeekAsks questions are asked in all, however far the messages stand.
+    static constexpr qint64 kSeekAsks = 256;
     static constexpr qint64 kMarkGrowth = 256; // the most a server's marks of what it served add to a message
-    qint64 m_seekFrom = 0;
+    qint64 m_alignAt = 0;       // the listed message matched next
+    qint64 m_alignHandled = 0;  // the message handled that the last one matched is
+    qint64 m_alignTop = 0;      // > 0: the matching ended; the message whose header is to prove it
     qint64 m_seekAsked = 0;
-    bool m_seekTopOther = false;
-    bool m_seekMovedUp = false; // a message handled before was found above where it can stand
+    bool m_copyMet = false;
+    qint64 m_belowOf = 0;       // the start's message whose neighbour below is asked for its header
+    bool m_wholeOnce = false; // a TOP gave a header no message handled before has: the message itself is asked
     QString m_seekWhy;
-    QHash<quint64, qint64> m_handledByDigest; // the last message handled of each header
+    QList<qint64> m_matched;                  // the handled message each listed one is (index: number less 1)
+    QSet<qint64> m_byHeader;                  // listed messages matched by their header
+    QSet<qint64> m_mustAsk;                   // listed messages whose size could be another's: their header tells
+    QHash<qint64, quint64> m_headersAsked;    // the headers given by listed message
+    QList<std::pair<qint64, qint64>> m_handledBySize;   // (size, handled number), sorted
+    QList<std::pair<quint64, qint64>> m_handledByDigest; // (digest, handled number), sorted
+    QList<qint64> m_listedSorted;                        // the sizes listed, sorted
     // POP3: the headers of handled messages no longer listed under their names, to know one the walk
     // reads under another name.
     QSet<quint64> m_goneDigests;

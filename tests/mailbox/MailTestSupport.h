@@ -446,7 +446,7 @@ public:
     QList<bool> flagged;
     QList<qint64> uids;      // each message's UID, given as it is first seen
     bool uidCommands = true; // false: UID commands and the UID item are refused
-    QByteArray uidValidity = "1700000001";
+    QByteArray uidValidity = "1700000001"; // empty: SELECT gives none
     std::function<std::optional<Reply>(int connection, const QByteArray &tag, const QByteArray &line)> intercept;
     // Untagged replies sent ahead of the answer to a line (another client's doings, told then).
     std::function<QByteArray(int connection, const QByteArray &line)> tellFirst;
@@ -523,7 +523,8 @@ private:
             return Reply::send(tag + " OK Logged in\r\n");
         if (cmd == "SELECT")
             return Reply::send("* " + QByteArray::number(messages.size()) + " EXISTS\r\n* 0 RECENT\r\n"
-                               + "* OK [UIDVALIDITY " + uidValidity + "] UIDs valid\r\n* OK [UIDNEXT 99] Predicted next UID\r\n" + tag
+                               + (uidValidity.isEmpty() ? QByteArray() : "* OK [UIDVALIDITY " + uidValidity + "] UIDs valid\r\n")
+                               + "* OK [UIDNEXT 99] Predicted next UID\r\n" + tag
                                + " OK [READ-WRITE] Select completed (0.001 + 0.000 secs).\r\n");
         if (cmd == "FETCH" && w.value(3) == "(UID)") { // "n:*" or one message
             if (!uidCommands)

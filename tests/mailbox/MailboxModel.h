@@ -1,10 +1,11 @@
 #pragma once
 // Where a mailbox session starts, held to a model of the mailbox. A sequence of steps (messages that
 // arrive, of sizes that repeat; another client's deletions, flags and, during an IMAP session,
-// expunges, and copies of a message byte for byte; the server renaming its messages, naming them anew,
-// adding a header line, marking what it served, answering TOP with a line RETR lacks or listing sizes
-// other than the octets it sends; a proxy that adds a header line to what it serves and changes it now
-// and then; sessions whose listing is answered, refused or partial, cut at any command, with a command
+// expunges, copies of a message byte for byte, and a message moved away and put back; the server
+// renaming its messages, naming them anew, adding a header line, marking what it served, answering TOP
+// with a line RETR lacks or listing sizes other than the octets it sends, refusing LIST for good or
+// giving no UIDVALIDITY; a proxy that adds a header line to what it serves and changes it now and
+// then; sessions whose listing is answered, refused or partial, cut at any command, with a command
 // refused once or a stall until the time-out, listings out of order or past the count, and another
 // client's removals after a refused one) is played against a SimulatedMailbox,
 // with real sessions driven as the window drives them, each starting from what the last one handed
@@ -20,11 +21,11 @@
 //   where a POP3 session goes by number or compares by sizes;
 // - every bounce is read: those in the mailbox at the start of a session that ran uncut and refused no
 //   command, whether the server names its messages or not, and, after two closing sessions, every one
-//   left; save where an IMAP server gives no UIDs (by number: a documented limit), a byte-identical
-//   copy is taken for a message handled before, or the server moved a message among those handled, by
-//   sizes (documented limits);
+//   left, whatever the server names or refuses for good (where nothing places the start, each session
+//   reads from message 1 and says so);
 // - a session over a mailbox unchanged since a clean one reads nothing again, also where the server
-//   no longer names its messages but gives their sizes and headers (POP3);
+//   no longer names its messages but gives their sizes and headers (POP3), save where nothing places
+//   the start;
 // - POP3: one session at most reads anything again for each refusal, cut, or change of the server's
 //   (names, headers, a proxy's line, marks) or another client's but removals and new mail.
 // The suite plays fixed seeds (stepsForSeed); the fuzz target plays its input as the steps.
@@ -66,9 +67,9 @@ public:
     // long and of odd characters.
     enum Op : quint8 {
         Arrive, OtherDeletes, OtherExpunges, Rebuild, Rename, ShareName, Move, Session, Quirks, AddHeaderLine, OtherFlags, Server, Copy,
-        Proxy
+        Proxy, PutBack
     };
-    static constexpr int kOps = 14;
+    static constexpr int kOps = 15;
     enum Cut : quint8 { NoCut, Dropped, Cancel, CancelTwice };
     // The command a session's quirk refuses once (or, Stall, where the server falls silent).
     enum Refused : quint8 { NoRefusal, Fetch, Deletion, TopOrUidStore, ListOrUidFetch, UidlOrFetchUid, StatOrExpunge, Stall };
@@ -92,6 +93,10 @@ public:
         // session that was refused a command.
         QRandomGenerator later(seed ^ 0x1a7e5eedu);
         const auto laterChance = [&later](int percent) { return int(later.bounded(100)) < percent; };
+        // And the steps added after those: a message another client moves away and puts back (a copy)
+        // after new mail, LIST refused for good, an IMAP server without UIDVALIDITY.
+        QRandomGenerator copies(seed ^ 0x0c0b1e5du);
+        const auto copiesChance = [&copies](int percent) { return int(copies.bounded(100)) < percent; };
         bool refusing = false; // the next session is refused a command
         QByteArray out;
         quint8 settings = 0;
@@ -164,9 +169,17 @@ public:
             step(Server, 1 + more.bounded(7), 0);
         if (laterChance(8))
             step(Proxy, 1 + later.bounded(255), 0);
+        if (copiesChance(5))
+            step(Server, 8, 0);
         for (int round = 2 + int(below(4)); round > 0; --round) {
             if (moreChance(12))
                 step(Copy, 0, more.bounded(256));
+            if (copiesChance(12)) { // removals, new mail, then a handled message put back
+                const quint32 n = copies.bounded(8);
+                step(OtherDeletes, 3 | n << 2, copies.bounded(256));
+                step(Arrive, copies.bounded(4) | copies.bounded(32) << 3, copies.bounded(256));
+                step(PutBack, 0, copies.bounded(256));
+            }
             const int pick = int(below(100));
             if (pick < 20) { // cut with deletions left; others delete; names given anew; new mail
                 session(0, chance(75) ? CancelTwice : Dropped, 6);
@@ -258,6 +271,8 @@ public:
     // Server (POP3), from now on: a message served by RETR marked at the QUIT after it where a % 2; TOP
     //   with a header line RETR lacks where (a >> 1) % 2; sizes listed other than RETR's where (a >> 2) % 2.
     // Copy: another client copies the message at 1 + b % size to the end.
+    // PutBack: another client moves the message at 1 + b % size away and back: a copy at the end.
+    // Server with a & 8, from now on: POP3 refuses LIST; IMAP gives no UIDVALIDITY.
     // Proxy (POP3): from now on a proxy adds "X-Scanned-By: scanner a" to each header RETR and TOP give
     //   (none where a is 0), not to the sizes.
     // Two uncut sessions with the listing answered close every sequence.
@@ -309,9 +324,6 @@ private:
         // Counted for each copy.
         int mayReadAgain = 0;
         bool byOther = false;   // removed or flagged by another client
-        // Passed over by a comparison of sizes: it stood before a copy taken for the last message
-        // handled, or the server moved it there among those handled.
-        bool passedOver = false;
         int movedAt = 0;        // the last move that shifted it (m_moves then)
         int copies = 1;         // messages that ever held it
         int unread = 1;         // of them, those not yet read: a read is taken as one of theirs first
@@ -355,16 +367,14 @@ private:
             m_step = QStringLiteral("closing %1").arg(closing + 1);
             const qsizetype againBefore = m_readsAgain;
             runSession(Shape{});
-            if (closing == 1 && m_readsAgain > againBefore)
+            if (closing == 1 && m_readsAgain > againBefore && !m_nothingPlaces)
                 fault(QStringLiteral("the second of two uncut sessions over an unchanged mailbox read %1 messages again")
                           .arg(m_readsAgain - againBefore));
         }
-        // An IMAP server that never gives UIDs is gone by number: what another client removes before
-        // the start makes new mail be passed over (the README's limit).
-        if ((m_neverNames && m_box.imap()) || m_hung)
+        if (m_hung)
             return;
         for (const ModelMessage &m : m_box.messages())
-            if (m.bounce && m_known[m.id].reads == 0 && !m_known[m.id].passedOver)
+            if (m.bounce && m_known[m.id].reads == 0)
                 fault(QStringLiteral("bounce #%1 is still in the mailbox after the closing sessions and was never read").arg(m.id));
     }
 
@@ -484,6 +494,15 @@ private:
             note(QStringLiteral("the server adds a header line to message %1 (%2 octets now)").arg(at).arg(m_box.messages()[at - 1].text.size()));
             break;
         case Server:
+            if (a & 8) {
+                if (m_box.imap())
+                    m_box.noUidValidity = true;
+                else
+                    m_listRefused = true;
+                note(m_box.imap() ? QStringLiteral("the server from now on gives no UIDVALIDITY")
+                                  : QStringLiteral("the server from now on refuses LIST"));
+                break;
+            }
             if (m_box.imap())
                 break;
             m_box.marksServed = a & 1;
@@ -502,6 +521,17 @@ private:
                         : QStringLiteral("a proxy before the server adds \"%1\" to the header of each message it serves")
                               .arg(QString::fromLatin1(m_box.proxyLine)));
             break;
+        case PutBack: {
+            if (size < 1)
+                break;
+            const qint64 id = m_box.copy(at);
+            m_box.removeAt({at});
+            ++m_known[id].copies;
+            if (m_known[id].reads > 0) // else the one unread is the copy now
+                ++m_known[id].unread;
+            note(QStringLiteral("another client moves message %1 (%2) away and back to the end").arg(at).arg(label(id)));
+            break;
+        }
         case Copy: {
             if (size < 1)
                 break;
@@ -590,7 +620,9 @@ private:
         m_box.listing = shape.listing;
         m_box.partialFrom = shape.from;
         m_box.partialCount = shape.count;
-        m_box.sizes = quirks.sizes;
+        m_box.sizes = m_listRefused ? SimulatedMailbox::Listing::Refused : quirks.sizes;
+        // Nothing places the start: the session reads from message 1, and says so (a count, not a loss).
+        m_nothingPlaces = m_box.imap() ? m_neverNames || m_box.noUidValidity : m_listRefused;
         m_box.lastFirst = quirks.lastFirst;
         m_box.aboveCount = quirks.aboveCount;
         m_box.eagerExpunge = quirks.during == ExpungesTold;
@@ -618,38 +650,9 @@ private:
                  && m_namesChangedUnseen);
         if (shape.listing == SimulatedMailbox::Listing::Answered)
             m_namesChangedUnseen = false;
-        // Compared by sizes, a message handled before is known by its header wherever it stands now: a
-        // byte-identical copy of one that stands higher than any of them still there is taken for it,
-        // and what came before the copy is passed over (the README's limit); a message the server
-        // moved among those handled is not known from them.
         const bool bySizes = !m_box.imap() && given.handledCount > 0
             && (shape.listing != SimulatedMailbox::Listing::Answered || given.handled.size() < given.handledCount);
         m_bySizes = bySizes;
-        if (bySizes) {
-            QSet<qint64> handledKeys;
-            QSet<qint64> handledIds;
-            for (const auto &[key, id] : std::as_const(m_handledAt)) {
-                handledKeys.insert(key);
-                handledIds.insert(id);
-            }
-            const qsizetype reach = qMin<qsizetype>(given.handledCount, m_box.messages().size());
-            for (qsizetype q = reach - 1; q >= 0; --q) {
-                const ModelMessage &m = m_box.messages()[q];
-                if (handledKeys.contains(m.key))
-                    break;
-                if (handledIds.contains(m.id)) {
-                    for (qsizetype p = 0; p < q; ++p)
-                        if (!handledKeys.contains(m_box.messages()[p].key))
-                            m_known[m_box.messages()[p].id].passedOver = true;
-                    break;
-                }
-            }
-            for (qsizetype p = 0; p < reach; ++p) {
-                const ModelMessage &m = m_box.messages()[p];
-                if (!handledKeys.contains(m.key) && m_known[m.id].movedAt > 0)
-                    m_known[m.id].passedOver = true;
-            }
-        }
         m_changed = false;
         const qsizetype againBefore = m_readsAgain;
         QList<qint64> bouncesAtStart;
@@ -793,7 +796,7 @@ private:
                  .arg(shown.join(QLatin1Char(' ')), reads.isEmpty() ? QStringLiteral("nothing") : reads.join(QLatin1Char(' ')),
                       m_deletedNow.isEmpty() ? QStringLiteral("nothing") : m_deletedNow.join(QLatin1Char(' ')), handedOn(m_kept),
                       doubts.isEmpty() ? QString() : QStringLiteral("; log: ") + doubts.join(QStringLiteral(" | "))));
-        if (unchangedSince && !m_hung && m_readsAgain > againBefore)
+        if (unchangedSince && !m_hung && !m_nothingPlaces && m_readsAgain > againBefore)
             fault(QStringLiteral("session %1, over a mailbox unchanged since a clean session, read %2 messages again")
                       .arg(m_runs)
                       .arg(m_readsAgain - againBefore));
@@ -810,7 +813,7 @@ private:
             + !refusedNothing + (quirks.during != Nothing) + (quirks.lastFirst || quirks.aboveCount) + failed + m_hung
             + sharedNamesMoved;
         // (IMAP hands on no sizes: a server that refused UIDs is read again from the UID named last.)
-        if (m_box.imap())
+        if (m_box.imap() || m_nothingPlaces)
             m_againAllowed = 0;
         else if (m_readsAgain > againBefore && m_againAllowed == 0)
             fault(QStringLiteral("session %1 read %2 messages again, with no refusal, cut or change of the server's since the last "
@@ -821,10 +824,10 @@ private:
             --m_againAllowed;
         else if (plain)
             m_againAllowed = 0;
-        if (!clean || !refusedNothing || failed || m_hung || (m_box.imap() && byNumber))
+        if (!clean || !refusedNothing || failed || m_hung)
             return;
         for (const qint64 id : std::as_const(bouncesAtStart))
-            if (m_known[id].reads == 0 && !m_known[id].byOther && !m_known[id].passedOver)
+            if (m_known[id].reads == 0 && !m_known[id].byOther)
                 fault(QStringLiteral("bounce #%1 was in the mailbox at the start of session %2, which ran uncut, and "
                                      "was never read")
                           .arg(id)
@@ -929,6 +932,8 @@ private:
     SimulatedMailbox m_box;
     cServerSettings m_settings;
     bool m_neverNames = false;
+    bool m_listRefused = false; // POP3: LIST refused for good
+    bool m_nothingPlaces = false; // the session had nothing to place its start by: it reads from message 1
     MailboxPointerState m_kept; // what the window keeps between sessions
     QList<std::pair<qint64, qint64>> m_handledAt; // key and identity of each message m_kept counts handled (POP3)
     QHash<qint64, Known> m_known;

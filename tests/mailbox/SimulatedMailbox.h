@@ -70,6 +70,7 @@ public:
     // IMAP: another client's expunge is told before any reply but a message's fetch or flagging (a
     // server that takes a fetch of UIDs alone as a UID command); else only where RFC 3501 allows.
     bool eagerExpunge = false;
+    bool noUidValidity = false; // IMAP: SELECT gives no UIDVALIDITY
     bool oddNames = false; // POP3: names given from now on are long and of odd characters
     bool marksServed = false;  // POP3: a message served by RETR gains "Status: RO" at the QUIT after it
     bool topExtraLine = false; // POP3: TOP's header holds a line that RETR's lacks
@@ -523,7 +524,8 @@ private:
             done("* CAPABILITY IMAP4rev1\r\n", cmd);
         } else if (cmd == "SELECT" || cmd == "EXAMINE") {
             done("* FLAGS (\\Answered \\Flagged \\Deleted \\Seen \\Draft)\r\n* " + QByteArray::number(m_messages.size())
-                     + " EXISTS\r\n* 0 RECENT\r\n* OK [UIDVALIDITY " + uidValidity() + "] UIDs valid\r\n* OK [UIDNEXT "
+                     + " EXISTS\r\n* 0 RECENT\r\n"
+                     + (noUidValidity ? QByteArray() : "* OK [UIDVALIDITY " + uidValidity() + "] UIDs valid\r\n") + "* OK [UIDNEXT "
                      + QByteArray::number(m_uidNext) + "] Predicted next UID\r\n",
                  "[READ-WRITE] Select");
         } else if (cmd == "FETCH") {

@@ -131,6 +131,7 @@ private slots:
     void namesGivenAnew_data();
     void namesGivenAnew();
     void neverNamedListRefusedOnce();
+    void copyPutBackAfterABounce();
     void quotedImapArguments();
 };
 
@@ -545,6 +546,79 @@ void TestDovecot::neverNamedListRefusedOnce()
     QCOMPARE(third.handler.logs.filter("again").size(), 0);
     QCOMPARE(fixture.stored(user), (QList<QByteArray>{kept(4), kept(6), kept(8)}));
     for (const QString &st : second.handler.statuses() + third.handler.statuses())
+        QVERIFY2(!st.startsWith("-1:"), qPrintable(st));
+}
+
+// Another client's IMAP commands, one after another, each answered OK; false at the first that is not.
+bool imapAsAnotherClient(const QString &user, const QList<QByteArray> &commands)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), plainPort("IMAP"));
+    if (!socket.waitForConnected(30000))
+        return false;
+    QByteArray got;
+    const auto await = [&](const QByteArray &prefix) {
+        for (int waits = 0; waits < 300; ++waits) {
+            qsizetype at = 0;
+            for (qsizetype eol; (eol = got.indexOf("\r\n", at)) >= 0; at = eol + 2)
+                if (got.mid(at, eol - at).startsWith(prefix))
+                    return got.mid(at, eol - at).mid(prefix.size()).startsWith("OK");
+            if (!socket.waitForReadyRead(100) && socket.state() != QAbstractSocket::ConnectedState)
+                return false;
+            got += socket.readAll();
+        }
+        return false;
+    };
+    if (!await("* "))
+        return false;
+    QList<QByteArray> all{"LOGIN " + user.toLatin1() + " pw-" + user.toLatin1()};
+    all += commands;
+    all << "LOGOUT";
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const QByteArray tag = "c" + QByteArray::number(i);
+        got.clear();
+        socket.write(tag + ' ' + all[i] + "\r\n");
+        if (!await(tag + ' '))
+            return false;
+    }
+    return true;
+}
+
+// The user moves messages 1 to 40 of 43 to another folder in an IMAP client, a bounce arrives, and
+// message 20 is moved back: dovecot gives it a new UID at the end, its bytes unchanged. The next POP3
+// session, refused UIDL, finds it has the header of a message handled before, which places nothing:
+// the bounce is read.
+void TestDovecot::copyPutBackAfterABounce()
+{
+    const QString user = QStringLiteral("user22");
+    QList<QByteArray> first;
+    for (int n = 1; n <= 43; ++n)
+        first << kept(n);
+    fixture.seed(user, first);
+    RefusingRelay relay(plainPort("POP3"), [](int connection, const QByteArray &line) { return connection == 1 && line == "UIDL"; });
+    cServerSettings s = settingsFor("POP3", user);
+    const auto isBounce = [](const QByteArray &m) { return m.contains("Subject: Undelivered"); };
+    SessionDriver one(s, QStringLiteral("127.0.0.1"), relay.port());
+    one.handler.isBounce = isBounce;
+    one.start();
+    QTRY_VERIFY_WITH_TIMEOUT(one.done(), 60000);
+    QCOMPARE(one.handler.messages.size(), 43);
+
+    QVERIFY(imapAsAnotherClient(user, {"CREATE Archive", "SELECT INBOX", "MOVE 1:40 Archive"}));
+    fixture.add(user, {bounce(44)});
+    // INBOX is looked at first, so that the bounce has its UID before message 20 comes back.
+    QVERIFY(imapAsAnotherClient(user, {"SELECT INBOX", "SELECT Archive", "MOVE 20 INBOX"}));
+
+    SessionDriver two(s, QStringLiteral("127.0.0.1"), relay.port());
+    two.handler.isBounce = isBounce;
+    two.start(one.handler.lastState);
+    QTRY_VERIFY_WITH_TIMEOUT(two.done(), 60000);
+    QCOMPARE(two.handler.commandLogs().filter("UIDL").size(), 1);
+    QStringList subjects;
+    for (const QByteArray &m : std::as_const(two.handler.messages))
+        subjects << QString::fromLatin1(m.mid(m.indexOf("Subject: ") + 9, m.indexOf("\r\n", m.indexOf("Subject: ")) - m.indexOf("Subject: ") - 9));
+    QVERIFY2(subjects.contains("Undelivered Mail 44"), qPrintable(subjects.join(", ") + "\n" + two.handler.logs.join('\n')));
+    for (const QString &st : two.handler.statuses())
         QVERIFY2(!st.startsWith("-1:"), qPrintable(st));
 }
 

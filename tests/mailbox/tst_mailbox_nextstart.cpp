@@ -77,6 +77,9 @@ private slots:
     void refusedUidCommandReadsFromOne();
     void expungeWhileTheStartIsChecked_data();
     void expungeWhileTheStartIsChecked();
+    void onlyWhatIsShownHandledPlacesTheStart_data();
+    void onlyWhatIsShownHandledPlacesTheStart();
+    void matchingAsksABoundedNumberOfHeaders();
 };
 
 void TestNextStart::nextSessionReadsWhatCameAfter_data()
@@ -641,6 +644,134 @@ void TestNextStart::expungeWhileTheStartIsChecked()
     QCOMPARE(d.handler.logs.filter("may be read again").size(), 0);
     QCOMPARE(d.handler.logs.filter(QStringLiteral("Another client removed message %1 while the UID of message 4").arg(gone)).size(), 1);
     QCOMPARE(d.handler.commandLogs().filter(" FETCH 3 (UID)").size(), 1);
+}
+
+void TestNextStart::onlyWhatIsShownHandledPlacesTheStart_data()
+{
+    QTest::addColumn<QString>("server");   // "no UIDL", "no UIDL nor LIST", "IMAP without UIDVALIDITY", "IMAP without UIDs"
+    QTest::addColumn<QStringList>("first"); // "B1:30": a message whose first line is B1, of that many x after it
+    QTest::addColumn<QList<int>>("removed"); // what another client removes after the first session, first to last
+    QTest::addColumn<QStringList>("arriving"); // then: new mail, or "=K5" a byte-identical copy of K5 put back
+    QTest::addColumn<QStringList>("nextBodies");
+    QTest::addColumn<bool>("copySaid");
+    const QStringList six{"K1:11", "K2:12", "K3:13", "K4:14", "K5:15", "K6:16"};
+    // K5 moved back from another folder stands after X: its header is that of a message handled
+    // before, but what stands below it is not: X is read, and K5 again with it.
+    QTest::newRow("no UIDL, a copy of a handled message put back after a bounce") << "no UIDL" << six << QList<int>{4, 3, 2, 1}
+                                                                                << QStringList{"X:40", "=K5"} << QStringList{"X", "K5"}
+                                                                                << true;
+    QTest::newRow("no UIDL, a copy put back, the bounce of its size")
+        << "no UIDL" << six << QList<int>{4, 3, 2, 1} << QStringList{"X:14", "=K5"} << QStringList{"X", "K5"} << true;
+    // Without TOP the message itself proves: the one fetched whole that is not K6 is the first read,
+    // and is not fetched again.
+    QTest::newRow("no UIDL nor TOP, the last one handled removed, one new of its size")
+        << "no UIDL nor TOP" << six << QList<int>{6, 4, 3, 2, 1} << QStringList{"X:17"} << QStringList{"X"} << false;
+    // Nothing to compare: every session reads from message 1, and says so.
+    QTest::newRow("no UIDL nor LIST, two removed, two new") << "no UIDL nor LIST" << six << QList<int>{2, 1}
+                                                           << QStringList{"X:40", "Y:41"}
+                                                           << QStringList{"K3", "K4", "K5", "K6", "X", "Y"} << false;
+    QTest::newRow("IMAP without UIDVALIDITY, two expunged, two new") << "IMAP without UIDVALIDITY" << six << QList<int>{2, 1}
+                                                                    << QStringList{"X:40", "Y:41"}
+                                                                    << QStringList{"K3", "K4", "K5", "K6", "X", "Y"} << false;
+    QTest::newRow("IMAP without UIDs, two expunged, two new") << "IMAP without UIDs" << six << QList<int>{2, 1}
+                                                             << QStringList{"X:40", "Y:41"}
+                                                             << QStringList{"K3", "K4", "K5", "K6", "X", "Y"} << false;
+}
+
+// A start stands only after messages shown handled: a copy of a handled message proves nothing of
+// what stands below it, and a server that gives nothing to compare is read from message 1, said once.
+// Deletion off: every message stays.
+void TestNextStart::onlyWhatIsShownHandledPlacesTheStart()
+{
+    QFETCH(QString, server);
+    QFETCH(QStringList, first);
+    QFETCH(QList<int>, removed);
+    QFETCH(QStringList, arriving);
+    QFETCH(QStringList, nextBodies);
+    QFETCH(bool, copySaid);
+    const bool imap = server.startsWith("IMAP");
+    Mailbox box(imap);
+    box.messages() = sizedAll(first);
+    if (imap && server.contains("UIDVALIDITY"))
+        box.imap->uidValidity.clear();
+    else if (imap)
+        box.imap->uidCommands = false;
+    else
+        box.pop->uidl = false;
+    if (server == "no UIDL nor LIST")
+        box.pop->listAll = false;
+    if (server == "no UIDL nor TOP")
+        box.pop->top = false;
+    cServerSettings s = scriptedAccount(imap ? QStringLiteral("IMAP") : QStringLiteral("POP3"));
+    s.IMAP_Mailbox = QStringLiteral("INBOX");
+    s.MessagesPerSession = 100;
+    s.DeleteBounces = false;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), box.server.port());
+    d.start();
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    QCOMPARE(bodiesOf(d.handler.messages).size(), first.size());
+    const QList<QByteArray> handled = box.messages();
+    for (const int n : std::as_const(removed))
+        box.takeAway(n);
+    for (const QString &m : std::as_const(arriving)) {
+        if (m.startsWith('='))
+            box.messages() << handled.at(m.mid(2).toInt() - 1);
+        else
+            box.messages() << sizedAll({m});
+    }
+    for (int session = 0; session < 2; ++session) {
+        d.handler.messages.clear();
+        d.handler.logs.clear();
+        d.handler.finishes = 0;
+        d.start(d.handler.lastState);
+        QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+        const QStringList read = bodiesOf(d.handler.messages);
+        const bool fromOne = server == "no UIDL nor LIST" || imap;
+        // The session after: nothing new, so nothing read but where nothing places the start.
+        QCOMPARE(read, session == 0 || fromOne ? nextBodies : QStringList());
+        const qsizetype doubts = d.handler.logs.filter("may be read again").size();
+        QVERIFY2(doubts <= 1 && (!fromOne || doubts == 1), qPrintable(d.handler.logs.join('\n')));
+        QCOMPARE(d.handler.logs.filter("a copy, put back or made by another client").size(), session == 0 && copySaid ? 1 : 0);
+        // A message fetched whole is not fetched again.
+        const QList<QByteArray> &wire = box.server.wire.value(session + 1);
+        for (const QByteArray &line : wire)
+            QVERIFY2(!line.startsWith("RETR ") || wire.count(line) == 1, line.constData());
+    }
+}
+
+// Bounces of one template have one size, so only their headers tell them apart: a mailbox of 300 such
+// messages, the first removed by another client and one new: the session asks for at most 256 headers,
+// however many messages would need one, reads from the first it could not show handled, says so, and
+// reads the new one.
+void TestNextStart::matchingAsksABoundedNumberOfHeaders()
+{
+    ScriptServer server;
+    FakePop3 pop(server);
+    pop.uidl = false;
+    for (int n = 1; n <= 300; ++n)
+        pop.messages << sized(QByteArray("K" + QByteArray::number(1000 + n)).constData(), 20);
+    cServerSettings s = scriptedAccount(QStringLiteral("POP3"));
+    s.MessagesPerSession = 100;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
+    d.start();
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    QCOMPARE(d.handler.messages.size(), 300);
+    pop.takeAway(1);
+    pop.messages << sized("N1001", 20);
+    d.handler.messages.clear();
+    d.handler.logs.clear();
+    d.handler.finishes = 0;
+    d.start(d.handler.lastState);
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 60000);
+    qsizetype questions = 0;
+    for (const QByteArray &line : server.wire.value(1))
+        questions += line.startsWith("TOP ") || line.startsWith("RETR ");
+    const QStringList read = bodiesOf(d.handler.messages);
+    QVERIFY2(read.contains("N1001"), qPrintable(read.join(' ')));
+    // The questions, then the messages read: at most 256 of the one and the rest of the other.
+    QVERIFY2(questions - read.size() <= 256, qPrintable(QString::number(questions - read.size())));
+    QVERIFY(read.size() < 300);
+    QCOMPARE(d.handler.logs.filter("may be read again").size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestNextStart)

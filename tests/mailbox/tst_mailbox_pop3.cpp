@@ -416,12 +416,14 @@ void TestPop3::startFromStoredPointer_data()
         << QStringList({"[Stage 03] Pointer reseted to 12 (12>8)",
                         "[Stage 03] ~ Pointer reseted to 1 (because Pointer = number of messages avail. on server)",
                         "[Stage 03] Pointer=1 (POP3_Pointer_Restore)"});
-    QTest::newRow("one past the last is no new mail") << MailboxPointerState{8, 0, 0, 0} << 7 << ""
-        << QStringList({"[Stage 03] Pointer=8 (POP3_Pointer_Restore)"});
-    QTest::newRow("the last message is read") << MailboxPointerState{7, 0, 0, 0} << 7 << "RETR 7"
-        << QStringList({"[Stage 03] Pointer=7 (POP3_Pointer_Restore)"});
-    QTest::newRow("less the deleted") << MailboxPointerState{10, 2, 5, 3} << 20 << "RETR 7"
-        << QStringList({"[Stage 03] Pointer=7 (POP3_Pointer_Restore)"});
+    // A server that neither names nor sizes its messages gives nothing to place a start past 1: the
+    // walk reads from message 1, whatever the start was.
+    QTest::newRow("one past the last, nothing to place it") << MailboxPointerState{8, 0, 0, 0} << 7 << "RETR 1"
+        << QStringList({"[Stage 03] Pointer=8 (POP3_Pointer_Restore)", "[Stage 11] Pointer=1 (read again)"});
+    QTest::newRow("at the last, nothing to place it") << MailboxPointerState{7, 0, 0, 0} << 7 << "RETR 1"
+        << QStringList({"[Stage 03] Pointer=7 (POP3_Pointer_Restore)", "[Stage 11] Pointer=1 (read again)"});
+    QTest::newRow("less the deleted, nothing to place it") << MailboxPointerState{10, 2, 5, 3} << 20 << "RETR 1"
+        << QStringList({"[Stage 03] Pointer=7 (POP3_Pointer_Restore)", "[Stage 11] Pointer=1 (read again)"});
 }
 
 void TestPop3::startFromStoredPointer()
@@ -534,8 +536,10 @@ void TestPop3::endBeforeStatHandsOnGivenState()
     QCOMPARE(d.handler.reconnects.size(), 1);
     QCOMPARE(stateText(d.handler.reconnects[0]), QString("5,1,2,3"));
     QCOMPARE(d.handler.reconnects[0].fruitlessReconnects, 1);
-    QCOMPARE(server.wire.value(1), lines("USER bob|PASS secret|STAT|UIDL|LIST|RETR 2|RETR 3|RETR 4|QUIT"));
-    QCOMPARE(d.handler.lastPointer, (MailboxPointerState{5, 3, 3, 0}));
+    // Started at 2 (5 less the 3 deleted), with nothing to place it there: read from message 1.
+    QVERIFY(pointerLog().filter("Pointer=2 (POP3_Pointer_Restore)").size() == 1);
+    QCOMPARE(server.wire.value(1), lines("USER bob|PASS secret|STAT|UIDL|LIST|RETR 1|RETR 2|RETR 3|RETR 4|QUIT"));
+    QCOMPARE(stateText(d.handler.lastPointer), QString("5,4,4,0"));
 }
 
 void TestPop3::resetDuringFetch_data()

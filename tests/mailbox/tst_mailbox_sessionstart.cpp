@@ -262,18 +262,20 @@ void TestSessionStart::provedByHeader_data()
     QTest::newRow("sizes alone, TOP and RETR refused") << true << true << abcd << QStringList{"refused", "refused"}
                                                        << QStringList{"TOP 3", "RETR 3"} << 1 << QList<qint64>()
                                                        << "and the server does not give message 3 (RETR)";
-    // Another client removed messages handled before: the last one still there is looked for by its
-    // header, from the highest number it can bear down, and the start follows it.
+    // Another client removed messages handled before: the messages listed are matched with those
+    // handled from message 1 up, by sizes no other message bears, and the start follows the last one
+    // matched, proved by its header. A size only a little larger than one handled (a server's marks)
+    // is asked for its header, and a TOP that answers otherwise for the message itself.
     QTest::newRow("sizes alone, the last one handled removed")
         << true << false << QStringList{"a:10", "b:20"} << QStringList{"same"} << QStringList{"TOP 2"} << 3 << QList<qint64>()
-        << "the header of message 2 shows the last message handled before that is still there: 1 of the 3";
+        << "the header of message 2 shows the last message handled before that is still there, and the messages below it are shown"
+           " handled: 1 of the 3";
     QTest::newRow("sizes alone, two removed before the last one, one new")
-        << true << false << QStringList{"c:30", "d:40"} << QStringList{"d", "c"} << QStringList{"TOP 2", "TOP 1"} << 2 << QList<qint64>()
+        << true << false << QStringList{"c:30", "d:40"} << QStringList{"c"} << QStringList{"TOP 1"} << 2 << QList<qint64>()
         << "the header of message 1 shows the last message handled before";
     QTest::newRow("sizes alone, none of them left")
-        << true << false << QStringList{"d:40", "e:50"} << QStringList{"d", "e", "d", "e"}
-        << QStringList{"TOP 2", "TOP 1", "RETR 2", "RETR 1"} << 1 << QList<qint64>()
-        << "do not begin with those of the messages handled before, and none of the 2";
+        << true << false << QStringList{"d:40", "e:50"} << QStringList{"d", "d"} << QStringList{"TOP 1", "RETR 1"} << 1 << QList<qint64>()
+        << "do not begin with those of the messages handled before, and no message listed is shown to be one handled before";
     QTest::newRow("sizes alone, a deletion left: nothing is looked for")
         << true << true << QStringList{"b:20", "c:30", "d:40"} << QStringList{"other", "other"} << QStringList{"TOP 3", "RETR 3"} << 1
         << QList<qint64>() << "the header of message 3 is not that of the message handled before";
@@ -282,12 +284,12 @@ void TestSessionStart::provedByHeader_data()
     QTest::newRow("named now, sizes alone handed on") << false << false << abcd << QStringList{"same"} << QStringList{"TOP 3"} << 4
                                                       << QList<qint64>() << "the sizes (LIST) and the header of message 3 show the 3";
     QTest::newRow("named now, sizes alone handed on, another header")
-        << false << false << abcd << QStringList{"other", "other", "other", "other"}
-        << QStringList{"TOP 3", "RETR 3", "RETR 2", "RETR 1"} << 1 << QList<qint64>()
-        << "No names of the messages handled before were handed on, and the header of message 3";
+        << false << false << abcd << QStringList{"other", "other", "other", "other", "other", "other"}
+        << QStringList{"TOP 3", "RETR 3", "TOP 2", "RETR 2", "TOP 1", "RETR 1"} << 1 << QList<qint64>()
+        << "No names of the messages handled before were handed on, and no message listed is shown to be one handled before";
     QTest::newRow("named now, sizes alone handed on, the last one handled removed")
         << false << false << QStringList{"a:10", "b:20", "d:40", "e:50"} << QStringList{"d", "d", "b"}
-        << QStringList{"TOP 3", "RETR 3", "RETR 2"} << 3 << QList<qint64>()
+        << QStringList{"TOP 3", "RETR 3", "TOP 2"} << 3 << QList<qint64>()
         << "Not every message handled before is found by its header (removed, or its header not known): messages may be read"
            " again from message 3 on";
 }
@@ -406,7 +408,8 @@ void TestSessionStart::imapRefusalReadsFromOne_data()
     QTest::addColumn<int>("expectedStart");
     QTest::newRow("a UID handed on") << true << false << 1;
     QTest::newRow("deletions left") << false << true << 1;
-    QTest::newRow("neither: the number is all there is") << false << false << 7;
+    // Nothing else places a start past message 1.
+    QTest::newRow("neither: nothing places the start") << false << false << 1;
 }
 
 void TestSessionStart::imapRefusalReadsFromOne()
