@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <cstdio>
 #include <functional>
 
@@ -98,10 +99,21 @@ void million(int n)
     for (int r = 0; r < list.rowCount(); ++r)
         if (list.row(r).kind == QLatin1String("Hard"))
             doomed << r;
+    QList<BounceListModel::WrittenRow> written;
+    for (int r : std::as_const(doomed))
+        written.append({r, list.row(r).count});
+    // As an export removes them: off this thread, then put in place at once.
     const double cpu = threadCpuSeconds();
-    const double removed = secondsOf([&] { list.removeRowsAt(doomed); });
-    std::printf("  %lld Hard rows removed %.3f s (%.3f s of this thread's processor time), %d left\n",
-                qint64(doomed.size()), removed, threadCpuSeconds() - cpu, list.rowCount());
+    QElapsedTimer clock;
+    clock.start();
+    list.removeWrittenRowsAside(written);
+    const double started = clock.nsecsElapsed() / 1e9;
+    QEventLoop wait;
+    QObject::connect(&list, &BounceListModel::removingChanged, &wait, &QEventLoop::quit);
+    if (list.isRemoving())
+        wait.exec();
+    std::printf("  %lld Hard rows removed %.3f s, begun in %.3f s, %.3f s of this thread's processor time, %d left\n",
+                qint64(doomed.size()), clock.nsecsElapsed() / 1e9, started, threadCpuSeconds() - cpu, list.rowCount());
 }
 
 } // namespace
