@@ -95,6 +95,14 @@ void million(int n)
         });
         std::printf("  marks of the %s rows set %.3f s\n", hard ? "Hard" : "Soft", marked);
     }
+    {
+        // A deletion of 60 scattered rows, as the window's Delete takes them.
+        QList<int> scattered;
+        for (int i = 0; i < 60; ++i)
+            scattered << int((qint64(i) * 16661 + 7) % list.rowCount());
+        const double removed = secondsOf([&] { list.removeRowsAt(scattered); });
+        std::printf("  60 scattered rows removed %.3f s, %d left\n", removed, list.rowCount());
+    }
     QList<int> doomed;
     for (int r = 0; r < list.rowCount(); ++r)
         if (list.row(r).kind == QLatin1String("Hard"))
