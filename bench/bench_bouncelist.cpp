@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <cstdio>
 #include <functional>
 
@@ -94,14 +95,33 @@ void million(int n)
         });
         std::printf("  marks of the %s rows set %.3f s\n", hard ? "Hard" : "Soft", marked);
     }
+    {
+        // A deletion of 60 scattered rows, as the window's Delete takes them.
+        QList<int> scattered;
+        for (int i = 0; i < 60; ++i)
+            scattered << int((qint64(i) * 16661 + 7) % list.rowCount());
+        const double removed = secondsOf([&] { list.removeRowsAt(scattered); });
+        std::printf("  60 scattered rows removed %.3f s, %d left\n", removed, list.rowCount());
+    }
     QList<int> doomed;
     for (int r = 0; r < list.rowCount(); ++r)
         if (list.row(r).kind == QLatin1String("Hard"))
             doomed << r;
+    QList<BounceListModel::WrittenRow> written;
+    for (int r : std::as_const(doomed))
+        written.append({r, list.row(r).count});
+    // As an export removes them: off this thread, then put in place at once.
     const double cpu = threadCpuSeconds();
-    const double removed = secondsOf([&] { list.removeRowsAt(doomed); });
-    std::printf("  %lld Hard rows removed %.3f s (%.3f s of this thread's processor time), %d left\n",
-                qint64(doomed.size()), removed, threadCpuSeconds() - cpu, list.rowCount());
+    QElapsedTimer clock;
+    clock.start();
+    list.removeWrittenRowsAside(written);
+    const double started = clock.nsecsElapsed() / 1e9;
+    QEventLoop wait;
+    QObject::connect(&list, &BounceListModel::removingChanged, &wait, &QEventLoop::quit);
+    if (list.isRemoving())
+        wait.exec();
+    std::printf("  %lld Hard rows removed %.3f s, begun in %.3f s, %.3f s of this thread's processor time, %d left\n",
+                qint64(doomed.size()), clock.nsecsElapsed() / 1e9, started, threadCpuSeconds() - cpu, list.rowCount());
 }
 
 } // namespace

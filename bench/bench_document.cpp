@@ -160,6 +160,8 @@ bool wholeListFigures(Dlg_Main *w, const QString &folder)
 
     // Select > Hard Bounces, then Export with "Remove entries from list": every other row goes.
     {
+        // The Select menu adds to the marks: the Soft Bounces marked above are cleared first.
+        choose(QStringLiteral("None"));
         choose(QStringLiteral("Hard Bounces"));
         const int before = list->rowCount();
         const int doomed = marked();
@@ -180,7 +182,7 @@ bool wholeListFigures(Dlg_Main *w, const QString &folder)
                 });
                 w->List_Save();
             },
-            [&] { return !w->exportJob(); });
+            [&] { return !w->exportJob() && !list->isRemoving(); });
         print(QStringLiteral("export of %1 marked rows of %2, removed").arg(doomed).arg(before), f,
               QStringLiteral(", %1 rows left, %2 bytes written").arg(list->rowCount()).arg(QFileInfo(path).size()));
         ok = list->rowCount() == before - doomed && ok;

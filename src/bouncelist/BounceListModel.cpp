@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <numeric>
+#include <thread>
 
 #include <QLocale>
 #include <QScopedValueRollback>
@@ -99,11 +101,15 @@ bool BounceListModel::setData(const QModelIndex &index, const QVariant &value, i
 {
     if (!index.isValid() || index.row() >= m_rows.size() || index.column() != KindColumn || role != Qt::CheckStateRole)
         return false;
+    QList<int> shown{index.row()};
+    finishRemoval(shown);
+    if (shown.isEmpty())
+        return false; // the row went
     const bool marked = value.toInt() == Qt::Checked;
-    Row &r = m_rows[index.row()];
+    Row &r = m_rows[shown.first()];
     if (r.marked != marked) {
         r.marked = marked;
-        emit dataChanged(index, index, {Qt::CheckStateRole});
+        emit dataChanged(this->index(shown.first(), 0), this->index(shown.first(), 0), {Qt::CheckStateRole});
     }
     return true;
 }
@@ -122,6 +128,7 @@ int BounceListModel::rowOf(const QString &address) const
 
 void BounceListModel::reserveRows(qsizetype more)
 {
+    finishRemoval();
     const qsizetype wanted = m_rows.size() + std::clamp<qsizetype>(more, 0, kReservedAtMost);
     // Asked for less than it has, the index would still be rebuilt.
     if (m_index.capacity() < wanted)
@@ -144,6 +151,7 @@ void BounceListModel::addToCounters(bool soft, qint64 count, int sign)
 void BounceListModel::Bounce_AddToList(const QString &address, const QString &status, const QDateTime &date,
                                        qint64 count, bool marked, DailyLog log)
 {
+    finishRemoval();
     ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_AddToList (method)"), [&] {
         const QScopedValueRollback listingNow(m_listing, true);
         m_softWord = Multilingua::kBounce_Soft();
@@ -171,6 +179,7 @@ void BounceListModel::Bounce_AddToList(const QString &address, const QString &st
 
 void BounceListModel::Bounce_AddToList(const QList<Listing> &listings, DailyLog log)
 {
+    finishRemoval();
     ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_AddToList (method)"), [&] {
         const QScopedValueRollback listingNow(m_listing, true);
         m_softWord = Multilingua::kBounce_Soft();
@@ -288,6 +297,7 @@ void BounceListModel::setBounceLimit(bool enabled, qint64 limit)
 
 int BounceListModel::Interface_SetThreshold(qint64 limit, int firstRow, int maxRows)
 {
+    finishRemoval();
     m_limit = limit;
     int r = std::max(firstRow, 0);
     const int end = maxRows < 0 ? int(m_rows.size()) : int(std::min<qsizetype>(m_rows.size(), qsizetype(r) + maxRows));
@@ -310,6 +320,7 @@ int BounceListModel::Interface_SetThreshold(qint64 limit, int firstRow, int maxR
 
 qsizetype BounceListModel::setMarks(const std::function<bool(const Row &)> &mark)
 {
+    finishRemoval();
     qsizetype changed = 0;
     int first = -1;
     int last = -1;
@@ -332,6 +343,7 @@ qsizetype BounceListModel::setMarks(const std::function<bool(const Row &)> &mark
 
 void BounceListModel::Bounce_Remove(const QStringList &addresses)
 {
+    finishRemoval();
     ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_Remove (method)"), [&] {
         QList<int> doomed;
         doomed.reserve(addresses.size());
@@ -348,22 +360,25 @@ bool BounceListModel::removeRows(int row, int count, const QModelIndex &parent)
 {
     if (parent.isValid() || row < 0 || count <= 0 || qsizetype(row) + count > m_rows.size())
         return false;
+    if (m_removing) {
+        QList<int> rows(count);
+        std::iota(rows.begin(), rows.end(), row);
+        removeRowsAt(rows);
+        return true;
+    }
     removeRuns({{row, count}});
     Interface_UpdateBounceCount();
     return true;
 }
 
-void BounceListModel::removeRowsAt(QList<int> rows)
+QList<BlockList<BounceListModel::Row>::Run> BounceListModel::runsOf(QList<int> rows) const
 {
     const int n = int(m_rows.size());
     rows.erase(std::remove_if(rows.begin(), rows.end(), [n](int r) { return r < 0 || r >= n; }), rows.end());
-    if (rows.isEmpty())
-        return;
     // An export's rows come in list order.
     if (!std::is_sorted(rows.cbegin(), rows.cend()))
         std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-
     QList<BlockList<Row>::Run> runs;
     runs.reserve(rows.size());
     for (int r : std::as_const(rows)) {
@@ -372,6 +387,15 @@ void BounceListModel::removeRowsAt(QList<int> rows)
         else
             runs.append({r, 1});
     }
+    return runs;
+}
+
+void BounceListModel::removeRowsAt(QList<int> rows)
+{
+    finishRemoval(rows);
+    const QList<BlockList<Row>::Run> runs = runsOf(std::move(rows));
+    if (runs.isEmpty())
+        return;
     removeRuns(runs);
     Interface_UpdateBounceCount();
 }
@@ -429,7 +453,7 @@ void BounceListModel::removeRuns(const QList<BlockList<Row>::Run> &runs)
     followRows();
 }
 
-void BounceListModel::removeWrittenRows(const QList<WrittenRow> &written)
+QList<int> BounceListModel::takeWritten(const QList<WrittenRow> &written)
 {
     QList<int> doomed;
     doomed.reserve(written.size());
@@ -454,10 +478,168 @@ void BounceListModel::removeWrittenRows(const QList<WrittenRow> &written)
     }
     if (highest >= 0)
         emit dataChanged(index(lowest, 0), index(highest, CountColumn));
+    return doomed;
+}
+
+void BounceListModel::removeWrittenRows(const QList<WrittenRow> &written)
+{
+    if (m_removing) {
+        QList<WrittenRow> now;
+        now.reserve(written.size());
+        for (const WrittenRow &w : written)
+            if (const int r = afterRemoval(w.row); r >= 0)
+                now.append({r, w.count});
+        finishRemoval();
+        removeWrittenRows(now);
+        return;
+    }
+    const QList<int> doomed = takeWritten(written);
     if (doomed.isEmpty())
         Interface_UpdateBounceCount();
     else
-        removeRowsAt(std::move(doomed));
+        removeRowsAt(doomed);
+}
+
+namespace {
+
+// The rows a removal keeps and their index, made off the window's thread, with what the rows that go
+// held on the counters.
+template <typename Row, typename Key>
+struct KeptRows {
+    BlockList<Row> rows;
+    QHash<Key, int> index;
+    qint64 soft = 0;
+    qint64 hard = 0;
+    qint64 zeroCountRows = 0;
+};
+
+} // namespace
+
+void BounceListModel::removeWrittenRowsAside(const QList<WrittenRow> &written)
+{
+    if (m_removing || m_rows.size() <= m_removedAtOnce) {
+        removeWrittenRows(written);
+        return;
+    }
+    QList<BlockList<Row>::Run> runs = runsOf(takeWritten(written));
+    if (runs.isEmpty()) {
+        Interface_UpdateBounceCount();
+        return;
+    }
+    const quint64 ticket = ++m_removalTicket;
+    m_removing = true;
+    m_removalRuns = runs;
+    m_removalGoneBefore.clear();
+    m_removalGoneBefore.reserve(runs.size());
+    qsizetype before = 0;
+    for (const BlockList<Row>::Run &run : std::as_const(runs)) {
+        m_removalGoneBefore.append(before);
+        before += run.count;
+    }
+    emit removingChanged(true);
+    using Kept = KeptRows<Row, AddressKey>;
+    // The snapshots share the rows' blocks and the index; until the removal is put in place the list
+    // changes neither (every change puts it in place first), and a change then copies what it touches.
+    auto rows = std::make_shared<BlockList<Row>>(m_rows);
+    auto index = std::make_shared<QHash<AddressKey, int>>(m_index);
+    const QString softWord = Multilingua::kBounce_Soft();
+    OffThread::then<std::shared_ptr<Kept>>(
+        this,
+        [rows, index, runs = std::move(runs), softWord]() mutable {
+            auto kept = std::make_shared<Kept>();
+            const qsizetype n = rows->size();
+            QList<int> renumbered(n);
+            qsizetype gone = 0;
+            qsizetype next = 0;
+            kept->rows.reserve(n);
+            const auto keep = [&](qsizetype to) {
+                for (; next < to; ++next) {
+                    renumbered[next] = int(next - gone);
+                    kept->rows.append(rows->at(next));
+                }
+            };
+            for (const BlockList<Row>::Run &run : std::as_const(runs)) {
+                keep(run.first);
+                for (; next < run.first + run.count; ++next) {
+                    const Row &row = rows->at(next);
+                    (TextUtil::equalsNoCase(row.kind, softWord) ? kept->soft : kept->hard) += row.count;
+                    kept->zeroCountRows += row.count == 0;
+                    renumbered[next] = -1;
+                }
+                gone += run.count;
+            }
+            keep(n);
+            // The keys keep their hashes: no address is folded or hashed again.
+            kept->index.reserve(n - gone);
+            for (auto it = index->cbegin(); it != index->cend(); ++it)
+                if (const int r = renumbered.at(it.value()); r >= 0)
+                    kept->index.emplace(it.key(), r);
+            // Let go here, so that the list's blocks and index are its own alone when the answer comes.
+            rows.reset();
+            index.reset();
+            return kept;
+        },
+        [this, ticket](std::shared_ptr<Kept> kept) {
+            if (ticket != m_removalTicket)
+                return; // put in place meanwhile
+            m_removing = false;
+            m_removalRuns.clear();
+            m_removalGoneBefore.clear();
+            beginResetModel();
+            ++m_renumbered;
+            std::swap(m_rows, kept->rows);
+            std::swap(m_index, kept->index);
+            m_softCount -= kept->soft;
+            m_hardCount -= kept->hard;
+            m_zeroCountRows -= kept->zeroCountRows;
+            endResetModel();
+            // The old rows and index are let go off the window's thread: half a million texts freed.
+            std::thread([kept = std::move(kept)]() mutable { kept.reset(); }).detach();
+            emit removingChanged(false);
+            Interface_UpdateBounceCount();
+        });
+}
+
+void BounceListModel::finishRemoval()
+{
+    if (!m_removing)
+        return;
+    ++m_removalTicket;
+    m_removing = false;
+    m_removalGoneBefore.clear();
+    const QList<BlockList<Row>::Run> runs = std::exchange(m_removalRuns, {});
+    removeRuns(runs);
+    emit removingChanged(false);
+    Interface_UpdateBounceCount();
+}
+
+void BounceListModel::finishRemoval(QList<int> &rows)
+{
+    if (!m_removing)
+        return;
+    QList<int> now;
+    now.reserve(rows.size());
+    for (int r : std::as_const(rows))
+        if (const int after = afterRemoval(r); after >= 0)
+            now.append(after);
+    rows = std::move(now);
+    finishRemoval();
+}
+
+int BounceListModel::afterRemoval(int row) const
+{
+    if (!m_removing || row < 0 || row >= m_rows.size())
+        return row;
+    // The last run that begins at or before the row.
+    const auto after = std::upper_bound(m_removalRuns.cbegin(), m_removalRuns.cend(), row,
+                                        [](int r, const BlockList<Row>::Run &run) { return r < run.first; });
+    if (after == m_removalRuns.cbegin())
+        return row;
+    const qsizetype i = std::distance(m_removalRuns.cbegin(), after) - 1;
+    const BlockList<Row>::Run &run = m_removalRuns.at(i);
+    if (row < run.first + run.count)
+        return -1;
+    return int(row - m_removalGoneBefore.at(i) - run.count);
 }
 
 namespace {
@@ -569,6 +751,7 @@ QList<int> BounceListModel::sortedOrder(const BlockList<Row> &rows, int column, 
 void BounceListModel::sortRows(int column, Qt::SortOrder order, bool alternate)
 {
     // A sort asked for at once takes the place of one still running.
+    finishRemoval();
     endSorting();
     const QList<int> sorted = sortedOrder(m_rows, column, order, alternate);
     if (!sorted.isEmpty())
@@ -577,6 +760,7 @@ void BounceListModel::sortRows(int column, Qt::SortOrder order, bool alternate)
 
 void BounceListModel::sortRowsAside(int column, Qt::SortOrder order, bool alternate)
 {
+    finishRemoval();
     if (m_rows.size() <= m_sortedAtOnce) {
         sortRows(column, order, alternate);
         return;
@@ -598,6 +782,7 @@ void BounceListModel::sortRowsAside(int column, Qt::SortOrder order, bool altern
         [this, ticket, renumbered, sortedRows, column, order, alternate](QList<int> sorted) {
             if (ticket != m_sortTicket)
                 return; // a later sort took its place
+            finishRemoval();
             if (renumbered != m_renumbered) {
                 // Rows went or moved meanwhile: the rows now listed are sorted instead.
                 sortRowsAside(column, order, alternate);
@@ -623,6 +808,7 @@ void BounceListModel::endSorting()
 
 bool BounceListModel::reorder(const QList<int> &order)
 {
+    finishRemoval();
     if (order.size() != m_rows.size())
         return false;
     QList<bool> seen(m_rows.size(), false);

@@ -129,6 +129,16 @@ public:
     // whose count rose after it was written: it stays, holding the bounces listed since, as the row
     // they would have made had the export come first.
     void removeWrittenRows(const QList<WrittenRow> &written);
+    // The same, except that from a list of more than removedAtOnce() rows the rows that go are taken
+    // on a thread of their own: the rows kept and their index are made there from a snapshot and put
+    // in place at once, told as one reset. Meanwhile the list shows the rows as they were; a change
+    // to it first puts the removal in place here (finishRemoval), so that it applies to the rows left.
+    void removeWrittenRowsAside(const QList<WrittenRow> &written);
+    bool isRemoving() const { return m_removing; }
+    // Puts a removal aside still running in place at once, on this thread.
+    void finishRemoval();
+    qsizetype removedAtOnce() const { return m_removedAtOnce; }
+    void setRemovedAtOnce(qsizetype rows) { m_removedAtOnce = rows; }
 
     // Sorts the rows by a column as the list's header does: alternate turns the mark and address
     // columns to their other order (mark; domain). Equal rows keep their order.
@@ -171,6 +181,8 @@ signals:
     void totalsChanged();
     // A sort aside began (true) or ended (false).
     void sortingChanged(bool sorting);
+    // A removal aside began (true) or was put in place (false).
+    void removingChanged(bool removing);
     // A listing made this row the one to select; the export button is enabled from now on.
     void rowListed(int row);
 
@@ -199,6 +211,14 @@ private:
     void endSorting();
     // Removes the runs (in ascending order, none overlapping another), as removeRowsAt does.
     void removeRuns(const QList<BlockList<Row>::Run> &runs);
+    // The runs of these row numbers (any order, repeats and numbers outside the list dropped).
+    QList<BlockList<Row>::Run> runsOf(QList<int> rows) const;
+    // Lowers the count of each written row listed again since, and returns the rows to remove.
+    QList<int> takeWritten(const QList<WrittenRow> &written);
+    // The number a row shown now has once the removal aside is in place, or -1 when it goes.
+    int afterRemoval(int row) const;
+    // Puts the removal aside in place and renumbers rows as it does.
+    void finishRemoval(QList<int> &rows);
 
     BlockList<Row> m_rows;
     QHash<AddressKey, int> m_index; // case-folded address -> row
@@ -217,6 +237,12 @@ private:
     bool m_sorting = false;
     // About 30 ms of sorting on the window's thread.
     qsizetype m_sortedAtOnce = 20000;
+    // The latest removal aside, and its runs while it runs.
+    quint64 m_removalTicket = 0;
+    bool m_removing = false;
+    QList<BlockList<Row>::Run> m_removalRuns;
+    QList<qsizetype> m_removalGoneBefore; // the rows of the runs before each run
+    qsizetype m_removedAtOnce = 20000;
 };
 
 // Rows move in memory as a whole when the list grows.

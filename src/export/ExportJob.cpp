@@ -40,6 +40,8 @@ bool ExportJob::start()
         return false;
     }
     m_running = true;
+    // A removal still running is put in place first: its rows are not written again.
+    m_model->finishRemoval();
     m_total = m_model->rowCount();
     // Rows that move or go while the file is written would be written or removed wrongly.
     auto changed = [this] { fail(tr("The list changed while it was being exported.")); };
@@ -141,7 +143,7 @@ void ExportJob::finish()
     m_running = false;
     if (m_writer.settings().removeExported && m_model && !m_exported.isEmpty()) {
         m_removed = m_exported.size();
-        m_model->removeWrittenRows(m_exported);
+        m_model->removeWrittenRowsAside(m_exported);
     }
     m_exported.clear();
     emit finished(true);

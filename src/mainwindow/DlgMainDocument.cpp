@@ -125,6 +125,8 @@ DocumentSaveJob::Snapshot Dlg_Main::documentSnapshot() const
     d.skipAllRules = CK_SkipRules()->isChecked();
     d.log = m_keptLog.text();
     d.rules = m_rules->ruleLines();
+    // A removal still running is saved as done, as the window says it is.
+    m_bounceList->finishRemoval();
     snapshot.rows = m_bounceList->rows();
     snapshot.hardWord = Multilingua::kBounce_Hard();
     return snapshot;

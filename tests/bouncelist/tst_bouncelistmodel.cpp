@@ -579,7 +579,18 @@ private slots:
         std::shuffle(doomed.begin(), doomed.end(), QRandomGenerator(seed));
         doomed.resize(kRows / 2);
         const QSet<int> gone(doomed.cbegin(), doomed.cend());
-        m.removeRowsAt(doomed);
+        if (aside) {
+            // As an export removes the rows it wrote: worked out from a snapshot, put in place at once.
+            QList<BounceListModel::WrittenRow> written;
+            for (int r : std::as_const(doomed))
+                written.append({r, m.row(r).count});
+            m.setRemovedAtOnce(0);
+            m.removeWrittenRowsAside(written);
+            QVERIFY(m.isRemoving());
+            QTRY_VERIFY_WITH_TIMEOUT(!m.isRemoving(), 30000);
+        } else {
+            m.removeRowsAt(doomed);
+        }
         QList<Row> left;
         for (int r = 0; r < sorted.size(); ++r)
             if (!gone.contains(r))
@@ -645,6 +656,107 @@ private slots:
         // Nothing is applied twice: the list stays as it is.
         QTest::qWait(50);
         QCOMPARE(m.row(0).address, expected.at(0).address);
+    }
+
+    // Whatever the list takes while a removal is worked out aside applies to the rows left, as if the
+    // removal had been done at once: the rows shown meanwhile are the rows before it, so a change by row
+    // number follows its row, and a change to a row that goes is refused.
+    void changesWhileRemovingAside_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        for (const char *change : {"nothing", "a row listed", "a kept row listed again", "a removed row listed again",
+                                   "a kept row's mark set", "a removed row's mark set", "shown rows removed",
+                                   "addresses removed", "written rows removed", "a sort at once", "a sort aside",
+                                   "the Select menu", "a save's snapshot"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void changesWhileRemovingAside()
+    {
+        QFETCH(QString, meanwhile);
+        BounceListModel m;
+        const QList<Row> listed = listDrawn(m, 3000, 11);
+        QAbstractItemModelTester checker(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        // Every other row written and removed, except row 4, listed again after it was written.
+        QList<BounceListModel::WrittenRow> written;
+        QList<Row> rows;
+        for (int r = 0; r < listed.size(); ++r) {
+            if (r % 2 == 0)
+                written.append({r, r == 4 ? 0 : listed.at(r).count});
+            if (r % 2 == 1 || (r == 4 && listed.at(r).count > 0))
+                rows << listed.at(r);
+        }
+        m.setRemovedAtOnce(0);
+        m.setSortedAtOnce(0);
+        QSignalSpy removing(&m, &BounceListModel::removingChanged);
+        m.removeWrittenRowsAside(written);
+        QVERIFY(m.isRemoving());
+        QCOMPARE(m.rowCount(), listed.size());
+        const auto again = [](Row row) {
+            row.kind = QStringLiteral("Soft");
+            row.reason = QStringLiteral("again");
+            row.date = kWhen;
+            row.marked = false;
+            return row;
+        };
+        const auto drop = [&rows](const Row &gone) {
+            rows.removeIf([&gone](const Row &row) { return row.address == gone.address; });
+        };
+        const auto shown = [&m](int r) { return m.index(r, 0); };
+        if (meanwhile == QLatin1String("a row listed")) {
+            m.Bounce_AddToList(QStringLiteral("0late@x.org"), hard("x"), kWhen, 1, false, BounceListModel::DailyLog::Skip);
+            rows << Row{QStringLiteral("Hard"), QStringLiteral("0late@x.org"), QStringLiteral("x"), kWhen, 1, false};
+        } else if (meanwhile == QLatin1String("a kept row listed again")) {
+            m.Bounce_AddToList(listed.at(1).address, soft("again"), kWhen, -1, false, BounceListModel::DailyLog::Skip);
+            rows[0] = again(rows.at(0));
+            rows[0].count = std::min<qint64>(rows.at(0).count + 1, BounceListModel::kMostCount);
+        } else if (meanwhile == QLatin1String("a removed row listed again")) {
+            // It is listed anew, after the rows left.
+            m.Bounce_AddToList(listed.at(0).address, soft("again"), kWhen, -1, false, BounceListModel::DailyLog::Skip);
+            Row row = again(listed.at(0));
+            row.count = 1;
+            rows << row;
+        } else if (meanwhile == QLatin1String("a kept row's mark set")) {
+            QVERIFY(m.setData(shown(2999), listed.at(2999).marked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole));
+            rows.last().marked = !rows.last().marked;
+        } else if (meanwhile == QLatin1String("a removed row's mark set")) {
+            QVERIFY(!m.setData(shown(2), Qt::Checked, Qt::CheckStateRole));
+        } else if (meanwhile == QLatin1String("shown rows removed")) {
+            m.removeRowsAt({1, 2, 2999});
+            drop(listed.at(1));
+            drop(listed.at(2999));
+        } else if (meanwhile == QLatin1String("addresses removed")) {
+            m.Bounce_Remove({listed.at(3).address, listed.at(6).address});
+            drop(listed.at(3));
+        } else if (meanwhile == QLatin1String("written rows removed")) {
+            m.removeWrittenRowsAside({{5, listed.at(5).count}, {8, listed.at(8).count}});
+            drop(listed.at(5));
+            QTRY_VERIFY_WITH_TIMEOUT(!m.isRemoving(), 30000);
+        } else if (meanwhile == QLatin1String("a sort at once")) {
+            m.sortRows(BounceListModel::CountColumn, Qt::DescendingOrder, false);
+            rows = plainlySorted(rows, BounceListModel::CountColumn, Qt::DescendingOrder, false);
+        } else if (meanwhile == QLatin1String("a sort aside")) {
+            m.sortRowsAside(BounceListModel::AddressColumn, Qt::AscendingOrder, false);
+            QTRY_VERIFY_WITH_TIMEOUT(!m.isSorting(), 30000);
+            rows = plainlySorted(rows, BounceListModel::AddressColumn, Qt::AscendingOrder, false);
+        } else if (meanwhile == QLatin1String("the Select menu")) {
+            m.setMarks([](const Row &) { return true; });
+            for (Row &row : rows)
+                row.marked = true;
+        } else if (meanwhile == QLatin1String("a save's snapshot")) {
+            m.finishRemoval();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!m.isRemoving(), 30000);
+        compareRows(m, rows);
+        for (const BounceListModel::WrittenRow &w : std::as_const(written)) {
+            const QString &address = listed.at(w.row).address;
+            const bool kept = std::any_of(rows.cbegin(), rows.cend(), [&](const Row &row) { return row.address == address; });
+            QCOMPARE(m.containsAddress(address), kept);
+        }
+        QCOMPARE(removing.size() % 2, 0);
+        QCOMPARE(removing.first().first().toBool(), true);
+        // The thread's answer, come after the removal was put in place, is dropped.
+        QTRY_VERIFY_WITH_TIMEOUT(m.findChildren<QObject *>(Qt::FindDirectChildrenOnly).isEmpty(), 30000);
+        compareRows(m, rows);
     }
 
     // The model sorts itself by a column; the index and persistent indexes follow the rows.
