@@ -1345,11 +1345,11 @@ void SessionStart::selected(const QByteArray &uidValidity)
 
 // A UID command refused where a UID was handed on or deletions were left: their messages may stand
 // anywhere now, so the walk reads from message 1 and none of the deletions left is done.
-void SessionStart::uidRefused(const QString &command)
+void SessionStart::uidRefused(const QString &command, bool listingStillAsked)
 {
     // Past message 1, whatever was handed on: nothing else places the start.
     const bool named = m_identityStart || !m_pending.isEmpty() || m_sink.startNow() > 1;
-    m_identityRefused = true;
+    m_identityRefused = !listingStillAsked;
     m_identities.clear();
     m_checkBelow = 0;
     m_belowAsked = 0;

@@ -112,9 +112,10 @@ public:
 
     // IMAP: SELECT's UIDVALIDITY, the refusal of a UID command, a deletion left looked up (now: its
     // present number, 0 when gone), the UIDs listed from where the walk would start, another client's
-    // expunge.
+    // expunge. A refused UID command about a deletion left says nothing of the UIDs the server lists:
+    // they are still asked for, so that a cut session hands on what it handled.
     void selected(const QByteArray &uidValidity);
-    void uidRefused(const QString &command);
+    void uidRefused(const QString &command, bool listingStillAsked = false);
     void notePendingLookup(qint64 given, qint64 now);
     void logDeletionsGone(qint64 gone);
     void prepareUidListing(qint64 total);
