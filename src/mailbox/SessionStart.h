@@ -186,7 +186,8 @@ private:
     bool namesComplete() const;
     bool sizesKnown() const { return m_sizesOnly && m_namesListed && m_sized == m_listed && m_sizes.size() == m_listed; }
     QString carriedDoubt(qint64 start) const;
-    void handOnListing(MailboxPointerState &state, const Progress &progress, const QList<QByteArray> &names) const;
+    void handOnListing(MailboxPointerState &state, const Progress &progress, const QList<QByteArray> &names,
+                       const QList<qint64> &sizes, const QList<quint64> &digests) const;
 
     Sink &m_sink;
     bool m_imap;
@@ -204,6 +205,11 @@ private:
     QList<QByteArray> m_identities;
     QList<qint64> m_sizes;
     QList<quint64> m_digests; // POP3: of the headers known (handled before, or read now); 0: unknown
+    // POP3: every message named but LIST refused: the names, and the headers of those read since, handed
+    // on with no sizes (-1), so that the next session proves each handled name by its header.
+    QList<QByteArray> m_unsizedNames;
+    QList<qint64> m_unsizedSizes;
+    QList<quint64> m_unsizedDigests;
     qint64 m_listed = 0; // POP3: the messages the listing is to name (STAT's count, within bounds)
     qint64 m_named = 0;
     qint64 m_sized = 0;
