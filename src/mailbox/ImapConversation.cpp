@@ -397,7 +397,7 @@ void ImapConversation::IMAP_TakeReplyOfPending(const QByteArray &word1, const QB
     const PendingStep step = m_pendingStep;
     m_pendingStep = PendingStep::None;
     if (refused) {
-        Session.m_start.uidRefused(QLatin1String(step == PendingStep::LookUp ? "UID FETCH" : "UID STORE"));
+        Session.m_start.uidRefused(QLatin1String(step == PendingStep::LookUp ? "UID FETCH" : "UID STORE"), true);
         IMAP_Continue();
         return;
     }

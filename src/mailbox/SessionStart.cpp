@@ -252,6 +252,11 @@ void SessionStart::sizeListed(qint64 number, qint64 size)
 // from message 1, doing none of the deletions left.
 void SessionStart::namesRefused(const QString &what)
 {
+    if (!m_imap && !m_sizesOnly && m_listed > 0 && m_named == m_listed) {
+        m_unsizedNames = m_identities;
+        m_unsizedSizes = QList<qint64>(m_listed, -1);
+        m_unsizedDigests = QList<quint64>(m_listed, 0);
+    }
     m_identities.clear();
     m_sizes.clear();
     m_digests.clear();
@@ -839,6 +844,8 @@ quint64 SessionStart::headerDigest(const QByteArray &text, qsizetype from, qsize
 
 void SessionStart::messageRead(qint64 number, quint64 digest)
 {
+    if (number >= 1 && number <= m_unsizedDigests.size())
+        m_unsizedDigests[number - 1] = digest;
     if (number >= 1 && number <= m_digests.size())
         m_digests[number - 1] = digest;
     // Compared by sizes, a message read past the start with the header of one handled before is a copy.
@@ -1345,11 +1352,11 @@ void SessionStart::selected(const QByteArray &uidValidity)
 
 // A UID command refused where a UID was handed on or deletions were left: their messages may stand
 // anywhere now, so the walk reads from message 1 and none of the deletions left is done.
-void SessionStart::uidRefused(const QString &command)
+void SessionStart::uidRefused(const QString &command, bool listingStillAsked)
 {
     // Past message 1, whatever was handed on: nothing else places the start.
     const bool named = m_identityStart || !m_pending.isEmpty() || m_sink.startNow() > 1;
-    m_identityRefused = true;
+    m_identityRefused = !listingStillAsked;
     m_identities.clear();
     m_checkBelow = 0;
     m_belowAsked = 0;
@@ -1478,7 +1485,13 @@ void SessionStart::handOn(MailboxPointerState &state, const Progress &progress) 
         if (m_handledCount == 0 && progress.start > 1)
             given();
         else
-            handOnListing(state, progress, m_sizesProven ? m_provenNames : QList<QByteArray>());
+            handOnListing(state, progress, m_sizesProven ? m_provenNames : QList<QByteArray>(), m_sizes, m_digests);
+        return;
+    }
+    if (!m_unsizedNames.isEmpty() && progress.start <= 1 && below <= kSeekAsks) {
+        // The walk read every message below the start in this session; each is asked for its header
+        // next time, so only as many as a seek may ask.
+        handOnListing(state, progress, m_unsizedNames, m_unsizedSizes, m_unsizedDigests);
         return;
     }
     if (!namesComplete()) {
@@ -1499,18 +1512,19 @@ void SessionStart::handOn(MailboxPointerState &state, const Progress &progress) 
         return;
     }
     // The whole listing, so that the next session knows how many messages bore each name.
-    handOnListing(state, progress, m_identities);
+    handOnListing(state, progress, m_identities, m_sizes, m_digests);
 }
 
 // POP3: names (in the first places, where not every one is known), sizes and digests of this session's
 // listing, and how many of its messages are handled.
-void SessionStart::handOnListing(MailboxPointerState &state, const Progress &progress, const QList<QByteArray> &names) const
+void SessionStart::handOnListing(MailboxPointerState &state, const Progress &progress, const QList<QByteArray> &names,
+                                 const QList<qint64> &sizes, const QList<quint64> &digests) const
 {
     const qint64 below = state.pointer - 1;
     if (!progress.quitDone) {
         state.handled = names; // shared, not copied
-        state.handledSizes = m_sizes;
-        state.handledDigests = m_digests;
+        state.handledSizes = sizes;
+        state.handledDigests = digests;
         state.handledCount = below;
         return;
     }
@@ -1520,11 +1534,11 @@ void SessionStart::handOnListing(MailboxPointerState &state, const Progress &pro
         QList<qint64> gone;
         if (progress.marked)
             for (const PendingDeletion &m : *progress.marked)
-                if (m.number >= 1 && m.number <= m_sizes.size())
+                if (m.number >= 1 && m.number <= sizes.size())
                     gone << m.number;
         std::sort(gone.begin(), gone.end());
         gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
-        const qint64 total = m_sizes.size();
+        const qint64 total = sizes.size();
         m_afterQuit.reserve(qMin<qint64>(names.size(), total));
         m_afterQuitSizes.reserve(total);
         m_afterQuitDigests.reserve(total);
@@ -1536,8 +1550,8 @@ void SessionStart::handOnListing(MailboxPointerState &state, const Progress &pro
             }
             if (n <= names.size())
                 m_afterQuit << names.at(n - 1);
-            m_afterQuitSizes << m_sizes.at(n - 1);
-            m_afterQuitDigests << m_digests.value(n - 1);
+            m_afterQuitSizes << sizes.at(n - 1);
+            m_afterQuitDigests << digests.value(n - 1);
         }
         const qint64 handled = qMin(below, total); // the start may lie past the last message
         m_afterQuitCount = handled - (std::upper_bound(gone.cbegin(), gone.cend(), handled) - gone.cbegin());

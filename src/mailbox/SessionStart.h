@@ -112,9 +112,10 @@ public:
 
     // IMAP: SELECT's UIDVALIDITY, the refusal of a UID command, a deletion left looked up (now: its
     // present number, 0 when gone), the UIDs listed from where the walk would start, another client's
-    // expunge.
+    // expunge. A refused UID command about a deletion left says nothing of the UIDs the server lists:
+    // they are still asked for, so that a cut session hands on what it handled.
     void selected(const QByteArray &uidValidity);
-    void uidRefused(const QString &command);
+    void uidRefused(const QString &command, bool listingStillAsked = false);
     void notePendingLookup(qint64 given, qint64 now);
     void logDeletionsGone(qint64 gone);
     void prepareUidListing(qint64 total);
@@ -185,7 +186,8 @@ private:
     bool namesComplete() const;
     bool sizesKnown() const { return m_sizesOnly && m_namesListed && m_sized == m_listed && m_sizes.size() == m_listed; }
     QString carriedDoubt(qint64 start) const;
-    void handOnListing(MailboxPointerState &state, const Progress &progress, const QList<QByteArray> &names) const;
+    void handOnListing(MailboxPointerState &state, const Progress &progress, const QList<QByteArray> &names,
+                       const QList<qint64> &sizes, const QList<quint64> &digests) const;
 
     Sink &m_sink;
     bool m_imap;
@@ -203,6 +205,11 @@ private:
     QList<QByteArray> m_identities;
     QList<qint64> m_sizes;
     QList<quint64> m_digests; // POP3: of the headers known (handled before, or read now); 0: unknown
+    // POP3: every message named but LIST refused: the names, and the headers of those read since, handed
+    // on with no sizes (-1), so that the next session proves each handled name by its header.
+    QList<QByteArray> m_unsizedNames;
+    QList<qint64> m_unsizedSizes;
+    QList<quint64> m_unsizedDigests;
     qint64 m_listed = 0; // POP3: the messages the listing is to name (STAT's count, within bounds)
     qint64 m_named = 0;
     qint64 m_sized = 0;

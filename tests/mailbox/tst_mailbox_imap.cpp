@@ -499,10 +499,11 @@ void TestImap::deletionsLeftFollowTheirUid_data()
            "A0006 STORE 2 +FLAGS (\\Deleted)|A0007 FETCH 3 RFC822|A0008 STORE 3 +FLAGS (\\Deleted)|A0009 FETCH 4 RFC822|"
            "A0010 EXPUNGE|A0011 CLOSE|A0012 LOGOUT"
         << QStringList{"K2", "B3", "B4", "K5"};
+    // The refused look-up says nothing of the UIDs: they are still asked for, to hand on.
     QTest::newRow("UID commands refused next time") << false << true
-        << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 UID FETCH 1 (UID)|A0004 FETCH 1 RFC822|"
-           "A0005 FETCH 2 RFC822|A0006 STORE 2 +FLAGS (\\Deleted)|A0007 FETCH 3 RFC822|A0008 STORE 3 +FLAGS (\\Deleted)|"
-           "A0009 FETCH 4 RFC822|A0010 EXPUNGE|A0011 CLOSE|A0012 LOGOUT"
+        << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 UID FETCH 1 (UID)|A0004 FETCH 1:* (UID)|A0005 FETCH 1 RFC822|"
+           "A0006 FETCH 2 RFC822|A0007 STORE 2 +FLAGS (\\Deleted)|A0008 FETCH 3 RFC822|A0009 STORE 3 +FLAGS (\\Deleted)|"
+           "A0010 FETCH 4 RFC822|A0011 EXPUNGE|A0012 CLOSE|A0013 LOGOUT"
         << QStringList{"K2", "B3", "B4", "K5"};
 }
 

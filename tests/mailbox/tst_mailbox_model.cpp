@@ -42,10 +42,12 @@ private slots:
         // served lists with another size, is not read again without a doubt said (125349, 170567,
         // 181823, 201809); a header handed on only where it was shown to be that message's (282330);
         // nothing read again after removals alone (72867, 87223); a new message of a removed one's
-        // size below a copy put back is read (70598, 83953).
+        // size below a copy put back is read (70598, 83953); a session cut after a refused UID STORE hands
+        // on the UIDs of what it handled (258956); a POP3 session refused LIST hands on the names it was
+        // given, each proved by its header next time, so that removals alone cost nothing (67428).
         for (const quint32 seed : {244u, 367u, 418u, 603u, 889u, 1357u, 1789u, 1803u, 12842u, 18873u, 21851u, 36294u, 104180u,
                                    1588u, 1687u, 4383u, 125349u, 170567u, 181823u, 201809u, 282330u, 72867u, 87223u, 70598u,
-                                   83953u})
+                                   83953u, 258956u, 67428u})
             QTest::addRow("seed %u", seed) << seed;
     }
 

@@ -470,6 +470,11 @@ void TestNextStart::doubtLastsUntilCompared_data()
     // Removals before the refused session and after it: each session reads only its new mail.
     QTest::newRow("one refusal, removals before and after it") << QStringList{"answered", "refused", "answered", "answered"}
                                                                << "-con" << false << QList<int>{5, 2, 2, 2};
+    // LIST leaving messages out where every message is named: the session reads from message 1 and
+    // hands on the names it was given, each proved by its header next time, so that a removal after it
+    // costs nothing.
+    QTest::newRow("sizes refused once, a removal after it") << QStringList{"answered", "no sizes", "answered", "answered"}
+                                                            << "-co-" << true << QList<int>{5, 3, 2, 0};
     // A server that never names its messages refused LIST in the first session: nothing placed the
     // start, so the next session reads from message 1 once, and hands on sizes and headers.
     QTest::newRow("no UIDL, LIST refused in the first session")
