@@ -21,6 +21,23 @@ std::function<void(const QString &)> &standInHeld()
     return held;
 }
 
+std::function<void(const QString &)> &readStandInHeld()
+{
+    static std::function<void(const QString &)> held;
+    return held;
+}
+
+void callStandIn(const std::function<void(const QString &)> &kept, const QString &path)
+{
+    std::function<void(const QString &)> standIn;
+    {
+        const std::lock_guard<std::mutex> held(standInLock());
+        standIn = kept;
+    }
+    if (standIn)
+        standIn(path);
+}
+
 FileLook::Facts factsOf(const QFileInfo &info)
 {
     FileLook::Facts facts;
@@ -123,11 +140,16 @@ void FileLook::setStandIn(std::function<void(const QString &)> standIn)
 
 void FileLook::beforeLook(const QString &path)
 {
-    std::function<void(const QString &)> standIn;
-    {
-        const std::lock_guard<std::mutex> held(standInLock());
-        standIn = standInHeld();
-    }
-    if (standIn)
-        standIn(path);
+    callStandIn(standInHeld(), path);
+}
+
+void FileLook::setReadStandIn(std::function<void(const QString &)> standIn)
+{
+    const std::lock_guard<std::mutex> held(standInLock());
+    readStandInHeld() = std::move(standIn);
+}
+
+void FileLook::beforeRead(const QString &path)
+{
+    callStandIn(readStandInHeld(), path);
 }

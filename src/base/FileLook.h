@@ -140,4 +140,11 @@ public:
     static void setStandIn(std::function<void(const QString &path)> standIn);
     // Called by each look, on its own thread, before it looks at path.
     static void beforeLook(const QString &path);
+
+    // Tests stand in for a file whose reads or writes never return: called on the worker thread before
+    // it opens, reads or writes path (a document, a dredged file, a print to a file, a log). An empty
+    // function ends the stand-in.
+    static void setReadStandIn(std::function<void(const QString &path)> standIn);
+    // Called by each worker, on its own thread, before it opens, reads or writes path.
+    static void beforeRead(const QString &path);
 };
