@@ -175,7 +175,8 @@ bool DredgeFile::detectStep()
         ++m_lineNumber;
         if (m_lineNumber == 1 && m_device != &m_buffer) {
             // A name that says daily log is taken at its word only where the lines are a log's.
-            if (DredgeText::isDailyLogName(fileName()) && DredgeText::dailyLogEntry(QString::fromUtf8(line), m_moment).valid)
+            if (DredgeText::isDailyLogName(fileName())
+                && DredgeText::dailyLogEntry(QString::fromUtf8(line), m_moment).valid)
                 m_form = Form::DailyLog;
             else if (DredgeText::isQuotedAddressLine(QString::fromUtf8(line).trimmed()))
                 m_form = Form::QuotedList;

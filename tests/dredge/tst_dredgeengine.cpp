@@ -787,6 +787,10 @@ private slots:
             << "Addresses collected from: the spring fair\r\n" + lines << 2500 << QStringList();
         QTest::newRow("From: lines that head no header block")
             << "From: the marketing desk\r\n" + lines + "From: the desk again\r\n" << 2500 << QStringList();
+        // A list under a heading reads as one message whose sender names no address, and such a text is
+        // the user's own: none of its addresses is lost to a message's budget.
+        QTest::newRow("under a header block whose From: names no address, after empty lines")
+            << "\r\n\r\nFrom: the marketing desk\r\nTo: everyone\r\n\r\n" + lines << 2500 << QStringList();
         QTest::newRow("a first line that begins \"From \"")
             << "From the marketing desk, to remove\r\n" + lines << 2500 << QStringList();
         QTest::newRow("comma-separated on one line") << commas << 2500 << QStringList();
