@@ -66,6 +66,7 @@ qint64 DredgeFile::done() const
 bool DredgeFile::open()
 {
     m_moment = Clock::now();
+    m_look.emplace(m_messageCeiling);
     if (m_device == &m_buffer) {
         m_buffer.open(QIODevice::ReadOnly);
         m_lines = std::make_unique<DredgeLineReader>(&m_buffer);
@@ -93,10 +94,7 @@ bool DredgeFile::open()
         m_file.close();
         return true;
     }
-    const QString name = fileName();
-    if (DredgeText::isDailyLogName(name))
-        m_form = Form::DailyLog;
-    else if (DredgeText::isSingleMessageName(name))
+    if (DredgeText::isSingleMessageName(fileName()))
         m_form = Form::OneMessage;
     if (m_form == Form::OneMessage && m_device->size() > m_messageCeiling) {
         // Its one message is over the ceiling already: it is passed over unread.
@@ -161,26 +159,32 @@ bool DredgeFile::step()
 bool DredgeFile::detectStep()
 {
     QByteArray line;
+    bool ended = false;
     for (;;) {
-        const DredgeRead got = m_lines->readLine(line);
+        const DredgeRead got = m_lines->readLine(line, &ended);
         if (got == DredgeRead::Pending)
             return true;
         if (got == DredgeRead::End) {
             if (m_lines->failed())
                 return fail();
-            m_look.end();
-            // A text that does not look like mail is the user's own, whatever "from:" it holds.
-            m_form = m_look.isMail() ? Form::Mail : Form::Text;
+            m_look->end();
+            // A text that is no mail is the user's own, whatever "from:" it holds.
+            m_form = m_look->isMail() ? Form::Mail : Form::Text;
             return startReading();
         }
         ++m_lineNumber;
-        if (m_lineNumber == 1 && m_device != &m_buffer
-            && DredgeText::isQuotedAddressLine(QString::fromUtf8(line).trimmed())) {
-            m_form = Form::QuotedList;
-            return startReading();
+        if (m_lineNumber == 1 && m_device != &m_buffer) {
+            // A name that says daily log is taken at its word only where the lines are a log's.
+            if (DredgeText::isDailyLogName(fileName())
+                && DredgeText::dailyLogEntry(QString::fromUtf8(line), m_moment).valid)
+                m_form = Form::DailyLog;
+            else if (DredgeText::isQuotedAddressLine(QString::fromUtf8(line).trimmed()))
+                m_form = Form::QuotedList;
+            if (m_form != Form::Unknown)
+                return startReading();
         }
-        m_look.addLine(line);
-        if (m_look.isMail()) {
+        m_look->addLine(line, ended);
+        if (m_look->isMail()) {
             m_form = Form::Mail;
             return startReading();
         }
@@ -302,6 +306,9 @@ bool DredgeFile::oneMessageStep()
             m_message.clear();
             return false;
         }
+        // Empty lines before the text belong to it no more than to a message of mail.
+        if (m_form == Form::Text && m_message.isEmpty() && line.isEmpty())
+            continue;
         qint64 size = 0;
         if (m_oneMessage) {
             m_oneMessage->append(line);

@@ -15,7 +15,8 @@ enum class Command { None, TextFile, Clipboard };
 // The Apple Mail, Entourage and PowerMail commands read nothing and give None.
 Command commandFor(const QString &text);
 
-// A name ending in ".list", in any case: one of the program's own daily bounce logs.
+// A name ending in ".list", in any case: that of one of the program's own daily bounce logs, which
+// its first line then shows it to be or not.
 bool isDailyLogName(const QString &fileName);
 // A name ending in ".eml" or ".emlx", in any case: a file of exactly one message.
 bool isSingleMessageName(const QString &fileName);

@@ -36,9 +36,22 @@ bool isJoinLine(QByteArrayView line)
 } // namespace
 
 MessageRunReader::MessageRunReader(QIODevice *device, qsizetype chunkSize, qint64 messageLimit)
-    : m_lines(device, chunkSize, kLineLimit), m_limit(messageLimit), m_message(messageLimit, kKept),
+    : m_lines(std::in_place, device, chunkSize, kLineLimit), m_limit(messageLimit), m_message(messageLimit, kKept),
       m_heldText(messageLimit, kKept)
 {
+}
+
+MessageRunReader::MessageRunReader(qint64 messageLimit)
+    : m_limit(messageLimit), m_message(messageLimit, 0), m_heldText(messageLimit, 0)
+{
+}
+
+void MessageRunReader::end()
+{
+    if (std::exchange(m_emptyHeld, false))
+        addMessageLine(QByteArray(), true);
+    settleHeldBlock();
+    endMessage();
 }
 
 DredgeRead MessageRunReader::next(QByteArray &message, qint64 *size)
@@ -47,18 +60,15 @@ DredgeRead MessageRunReader::next(QByteArray &message, qint64 *size)
     QByteArray line;
     bool ended = false;
     while (m_ready.empty() && !m_done) {
-        const DredgeRead got = m_lines.readLine(line, &ended);
+        const DredgeRead got = m_lines ? m_lines->readLine(line, &ended) : DredgeRead::End;
         if (got == DredgeRead::Pending)
             return got;
         if (got == DredgeRead::End) {
             m_done = true;
             // A message cut short by a read fault is not handed on.
-            if (m_lines.failed())
+            if (failed())
                 return DredgeRead::End;
-            if (std::exchange(m_emptyHeld, false))
-                addMessageLine(QByteArray(), true);
-            settleHeldBlock();
-            endMessage();
+            end();
             break;
         }
         addLine(line, ended);
@@ -83,6 +93,7 @@ void MessageRunReader::addLine(const QByteArray &line, bool ended)
             m_message.chop(2);
         endMessage();
         beginMessage();
+        m_atSeparator = true;
         append(line.sliced(kSeparator.size()), ended);
         return;
     }
@@ -133,18 +144,30 @@ void MessageRunReader::addMessageLine(const QByteArray &line, bool ended)
     const bool closing = closes(line);
     if (m_inHeader) {
         if (line.isEmpty()) {
-            m_inHeader = false;
-            const QByteArray boundary = m_header.boundary();
-            if (!boundary.isEmpty())
-                m_close = "--" + boundary + "--";
+            endHeader();
         } else {
-            m_header.addLine(line);
+            // The message's own envelope lines stand before its header, and are none of it.
+            const bool envelope = m_header.fields() == 0 && HeaderBlock::isEnvelopeLine(line);
+            if (!m_header.addLine(line) && !envelope)
+                m_headerIntact = false;
         }
     } else if (closing) {
         m_complete = true;
     }
     m_afterBreak = line.isEmpty() || isJoinLine(line) || closing;
     append(line, ended);
+}
+
+// At a separator the mailbox tells that a message begins, so any sender will do; at the text's top only
+// an address tells a message from a list under a heading.
+void MessageRunReader::endHeader()
+{
+    m_inHeader = false;
+    const QByteArray boundary = m_header.boundary();
+    if (!boundary.isEmpty())
+        m_close = "--" + boundary + "--";
+    m_mail = m_mail
+        || (m_headerIntact && m_header.headsMessage() && (m_atSeparator || m_header.fromHasAddress()));
 }
 
 // The closing delimiter of the message being read, before it is complete.
@@ -162,6 +185,8 @@ void MessageRunReader::settleHeldBlock()
         endMessage();
         beginMessage();
         m_header = m_held;
+        // A message that begins after a break is mail's, whatever its sender is called.
+        m_mail = true;
     } else {
         m_afterBreak = false;
     }
@@ -180,6 +205,8 @@ void MessageRunReader::beginMessage()
     m_started = true;
     m_inHeader = true;
     m_header.clear();
+    m_headerIntact = true;
+    m_atSeparator = false;
     m_close.clear();
     m_complete = false;
     m_afterBreak = false;
@@ -189,9 +216,11 @@ void MessageRunReader::endMessage()
 {
     if (!std::exchange(m_started, false))
         return;
+    if (m_inHeader)
+        endHeader(); // the text ended in the header
     QByteArray text;
     qint64 size = 0;
     const DredgeRead got = m_message.handOut(text, size);
-    if (got == DredgeRead::TooLong || size > 0)
+    if (m_lines && (got == DredgeRead::TooLong || size > 0))
         m_ready.push_back({got, std::move(text), size});
 }

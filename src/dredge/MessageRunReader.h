@@ -9,6 +9,7 @@
 #include <QByteArray>
 
 #include <deque>
+#include <optional>
 
 class QIODevice;
 
@@ -26,7 +27,11 @@ class QIODevice;
 //   separator or such a block.
 // Never at a "from:" inside a line or inside a message (its returned headers, its report, a quote).
 // Empty lines before the first message belong to none; an empty message is not handed out. Line ends
-// become CR LF. A message is kept as far as the engine reads one, and so is a line, so that a message
+// become CR LF.
+// The same reader tells whether a text is mail at all (isMail), so that a text is cut where it is told.
+// A header block there is lines of "Name: value" (a name of printable characters without space or
+// colon) and their folded lines, after the message's own envelope lines, up to an empty line or the
+// text's end. A message is kept as far as the engine reads one, and so is a line, so that a message
 // reads the same dredged as from a mailbox; the rest of a longer line is dropped, that of a longer
 // message counted.
 class MessageRunReader {
@@ -36,6 +41,21 @@ public:
 
     explicit MessageRunReader(QIODevice *device, qsizetype chunkSize = DredgeLineReader::kDefaultChunkSize,
                               qint64 messageLimit = TextUtil::kMessageCeiling);
+    // A reader fed a line at a time (addLine, then end) that only tells whether the text is mail: it
+    // keeps and hands out no message.
+    explicit MessageRunReader(qint64 messageLimit);
+
+    // One line, without its line end; ended tells whether one followed it.
+    void addLine(const QByteArray &line, bool ended);
+    // The text has ended: what is still open ends with it.
+    void end();
+    // Whether the text read so far is mail: a message begun with a header block that heads one (see
+    // HeaderBlock), after a break whatever its From: says, at a separator when its block heads a
+    // message whatever its From: says, or at the text's top with an address in its From:. A message
+    // alone whose From: names no address reads the same as a list of the user's own under a heading
+    // ("From: the marketing desk", "To: everyone"), which a message's budget would cut: such a text is
+    // the user's own, read whole.
+    bool isMail() const { return m_mail; }
 
     // Ready gives the next message: all of it, or its first kKept bytes when it is longer; size (when
     // asked for) tells its size. Pending after every chunk read; End when none is left or the device
@@ -43,20 +63,20 @@ public:
     // is dropped as it is read.
     DredgeRead next(QByteArray &message, qint64 *size = nullptr);
 
-    bool failed() const { return m_lines.failed(); }
-    QString errorString() const { return m_lines.errorString(); }
-    qint64 consumed() const { return m_lines.consumed(); }
+    bool failed() const { return m_lines && m_lines->failed(); }
+    QString errorString() const { return m_lines ? m_lines->errorString() : QString(); }
+    qint64 consumed() const { return m_lines ? m_lines->consumed() : 0; }
 
 private:
-    void addLine(const QByteArray &line, bool ended);
     void addMessageLine(const QByteArray &line, bool ended);
+    void endHeader();
     bool closes(const QByteArray &line) const;
     void append(const QByteArray &line, bool ended);
     void settleHeldBlock();
     void endMessage();
     void beginMessage();
 
-    DredgeLineReader m_lines;
+    std::optional<DredgeLineReader> m_lines; // none when fed lines
     qint64 m_limit;
     BoundedMessage m_message;
     bool m_started = false;    // a message has begun
@@ -64,6 +84,9 @@ private:
     // The message's own header, its multipart close and where a header block may begin after it.
     bool m_inHeader = true;
     HeaderBlock m_header;
+    bool m_headerIntact = true;  // every line of the header so far a field, its fold or an envelope line
+    bool m_atSeparator = false;  // the message began at a separator
+    bool m_mail = false;
     QByteArray m_close;        // "--boundary--"; empty for a message of another kind
     bool m_complete = false;
     bool m_afterBreak = false; // the line before was empty, joined messages or the closing delimiter

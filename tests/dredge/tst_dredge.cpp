@@ -8,7 +8,6 @@
 #include "dredge/DredgeLineReader.h"
 #include "dredge/DredgeSink.h"
 #include "dredge/DredgeText.h"
-#include "dredge/MailLook.h"
 #include "engine/BounceEngine.h"
 
 #include <QDir>
@@ -260,9 +259,11 @@ private slots:
         QCOMPARE(sink.texts.size(), 1);
     }
 
-    // A text is mail when it shows a header block that heads a message (a From: field and another field)
-    // after a mailbox separator, or at its top with an address in its From:; a list whose prose says
-    // "from:", or that a one-field block or a From: without an address heads, is the user's own.
+    // A text is mail where its reader begins a message with a header block that heads one (a From:
+    // field and another field): at a mailbox separator or after a break (an empty line, a joining line,
+    // a closed multipart message) whatever its From: says, or at the text's top (after empty lines and
+    // escaped envelope lines). A list whose prose says "from:", or that a one-field block heads, is the
+    // user's own, and so is a text of one message whose From: names no address: a list under a heading.
     void isMail_data()
     {
         QTest::addColumn<QString>("text");
@@ -276,7 +277,14 @@ private slots:
         for (const char *sender : {"Mail Delivery Subsystem <MAILER-DAEMON>", "MAILER-DAEMON <>", "<>", "mailer-daemon"}) {
             const QString local = QString(bounce).replace(QStringLiteral("MAILER-DAEMON@mx.example.com (Mail Delivery System)"),
                                                           QLatin1String(sender));
+            const QString localSaved = local.mid(local.indexOf(QLatin1Char('\n')) + 1);
             QTest::newRow(QByteArray("a mailbox from ") + sender) << local + local << true;
+            QTest::newRow(QByteArray("saved reports from ") + sender + ", joined by an empty line")
+                << localSaved + "\n" + localSaved << true;
+            QTest::newRow(QByteArray("saved reports from ") + sender + ", the second after a joining line and its "
+                                                                      "envelope line")
+                << localSaved + "-----Original Message-----\n>From MAILER-DAEMON Sun Dec 13 10:15:31 2026\n" + localSaved
+                << true;
         }
         QTest::newRow("a mailbox whose message begins with its envelope lines")
             << "From MAILER-DAEMON Mon Dec 14 09:00:00 2026\n>From MAILER-DAEMON Sun Dec 13 10:15:31 2026\n"
@@ -304,8 +312,11 @@ private slots:
             << QStringLiteral("From: the marketing desk\n\na@example.org\nb@example.org\n") << false;
         QTest::newRow("a one-field block with an address over a list")
             << QStringLiteral("From: desk@example.org\n\na@example.org\nb@example.org\n") << false;
-        QTest::newRow("a block whose From: names no address")
+        QTest::newRow("a block whose From: names no address over a list")
             << QStringLiteral("From: the marketing desk\nSubject: our list\n\na@example.org\n") << false;
+        QTest::newRow("such a block over a list, then a From: paragraph")
+            << QStringLiteral("From: the marketing desk\nTo: all\n\na@example.org\n\nFrom: the desk\nTo: all\n\nb@x.org\n")
+            << false;
         QTest::newRow("a From: paragraph inside a list")
             << QStringLiteral("a@example.org\n\nFrom: the desk\nTo: all\n\nb@example.org\n") << false;
         QTest::newRow("a From line over a list")
@@ -317,7 +328,12 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(bool, mail);
-        QCOMPARE(MailLook::looksLikeMail(text.toUtf8().replace("\n", "\r\n")), mail);
+        RecordingSink sink;
+        DredgeJob job(sink);
+        job.addText(text.toUtf8(), QStringLiteral("Extracting"));
+        runToEnd(job);
+        QCOMPARE(sink.messages.isEmpty(), !mail);
+        QCOMPARE(sink.texts.size(), mail ? 0 : 1);
     }
 
     // Which form a file is read in, and the messages that the engine receives for it: mail as
@@ -363,6 +379,16 @@ private slots:
             << "one.txt" << QByteArray("Return-Path: <>\nFrom: a@x.org\n\nbody")
             << QList<QByteArray>{"Return-Path: <>\r\nFrom: a@x.org\r\n\r\nbody"} << false;
         QTest::newRow("empty file is one empty text") << "empty.txt" << QByteArray() << QList<QByteArray>{""} << true;
+        QTest::newRow("a text of the user's own drops its leading empty lines")
+            << "own.txt" << QByteArray("\n\r\n\nFrom: <>\nTo: all\n\n a@x.com\n")
+            << QList<QByteArray>{"From: <>\r\nTo: all\r\n\r\n a@x.com\r\n"} << true;
+        QTest::newRow("a mailbox named as a daily log is told by its content")
+            << "Bounces.list" << QByteArray("From a\nFrom: a@x.org\nTo: n\n\none\n\nFrom b\nFrom: b@x.org\nTo: n\n\ntwo\n")
+            << QList<QByteArray>{"a\r\nFrom: a@x.org\r\nTo: n\r\n\r\none", "b\r\nFrom: b@x.org\r\nTo: n\r\n\r\ntwo\r\n"}
+            << false;
+        QTest::newRow("a list named as a daily log is told by its content")
+            << "old.list" << QByteArray("a@x.com\tfirst\nb@x.com\n")
+            << QList<QByteArray>{"a@x.com\tfirst\r\nb@x.com\r\n"} << true;
         QTest::newRow("eml is one message")
             << "returned.eml" << QByteArray("From: a\nSubject: x\n\nFrom: b\n\nFrom c\nFrom: d\n")
             << QList<QByteArray>{"From: a\r\nSubject: x\r\n\r\nFrom: b\r\n\r\nFrom c\r\nFrom: d\r\n"} << false;

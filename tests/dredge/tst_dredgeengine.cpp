@@ -7,7 +7,6 @@
 #include "dredge/DredgeLineReader.h"
 #include "dredge/DredgeSink.h"
 #include "dredge/DredgeText.h"
-#include "dredge/MailLook.h"
 #include "engine/BounceEngine.h"
 #include "engine/BounceEngineWindow.h"
 #include "engine/EngineTestWindow.h"
@@ -113,9 +112,9 @@ QByteArray withCrLf(QByteArray text)
 // at the first or none; CR LF, CR or LF line ends, or each bounce its own; pasted, or a file in UTF-8 or
 // in UTF-16 or UTF-32 with its mark. Closed delivery reports, free-text bounces and reports cut short
 // are drawn alike: one text after another, a bounce after one left open begins a message only where its
-// envelope lines follow a break, else it runs on in the message before. Not drawn, as the README names them: a
-// text of bounces one after another whose first bounce's From: names no address and that begins with
-// no separator.
+// envelope lines follow a break, else it runs on in the message before. Each bounce's sender names no
+// address as often as it names one (as a server without one signs it), and the text begins with up to
+// two empty lines.
 struct RandomJoin {
     QList<QByteArray> reports; // the messages the text holds, in order: a bounce as saved alone, or
                                // bounces run together as the text holds them
@@ -137,10 +136,17 @@ struct RandomJoin {
                                        QRegularExpression::MultilineOption);
         return close.match(QString::fromLatin1(message)).hasMatch();
     }
-    static bool fromHasAddress(const QByteArray &message)
+    // The message with its header's From: field (and its folded lines) made sender.
+    static QByteArray signedBy(const QByteArray &message, const QByteArray &sender)
     {
-        static const QRegularExpression from(QStringLiteral("^From:[^\n]*@"), QRegularExpression::MultilineOption);
-        return from.match(QString::fromLatin1(message.left(message.indexOf("\n\n")))).hasMatch();
+        static const QRegularExpression from(QStringLiteral("^From:[^\n]*(\n[ \t][^\n]*)*"),
+                                             QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+        const qsizetype header = message.indexOf("\n\n");
+        const QRegularExpressionMatch found = from.match(QString::fromLatin1(message.left(header)));
+        if (!found.hasMatch())
+            return message;
+        QByteArray out = message;
+        return out.replace(found.capturedStart(), found.capturedLength(), "From: " + sender);
     }
 
     RandomJoin(quint32 seed, const QStringList &names, const QList<QByteArray> &saved)
@@ -158,22 +164,25 @@ struct RandomJoin {
         static const char *const kJoints[] = {"", "\n", "-----Original Message-----\n", "\n-----Original Message-----\n",
                                               "------------------------------------------------------------\n",
                                               "________________________________\n"};
+        static const char *const kNoAddress[] = {"MAILER-DAEMON <>", "Mail Delivery Subsystem <MAILER-DAEMON>", "<>",
+                                                 "mailer-daemon"};
+        static const char *const kLeads[] = {"", "", "\n", "\n\n"};
+        const QByteArray lead = draw(kLeads);
         const int count = 2 + int(random.bounded(4));
         QByteArray previousEnd;
         for (int i = 0; i < count; ++i) {
-            int pick = int(random.bounded(int(names.size())));
-            // A text of bounces one after another is mail by its first bounce's address.
-            while (i == 0 && mailbox.isEmpty() && !fromHasAddress(saved[pick]))
-                pick = int(random.bounded(int(names.size())));
+            const int pick = int(random.bounded(int(names.size())));
+            const QByteArray bounce = random.bounded(2) ? saved[pick]
+                                                        : signedBy(saved[pick], draw(kNoAddress));
             QByteArray envelope;
             for (int lines = int(random.bounded(3)); lines > 0; --lines)
                 envelope += QByteArray(int(random.bounded(3)), '>') + "From MAILER-DAEMON  Fri Mar 13 10:15:31 2026\n";
             const QByteArray joint = i > 0 && mailbox.isEmpty() ? draw(kJoints) : "";
             if (i == 0 || !mailbox.isEmpty() || closes(reports.last()) || (!joint.isEmpty() && !envelope.isEmpty()))
-                reports << saved[pick];
+                reports << bounce;
             else
-                reports.last() += joint + envelope + saved[pick];
-            QByteArray message = envelope + saved[pick];
+                reports.last() += joint + envelope + bounce;
+            QByteArray message = envelope + bounce;
             const qsizetype header = envelope.size();
             if (mailbox == "thunderbird")
                 message.insert(header, "X-Mozilla-Status: 0001\nX-Mozilla-Status2: 00000000\n");
@@ -201,13 +210,16 @@ struct RandomJoin {
             }
             static const char *const kEnds[] = {"\n", "\r\n", "\r"};
             const QByteArray end = lineEnds == "each" ? QByteArray(draw(kEnds)) : lineEnds;
+            if (i == 0)
+                bytes = QByteArray(lead).replace("\n", end);
             bytes += between.replace("\n", previousEnd) + piece.replace("\n", end);
             previousEnd = end;
         }
-        form = QStringLiteral("%1 %2 as %3, marks %4, line ends %5, %6")
+        form = QStringLiteral("%1 %2 as %3, %4 empty lines first, marks %5, line ends %6, %7")
                    .arg(QString::fromLatin1(mailbox.isEmpty() ? "joined" : mailbox))
                    .arg(count)
                    .arg(reports.size())
+                   .arg(lead.size())
                    .arg(QString::fromLatin1(marks), QString::fromLatin1(lineEnds.toPercentEncoding()),
                         QString::fromLatin1(delivery));
         if (delivery == "pasted")
@@ -370,10 +382,11 @@ private slots:
         QTest::addColumn<bool>("markEach");       // each bounce begins with it, also after its separator
         QTest::addColumn<QByteArray>("envelope"); // the line each bounce was saved beginning with
         QTest::addColumn<QString>("mailbox");     // the mailbox file's name, as dropped
+        QTest::addColumn<QByteArray>("lead");     // empty lines each file and paste begins with, after its mark
         const auto row = [](const char *name, const QStringList &bounces, const QByteArray &joint, bool apart,
                             const QByteArray &mark = {}, bool markEach = false, const QByteArray &envelope = {},
-                            const QString &mailbox = QStringLiteral("bounces.mbox")) {
-            QTest::newRow(name) << bounces << joint << apart << mark << markEach << envelope << mailbox;
+                            const QString &mailbox = QStringLiteral("bounces.mbox"), const QByteArray &lead = {}) {
+            QTest::newRow(name) << bounces << joint << apart << mark << markEach << envelope << mailbox << lead;
         };
         const QByteArray utf8Mark("\xEF\xBB\xBF");
         const QByteArray dashes(60, '-');
@@ -383,8 +396,17 @@ private slots:
         row("a report whose returned message has X-Original-From:",
             {"original-from-report.eml", "qmail-free-text.eml"}, "\n", true);
         row("a free-text bounce quoting from:", {"qmail-free-text.eml", "postfix-dsn.eml"}, "\n", false);
-        row("two reports from Mail Delivery Subsystem <MAILER-DAEMON>",
-            {"sendmail-local-unknown.eml", "sendmail-local-returned-reply.eml"}, {}, false);
+        // Whatever the first sender is called: reports from a sender without an address.
+        const QStringList local{"sendmail-local-unknown.eml", "sendmail-local-returned-reply.eml",
+                                "sendmail-local-unknown.eml"};
+        row("reports from <MAILER-DAEMON>, each later one after -----Original Message----- and its envelope line",
+            local, "-----Original Message-----\nFrom MAILER-DAEMON  Fri Mar 13 10:15:31 2026\n", true);
+        row("reports from <MAILER-DAEMON> joined by an empty line", local, "\n", true);
+        row("reports from <MAILER-DAEMON> after two empty lines, joined as cat joins them", local, "", true, {},
+            false, {}, QStringLiteral("bounces.mbox"), "\n\n");
+        row("a free-text bounce from MAILER-DAEMON <> after two empty lines, then a report",
+            {"free-text-original-message.eml", "postfix-dsn.eml"}, "\n", false, {}, false, {},
+            QStringLiteral("bounces.mbox"), "\n\n");
         row("senders without an address after a report",
             {"postfix-dsn.eml", "sendmail-local-unknown.eml", "sendmail-local-returned-reply.eml",
              "free-text-original-message.eml"},
@@ -437,6 +459,7 @@ private slots:
         QFETCH(bool, markEach);
         QFETCH(QByteArray, envelope);
         QFETCH(QString, mailbox);
+        QFETCH(QByteArray, lead);
         QList<QByteArray> saved;
         for (const QString &name : bounces) {
             saved << envelope + savedBounce(name);
@@ -463,7 +486,8 @@ private slots:
                                                                                     : std::nullopt;
         const QByteArray eachMark = markEach ? mark : QByteArray();
         const auto dredged = [&](const QString &name, const QByteArray &text) {
-            const QByteArray bytes = wide ? mark + QStringEncoder(*wide)(QString::fromUtf8(text)) : mark + text;
+            const QByteArray bytes
+                = wide ? mark + QStringEncoder(*wide)(QString::fromUtf8(lead + text)) : mark + lead + text;
             const QString path = TestFiles::write(m_dir.filePath(name), bytes);
             // As a drop takes it.
             return listed([&](BounceEngine &, DredgeJob &job) {
@@ -473,7 +497,7 @@ private slots:
         };
         const auto pasted = [&](const QByteArray &text) {
             return listed([&](BounceEngine &, DredgeJob &job) {
-                job.addText((wide ? QByteArray() : mark) + text, QStringLiteral("Extracting"));
+                job.addText((wide ? QByteArray() : mark) + lead + text, QStringLiteral("Extracting"));
             });
         };
         for (qsizetype i = 0; i < saved.size(); ++i) {
@@ -763,6 +787,10 @@ private slots:
             << "Addresses collected from: the spring fair\r\n" + lines << 2500 << QStringList();
         QTest::newRow("From: lines that head no header block")
             << "From: the marketing desk\r\n" + lines + "From: the desk again\r\n" << 2500 << QStringList();
+        // A list under a heading reads as one message whose sender names no address, and such a text is
+        // the user's own: none of its addresses is lost to a message's budget.
+        QTest::newRow("under a header block whose From: names no address, after empty lines")
+            << "\r\n\r\nFrom: the marketing desk\r\nTo: everyone\r\n\r\n" + lines << 2500 << QStringList();
         QTest::newRow("a first line that begins \"From \"")
             << "From the marketing desk, to remove\r\n" + lines << 2500 << QStringList();
         QTest::newRow("comma-separated on one line") << commas << 2500 << QStringList();
@@ -814,8 +842,6 @@ private slots:
         QFETCH(int, rows);
         QFETCH(QStringList, addresses);
         const bool whole = rows >= 0;
-        // Pasted or dropped, the window hands the text on as the user's own when it is no mail.
-        QVERIFY(!MailLook::looksLikeMail(text));
         const QString path = m_dir.filePath(QStringLiteral("own.txt"));
         TestFiles::write(path, text);
         for (const bool fromFile : {false, true}) {
@@ -823,7 +849,9 @@ private slots:
             window.skip = true;
             BounceListModel list;
             BounceEngine engine(window, list);
-            EngineDredgeSink sink(engine, window);
+            EngineDredgeSink engineSink(engine, window);
+            // Pasted or dropped, the text is handed on as the user's own: it is no mail.
+            MeasuringSink sink(engineSink);
             int insertions = 0;
             int mostRowsInserted = 0;
             connect(&list, &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex &, int first, int last) {
@@ -841,6 +869,8 @@ private slots:
             int slices = 1;
             while (job.runSlice())
                 ++slices;
+            QCOMPARE(sink.messages, 0);
+            QCOMPARE(sink.texts, 1);
             if (whole)
                 QCOMPARE(list.rowCount(), rows);
             else
