@@ -601,6 +601,7 @@ void Dlg_Main::Dredge_File(const QString &path)
         [path] {
             Tried tried;
             QFile file;
+            FileLook::beforeRead(path);
             tried.opened = RegularFile::open(file, path, QIODevice::ReadOnly, &tried.error);
             if (!tried.opened) {
                 tried.kind = RegularFile::kindAt(path);
