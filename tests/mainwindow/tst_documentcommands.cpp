@@ -935,6 +935,8 @@ private slots:
         PrintJob::Dialogs::reset();
         const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
         for (const char *name : {"list.pdf", "log.pdf"}) {
+            // Written by a worker once drawn.
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(dir.filePath(QString::fromLatin1(name))).size() > 0, TimeBound::ms(10000));
             const QString pdf = QString::fromLatin1(contents(dir.filePath(QString::fromLatin1(name))));
             QVERIFY2(pdf.count(page) >= 2, name);
         }
