@@ -306,7 +306,8 @@ private slots:
         const int recent = int(App()->RecentMenuItem.items().size());
         Answers ok(kStandardButtons::kOkBtn());
         App()->Document_Create(path, false, QString());
-        QCOMPARE(ok.asked.size(), 1);
+        // Opened and read on a worker: said once it has answered.
+        QTRY_COMPARE_WITH_TIMEOUT(ok.asked.size(), 1, TimeBound::ms(10000));
         QVERIFY2(ok.asked.first().contains(TextCatalog::fill(said, path)), qPrintable(ok.asked.first()));
         QTRY_COMPARE_WITH_TIMEOUT(App()->MainWindowCount, windows, 30000);
         QCOMPARE(int(App()->RecentMenuItem.items().size()), recent);
