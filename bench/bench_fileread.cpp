@@ -164,10 +164,12 @@ int main(int argc, char **argv)
     Stopper stopper(server.processId(), mount);
 
     Dlg_Main w;
-    for (int i = 0; i < 100; ++i)
-        w.bounceList()->Bounce_AddToList(QStringLiteral("user%1@example.com").arg(i), QStringLiteral("Hard\tUnknown user"),
-                                         QDateTime::currentDateTime(), 1, true, BounceListModel::DailyLog::Skip);
     w.show();
+    // The list printed: a page of rows.
+    Dlg_Main printed;
+    for (int i = 0; i < 40; ++i)
+        printed.bounceList()->Bounce_AddToList(QStringLiteral("user%1@example.com").arg(i), QStringLiteral("Hard\tUnknown user"),
+                                               QDateTime::currentDateTime(), 1, true, BounceListModel::DailyLog::Skip);
     QTest::qWait(500);
     const int bound = 600000;
     {
@@ -200,23 +202,34 @@ int main(int argc, char **argv)
         QObject::connect(w.dredgeJob(), &DredgeJob::finished, [&ended] { ended = true; });
         w.Dredge_File(file);
         const bool done = waitFor([&] { return ended; }, bound);
-        report("From a Text File, 20,000 bounces", pauses, took, done && w.bounceList()->rowCount() > kBounces);
+        report("From a Text File, 20,000 bounces", pauses, took, done && w.bounceList()->rowCount() >= kBounces);
     }
     waitFor([&] { return !stopper.stopped(); }, bound);
     {
-        // Print to a file: the server stops as the PDF is written.
-        const QString file = QDir(mount).filePath(QStringLiteral("list.pdf"));
+        // Print to a file: the server stops as the PDF is written. A print to a local file first, for
+        // comparison: the first print also loads the fonts.
+        QString file = QDir(home->path()).filePath(QStringLiteral("local.pdf"));
         PrintJob::Dialogs::get().pageSetup = [](QPrinter &) { return true; };
-        PrintJob::Dialogs::get().print = [file](QPrinter &printer) {
+        PrintJob::Dialogs::get().print = [&file](QPrinter &printer) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(file);
             return true;
         };
+        for (int i = 0; i < 2; ++i) {
+            PauseMeter local;
+            QElapsedTimer took;
+            took.start();
+            printed.List_Print();
+            const bool done = waitFor([&] { return QFileInfo(file).size() > 0; }, bound);
+            report(i == 0 ? "Print to a local file, the first" : "Print to a local file, again", local, took, done);
+            QFile::remove(file);
+        }
+        file = QDir(mount).filePath(QStringLiteral("list.pdf"));
         stopper.arm(0, std::chrono::milliseconds(0));
         PauseMeter pauses;
         QElapsedTimer took;
         took.start();
-        w.List_Print();
+        printed.List_Print();
         // Looked for where it is served, not through the stopped mount.
         const bool done = waitFor([&] { return QFileInfo(QDir(source).filePath(QStringLiteral("list.pdf"))).size() > 0; }, bound);
         report("Print to a file", pauses, took, done);
@@ -226,6 +239,7 @@ int main(int argc, char **argv)
         if (d)
             d->Document_HasChanged(false);
     w.Document_HasChanged(false);
+    printed.Document_HasChanged(false);
     QProcess::execute(QStringLiteral("umount"), {mount});
     server.waitForFinished(10000);
     return 0;
