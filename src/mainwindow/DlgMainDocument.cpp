@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
@@ -363,7 +364,8 @@ void Dlg_Main::Document_Open(std::function<void(bool)> done)
         LB_Rules()->removeRow(0);
 
     QPointer<class Dlg_Progress> progress = ::Dlg_Progress();
-    progress->ShowCancelButton(false);
+    // While the file is read it may be given up; once it is read, its rows are listed to the end.
+    progress->ShowCancelButton(true);
     progress->show();
     const QString status = TextCatalog::fill(GenericStatus::kStatus_LoadingCustom(), QFileInfo(QuorvaneFile).fileName());
     progress->UpdateStatus(status, 100, 0);
@@ -391,6 +393,8 @@ void Dlg_Main::Document_Open(std::function<void(bool)> done)
     waiting->start();
     const auto loaded = [this, opening, progress, status, finish, waiting](DocumentLoader::Loaded loaded) {
         waiting->deleteLater();
+        if (progress)
+            progress->ShowCancelButton(false);
         if (!loaded.ok) {
             moToolbox::Interface_ShowOpenAlert(QuorvaneFile, loaded.error, nullptr);
             finish(false);
@@ -460,7 +464,7 @@ void Dlg_Main::Document_Open(std::function<void(bool)> done)
         };
         schedule(slice);
     };
-    DocumentLoader::start(
+    const std::shared_ptr<DocumentLoader::Loading> loading = DocumentLoader::start(
         this, QuorvaneFile, openingTime,
         [progress, status, waited](double percent) {
             waited->restart();
@@ -468,6 +472,12 @@ void Dlg_Main::Document_Open(std::function<void(bool)> done)
                 progress->UpdateStatus(status, 100, qint64(percent * 0.5));
         },
         loaded);
+    // Cancel lets the worker go (it ends when the file answers, handing nothing on): no window is left.
+    connect(progress->PB_Cancel(), &QPushButton::clicked, waiting, [loading, finish, waiting] {
+        loading->stop();
+        waiting->deleteLater();
+        finish(false);
+    });
 }
 
 void Dlg_Main::placeOpenedWindow(const DocumentData &d)

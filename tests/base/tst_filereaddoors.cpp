@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QPrinter>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <algorithm>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -29,6 +31,7 @@
 #include "mainwindow/Dlg_Main.h"
 #include "printing/PrintJob.h"
 #include "text/CatalogKeys.h"
+#include "ui/Dlg_Progress.h"
 #include "ui/FileChooser.h"
 #include "ui/ListBox.h"
 #include "support/SampleBounces.h"
@@ -44,6 +47,7 @@ struct Gate {
     std::condition_variable opened;
     bool released = false;
     int held = 0;
+    int passed = 0;
     QStringList onWindowThread;
 
     void pass(const QString &path)
@@ -56,6 +60,7 @@ struct Gate {
         }
         ++held;
         opened.wait(l, [this] { return released; });
+        ++passed;
     }
     void release()
     {
@@ -69,6 +74,11 @@ struct Gate {
     {
         const std::lock_guard<std::mutex> l(lock);
         return held;
+    }
+    int passedCount()
+    {
+        const std::lock_guard<std::mutex> l(lock);
+        return passed;
     }
     QStringList caught()
     {
@@ -169,6 +179,54 @@ Door doorNamed(const QString &name)
     return {};
 }
 
+// The files of every door in dir, and window, shown with a row to print.
+Fixture fixtureIn(const QTemporaryDir &dir, Dlg_Main &window)
+{
+    Fixture f;
+    f.folder = dir.path();
+    f.document = TestFiles::write(dir.filePath("Bounces.qrv"),
+                                  "FileVersion\t2\r\n/emailAddress\tcy@example.com\tUnknown user\t1\t1\t"
+                                  "2026-12-14 11:00:00\t1\r\n");
+    f.bounces = TestFiles::write(dir.filePath("bounces.txt"), SampleBounces::dsn("ann@example.com", "5.1.1"));
+    f.maildir = dir.filePath("maildir");
+    TestFiles::write(dir.filePath("maildir/1.eml"), SampleBounces::dsn("bo@example.com", "5.1.1"));
+    f.printed = dir.filePath("list.pdf");
+    window.bounceList()->Bounce_AddToList(QStringLiteral("dee@example.com"), QStringLiteral("Hard\tUnknown user"),
+                                          Clock::now(), 1, true, BounceListModel::DailyLog::Skip);
+    window.show();
+    f.window = &window;
+    return f;
+}
+
+// Holds every read under f's folder until the gate is released; the guard returned lets it go.
+auto holdReads(const std::shared_ptr<Gate> &gate, const Fixture &f)
+{
+    FileLook::setReadStandIn([gate, held = f.folder + QLatin1Char('/')](const QString &path) {
+        if (path.startsWith(held))
+            gate->pass(path);
+    });
+    return qScopeGuard([gate, window = f.window] {
+        FileLook::setReadStandIn({});
+        gate->release();
+        PrintJob::Dialogs::reset();
+        window->Document_HasChanged(false);
+        for (const QPointer<Dlg_Main> &w : std::as_const(App()->OpenedDoc))
+            if (w && w != window) {
+                w->Document_HasChanged(false);
+                delete w.data();
+            }
+    });
+}
+
+// The progress window that offers Cancel, once it shows.
+class Dlg_Progress *cancellableProgress()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *p = dynamic_cast<class Dlg_Progress *>(top); p && p->isVisible() && p->PB_Cancel()->isVisible())
+            return p;
+    return nullptr;
+}
+
 } // namespace
 
 class TestFileReadDoors : public QObject {
@@ -196,40 +254,11 @@ private slots:
         const Door walk = doorNamed(door);
         QVERIFY2(walk.open, "a door of the table not made below it");
         QTemporaryDir dir;
-        Fixture f;
-        f.folder = dir.path();
-        f.document = TestFiles::write(dir.filePath("Bounces.qrv"),
-                                      "FileVersion\t2\r\n/emailAddress\tcy@example.com\tUnknown user\t1\t1\t"
-                                      "2026-12-14 11:00:00\t1\r\n");
-        f.bounces = TestFiles::write(dir.filePath("bounces.txt"), SampleBounces::dsn("ann@example.com", "5.1.1"));
-        QVERIFY(QDir(dir.path()).mkdir("maildir"));
-        f.maildir = dir.filePath("maildir");
-        TestFiles::write(dir.filePath("maildir/1.eml"), SampleBounces::dsn("bo@example.com", "5.1.1"));
-        f.printed = dir.filePath("list.pdf");
         Dlg_Main window;
-        window.bounceList()->Bounce_AddToList(QStringLiteral("dee@example.com"), QStringLiteral("Hard\tUnknown user"),
-                                              Clock::now(), 1, true, BounceListModel::DailyLog::Skip);
-        window.show();
+        Fixture f = fixtureIn(dir, window);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        f.window = &window;
-
         auto gate = std::make_shared<Gate>();
-        const QString held = dir.path() + QLatin1Char('/');
-        FileLook::setReadStandIn([gate, held](const QString &path) {
-            if (path.startsWith(held))
-                gate->pass(path);
-        });
-        const auto unseam = qScopeGuard([gate, &window] {
-            FileLook::setReadStandIn({});
-            gate->release();
-            PrintJob::Dialogs::reset();
-            window.Document_HasChanged(false);
-            for (const QPointer<Dlg_Main> &w : std::as_const(App()->OpenedDoc))
-                if (w && w != &window) {
-                    w->Document_HasChanged(false);
-                    delete w.data();
-                }
-        });
+        const auto unseam = holdReads(gate, f);
         int ticks = 0;
         QTimer ticker;
         ticker.setInterval(10);
@@ -246,6 +275,51 @@ private slots:
         gate->release();
         QTRY_VERIFY_WITH_TIMEOUT(walk.ended(f), TimeBound::ms(30000));
         QVERIFY2(gate->caught().isEmpty(), qPrintable("read on the window's thread: " + gate->caught().join(", ")));
+    }
+
+    // Cancel while the file is held gives it up at once: no window is left for a document, the dredge
+    // ends, and once the file answers its worker hands nothing on.
+    void cancelGivesAHeldFileUp_data()
+    {
+        QTest::addColumn<QString>("door");
+        QTest::newRow("Open") << "Open";
+        QTest::newRow("a dropped file") << "a dropped file";
+    }
+    void cancelGivesAHeldFileUp()
+    {
+        QFETCH(QString, door);
+        const Door walk = doorNamed(door);
+        QTemporaryDir dir;
+        Dlg_Main window;
+        Fixture f = fixtureIn(dir, window);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto gate = std::make_shared<Gate>();
+        const auto unseam = holdReads(gate, f);
+        const int rows = window.bounceList()->rowCount();
+        QTimer::singleShot(0, [&] { walk.open(f); });
+        QTRY_VERIFY_WITH_TIMEOUT(gate->heldCount() > 0, TimeBound::ms(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(cancellableProgress(), TimeBound::ms(20000));
+        cancellableProgress()->PB_Cancel()->click();
+        const auto givenUp = [&] {
+            if (door == QLatin1String("Open"))
+                return std::none_of(App()->OpenedDoc.cbegin(), App()->OpenedDoc.cend(),
+                                    [&](const QPointer<Dlg_Main> &w) { return w && w->QuorvaneFile == f.document; });
+            return !window.dredgeJob()->isRunning();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(givenUp(), TimeBound::ms(20000));
+        gate->release();
+        QTRY_COMPARE_WITH_TIMEOUT(gate->passedCount(), gate->heldCount(), TimeBound::ms(20000));
+        // What a worker let go might still post would come within a few turns of the loop.
+        int ticks = 0;
+        QTimer ticker;
+        ticker.setInterval(10);
+        connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start();
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 20, TimeBound::ms(20000));
+        QVERIFY(givenUp());
+        QVERIFY(!walk.ended(f));
+        QCOMPARE(window.bounceList()->rowCount(), rows);
+        QVERIFY(gate->caught().isEmpty());
     }
 };
 
