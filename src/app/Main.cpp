@@ -345,8 +345,8 @@ void Main::Event_NewDocument()
 
 void Main::Event_OpenDocument(const QString &file)
 {
-    Document_Create(file, false, QString());
-    Prefs_CheckForUpdates();
+    // The daily question comes once the document is read, never above the alert of one that is not.
+    Document_Create(file, false, QString(), [this] { Prefs_CheckForUpdates(); });
 }
 
 bool Main::Event_UnhandledException(qint64 number, const QString &message)

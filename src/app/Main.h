@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <functional>
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
@@ -108,7 +109,8 @@ public:
 
     // ---- Document windows -----------------------------------------------------------------------
     // The only road to a document window: a new untitled one when isNew, else one for file.
-    void Document_Create(const QString &file, bool isNew, const QString &bookmark);
+    // then, when given, is called once the document is read and shown, or said unreadable.
+    void Document_Create(const QString &file, bool isNew, const QString &bookmark, std::function<void()> then = {});
     // True when a window of file is open; that window is then brought to the front.
     bool Document_AlreadyOpened(const QString &file);
     // Selects the default account in the new untitled front window.

@@ -67,8 +67,12 @@ QString Main::Document_Title(const QString &file)
     return documentTitle(file);
 }
 
-void Main::Document_Create(const QString &file, bool isNew, const QString &bookmark)
+void Main::Document_Create(const QString &file, bool isNew, const QString &bookmark, std::function<void()> then)
 {
+    auto ended = qScopeGuard([&then] {
+        if (then)
+            then();
+    });
     if (isNew) {
         auto *window = new Dlg_Main;
         window->setAttribute(Qt::WA_DeleteOnClose);
@@ -99,10 +103,15 @@ void Main::Document_Create(const QString &file, bool isNew, const QString &bookm
     OpenedDoc.append(window);
     window->DocumentNumber = OpenedDoc.size() - 1;
     QPointer<Dlg_Main> opened = window;
-    // The window shows itself once its document is read; a file that cannot be read leaves no window
-    // bound to it and nothing in Open Recent.
-    window->Document_Open([this, opened, file, openedAtStartUp](bool ok) {
-        const auto read = qScopeGuard([this] { startMadeItsWindows(); });
+    ended.dismiss();
+    // The window shows itself once its document is read, off the window's thread; a file that cannot be
+    // read leaves no window bound to it and nothing in Open Recent.
+    window->Document_Open([this, opened, file, openedAtStartUp, then = std::move(then)](bool ok) {
+        const auto read = qScopeGuard([this, &then] {
+            startMadeItsWindows();
+            if (then)
+                then();
+        });
         if (!opened)
             return;
         if (!ok) {

@@ -1,6 +1,5 @@
 #include "DredgeJob.h"
 
-#include "DredgeFile.h"
 #include "DredgeSink.h"
 #include "base/ErrorLog.h"
 #include "base/ExceptionGuard.h"
@@ -27,6 +26,18 @@ DredgeJob::DredgeJob(DredgeSink &sink, QObject *parent) : QObject(parent), m_sin
             m_timer.stop();
     });
     m_encoder.setMaxThreadCount(1);
+    m_stall.setSingleShot(true);
+    m_stall.setInterval(int(FileLook::kBound.count()));
+    connect(&m_stall, &QTimer::timeout, this, [this] {
+        if (!m_reading || !m_waiting)
+            return;
+        if (m_lastRead.elapsed() < FileLook::kBound.count()) {
+            m_stall.start();
+            return;
+        }
+        m_saidWaiting = true;
+        emit statusChanged(m_reading->waitingText());
+    });
 }
 
 DredgeJob::~DredgeJob()
@@ -38,7 +49,7 @@ DredgeJob::~DredgeJob()
 
 bool DredgeJob::isRunning() const
 {
-    return m_file || !m_requests.empty();
+    return m_reading || m_listing || !m_requests.empty();
 }
 
 void DredgeJob::add(const QStringList &paths)
@@ -93,7 +104,10 @@ void DredgeJob::cancel()
         return;
     }
     m_timer.stop();
-    m_file.reset();
+    m_stall.stop();
+    m_saidWaiting = false;
+    m_reading.reset();
+    m_listing.reset();
     m_requests.clear();
     m_waiting = false;
     finish(true);
@@ -123,8 +137,10 @@ bool DredgeJob::runSlice()
         endRequest(QString::fromLocal8Bit(e.what()));
         more = isRunning();
     }
-    if (m_file && !m_cancelPending)
-        emit progressChanged(m_file->done(), m_file->size());
+    if (m_listing && !m_cancelPending)
+        emit progressChanged(m_listing->done(), m_listing->size());
+    else if (m_reading && !m_cancelPending)
+        emit progressChanged(m_reading->done(), m_reading->size());
     m_inSlice = false;
     if (m_cancelPending) {
         m_cancelPending = false;
@@ -139,27 +155,74 @@ bool DredgeJob::runSlice()
 // One unit of work: a step of the current file, or the next item of the current request.
 bool DredgeJob::unit()
 {
-    if (m_file) {
-        if (m_file->step())
-            return true;
-        if (m_file->failed()) {
-            // What it handed on stays; the rest of it is passed over, and the request goes on.
-            skip(m_file->fileName(), Skip::Unreadable,
-                 QStringLiteral(" ~ Skipped the rest of '") + m_file->fileName()
-                     + QStringLiteral("', which could not be read: ") + m_file->errorString());
-        } else if (m_file->skipped()) {
-            skip(m_file->fileName(), Skip::NotText, QString());
-        }
-        emit progressChanged(m_file->size(), m_file->size());
-        m_file.reset();
-        return isRunning();
+    if (m_listing) {
+        if (!m_listing->listSome())
+            m_listing.reset();
+        return true;
     }
+    if (m_reading)
+        return readingUnit();
     if (m_requests.empty())
         return false;
     Request &request = m_requests.front();
     if (request.isText)
         return textUnit(request);
     return pathUnit(request);
+}
+
+// The next thing the worker read, handed on; or its end once all is handed on.
+bool DredgeJob::readingUnit()
+{
+    if (std::optional<DredgeReading::Item> item = m_reading->take()) {
+        m_lastRead.start();
+        if (std::exchange(m_saidWaiting, false))
+            emit statusChanged(m_reading->statusText());
+        handOn(*item);
+        return true;
+    }
+    const std::optional<DredgeReading::End> end = m_reading->ended();
+    if (!end) {
+        m_waiting = true;
+        if (!m_stall.isActive())
+            m_stall.start();
+        return true;
+    }
+    m_stall.stop();
+    m_saidWaiting = false;
+    const QString name = m_reading->fileName();
+    if (!end->opened && !end->skipped) {
+        // Gone since it was listed (a mail client renamed it), or closed to the user: passed over.
+        skip(name, Skip::Unreadable, QStringLiteral(" ~ Skipped, could not be read: ") + end->errorString);
+    } else if (end->failed) {
+        // What it handed on stays; the rest of it is passed over, and the request goes on.
+        skip(name, Skip::Unreadable,
+             QStringLiteral(" ~ Skipped the rest of '") + name + QStringLiteral("', which could not be read: ")
+                 + end->errorString);
+    } else if (end->skipped) {
+        skip(name, Skip::NotText, QString());
+    }
+    emit progressChanged(m_reading->size(), m_reading->size());
+    m_reading.reset();
+    return isRunning();
+}
+
+void DredgeJob::handOn(DredgeReading::Item &item)
+{
+    using Kind = DredgeReading::Item::Kind;
+    switch (item.kind) {
+    case Kind::Message:
+        m_sink.POP3_GetMessage(item.bytes, item.size);
+        break;
+    case Kind::Text:
+        m_listing = m_sink.POP3_GetText(item.bytes);
+        break;
+    case Kind::Bounce:
+        m_sink.Bounce_Add(item.address, item.status, item.date, QString(), item.daily);
+        break;
+    case Kind::Log:
+        m_sink.log(item.status);
+        break;
+    }
 }
 
 bool DredgeJob::pathUnit(Request &request)
@@ -249,25 +312,20 @@ bool DredgeJob::textUnit(Request &request)
         m_requests.pop_front();
         return isRunning();
     }
-    m_file = std::make_unique<DredgeFile>(std::exchange(request.text, QByteArray()), request.status, m_sink);
-    emit statusChanged(m_file->statusText());
-    m_file->open();
-    emit progressChanged(0, m_file->size());
+    m_reading = std::make_unique<DredgeReading>(std::exchange(request.text, QByteArray()), request.status, this,
+                                                [this] { wake(); });
+    emit statusChanged(m_reading->statusText());
+    emit progressChanged(0, 0);
+    m_lastRead.start();
     return true;
 }
 
 bool DredgeJob::startFile(const QString &path)
 {
-    m_file = std::make_unique<DredgeFile>(path, m_sink);
-    emit statusChanged(m_file->statusText());
-    if (!m_file->open()) {
-        // Gone since it was listed (a mail client renamed it), or closed to the user: passed over.
-        skip(m_file->fileName(), Skip::Unreadable,
-             QStringLiteral(" ~ Skipped, could not be read: ") + m_file->errorString());
-        m_file.reset();
-        return isRunning();
-    }
-    emit progressChanged(0, m_file->size());
+    m_reading = std::make_unique<DredgeReading>(path, this, [this] { wake(); });
+    emit statusChanged(m_reading->statusText());
+    emit progressChanged(0, 0);
+    m_lastRead.start();
     return true;
 }
 
@@ -284,7 +342,8 @@ void DredgeJob::encoded(quint64 id, const QByteArray &text)
 void DredgeJob::endRequest(const QString &error)
 {
     m_lastError = error;
-    m_file.reset();
+    m_reading.reset();
+    m_listing.reset();
     if (!m_requests.empty())
         m_requests.pop_front();
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "DredgeFolderWalk.h"
+#include "DredgeReading.h"
 #include "base/FileLook.h"
+#include "engine/BounceEngine.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -13,13 +15,14 @@
 #include <memory>
 #include <optional>
 
-class DredgeFile;
 class DredgeSink;
 
 // Dredges files, folders and texts of the user's own into a window's engine as a job that runs in
 // slices on the event loop, so that the window stays responsive and a mailbox session can run beside
 // it. Each call of add() or addText() is one request (a chosen file, the items of one drop, a pasted
-// text); requests run in order. What each path names, and each folder's entries, are looked at off the
+// text); requests run in order. Each file, and each text, is read on a worker of its own (DredgeReading),
+// which hands the job its messages: a file whose server stopped answering holds the worker, never the
+// event loop, and Cancel lets the worker go. What each path names, and each folder's entries, are looked at off the
 // event loop's thread (FileLook): the job waits for them without holding the loop. Any regular file is
 // read and told by its content, whatever its name. A path that is not a regular file or a folder, or
 // is gone, and a file that cannot be read (one removed while its folder is walked), is passed over and
@@ -95,7 +98,12 @@ private:
     QTimer m_timer;
     int m_sliceMs = 20;
     std::deque<Request> m_requests;
-    std::unique_ptr<DredgeFile> m_file; // a file or the text of the request in front
+    bool readingUnit();
+    void handOn(DredgeReading::Item &item);
+    // A file or the text of the request in front, read on a worker; then a text of the user's own it
+    // gave, listed here.
+    std::unique_ptr<DredgeReading> m_reading;
+    std::unique_ptr<BounceEngine::TextListing> m_listing;
     QString m_lastError;
     qint64 m_skippedFiles = 0;
     QString m_firstSkipped;
@@ -105,4 +113,9 @@ private:
     bool m_waiting = false; // for the text in front to be made UTF-8, or for a look or a listing
     quint64 m_lastId = 0;
     QThreadPool m_encoder;
+    // A file whose worker has handed nothing on for a while is said to be waited for, and its own status
+    // comes back with what it reads next.
+    QTimer m_stall;
+    QElapsedTimer m_lastRead;
+    bool m_saidWaiting = false;
 };

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
@@ -22,7 +23,7 @@
 #include "bouncelist/BounceListModel.h"
 #include "bouncelist/BounceListRemark.h"
 #include "document/DocumentData.h"
-#include "document/DocumentFileReader.h"
+#include "document/DocumentLoader.h"
 #include "document/DocumentReader.h"
 #include "document/DocumentStore.h"
 #include "document/DocumentWriter.h"
@@ -345,24 +346,13 @@ void Dlg_Main::Document_Open(std::function<void(bool)> done)
 {
     const QDateTime openingTime = QDateTime::currentDateTime();
     struct Opening {
-        explicit Opening(const QString &path) : file(path) {}
-        DocumentFileReader file;
-        std::optional<DocumentReader> reader;
         DocumentData data;
         qsizetype listed = 0;
         bool headerApplied = false;
     };
-    auto opening = std::make_shared<Opening>(QuorvaneFile);
-    // Only a regular file is read: a pipe or a device would keep every window frozen.
-    if (!opening->file.open()) {
-        // Still opening until the user has closed the alert: a start waits for the verdict, whatever
-        // other documents come and go meanwhile.
-        m_opening = true;
-        moToolbox::Interface_ShowOpenAlert(QuorvaneFile, opening->file.errorString(), nullptr);
-        m_opening = false;
-        done(false);
-        return;
-    }
+    auto opening = std::make_shared<Opening>();
+    // Still opening until the file is read and listed, or the user has closed the alert of a file that
+    // cannot be read: a start waits for the verdict, whatever other documents come and go meanwhile.
     m_opening = true;
     // The window is fresh; what its Open event put into the three lists gives way to the document's.
     QStringList listed;
@@ -374,7 +364,8 @@ void Dlg_Main::Document_Open(std::function<void(bool)> done)
         LB_Rules()->removeRow(0);
 
     QPointer<class Dlg_Progress> progress = ::Dlg_Progress();
-    progress->ShowCancelButton(false);
+    // While the file is read it may be given up; once it is read, its rows are listed to the end.
+    progress->ShowCancelButton(true);
     progress->show();
     const QString status = TextCatalog::fill(GenericStatus::kStatus_LoadingCustom(), QFileInfo(QuorvaneFile).fileName());
     progress->UpdateStatus(status, 100, 0);
@@ -387,86 +378,106 @@ void Dlg_Main::Document_Open(std::function<void(bool)> done)
         }
         done(ok);
     };
-    // The slice holds itself only weakly; the pending timer call owns it, so it is freed when the
-    // work ends or the window goes away.
-    auto slice = std::make_shared<std::function<void()>>();
-    auto schedule = [this](const std::shared_ptr<std::function<void()>> &next) {
-        QTimer::singleShot(0, this, [next] { (*next)(); });
-    };
-    *slice = [this, opening, progress, status, finish, schedule, openingTime, weakSlice = std::weak_ptr(slice)] {
-        const bool ok = ExceptionGuard(QStringLiteral("[Dlg_Main] File_Open (method)"), false, [&] {
-            Opening &o = *opening;
-            QElapsedTimer clock;
-            clock.start();
-            const auto more = [&clock] { return clock.elapsed() < kOpeningSliceMs; };
-            const auto show = [&](double percent) {
-                if (progress)
-                    progress->UpdateStatus(status, 100, qint64(percent));
-            };
-            if (!o.file.done()) {
-                while (!o.file.readSome() && more()) {
-                }
-                if (o.file.failed())
-                    return false;
-                show(o.file.progress() / 5);
-                return true;
-            }
-            if (!o.reader)
-                o.reader.emplace(o.file.takeBytes(), openingTime);
-            if (!o.reader->atEnd()) {
-                while (!o.reader->readLines(kLinesAtOnce) && more()) {
-                }
-                show(20 + o.reader->progress() * 0.3);
-                return true;
-            }
-            if (!o.headerApplied) {
-                o.data = o.reader->takeData();
-                o.reader.reset();
-                applyDocumentHeader(o.data);
-                for (const QString &rule : o.data.rules)
-                    InlineEditionList_AddRow(LB_Rules(), LB_Rules()->rowCount() - 1, RuleLines::ruleText(rule));
-                m_bounceList->reserveRows(o.data.bounces.size());
-                o.headerApplied = true;
-                return true;
-            }
-            const qsizetype total = o.data.bounces.size();
-            if (o.listed < total) {
-                const QString hard = Multilingua::kBounce_Hard() + QLatin1Char('\t');
-                const QString soft = Multilingua::kBounce_Soft() + QLatin1Char('\t');
-                do {
-                    const qsizetype end = std::min(total, o.listed + kLinesAtOnce);
-                    QList<BounceListModel::Listing> listings;
-                    listings.reserve(end - o.listed);
-                    for (qsizetype i = o.listed; i < end; ++i) {
-                        const DocumentBounce &b = o.data.bounces.at(i);
-                        listings.append({b.address, (b.hard ? hard : soft) + b.reason, b.date, b.count, b.marked});
-                    }
-                    m_bounceList->Bounce_AddToList(listings);
-                    o.listed = end;
-                } while (o.listed < total && more());
-                show(50 + 50.0 * double(o.listed) / double(total));
-                return true;
-            }
-            setDocumentLog(o.data.log);
-            Interface_ShowPending();
-            placeOpenedWindow(o.data);
-            Document_HasChanged(false);
-            finish(true);
-            return false;
-        });
-        if (ok) {
-            if (auto next = weakSlice.lock())
-                schedule(next);
-        } else if (m_opening) {
-            // An error halfway: the window is not shown and is discarded.
-            moToolbox::Interface_ShowAlert(2, GenericStrings::kError(), GenericErrors::kError_Unexpected(),
-                                           GenericErrors::kGenericError_FileNotFoundUndefined(),
-                                           kStandardButtons::kOkBtn(), QString(), QString(), false, false, nullptr,
-                                           true);
+    // The file is read and parsed on a worker: a folder whose server stopped holds the worker, and the
+    // progress window says what is being read and from where until it answers.
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    auto *waiting = new QTimer(this);
+    waiting->setInterval(int(FileLook::kBound.count()));
+    const QString waitingStatus = TextCatalog::fill(GenericStatus::kStatus_WaitingForFile(), QFileInfo(QuorvaneFile).fileName(),
+                                                    QDir::toNativeSeparators(QFileInfo(QuorvaneFile).absolutePath()));
+    connect(waiting, &QTimer::timeout, this, [progress, waited, waitingStatus] {
+        if (progress && waited->elapsed() >= FileLook::kBound.count())
+            progress->UpdateStatus(waitingStatus);
+    });
+    waiting->start();
+    const auto loaded = [this, opening, progress, status, finish, waiting](DocumentLoader::Loaded loaded) {
+        waiting->deleteLater();
+        if (progress)
+            progress->ShowCancelButton(false);
+        if (!loaded.ok) {
+            moToolbox::Interface_ShowOpenAlert(QuorvaneFile, loaded.error, nullptr);
             finish(false);
+            return;
         }
+        opening->data = std::move(loaded.data);
+        // The slice holds itself only weakly; the pending timer call owns it, so it is freed when the
+        // work ends or the window goes away.
+        auto slice = std::make_shared<std::function<void()>>();
+        auto schedule = [this](const std::shared_ptr<std::function<void()>> &next) {
+            QTimer::singleShot(0, this, [next] { (*next)(); });
+        };
+        *slice = [this, opening, progress, status, finish, schedule, weakSlice = std::weak_ptr(slice)] {
+            const bool ok = ExceptionGuard(QStringLiteral("[Dlg_Main] File_Open (method)"), false, [&] {
+                Opening &o = *opening;
+                QElapsedTimer clock;
+                clock.start();
+                const auto more = [&clock] { return clock.elapsed() < kOpeningSliceMs; };
+                const auto show = [&](double percent) {
+                    if (progress)
+                        progress->UpdateStatus(status, 100, qint64(percent));
+                };
+                if (!o.headerApplied) {
+                    applyDocumentHeader(o.data);
+                    for (const QString &rule : o.data.rules)
+                        InlineEditionList_AddRow(LB_Rules(), LB_Rules()->rowCount() - 1, RuleLines::ruleText(rule));
+                    m_bounceList->reserveRows(o.data.bounces.size());
+                    o.headerApplied = true;
+                    return true;
+                }
+                const qsizetype total = o.data.bounces.size();
+                if (o.listed < total) {
+                    const QString hard = Multilingua::kBounce_Hard() + QLatin1Char('\t');
+                    const QString soft = Multilingua::kBounce_Soft() + QLatin1Char('\t');
+                    do {
+                        const qsizetype end = std::min(total, o.listed + kLinesAtOnce);
+                        QList<BounceListModel::Listing> listings;
+                        listings.reserve(end - o.listed);
+                        for (qsizetype i = o.listed; i < end; ++i) {
+                            const DocumentBounce &b = o.data.bounces.at(i);
+                            listings.append({b.address, (b.hard ? hard : soft) + b.reason, b.date, b.count, b.marked});
+                        }
+                        m_bounceList->Bounce_AddToList(listings);
+                        o.listed = end;
+                    } while (o.listed < total && more());
+                    show(50 + 50.0 * double(o.listed) / double(total));
+                    return true;
+                }
+                setDocumentLog(o.data.log);
+                Interface_ShowPending();
+                placeOpenedWindow(o.data);
+                Document_HasChanged(false);
+                finish(true);
+                return false;
+            });
+            if (ok) {
+                if (auto next = weakSlice.lock())
+                    schedule(next);
+            } else if (m_opening) {
+                // An error halfway: the window is not shown and is discarded.
+                moToolbox::Interface_ShowAlert(2, GenericStrings::kError(), GenericErrors::kError_Unexpected(),
+                                               GenericErrors::kGenericError_FileNotFoundUndefined(),
+                                               kStandardButtons::kOkBtn(), QString(), QString(), false, false, nullptr,
+                                               true);
+                finish(false);
+            }
+        };
+        schedule(slice);
     };
-    schedule(slice);
+    const std::shared_ptr<DocumentLoader::Loading> loading = DocumentLoader::start(
+        this, QuorvaneFile, openingTime,
+        [progress, status, waited](double percent) {
+            waited->restart();
+            if (progress)
+                progress->UpdateStatus(status, 100, qint64(percent * 0.5));
+        },
+        loaded);
+    // Cancel lets the worker go (it ends when the file answers, handing nothing on): no window is left.
+    connect(progress->PB_Cancel(), &QPushButton::clicked, waiting, [loading, finish, waiting] {
+        loading->stop();
+        waiting->deleteLater();
+        finish(false);
+    });
 }
 
 void Dlg_Main::placeOpenedWindow(const DocumentData &d)

@@ -76,12 +76,17 @@ void printPages(QWidget *window, const std::function<int(QPrinter &)> &pageCount
             return;
         }
     }
-    QPainter painter;
-    if (!painter.begin(printer.get()))
-        return;
-    PainterPageGraphics g(painter, *printer);
-    draw(g, *printer);
-    painter.end();
+    PrintJob::draw(
+        *printer,
+        [&](QPainter &painter) {
+            PainterPageGraphics g(painter, *printer);
+            draw(g, *printer);
+        },
+        window,
+        [](const SafeFile::Failure &failure) {
+            if (failure.failed())
+                moToolbox::Interface_ShowSaveAlert(failure);
+        });
 }
 } // namespace
 

@@ -439,6 +439,9 @@ void Dlg_Main::createBounceList()
             m_cutsBeforeDredge = m_engine->budgetCuts();
         m_dredgeStatus = text;
         Interface_UpdateStatus(text, 0, false);
+        // A file that does not answer is said where the dredge's progress is shown too.
+        if (m_dredgeProgress && m_dredgeJob->isRunning())
+            m_dredgeProgress->UpdateStatus(text);
     });
     connect(m_dredgeJob.get(), &DredgeJob::progressChanged, this, [this](qint64 done, qint64 total) {
         // The status bar shows a bar without a known end; the progress window shows the file's share
@@ -448,6 +451,8 @@ void Dlg_Main::createBounceList()
         if (!m_dredgeProgress) {
             m_dredgeProgress = Dlg_Progress();
             m_dredgeProgress->ShowCancelButton(true);
+            // At once, also while the job waits for a file that does not answer and reports nothing.
+            connect(m_dredgeProgress->PB_Cancel(), &QPushButton::clicked, m_dredgeJob.get(), &DredgeJob::cancel);
         }
         if (m_dredgeProgress->isCancelled()) {
             m_dredgeJob->cancel();
@@ -601,6 +606,7 @@ void Dlg_Main::Dredge_File(const QString &path)
         [path] {
             Tried tried;
             QFile file;
+            FileLook::beforeRead(path);
             tried.opened = RegularFile::open(file, path, QIODevice::ReadOnly, &tried.error);
             if (!tried.opened) {
                 tried.kind = RegularFile::kindAt(path);

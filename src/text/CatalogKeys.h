@@ -21,6 +21,8 @@ inline QString kError_UnableToPostReview(const QString &language = QString()) { 
 inline QString kError_UnableToSendTicket(const QString &language = QString()) { return TextCatalog::text("GenericErrors.kError_UnableToSendTicket", language); }
 inline QString kError_LoadingFailed(const QString &language = QString()) { return TextCatalog::text("GenericErrors.kError_LoadingFailed", language); }
 inline QString kError_NothingPrinted(const QString &language = QString()) { return TextCatalog::text("GenericErrors.kError_NothingPrinted", language); }
+inline QString kError_FolderNotAnswering(const QString &language = QString()) { return TextCatalog::text("GenericErrors.kError_FolderNotAnswering", language); }
+inline QString kError_FolderNotAnsweringExplanation(const QString &language = QString()) { return TextCatalog::text("GenericErrors.kError_FolderNotAnsweringExplanation", language); }
 inline QString kError_PagesAfterLastPage(const QString &language = QString()) { return TextCatalog::text("GenericErrors.kError_PagesAfterLastPage", language); }
 inline QString kError_IPv6NeedsBrackets(const QString &language = QString()) { return TextCatalog::text("GenericErrors.kError_IPv6NeedsBrackets", language); }
 inline QString kError_PortOutOfRange(const QString &language = QString()) { return TextCatalog::text("GenericErrors.kError_PortOutOfRange", language); }
@@ -85,6 +87,7 @@ inline QString kConnectionMenu(const QString &language = QString()) { return Tex
 namespace GenericStatus {
 inline QString kStatus_Initializing(const QString &language = QString()) { return TextCatalog::text("GenericStatus.kStatus_Initializing", language); }
 inline QString kStatus_LoadingCustom(const QString &language = QString()) { return TextCatalog::text("GenericStatus.kStatus_LoadingCustom", language); }
+inline QString kStatus_WaitingForFile(const QString &language = QString()) { return TextCatalog::text("GenericStatus.kStatus_WaitingForFile", language); }
 inline QString kStatus_Idle(const QString &language = QString()) { return TextCatalog::text("GenericStatus.kStatus_Idle", language); }
 inline QString kStatus_UpdatingPreferences(const QString &language = QString()) { return TextCatalog::text("GenericStatus.kStatus_UpdatingPreferences", language); }
 } // namespace GenericStatus

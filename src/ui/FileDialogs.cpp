@@ -5,11 +5,16 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QPointer>
 
+#include "text/CatalogKeys.h"
+#include "text/TextCatalog.h"
+#include "ui/Alerts.h"
 #include "ui/FileChooser.h"
 #include "ui/NameCompleter.h"
 
@@ -69,6 +74,30 @@ void guardPrintToFile(QWidget *window)
     if (!browse || !output || browse->property("chooserGuarded").toBool())
         return;
     browse->setProperty("chooserGuarded", true);
+    // Its Print checks the output file on the window's thread (whether it is there, a folder, and an
+    // open to append to it): the folder is looked at through the one place first, and where it does not
+    // answer within the bound the dialog stays and says so.
+    if (auto *buttons = window->findChild<QDialogButtonBox *>()) {
+        if (QObject::disconnect(buttons, SIGNAL(accepted()), window, SLOT(_q_checkFields()))) {
+            QObject::connect(buttons, &QDialogButtonBox::accepted, window, [window, output] {
+                QString path = output->text();
+                if (output->isEnabled() && !path.isEmpty()) {
+                    if (QDir::isRelativePath(path))
+                        path = QDir::homePath() + QLatin1Char('/') + path;
+                    const QString folder = QFileInfo(path).absolutePath();
+                    if (!FileLook::facts(folder, FileDialogs::kLookBound)) {
+                        moToolbox::Interface_ShowAlert(
+                            1, GenericStrings::kWarning(),
+                            TextCatalog::fill(GenericErrors::kError_FolderNotAnswering(), QDir::toNativeSeparators(folder)),
+                            GenericErrors::kError_FolderNotAnsweringExplanation(), kStandardButtons::kOkBtn(),
+                            QString(), QString(), false, false, window, true);
+                        return;
+                    }
+                }
+                QMetaObject::invokeMethod(window, "_q_checkFields");
+            });
+        }
+    }
     QObject::disconnect(browse, &QAbstractButton::clicked, nullptr, nullptr);
     QObject::connect(browse, &QAbstractButton::clicked, output, [window, output] {
         FileChooser *chooser = saveChooser(window, output->text(), {},

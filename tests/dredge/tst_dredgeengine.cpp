@@ -3,6 +3,7 @@
 #include "base/FileTypes.h"
 #include "bouncelist/BounceListModel.h"
 #include "bouncelist/DailyBounceLog.h"
+#include "dredge/DredgeFile.h"
 #include "dredge/DredgeJob.h"
 #include "dredge/DredgeLineReader.h"
 #include "dredge/DredgeSink.h"
@@ -740,21 +741,21 @@ private slots:
         }
         m_window.log.clear();
         MeasuringSink sink(m_sink);
-        DredgeJob job(sink);
-        // One unit a slice, so that the work between two turns of the event loop is counted in bytes,
-        // whatever the machine's speed: no unit reads more than one chunk of the file.
-        job.setSliceMilliseconds(0);
+        // The file's reader, as the job's worker runs it: no step reads more than one chunk of the file,
+        // so that the worker reads ahead no further than the job takes, and a Cancel stops it at once.
+        DredgeFile file(path, sink);
+        QVERIFY(file.open());
         qint64 read = 0;
         qint64 mostInOneSlice = 0;
-        connect(&job, &DredgeJob::progressChanged, this, [&](qint64 done, qint64 total) {
-            if (done < total) // the file's end is announced as all of it, however much was read
+        qint64 slices = 1;
+        for (bool more = true; more; ++slices) {
+            more = file.step();
+            const qint64 done = file.done();
+            if (more && done < file.size()) // the file's end is announced as all of it, however much was read
                 mostInOneSlice = qMax(mostInOneSlice, done - read);
             read = done;
-        });
-        job.add({path});
-        qint64 slices = 1;
-        while (job.runSlice())
-            ++slices;
+        }
+        QVERIFY(!file.failed());
         QVERIFY2(mostInOneSlice <= DredgeLineReader::kDefaultChunkSize,
                  qPrintable(QString::number(mostInOneSlice) + " bytes"));
         if (messages > 0) // read to its end

@@ -306,7 +306,8 @@ private slots:
         const int recent = int(App()->RecentMenuItem.items().size());
         Answers ok(kStandardButtons::kOkBtn());
         App()->Document_Create(path, false, QString());
-        QCOMPARE(ok.asked.size(), 1);
+        // Opened and read on a worker: said once it has answered.
+        QTRY_COMPARE_WITH_TIMEOUT(ok.asked.size(), 1, TimeBound::ms(10000));
         QVERIFY2(ok.asked.first().contains(TextCatalog::fill(said, path)), qPrintable(ok.asked.first()));
         QTRY_COMPARE_WITH_TIMEOUT(App()->MainWindowCount, windows, 30000);
         QCOMPARE(int(App()->RecentMenuItem.items().size()), recent);
@@ -935,6 +936,8 @@ private slots:
         PrintJob::Dialogs::reset();
         const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
         for (const char *name : {"list.pdf", "log.pdf"}) {
+            // Written by a worker once drawn.
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(dir.filePath(QString::fromLatin1(name))).size() > 0, TimeBound::ms(10000));
             const QString pdf = QString::fromLatin1(contents(dir.filePath(QString::fromLatin1(name))));
             QVERIFY2(pdf.count(page) >= 2, name);
         }

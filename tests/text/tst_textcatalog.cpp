@@ -20,10 +20,11 @@ private slots:
         // be written, a paste whose clipboard owner did not answer, a drop whose program did not answer
         // and a text longer than its field takes, a dredge's file passed over as no text (one, or many), as
         // no regular file and as one that could not be read, and a long sort of the list; StandardMenus one: Redo in a field's menu; Multilingua one:
-        // the dredge's open dialog's "All files".
+        // the dredge's open dialog's "All files". GenericErrors two more and GenericStatus one: a print
+        // to a folder that does not answer, and a file waited for.
         const std::pair<const char *, int> rows[] = {
-            {"GenericErrors", 13 + 2 + 4 + 6}, {"kisnotequalto", 4}, {"GenericStrings", 29}, {"StandardMenus", 27 + 1},
-            {"GenericMenus", 8},   {"GenericStatus", 4}, {"kStandardButtons", 33}, {"GenericLabels", 2},
+            {"GenericErrors", 13 + 2 + 4 + 6 + 2}, {"kisnotequalto", 4}, {"GenericStrings", 29}, {"StandardMenus", 27 + 1},
+            {"GenericMenus", 8},   {"GenericStatus", 4 + 1}, {"kStandardButtons", 33}, {"GenericLabels", 2},
             {"kGenericAlerts", 4}, {"Dates", 4},        {"kCheckForUpdates", 16}, {"Multilingua", 68 + 1},
             {"Version", 3},        {"kMenus", 2},       {"kErrors", 6},           {"kStatus", 26 + 17},
             {"kAlerts", 6},        {"kHelp", 1},        {"kErrors_ESMTP_Short", 97},
@@ -44,8 +45,8 @@ private slots:
 
     void totals()
     {
-        QCOMPARE(TextCatalog::keys().size(), 256 + 97 + 2 + 4 + 6 + 17 + 1 + 1 + 18 + 26);
-        QCOMPARE(QSet<QString>(TextCatalog::keys().cbegin(), TextCatalog::keys().cend()).size(), 256 + 97 + 2 + 4 + 6 + 17 + 1 + 1 + 18 + 26);
+        QCOMPARE(TextCatalog::keys().size(), 256 + 97 + 2 + 4 + 6 + 17 + 1 + 1 + 18 + 26 + 3);
+        QCOMPARE(QSet<QString>(TextCatalog::keys().cbegin(), TextCatalog::keys().cend()).size(), 256 + 97 + 2 + 4 + 6 + 17 + 1 + 1 + 18 + 26 + 3);
         for (const QString &k : TextCatalog::keys())
             QVERIFY2(!TextCatalog::text(k).isEmpty(), qPrintable(k));
     }

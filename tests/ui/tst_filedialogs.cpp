@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QSemaphore>
 #include <QStandardPaths>
 #include <QTableView>
@@ -32,6 +33,8 @@
 #include "printing/PrintJob.h"
 #include "support/CountingClipboard.h"
 #include "support/TimeBound.h"
+#include "text/CatalogKeys.h"
+#include "text/TextCatalog.h"
 #include "ui/Alerts.h"
 #include "ui/FieldEditing.h"
 #include "ui/FileChooser.h"
@@ -644,6 +647,43 @@ private slots:
             });
         QCOMPARE(choosers, 3);
         QVERIFY(completers >= 4); // the Output file field's and each chooser's name field's
+    }
+
+    // Print in Qt's print dialog looks at the output file's folder through the one place first: one that
+    // does not answer within the bound keeps the dialog open and is said; once it answers, Print prints.
+    void printDialogSaysAFolderThatDoesNotAnswer()
+    {
+        HangingFolder hanging(m_dir.filePath(QStringLiteral("Stopped")));
+        QVERIFY(QDir().mkpath(hanging.folder));
+        const QString target = QDir(hanging.folder).filePath(QStringLiteral("list.pdf"));
+        QStringList alerts;
+        moToolbox::AlertSeam::get().beforeShow = [&](QMessageBox *box) {
+            alerts << box->text();
+            QTimer::singleShot(0, box, [box] { box->defaultButton()->click(); });
+        };
+        const auto noSeam = qScopeGuard([] { moToolbox::AlertSeam::get().beforeShow = {}; });
+        const auto printer = PrintJob::makePrinter();
+        bool accepted = false;
+        whileOpen<QPrintDialog>([&] { accepted = PrintJob::Dialogs::get().print(*printer); }, [&](QPrintDialog *print) {
+            auto *printers = print->findChild<QComboBox *>(QStringLiteral("printers"));
+            auto *output = print->findChild<QLineEdit *>(QStringLiteral("filename"));
+            QVERIFY(printers && output);
+            printers->setCurrentIndex(printers->count() - 1);
+            output->setText(target);
+            QAbstractButton *printButton = print->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+            hanging.armed = true;
+            printButton->click();
+            QCOMPARE(alerts, QStringList{TextCatalog::fill(GenericErrors::kError_FolderNotAnswering(),
+                                                           QDir::toNativeSeparators(hanging.folder))});
+            QVERIFY(print->isVisible());
+            QVERIFY(!hanging.onWindowThread);
+            hanging.armed = false;
+            hanging.release();
+            printButton->click();
+            QCOMPARE(alerts.size(), 1);
+        });
+        QVERIFY(accepted);
+        QCOMPARE(printer->outputFileName(), target);
     }
 
     // The completer a name field gets offers the names of the folder typed, read off the window's thread.

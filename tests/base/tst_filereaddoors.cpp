@@ -1,0 +1,333 @@
+// Every door through which the user gives the program a file to read or write, driven as the user does,
+// with the one place standing in for a file whose reads never return: each must leave the window's
+// event loop running (a timer keeps firing) while the file holds its worker, and end once the file
+// answers. A read on the window's thread is caught where it happens, so the test fails instead of hanging.
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QPrinter>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+#include <QtTest>
+
+#include <algorithm>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "app/Main.h"
+#include "base/Clock.h"
+#include "base/FileLook.h"
+#include "base/FileTypes.h"
+#include "bouncelist/BounceListModel.h"
+#include "dredge/DredgeJob.h"
+#include "mainwindow/Dlg_Main.h"
+#include "printing/PrintJob.h"
+#include "text/CatalogKeys.h"
+#include "ui/Dlg_Progress.h"
+#include "ui/FileChooser.h"
+#include "ui/ListBox.h"
+#include "support/SampleBounces.h"
+#include "support/TestFiles.h"
+#include "support/TimeBound.h"
+
+namespace {
+
+// A file system whose reads under one folder wait until released. The worker threads it holds may
+// outlive the test's frame, so they share it.
+struct Gate {
+    std::mutex lock;
+    std::condition_variable opened;
+    bool released = false;
+    int held = 0;
+    int passed = 0;
+    QStringList onWindowThread;
+
+    void pass(const QString &path)
+    {
+        std::unique_lock<std::mutex> l(lock);
+        if (QThread::currentThread() == qApp->thread()) {
+            // Not held: the window would never come back to say so.
+            onWindowThread << path;
+            return;
+        }
+        ++held;
+        opened.wait(l, [this] { return released; });
+        ++passed;
+    }
+    void release()
+    {
+        {
+            const std::lock_guard<std::mutex> l(lock);
+            released = true;
+        }
+        opened.notify_all();
+    }
+    int heldCount()
+    {
+        const std::lock_guard<std::mutex> l(lock);
+        return held;
+    }
+    int passedCount()
+    {
+        const std::lock_guard<std::mutex> l(lock);
+        return passed;
+    }
+    QStringList caught()
+    {
+        const std::lock_guard<std::mutex> l(lock);
+        return onWindowThread;
+    }
+};
+
+// Chooses file in the next file chooser, once it shows, as typed with Return.
+void chooseInFileDialog(const QString &file)
+{
+    auto *dialog = qobject_cast<FileChooser *>(QApplication::activeModalWidget());
+    if (!dialog) {
+        QTimer::singleShot(10, [file] { chooseInFileDialog(file); });
+        return;
+    }
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    name->setText(file);
+    QTest::keyClick(name, Qt::Key_Return);
+}
+
+void drop(Dlg_Main &w, const QString &path)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QWidget *target = w.LB_BounceList()->viewport();
+    const QPoint at(20, 20);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &dropped);
+}
+
+// The window that holds file, read whole and listed.
+Dlg_Main *openedWindow(const QString &file)
+{
+    for (const QPointer<Dlg_Main> &w : std::as_const(App()->OpenedDoc))
+        if (w && w->QuorvaneFile == file && !w->isOpeningDocument() && w->bounceList()->rowCount() == 1)
+            return w;
+    return nullptr;
+}
+
+bool listed(Dlg_Main &w, const QString &address)
+{
+    return !w.dredgeJob()->isRunning() && w.bounceList()->rowOf(address) >= 0;
+}
+
+// What a door is given, and where the window lives.
+struct Fixture {
+    QString folder;    // everything under it is held
+    QString document;  // a document of one row
+    QString bounces;   // a text file of one bounce
+    QString maildir;   // a folder of one bounce
+    QString printed;   // where a print to a file goes
+    Dlg_Main *window;  // for the doors of a window
+};
+
+// A door: how the user walks through it, and whether it has ended.
+struct Door {
+    std::function<void(Fixture &)> open;
+    std::function<bool(Fixture &)> ended;
+};
+
+Door doorNamed(const QString &name)
+{
+    if (name == QLatin1String("Open"))
+        return {[](Fixture &f) {
+                    QTimer::singleShot(0, [f] { chooseInFileDialog(f.document); });
+                    App()->_FileOpen_Action();
+                },
+                [](Fixture &f) { return openedWindow(f.document) != nullptr; }};
+    if (name == QLatin1String("a document given at launch"))
+        return {[](Fixture &f) { App()->Event_DocumentsHandedOver({f.document}); },
+                [](Fixture &f) { return openedWindow(f.document) != nullptr; }};
+    if (name == QLatin1String("From a Text File"))
+        return {[](Fixture &f) {
+                    QTimer::singleShot(0, [f] { chooseInFileDialog(f.bounces); });
+                    f.window->Dredge_Handler(Multilingua::kFromTextFileMenu());
+                },
+                [](Fixture &f) { return listed(*f.window, QStringLiteral("ann@example.com")); }};
+    if (name == QLatin1String("a dropped file"))
+        return {[](Fixture &f) { drop(*f.window, f.bounces); },
+                [](Fixture &f) { return listed(*f.window, QStringLiteral("ann@example.com")); }};
+    if (name == QLatin1String("a dropped folder"))
+        return {[](Fixture &f) { drop(*f.window, f.maildir); },
+                [](Fixture &f) { return listed(*f.window, QStringLiteral("bo@example.com")); }};
+    if (name == QLatin1String("Print to a file"))
+        return {[](Fixture &f) {
+                    PrintJob::Dialogs::get().pageSetup = [](QPrinter &) { return true; };
+                    PrintJob::Dialogs::get().print = [target = f.printed](QPrinter &printer) {
+                        printer.setOutputFormat(QPrinter::PdfFormat);
+                        printer.setOutputFileName(target);
+                        return true;
+                    };
+                    f.window->List_Print();
+                },
+                [](Fixture &f) { return QFileInfo(f.printed).size() > 0; }};
+    return {};
+}
+
+// The files of every door in dir, and window, shown with a row to print.
+Fixture fixtureIn(const QTemporaryDir &dir, Dlg_Main &window)
+{
+    Fixture f;
+    f.folder = dir.path();
+    f.document = TestFiles::write(dir.filePath("Bounces.qrv"),
+                                  "FileVersion\t2\r\n/emailAddress\tcy@example.com\tUnknown user\t1\t1\t"
+                                  "2026-12-14 11:00:00\t1\r\n");
+    f.bounces = TestFiles::write(dir.filePath("bounces.txt"), SampleBounces::dsn("ann@example.com", "5.1.1"));
+    f.maildir = dir.filePath("maildir");
+    TestFiles::write(dir.filePath("maildir/1.eml"), SampleBounces::dsn("bo@example.com", "5.1.1"));
+    f.printed = dir.filePath("list.pdf");
+    window.bounceList()->Bounce_AddToList(QStringLiteral("dee@example.com"), QStringLiteral("Hard\tUnknown user"),
+                                          Clock::now(), 1, true, BounceListModel::DailyLog::Skip);
+    window.show();
+    f.window = &window;
+    return f;
+}
+
+// Holds every read under f's folder until the gate is released; the guard returned lets it go.
+auto holdReads(const std::shared_ptr<Gate> &gate, const Fixture &f)
+{
+    FileLook::setReadStandIn([gate, held = f.folder + QLatin1Char('/')](const QString &path) {
+        if (path.startsWith(held))
+            gate->pass(path);
+    });
+    return qScopeGuard([gate, window = f.window] {
+        FileLook::setReadStandIn({});
+        gate->release();
+        PrintJob::Dialogs::reset();
+        window->Document_HasChanged(false);
+        for (const QPointer<Dlg_Main> &w : std::as_const(App()->OpenedDoc))
+            if (w && w != window) {
+                w->Document_HasChanged(false);
+                delete w.data();
+            }
+    });
+}
+
+// The progress window that offers Cancel, once it shows.
+class Dlg_Progress *cancellableProgress()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *p = dynamic_cast<class Dlg_Progress *>(top); p && p->isVisible() && p->PB_Cancel()->isVisible())
+            return p;
+    return nullptr;
+}
+
+} // namespace
+
+class TestFileReadDoors : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        gFileTypes::_Initialize();
+        Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(12, 0)));
+        App()->Prefs_CheckForUpdatesAtLaunch = 0;
+        App()->Prefs_PrinterSettings.clear();
+    }
+
+    void everyDoorLeavesTheWindowRunning_data()
+    {
+        QTest::addColumn<QString>("door");
+        for (const char *door : {"Open", "From a Text File", "a dropped file", "a dropped folder", "Print to a file",
+                                 "a document given at launch"})
+            QTest::newRow(door) << QString::fromLatin1(door);
+    }
+    void everyDoorLeavesTheWindowRunning()
+    {
+        QFETCH(QString, door);
+        const Door walk = doorNamed(door);
+        QVERIFY2(walk.open, "a door of the table not made below it");
+        QTemporaryDir dir;
+        Dlg_Main window;
+        Fixture f = fixtureIn(dir, window);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto gate = std::make_shared<Gate>();
+        const auto unseam = holdReads(gate, f);
+        int ticks = 0;
+        QTimer ticker;
+        ticker.setInterval(10);
+        connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start();
+
+        QTimer::singleShot(0, [&] { walk.open(f); });
+        QTRY_VERIFY_WITH_TIMEOUT(gate->heldCount() > 0 || !gate->caught().isEmpty(), TimeBound::ms(20000));
+        QVERIFY2(gate->caught().isEmpty(), qPrintable("read on the window's thread: " + gate->caught().join(", ")));
+        // Held, the window answers: its timer goes on firing.
+        const int before = ticks;
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= before + 10, TimeBound::ms(20000));
+        QVERIFY(!walk.ended(f));
+        gate->release();
+        QTRY_VERIFY_WITH_TIMEOUT(walk.ended(f), TimeBound::ms(30000));
+        QVERIFY2(gate->caught().isEmpty(), qPrintable("read on the window's thread: " + gate->caught().join(", ")));
+    }
+
+    // Cancel while the file is held gives it up at once: no window is left for a document, the dredge
+    // ends, and once the file answers its worker hands nothing on.
+    void cancelGivesAHeldFileUp_data()
+    {
+        QTest::addColumn<QString>("door");
+        QTest::newRow("Open") << "Open";
+        QTest::newRow("a dropped file") << "a dropped file";
+    }
+    void cancelGivesAHeldFileUp()
+    {
+        QFETCH(QString, door);
+        const Door walk = doorNamed(door);
+        QTemporaryDir dir;
+        Dlg_Main window;
+        Fixture f = fixtureIn(dir, window);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto gate = std::make_shared<Gate>();
+        const auto unseam = holdReads(gate, f);
+        const int rows = window.bounceList()->rowCount();
+        QTimer::singleShot(0, [&] { walk.open(f); });
+        QTRY_VERIFY_WITH_TIMEOUT(gate->heldCount() > 0, TimeBound::ms(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(cancellableProgress(), TimeBound::ms(20000));
+        cancellableProgress()->PB_Cancel()->click();
+        const auto givenUp = [&] {
+            if (door == QLatin1String("Open"))
+                return std::none_of(App()->OpenedDoc.cbegin(), App()->OpenedDoc.cend(),
+                                    [&](const QPointer<Dlg_Main> &w) { return w && w->QuorvaneFile == f.document; });
+            return !window.dredgeJob()->isRunning();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(givenUp(), TimeBound::ms(20000));
+        gate->release();
+        QTRY_COMPARE_WITH_TIMEOUT(gate->passedCount(), gate->heldCount(), TimeBound::ms(20000));
+        // What a worker let go might still post would come within a few turns of the loop.
+        int ticks = 0;
+        QTimer ticker;
+        ticker.setInterval(10);
+        connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start();
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 20, TimeBound::ms(20000));
+        QVERIFY(givenUp());
+        QVERIFY(!walk.ended(f));
+        QCOMPARE(window.bounceList()->rowCount(), rows);
+        QVERIFY(gate->caught().isEmpty());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    Main app(argc, argv);
+    TestFileReadDoors test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_filereaddoors.moc"
