@@ -229,6 +229,29 @@ QVariant FolderEntriesModel::data(const QModelIndex &index, int role) const
     }
 }
 
+QModelIndexList FolderEntriesModel::match(const QModelIndex &start, int role, const QVariant &value, int hits,
+                                          Qt::MatchFlags flags) const
+{
+    const Qt::MatchFlags how = flags & ~Qt::MatchFlags(Qt::MatchWrap | Qt::MatchCaseSensitive);
+    if (role != Qt::DisplayRole || start.column() != kName || start.parent().isValid() || how != Qt::MatchStartsWith
+        || value.typeId() != QMetaType::QString)
+        return QAbstractTableModel::match(start, role, value, hits, flags);
+    const QString begins = value.toString();
+    const Qt::CaseSensitivity cs = flags & Qt::MatchCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const int rows = int(m_shown.size());
+    const int from = std::clamp(start.row(), 0, rows);
+    QModelIndexList found;
+    const auto look = [&](int first, int end) {
+        for (int row = first; row < end && (hits < 0 || found.size() < hits); ++row)
+            if (entry(row).name.startsWith(begins, cs))
+                found << index(row, kName);
+    };
+    look(from, rows);
+    if (flags & Qt::MatchWrap)
+        look(0, from);
+    return found;
+}
+
 QVariant FolderEntriesModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)

@@ -47,6 +47,10 @@ public:
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // Type-to-select's look for a name that begins with what was typed reads the names themselves, not
+    // a cell's text row by row: a key in a million entries costs the window some milliseconds.
+    QModelIndexList match(const QModelIndex &start, int role, const QVariant &value, int hits = 1,
+                          Qt::MatchFlags flags = Qt::MatchFlags(Qt::MatchStartsWith | Qt::MatchWrap)) const override;
 
 signals:
     // A sort or filter was worked out and is shown.
