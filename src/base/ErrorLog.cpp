@@ -8,6 +8,7 @@
 #include <QDir>
 
 #include <atomic>
+#include <mutex>
 #include <syslog.h>
 
 namespace {
@@ -20,6 +21,9 @@ thread_local bool g_inHandler = false;
 
 void systemLog(const QString &entry) noexcept
 try {
+    // The window's thread and the writer of the logs both write here; a sink takes one at a time.
+    static std::mutex one;
+    const std::lock_guard<std::mutex> held(one);
     if (const ErrorLog::SystemLogSink sink = g_sink)
         sink(entry);
     else

@@ -116,11 +116,11 @@ private slots:
         ErrorLog::write(missing, QStringLiteral("[Main] Prefs_Save (method)"), QStringLiteral("Nil Object Exception"));
         LogWriter::waitWritten();
         QVERIFY(!QFileInfo::exists(missing));
-        // The entry is written at once; the line the file did not take follows from the writer of the logs.
+        // The entry is written at once, the line the file did not take by the writer of the logs: in
+        // either order.
         QCOMPARE(g_systemLog.size(), 2);
-        QCOMPARE(g_systemLog.at(0), QStringLiteral("*** EXCEPTION - [Main] Prefs_Save (method) - Nil Object Exception"));
-        QVERIFY(g_systemLog.at(1).startsWith(
-            QStringLiteral("2026-12-14 10:00:00 [Main] Prefs_Save (method) - Nil Object Exception")));
+        QVERIFY(g_systemLog.contains(QStringLiteral("*** EXCEPTION - [Main] Prefs_Save (method) - Nil Object Exception")));
+        QCOMPARE(g_systemLog.filter(QStringLiteral("2026-12-14 10:00:00 [Main] Prefs_Save (method) - Nil Object Exception (error log not writable: ")).size(), 1);
     }
 
     void handlerThatLogsAgainDoesNotLoop()
