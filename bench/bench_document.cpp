@@ -7,7 +7,8 @@
 // bounce is listed during the save, and saved again once its connection log holds 1,000,004 lines, as
 // after a pasted list of a million addresses; then 60 scattered rows selected and deleted (Delete, OK).
 // Then the actions that touch the whole list: Select > Hard Bounces, All, None and Soft Bounces, one
-// more row selected by Ctrl+Space, a click on each column's header, and an export of the Hard Bounces
+// more row selected by Ctrl+Space, a click on each column's header (each followed by one more row
+// selected by Ctrl+Space in the list so sorted), and an export of the Hard Bounces
 // (every other row) with "Remove entries from list".
 // Each prints its time and the window's longest pause.
 #include "BenchSupport.h"
@@ -156,6 +157,21 @@ bool wholeListFigures(Dlg_Main *w, const QString &folder)
             w, [&] { emit box->horizontalHeader()->sectionClicked(column); }, [&] { return !w->isSortingList(); });
         print(QStringLiteral("sort by %1").arg(box->heading(column)), f,
               QStringLiteral(", first row %1 (was %2)").arg(list->row(0).address, before));
+        // One more row selected from the keyboard in the list so sorted.
+        const int selected = int(box->selectedRows().size());
+        box->selectionModel()->setCurrentIndex(box->model()->index(300001 + column, 0), QItemSelectionModel::NoUpdate);
+        // Until the row is painted and a while after: the paint is the window's too.
+        QElapsedTimer painted;
+        const WindowFigures space = throughWindow(
+            w,
+            [&] {
+                QTest::keyClick(box, Qt::Key_Space, Qt::ControlModifier);
+                painted.start();
+            },
+            [&] { return painted.isValid() && painted.elapsed() > 300; });
+        print(QStringLiteral("Ctrl+Space sorted by %1").arg(box->heading(column)), space,
+              QStringLiteral(", %1 rows selected").arg(box->selectedRows().size()));
+        ok = box->selectedRows().size() == selected + 1 && ok;
     }
 
     // Select > Hard Bounces, then Export with "Remove entries from list": every other row goes.

@@ -5,8 +5,11 @@
 // window's longest pause from the step until the folder is listed and sorted, and how long that took.
 // Then Open where the last chooser was left in a FUSE folder whose server is stopped (SIGSTOP): the
 // pause until the chooser shows and says so. That needs root, /dev/fuse and bindfs; otherwise it is
-// skipped and said. Meant for X (DISPLAY set, a window manager running); offscreen where no platform
-// is set. The file count is the first argument (1,000,000).
+// skipped and said. Then type-to-select in the folder listed and sorted: the longest pause of a key
+// (the time the window's thread spends on it) typed in the list, for a name found far below, a name
+// found again, and a name that none begins with. Meant for X (DISPLAY set, a window manager running);
+// offscreen where no platform is set. The file count is the first argument (1,000,000); a second
+// argument "keys" runs only type-to-select.
 #include "BenchSupport.h"
 
 #include <QApplication>
@@ -159,6 +162,42 @@ void stoppedMount(const QString &home, const std::function<void()> &open)
     server.waitForFinished(10000);
 }
 
+// Type-to-select in the list of folder, sorted: each key's pause, typed as a user types a name.
+void typeToSelect(const std::function<void()> &open, const QString &folder, int entries, int count)
+{
+    withChooser(open, [&](FileChooser *chooser) {
+        if (!enter(chooser, folder, entries) || !waitFor([&] { return listedIn(chooser, folder, entries); }, 600000)) {
+            std::printf("type-to-select: the folder was not listed\n");
+            return;
+        }
+        auto *view = chooser->findChild<QTableView *>(QStringLiteral("entries"));
+        view->setFocus();
+        view->setCurrentIndex(entriesOf(chooser)->index(0, 0));
+        // The names of the files made: the last one's, a key at a time; then one no name begins with.
+        const QString last = QString::number(1700000000 + count - 1);
+        const QList<QPair<QString, QString>> typings{{QStringLiteral("a name far below, a key at a time"), last},
+                                                     {QStringLiteral("the same name again"), last},
+                                                     {QStringLiteral("a name none begins with"), QStringLiteral("zq")}};
+        for (const auto &[what, typed] : typings) {
+            // A pause between two typings starts a new search.
+            QTest::qWait(QApplication::keyboardInputInterval() + 100);
+            qint64 longest = 0;
+            QStringList each;
+            QElapsedTimer key;
+            for (const QChar c : typed) {
+                key.start();
+                QTest::keyClick(view, c.toLatin1());
+                longest = std::max(longest, key.elapsed());
+                each << QString::number(key.elapsed());
+            }
+            const int row = view->currentIndex().row();
+            std::printf("%-28s longest pause of a key %5lld ms (keys: %s ms), row %d: %s\n", "type-to-select",
+                        (long long)longest, qPrintable(each.join(QLatin1Char(' '))), row,
+                        qPrintable(what + QStringLiteral(", now at ") + entriesOf(chooser)->entry(row).name.left(24)));
+        }
+    });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -185,6 +224,12 @@ int main(int argc, char **argv)
     w.show();
     const auto open = [] { MainCommandLinks::get().chooseDocument(); };
     const QByteArray homeVariable = qgetenv("HOME");
+    if (argc > 2 && QByteArray(argv[2]) == "keys") {
+        typeToSelect(open, big, entries, count);
+        w.close();
+        QDir(big).removeRecursively();
+        return 0;
+    }
     const QStringList ways{"typed path, Return", "accept button", "double-click", "Up", "Backspace", "Back",
                            "Alt+Left", "Forward", "a place (Home)", "a recent folder", "the start folder"};
     for (const QString &way : ways) {
@@ -275,6 +320,7 @@ int main(int argc, char **argv)
         qputenv("HOME", homeVariable);
     }
     stoppedMount(home->path(), open);
+    typeToSelect(open, big, entries, count);
     w.close();
     // A million files are not left behind.
     QDir(big).removeRecursively();

@@ -1,5 +1,6 @@
 #include "base/AppFolders.h"
 #include "base/FileTypes.h"
+#include "base/LogWriter.h"
 #include "app/Main.h"
 
 namespace {
@@ -27,9 +28,15 @@ int main(int argc, char *argv[])
     // Qt makes the runtime folder as it starts.
     AppFolders::ignoreRelativeXdgFolders();
     g_next = qInstallMessageHandler(quietAboutRuntimeFolder);
-    Main app(argc, argv);
-    qInstallMessageHandler(g_next);
-    QObject::connect(&app, &Main::launchEnded, &app, [](int code) { Main::exit(code); });
-    app.Launch(Main::arguments().mid(1));
-    return Main::exec();
+    int code = 0;
+    {
+        Main app(argc, argv);
+        qInstallMessageHandler(g_next);
+        QObject::connect(&app, &Main::launchEnded, &app, [](int code) { Main::exit(code); });
+        app.Launch(Main::arguments().mid(1));
+        code = Main::exec();
+    }
+    // The windows and the lock are gone: lines a stopped file system holds are waited for a while.
+    LogWriter::finish();
+    return code;
 }

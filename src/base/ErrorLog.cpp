@@ -2,21 +2,30 @@
 
 #include "AppFolders.h"
 #include "Clock.h"
+#include "LogWriter.h"
 #include "SafeFile.h"
 
 #include <QDir>
+
+#include <atomic>
+#include <mutex>
 #include <syslog.h>
 
 namespace {
 
-ErrorLog::Handler g_handler = nullptr;
-ErrorLog::SystemLogSink g_sink = nullptr;
-bool g_inHandler = false;
+// Read by the writer of the logs too.
+std::atomic<ErrorLog::Handler> g_handler{nullptr};
+std::atomic<ErrorLog::SystemLogSink> g_sink{nullptr};
+// Per thread: the writer of the logs may log its own failure while the window's thread logs.
+thread_local bool g_inHandler = false;
 
 void systemLog(const QString &entry) noexcept
 try {
-    if (g_sink)
-        g_sink(entry);
+    // The window's thread and the writer of the logs both write here; a sink takes one at a time.
+    static std::mutex one;
+    const std::lock_guard<std::mutex> held(one);
+    if (const ErrorLog::SystemLogSink sink = g_sink)
+        sink(entry);
     else
         syslog(LOG_ERR, "%s", entry.toUtf8().constData());
 } catch (...) {
@@ -38,35 +47,53 @@ QString line(const QDateTime &moment, const QString &location, const QString &me
         + QStringLiteral(" - ") + message;
 }
 
-void write(const QString &folder, const QString &location, const QString &message) noexcept
-try {
+namespace {
+
+void writeTo(const QString &folder, const QString &location, const QString &message, bool makeFolder)
+{
     // One reading of the clock for the line and the file name, so a line never lands in another day.
     const QDateTime now = Clock::now();
     const QString text = line(now, location, message);
     const QString path = QDir(folder).filePath(AppFolders::dayStamp(now.date()) + QStringLiteral(".log"));
-    QString error;
-    if (!SafeFile::append(path, text.toUtf8() + kLineEnd, &error))
-        systemLog(text + QStringLiteral(" (error log not writable: ") + error + QLatin1Char(')'));
+    // The file waits for the writer of the logs; the system log is told at once.
+    LogWriter::append(path, [folder, path, text, makeFolder] {
+        if (makeFolder)
+            QDir().mkpath(folder);
+        QString error;
+        if (!SafeFile::append(path, text.toUtf8() + kLineEnd, &error))
+            systemLog(text + QStringLiteral(" (error log not writable: ") + error + QLatin1Char(')'));
+    });
     systemLog(QStringLiteral("*** EXCEPTION - ") + location + QStringLiteral(" - ") + message);
+}
+
+} // namespace
+
+void write(const QString &folder, const QString &location, const QString &message) noexcept
+try {
+    writeTo(folder, location, message, false);
 } catch (...) {
 }
 
 void log(const QString &location, const QString &message) noexcept
 try {
     // A handler that logs again ends here instead of going round.
-    if (g_handler && !g_inHandler) {
+    const Handler handler = g_handler;
+    if (handler && !g_inHandler) {
         g_inHandler = true;
         try {
-            g_handler(location, message);
+            handler(location, message);
         } catch (...) {
         }
         g_inHandler = false;
         return;
     }
-    const QString folder = AppFolders::errorLogs();
-    QDir().mkpath(folder);
-    write(folder, location, message);
+    writeTo(AppFolders::errorLogs(), location, message, true);
 } catch (...) {
+}
+
+void toSystemLog(const QString &entry) noexcept
+{
+    systemLog(entry);
 }
 
 void setHandler(Handler handler)

@@ -7,6 +7,7 @@
 #include "base/AppFolders.h"
 #include "base/Clock.h"
 #include "base/ErrorLog.h"
+#include "base/LogWriter.h"
 #include "base/SafeFile.h"
 #include "bouncelist/BounceStatus.h"
 
@@ -27,30 +28,34 @@ QString filePath(const QDate &day)
     return QDir(folder).filePath(AppFolders::dayStamp(day) + QStringLiteral(".list"));
 }
 
-bool Bounce_Log(const QString &text)
+void Bounce_Log(const QString &text)
 {
-    return Bounce_Log(QStringList{text});
+    Bounce_Log(QStringList{text});
 }
 
-bool Bounce_Log(const QStringList &lines)
+void Bounce_Log(const QStringList &lines)
 {
     QByteArray data;
     for (const QString &line : lines)
         data += line.toUtf8() + "\r\n";
-    // A FIFO in the file's place or a full disk refuses every line of a long session: the first loss is
-    // said, the next ones only after a line was written again.
-    static bool failing = false;
-    QString error;
-    if (SafeFile::append(filePath(Clock::now().date()), data, &error)) {
-        failing = false;
-        return true;
-    }
-    if (!std::exchange(failing, true))
-        ErrorLog::log(QStringLiteral("[Dlg_Main] Bounce_Log (method)"),
-                      QStringLiteral("Daily bounce log not written: ") + error
-                          + QStringLiteral(" (%1 lines lost; the lines after them are lost unsaid until a write succeeds)")
-                                .arg(lines.size()));
-    return false;
+    // The day is the day the bounce was listed, however long the writer waits.
+    const QString path = filePath(Clock::now().date());
+    const qsizetype count = lines.size();
+    LogWriter::append(path, [path, data, count] {
+        // A FIFO in the file's place or a full disk refuses every line of a long session: the first loss
+        // is said, the next ones only after a line was written again. Only the writer's thread keeps it.
+        static bool failing = false;
+        QString error;
+        if (SafeFile::append(path, data, &error)) {
+            failing = false;
+            return;
+        }
+        if (!std::exchange(failing, true))
+            ErrorLog::log(QStringLiteral("[Dlg_Main] Bounce_Log (method)"),
+                          QStringLiteral("Daily bounce log not written: ") + error
+                              + QStringLiteral(" (%1 lines lost; the lines after them are lost unsaid until a write succeeds)")
+                                    .arg(count));
+    });
 }
 
 } // namespace DailyBounceLog

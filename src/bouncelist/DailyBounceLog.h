@@ -17,11 +17,11 @@ QString line(const QString &kind, const QString &address, const QString &reason,
 // The file of a day.
 QString filePath(const QDate &day);
 
-// Appends one line to today's file. A line that cannot be written is lost alone: false is returned and
-// nothing is thrown; the first such loss goes to the error log, the ones after it only once a line was
-// written again.
-bool Bounce_Log(const QString &line);
-// Appends lines to today's file in one write; a failure loses them together.
-bool Bounce_Log(const QStringList &lines);
+// Hands one line for today's file to the writer of the logs (LogWriter), which appends it after the
+// lines handed over before it. A line that cannot be written is lost alone and nothing is thrown; the
+// first such loss goes to the error log, the ones after it only once a line was written again.
+void Bounce_Log(const QString &line);
+// Lines for today's file in one write; a failure loses them together.
+void Bounce_Log(const QStringList &lines);
 
 } // namespace DailyBounceLog

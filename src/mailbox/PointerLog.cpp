@@ -3,6 +3,7 @@
 #include "base/AppFolders.h"
 #include "base/Clock.h"
 #include "base/ErrorLog.h"
+#include "base/LogWriter.h"
 #include "base/SafeFile.h"
 
 #include <QDateTime>
@@ -16,17 +17,20 @@ void PointerLog::write(const QString &text) const
     const QDateTime now = Clock::now();
     const QString line = QStringLiteral("%1/%2 ").arg(now.date().month()).arg(now.date().day())
         + now.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ') + text;
-    if (!QFileInfo(m_folder).isDir())
-        return;
-    const QString path = QDir(m_folder).filePath(QStringLiteral("Pointer Log ") + AppFolders::dayStamp(now.date())
-                                                 + QStringLiteral(".log"));
-    // Said once until a line is written again, as the other daily logs do.
-    static bool failing = false;
-    QString error;
-    if (SafeFile::append(path, line.toUtf8(), &error))
-        failing = false;
-    else if (!std::exchange(failing, true))
-        ErrorLog::log(QStringLiteral("[MAIL_Socket] POP3_Pointer_Log (method)"),
-                      QStringLiteral("Pointer log not written: ") + error
-                          + QStringLiteral(" (the lines after it are lost unsaid until a write succeeds)"));
+    const QString folder = m_folder;
+    const QString path = QDir(folder).filePath(QStringLiteral("Pointer Log ") + AppFolders::dayStamp(now.date())
+                                               + QStringLiteral(".log"));
+    LogWriter::append(path, [folder, path, line] {
+        if (!QFileInfo(folder).isDir())
+            return;
+        // Said once until a line is written again, as the other daily logs do; only the writer keeps it.
+        static bool failing = false;
+        QString error;
+        if (SafeFile::append(path, line.toUtf8(), &error))
+            failing = false;
+        else if (!std::exchange(failing, true))
+            ErrorLog::log(QStringLiteral("[MAIL_Socket] POP3_Pointer_Log (method)"),
+                          QStringLiteral("Pointer log not written: ") + error
+                              + QStringLiteral(" (the lines after it are lost unsaid until a write succeeds)"));
+    });
 }

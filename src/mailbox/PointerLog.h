@@ -11,7 +11,8 @@ class PointerLog
 public:
     explicit PointerLog(QString folder) : m_folder(std::move(folder)) {}
 
-    // Appends text (which ends with its own line end) after the month/day and time of the clock.
+    // Hands text (which ends with its own line end), after the month/day and time of the clock, to the
+    // writer of the logs.
     void write(const QString &text) const;
 
 private:

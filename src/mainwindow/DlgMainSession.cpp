@@ -48,6 +48,10 @@ void Dlg_Main::Session_Open()
         if (!on)
             m_logFile.close();
     });
+    // A full disk refuses every batch: the first refusal is said, the rest are not until one is written.
+    m_logFile.setTold(this, [this](const QString &failure) {
+        Interface_UpdateStatus(TextCatalog::fill(kStatus::kStatusConnectionLogNotWritten(), failure), 1, true);
+    });
     bindToolbarButton(QStringLiteral("StartButton"), [this] { Process_StartCancel(); });
     bindToolbarButton(QStringLiteral("StopButton"), [this] { Process_StartCancel(); });
     bindToolbarButton(QStringLiteral("ResetButton"), [this] { Pointer_Reset(); });
@@ -397,10 +401,8 @@ void Dlg_Main::POP3_Log(const QString &text, qint64 connectionNumber)
 
 void Dlg_Main::writeLogFile()
 {
-    // A full disk refuses every batch: the first refusal is said, the rest are not until one is written.
-    const bool wasFailing = m_logFile.failing();
-    if (!m_logFile.write() && !wasFailing)
-        Interface_UpdateStatus(TextCatalog::fill(kStatus::kStatusConnectionLogNotWritten(), m_logFile.failure()), 1, true);
+    // Written by the writer of the logs; a loss comes back through the told set in Session_Open.
+    m_logFile.write();
     // The file stays open from one batch to the next while a session or a dredge runs; once the
     // window is idle no file is left open.
     if (!POP3_Fetching && !(m_dredgeJob && m_dredgeJob->isRunning()))

@@ -18,6 +18,7 @@ QString fileName(const QDate &day);
 
 // Appends line (UTF-8) to the file of when's day in folder, making a read-only file writable first.
 // A line that cannot be written is lost alone: the failure goes to the error log and false is returned.
+// Waits for the writer of the logs: off the window's thread only.
 bool append(const QString &folder, const QDateTime &when, const QString &line);
 
 } // namespace ConnectionLog

@@ -166,7 +166,7 @@ void Interface_ShowSaveAlert(const SafeFile::Failure &failure)
                         QString(), false, false, nullptr, true);
 }
 
-bool Interface_ConfirmWarning(const QString &message, QWidget *window)
+bool Interface_ConfirmWarning(const QString &message, QWidget *window, bool keepByDefault)
 {
     QMessageBox box(window);
     box.setIcon(QMessageBox::Warning);
@@ -174,7 +174,8 @@ bool Interface_ConfirmWarning(const QString &message, QWidget *window)
     box.setTextFormat(Qt::PlainText);
     box.setText(message);
     box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-    box.setDefaultButton(QMessageBox::Ok);
+    box.setDefaultButton(keepByDefault ? QMessageBox::Cancel : QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Cancel);
     box.setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
     if (AlertSeam::get().beforeShow)
         AlertSeam::get().beforeShow(&box);

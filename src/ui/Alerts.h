@@ -23,8 +23,9 @@ qint64 Interface_ShowAlert(qint64 icon, const QString &title, const QString &mes
                            bool beep, bool above = false);
 
 // The confirmation of a removal or replacement: a warning box titled "Warning" with OK and Cancel.
-// True only when OK was pressed. Modal to the window when one is given.
-bool Interface_ConfirmWarning(const QString &message, QWidget *window);
+// True only when OK was pressed. Modal to the window when one is given. Where OK destroys a file,
+// keepByDefault makes Cancel the default button (Return); Escape is always Cancel.
+bool Interface_ConfirmWarning(const QString &message, QWidget *window, bool keepByDefault = false);
 
 // The system's beep, or the seam's when a test set one.
 void Interface_Beep();

@@ -112,6 +112,12 @@ FileChooser::FileChooser(QWidget *parent, Mode mode, const QStringList &nameFilt
     m_view->horizontalHeader()->setSortIndicatorShown(true);
     m_view->horizontalHeader()->setSortIndicator(FolderEntriesModel::kName, Qt::AscendingOrder);
     m_view->horizontalHeader()->setSectionsClickable(true);
+    // Type-to-select looks in the current cell's column: kept on the names, where the model looks fast.
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &now) {
+        if (now.isValid() && now.column() != FolderEntriesModel::kName)
+            m_view->selectionModel()->setCurrentIndex(now.siblingAtColumn(FolderEntriesModel::kName),
+                                                      QItemSelectionModel::NoUpdate);
+    });
 
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("fileNameEdit"));
@@ -496,7 +502,8 @@ void FileChooser::chooseLooked(quint64 generation, const QString &path, const QL
         return;
     }
     if (file.exists && m_askBeforeReplacing
-        && !moToolbox::Interface_ConfirmWarning(kFileChooser::kChooserReplace().arg(QFileInfo(chosen).fileName()), this))
+        && !moToolbox::Interface_ConfirmWarning(kFileChooser::kChooserReplace().arg(QFileInfo(chosen).fileName()), this,
+                                            true))
         return;
     finish(chosen);
 }

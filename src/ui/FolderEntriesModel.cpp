@@ -53,6 +53,17 @@ const FileLook::Facts &entryAt(const Batches &batches, int key)
     return batches.at(key / FileLook::kBatch)->at(key % FileLook::kBatch);
 }
 
+// The first four UTF-16 units of name, each case-folded, packed so that the first is highest; where
+// the name is shorter, nothing. Type-to-select reads these, eight bytes a row in one array, and reads
+// a name only where they agree with what was typed.
+quint64 foldedStart(const QString &name)
+{
+    quint64 key = 0;
+    for (qsizetype i = 0; i < 4; ++i)
+        key = (key << 16) | (i < name.size() ? name.at(i).toCaseFolded().unicode() : 0);
+    return key;
+}
+
 } // namespace
 
 FolderEntriesModel::FolderEntriesModel(QObject *parent)
@@ -68,6 +79,7 @@ void FolderEntriesModel::clear()
     m_batches.clear();
     m_listed = 0;
     m_shown.clear();
+    m_starts.clear();
     m_ended = false;
     m_arranging = false;
     ++m_generation;
@@ -82,14 +94,17 @@ bool FolderEntriesModel::shows(const FileLook::Facts &facts) const
 void FolderEntriesModel::add(const QList<FileLook::Facts> &listed)
 {
     QList<int> shown;
+    QList<quint64> starts;
     for (qsizetype from = 0; from < listed.size(); from += FileLook::kBatch) {
         auto batch = std::make_shared<QList<FileLook::Facts>>(listed.mid(from, FileLook::kBatch));
         const int base = int(m_batches.size()) * FileLook::kBatch;
         for (int i = 0; i < batch->size(); ++i) {
             // The folder's path is the chooser's: a million copies of it are not kept.
             (*batch)[i].path.clear();
-            if (shows(batch->at(i)))
+            if (shows(batch->at(i))) {
                 shown.append(base + i);
+                starts.append(foldedStart(batch->at(i).name));
+            }
         }
         m_listed += int(batch->size());
         m_batches.append(std::move(batch));
@@ -98,6 +113,7 @@ void FolderEntriesModel::add(const QList<FileLook::Facts> &listed)
         return;
     beginInsertRows(QModelIndex(), int(m_shown.size()), int(m_shown.size() + shown.size() - 1));
     m_shown.append(shown);
+    m_starts.append(starts);
     endInsertRows();
 }
 
@@ -142,7 +158,8 @@ void FolderEntriesModel::arrange()
     const Batches batches = m_batches;
     const quint64 generation = ++m_generation;
     m_arranging = true;
-    OffThread::then<QList<int>>(
+    using Arranged = std::pair<QList<int>, QList<quint64>>;
+    OffThread::then<Arranged>(
         this,
         [batches, how] {
             QList<int> shown;
@@ -153,13 +170,18 @@ void FolderEntriesModel::arrange()
             std::stable_sort(shown.begin(), shown.end(), [&](int a, int b) {
                 return before(entryAt(batches, a), entryAt(batches, b), how);
             });
-            return shown;
+            QList<quint64> starts;
+            starts.reserve(shown.size());
+            for (const int key : std::as_const(shown))
+                starts.append(foldedStart(entryAt(batches, key).name));
+            return Arranged{std::move(shown), std::move(starts)};
         },
-        [this, generation, sorted = batches.size()](QList<int> shown) {
+        [this, generation, sorted = batches.size()](Arranged result) {
             if (generation != m_generation)
                 return;
             beginResetModel();
-            m_shown = std::move(shown);
+            m_shown = std::move(result.first);
+            m_starts = std::move(result.second);
             endResetModel();
             m_arranging = false;
             // What was listed while this was worked out, or all again when the listing has not ended.
@@ -169,13 +191,17 @@ void FolderEntriesModel::arrange()
                     return;
                 }
                 QList<int> later;
+                QList<quint64> starts;
                 for (qsizetype b = sorted; b < m_batches.size(); ++b)
                     for (int i = 0; i < m_batches.at(b)->size(); ++i)
-                        if (shows(m_batches.at(b)->at(i)))
+                        if (shows(m_batches.at(b)->at(i))) {
                             later.append(int(b) * FileLook::kBatch + i);
+                            starts.append(foldedStart(m_batches.at(b)->at(i).name));
+                        }
                 if (!later.isEmpty()) {
                     beginInsertRows(QModelIndex(), int(m_shown.size()), int(m_shown.size() + later.size() - 1));
                     m_shown.append(later);
+                    m_starts.append(starts);
                     endInsertRows();
                 }
             }
@@ -227,6 +253,65 @@ QVariant FolderEntriesModel::data(const QModelIndex &index, int role) const
     default:
         return {};
     }
+}
+
+QModelIndexList FolderEntriesModel::match(const QModelIndex &start, int role, const QVariant &value, int hits,
+                                          Qt::MatchFlags flags) const
+{
+    const Qt::MatchFlags how = flags & ~Qt::MatchFlags(Qt::MatchWrap | Qt::MatchCaseSensitive);
+    if (role != Qt::DisplayRole || start.column() != kName || start.parent().isValid() || how != Qt::MatchStartsWith
+        || value.typeId() != QMetaType::QString)
+        return QAbstractTableModel::match(start, role, value, hits, flags);
+    const QString begins = value.toString();
+    const Qt::CaseSensitivity cs = flags & Qt::MatchCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    // The folded start of a name rules it out without reading it; a character beyond one UTF-16 unit
+    // folds otherwise, so what holds one is looked for in every name.
+    const bool byStart = !std::any_of(begins.cbegin(), begins.cend(), [](QChar c) { return c.isSurrogate(); });
+    const qsizetype known = std::min<qsizetype>(begins.size(), 4);
+    const quint64 mask = known == 0 ? 0 : ~quint64(0) << (16 * (4 - known));
+    const quint64 wanted = foldedStart(begins) & mask;
+    const int rows = int(m_shown.size());
+    const int from = std::clamp(start.row(), 0, rows);
+    QModelIndexList found;
+    // Sorted by name, the folders and then the files that begin so stand together: two binary searches
+    // find them, however long the names' common start (a Maildir's names all begin alike).
+    if (hits == 1 && cs == Qt::CaseInsensitive && byStart && !begins.isEmpty() && m_ended && !m_arranging
+        && m_column == kName && m_order == Qt::AscendingOrder) {
+        const auto rowsFrom = [](int lo, int hi, const auto &holds) {
+            while (lo < hi) {
+                const int mid = lo + (hi - lo) / 2;
+                if (holds(mid))
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            return lo;
+        };
+        const int folders = rowsFrom(0, rows, [&](int row) { return entry(row).isDir; });
+        int top = -1; // the first from the top, where none is below
+        for (const auto &[lo, hi] : {std::pair{0, folders}, std::pair{folders, rows}}) {
+            const int first = rowsFrom(lo, hi, [&](int row) { return entry(row).name.compare(begins, cs) < 0; });
+            const int end = rowsFrom(first, hi, [&](int row) { return entry(row).name.startsWith(begins, cs); });
+            if (first == end)
+                continue;
+            if (end > from)
+                return {index(std::max(first, from), kName)};
+            if (top < 0)
+                top = first;
+        }
+        if (top >= 0 && (flags & Qt::MatchWrap))
+            found << index(top, kName);
+        return found;
+    }
+    const auto look = [&](int first, int end) {
+        for (int row = first; row < end && (hits < 0 || found.size() < hits); ++row)
+            if ((!byStart || (m_starts.at(row) & mask) == wanted) && entry(row).name.startsWith(begins, cs))
+                found << index(row, kName);
+    };
+    look(from, rows);
+    if (flags & Qt::MatchWrap)
+        look(0, from);
+    return found;
 }
 
 QVariant FolderEntriesModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -47,6 +47,11 @@ public:
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // Type-to-select's look for a name that begins with what was typed reads an array of the names'
+    // folded starts, and a name only where its start agrees, not a cell's text row by row: a key in a
+    // million entries costs the window a few milliseconds.
+    QModelIndexList match(const QModelIndex &start, int role, const QVariant &value, int hits = 1,
+                          Qt::MatchFlags flags = Qt::MatchFlags(Qt::MatchStartsWith | Qt::MatchWrap)) const override;
 
 signals:
     // A sort or filter was worked out and is shown.
@@ -63,6 +68,8 @@ private:
     QList<Batch> m_batches;
     int m_listed = 0;
     QList<int> m_shown;
+    // For each row shown, its name's first units case-folded (see match()).
+    QList<quint64> m_starts;
     QList<QRegularExpression> m_patterns;
     bool m_showHidden = false;
     bool m_ended = false;

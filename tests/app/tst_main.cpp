@@ -24,6 +24,7 @@
 #include "base/Clock.h"
 #include "base/ErrorLog.h"
 #include "base/ExceptionGuard.h"
+#include "base/LogWriter.h"
 #include "app/FolderOwners.h"
 #include "app/LaunchMessage.h"
 #include "app/Main.h"
@@ -56,6 +57,7 @@ QString todaysLog()
 
 QStringList logLines()
 {
+    LogWriter::waitWritten();
     QFile f(todaysLog());
     if (!f.open(QIODevice::ReadOnly))
         return {};

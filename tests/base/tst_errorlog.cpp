@@ -5,6 +5,7 @@
 
 #include "base/Clock.h"
 #include "base/ErrorLog.h"
+#include "base/LogWriter.h"
 
 namespace {
 
@@ -80,6 +81,7 @@ private slots:
         QFETCH(QByteArray, line);
         Clock::setFixed(moment);
         ErrorLog::write(m_folder, location, message);
+        LogWriter::waitWritten();
         QCOMPARE(QDir(m_folder).entryList(QDir::Files), QStringList{fileName});
         QCOMPARE(readFile(QDir(m_folder).filePath(fileName)), line);
         QCOMPARE(g_systemLog, QStringList{QStringLiteral("*** EXCEPTION - ") + location + QStringLiteral(" - ") + message});
@@ -99,6 +101,7 @@ private slots:
         ErrorLog::write(m_folder, QStringLiteral("B"), QStringLiteral("second"));
         Clock::setFixed(at(2026, 12, 15, 0, 0, 0));
         ErrorLog::write(m_folder, QStringLiteral("C"), QStringLiteral("next day"));
+        LogWriter::waitWritten();
 
         QCOMPARE(readFile(day1), QByteArray("earlier run\n2026-12-14 10:00:00 A - first\n2026-12-14 10:00:01 B - second\n"));
         QCOMPARE(readFile(QDir(m_folder).filePath(QStringLiteral("2026-12-15.log"))),
@@ -111,11 +114,13 @@ private slots:
         Clock::setFixed(at(2026, 12, 14, 10, 0, 0));
         const QString missing = QDir(m_folder).filePath(QStringLiteral("gone"));
         ErrorLog::write(missing, QStringLiteral("[Main] Prefs_Save (method)"), QStringLiteral("Nil Object Exception"));
+        LogWriter::waitWritten();
         QVERIFY(!QFileInfo::exists(missing));
+        // The entry is written at once, the line the file did not take by the writer of the logs: in
+        // either order.
         QCOMPARE(g_systemLog.size(), 2);
-        QVERIFY(g_systemLog.at(0).startsWith(
-            QStringLiteral("2026-12-14 10:00:00 [Main] Prefs_Save (method) - Nil Object Exception")));
-        QCOMPARE(g_systemLog.at(1), QStringLiteral("*** EXCEPTION - [Main] Prefs_Save (method) - Nil Object Exception"));
+        QVERIFY(g_systemLog.contains(QStringLiteral("*** EXCEPTION - [Main] Prefs_Save (method) - Nil Object Exception")));
+        QCOMPARE(g_systemLog.filter(QStringLiteral("2026-12-14 10:00:00 [Main] Prefs_Save (method) - Nil Object Exception (error log not writable: ")).size(), 1);
     }
 
     void handlerThatLogsAgainDoesNotLoop()
@@ -125,6 +130,7 @@ private slots:
         ErrorLog::setHandler(&handlerThatLogsAgain);
         ErrorLog::log(QStringLiteral("L"), QStringLiteral("M"));
         ErrorLog::setHandler(nullptr);
+        LogWriter::waitWritten();
         QCOMPARE(g_handled, 1);
         QCOMPARE(g_systemLog, QStringList{QStringLiteral("*** EXCEPTION - L again - M")});
     }

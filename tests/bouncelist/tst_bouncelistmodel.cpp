@@ -1,5 +1,6 @@
 #include "base/AppFolders.h"
 #include "base/Clock.h"
+#include "base/LogWriter.h"
 #include "bouncelist/BounceListModel.h"
 #include "bouncelist/BounceListOrder.h"
 #include "bouncelist/DailyBounceLog.h"
@@ -96,7 +97,11 @@ private slots:
         QVERIFY(AppFolders::ensure());
         Clock::setFixed(QDateTime(QDate(2026, 3, 15), QTime(12, 0, 0)));
     }
-    void init() { QFile::remove(DailyBounceLog::filePath(Clock::now().date())); }
+    void init()
+    {
+        LogWriter::waitWritten();
+        QFile::remove(DailyBounceLog::filePath(Clock::now().date()));
+    }
 
     void repeatsRaiseOneRow()
     {
@@ -148,6 +153,7 @@ private slots:
         QCOMPARE(m.row(2).picture, Picture::IconStop);
         QCOMPARE(m.hardBounceCount(), 8);
         // Only the bare status was journalled, with flag 0.
+        LogWriter::waitWritten();
         QFile f(DailyBounceLog::filePath(Clock::now().date()));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("0\tbare@b.org\tjust a reason\t2026-03-14\t1\r\n"));
@@ -197,10 +203,12 @@ private slots:
         }
         QCOMPARE(many.hardBounceCount(), single.hardBounceCount());
         QCOMPARE(many.softBounceCount(), single.softBounceCount());
+        LogWriter::waitWritten();
         QVERIFY(!QFile::exists(DailyBounceLog::filePath(Clock::now().date())));
 
         // The bounces of one message write the daily-log lines that one listing each would.
         const auto daily = [] {
+            LogWriter::waitWritten();
             QFile f(DailyBounceLog::filePath(Clock::now().date()));
             const QByteArray lines = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
             f.remove();

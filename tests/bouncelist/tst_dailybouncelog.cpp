@@ -1,20 +1,55 @@
 #include "base/AppFolders.h"
 #include "base/Clock.h"
+#include "base/ErrorLog.h"
+#include "base/FileLook.h"
+#include "base/LogWriter.h"
 #include "bouncelist/BounceListModel.h"
 #include "bouncelist/DailyBounceLog.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 #include "support/FifoInTheWay.h"
 #include "support/TestFiles.h"
+#include "support/TimeBound.h"
+
+namespace {
+
+QStringList g_systemLog;
+
+// Stands in for a day's list on a share whose server stopped: its appends wait until released, or
+// until a bound far above any slow machine passes. Shared with the writer, which may outlive the test.
+struct HeldFile {
+    std::mutex lock;
+    std::condition_variable opened;
+    bool open = false;
+    std::atomic<int> held{0};
+    void release()
+    {
+        {
+            const std::lock_guard<std::mutex> locked(lock);
+            open = true;
+        }
+        opened.notify_all();
+    }
+};
+
+} // namespace
 
 class TstDailyBounceLog : public QObject {
     Q_OBJECT
 
     static QByteArray read(const QDate &day)
     {
+        LogWriter::waitWritten();
         QFile f(DailyBounceLog::filePath(day));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
@@ -45,12 +80,72 @@ private slots:
         QCOMPARE(read(day).count('\n'), 3);
     }
 
+    // Bounces listed while the day's list does not answer are listed at once and the window's event
+    // loop goes on; the lines wait for the writer and land in order once the file answers. The end of
+    // the program waits for them a while only, and says what was left.
+    void aListThatDoesNotAnswerHoldsNotTheWindow()
+    {
+        const QDate day(2026, 5, 31);
+        Clock::setFixed(QDateTime(day, QTime(10, 0)));
+        const QString list = DailyBounceLog::filePath(day);
+        auto file = std::make_shared<HeldFile>();
+        FileLook::setReadStandIn([file, list](const QString &path) {
+            if (path != list)
+                return;
+            ++file->held;
+            std::unique_lock<std::mutex> locked(file->lock);
+            file->opened.wait_for(locked, std::chrono::milliseconds(TimeBound::ms(60000)), [&] { return file->open; });
+        });
+        g_systemLog.clear();
+        ErrorLog::setSystemLogSink([](const QString &entry) { g_systemLog << entry; });
+        const auto released = qScopeGuard([file] {
+            file->release();
+            FileLook::setReadStandIn({});
+            LogWriter::waitWritten();
+            ErrorLog::setSystemLogSink(nullptr);
+        });
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(5);
+        connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start();
+
+        BounceListModel m;
+        QByteArray expected;
+        for (int i = 0; i < 6; ++i) {
+            const QString address = QStringLiteral("a%1@b.org").arg(i % 4);
+            m.Bounce_AddToList(address, QStringLiteral("Hard\tx"), Clock::now(), -1, false);
+            expected += "1\t" + address.toUtf8() + "\tx\t2026-05-31\t" + QByteArray::number(i / 4 + 1) + "\r\n";
+        }
+        const QList<BounceListModel::Listing> some{{QStringLiteral("c@d.org"), QStringLiteral("Soft\ty"), Clock::now(), -1, false},
+                                                   {QStringLiteral("a0@b.org"), QStringLiteral("Hard\tx"), Clock::now(), -1, false}};
+        m.Bounce_AddToList(some, BounceListModel::DailyLog::Write);
+        expected += "0\tc@d.org\ty\t2026-05-31\t1\r\n1\ta0@b.org\tx\t2026-05-31\t3\r\n";
+        QCOMPARE(m.rowCount(), 5);
+        QTRY_COMPARE_WITH_TIMEOUT(file->held.load(), 1, TimeBound::ms(20000));
+        const int before = ticks;
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= before + 5, TimeBound::ms(20000));
+        QVERIFY(!QFile::exists(list));
+
+        // The end of the program waits its bound, then says how many appends were left.
+        QVERIFY(!LogWriter::finish(std::chrono::milliseconds(50)));
+        QCOMPARE(g_systemLog.size(), 1);
+        QVERIFY2(g_systemLog.first().startsWith(QStringLiteral("7 appends to the logs not written")),
+                 qPrintable(g_systemLog.first()));
+
+        file->release();
+        QVERIFY(LogWriter::waitWritten(std::chrono::milliseconds(TimeBound::ms(20000))));
+        QCOMPARE(read(day), expected);
+        QCOMPARE(file->held.load(), 7);
+    }
+
     void skippedListingWritesNothing()
     {
         Clock::setFixed(QDateTime(QDate(2026, 5, 31), QTime(10, 0)));
         BounceListModel m;
         m.Bounce_AddToList(QStringLiteral("a@b.org"), QStringLiteral("Hard\tx"), Clock::now(), 3, false,
                            BounceListModel::DailyLog::Skip);
+        LogWriter::waitWritten();
         QVERIFY(!QFile::exists(DailyBounceLog::filePath(Clock::now().date())));
         QCOMPARE(m.rowCount(), 1);
     }
@@ -64,6 +159,7 @@ private slots:
         m.Bounce_AddToList(QStringLiteral("a@b.org"), QStringLiteral("Hard\tx"), Clock::now(), -1, false);
         QCOMPARE(m.row(0).count, 2);
         QCOMPARE(m.hardBounceCount(), 2);
+        LogWriter::waitWritten();
         QFile err(QDir(AppFolders::errorLogs()).filePath(QStringLiteral("2026-05-31.log")));
         QVERIFY(err.open(QIODevice::ReadOnly));
         QVERIFY(err.readAll().contains("[Dlg_Main] Bounce_Log (method) - Daily bounce log not written"));
@@ -88,6 +184,7 @@ private slots:
         BounceListModel m;
         // Written until a FIFO takes the file's place.
         m.Bounce_AddToList(QStringLiteral("z@y.org"), QStringLiteral("Hard\tx"), Clock::now(), -1, false);
+        LogWriter::waitWritten();
         QVERIFY(QFile::remove(DailyBounceLog::filePath(day)));
         {
             FifoInTheWay fifo(DailyBounceLog::filePath(day));
@@ -95,12 +192,14 @@ private slots:
                 fifo.keepReadEnd();
             for (const char *address : {"a@b.org", "c@d.org", "a@b.org"})
                 m.Bounce_AddToList(QString::fromLatin1(address), QStringLiteral("Hard\tx"), Clock::now(), -1, false);
+            LogWriter::waitWritten();
             QVERIFY(!fifo.blocked());
             QVERIFY(fifo.inPlace());
         }
         QCOMPARE(m.rowCount(), 3);
         QCOMPARE(m.row(1).count, 2);
         const auto said = [&] {
+            LogWriter::waitWritten();
             return TestFiles::read(errors).count("Daily bounce log not written: not a regular file");
         };
         QCOMPARE(said(), 1);
@@ -111,6 +210,7 @@ private slots:
         QVERIFY(QFile::remove(DailyBounceLog::filePath(day)));
         QVERIFY(QDir().mkdir(DailyBounceLog::filePath(day)));
         m.Bounce_AddToList(QStringLiteral("g@h.org"), QStringLiteral("Hard\tx"), Clock::now(), -1, false);
+        LogWriter::waitWritten();
         QCOMPARE(TestFiles::read(errors).count("Daily bounce log not written"), 2);
     }
 };

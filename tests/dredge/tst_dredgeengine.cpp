@@ -1,6 +1,7 @@
 #include "base/AppFolders.h"
 #include "base/Clock.h"
 #include "base/FileTypes.h"
+#include "base/LogWriter.h"
 #include "bouncelist/BounceListModel.h"
 #include "bouncelist/DailyBounceLog.h"
 #include "dredge/DredgeFile.h"
@@ -299,6 +300,7 @@ class TstDredgeEngine : public QObject {
     }
     QByteArray todaysLog() const
     {
+        LogWriter::waitWritten();
         QFile f(DailyBounceLog::filePath(kMoment.date()));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
@@ -310,6 +312,7 @@ private slots:
         gFileTypes::_Initialize(); // for what a drop takes
         Clock::setFixed(kMoment);
         QVERIFY(AppFolders::ensure());
+        LogWriter::waitWritten();
         QFile::remove(DailyBounceLog::filePath(kMoment.date()));
     }
 

@@ -3,6 +3,7 @@
 // reconnects as the window does, and scripted in-process POP3 and IMAP servers.
 
 #include "base/AppFolders.h"
+#include "base/LogWriter.h"
 #include "mailbox/MAIL_Socket.h"
 #include "mailbox/Utils.h"
 #include "mailbox/cInterfaceHandler.h"
@@ -35,9 +36,17 @@ inline QString pointerLogPath()
     return QDir(AppFolders::connectionLogs()).filePath(QStringLiteral("Pointer Log 2026-03-05.log"));
 }
 
+// Removes the pointer log once every line handed to the writer of the logs has landed.
+inline void removePointerLog()
+{
+    LogWriter::waitWritten();
+    QFile::remove(pointerLogPath());
+}
+
 // The pointer log's lines as written, each with its "3/5 07:08:09 " time; none when there is no log.
 inline QStringList pointerLog()
 {
+    LogWriter::waitWritten();
     QFile f(pointerLogPath());
     if (!f.open(QIODevice::ReadOnly))
         return {};

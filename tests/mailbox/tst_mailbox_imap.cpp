@@ -54,7 +54,7 @@ private slots:
         QVERIFY(AppFolders::ensure());
         Clock::setFixed(pinnedMoment());
     }
-    void init() { QFile::remove(pointerLogPath()); }
+    void init() { removePointerLog(); }
 
     void walkFetchesEveryMessage();
     void literalIsReadByItsSize();

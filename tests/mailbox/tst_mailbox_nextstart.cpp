@@ -63,7 +63,7 @@ private slots:
         QVERIFY(AppFolders::ensure());
         Clock::setFixed(pinnedMoment());
     }
-    void init() { QFile::remove(pointerLogPath()); }
+    void init() { removePointerLog(); }
 
     void nextSessionReadsWhatCameAfter_data();
     void nextSessionReadsWhatCameAfter();

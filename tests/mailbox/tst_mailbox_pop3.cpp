@@ -45,7 +45,7 @@ private slots:
         QVERIFY(AppFolders::ensure());
         Clock::setFixed(pinnedMoment());
     }
-    void init() { QFile::remove(pointerLogPath()); }
+    void init() { removePointerLog(); }
 
     void walkHandsOverEveryMessage();
     void deletionCommitsByQuitAndReconnects();
@@ -641,6 +641,7 @@ void TestPop3::failedPointerLogWriteCostsOnlyTheLine()
     SessionDriver d(pop3Settings(), QStringLiteral("127.0.0.1"), server.port());
     d.start();
     QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    LogWriter::waitWritten();
     QVERIFY(QDir().rmdir(pointerLogPath()));
     QCOMPARE(d.handler.messages.size(), 2);
     QCOMPARE(d.handler.lastPointer, (MailboxPointerState{3, 2, 2, 0}));
@@ -659,6 +660,7 @@ void TestPop3::noPointerLogWithoutFolder()
     SessionDriver d(pop3Settings(), QStringLiteral("127.0.0.1"), server.port());
     d.start();
     QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    LogWriter::waitWritten();
     QVERIFY(!QFileInfo::exists(folder));
     QCOMPARE(d.handler.lastPointer, (MailboxPointerState{2, 1, 1, 0}));
     QVERIFY(!d.handler.statuses().join('\n').contains("-1:"));

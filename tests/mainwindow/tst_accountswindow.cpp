@@ -15,6 +15,7 @@
 #include "base/AppFolders.h"
 #include "base/Clock.h"
 #include "base/ErrorLog.h"
+#include "base/LogWriter.h"
 #include "dialogs/Dlg_NewAccount.h"
 #include "mailbox/MAIL_Socket.h"
 #include "mainwindow/Dlg_Main.h"
@@ -550,12 +551,14 @@ private slots:
             w.POP3_Log(QStringLiteral("two\n"), -1);
             if (turnedOff) {
                 w.CheckLogOutput()->setChecked(false);
+                LogWriter::waitWritten();
                 QVERIFY(file.exists());
                 w.POP3_Log(QStringLiteral("not in the file\n"), -1);
             }
             w.Document_HasChanged(false);
             w.close();
         }
+        LogWriter::waitWritten();
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("12/14 09:00:00 one\r\n12/14 09:00:00 two\r\n"));
         file.close();
@@ -576,10 +579,13 @@ private slots:
         const QString idle = GenericStatus::kStatus_Idle();
         Dlg_Main w;
         w.CheckLogOutput()->setChecked(true);
-        // The window writes its waiting lines with its next update: each line here is a batch of its own.
+        // The window hands its waiting lines to the writer with its next update: each line here is a batch
+        // of its own, and a loss comes back to the window as an event.
         const auto logAndShow = [&](const QString &line) {
             w.POP3_Log(line + QLatin1Char('\n'), -1);
             w.Interface_ShowPending();
+            LogWriter::waitWritten();
+            QCoreApplication::sendPostedEvents();
         };
         logAndShow(QStringLiteral("one"));
         const qint64 size = QFileInfo(path).size();

@@ -26,6 +26,7 @@
 
 #include "app/Main.h"
 #include "base/FileLook.h"
+#include "base/LogWriter.h"
 #include "bouncelist/BounceListModel.h"
 #include "bouncelist/DailyBounceLog.h"
 #include "document/DocumentStore.h"
@@ -219,6 +220,7 @@ private slots:
         w->close();
         QTRY_VERIFY_WITH_TIMEOUT(!App()->QuorvaneDlg, 30000);
 
+        LogWriter::waitWritten();
         const qint64 dailyLogSize = QFileInfo(DailyBounceLog::filePath(QDate::currentDate())).size();
         Dlg_Main *back = openWindow(chosen);
         QVERIFY(back);
@@ -243,6 +245,7 @@ private slots:
         QCOMPARE(back->rulesEditor()->ruleCount(), rules);
         QCOMPARE(back->Title(), QStringLiteral("Reports"));
         // Opening lists the rows without writing them to the day's bounce log again.
+        LogWriter::waitWritten();
         QCOMPARE(QFileInfo(DailyBounceLog::filePath(QDate::currentDate())).size(), dailyLogSize);
     }
 

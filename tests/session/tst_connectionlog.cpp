@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include "base/ErrorLog.h"
+#include "base/LogWriter.h"
 #include "session/ConnectionLog.h"
 #include "session/ConnectionLogFile.h"
 
@@ -102,6 +103,7 @@ private slots:
         QVERIFY(held.append(dir.path(), early, "three\r\n"));
         QVERIFY(held.isOpen());
         held.close();
+        LogWriter::waitWritten();
         QCOMPARE(readAll(dir.filePath("Connection Log 2026-03-01.log")), QByteArray("one\r\nother window\r\ntwo\r\n"));
         QCOMPARE(readAll(dir.filePath("Connection Log 2026-03-02.log")), QByteArray("three\r\n"));
     }
@@ -120,7 +122,7 @@ private slots:
         held.add(dir.path(), late, "two\r\n");
         held.add(dir.path(), early, "three\r\n");
         QVERIFY(!QFile::exists(lateFile));
-        QVERIFY(held.write());
+        QVERIFY(held.flush());
         QVERIFY(held.isOpen());
         QCOMPARE(readAll(lateFile), QByteArray("one\r\ntwo\r\n"));
         QCOMPARE(readAll(earlyFile), QByteArray("three\r\n"));
@@ -131,6 +133,7 @@ private slots:
         QVERIFY(QFile::remove(earlyFile));
         held.add(dir.path(), early, "five\r\n");
         held.close(); // writes what waits
+        LogWriter::waitWritten();
         QVERIFY(!held.isOpen());
         QCOMPARE(readAll(dir.filePath("kept.log")), QByteArray("three\r\n"));
         QCOMPARE(readAll(earlyFile), QByteArray("five\r\n"));
@@ -157,11 +160,12 @@ private slots:
         QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
         held.add(dir.path(), when, QString(30, QLatin1Char('b')) + "\r\n");
         held.add(dir.path(), when, QString(30, QLatin1Char('b')) + "\r\n");
-        const bool longLine = held.write();
+        const bool longLine = held.flush();
         const bool shortLine = held.append(dir.path(), when, QStringLiteral("c\r\n"));
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, oldHandler);
         held.close();
+        LogWriter::waitWritten();
         ErrorLog::setHandler(nullptr);
 
         QVERIFY(!longLine);
@@ -199,6 +203,7 @@ private slots:
             QVERIFY(!held.append(dir.path(), when, QStringLiteral("lost\r\n")));
         }
         held.close();
+        LogWriter::waitWritten();
         ErrorLog::setHandler(nullptr);
         QCOMPARE(logged.size(), 2);
         QCOMPARE(readAll(dir.filePath(ConnectionLog::fileName(when.date()))), QByteArray("a\r\nb\r\n"));

@@ -441,16 +441,20 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("answer"); // to the replace question: -1 none asked, else the button
+        QTest::addColumn<int>("key"); // pressed in place of the button's click: 0 none
         QTest::addColumn<QString>("chosen");
         const QString text = QStringLiteral("Text (*.txt)");
         const QString all = QStringLiteral("All files (*)");
-        QTest::newRow("save, a new name, extension added") << true << text << "report" << -1 << "report.txt";
-        QTest::newRow("save, a name with its extension") << true << text << "report.csv" << -1 << "report.csv";
-        QTest::newRow("save, all files: no extension") << true << all << "report" << -1 << "report";
-        QTest::newRow("save over a file, replaced") << true << text << "a" << int(QMessageBox::Ok) << "a.txt";
-        QTest::newRow("save over a file, kept") << true << text << "a.txt" << int(QMessageBox::Cancel) << "";
-        QTest::newRow("open a file") << false << text << "b.txt" << -1 << "b.txt";
-        QTest::newRow("open a file that is not there") << false << text << "gone.txt" << -1 << "";
+        QTest::newRow("save, a new name, extension added") << true << text << "report" << -1 << 0 << "report.txt";
+        QTest::newRow("save, a name with its extension") << true << text << "report.csv" << -1 << 0 << "report.csv";
+        QTest::newRow("save, all files: no extension") << true << all << "report" << -1 << 0 << "report";
+        QTest::newRow("save over a file, replaced") << true << text << "a" << int(QMessageBox::Ok) << 0 << "a.txt";
+        QTest::newRow("save over a file, kept") << true << text << "a.txt" << int(QMessageBox::Cancel) << 0 << "";
+        // Return twice over an existing name keeps the file: the question's default is to keep it.
+        QTest::newRow("save over a file, Return keeps it") << true << text << "a" << 0 << int(Qt::Key_Return) << "";
+        QTest::newRow("save over a file, Escape keeps it") << true << text << "a" << 0 << int(Qt::Key_Escape) << "";
+        QTest::newRow("open a file") << false << text << "b.txt" << -1 << 0 << "b.txt";
+        QTest::newRow("open a file that is not there") << false << text << "gone.txt" << -1 << 0 << "";
     }
     void choosesAFileAsAChooserDoes()
     {
@@ -458,11 +462,17 @@ private slots:
         QFETCH(QString, type);
         QFETCH(QString, typed);
         QFETCH(int, answer);
+        QFETCH(int, key);
         QFETCH(QString, chosen);
         QStringList asked;
         moToolbox::AlertSeam::get().beforeShow = [&](QMessageBox *box) {
             asked << box->text();
-            QTimer::singleShot(0, box, [box, answer] { box->button(QMessageBox::StandardButton(answer))->click(); });
+            QTimer::singleShot(0, box, [box, answer, key] {
+                if (key != 0)
+                    QTest::keyClick(box, Qt::Key(key));
+                else
+                    box->button(QMessageBox::StandardButton(answer))->click();
+            });
         };
         const auto noSeam = qScopeGuard([] { moToolbox::AlertSeam::get().beforeShow = {}; });
         QString got;
@@ -550,11 +560,48 @@ private slots:
                 ask->setTextValue(QStringLiteral("Kept"));
                 ask->accept();
             });
-            QTRY_VERIFY_WITH_TIMEOUT(shownNames(chooser).contains(QStringLiteral("Kept")), TimeBound::ms(20000));
+            // The folder is listed again with the new one and sorted: the sort lands after the names.
+            const FolderEntriesModel *model = entriesOf(chooser);
+            QTRY_VERIFY_WITH_TIMEOUT(model->ended() && !model->arranging() && model->listed() == kSmallEntries + 1,
+                                     TimeBound::ms(20000));
             QCOMPARE(shownNames(chooser).first(), QStringLiteral("Kept"));
         });
         QVERIFY(QFileInfo(made).isDir());
         QVERIFY(QDir().rmdir(made));
+    }
+
+    // Type-to-select goes to the next name that begins with what was typed, whatever its case, from the
+    // row after the current one round to it, whichever cell of the row is current; nothing moves where
+    // no name begins so.
+    void typeToSelectFindsTheNextName_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("below") << "a.txt" << 0 << "c" << "c.csv";
+        QTest::newRow("round from the end") << "notes" << 0 << "b" << "b.txt";
+        QTest::newRow("another case") << "a.txt" << 0 << "NO" << "notes";
+        QTest::newRow("from the size cell") << "a.txt" << 1 << "c" << "c.csv";
+        QTest::newRow("none begins so") << "b.txt" << 0 << "x" << "b.txt";
+    }
+    void typeToSelectFindsTheNextName()
+    {
+        QFETCH(QString, from);
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, found);
+        whileOpen([] { FileDialogs::openFile(nullptr, {}); }, [&](FileChooser *chooser) {
+            QVERIFY(enter(chooser, small(), kSmallEntries));
+            const FolderEntriesModel *model = entriesOf(chooser);
+            auto *view = chooser->findChild<QTableView *>(QStringLiteral("entries"));
+            view->setFocus();
+            view->setCurrentIndex(model->index(model->rowOf(from), column));
+            // After the keyboard's interval, so that an earlier key is no part of this search.
+            QTest::qWait(QApplication::keyboardInputInterval() + 50);
+            QTest::keyClicks(view, typed);
+            QCOMPARE(model->entry(view->currentIndex().row()).name, found);
+        });
     }
 
     // No part of the chooser but its name field takes a drag from another program, nor asks it
