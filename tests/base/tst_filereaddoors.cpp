@@ -4,6 +4,7 @@
 // answers. A read on the window's thread is caught where it happens, so the test fails instead of hanging.
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include "base/FileLook.h"
 #include "base/FileTypes.h"
 #include "bouncelist/BounceListModel.h"
+#include "bouncelist/DailyBounceLog.h"
 #include "dredge/DredgeJob.h"
 #include "mainwindow/Dlg_Main.h"
 #include "printing/PrintJob.h"
@@ -140,7 +142,15 @@ struct Fixture {
 struct Door {
     std::function<void(Fixture &)> open;
     std::function<bool(Fixture &)> ended;
+    // The folder of the file it reads or writes, where that is not the fixture's own.
+    QString held;
 };
+
+// The day's list of the fixed day.
+QString dayList()
+{
+    return DailyBounceLog::filePath(Clock::now().date());
+}
 
 Door doorNamed(const QString &name)
 {
@@ -176,6 +186,16 @@ Door doorNamed(const QString &name)
                     f.window->List_Print();
                 },
                 [](Fixture &f) { return QFileInfo(f.printed).size() > 0; }};
+    if (name == QLatin1String("a bounce listed"))
+        return {[](Fixture &f) {
+                    // The program makes the folder at its start; this test starts none.
+                    QDir().mkpath(QFileInfo(dayList()).absolutePath());
+                    f.window->bounceList()->Bounce_AddToList(QStringLiteral("eve@example.com"),
+                                                             QStringLiteral("Hard\tUnknown user"), Clock::now(), 1,
+                                                             true, BounceListModel::DailyLog::Write);
+                },
+                [](Fixture &) { return TestFiles::read(dayList()).contains("eve@example.com"); },
+                QFileInfo(dayList()).absolutePath()};
     return {};
 }
 
@@ -198,10 +218,10 @@ Fixture fixtureIn(const QTemporaryDir &dir, Dlg_Main &window)
     return f;
 }
 
-// Holds every read under f's folder until the gate is released; the guard returned lets it go.
-auto holdReads(const std::shared_ptr<Gate> &gate, const Fixture &f)
+// Holds every read under folder until the gate is released; the guard returned lets it go.
+auto holdReads(const std::shared_ptr<Gate> &gate, const Fixture &f, const QString &folder)
 {
-    FileLook::setReadStandIn([gate, held = f.folder + QLatin1Char('/')](const QString &path) {
+    FileLook::setReadStandIn([gate, held = folder + QLatin1Char('/')](const QString &path) {
         if (path.startsWith(held))
             gate->pass(path);
     });
@@ -245,7 +265,7 @@ private slots:
     {
         QTest::addColumn<QString>("door");
         for (const char *door : {"Open", "From a Text File", "a dropped file", "a dropped folder", "Print to a file",
-                                 "a document given at launch"})
+                                 "a document given at launch", "a bounce listed"})
             QTest::newRow(door) << QString::fromLatin1(door);
     }
     void everyDoorLeavesTheWindowRunning()
@@ -258,7 +278,7 @@ private slots:
         Fixture f = fixtureIn(dir, window);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto gate = std::make_shared<Gate>();
-        const auto unseam = holdReads(gate, f);
+        const auto unseam = holdReads(gate, f, walk.held.isEmpty() ? f.folder : walk.held);
         int ticks = 0;
         QTimer ticker;
         ticker.setInterval(10);
@@ -294,7 +314,7 @@ private slots:
         Fixture f = fixtureIn(dir, window);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto gate = std::make_shared<Gate>();
-        const auto unseam = holdReads(gate, f);
+        const auto unseam = holdReads(gate, f, f.folder);
         const int rows = window.bounceList()->rowCount();
         QTimer::singleShot(0, [&] { walk.open(f); });
         QTRY_VERIFY_WITH_TIMEOUT(gate->heldCount() > 0, TimeBound::ms(20000));
