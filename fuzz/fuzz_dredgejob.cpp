@@ -1,11 +1,13 @@
 // The dredge job as a whole, on a file made of the input repeated up to 6 MB: its form is
-// told, it is read in slices, and the job ends once. No slice reads more than one chunk of the file,
+// told, it is read on the job's worker, and the job ends once. The file's reader, stepped as the worker
+// steps it, reads no more than one chunk of the file a step,
 // no message or text is larger than the file with its line ends made CR LF (a UTF-16 or UTF-32 file's
 // text in UTF-8 half as large again), a message is handed on as far as the engine reads one with its
 // whole size, and a file read as one message reaches the engine whole (its line ends made CR LF, less
 // the byte-order marks its lines begin with; a UTF-16 or UTF-32 file's in UTF-8).
 #include "FuzzSupport.h"
 
+#include "dredge/DredgeFile.h"
 #include "dredge/DredgeJob.h"
 #include "dredge/DredgeLineReader.h"
 #include "dredge/DredgeSink.h"
@@ -100,22 +102,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             return 0;
     }
 
+    {
+        Sink stepped;
+        DredgeFile file(path, stepped);
+        if (file.open()) {
+            qint64 read = 0;
+            for (bool more = true; more;) {
+                more = file.step();
+                const qint64 done = file.done();
+                // The file's end is announced as all of it, however much was read.
+                if (more && done < file.size())
+                    FUZZ_REQUIRE(done - read <= DredgeLineReader::kDefaultChunkSize);
+                read = done;
+            }
+        }
+    }
+
     Sink sink;
     DredgeJob job(sink);
     job.setSliceMilliseconds(0); // one unit per slice
     int finished = 0;
     QObject::connect(&job, &DredgeJob::finished, [&finished] { ++finished; });
-    qint64 before = 0;
-    qint64 largestStep = 0;
-    QObject::connect(&job, &DredgeJob::progressChanged, [&](qint64 done, qint64) {
-        largestStep = qMax(largestStep, done - before);
-        before = done;
-    });
     job.add({path});
     while (job.runSlice()) {
     }
     FUZZ_REQUIRE(finished == 1);
-    FUZZ_REQUIRE(largestStep <= DredgeLineReader::kDefaultChunkSize);
 
     // Text begins with a UTF-16 or UTF-32 mark, or holds no NUL byte in its first chunk but a stray
     // one: one, or one in 4 KB.

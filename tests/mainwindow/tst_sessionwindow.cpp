@@ -25,6 +25,7 @@
 #include "app/Main.h"
 #include "bouncelist/BounceListModel.h"
 #include "base/Clock.h"
+#include "base/LogWriter.h"
 #include "mailbox/DovecotFixture.h"
 #include "mailbox/MailTestSupport.h"
 #include "mainwindow/Dlg_Main.h"
@@ -75,8 +76,10 @@ QStringList expectedAddresses(int first, int last)
 
 const char kTodaysLog[] = "Connection Log 2026-12-14.log";
 
+// Once the writer of the logs has written what was handed to it.
 QByteArray todaysLogFile()
 {
+    LogWriter::waitWritten();
     QFile f(QDir(App()->Folder_ConnectionLogs).filePath(QString::fromLatin1(kTodaysLog)));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -611,6 +614,7 @@ private slots:
 
         w.ToolbarMain()->ResetButton->trigger();
         QCOMPARE(w.POP3_MailBoxPointer, 1);
+        LogWriter::waitWritten();
         QFile pointerLog(QDir(App()->Folder_ConnectionLogs).filePath(QStringLiteral("Pointer Log 2026-12-14.log")));
         QVERIFY(pointerLog.open(QIODevice::ReadOnly));
         QVERIFY(pointerLog.readAll().contains("[--------] ~ Pointer reseted by user (Pointer = 1)\n"));
