@@ -490,7 +490,7 @@ bool Pop3Conversation::POP3_ReceiveMessage(qsizetype lineEnd)
     if (Session.m_start.handledBefore(Session.POP3_MsgPointer, digest)) {
         // Its header is that of a message handled before (its TOP told otherwise, or was not asked).
         Session.log(QStringLiteral(" ~ Status: Message ") + str(Session.POP3_MsgPointer)
-                    + QStringLiteral(" has the header of a message handled before: it is not handed over again"));
+                    + QStringLiteral(" has the header of a message handled before: it is not handed over"));
         ++Session.POP3_MsgPointer;
         if (Session.POP3_MsgPointer <= Session.POP3_TotalMsg)
             POP3_RequestMessage();
@@ -498,10 +498,12 @@ bool Pop3Conversation::POP3_ReceiveMessage(qsizetype lineEnd)
             POP3_SendCommand_QUIT(kStatus::kStatusUpdatingServerStatus());
         return true;
     }
-    bool bounce = false;
-    if (!Session.handOver(message, &bounce))
-        return true;
     Session.m_start.messageRead(Session.POP3_MsgPointer, digest);
+    bool bounce = false;
+    if (!Session.handOver(message, &bounce)) {
+        Session.m_start.messageRead(Session.POP3_MsgPointer, 0); // not handed over: not handled
+        return true;
+    }
     if (bounce && Session.ServerSettings.DeleteBounces) {
         // Handed over: from now on its deletion is under way, named by its identity if a later
         // session has to finish it.

@@ -982,6 +982,7 @@ void SessionStart::settleByHeaders()
     m_lostBeforeStart = 0;
     qint64 known = 0;
     qint64 start = 0;
+    const qint64 unknownAsked = m_headersAsked - std::count(m_known.cbegin(), m_known.cend(), true);
     for (qint64 n = m_listed; n >= 1; --n) {
         known += m_known[n - 1];
         if (!m_known[n - 1])
@@ -993,6 +994,10 @@ void SessionStart::settleByHeaders()
                     + str(m_listed) + QStringLiteral(" messages listed, ") + str(known)
                     + QStringLiteral(" are known by their headers as handled before, ") + str(m_listed - known)
                     + QStringLiteral(" are read"));
+    // A header not handed on is of a new message, or of one handled whose header the server changed.
+    if (unknownAsked > 0)
+        m_sink.startLog(str(unknownAsked) + QStringLiteral(" messages of the sizes of messages handled before have headers not handed"
+                                                           " on: each is read, as new (one whose header the server changed is read again)"));
     if (start == m_sink.startNow())
         return;
     m_sink.moveStart(start);
@@ -1002,8 +1007,8 @@ void SessionStart::settleByHeaders()
 // The header refused (TOP): the messages not yet known are read, each looked up by its own header.
 void SessionStart::headersEnd(const QString &why)
 {
-    m_sink.startLog(why + QStringLiteral(": the messages not known by their headers are read, and each read is looked up by its"
-                                         " header"));
+    m_sink.startLog(why + QStringLiteral(": the messages not known by their headers are read, each looked up by its header (one whose"
+                                         " header the server changed is read again)"));
     settleByHeaders();
 }
 
