@@ -998,6 +998,8 @@ void SessionStart::settleByHeaders()
     if (unknownAsked > 0)
         m_sink.startLog(str(unknownAsked) + QStringLiteral(" messages of the sizes of messages handled before have headers not handed"
                                                            " on: each is read, as new (one whose header the server changed is read again)"));
+    if (m_handedInDoubt && start <= m_listed) // what was read since those headers is not among them
+        m_sink.startLog(carriedDoubt(start));
     if (start == m_sink.startNow())
         return;
     m_sink.moveStart(start);
