@@ -994,10 +994,23 @@ void SessionStart::settleByHeaders()
                     + str(m_listed) + QStringLiteral(" messages listed, ") + str(known)
                     + QStringLiteral(" are known by their headers as handled before, ") + str(m_listed - known)
                     + QStringLiteral(" are read"));
-    // A header not handed on is of a new message, or of one handled whose header the server changed.
-    if (unknownAsked > 0)
-        m_sink.startLog(str(unknownAsked) + QStringLiteral(" messages of the sizes of messages handled before have headers not handed"
-                                                           " on: each is read, as new (one whose header the server changed is read again)"));
+    // A header not handed on is of a new message, or of one handled whose header the server changed:
+    // only where a header handed on is missing can it be the latter.
+    if (unknownAsked > 0) {
+        QSet<quint64> listed;
+        for (qint64 n = 1; n <= m_listed; ++n)
+            if (m_known[n - 1])
+                listed.insert(m_digests[n - 1]);
+        qint64 missing = 0;
+        for (const quint64 digest : m_handedSet.uniqueKeys())
+            missing += !listed.contains(digest);
+        if (missing > 0)
+            m_sink.startLog(str(unknownAsked) + QStringLiteral(" messages of the sizes of messages handled before have headers not handed"
+                                                               " on, and ")
+                            + str(missing)
+                            + QStringLiteral(" headers handed on are not listed (removed, or changed by the server): each is read as new"
+                                             " (one whose header the server changed is read again)"));
+    }
     if (m_handedInDoubt && start <= m_listed) // what was read since those headers is not among them
         m_sink.startLog(carriedDoubt(start));
     if (start == m_sink.startNow())
