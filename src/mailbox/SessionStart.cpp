@@ -487,22 +487,11 @@ bool SessionStart::compareListing(qint64 budget)
             // The headers handed on, with their sizes: the set a message listed is looked up in.
             const qint64 handed = qMin<qint64>(m_handledCount, qMin(m_handledSizes.size(), m_handledDigests.size()));
             const qint64 end = qMin<qint64>(handed, c.next + budget - done);
-            for (; c.next < end; ++c.next, ++done) {
-                const quint64 digest = m_handledDigests.at(c.next);
-                const qint64 size = m_handledSizes.at(c.next);
-                if (digest != 0 && size >= 0) {
-                    m_handedSet.insert(digest, size);
-                    m_handedSizes << size;
-                }
-            }
+            if (c.next < end || end >= handed)
+                gatherHanded(c.next, end);
+            done += end - c.next;
+            c.next = end;
             if (c.next >= handed) {
-                for (const PendingDeletion &p : std::as_const(m_pending)) {
-                    if (p.digest != 0 && p.size >= 0) {
-                        m_handedSet.insert(p.digest, p.size);
-                        m_handedSizes << p.size;
-                    }
-                }
-                std::sort(m_handedSizes.begin(), m_handedSizes.end());
                 m_digests = QList<quint64>(m_listed, 0);
                 m_known = QList<bool>(m_listed, false);
                 c.phase = Comparison::Phase::Candidates;
@@ -749,6 +738,8 @@ void SessionStart::headerRefused()
 // Why a comparison goes by sizes, as a log line begins it.
 QString SessionStart::withoutNames() const
 {
+    if (!m_headersWhy.isEmpty())
+        return m_headersWhy;
     return m_namesLeftOut ? QStringLiteral("The server leaves messages out of its listing (UIDL)")
         : m_sizesOnly     ? QStringLiteral("The server does not name its messages (UIDL)")
                           : QStringLiteral("No names of the messages handled before were handed on");
@@ -861,6 +852,25 @@ void SessionStart::sizesOnly()
     m_identities.clear();
     m_lookup.clear();
     m_foundAt.clear();
+}
+
+// The headers handed on from from to end, with their sizes, into the set a message is looked up in;
+// the last ones gathered: those of the deletions left too, and the sizes sorted.
+void SessionStart::gatherHanded(qint64 from, qint64 end)
+{
+    const auto add = [this](quint64 digest, qint64 size) {
+        if (digest != 0 && size >= 0) {
+            m_handedSet.insert(digest, size);
+            m_handedSizes << size;
+        }
+    };
+    for (qint64 i = from; i < end; ++i)
+        add(m_handledDigests.at(i), m_handledSizes.at(i));
+    if (end < qMin<qint64>(m_handledCount, qMin(m_handledSizes.size(), m_handledDigests.size())))
+        return;
+    for (const PendingDeletion &p : std::as_const(m_pending))
+        add(p.digest, p.size);
+    std::sort(m_handedSizes.begin(), m_handedSizes.end());
 }
 
 // A message listed at size could be one handled before: one of that size, or a little smaller (a
@@ -1054,7 +1064,22 @@ void SessionStart::askOnce(QSet<qint64> &asked, const Proof &proof)
 void SessionStart::selected(const QByteArray &uidValidity)
 {
     m_uidValidity = uidValidity;
+    if (digestsHanded()) {
+        // The earlier session knew the messages by their headers: so does this one, UIDs or not.
+        m_identityStart = false;
+        m_unnamedStart = false;
+        m_imapHeaders = ImapHeaders::Due;
+        m_headersWhy = uidValidity.isEmpty() ? QStringLiteral("The server gives no UIDVALIDITY, so no UID names its messages")
+                                             : QStringLiteral("The messages handled before were handed on by their headers");
+        if (uidValidity.isEmpty()) {
+            m_identityRefused = true;
+            m_identities.clear();
+        }
+        return;
+    }
     if (m_uidValidity.isEmpty()) {
+        m_imapHeaders = ImapHeaders::Due;
+        m_headersWhy = QStringLiteral("The server gives no UIDVALIDITY, so no UID names its messages");
         // No UID names a message for sure: nothing places the start, so the walk reads from message 1.
         m_identityRefused = true;
         m_identities.clear();
@@ -1093,6 +1118,20 @@ void SessionStart::selected(const QByteArray &uidValidity)
 // anywhere now, so the walk reads from message 1 and none of the deletions left is done.
 void SessionStart::uidRefused(const QString &command, bool listingStillAsked)
 {
+    if (m_imapHeaders == ImapHeaders::Done) {
+        // The messages are known by their headers already; a deletion left is not done.
+        m_identityRefused = true;
+        m_identities.clear();
+        if (!m_pending.isEmpty())
+            m_sink.startLog(QStringLiteral("The server refused ") + command + QStringLiteral(" - ") + str(m_pending.size())
+                            + QStringLiteral(" deletions left are not done"));
+        m_pending.clear();
+        return;
+    }
+    if (!listingStillAsked && m_imapHeaders == ImapHeaders::None) {
+        m_imapHeaders = ImapHeaders::Due;
+        m_headersWhy = QStringLiteral("The server refused ") + command;
+    }
     // Past message 1, whatever was handed on: nothing else places the start.
     const bool named = m_identityStart || !m_pending.isEmpty() || m_sink.startNow() > 1;
     m_identityRefused = !listingStillAsked;
@@ -1106,6 +1145,42 @@ void SessionStart::uidRefused(const QString &command, bool listingStillAsked)
     else if (m_deleting)
         m_sink.startLog(QStringLiteral("The server refused ") + command
                         + QStringLiteral(": a bounce whose deletion the server has not confirmed is read, and listed, again"));
+}
+
+bool SessionStart::asksHeaders() const
+{
+    return m_imapHeaders == ImapHeaders::Due;
+}
+
+void SessionStart::beginHeaders(qint64 total)
+{
+    m_imapHeaders = ImapHeaders::Asked;
+    m_listed = qBound<qint64>(0, total, qint64(1) << 22);
+    m_sizes = QList<qint64>(m_listed, -1);
+    m_digests = QList<quint64>(m_listed, 0);
+    m_known = QList<bool>(m_listed, false);
+    m_handedSet.clear();
+    m_handedSizes.clear();
+    gatherHanded(0, qMin<qint64>(m_handledCount, qMin(m_handledSizes.size(), m_handledDigests.size())));
+    m_byHeaders = true;
+    m_headersAsked = 0;
+}
+
+void SessionStart::headerListed(qint64 number, qint64 size, quint64 digest)
+{
+    if (m_imapHeaders != ImapHeaders::Asked || number < 1 || number > m_listed || size < 0)
+        return;
+    m_sizes[number - 1] = size;
+    ++m_headersAsked;
+    headerKnown(number, digest);
+}
+
+// Every header given (or the question refused): the messages known are passed over, every other one
+// is read.
+void SessionStart::headersListed()
+{
+    m_imapHeaders = ImapHeaders::Done;
+    settleByHeaders();
 }
 
 void SessionStart::prepareUidListing(qint64 total)
@@ -1176,6 +1251,12 @@ void SessionStart::belowChecked()
 
 void SessionStart::expunged(qint64 gone)
 {
+    if (m_imapHeaders != ImapHeaders::None && gone >= 1 && gone <= m_listed && gone <= m_sizes.size()) {
+        m_sizes.removeAt(gone - 1);
+        m_digests.removeAt(gone - 1);
+        m_known.removeAt(gone - 1);
+        --m_listed;
+    }
     if (gone <= m_identities.size())
         m_identities.removeAt(gone - 1);
     if (m_belowAsked > 0 && m_belowMovedBy == 0 && gone <= m_belowAsked)
@@ -1216,11 +1297,21 @@ void SessionStart::handOn(MailboxPointerState &state, const Progress &progress) 
         state.handledInDoubt = m_handedInDoubt;
     };
     // Until the start is found, what was given is all that is known.
-    if (!progress.restored || m_identityStart || m_comparison || toProve() > 0) {
+    if (!progress.restored || m_identityStart || m_comparison || toProve() > 0 || m_imapHeaders == ImapHeaders::Due
+        || m_imapHeaders == ImapHeaders::Asked) {
         given();
         return;
     }
     const qint64 below = state.pointer - 1;
+    if (m_imapHeaders == ImapHeaders::Done) {
+        // Known by their headers: the headers of what is known and read go on, unless the server now
+        // names the last message handled by its UID.
+        const QByteArray uid = namesComplete() && below >= 1 ? identityOf(below) : QByteArray();
+        if (uid.isEmpty() || uid.startsWith('#')) {
+            handOnListing(state, progress, QList<QByteArray>(), m_sizes, m_digests, m_sizes.size());
+            return;
+        }
+    }
     const bool nothingNewHandled = below < progress.start;
     if (sizesKnown()) {
         // The sizes of this listing, with the names of the messages proved in their places; where

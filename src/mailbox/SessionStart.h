@@ -142,6 +142,15 @@ public:
     bool checkingBelow() const { return m_belowAsked > 0; }
     void belowChecked();
     void expunged(qint64 gone);
+    // IMAP where no UID can be trusted (no UIDVALIDITY, UIDs refused), or where an earlier session
+    // handed on headers in their place: every message is known by its header, asked of all at once
+    // (sizes and headers, one reply a message); then the start and the deletions left are decided as
+    // for POP3 without names, and a deletion left is done by its present number.
+    bool asksHeaders() const;
+    bool byHeaders() const { return m_imapHeaders == ImapHeaders::Done; }
+    void beginHeaders(qint64 total);
+    void headerListed(qint64 number, qint64 size, quint64 digest);
+    void headersListed();
     QByteArray lastHandledUid() const { return m_handled.value(0); }
     bool namesRefusedNow() const { return m_identityRefused; }
     const QByteArray &uidValidity() const { return m_uidValidity; }
@@ -183,6 +192,8 @@ private:
     void alignNotShown(qint64 number);
     bool recheckBelow(qint64 number);
     void alignEnded(const QString &why);
+    bool digestsHanded() const { return m_imap && m_handled.isEmpty() && m_handledCount > 0; }
+    void gatherHanded(qint64 from, qint64 end);
     bool mayBeHandled(qint64 size) const;
     bool inHandedSet(quint64 digest, qint64 size) const;
     void askCandidates();
@@ -266,6 +277,10 @@ private:
     // A session refused LIST hands on the names it read below, each proved by its header next time:
     // at most so many.
     static constexpr qint64 kUnsizedProved = 256;
+    // IMAP: the headers are not asked for, to be asked for, or answered; why no UID serves.
+    enum class ImapHeaders { None, Due, Asked, Done };
+    ImapHeaders m_imapHeaders = ImapHeaders::None;
+    QString m_headersWhy;
     QMultiHash<quint64, qint64> m_handedSet;
     QList<qint64> m_handedSizes;
     QList<qint64> m_candidates;

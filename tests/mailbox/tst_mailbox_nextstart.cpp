@@ -80,6 +80,8 @@ private slots:
     void onlyWhatIsShownHandledPlacesTheStart_data();
     void onlyWhatIsShownHandledPlacesTheStart();
     void messagesOfOneSizeKnownByTheirHeaders();
+    void imapWithoutTrustedUidsKnowsHeaders_data();
+    void imapWithoutTrustedUidsKnowsHeaders();
 };
 
 void TestNextStart::nextSessionReadsWhatCameAfter_data()
@@ -680,17 +682,20 @@ void TestNextStart::onlyWhatIsShownHandledPlacesTheStart_data()
     QTest::newRow("no UIDL nor LIST, two removed, two new") << "no UIDL nor LIST" << six << QList<int>{2, 1}
                                                            << QStringList{"X:40", "Y:41"}
                                                            << QStringList{"K3", "K4", "K5", "K6", "X", "Y"};
-    QTest::newRow("IMAP without UIDVALIDITY, two expunged, two new") << "IMAP without UIDVALIDITY" << six << QList<int>{2, 1}
-                                                                    << QStringList{"X:40", "Y:41"}
-                                                                    << QStringList{"K3", "K4", "K5", "K6", "X", "Y"};
-    QTest::newRow("IMAP without UIDs, two expunged, two new") << "IMAP without UIDs" << six << QList<int>{2, 1}
-                                                             << QStringList{"X:40", "Y:41"}
-                                                             << QStringList{"K3", "K4", "K5", "K6", "X", "Y"};
+    // IMAP without UIDs to trust: the headers of all, asked in one FETCH, know them just the same.
+    for (const char *imap : {"IMAP without UIDVALIDITY", "IMAP without UIDs"}) {
+        QTest::addRow("%s, two expunged, two new", imap) << imap << six << QList<int>{2, 1} << QStringList{"X:40", "Y:41"}
+                                                         << QStringList{"X", "Y"};
+        QTest::addRow("%s, both removed, a new one of the first's size, a copy of the second", imap)
+            << imap << QStringList{"A:10", "B:20"} << QList<int>{2, 1} << QStringList{"X:10", "=2"} << QStringList{"X"};
+        QTest::addRow("%s, the last two removed, a new one of the fifth's size, a copy of the sixth", imap)
+            << imap << six << QList<int>{6, 5} << QStringList{"X5:15", "=6"} << QStringList{"X5"};
+    }
 }
 
 // Where no name can be trusted, each message is known by its header: a new message is read whatever its
-// size and place, a copy of a handled one is not; a server that gives nothing to compare is read from
-// message 1, said once.
+// size and place, a copy of a handled one is not; a server that gives nothing to compare (no UIDL nor
+// LIST) is read from message 1, said once.
 // Deletion off: every message stays.
 void TestNextStart::onlyWhatIsShownHandledPlacesTheStart()
 {
@@ -736,7 +741,7 @@ void TestNextStart::onlyWhatIsShownHandledPlacesTheStart()
         d.start(d.handler.lastState);
         QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
         const QStringList read = bodiesOf(d.handler.messages);
-        const bool fromOne = server == "no UIDL nor LIST" || imap;
+        const bool fromOne = server == "no UIDL nor LIST";
         // The session after: nothing new, so nothing read but where nothing places the start.
         QCOMPARE(read, session == 0 || fromOne ? nextBodies : QStringList());
         const qsizetype doubts = d.handler.logs.filter("may be read again").size();
@@ -780,6 +785,63 @@ void TestNextStart::messagesOfOneSizeKnownByTheirHeaders()
         QCOMPARE(tops, 300); // every message could be one handled: each is asked
         QCOMPARE(d.handler.logs.filter("may be read again").size(), 0);
     }
+}
+
+void TestNextStart::imapWithoutTrustedUidsKnowsHeaders_data()
+{
+    QTest::addColumn<bool>("noUidValidity"); // else UID commands are refused
+    QTest::addColumn<bool>("deleting");
+    QTest::newRow("no UIDVALIDITY") << true << false;
+    QTest::newRow("UID commands refused") << false << false;
+    QTest::newRow("no UIDVALIDITY, bounces deleted") << true << true;
+}
+
+// An IMAP server whose UIDs cannot be trusted: each message is known by its header, all asked in one
+// FETCH of a range. An unchanged mailbox reads nothing again; then three new messages among those
+// handled (a new one of a handled one's size, a copy of a handled one put back): the three are read.
+void TestNextStart::imapWithoutTrustedUidsKnowsHeaders()
+{
+    QFETCH(bool, noUidValidity);
+    QFETCH(bool, deleting);
+    ScriptServer server;
+    FakeImap imap(server);
+    if (noUidValidity)
+        imap.uidValidity.clear();
+    else
+        imap.uidCommands = false;
+    for (int n = 1; n <= 6; ++n)
+        imap.messages << sized(QByteArray((n % 2 ? "B" : "K") + QByteArray::number(10 + n)).constData(), 30);
+    cServerSettings s = scriptedAccount(QStringLiteral("IMAP"));
+    s.IMAP_Mailbox = QStringLiteral("INBOX");
+    s.MessagesPerSession = 100;
+    s.DeleteBounces = deleting;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
+    d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
+    d.start();
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    QCOMPARE(d.handler.messages.size(), 6);
+    QCOMPARE(imap.messages.size(), deleting ? 3 : 6);
+    const QList<QByteArray> kept = imap.messages;
+    const auto session = [&](int connection, const QStringList &read) {
+        d.handler.messages.clear();
+        d.handler.logs.clear();
+        d.handler.finishes = 0;
+        d.start(d.handler.lastState);
+        QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+        qsizetype headerFetches = 0;
+        for (const QByteArray &line : server.wire.value(connection))
+            headerFetches += line.contains(" (RFC822.SIZE BODY.PEEK[HEADER])");
+        QCOMPARE(headerFetches, 1);
+        QCOMPARE(bodiesOf(d.handler.messages), read);
+    };
+    session(1, {});
+    // New mail between the handled messages' places: N17 of K12's size, a copy of K12 put back after it.
+    imap.messages.insert(1, sized("N17", 30));
+    imap.messages << sized("N18", 30) << sized("N19", 31) << kept.at(1);
+    session(2, {"N17", "N18", "N19"});
+    session(3, {});
+    for (const QString &st : d.handler.statuses())
+        QVERIFY2(!st.startsWith("-1:"), qPrintable(st));
 }
 
 QTEST_GUILESS_MAIN(TestNextStart)
