@@ -405,7 +405,7 @@ bool ImapConversation::IMAP_FetchReply()
                 IMAP_NextMessage();
                 return true;
             }
-            known.messageRead(n, digest);
+            known.messageRead(n, digest, literal >= 0 && !Session.ServerSettings.SkipMessages ? literal : -1);
         }
         bool bounce = false;
         if (!Session.handOver(message, &bounce)) {
@@ -597,9 +597,7 @@ void ImapConversation::IMAP_HandleLine(const QByteArray &response)
         Session.log(logForm(line));
         if (!tagged)
             break;
-        if (refused)
-            Session.log(QStringLiteral(" ~ Status: The server does not give the headers of its messages: each is read"));
-        Session.m_start.headersListed();
+        Session.m_start.headersListed(refused);
         IMAP_Continue();
         break;
     case SessionStage::ImapStore:

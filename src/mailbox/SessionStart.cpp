@@ -820,8 +820,11 @@ quint64 SessionStart::headerDigest(const QByteArray &text, qsizetype from, qsize
     return digest != 0 ? digest : 1;
 }
 
-void SessionStart::messageRead(qint64 number, quint64 digest)
+void SessionStart::messageRead(qint64 number, quint64 digest, qint64 size)
 {
+    if (size >= 0 && number >= 1 && number <= m_sizes.size() && m_sizes[number - 1] < 0)
+        m_sizes[number - 1] = size; // IMAP: the header not given, the size is the message's
+
     if (number >= 1 && number <= m_unsizedDigests.size())
         m_unsizedDigests[number - 1] = digest;
     if (number >= 1 && number <= m_digests.size())
@@ -1177,8 +1180,11 @@ void SessionStart::headerListed(qint64 number, qint64 size, quint64 digest)
 
 // Every header given (or the question refused): the messages known are passed over, every other one
 // is read.
-void SessionStart::headersListed()
+void SessionStart::headersListed(bool refused)
 {
+    if (refused && !m_handedSet.isEmpty())
+        m_sink.startLog(withoutNames() + QStringLiteral(", and the server does not give the headers of its messages (FETCH)")
+                        + kReadAgain + QStringLiteral("1 on"));
     m_imapHeaders = ImapHeaders::Done;
     settleByHeaders();
 }

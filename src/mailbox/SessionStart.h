@@ -113,7 +113,8 @@ public:
     static constexpr qsizetype kDigested = 64 * 1024;
     static quint64 headerDigest(const QByteArray &text, qsizetype from, qsizetype end);
     // POP3: message number was read in this session, its header of that digest.
-    void messageRead(qint64 number, quint64 digest);
+    // IMAP: size, where not -1, is that of the message read whole.
+    void messageRead(qint64 number, quint64 digest, qint64 size = -1);
     // POP3, where each message is known by its header: the first message from number on that is not
     // known as handled, which the walk reads next (past the last: none is left).
     qint64 nextToRead(qint64 number) const;
@@ -150,7 +151,7 @@ public:
     bool byHeaders() const { return m_imapHeaders == ImapHeaders::Done; }
     void beginHeaders(qint64 total);
     void headerListed(qint64 number, qint64 size, quint64 digest);
-    void headersListed();
+    void headersListed(bool refused = false);
     QByteArray lastHandledUid() const { return m_handled.value(0); }
     bool namesRefusedNow() const { return m_identityRefused; }
     const QByteArray &uidValidity() const { return m_uidValidity; }

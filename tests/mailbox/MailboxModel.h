@@ -646,7 +646,7 @@ private:
         m_box.partialCount = shape.count;
         m_box.sizes = m_listRefused ? SimulatedMailbox::Listing::Refused : quirks.sizes;
         // Nothing places the start: the session reads from message 1, and says so (a count, not a loss).
-        m_nothingPlaces = m_box.imap() ? m_neverNames || m_box.noUidValidity : m_listRefused;
+        m_nothingPlaces = !m_box.imap() && m_listRefused;
         m_box.lastFirst = quirks.lastFirst;
         m_box.aboveCount = quirks.aboveCount;
         m_box.eagerExpunge = quirks.during == ExpungesTold;
@@ -668,7 +668,7 @@ private:
         // its messages, or gives their sizes and headers.
         // (Not where the server names them again after a session that could not, and changed names
         // before it: those are seen now, and what they leave in doubt is read again once, as said.)
-        const bool unchangedSince = m_lastClean && !m_changed && clean && !m_box.imap()
+        const bool unchangedSince = m_lastClean && !m_changed && clean && (!m_box.imap() || m_box.noUidValidity || m_neverNames)
             && shape.listing != SimulatedMailbox::Listing::Partial && !given.handledInDoubt
             && !(m_lastListing == SimulatedMailbox::Listing::Refused && shape.listing == SimulatedMailbox::Listing::Answered
                  && m_namesChangedUnseen);
