@@ -27,8 +27,8 @@
 // asked for its header (TOP n 0), and is passed over only where that header is among them (a copy,
 // byte for byte, is handled too); every other message is read, and one read whose header is among
 // them is not handed over. A deletion left is done only at a message known by its header as the one
-// read. A server that
-// gives nothing to compare (no names, no sizes; no UIDVALIDITY, UIDs refused) is read from message 1.
+// read; so is an IMAP message where no UID can be trusted (no UIDVALIDITY, UIDs refused). A POP3
+// server that gives nothing to compare (no names, no sizes) is read from message 1.
 // A session that could not compare hands on the names it was given, so that the doubt lasts until a
 // listing can be compared; a listing where no names or sizes were handed on, the start past 1, reads
 // from message 1 once. Each doubt is said once, in the log, with where reading again begins.
