@@ -2,6 +2,7 @@
 
 #include "mailbox/MAIL_Socket.h"
 #include "mailbox/Utils.h"
+#include "mailbox/cInterfaceHandler.h"
 #include "text/CatalogKeys.h"
 #include "text/TextCatalog.h"
 #include "text/TextUtil.h"
@@ -58,6 +59,9 @@ QByteArray numberAfter(const QByteArray &line, const char *word)
     }
     return QByteArray();
 }
+
+// The longest reply that brings a message's header.
+constexpr qsizetype kHeaderBound = 1024 * 1024;
 
 // IMAP_ResponseEnd's answer for a message literal over its bound.
 constexpr qsizetype kMessageTooLong = -3;
@@ -130,6 +134,27 @@ void ImapConversation::IMAP_Continue()
         IMAP_EndCancelled();
         return;
     }
+    if (Session.m_start.asksHeaders()) {
+        // Where no UID can be trusted, each message is known by its header: all asked at once.
+        Session.m_start.beginHeaders(Session.POP3_TotalMsg);
+        if (Session.POP3_TotalMsg > 0) {
+            Session.status(QStringLiteral("Headers asked for: ") + TextUtil::groupedNumber(Session.POP3_TotalMsg), 0);
+            Session.POP3_stage = SessionStage::ImapHeaders;
+            IMAP_SendTagged(QStringLiteral("FETCH 1:") + str(Session.POP3_TotalMsg) + QStringLiteral(" (RFC822.SIZE BODY.PEEK[HEADER])"));
+            return;
+        }
+        Session.m_start.headersListed();
+    }
+    if (!Session.m_start.pending().isEmpty() && Session.m_start.byHeaders()) {
+        // Known by its header in this session: flagged by its present number.
+        const PendingDeletion &p = Session.m_start.pending().first();
+        m_pendingStep = PendingStep::Flag;
+        m_pendingFoundAt = p.number;
+        Session.status(kStatus::kStatusDeletingMessageFromIMAPServer(), 0);
+        Session.POP3_stage = SessionStage::ImapStore;
+        IMAP_SendTagged(QStringLiteral("STORE ") + str(p.number) + QStringLiteral(" +FLAGS (\\Deleted)"));
+        return;
+    }
     if (!Session.m_start.pending().isEmpty()) {
         // A server answers a STORE that changes no flag with no FETCH: where the message is now is
         // asked for first.
@@ -144,6 +169,7 @@ void ImapConversation::IMAP_Continue()
     if (start.decidesByName() && Session.POP3_TotalMsg <= 0)
         start.mailboxEmpty();
     Session.applyLostBeforeStart();
+    Session.POP3_MsgPointer = start.nextToRead(Session.POP3_MsgPointer);
     const bool walk = Session.POP3_TotalMsg > 0 && Session.POP3_MsgPointer <= Session.POP3_TotalMsg;
     const bool fromOne = Session.POP3_TotalMsg > 0 && start.asksUidsFromOne();
     if ((walk || start.decidesByName() || fromOne) && !m_identitiesAsked && !start.namesRefusedNow() && !start.uidValidity().isEmpty()) {
@@ -211,11 +237,12 @@ qint64 ImapConversation::IMAP_MessageBound() const
 // Counts a reply against the budget of the command in hand; false, with the session ended, past it.
 bool ImapConversation::IMAP_WithinBudget(qsizetype replyBytes)
 {
-    if (Session.POP3_stage != SessionStage::ImapExpunge && Session.POP3_stage != SessionStage::ImapUid)
+    const SessionStage stage = Session.POP3_stage;
+    if (stage != SessionStage::ImapExpunge && stage != SessionStage::ImapUid && stage != SessionStage::ImapHeaders)
         return Session.withinReplyBudget(replyBytes);
-    // EXPUNGE, and the UIDs of the messages, may answer once for every message of the mailbox.
+    // EXPUNGE, and the UIDs or headers of the messages, may answer once for every message of the mailbox.
     const qint64 messages = qBound<qint64>(0, Session.POP3_TotalMsg, qint64(1) << 22);
-    return Session.withinReplyBudget(replyBytes, messages, 48 * messages);
+    return Session.withinReplyBudget(replyBytes, messages, (stage == SessionStage::ImapHeaders ? kHeaderBound + 64 : 48) * messages);
 }
 
 // End (past its CR LF) of the complete response that begins at the scan's reply, reading every
@@ -229,7 +256,8 @@ qsizetype ImapConversation::IMAP_ResponseEnd()
     const bool messageAwaited = Session.POP3_stage == SessionStage::ImapFetch;
     for (;;) {
         if (scan.next > buffer.size()) { // a literal is still arriving
-            if (!messageAwaited && buffer.size() - scan.reply > MAIL_Socket::kMaxReplyLine)
+            const qsizetype cap = Session.POP3_stage == SessionStage::ImapHeaders ? kHeaderBound : MAIL_Socket::kMaxReplyLine;
+            if (!messageAwaited && buffer.size() - scan.reply > cap)
                 return MAIL_Socket::kReplyTooLong;
             return -1;
         }
@@ -360,14 +388,35 @@ bool ImapConversation::IMAP_FetchReply()
         QByteArray message = std::move(buffer); // not copied: it may be large
         message.truncate(start - 1);
         Session.clearReadBuffer();
+        SessionStart &known = Session.m_start;
+        const qint64 n = Session.POP3_MsgPointer;
+        if (known.byHeaders()) {
+            // The literal alone: past the FETCH line that announces it, up to its byte count.
+            const qsizetype eol = message.indexOf("}\r\n") + 1;
+            const qsizetype lineStart = eol > 0 ? message.lastIndexOf('\n', eol) + 1 : 0;
+            const qint64 literal = eol > 0 ? literalAtEnd(message, lineStart, eol) : -1;
+            const qsizetype textAt = eol + 2;
+            const qsizetype textEnd = literal >= 0 ? qMin<qint64>(message.size(), textAt + literal) : message.size();
+            const quint64 digest = SessionStart::headerDigest(message, textAt, textEnd);
+            if (known.handledBefore(n, digest)) {
+                Session.log(QStringLiteral(" ~ Status: Message ") + str(n)
+                            + QStringLiteral(" has the header of a message handled before: it is not handed over"));
+                ++Session.POP3_MsgPointer;
+                IMAP_NextMessage();
+                return true;
+            }
+            known.messageRead(n, digest, literal >= 0 && !Session.ServerSettings.SkipMessages ? literal : -1);
+        }
         bool bounce = false;
-        if (!Session.handOver(message, &bounce))
+        if (!Session.handOver(message, &bounce)) {
+            known.messageRead(n, 0); // not handed over: not handled
             return true;
+        }
         if (bounce && Session.ServerSettings.DeleteBounces) {
-            // Handed over: from now on its deletion is under way, named by its UID if a later
-            // session has to finish it.
-            const QByteArray uid = Session.m_start.identityOf(Session.POP3_MsgPointer);
-            Session.m_inFlight = PendingDeletion{Session.POP3_MsgPointer, uid, uid.isEmpty() ? QByteArray() : Session.m_start.uidValidity()};
+            // Handed over: from now on its deletion is under way, named by its UID (or its header) if
+            // a later session has to finish it.
+            const QByteArray uid = known.identityOf(n);
+            Session.m_inFlight = PendingDeletion{n, uid, uid.isEmpty() ? QByteArray() : known.uidValidity(), known.sizeOf(n), known.digestOf(n)};
             IMAP_SendCommand_STORE();
             return true;
         }
@@ -375,11 +424,20 @@ bool ImapConversation::IMAP_FetchReply()
         ++Session.POP3_MsgPointer;
         ++Session.POP3_MsgSkipped;
     }
+    IMAP_NextMessage();
+    return true;
+}
+
+// The next message to read, past those known by their headers as handled; none left: the flagged
+// ones are expunged.
+void ImapConversation::IMAP_NextMessage()
+{
+    Session.POP3_MsgPointer = Session.m_start.nextToRead(Session.POP3_MsgPointer);
+    Session.POP3_stage = SessionStage::ImapFetch;
     if (Session.POP3_MsgPointer <= Session.POP3_TotalMsg)
         IMAP_FetchStep();
     else
         IMAP_SendCommand_EXPUNGE(kStatus::kStatusNoNewMessagesAvailableOnServer());
-    return true;
 }
 
 // A reply about the first deletion left by an earlier session. The FETCH reply to its look-up tells
@@ -515,6 +573,33 @@ void ImapConversation::IMAP_HandleLine(const QByteArray &response)
         m_startListing = false;
         IMAP_Continue();
         break;
+    case SessionStage::ImapHeaders:
+        if (word1 == "*" && sameWord(word3, "FETCH")) {
+            const qint64 n = leadingNumber(word2);
+            const qint64 literal = literalAtEnd(response, 0, eol);
+            if (literal >= 0 && eol + 2 + literal <= response.size()) {
+                const qsizetype from = eol + 2;
+                QByteArray size = numberAfter(line, "RFC822.SIZE ");
+                if (size.isEmpty()) // after the header
+                    size = numberAfter(response.mid(from + literal), "RFC822.SIZE ");
+                Session.m_start.headerListed(n, size.isEmpty() ? -1 : leadingNumber(size),
+                                             SessionStart::headerDigest(response, from, from + literal));
+            }
+            if (n % 1000 == 0 && Session.POP3_TotalMsg > 0) {
+                Session.status(QStringLiteral("Headers asked for: ") + TextUtil::groupedNumber(n) + QStringLiteral(" of ")
+                                   + TextUtil::groupedNumber(Session.POP3_TotalMsg),
+                               0);
+                if (cInterfaceHandler *h = Session.handler())
+                    h->Send_SetProgressBar(n * 100 / Session.POP3_TotalMsg, 100);
+            }
+            break; // one a message: not logged
+        }
+        Session.log(logForm(line));
+        if (!tagged)
+            break;
+        Session.m_start.headersListed(refused);
+        IMAP_Continue();
+        break;
     case SessionStage::ImapStore:
         Session.log(logForm(line));
         if (m_pendingStep != PendingStep::None) {
@@ -534,10 +619,8 @@ void ImapConversation::IMAP_HandleLine(const QByteArray &response)
                         + str(Session.POP3_TotalMsg));
             if (Session.m_cancelling)
                 IMAP_EndCancelled();
-            else if (Session.POP3_MsgPointer <= Session.POP3_TotalMsg)
-                IMAP_FetchStep();
             else
-                IMAP_SendCommand_EXPUNGE(kStatus::kStatusNoNewMessagesAvailableOnServer());
+                IMAP_NextMessage();
         } else if (refused) {
             IMAP_EndRefused(bad, commandFailed("STORE"));
         }

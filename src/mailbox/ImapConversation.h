@@ -11,7 +11,9 @@ class MAIL_Socket;
 // of the messages to read are fetched first (from the first one above the last UID an earlier session
 // handled, under the same UIDVALIDITY), so that the walk starts there and a deletion left to a later
 // session names its message; deletions left by an earlier session are looked up by UID FETCH and done
-// by UID STORE, under the same UIDVALIDITY only. Another client's expunge, told in between, moves the
+// by UID STORE, under the same UIDVALIDITY only. Where no UID can be trusted (no UIDVALIDITY, UIDs
+// refused), the sizes and headers of all messages are asked in one FETCH of a range, and each message is
+// known by its header (see SessionStart). Another client's expunge, told in between, moves the
 // session's numbers. Replies are read whole, literals by their byte count, so nothing inside a message can end it.
 // It keeps its state in the session it speaks for.
 class ImapConversation
@@ -41,6 +43,7 @@ private:
                                  const QByteArray &line, bool tagged, bool refused);
     void IMAP_SendTagged(const QString &command, const QString &logText = QString());
     void IMAP_FetchStep();
+    void IMAP_NextMessage();
     void IMAP_Continue();
     QString IMAP_CreateTag();
 

@@ -3,6 +3,7 @@
 #include "mailbox/APOP_library.h"
 #include "mailbox/MAIL_Socket.h"
 #include "mailbox/Utils.h"
+#include "mailbox/cInterfaceHandler.h"
 #include "mailbox/cServerCommandTimeout.h"
 #include "text/CatalogKeys.h"
 #include "text/TextCatalog.h"
@@ -94,6 +95,12 @@ void Pop3Conversation::POP3_RequestMessage()
         POP3_SendCommand_QUIT(kStatus::kStatusUpdatingServerStatus());
         return;
     }
+    // Messages known by their headers as handled before are passed over.
+    Session.POP3_MsgPointer = Session.m_start.nextToRead(Session.POP3_MsgPointer);
+    if (Session.POP3_MsgPointer > Session.POP3_TotalMsg) {
+        POP3_SendCommand_QUIT(kStatus::kStatusUpdatingServerStatus());
+        return;
+    }
     if (Session.ServerSettings.SkipMessages) {
         POP3_SendCommand_LIST();
         return;
@@ -139,6 +146,13 @@ void Pop3Conversation::POP3_Prove()
     SessionStart &start = Session.m_start;
     for (qint64 n; (n = start.toProve()) > 0 && !Session.m_cancelling;) {
         m_listedSize = start.sizeOf(n);
+        if (start.proofsDue() > 1) {
+            Session.status(QStringLiteral("Headers asked for: ") + TextUtil::groupedNumber(start.proofsDone()) + QStringLiteral(" of ")
+                               + TextUtil::groupedNumber(start.proofsDue()),
+                           0);
+            if (cInterfaceHandler *h = Session.handler())
+                h->Send_SetProgressBar(start.proofsDone() * 100 / start.proofsDue(), 100);
+        }
         if (!start.provesByMessage()) {
             Session.POP3_stage = SessionStage::Pop3Top;
             Session.sendCommand(QStringLiteral("TOP ") + str(n) + QStringLiteral(" 0"));
@@ -464,7 +478,7 @@ bool Pop3Conversation::POP3_ReceiveMessage(qsizetype lineEnd)
     const qsizetype term = POP3_ReplyEnd(lineEnd, QStringLiteral("Message"), m_listedSize);
     if (term < 0)
         return term == kOverrun;
-    Session.m_start.messageRead(Session.POP3_MsgPointer, SessionStart::headerDigest(Session.POP3_ReadBuffer, lineEnd + 2, term + 2));
+    const quint64 digest = SessionStart::headerDigest(Session.POP3_ReadBuffer, lineEnd + 2, term + 2);
     QByteArray message = std::move(Session.POP3_ReadBuffer); // not copied: it may be large
     message.truncate(term + 5);
     Session.clearReadBuffer();
@@ -473,9 +487,23 @@ bool Pop3Conversation::POP3_ReceiveMessage(qsizetype lineEnd)
         POP3_SendCommand_QUIT(kStatus::kStatusUpdatingServerStatus());
         return true;
     }
-    bool bounce = false;
-    if (!Session.handOver(message, &bounce))
+    if (Session.m_start.handledBefore(Session.POP3_MsgPointer, digest)) {
+        // Its header is that of a message handled before (its TOP told otherwise, or was not asked).
+        Session.log(QStringLiteral(" ~ Status: Message ") + str(Session.POP3_MsgPointer)
+                    + QStringLiteral(" has the header of a message handled before: it is not handed over"));
+        ++Session.POP3_MsgPointer;
+        if (Session.POP3_MsgPointer <= Session.POP3_TotalMsg)
+            POP3_RequestMessage();
+        else
+            POP3_SendCommand_QUIT(kStatus::kStatusUpdatingServerStatus());
         return true;
+    }
+    Session.m_start.messageRead(Session.POP3_MsgPointer, digest);
+    bool bounce = false;
+    if (!Session.handOver(message, &bounce)) {
+        Session.m_start.messageRead(Session.POP3_MsgPointer, 0); // not handed over: not handled
+        return true;
+    }
     if (bounce && Session.ServerSettings.DeleteBounces) {
         // Handed over: from now on its deletion is under way, named by its identity if a later
         // session has to finish it.

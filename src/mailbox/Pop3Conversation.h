@@ -15,8 +15,9 @@ class MAIL_Socket;
 // deletion left to a later session names its message, and deletions left by an earlier session are
 // done where their messages are now, each proved first by its header (TOP n 0, or the message itself
 // where TOP proves nothing), as is the message the start follows. A server that refuses UIDL is still
-// asked for LIST, whose sizes may show the messages handled before in their places. It keeps its
-// state in the session it speaks for; replies are taken a line at a time.
+// asked for LIST: each message of a size one handled had is asked for its header (TOP n 0), and the
+// walk passes over those whose header was handed on. It keeps its state in the session it speaks for;
+// replies are taken a line at a time.
 class Pop3Conversation
 {
 public:

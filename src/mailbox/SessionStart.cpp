@@ -31,8 +31,9 @@ struct SessionStart::Comparison {
     // stood after the last one known looked for among them (a handled message renamed keeps its place);
     // the headers of those no longer listed are kept, to know one among what the walk reads (a server
     // that marks what it served lists it with another size, and one may move it and name it anew).
-    // A listing of sizes alone is compared with the sizes handed on, in their places.
-    enum class Phase { Handed, Listed, Walk, Fresh, Gone, Drop, Sizes, Done };
+    // Without names, each message listed that could be one handled before is gathered, to be known by
+    // its header.
+    enum class Phase { Handed, Listed, Walk, Fresh, Gone, Drop, Sizes, Candidates, Done };
     Phase phase = Phase::Handed;
     qint64 next = 0; // the entry the phase goes on with
     QHash<QByteArray, Name> names;
@@ -62,7 +63,6 @@ struct SessionStart::Comparison {
     quint64 proveDigest = 0;
     qint64 proveBeforeUnknownAt = 0;
     quint64 proveBeforeUnknownDigest = 0;
-    bool sizesMatch = true; // a listing of sizes alone begins with the sizes of those handled
     // Handled messages listed with another size: each is that message only where its header proves it
     // (a server that marks what it served changes the size, not the message).
     QList<Proof> resized;
@@ -303,11 +303,7 @@ bool SessionStart::compareListing(qint64 budget)
             m_comparison = std::make_unique<Comparison>();
             m_comparison->phase = Comparison::Phase::Sizes;
             m_bySizes = true;
-            // Only the headers of the messages in their places are known; the list grows with the
-            // passes, so that its memory is touched a pass at a time.
             m_digests.clear();
-            m_digests.reserve(m_listed);
-            m_provenNames.reserve(qMin<qint64>(m_handled.size(), m_handledCount));
         } else {
             if (m_named < m_listed || m_sized < m_listed) {
                 // A listing that leaves messages out names none for sure.
@@ -322,7 +318,9 @@ bool SessionStart::compareListing(qint64 budget)
             // A session that could not name its messages handed on their sizes, with names for none or
             // only the first of them: they are compared in their places, as that session compared them,
             // rather than read again; where they are not in place, by the names there are.
-            m_bySizes = m_identityStart && m_handled.size() < m_handledCount && m_handledSizes.size() >= m_handledCount;
+            // Deletions left that are known by their headers alone are found so too.
+            m_bySizes = (m_identityStart && m_handled.size() < m_handledCount && m_handledSizes.size() >= m_handledCount)
+                || std::any_of(m_pending.cbegin(), m_pending.cend(), [](const PendingDeletion &p) { return p.identity.startsWith('#'); });
         }
     }
     Comparison &c = *m_comparison;
@@ -486,43 +484,31 @@ bool SessionStart::compareListing(qint64 budget)
             }
             break;
         case Comparison::Phase::Sizes: {
-            // The sizes handed on in their places, and the header of the last of them that was read; one
-            // of another size is that message only where its own header proves it.
-            const qint64 handled = m_listed >= m_handledCount ? m_handledCount : 0;
-            c.sizesMatch = c.sizesMatch && handled == m_handledCount;
-            const qint64 end = c.sizesMatch ? qMin<qint64>(handled, c.next + budget - done) : c.next;
-            for (; c.next < end; ++c.next, ++done) {
-                const quint64 digest = m_handledDigests.value(c.next);
-                if (m_sizes.at(c.next) != m_handledSizes.value(c.next, -1)) {
-                    if (digest == 0) {
-                        c.sizesMatch = false;
-                        break;
-                    }
-                    c.resized << Proof{c.next + 1, digest};
-                }
-                if (c.next < m_digests.size()) // the names were listed too
-                    m_digests[c.next] = digest;
-                else
-                    m_digests << digest;
-                if (digest != 0) {
-                    c.proveAt = c.next + 1;
-                    c.proveDigest = digest;
-                }
-                if (m_sizesOnly && c.next < m_handled.size())
-                    m_provenNames << m_handled.at(c.next);
-            }
-            if (!c.sizesMatch && !m_sizesOnly && !m_handled.isEmpty()) {
-                m_bySizes = false;
-                m_digests.fill(0);
-                c.resized.clear();
-                c.proveAt = 0;
-                c.sizesMatch = true;
-                c.phase = Comparison::Phase::Walk;
+            // The headers handed on, with their sizes: the set a message listed is looked up in.
+            const qint64 handed = qMin<qint64>(m_handledCount, qMin(m_handledSizes.size(), m_handledDigests.size()));
+            const qint64 end = qMin<qint64>(handed, c.next + budget - done);
+            if (c.next < end || end >= handed)
+                gatherHanded(c.next, end);
+            done += end - c.next;
+            c.next = end;
+            if (c.next >= handed) {
+                m_digests = QList<quint64>(m_listed, 0);
+                m_known = QList<bool>(m_listed, false);
+                c.phase = Comparison::Phase::Candidates;
                 c.next = 0;
-            } else if (!c.sizesMatch || c.next >= handled) {
-                m_digests.resize(m_listed);
-                c.phase = c.names.isEmpty() ? Comparison::Phase::Done : Comparison::Phase::Drop;
             }
+            break;
+        }
+        case Comparison::Phase::Candidates: {
+            // Each message listed that could be one handled before, by its size.
+            const qint64 end = qMin<qint64>(m_listed, c.next + budget - done);
+            for (; c.next < end; ++c.next, ++done) {
+                const qint64 size = m_sizes.at(c.next);
+                if (mayBeHandled(size))
+                    m_candidates << c.next + 1;
+            }
+            if (c.next >= m_listed)
+                c.phase = c.names.isEmpty() ? Comparison::Phase::Done : Comparison::Phase::Drop;
             break;
         }
         case Comparison::Phase::Done:
@@ -693,9 +679,9 @@ void SessionStart::namesGivenAnew(const QString &why)
 {
     m_proofs.clear();
     m_proofAt = 0;
-    m_provenNames.clear();
-    m_alignTop = 0;
-    m_matched.clear();
+    m_known.clear();
+    m_byHeaders = false;
+    m_candidates.clear();
     m_lookup.clear();
     m_foundAt.clear();
     m_digests.fill(0);
@@ -713,11 +699,11 @@ void SessionStart::headerGiven(quint64 digest)
 {
     if (m_proofAt >= m_proofs.size())
         return;
-    const Proof p = m_proofs.at(m_proofAt);
-    if (p.digest == 0) { // no header is 0: a question of the matching
-        alignAnswered(p.number, digest);
+    if (m_byHeaders) {
+        headerAnswered(digest);
         return;
     }
+    const Proof p = m_proofs.at(m_proofAt);
     if (digest == p.digest) {
         if (++m_proofAt == m_proofs.size())
             proved();
@@ -738,8 +724,8 @@ void SessionStart::headerRefused()
     if (m_proofAt >= m_proofs.size())
         return;
     const qint64 number = m_proofs.at(m_proofAt).number;
-    if (m_proofs.at(m_proofAt).digest == 0 && (m_provesByMessage || m_wholeOnce)) { // a question of the matching
-        alignNotShown(number);
+    if (m_byHeaders) {
+        headersEnd(QStringLiteral("The server does not give the header of message ") + str(number) + QStringLiteral(" (TOP)"));
         return;
     }
     if (!m_provesByMessage) {
@@ -752,6 +738,8 @@ void SessionStart::headerRefused()
 // Why a comparison goes by sizes, as a log line begins it.
 QString SessionStart::withoutNames() const
 {
+    if (!m_headersWhy.isEmpty())
+        return m_headersWhy;
     return m_namesLeftOut ? QStringLiteral("The server leaves messages out of its listing (UIDL)")
         : m_sizesOnly     ? QStringLiteral("The server does not name its messages (UIDL)")
                           : QStringLiteral("No names of the messages handled before were handed on");
@@ -776,19 +764,9 @@ void SessionStart::asksWholeMessages(const QString &why)
 // Every message asked for is the one handled before.
 void SessionStart::proved()
 {
-    const qint64 first = m_proofs.first().number;
     m_proofs.clear();
     m_proofAt = 0;
-    if (!m_bySizes) {
-        settle();
-        return;
-    }
-    m_sizesProven = true;
-    const qint64 start = m_handledCount + 1;
-    m_sink.startLog(withoutNames() + (m_sizesOnly ? QStringLiteral("; its sizes") : QStringLiteral("; the sizes"))
-                    + QStringLiteral(" (LIST) and the header of message ") + str(first) + QStringLiteral(" show the ")
-                    + str(m_handledCount) + QStringLiteral(" messages handled before in their places"));
-    startAt(start, m_handedInDoubt && start <= m_listed ? carriedDoubt(start) : QString());
+    settle();
 }
 
 namespace {
@@ -842,26 +820,15 @@ quint64 SessionStart::headerDigest(const QByteArray &text, qsizetype from, qsize
     return digest != 0 ? digest : 1;
 }
 
-void SessionStart::messageRead(qint64 number, quint64 digest)
+void SessionStart::messageRead(qint64 number, quint64 digest, qint64 size)
 {
+    if (size >= 0 && number >= 1 && number <= m_sizes.size() && m_sizes[number - 1] < 0)
+        m_sizes[number - 1] = size; // IMAP: the header not given, the size is the message's
+
     if (number >= 1 && number <= m_unsizedDigests.size())
         m_unsizedDigests[number - 1] = digest;
     if (number >= 1 && number <= m_digests.size())
         m_digests[number - 1] = digest;
-    // Compared by sizes, a message read past the start with the header of one handled before is a copy.
-    const auto byDigest = [](const auto &a, const auto &b) {
-        if constexpr (std::is_same_v<std::decay_t<decltype(a)>, quint64>)
-            return a < b.first;
-        else
-            return a.first < b;
-    };
-    if (!m_copyMet && !m_handledByDigest.isEmpty()
-        && std::binary_search(m_handledByDigest.cbegin(), m_handledByDigest.cend(), digest, byDigest)) {
-        m_copyMet = true;
-        m_sink.startLog(QStringLiteral("Message ") + str(number)
-                        + QStringLiteral(" has the header of a message handled before (a copy, put back or made by another client): it is"
-                                         " read again"));
-    }
     // A message handled before that is no longer listed under its name, read under another.
     if (!m_goneDigests.isEmpty() && m_goneDigests.contains(digest)) {
         m_goneDigests.clear();
@@ -872,10 +839,10 @@ void SessionStart::messageRead(qint64 number, quint64 digest)
 }
 
 // ---------------------------------------------------------------------------------------------
-// POP3 without names: the sizes
+// POP3 without names: each message known by its header
 
 // Where nothing was handed on, the sizes are still asked for: handed on with the headers read, they
-// let the next session start after what this one handled rather than read it all again.
+// let the next session know what this one handled rather than read it all again.
 bool SessionStart::comparesSizes() const
 {
     return !m_imap && (m_identityStart ? m_handledSizes.size() >= m_handledCount : m_handledCount == 0);
@@ -890,414 +857,199 @@ void SessionStart::sizesOnly()
     m_foundAt.clear();
 }
 
+// The headers handed on from from to end, with their sizes, into the set a message is looked up in;
+// the last ones gathered: those of the deletions left too, and the sizes sorted.
+void SessionStart::gatherHanded(qint64 from, qint64 end)
+{
+    const auto add = [this](quint64 digest, qint64 size) {
+        if (digest != 0 && size >= 0) {
+            m_handedSet.insert(digest, size);
+            m_handedSizes << size;
+        }
+    };
+    for (qint64 i = from; i < end; ++i)
+        add(m_handledDigests.at(i), m_handledSizes.at(i));
+    if (end < qMin<qint64>(m_handledCount, qMin(m_handledSizes.size(), m_handledDigests.size())))
+        return;
+    for (const PendingDeletion &p : std::as_const(m_pending))
+        add(p.digest, p.size);
+    std::sort(m_handedSizes.begin(), m_handedSizes.end());
+}
+
+// A message listed at size could be one handled before: one of that size, or a little smaller (a
+// server that marks what it served lists it larger).
+bool SessionStart::mayBeHandled(qint64 size) const
+{
+    const auto it = std::lower_bound(m_handedSizes.cbegin(), m_handedSizes.cend(), size - kMarkGrowth);
+    return it != m_handedSizes.cend() && *it <= size;
+}
+
+// A header of that digest, listed at size, is that of a message handled before (or a copy of it, byte
+// for byte).
+bool SessionStart::inHandedSet(quint64 digest, qint64 size) const
+{
+    for (auto it = m_handedSet.constFind(digest); it != m_handedSet.cend() && it.key() == digest; ++it)
+        if (*it <= size && size - *it <= kMarkGrowth)
+            return true;
+    return false;
+}
+
 // The sizes compared: where nothing was handed on, the start past message 1 is not proved, and the
-// walk reads from message 1 once, so that this session hands on sizes and headers to compare. Where
-// the sizes begin with those handled, in their places, the header of the last one read proves them, and
-// each of another size and each deletion left among them is proved by its own header; where they do
-// not, or that header is another's, the last message handled still there is looked for (seek).
+// walk reads from message 1 once, so that this session hands on sizes and headers to know them by.
+// Else each message listed that could be one handled before is asked for its header, which is looked
+// up among those handed on.
 void SessionStart::decideBySizes(const Comparison &c)
 {
     const QString server = withoutNames();
     if (m_handledCount == 0 && m_pending.isEmpty()) {
+        m_sizesProven = true; // what is read is known by its header, a deletion left too
         m_decision = decide(c);
         if (m_decision.kind == Decision::ByNumber && m_deleting)
             m_sink.startLog(server + QStringLiteral(": a bounce whose deletion the server has not confirmed is read, and listed, again"));
         settle();
         return;
     }
-    const QString why = !c.sizesMatch ? server + QStringLiteral(", and the sizes (LIST) do not begin with those of the messages handled before")
-        : c.proveAt == 0             ? server + QStringLiteral(", and no message handled before was read to compare its header with")
-                                     : QString();
-    if (m_pending.isEmpty()) {
-        // Matched from message 1 up, in their places or not.
-        if (!beginSeek(why.isEmpty() ? server : why))
-            namesGivenAnew(why.isEmpty() ? server + QStringLiteral(", and no message handled before can be proved by its header") : why);
-        return;
-    }
-    if (!why.isEmpty()) { // a deletion left could stand anywhere: nothing is looked for
-        namesGivenAnew(why);
+    if (m_handedSet.isEmpty()) {
+        namesGivenAnew(server + QStringLiteral(", and no header of a message handled before was handed on to know it by"));
         return;
     }
     m_proofs.clear();
     m_proofAt = 0;
-    QSet<qint64> asked;
-    askOnce(asked, {c.proveAt, c.proveDigest});
-    for (const Proof &p : c.resized)
-        askOnce(asked, p);
-    for (const PendingDeletion &p : std::as_const(m_pending)) {
-        if (p.number > m_handledCount || p.digest == 0) {
-            namesGivenAnew(server + QStringLiteral(", and a deletion left cannot be proved by its header"));
-            return;
-        }
-        askOnce(asked, {p.number, p.digest});
-    }
-    // In their places, a size another message bears too shows nothing: its header does.
-    prepareMatching();
-    for (qint64 n = 1; n <= m_handledCount; ++n) {
-        if (sizeAlone(n, n))
-            continue;
-        const quint64 digest = m_handledDigests.value(n - 1);
-        if (digest == 0) {
-            namesGivenAnew(server + QStringLiteral(", and message ") + str(n)
-                           + QStringLiteral(", of a size another message bears too, cannot be proved by its header"));
-            return;
-        }
-        if (asked.size() >= kSeekAsks) {
-            namesGivenAnew(server + QStringLiteral(", and more than ") + str(kSeekAsks)
-                           + QStringLiteral(" messages of sizes other messages bear too would have to be proved by their headers"));
-            return;
-        }
-        askOnce(asked, {n, digest});
-    }
+    m_byHeaders = true;
+    // Even a listing equal to the one handed on, its last message that one, is asked whole: a new
+    // message of a removed one's size below a copy put back would list the same.
+    askCandidates();
+    if (m_proofs.isEmpty())
+        settleByHeaders();
 }
 
-// The lists the matching looks sizes and headers up in, sorted once.
-void SessionStart::prepareMatching()
+// Every message that could be one handled before is asked for its header, but the one answered already.
+void SessionStart::askCandidates()
 {
-    if (!m_listedSorted.isEmpty() || m_listed == 0)
-        return;
-    m_handledBySize.clear();
-    m_handledByDigest.clear();
-    m_handledBySize.reserve(m_handledCount);
-    for (qint64 k = 1; k <= m_handledCount; ++k) {
-        m_handledBySize.append({m_handledSizes.value(k - 1, -1), k});
-        if (const quint64 digest = m_handledDigests.value(k - 1))
-            m_handledByDigest.append({digest, k});
-    }
-    std::sort(m_handledBySize.begin(), m_handledBySize.end());
-    std::sort(m_handledByDigest.begin(), m_handledByDigest.end());
-    m_listedSorted = m_sizes.mid(0, m_listed);
-    std::sort(m_listedSorted.begin(), m_listedSorted.end());
-}
-
-// Message number is shown to be handled message k by its size alone: no other message, handled or
-// listed, bears that size, so none of them can stand in its place.
-bool SessionStart::sizeAlone(qint64 number, qint64 k) const
-{
-    const qint64 size = m_sizes.value(number - 1, -1);
-    if (size < 0 || m_handledSizes.value(k - 1, -2) != size)
-        return false;
-    const auto handled = std::equal_range(m_handledBySize.cbegin(), m_handledBySize.cend(), size,
-                                          [](const auto &a, const auto &b) {
-                                              if constexpr (std::is_same_v<std::decay_t<decltype(a)>, qint64>)
-                                                  return a < b.first;
-                                              else
-                                                  return a.first < b;
-                                          });
-    const auto listed = std::equal_range(m_listedSorted.cbegin(), m_listedSorted.cend(), size);
-    return handled.second - handled.first == 1 && listed.second - listed.first == 1;
-}
-
-// The first message handled after message after of that size; marked: any such message a little
-// smaller (a server that marks what it served lists it larger) or of that size, 1 where one is.
-qint64 SessionStart::handledOfSize(qint64 after, qint64 size, bool marked) const
-{
-    if (!marked) {
-        const auto it = std::lower_bound(m_handledBySize.cbegin(), m_handledBySize.cend(), std::pair<qint64, qint64>{size, after + 1});
-        return it != m_handledBySize.cend() && it->first == size ? it->second : 0;
-    }
-    for (auto it = std::lower_bound(m_handledBySize.cbegin(), m_handledBySize.cend(), std::pair<qint64, qint64>{size - kMarkGrowth, 0});
-         it != m_handledBySize.cend() && it->first <= size; ++it)
-        if (it->second > after)
-            return 1;
-    return 0;
-}
-
-// The first message handled after message after whose header is digest and whose size may be size.
-qint64 SessionStart::handledOfDigest(qint64 after, quint64 digest, qint64 size) const
-{
-    for (auto it = std::lower_bound(m_handledByDigest.cbegin(), m_handledByDigest.cend(), std::pair<quint64, qint64>{digest, after + 1});
-         it != m_handledByDigest.cend() && it->first == digest; ++it) {
-        const qint64 was = m_handledSizes.value(it->second - 1, -1);
-        if (was == size || (was >= 0 && size > was && size - was <= kMarkGrowth))
-            return it->second;
-    }
-    return 0;
-}
-
-// Compared by sizes (why: not in their places, or nothing more), the messages listed are matched with
-// those handled, from message 1 up and in order: messages are only removed, and new ones, copies
-// among them, come after the last of those still there. A deletion left could stand anywhere, so
-// nothing is matched then; nor where no header handed on can prove the start. False then.
-bool SessionStart::beginSeek(const QString &why)
-{
-    if (!m_pending.isEmpty() || m_handledCount < 1 || m_listed < 1
-        || std::none_of(m_handledDigests.cbegin(), m_handledDigests.cbegin() + qMin<qint64>(m_handledCount, m_handledDigests.size()),
-                        [](quint64 d) { return d != 0; }))
-        return false;
-    prepareMatching();
-    m_seekWhy = why;
-    m_seekAsked = 0;
-    m_copyMet = false;
-    m_alignHandled = 0;
-    m_alignTop = 0;
-    m_matched = QList<qint64>(m_listed, 0);
-    m_byHeader.clear();
-    m_headersAsked.clear();
-    m_mustAsk.clear();
-    m_belowOf = 0;
-    alignFrom(1);
-    return true;
-}
-
-// Asks for the header of message number (top: the one the start is to follow); false where the
-// questions are used up.
-bool SessionStart::askHeader(qint64 number, bool top)
-{
-    if (m_seekAsked >= kSeekAsks - (top ? 0 : 1)) // the last question is kept for the start's own proof
-        return false;
-    ++m_seekAsked;
-    m_proofs = {Proof{number, 0}};
-    m_proofAt = 0;
-    return true;
-}
-
-// Matches the messages listed from message number up, until one asks for a header or none can be a
-// message handled before.
-void SessionStart::alignFrom(qint64 number)
-{
-    m_alignAt = number;
     m_proofs.clear();
     m_proofAt = 0;
-    for (;;) {
-        if (m_alignTop > 0) {
-            // The start follows the last message matched, where its own header proves it.
-            const qint64 top = m_alignTop;
-            const qint64 k = m_matched.value(top - 1);
-            if (m_byHeader.contains(top)) {
-                // Where messages were removed below it, it may be a copy put back, which proves nothing
-                // below it: the one below it, matched by its size alone, is asked for its header too.
-                if (top > 1 && k > top && !m_byHeader.contains(top - 1) && m_belowOf != top && askHeader(top - 1, true)) {
-                    m_belowOf = top;
-                    return;
-                }
-                alignEnded(QString());
-                return;
-            }
-            if (m_handledDigests.value(k - 1) == 0 || !askHeader(top, true)) {
-                m_alignTop = top - 1;
-                if (m_alignTop == 0) {
-                    alignEnded(m_seekAsked >= kSeekAsks ? QStringLiteral("questions") : QString());
-                    return;
-                }
+    m_proofs.reserve(m_candidates.size());
+    for (const qint64 n : std::as_const(m_candidates))
+        m_proofs << Proof{n, 0};
+    m_candidates.clear();
+    m_candidates.squeeze();
+}
+
+bool SessionStart::headerKnown(qint64 number, quint64 digest)
+{
+    if (number < 1 || number > m_known.size() || !inHandedSet(digest, m_sizes.value(number - 1, -1)))
+        return false;
+    m_known[number - 1] = true;
+    m_digests[number - 1] = digest;
+    return true;
+}
+
+void SessionStart::headerAnswered(quint64 digest)
+{
+    headerKnown(m_proofs.at(m_proofAt++).number, digest);
+    ++m_headersAsked;
+    if (m_proofAt >= m_proofs.size())
+        settleByHeaders();
+}
+
+// The headers are all answered (or no more are given): the messages known are passed over, every
+// other one is read, and each deletion left is done where a message known by its header is it.
+void SessionStart::settleByHeaders()
+{
+    m_proofs.clear();
+    m_proofAt = 0;
+    m_candidates.clear();
+    QList<PendingDeletion> found;
+    qint64 gone = 0;
+    if (!m_pending.isEmpty()) {
+        QHash<quint64, QList<qint64>> at; // the messages known under each header a deletion left has
+        for (const PendingDeletion &p : std::as_const(m_pending))
+            at.insert(p.digest, {});
+        for (qint64 n = 1; n <= m_listed; ++n)
+            if (m_known[n - 1])
+                if (auto it = at.find(m_digests[n - 1]); it != at.end())
+                    *it << n;
+        for (PendingDeletion p : std::as_const(m_pending)) {
+            QList<qint64> &numbers = at[p.digest];
+            const auto it = std::find_if(numbers.begin(), numbers.end(), [&](qint64 n) {
+                const qint64 size = m_sizes.value(n - 1, -1);
+                return p.digest != 0 && p.size >= 0 && size >= p.size && size - p.size <= kMarkGrowth;
+            });
+            if (it == numbers.end()) {
+                ++gone;
                 continue;
             }
-            return;
+            p.number = *it;
+            numbers.erase(it);
+            found << p;
         }
-        const qint64 n = m_alignAt;
-        if (n > m_listed || m_alignHandled >= m_handledCount) {
-            m_alignTop = n - 1;
-            if (m_alignTop == 0) {
-                alignEnded(QString());
-                return;
-            }
-            continue;
-        }
-        const qint64 size = m_sizes.value(n - 1, -1);
-        const qint64 exact = handledOfSize(m_alignHandled, size, false);
-        // Of a size no other message bears, or in place (right after the last one matched, not the
-        // first: the oldest are the ones most often removed) where the message handled after it is of
-        // another size, so that a removal there would show, the size shows it.
-        const bool inPlace = n > 1 && exact == m_alignHandled + 1 && exact < m_handledCount && m_handledSizes.value(exact) != size;
-        if (exact > 0 && (inPlace || sizeAlone(n, exact)) && !m_mustAsk.contains(n)) {
-            m_matched[n - 1] = exact;
-            m_alignHandled = exact;
-            ++m_alignAt;
-            continue;
-        }
-        if (exact == 0 && handledOfSize(m_alignHandled, size, true) == 0) { // new: no message handled before has its size
-            m_alignTop = n - 1;
-            if (m_alignTop == 0) {
-                alignEnded(QString());
-                return;
-            }
-            continue;
-        }
-        if (const auto known = m_headersAsked.constFind(n); known != m_headersAsked.cend()) { // asked before a match was undone
-            const qint64 k = handledOfDigest(m_alignHandled, *known, size);
-            if (k > 0) {
-                m_matched[n - 1] = k;
-                m_alignHandled = k;
-                m_alignAt = recheckBelow(n) ? m_alignAt : n + 1;
-                continue;
-            }
-            m_alignTop = n - 1;
-            if (m_alignTop == 0) {
-                alignEnded(QString());
-                return;
-            }
-            continue;
-        }
-        if (!askHeader(n, false)) {
-            m_sink.startLog(m_seekWhy + QStringLiteral(": ") + str(kSeekAsks - 1)
-                            + QStringLiteral(" headers were asked for and message ") + str(n)
-                            + QStringLiteral(" is not yet shown to be one handled before; no more are asked"));
-            m_alignTop = n - 1;
-            if (m_alignTop == 0) {
-                alignEnded(QStringLiteral("questions"));
-                return;
-            }
-            continue;
-        }
-        return;
+        std::sort(found.begin(), found.end(), [](const PendingDeletion &a, const PendingDeletion &b) { return a.number < b.number; });
     }
-}
-
-// Message number, matched by its header, stands past messages handled that are not matched below it
-// (removed): a message matched by its size alone since the last one matched by its header may be a new
-// one of the size of one removed, below a copy. Each is asked for its header: true where the matching
-// goes on from the first of them (m_alignAt).
-bool SessionStart::recheckBelow(qint64 number)
-{
-    qint64 anchor = number - 1;
-    while (anchor >= 1 && !m_byHeader.contains(anchor))
-        --anchor;
-    const qint64 low = anchor >= 1 ? m_matched.value(anchor - 1) : 0;
-    if (m_matched.value(number - 1) - low == number - anchor || anchor + 1 >= number)
-        return false; // nothing removed between them, or nothing matched by size
-    for (qint64 i = anchor + 1; i < number; ++i)
-        m_mustAsk.insert(i);
-    m_alignAt = anchor + 1;
-    m_alignHandled = low;
-    return true;
-}
-
-// The header of message number, asked for while the messages are matched.
-void SessionStart::alignAnswered(qint64 number, quint64 digest)
-{
-    const bool whole = m_provesByMessage || m_wholeOnce;
-    const qint64 size = m_sizes.value(number - 1, -1);
-    const bool top = m_alignTop > 0;
-    if (top && m_belowOf == number + 1) {
-        // The one below the start's: a message handled before, below the one the start follows.
-        const qint64 below = handledOfDigest(number > 1 ? m_matched.value(number - 2) : 0, digest, size);
-        if (below > 0 && below < m_matched.value(number)) {
-            m_wholeOnce = false;
-            m_headersAsked.insert(number, digest);
-            m_byHeader.insert(number);
-            alignEnded(QString());
-            return;
-        }
-        if (!whole) {
-            m_wholeOnce = true;
-            --m_seekAsked;
-            if (askHeader(number, true))
-                return;
-        }
-        // Not handled: what stands above it is new, the message the start was to follow a copy.
-        m_belowOf = 0;
-        alignNotShown(number);
-        return;
-    }
-    // The one the start is to follow may be a later message handled than its size placed it at.
-    const qint64 k = handledOfDigest(top ? (number > 1 ? m_matched.value(number - 2) : 0) : m_alignHandled, digest, size);
-    if (k == 0 && !whole) {
-        // A TOP may differ from the message: the message itself is asked for, this once.
-        m_wholeOnce = true;
-        --m_seekAsked;
-        if (askHeader(number, top))
-            return;
-    }
-    if (k > 0 && m_wholeOnce && !m_provesByMessage) {
-        m_wholeOnce = false;
-        asksWholeMessages(QStringLiteral("The header of message ") + str(number) + QStringLiteral(" (TOP) is not the one read"));
-    }
-    m_wholeOnce = false;
-    if (k > 0) {
-        m_headersAsked.insert(number, digest);
-        m_byHeader.insert(number);
-        if (top && k == m_matched.value(number - 1)) {
-            alignFrom(m_alignAt); // proved: the one below it may be asked still
-            return;
-        }
-        m_alignTop = 0; // placed anew: those after it are matched from there
-        m_matched[number - 1] = k;
-        m_alignHandled = k;
-        alignFrom(recheckBelow(number) ? m_alignAt : number + 1);
-        return;
-    }
-    if (!m_copyMet && std::binary_search(m_handledByDigest.cbegin(), m_handledByDigest.cend(), digest,
-                                         [](const auto &a, const auto &b) {
-                                             if constexpr (std::is_same_v<std::decay_t<decltype(a)>, quint64>)
-                                                 return a < b.first;
-                                             else
-                                                 return a.first < b;
-                                         })) {
-        m_copyMet = true;
-        m_sink.startLog(QStringLiteral("Message ") + str(number)
-                        + QStringLiteral(" has the header of a message handled before but stands where that one cannot (a copy, put back"
-                                         " or made by another client): it shows nothing of what stands below it"));
-    }
-    alignNotShown(number);
-}
-
-// Message number is not shown handled: the start is below it, after the last message matched below
-// it whose header proves it.
-void SessionStart::alignNotShown(qint64 number)
-{
-    m_wholeOnce = false;
-    m_belowOf = 0;
-    m_alignTop = number - 1;
-    if (m_alignTop == 0) {
-        alignEnded(QString());
-        return;
-    }
-    alignFrom(m_alignAt);
-}
-
-// The matching is done: the start follows message m_alignTop (0: none of them is shown handled, and
-// the walk reads from message 1). ended says why it stopped short: "questions" where they ran out.
-void SessionStart::alignEnded(const QString &ended)
-{
-    m_proofs.clear();
-    m_proofAt = 0;
-    const qint64 last = m_alignTop;
-    m_alignTop = 0;
-    if (last < 1) {
-        m_matched.clear();
-        namesGivenAnew(m_seekWhy + (ended.isEmpty() ? QStringLiteral(", and no message listed is shown to be one handled before")
-                                                    : QStringLiteral(", and no message listed could be shown to be one handled before"
-                                                                     " within the questions asked")));
-        return;
-    }
-    const qint64 k = m_matched.value(last - 1);
-    bool inPlace = true;
-    m_digests.fill(0);
-    for (qint64 n = 1; n <= last; ++n) {
-        const qint64 handled = m_matched.value(n - 1);
-        inPlace = inPlace && handled == n;
-        m_digests[n - 1] = m_headersAsked.value(n, m_handledDigests.value(handled - 1));
-    }
-    m_matched.clear();
-    m_headersAsked.clear();
-    m_byHeader.clear();
+    m_pending = found;
+    logDeletionsGone(gone);
+    m_handedSizes.clear(); // the set stays: a message read is looked up in it too
     m_sizesProven = true;
-    m_provenNames.clear();
-    if (inPlace && m_sizesOnly)
-        m_provenNames = m_handled.mid(0, qMin<qint64>(last, m_handled.size()));
-    const qint64 start = last + 1;
-    if (inPlace && last == m_handledCount) {
-        m_sink.startLog(withoutNames() + (m_sizesOnly ? QStringLiteral("; its sizes") : QStringLiteral("; the sizes"))
-                        + QStringLiteral(" (LIST) and the header of message ") + str(last) + QStringLiteral(" show the ")
-                        + str(m_handledCount) + QStringLiteral(" messages handled before in their places"));
-    } else {
-        m_sink.startLog(withoutNames() + QStringLiteral("; the header of message ") + str(last)
-                        + QStringLiteral(" shows the last message handled before that is still there, and the messages below it are"
-                                         " shown handled: ")
-                        + str(m_handledCount - last) + QStringLiteral(" of the ") + str(m_handledCount)
-                        + QStringLiteral(" messages handled before are gone"));
+    m_identityStart = false;
+    m_unnamedStart = false;
+    m_startCheckDue = false;
+    m_lostBeforeStart = 0;
+    qint64 known = 0;
+    qint64 start = 0;
+    const qint64 unknownAsked = m_headersAsked - std::count(m_known.cbegin(), m_known.cend(), true);
+    for (qint64 n = m_listed; n >= 1; --n) {
+        known += m_known[n - 1];
+        if (!m_known[n - 1])
+            start = n;
     }
-    // Messages handled before that were not found may stand after it (moved, or not known by what was
-    // handed on); what stands past the last one handled is new.
-    const QString doubt = !ended.isEmpty() && start <= m_listed
-        ? QStringLiteral("Not every message handled before is shown by the headers asked for") + kReadAgain + str(start)
-            + QStringLiteral(" on")
-        : k < m_handledCount && start <= m_listed
-        ? QStringLiteral("Not every message handled before is found by its header (removed, or its header not known)") + kReadAgain
-            + str(start) + QStringLiteral(" on")
-        : m_handedInDoubt && start <= m_listed ? carriedDoubt(start)
-                                               : QString();
-    startAt(start, doubt);
+    if (start == 0)
+        start = m_listed + 1;
+    m_sink.startLog(withoutNames() + QStringLiteral(": headers asked for: ") + str(m_headersAsked) + QStringLiteral("; of the ")
+                    + str(m_listed) + QStringLiteral(" messages listed, ") + str(known)
+                    + QStringLiteral(" are known by their headers as handled before, ") + str(m_listed - known)
+                    + QStringLiteral(" are read"));
+    // A header not handed on is of a new message, or of one handled whose header the server changed:
+    // only where a header handed on is missing can it be the latter.
+    if (unknownAsked > 0) {
+        QSet<quint64> listed;
+        for (qint64 n = 1; n <= m_listed; ++n)
+            if (m_known[n - 1])
+                listed.insert(m_digests[n - 1]);
+        qint64 missing = 0;
+        for (const quint64 digest : m_handedSet.uniqueKeys())
+            missing += !listed.contains(digest);
+        if (missing > 0)
+            m_sink.startLog(str(unknownAsked) + QStringLiteral(" messages of the sizes of messages handled before have headers not handed"
+                                                               " on, and ")
+                            + str(missing)
+                            + QStringLiteral(" headers handed on are not listed (removed, or changed by the server): each is read as new"
+                                             " (one whose header the server changed is read again)"));
+    }
+    if (m_handedInDoubt && start <= m_listed) // what was read since those headers is not among them
+        m_sink.startLog(carriedDoubt(start));
+    if (start == m_sink.startNow())
+        return;
+    m_sink.moveStart(start);
+    m_sink.startPointerLog(QStringLiteral("Pointer=") + str(start) + QStringLiteral(" (the first message not known by its header)"));
+}
+
+// The header refused (TOP): the messages not yet known are read, each looked up by its own header.
+void SessionStart::headersEnd(const QString &why)
+{
+    m_sink.startLog(why + QStringLiteral(": the messages not known by their headers are read, each looked up by its header (one whose"
+                                         " header the server changed is read again)"));
+    settleByHeaders();
+}
+
+qint64 SessionStart::nextToRead(qint64 number) const
+{
+    while (number >= 1 && number <= m_known.size() && m_known[number - 1])
+        ++number;
+    return number;
+}
+
+bool SessionStart::handledBefore(qint64 number, quint64 digest)
+{
+    return m_byHeaders && headerKnown(number, digest);
 }
 
 // A message is asked about once, however many reasons there are to ask.
@@ -1315,7 +1067,22 @@ void SessionStart::askOnce(QSet<qint64> &asked, const Proof &proof)
 void SessionStart::selected(const QByteArray &uidValidity)
 {
     m_uidValidity = uidValidity;
+    if (digestsHanded()) {
+        // The earlier session knew the messages by their headers: so does this one, UIDs or not.
+        m_identityStart = false;
+        m_unnamedStart = false;
+        m_imapHeaders = ImapHeaders::Due;
+        m_headersWhy = uidValidity.isEmpty() ? QStringLiteral("The server gives no UIDVALIDITY, so no UID names its messages")
+                                             : QStringLiteral("The messages handled before were handed on by their headers");
+        if (uidValidity.isEmpty()) {
+            m_identityRefused = true;
+            m_identities.clear();
+        }
+        return;
+    }
     if (m_uidValidity.isEmpty()) {
+        m_imapHeaders = ImapHeaders::Due;
+        m_headersWhy = QStringLiteral("The server gives no UIDVALIDITY, so no UID names its messages");
         // No UID names a message for sure: nothing places the start, so the walk reads from message 1.
         m_identityRefused = true;
         m_identities.clear();
@@ -1354,6 +1121,20 @@ void SessionStart::selected(const QByteArray &uidValidity)
 // anywhere now, so the walk reads from message 1 and none of the deletions left is done.
 void SessionStart::uidRefused(const QString &command, bool listingStillAsked)
 {
+    if (m_imapHeaders == ImapHeaders::Done) {
+        // The messages are known by their headers already; a deletion left is not done.
+        m_identityRefused = true;
+        m_identities.clear();
+        if (!m_pending.isEmpty())
+            m_sink.startLog(QStringLiteral("The server refused ") + command + QStringLiteral(" - ") + str(m_pending.size())
+                            + QStringLiteral(" deletions left are not done"));
+        m_pending.clear();
+        return;
+    }
+    if (!listingStillAsked && m_imapHeaders == ImapHeaders::None) {
+        m_imapHeaders = ImapHeaders::Due;
+        m_headersWhy = QStringLiteral("The server refused ") + command;
+    }
     // Past message 1, whatever was handed on: nothing else places the start.
     const bool named = m_identityStart || !m_pending.isEmpty() || m_sink.startNow() > 1;
     m_identityRefused = !listingStillAsked;
@@ -1367,6 +1148,45 @@ void SessionStart::uidRefused(const QString &command, bool listingStillAsked)
     else if (m_deleting)
         m_sink.startLog(QStringLiteral("The server refused ") + command
                         + QStringLiteral(": a bounce whose deletion the server has not confirmed is read, and listed, again"));
+}
+
+bool SessionStart::asksHeaders() const
+{
+    return m_imapHeaders == ImapHeaders::Due;
+}
+
+void SessionStart::beginHeaders(qint64 total)
+{
+    m_imapHeaders = ImapHeaders::Asked;
+    m_listed = qBound<qint64>(0, total, qint64(1) << 22);
+    m_sizes = QList<qint64>(m_listed, -1);
+    m_digests = QList<quint64>(m_listed, 0);
+    m_known = QList<bool>(m_listed, false);
+    m_handedSet.clear();
+    m_handedSizes.clear();
+    gatherHanded(0, qMin<qint64>(m_handledCount, qMin(m_handledSizes.size(), m_handledDigests.size())));
+    m_byHeaders = true;
+    m_headersAsked = 0;
+}
+
+void SessionStart::headerListed(qint64 number, qint64 size, quint64 digest)
+{
+    if (m_imapHeaders != ImapHeaders::Asked || number < 1 || number > m_listed || size < 0)
+        return;
+    m_sizes[number - 1] = size;
+    ++m_headersAsked;
+    headerKnown(number, digest);
+}
+
+// Every header given (or the question refused): the messages known are passed over, every other one
+// is read.
+void SessionStart::headersListed(bool refused)
+{
+    if (refused && !m_handedSet.isEmpty())
+        m_sink.startLog(withoutNames() + QStringLiteral(", and the server does not give the headers of its messages (FETCH)")
+                        + kReadAgain + QStringLiteral("1 on"));
+    m_imapHeaders = ImapHeaders::Done;
+    settleByHeaders();
 }
 
 void SessionStart::prepareUidListing(qint64 total)
@@ -1437,6 +1257,12 @@ void SessionStart::belowChecked()
 
 void SessionStart::expunged(qint64 gone)
 {
+    if (m_imapHeaders != ImapHeaders::None && gone >= 1 && gone <= m_listed && gone <= m_sizes.size()) {
+        m_sizes.removeAt(gone - 1);
+        m_digests.removeAt(gone - 1);
+        m_known.removeAt(gone - 1);
+        --m_listed;
+    }
     if (gone <= m_identities.size())
         m_identities.removeAt(gone - 1);
     if (m_belowAsked > 0 && m_belowMovedBy == 0 && gone <= m_belowAsked)
@@ -1454,6 +1280,11 @@ void SessionStart::expunged(qint64 gone)
 
 QByteArray SessionStart::identityOf(qint64 number) const
 {
+    if (m_sizesProven && m_identities.isEmpty()) {
+        // Known by its header alone: a deletion left is done where a message has that header and size.
+        const quint64 digest = m_digests.value(number - 1);
+        return digest != 0 ? QByteArray("#") + QByteArray::number(digest, 16) : QByteArray();
+    }
     const QByteArray id = m_identities.value(number - 1);
     return m_alike.isEmpty() || !m_alike.contains(id) ? id : QByteArray();
 }
@@ -1472,11 +1303,21 @@ void SessionStart::handOn(MailboxPointerState &state, const Progress &progress) 
         state.handledInDoubt = m_handedInDoubt;
     };
     // Until the start is found, what was given is all that is known.
-    if (!progress.restored || m_identityStart || m_comparison || toProve() > 0) {
+    if (!progress.restored || m_identityStart || m_comparison || toProve() > 0 || m_imapHeaders == ImapHeaders::Due
+        || m_imapHeaders == ImapHeaders::Asked) {
         given();
         return;
     }
     const qint64 below = state.pointer - 1;
+    if (m_imapHeaders == ImapHeaders::Done) {
+        // Known by their headers: the headers of what is known and read go on, unless the server now
+        // names the last message handled by its UID.
+        const QByteArray uid = namesComplete() && below >= 1 ? identityOf(below) : QByteArray();
+        if (uid.isEmpty() || uid.startsWith('#')) {
+            handOnListing(state, progress, QList<QByteArray>(), m_sizes, m_digests, m_sizes.size());
+            return;
+        }
+    }
     const bool nothingNewHandled = below < progress.start;
     if (sizesKnown()) {
         // The sizes of this listing, with the names of the messages proved in their places; where
@@ -1485,12 +1326,12 @@ void SessionStart::handOn(MailboxPointerState &state, const Progress &progress) 
         if (m_handledCount == 0 && progress.start > 1)
             given();
         else
-            handOnListing(state, progress, m_sizesProven ? m_provenNames : QList<QByteArray>(), m_sizes, m_digests);
+            handOnListing(state, progress, QList<QByteArray>(), m_sizes, m_digests, m_sizes.size());
         return;
     }
-    if (!m_unsizedNames.isEmpty() && progress.start <= 1 && below <= kSeekAsks) {
+    if (!m_unsizedNames.isEmpty() && progress.start <= 1 && below <= kUnsizedProved) {
         // The walk read every message below the start in this session; each is asked for its header
-        // next time, so only as many as a seek may ask.
+        // next time, so only so many.
         handOnListing(state, progress, m_unsizedNames, m_unsizedSizes, m_unsizedDigests);
         return;
     }
@@ -1518,9 +1359,9 @@ void SessionStart::handOn(MailboxPointerState &state, const Progress &progress) 
 // POP3: names (in the first places, where not every one is known), sizes and digests of this session's
 // listing, and how many of its messages are handled.
 void SessionStart::handOnListing(MailboxPointerState &state, const Progress &progress, const QList<QByteArray> &names,
-                                 const QList<qint64> &sizes, const QList<quint64> &digests) const
+                                 const QList<qint64> &sizes, const QList<quint64> &digests, qint64 handledCount) const
 {
-    const qint64 below = state.pointer - 1;
+    const qint64 below = handledCount >= 0 ? handledCount : state.pointer - 1;
     if (!progress.quitDone) {
         state.handled = names; // shared, not copied
         state.handledSizes = sizes;

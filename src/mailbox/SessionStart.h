@@ -21,11 +21,14 @@
 // are proved by their header before the start or the deletion is taken: one question, asked of TOP
 // n 0, and of the message itself (RETR) where TOP is refused or gives another header. Only a header
 // that matches proves; anything else reads from message 1. A server that no longer names its
-// messages (or leaves some out of its listing), or a session given their sizes alone, is compared by
-// the LIST sizes: the messages listed are matched with those handled from message 1 up, by sizes where
-// no other message can stand in their place, else by headers, and the start follows the last one
-// matched, proved by its header (a copy of a handled message proves nothing below it). A server that
-// gives nothing to compare (no names, no sizes; no UIDVALIDITY, UIDs refused) is read from message 1.
+// messages (or leaves some out of its listing), or a session given their sizes alone, knows each
+// message by its header: the headers of the messages handled and still listed are handed on with their
+// sizes; each message listed that could be one of them (of a size one had, or a little larger) is
+// asked for its header (TOP n 0), and is passed over only where that header is among them (a copy,
+// byte for byte, is handled too); every other message is read, and one read whose header is among
+// them is not handed over. A deletion left is done only at a message known by its header as the one
+// read; so is an IMAP message where no UID can be trusted (no UIDVALIDITY, UIDs refused). A POP3
+// server that gives nothing to compare (no names, no sizes) is read from message 1.
 // A session that could not compare hands on the names it was given, so that the doubt lasts until a
 // listing can be compared; a listing where no names or sizes were handed on, the start past 1, reads
 // from message 1 once. Each doubt is said once, in the log, with where reading again begins.
@@ -95,7 +98,10 @@ public:
     // digest of the header given, or a refusal. The start and the deletions left are decided once no
     // header is due.
     qint64 toProve() const { return m_proofAt < m_proofs.size() ? m_proofs.at(m_proofAt).number : 0; }
-    bool provesByMessage() const { return m_provesByMessage || m_wholeOnce; }
+    bool provesByMessage() const { return m_provesByMessage && !m_byHeaders; }
+    // The headers asked for so far and in all, to show progress.
+    qint64 proofsDone() const { return m_proofAt; }
+    qint64 proofsDue() const { return m_proofs.size(); }
     void headerGiven(quint64 digest);
     void headerRefused();
     // What proves a message: a digest of its header as the server sends it for RETR and for TOP n 0,
@@ -107,7 +113,14 @@ public:
     static constexpr qsizetype kDigested = 64 * 1024;
     static quint64 headerDigest(const QByteArray &text, qsizetype from, qsizetype end);
     // POP3: message number was read in this session, its header of that digest.
-    void messageRead(qint64 number, quint64 digest);
+    // IMAP: size, where not -1, is that of the message read whole.
+    void messageRead(qint64 number, quint64 digest, qint64 size = -1);
+    // POP3, where each message is known by its header: the first message from number on that is not
+    // known as handled, which the walk reads next (past the last: none is left).
+    qint64 nextToRead(qint64 number) const;
+    // Message number, just read, has the header of a message handled before (or is a copy of one, byte
+    // for byte): it is not handed over, and is handed on as handled.
+    bool handledBefore(qint64 number, quint64 digest);
     quint64 digestOf(qint64 number) const { return m_digests.value(number - 1); }
 
     // IMAP: SELECT's UIDVALIDITY, the refusal of a UID command, a deletion left looked up (now: its
@@ -130,6 +143,15 @@ public:
     bool checkingBelow() const { return m_belowAsked > 0; }
     void belowChecked();
     void expunged(qint64 gone);
+    // IMAP where no UID can be trusted (no UIDVALIDITY, UIDs refused), or where an earlier session
+    // handed on headers in their place: every message is known by its header, asked of all at once
+    // (sizes and headers, one reply a message); then the start and the deletions left are decided as
+    // for POP3 without names, and a deletion left is done by its present number.
+    bool asksHeaders() const;
+    bool byHeaders() const { return m_imapHeaders == ImapHeaders::Done; }
+    void beginHeaders(qint64 total);
+    void headerListed(qint64 number, qint64 size, quint64 digest);
+    void headersListed(bool refused = false);
     QByteArray lastHandledUid() const { return m_handled.value(0); }
     bool namesRefusedNow() const { return m_identityRefused; }
     const QByteArray &uidValidity() const { return m_uidValidity; }
@@ -171,10 +193,15 @@ private:
     void alignNotShown(qint64 number);
     bool recheckBelow(qint64 number);
     void alignEnded(const QString &why);
-    void prepareMatching();
-    bool sizeAlone(qint64 number, qint64 handled) const;
-    qint64 handledOfSize(qint64 after, qint64 size, bool marked) const;
-    qint64 handledOfDigest(qint64 after, quint64 digest, qint64 size) const;
+    bool digestsHanded() const { return m_imap && m_handled.isEmpty() && m_handledCount > 0; }
+    void gatherHanded(qint64 from, qint64 end);
+    bool mayBeHandled(qint64 size) const;
+    bool inHandedSet(quint64 digest, qint64 size) const;
+    void askCandidates();
+    bool headerKnown(qint64 number, quint64 digest);
+    void headerAnswered(quint64 digest);
+    void headersEnd(const QString &why);
+    void settleByHeaders();
     void askOnce(QSet<qint64> &asked, const Proof &proof);
     QString withoutNames() const;
     void asksWholeMessages(const QString &why);
@@ -186,8 +213,9 @@ private:
     bool namesComplete() const;
     bool sizesKnown() const { return m_sizesOnly && m_namesListed && m_sized == m_listed && m_sizes.size() == m_listed; }
     QString carriedDoubt(qint64 start) const;
+    // handledCount: how many of the first are handled (-1: those below the pointer).
     void handOnListing(MailboxPointerState &state, const Progress &progress, const QList<QByteArray> &names,
-                       const QList<qint64> &sizes, const QList<quint64> &digests) const;
+                       const QList<qint64> &sizes, const QList<quint64> &digests, qint64 handledCount = -1) const;
 
     Sink &m_sink;
     bool m_imap;
@@ -235,36 +263,29 @@ private:
     QList<Proof> m_proofs;
     qsizetype m_proofAt = 0;
     bool m_provesByMessage = false; // TOP was refused or gave another header: RETR proves
-    // POP3, UIDL refused: the listing is of sizes alone; proven, the first m_handledCount messages are
-    // those handled before, and the names of those that had one are kept. m_bySizes: the comparison goes
-    // by the sizes in their places (UIDL refused, or no names handed on with the sizes).
+    // POP3, UIDL refused: the listing is of sizes alone. m_bySizes: no names place what was handled
+    // (UIDL refused, or no names handed on with the sizes), so each message is known by its header:
+    // the headers handed on, with their sizes (m_handedSet), the sizes alone sorted to find the messages
+    // that could be one of them (m_candidates), and, the headers answered, the messages known as handled
+    // (m_known), which the walk passes over.
     bool m_sizesOnly = false;
     bool m_namesLeftOut = false; // the listing of names left messages out, so sizes alone are compared
     bool m_bySizes = false;
-    bool m_sizesProven = false;
-    QList<QByteArray> m_provenNames;
-    // POP3, by sizes: the messages listed are matched, from message 1 up, with those handled, in
-    // order: by their sizes alone where no other message handled or listed bears that size, else by
-    // their headers; the start follows the last one matched, whose own header proves it. A header
-    // that matches a message handled before out of that order is a copy, which places nothing. At
-    // most kSeekAsks questions are asked in all, however far the messages stand.
-    static constexpr qint64 kSeekAsks = 256;
+    bool m_byHeaders = false;   // the headers are asked for, and a message read is looked up too
+    bool m_sizesProven = false; // the messages known are settled: the listing's sizes and headers are handed on
+    qint64 m_headersAsked = 0;
     static constexpr qint64 kMarkGrowth = 256; // the most a server's marks of what it served add to a message
-    qint64 m_alignAt = 0;       // the listed message matched next
-    qint64 m_alignHandled = 0;  // the message handled that the last one matched is
-    qint64 m_alignTop = 0;      // > 0: the matching ended; the message whose header is to prove it
-    qint64 m_seekAsked = 0;
-    bool m_copyMet = false;
-    qint64 m_belowOf = 0;       // the start's message whose neighbour below is asked for its header
-    bool m_wholeOnce = false; // a TOP gave a header no message handled before has: the message itself is asked
-    QString m_seekWhy;
-    QList<qint64> m_matched;                  // the handled message each listed one is (index: number less 1)
-    QSet<qint64> m_byHeader;                  // listed messages matched by their header
-    QSet<qint64> m_mustAsk;                   // listed messages whose size could be another's: their header tells
-    QHash<qint64, quint64> m_headersAsked;    // the headers given by listed message
-    QList<std::pair<qint64, qint64>> m_handledBySize;   // (size, handled number), sorted
-    QList<std::pair<quint64, qint64>> m_handledByDigest; // (digest, handled number), sorted
-    QList<qint64> m_listedSorted;                        // the sizes listed, sorted
+    // A session refused LIST hands on the names it read below, each proved by its header next time:
+    // at most so many.
+    static constexpr qint64 kUnsizedProved = 256;
+    // IMAP: the headers are not asked for, to be asked for, or answered; why no UID serves.
+    enum class ImapHeaders { None, Due, Asked, Done };
+    ImapHeaders m_imapHeaders = ImapHeaders::None;
+    QString m_headersWhy;
+    QMultiHash<quint64, qint64> m_handedSet;
+    QList<qint64> m_handedSizes;
+    QList<qint64> m_candidates;
+    QList<bool> m_known;
     // POP3: the headers of handled messages no longer listed under their names, to know one the walk
     // reads under another name.
     QSet<quint64> m_goneDigests;

@@ -569,6 +569,16 @@ private:
             return Reply::send("* " + QByteArray::number(i + 1) + " FETCH (UID " + w.value(3) + " FLAGS (\\Deleted))\r\n" + tag
                                + " OK Store completed.\r\n");
         }
+        if (cmd == "FETCH" && w.value(2).contains(':') && line.endsWith(" (RFC822.SIZE BODY.PEEK[HEADER])")) {
+            const QList<QByteArray> range = w.value(2).split(':');
+            QByteArray listing;
+            for (qsizetype i = qMax<qsizetype>(range.value(0).toLongLong(), 1); i <= qMin<qsizetype>(range.value(1).toLongLong(), messages.size()); ++i) {
+                const QByteArray &m = messages[i - 1];
+                const qsizetype blank = m.indexOf("\r\n\r\n");
+                listing += fetchReply(i, blank < 0 ? m : m.left(blank + 4), "RFC822.SIZE " + QByteArray::number(m.size()) + " BODY[HEADER]");
+            }
+            return Reply::send(listing + tag + " OK Fetch completed.\r\n");
+        }
         if (cmd == "FETCH" && n >= 1 && n <= messages.size()) {
             const QByteArray item = w.value(3);
             QByteArray body = messages[n - 1];

@@ -67,9 +67,9 @@ public:
     // long and of odd characters.
     enum Op : quint8 {
         Arrive, OtherDeletes, OtherExpunges, Rebuild, Rename, ShareName, Move, Session, Quirks, AddHeaderLine, OtherFlags, Server, Copy,
-        Proxy, PutBack
+        Proxy, PutBack, Campaign
     };
-    static constexpr int kOps = 15;
+    static constexpr int kOps = 16;
     enum Cut : quint8 { NoCut, Dropped, Cancel, CancelTwice };
     // The command a session's quirk refuses once (or, Stall, where the server falls silent).
     enum Refused : quint8 { NoRefusal, Fetch, Deletion, TopOrUidStore, ListOrUidFetch, UidlOrFetchUid, StatOrExpunge, Stall };
@@ -97,6 +97,11 @@ public:
         // after new mail, LIST refused for good, an IMAP server without UIDVALIDITY.
         QRandomGenerator copies(seed ^ 0x0c0b1e5du);
         const auto copiesChance = [&copies](int percent) { return int(copies.bounded(100)) < percent; };
+        // And where no name can be trusted, what only a header tells apart: copies put back among new
+        // messages of removed ones' sizes, all of one size, and a campaign of more than 256 bounces of
+        // one size.
+        QRandomGenerator alike(seed ^ 0x0a11ce5du);
+        const auto alikeChance = [&alike](int percent) { return int(alike.bounded(100)) < percent; };
         bool refusing = false; // the next session is refused a command
         QByteArray out;
         quint8 settings = 0;
@@ -174,6 +179,14 @@ public:
         for (int round = 2 + int(below(4)); round > 0; --round) {
             if (moreChance(12))
                 step(Copy, 0, more.bounded(256));
+            if (alikeChance(14)) { // the last ones handled removed, new mail of one size, a handled one put back
+                const quint32 n = alike.bounded(4);
+                step(OtherDeletes, 3 | n << 2, 255 - alike.bounded(4));
+                step(Arrive, alike.bounded(4) | alike.bounded(3) << 3, alike.bounded(256));
+                step(PutBack, 0, alike.bounded(256));
+            }
+            if (alikeChance(2))
+                step(Campaign, alike.bounded(256), alike.bounded(256));
             if (copiesChance(12)) { // removals, new mail, then a handled message put back
                 const quint32 n = copies.bounded(8);
                 step(OtherDeletes, 3 | n << 2, copies.bounded(256));
@@ -273,6 +286,8 @@ public:
     // Copy: another client copies the message at 1 + b % size to the end.
     // PutBack: another client moves the message at 1 + b % size away and back: a copy at the end.
     // Server with a & 8, from now on: POP3 refuses LIST; IMAP gives no UIDVALIDITY.
+    // Campaign: 257 + a % 32 messages of size kSizes[b % 3], bounces where (b >> 2) % 2, past the
+    //   model's usual bound on the mailbox.
     // Proxy (POP3): from now on a proxy adds "X-Scanned-By: scanner a" to each header RETR and TOP give
     //   (none where a is 0), not to the sizes.
     // Two uncut sessions with the listing answered close every sequence.
@@ -532,6 +547,15 @@ private:
             note(QStringLiteral("another client moves message %1 (%2) away and back to the end").arg(at).arg(label(id)));
             break;
         }
+        case Campaign: {
+            const bool bounce = (b >> 2) % 2;
+            const qsizetype bytes = kSizes[b % 3];
+            for (int i = 0; i < 257 + a % 32; ++i)
+                m_known[m_box.arrive(bounce, bytes)].bounce = bounce;
+            note(QStringLiteral("arrive: %1 %2 of %3 octets").arg(257 + a % 32).arg(bounce ? QStringLiteral("bounces") : QStringLiteral("kept"))
+                     .arg(bytes));
+            break;
+        }
         case Copy: {
             if (size < 1)
                 break;
@@ -622,7 +646,7 @@ private:
         m_box.partialCount = shape.count;
         m_box.sizes = m_listRefused ? SimulatedMailbox::Listing::Refused : quirks.sizes;
         // Nothing places the start: the session reads from message 1, and says so (a count, not a loss).
-        m_nothingPlaces = m_box.imap() ? m_neverNames || m_box.noUidValidity : m_listRefused;
+        m_nothingPlaces = !m_box.imap() && m_listRefused;
         m_box.lastFirst = quirks.lastFirst;
         m_box.aboveCount = quirks.aboveCount;
         m_box.eagerExpunge = quirks.during == ExpungesTold;
@@ -644,7 +668,7 @@ private:
         // its messages, or gives their sizes and headers.
         // (Not where the server names them again after a session that could not, and changed names
         // before it: those are seen now, and what they leave in doubt is read again once, as said.)
-        const bool unchangedSince = m_lastClean && !m_changed && clean && !m_box.imap()
+        const bool unchangedSince = m_lastClean && !m_changed && clean && (!m_box.imap() || m_box.noUidValidity || m_neverNames)
             && shape.listing != SimulatedMailbox::Listing::Partial && !given.handledInDoubt
             && !(m_lastListing == SimulatedMailbox::Listing::Refused && shape.listing == SimulatedMailbox::Listing::Answered
                  && m_namesChangedUnseen);

@@ -132,6 +132,7 @@ private slots:
     void namesGivenAnew();
     void neverNamedListRefusedOnce();
     void copyPutBackAfterABounce();
+    void bounceOfAMovedMessagesSize();
     void quotedImapArguments();
 };
 
@@ -620,6 +621,49 @@ void TestDovecot::copyPutBackAfterABounce()
     QVERIFY2(subjects.contains("Undelivered Mail 44"), qPrintable(subjects.join(", ") + "\n" + two.handler.logs.join('\n')));
     for (const QString &st : two.handler.statuses())
         QVERIFY2(!st.startsWith("-1:"), qPrintable(st));
+}
+
+// UIDL refused for good, deletion off: 43 messages of sizes that differ are read; in an IMAP client
+// the user moves 33 to 43 to another folder, a bounce of message 33's size arrives, and the folder's
+// second (handled message 34) is moved back. The next session knows each message by its header: the
+// bounce is read, and nothing else; the one after reads nothing.
+void TestDovecot::bounceOfAMovedMessagesSize()
+{
+    const QString user = QStringLiteral("user23");
+    QList<QByteArray> first;
+    for (int n = 1; n <= 43; ++n)
+        first << keptOfSize(n, 150 + n);
+    fixture.seed(user, first);
+    RefusingRelay relay(plainPort("POP3"), [](int, const QByteArray &line) { return line == "UIDL"; });
+    cServerSettings s = settingsFor("POP3", user);
+    s.DeleteBounces = false;
+    const auto isBounce = [](const QByteArray &m) { return m.contains("Subject: Undelivered"); };
+    SessionDriver one(s, QStringLiteral("127.0.0.1"), relay.port());
+    one.handler.isBounce = isBounce;
+    one.start();
+    QTRY_VERIFY_WITH_TIMEOUT(one.done(), 60000);
+    QCOMPARE(one.handler.messages.size(), 43);
+
+    QVERIFY(imapAsAnotherClient(user, {"CREATE Archive", "SELECT INBOX", "MOVE 33:43 Archive"}));
+    const QByteArray head = bounce(44).chopped(2);
+    fixture.add(user, {head + QByteArray(150 + 33 - head.size() - 2, 'x') + "\r\n"});
+    QVERIFY(imapAsAnotherClient(user, {"SELECT INBOX", "SELECT Archive", "MOVE 2 INBOX"}));
+
+    MailboxPointerState state = one.handler.lastState;
+    for (int session = 2; session <= 3; ++session) {
+        SessionDriver d(s, QStringLiteral("127.0.0.1"), relay.port());
+        d.handler.isBounce = isBounce;
+        d.start(state);
+        QTRY_VERIFY_WITH_TIMEOUT(d.done(), 60000);
+        QStringList subjects;
+        for (const QByteArray &m : std::as_const(d.handler.messages))
+            subjects << QString::fromLatin1(m.mid(m.indexOf("Subject: ") + 9, m.indexOf("\r\n", m.indexOf("Subject: ")) - m.indexOf("Subject: ") - 9));
+        QVERIFY2(subjects == (session == 2 ? QStringList{"Undelivered Mail 44"} : QStringList()),
+                 qPrintable(subjects.join(", ") + "\n" + d.handler.logs.join('\n')));
+        for (const QString &st : d.handler.statuses())
+            QVERIFY2(!st.startsWith("-1:"), qPrintable(st));
+        state = d.handler.lastState;
+    }
 }
 
 void TestDovecot::quotedImapArguments()

@@ -268,8 +268,9 @@ void TestImap::splitReplies()
     SessionDriver d(imapSettings(), QStringLiteral("127.0.0.1"), server.port());
     d.start();
     QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
-    QCOMPARE(server.wire[0], lines("A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1 RFC822|A0004 FETCH 2 RFC822|"
-                                   "A0005 EXPUNGE|A0006 CLOSE|A0007 LOGOUT"));
+    // No UIDVALIDITY: the messages are known by their headers.
+    QCOMPARE(server.wire[0], lines("A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1:2 (RFC822.SIZE BODY.PEEK[HEADER])|"
+                                   "A0004 FETCH 1 RFC822|A0005 FETCH 2 RFC822|A0006 EXPUNGE|A0007 CLOSE|A0008 LOGOUT"));
     QCOMPARE(d.handler.messages.size(), 2);
     QVERIFY(d.handler.logs.contains("* 2 EXISTS"));
     QVERIFY(d.handler.logs.contains("* CAPABILITY IMAP4rev1"));
@@ -493,17 +494,20 @@ void TestImap::deletionsLeftFollowTheirUid_data()
            "A0005 UID STORE 3 +FLAGS (\\Deleted)|A0006 UID FETCH 4:* (UID)|A0007 FETCH 2 (UID)|A0008 FETCH 3 RFC822|"
            "A0009 STORE 3 +FLAGS (\\Deleted)|A0010 FETCH 4 RFC822|A0011 EXPUNGE|A0012 CLOSE|A0013 LOGOUT"
         << QStringList{"B4", "K5"};
-    // Nothing is flagged by number: the messages are read, and listed, again.
+    // Known by their headers: the deletion left is done at the message whose header is B3's now, by
+    // its number in this session, and only what is new is read.
     QTest::newRow("no UID") << true << true
-        << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1:* (UID)|A0004 FETCH 1 RFC822|A0005 FETCH 2 RFC822|"
-           "A0006 STORE 2 +FLAGS (\\Deleted)|A0007 FETCH 3 RFC822|A0008 STORE 3 +FLAGS (\\Deleted)|A0009 FETCH 4 RFC822|"
-           "A0010 EXPUNGE|A0011 CLOSE|A0012 LOGOUT"
-        << QStringList{"K2", "B3", "B4", "K5"};
-    // The refused look-up says nothing of the UIDs: they are still asked for, to hand on.
+        << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1:4 (RFC822.SIZE BODY.PEEK[HEADER])|"
+           "A0004 STORE 2 +FLAGS (\\Deleted)|A0005 FETCH 3:* (UID)|A0006 FETCH 3 RFC822|A0007 STORE 3 +FLAGS (\\Deleted)|"
+           "A0008 FETCH 4 RFC822|A0009 EXPUNGE|A0010 CLOSE|A0011 LOGOUT"
+        << QStringList{"B4", "K5"};
+    // The refused look-up says nothing of the UIDs: they are still asked for, to hand on. No header
+    // was handed on to know the messages by: they are read, and listed, again.
     QTest::newRow("UID commands refused next time") << false << true
-        << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 UID FETCH 1 (UID)|A0004 FETCH 1:* (UID)|A0005 FETCH 1 RFC822|"
-           "A0006 FETCH 2 RFC822|A0007 STORE 2 +FLAGS (\\Deleted)|A0008 FETCH 3 RFC822|A0009 STORE 3 +FLAGS (\\Deleted)|"
-           "A0010 FETCH 4 RFC822|A0011 EXPUNGE|A0012 CLOSE|A0013 LOGOUT"
+        << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 UID FETCH 1 (UID)|A0004 FETCH 1:* (UID)|"
+           "A0005 FETCH 1:4 (RFC822.SIZE BODY.PEEK[HEADER])|A0006 FETCH 1 RFC822|A0007 FETCH 2 RFC822|"
+           "A0008 STORE 2 +FLAGS (\\Deleted)|A0009 FETCH 3 RFC822|A0010 STORE 3 +FLAGS (\\Deleted)|A0011 FETCH 4 RFC822|"
+           "A0012 EXPUNGE|A0013 CLOSE|A0014 LOGOUT"
         << QStringList{"K2", "B3", "B4", "K5"};
 }
 

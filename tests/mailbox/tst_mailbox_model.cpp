@@ -44,10 +44,15 @@ private slots:
         // nothing read again after removals alone (72867, 87223); a new message of a removed one's
         // size below a copy put back is read (70598, 83953); a session cut after a refused UID STORE hands
         // on the UIDs of what it handled (258956); a POP3 session refused LIST hands on the names it was
-        // given, each proved by its header next time, so that removals alone cost nothing (67428).
+        // given, each proved by its header next time, so that removals alone cost nothing (67428); a
+        // session without names hands on the headers of what it handled, so that a kept message whose
+        // deleted original's copy stands in its place is not read once more (147065); headers handed on
+        // by a session before one refused LIST say the doubt when their messages are read again (14571);
+        // an IMAP session refused the headers once hands on the sizes of what it read whole, so that its
+        // reconnection knows them (2278).
         for (const quint32 seed : {244u, 367u, 418u, 603u, 889u, 1357u, 1789u, 1803u, 12842u, 18873u, 21851u, 36294u, 104180u,
                                    1588u, 1687u, 4383u, 125349u, 170567u, 181823u, 201809u, 282330u, 72867u, 87223u, 70598u,
-                                   83953u, 258956u, 67428u})
+                                   83953u, 258956u, 67428u, 147065u, 14571u, 2278u})
             QTest::addRow("seed %u", seed) << seed;
     }
 

@@ -79,7 +79,9 @@ private slots:
     void expungeWhileTheStartIsChecked();
     void onlyWhatIsShownHandledPlacesTheStart_data();
     void onlyWhatIsShownHandledPlacesTheStart();
-    void matchingAsksABoundedNumberOfHeaders();
+    void messagesOfOneSizeKnownByTheirHeaders();
+    void imapWithoutTrustedUidsKnowsHeaders_data();
+    void imapWithoutTrustedUidsKnowsHeaders();
 };
 
 void TestNextStart::nextSessionReadsWhatCameAfter_data()
@@ -115,14 +117,12 @@ void TestNextStart::nextSessionReadsWhatCameAfter_data()
             << imap << 6 << (imap ? QList<int>{} : QList<int>{2}) << false << (imap ? 2 : 0) << false << true << rest << false;
         if (imap)
             continue;
-        // Named before and not now: the sizes and headers handed on find the last message handled
-        // wherever it stands now. With deletions left, any of them may stand anywhere: all is read
-        // again, and no deletion left is done.
+        // Named before and not now: each message is known by its header, the deletions left among
+        // them, wherever they stand now.
         QTest::addRow("%sno names next time, kept ones removed", p)
             << imap << 0 << QList<int>{2, 1} << false << 0 << true << true << fresh << false;
         QTest::addRow("%sno names next time, after a session that left deletions", p)
-            << imap << 6 << QList<int>{3, 2} << false << 0 << true << true << QStringList{"B1", "B4"} + named("K", 5, 14) + fresh
-            << true;
+            << imap << 6 << QList<int>{3, 2} << false << 0 << true << true << rest << false;
         QTest::addRow("%sno names next time, deletion off", p)
             << imap << 0 << QList<int>{3, 2} << false << 0 << true << false << fresh << false;
     }
@@ -656,35 +656,46 @@ void TestNextStart::onlyWhatIsShownHandledPlacesTheStart_data()
     QTest::addColumn<QString>("server");   // "no UIDL", "no UIDL nor LIST", "IMAP without UIDVALIDITY", "IMAP without UIDs"
     QTest::addColumn<QStringList>("first"); // "B1:30": a message whose first line is B1, of that many x after it
     QTest::addColumn<QList<int>>("removed"); // what another client removes after the first session, first to last
-    QTest::addColumn<QStringList>("arriving"); // then: new mail, or "=K5" a byte-identical copy of K5 put back
+    QTest::addColumn<QStringList>("arriving"); // then: new mail, or "=5" a byte-identical copy of message 5 put back
     QTest::addColumn<QStringList>("nextBodies");
-    QTest::addColumn<bool>("copySaid");
     const QStringList six{"K1:11", "K2:12", "K3:13", "K4:14", "K5:15", "K6:16"};
-    // K5 moved back from another folder stands after X: its header is that of a message handled
-    // before, but what stands below it is not: X is read, and K5 again with it.
+    // A copy of a handled message is that message, byte for byte: only what is new is read, wherever a
+    // new message stands and whatever its size.
     QTest::newRow("no UIDL, a copy of a handled message put back after a bounce") << "no UIDL" << six << QList<int>{4, 3, 2, 1}
-                                                                                << QStringList{"X:40", "=K5"} << QStringList{"X", "K5"}
-                                                                                << true;
+                                                                                << QStringList{"X:40", "=5"} << QStringList{"X"};
     QTest::newRow("no UIDL, a copy put back, the bounce of its size")
-        << "no UIDL" << six << QList<int>{4, 3, 2, 1} << QStringList{"X:14", "=K5"} << QStringList{"X", "K5"} << true;
-    // Without TOP the message itself proves: the one fetched whole that is not K6 is the first read,
-    // and is not fetched again.
+        << "no UIDL" << six << QList<int>{4, 3, 2, 1} << QStringList{"X:14", "=5"} << QStringList{"X"};
+    QTest::newRow("no UIDL, both removed, a new one of the first's size, a copy of the second")
+        << "no UIDL" << QStringList{"A:10", "B:20"} << QList<int>{2, 1} << QStringList{"X:10", "=2"} << QStringList{"X"};
+    QTest::newRow("no UIDL, sizes shared, the last two removed, a new one of their size, a copy of the last")
+        << "no UIDL" << QStringList{"S1:10", "S2:10", "S3:10", "S4:10", "S5:10", "C6:20"} << QList<int>{6, 5}
+        << QStringList{"S7:10", "=6"} << QStringList{"S7"};
+    QTest::newRow("no UIDL, the last two removed, a new one of the fifth's size, a copy of the sixth")
+        << "no UIDL" << six << QList<int>{6, 5} << QStringList{"X5:15", "=6"} << QStringList{"X5"};
+    // Without TOP each message is read, and one whose header is that of a message handled is not
+    // handed over again.
     QTest::newRow("no UIDL nor TOP, the last one handled removed, one new of its size")
-        << "no UIDL nor TOP" << six << QList<int>{6, 4, 3, 2, 1} << QStringList{"X:17"} << QStringList{"X"} << false;
+        << "no UIDL nor TOP" << six << QList<int>{6, 4, 3, 2, 1} << QStringList{"X:17"} << QStringList{"X"};
+    QTest::newRow("no UIDL nor TOP, a copy put back below a new one of a removed one's size")
+        << "no UIDL nor TOP" << six << QList<int>{6, 5} << QStringList{"X5:15", "=6"} << QStringList{"X5"};
     // Nothing to compare: every session reads from message 1, and says so.
     QTest::newRow("no UIDL nor LIST, two removed, two new") << "no UIDL nor LIST" << six << QList<int>{2, 1}
                                                            << QStringList{"X:40", "Y:41"}
-                                                           << QStringList{"K3", "K4", "K5", "K6", "X", "Y"} << false;
-    QTest::newRow("IMAP without UIDVALIDITY, two expunged, two new") << "IMAP without UIDVALIDITY" << six << QList<int>{2, 1}
-                                                                    << QStringList{"X:40", "Y:41"}
-                                                                    << QStringList{"K3", "K4", "K5", "K6", "X", "Y"} << false;
-    QTest::newRow("IMAP without UIDs, two expunged, two new") << "IMAP without UIDs" << six << QList<int>{2, 1}
-                                                             << QStringList{"X:40", "Y:41"}
-                                                             << QStringList{"K3", "K4", "K5", "K6", "X", "Y"} << false;
+                                                           << QStringList{"K3", "K4", "K5", "K6", "X", "Y"};
+    // IMAP without UIDs to trust: the headers of all, asked in one FETCH, know them just the same.
+    for (const char *imap : {"IMAP without UIDVALIDITY", "IMAP without UIDs"}) {
+        QTest::addRow("%s, two expunged, two new", imap) << imap << six << QList<int>{2, 1} << QStringList{"X:40", "Y:41"}
+                                                         << QStringList{"X", "Y"};
+        QTest::addRow("%s, both removed, a new one of the first's size, a copy of the second", imap)
+            << imap << QStringList{"A:10", "B:20"} << QList<int>{2, 1} << QStringList{"X:10", "=2"} << QStringList{"X"};
+        QTest::addRow("%s, the last two removed, a new one of the fifth's size, a copy of the sixth", imap)
+            << imap << six << QList<int>{6, 5} << QStringList{"X5:15", "=6"} << QStringList{"X5"};
+    }
 }
 
-// A start stands only after messages shown handled: a copy of a handled message proves nothing of
-// what stands below it, and a server that gives nothing to compare is read from message 1, said once.
+// Where no name can be trusted, each message is known by its header: a new message is read whatever its
+// size and place, a copy of a handled one is not; a server that gives nothing to compare (no UIDL nor
+// LIST) is read from message 1, said once.
 // Deletion off: every message stays.
 void TestNextStart::onlyWhatIsShownHandledPlacesTheStart()
 {
@@ -693,7 +704,6 @@ void TestNextStart::onlyWhatIsShownHandledPlacesTheStart()
     QFETCH(QList<int>, removed);
     QFETCH(QStringList, arriving);
     QFETCH(QStringList, nextBodies);
-    QFETCH(bool, copySaid);
     const bool imap = server.startsWith("IMAP");
     Mailbox box(imap);
     box.messages() = sizedAll(first);
@@ -720,7 +730,7 @@ void TestNextStart::onlyWhatIsShownHandledPlacesTheStart()
         box.takeAway(n);
     for (const QString &m : std::as_const(arriving)) {
         if (m.startsWith('='))
-            box.messages() << handled.at(m.mid(2).toInt() - 1);
+            box.messages() << handled.at(m.mid(1).toInt() - 1);
         else
             box.messages() << sizedAll({m});
     }
@@ -731,12 +741,11 @@ void TestNextStart::onlyWhatIsShownHandledPlacesTheStart()
         d.start(d.handler.lastState);
         QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
         const QStringList read = bodiesOf(d.handler.messages);
-        const bool fromOne = server == "no UIDL nor LIST" || imap;
+        const bool fromOne = server == "no UIDL nor LIST";
         // The session after: nothing new, so nothing read but where nothing places the start.
         QCOMPARE(read, session == 0 || fromOne ? nextBodies : QStringList());
         const qsizetype doubts = d.handler.logs.filter("may be read again").size();
-        QVERIFY2(doubts <= 1 && (!fromOne || doubts == 1), qPrintable(d.handler.logs.join('\n')));
-        QCOMPARE(d.handler.logs.filter("a copy, put back or made by another client").size(), session == 0 && copySaid ? 1 : 0);
+        QVERIFY2(fromOne ? doubts == 1 : doubts == 0, qPrintable(d.handler.logs.join('\n')));
         // A message fetched whole is not fetched again.
         const QList<QByteArray> &wire = box.server.wire.value(session + 1);
         for (const QByteArray &line : wire)
@@ -745,10 +754,9 @@ void TestNextStart::onlyWhatIsShownHandledPlacesTheStart()
 }
 
 // Bounces of one template have one size, so only their headers tell them apart: a mailbox of 300 such
-// messages, the first removed by another client and one new: the session asks for at most 256 headers,
-// however many messages would need one, reads from the first it could not show handled, says so, and
-// reads the new one.
-void TestNextStart::matchingAsksABoundedNumberOfHeaders()
+// messages, the first removed by another client and one new: only the new one is read; then, the
+// mailbox unchanged, the one header of the last message is asked and nothing is read.
+void TestNextStart::messagesOfOneSizeKnownByTheirHeaders()
 {
     ScriptServer server;
     FakePop3 pop(server);
@@ -756,27 +764,84 @@ void TestNextStart::matchingAsksABoundedNumberOfHeaders()
     for (int n = 1; n <= 300; ++n)
         pop.messages << sized(QByteArray("K" + QByteArray::number(1000 + n)).constData(), 20);
     cServerSettings s = scriptedAccount(QStringLiteral("POP3"));
-    s.MessagesPerSession = 100;
+    s.MessagesPerSession = 400;
+    s.DeleteBounces = false;
     SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
     d.start();
     QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     QCOMPARE(d.handler.messages.size(), 300);
     pop.takeAway(1);
     pop.messages << sized("N1001", 20);
-    d.handler.messages.clear();
-    d.handler.logs.clear();
-    d.handler.finishes = 0;
-    d.start(d.handler.lastState);
-    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 60000);
-    qsizetype questions = 0;
-    for (const QByteArray &line : server.wire.value(1))
-        questions += line.startsWith("TOP ") || line.startsWith("RETR ");
-    const QStringList read = bodiesOf(d.handler.messages);
-    QVERIFY2(read.contains("N1001"), qPrintable(read.join(' ')));
-    // The questions, then the messages read: at most 256 of the one and the rest of the other.
-    QVERIFY2(questions - read.size() <= 256, qPrintable(QString::number(questions - read.size())));
-    QVERIFY(read.size() < 300);
-    QCOMPARE(d.handler.logs.filter("may be read again").size(), 1);
+    for (int session = 1; session <= 3; ++session) {
+        d.handler.messages.clear();
+        d.handler.logs.clear();
+        d.handler.finishes = 0;
+        d.start(d.handler.lastState);
+        QTRY_VERIFY_WITH_TIMEOUT(d.done(), 60000);
+        qsizetype tops = 0;
+        for (const QByteArray &line : server.wire.value(session))
+            tops += line.startsWith("TOP ");
+        QCOMPARE(bodiesOf(d.handler.messages), session == 1 ? QStringList{"N1001"} : QStringList());
+        QCOMPARE(tops, 300); // every message could be one handled: each is asked
+        QCOMPARE(d.handler.logs.filter("may be read again").size(), 0);
+    }
+}
+
+void TestNextStart::imapWithoutTrustedUidsKnowsHeaders_data()
+{
+    QTest::addColumn<bool>("noUidValidity"); // else UID commands are refused
+    QTest::addColumn<bool>("deleting");
+    QTest::newRow("no UIDVALIDITY") << true << false;
+    QTest::newRow("UID commands refused") << false << false;
+    QTest::newRow("no UIDVALIDITY, bounces deleted") << true << true;
+}
+
+// An IMAP server whose UIDs cannot be trusted: each message is known by its header, all asked in one
+// FETCH of a range. An unchanged mailbox reads nothing again; then three new messages among those
+// handled (a new one of a handled one's size, a copy of a handled one put back): the three are read.
+void TestNextStart::imapWithoutTrustedUidsKnowsHeaders()
+{
+    QFETCH(bool, noUidValidity);
+    QFETCH(bool, deleting);
+    ScriptServer server;
+    FakeImap imap(server);
+    if (noUidValidity)
+        imap.uidValidity.clear();
+    else
+        imap.uidCommands = false;
+    for (int n = 1; n <= 6; ++n)
+        imap.messages << sized(QByteArray((n % 2 ? "B" : "K") + QByteArray::number(10 + n)).constData(), 30);
+    cServerSettings s = scriptedAccount(QStringLiteral("IMAP"));
+    s.IMAP_Mailbox = QStringLiteral("INBOX");
+    s.MessagesPerSession = 100;
+    s.DeleteBounces = deleting;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
+    d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
+    d.start();
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    QCOMPARE(d.handler.messages.size(), 6);
+    QCOMPARE(imap.messages.size(), deleting ? 3 : 6);
+    const QList<QByteArray> kept = imap.messages;
+    const auto session = [&](int connection, const QStringList &read) {
+        d.handler.messages.clear();
+        d.handler.logs.clear();
+        d.handler.finishes = 0;
+        d.start(d.handler.lastState);
+        QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+        qsizetype headerFetches = 0;
+        for (const QByteArray &line : server.wire.value(connection))
+            headerFetches += line.contains(" (RFC822.SIZE BODY.PEEK[HEADER])");
+        QCOMPARE(headerFetches, 1);
+        QCOMPARE(bodiesOf(d.handler.messages), read);
+    };
+    session(1, {});
+    // New mail between the handled messages' places: N17 of K12's size, a copy of K12 put back after it.
+    imap.messages.insert(1, sized("N17", 30));
+    imap.messages << sized("N18", 30) << sized("N19", 31) << kept.at(1);
+    session(2, {"N17", "N18", "N19"});
+    session(3, {});
+    for (const QString &st : d.handler.statuses())
+        QVERIFY2(!st.startsWith("-1:"), qPrintable(st));
 }
 
 QTEST_GUILESS_MAIN(TestNextStart)

@@ -767,14 +767,13 @@ void TestPop3::deletionsLeftFollowTheirUidl_data()
     QTest::newRow("a kept message taken") << true << true << 2
                                           << "USER bob|PASS secret|STAT|UIDL|LIST|TOP 2 0|TOP 1 0|DELE 1|DELE 2|RETR 3|DELE 3|RETR 4|QUIT"
                                           << QStringList{"B4", "K5"} << QList<QByteArray>{"K5"} << false << false;
-    // Nothing is deleted by number: the messages are read, and listed, again.
-    QTest::newRow("no UIDL") << false << false << 1 << "USER bob|PASS secret|STAT|UIDL|LIST|RETR 1|RETR 2|DELE 2|RETR 3|DELE 3|RETR 4|QUIT"
-                             << QStringList{"K2", "B3", "B4", "K5"} << QList<QByteArray>{"K2", "K5"} << false << false;
-    // Its sizes (all alike here) begin as before, but the header of the third is not B3's any more, by
-    // TOP nor in the message itself.
-    QTest::newRow("UIDL refused next time") << true << false << 1
-        << "USER bob|PASS secret|STAT|UIDL|LIST|TOP 3 0|RETR 3|RETR 1|RETR 2|DELE 2|RETR 3|DELE 3|RETR 4|QUIT"
-        << QStringList{"K2", "B3", "B4", "K5"} << QList<QByteArray>{"K2", "K5"} << false << false;
+    // Without names each message is known by its header (TOP): the deletion left is done where B3's
+    // header stands now, B1's is gone, and only what was not read is read.
+    const QString byHeaders = "USER bob|PASS secret|STAT|UIDL|LIST|TOP 1 0|TOP 2 0|TOP 3 0|TOP 4 0|DELE 2|RETR 3|DELE 3|RETR 4|QUIT";
+    QTest::newRow("no UIDL") << false << false << 1 << byHeaders << QStringList{"B4", "K5"} << QList<QByteArray>{"K2", "K5"} << false
+                             << false;
+    QTest::newRow("UIDL refused next time") << true << false << 1 << byHeaders << QStringList{"B4", "K5"}
+                                            << QList<QByteArray>{"K2", "K5"} << false << false;
     // A name given to two messages is no identity for a deletion: the one left under it is not done.
     // Named alike from the next session on, both are read again; named alike throughout, the kept one
     // still stands where it stood and counts as handled.

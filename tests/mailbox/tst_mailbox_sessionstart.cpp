@@ -246,52 +246,45 @@ void TestSessionStart::provedByHeader_data()
     QTest::newRow("a handled one of another size, another header")
         << false << true << QStringList{"a:12", "b:20", "c:30", "d:40"} << QStringList{"same", "other", "other"}
         << QStringList{"TOP 3", "TOP 1", "RETR 1"} << 1 << QList<qint64>() << anew;
-    QTest::newRow("sizes alone, in their places") << true << true << abcd << QStringList{"same", "same"} << top32 << 4 << QList<qint64>{2}
-                                                  << "its sizes (LIST) and the header of message 3 show the 3 messages handled before";
+    // Without names each message that could be one handled before (its size, or a little larger) is
+    // asked for its header, and is passed over only where that header was handed on; the start is the
+    // first message not known so; a deletion left is done where a message known by its header is it.
+    const QStringList tops4{"TOP 1", "TOP 2", "TOP 3", "TOP 4"};
+    const QString known = "of the 4 messages listed, 3 are known by their headers as handled before";
+    QTest::newRow("sizes alone, unchanged but one new") << true << true << abcd << QStringList{"same", "same", "same", "same"} << tops4
+                                                        << 4 << QList<qint64>{2} << known;
     QTest::newRow("sizes alone, another size, its header the one read")
-        << true << true << QStringList{"a:10", "b:25", "c:30", "d:40"} << QStringList{"same", "same"} << top32 << 4
-        << QList<qint64>{2} << "show the 3 messages handled before";
+        << true << true << QStringList{"a:10", "b:25", "c:30", "d:40"} << QStringList{"same", "same", "same", "same"} << tops4 << 4
+        << QList<qint64>{2} << known;
     QTest::newRow("sizes alone, another size and another header")
-        << true << true << QStringList{"a:10", "b:25", "c:30", "d:40"} << QStringList{"same", "other", "other"}
-        << QStringList{"TOP 3", "TOP 2", "RETR 2"} << 1 << QList<qint64>() << "the header of message 2 is not that of the message handled before";
-    QTest::newRow("sizes alone, another header") << true << true << abcd << QStringList{"other", "other"} << QStringList{"TOP 3", "RETR 3"}
-                                                 << 1 << QList<qint64>() << "the header of message 3 is not that of the message handled before";
-    QTest::newRow("sizes alone, TOP refused: the message itself proves")
-        << true << true << abcd << QStringList{"refused", "same", "same"} << bySelf << 4 << QList<qint64>{2}
-        << "show the 3 messages handled before";
-    QTest::newRow("sizes alone, TOP and RETR refused") << true << true << abcd << QStringList{"refused", "refused"}
-                                                       << QStringList{"TOP 3", "RETR 3"} << 1 << QList<qint64>()
-                                                       << "and the server does not give message 3 (RETR)";
-    // Another client removed messages handled before: the messages listed are matched with those
-    // handled from message 1 up, by sizes no other message bears, and the start follows the last one
-    // matched, proved by its header. A size only a little larger than one handled (a server's marks)
-    // is asked for its header, and a TOP that answers otherwise for the message itself.
+        << true << true << QStringList{"a:10", "b:25", "c:30", "d:40"} << QStringList{"same", "other", "same", "same"} << tops4 << 2
+        << QList<qint64>() << "Deletions left for messages no longer in the mailbox are dropped: 1";
+    QTest::newRow("sizes alone, other headers") << true << true << abcd << QStringList{"other", "other", "other", "other"} << tops4
+                                                << 1 << QList<qint64>() << "0 are known by their headers";
+    // No header given: each message is read, and looked up by the header it brings.
+    QTest::newRow("sizes alone, TOP refused") << true << true << abcd << QStringList{"refused"} << QStringList{"TOP 1"} << 1
+                                              << QList<qint64>() << "does not give the header of message 1 (TOP)";
     QTest::newRow("sizes alone, the last one handled removed")
-        << true << false << QStringList{"a:10", "b:20"} << QStringList{"same"} << QStringList{"TOP 2"} << 3 << QList<qint64>()
-        << "the header of message 2 shows the last message handled before that is still there, and the messages below it are shown"
-           " handled: 1 of the 3";
+        << true << false << QStringList{"a:10", "b:20"} << QStringList{"same", "same"} << QStringList{"TOP 1", "TOP 2"} << 3
+        << QList<qint64>() << "of the 2 messages listed, 2 are known";
     QTest::newRow("sizes alone, two removed before the last one, one new")
-        << true << false << QStringList{"c:30", "d:40"} << QStringList{"c"} << QStringList{"TOP 1"} << 2 << QList<qint64>()
-        << "the header of message 1 shows the last message handled before";
+        << true << false << QStringList{"c:30", "d:40"} << QStringList{"c", "d"} << QStringList{"TOP 1", "TOP 2"} << 2 << QList<qint64>()
+        << "of the 2 messages listed, 1 are known";
     QTest::newRow("sizes alone, none of them left")
-        << true << false << QStringList{"d:40", "e:50"} << QStringList{"d", "d"} << QStringList{"TOP 1", "RETR 1"} << 1 << QList<qint64>()
-        << "do not begin with those of the messages handled before, and no message listed is shown to be one handled before";
-    QTest::newRow("sizes alone, a deletion left: nothing is looked for")
-        << true << true << QStringList{"b:20", "c:30", "d:40"} << QStringList{"other", "other"} << QStringList{"TOP 3", "RETR 3"} << 1
-        << QList<qint64>() << "the header of message 3 is not that of the message handled before";
+        << true << false << QStringList{"d:40", "e:50"} << QStringList{"d", "d"} << QStringList{"TOP 1", "TOP 2"} << 1 << QList<qint64>()
+        << "of the 2 messages listed, 0 are known";
+    QTest::newRow("sizes alone, a deletion left found where it stands now")
+        << true << true << QStringList{"b:20", "c:30", "d:40"} << QStringList{"b", "c", "d"} << QStringList{"TOP 1", "TOP 2", "TOP 3"}
+        << 3 << QList<qint64>{1} << "of the 3 messages listed, 2 are known";
     // A session that could not name its messages handed on its sizes alone: a named listing is
-    // compared by them, not read again whole.
-    QTest::newRow("named now, sizes alone handed on") << false << false << abcd << QStringList{"same"} << QStringList{"TOP 3"} << 4
-                                                      << QList<qint64>() << "the sizes (LIST) and the header of message 3 show the 3";
+    // known by its headers too, not read again whole.
+    QTest::newRow("named now, sizes alone handed on") << false << false << abcd << QStringList{"same", "same", "same", "same"} << tops4
+                                                      << 4 << QList<qint64>() << "3 are known";
     QTest::newRow("named now, sizes alone handed on, another header")
-        << false << false << abcd << QStringList{"other", "other", "other", "other", "other", "other"}
-        << QStringList{"TOP 3", "RETR 3", "TOP 2", "RETR 2", "TOP 1", "RETR 1"} << 1 << QList<qint64>()
-        << "No names of the messages handled before were handed on, and no message listed is shown to be one handled before";
+        << false << false << abcd << QStringList{"other", "other", "other", "other"} << tops4 << 1 << QList<qint64>() << "0 are known";
     QTest::newRow("named now, sizes alone handed on, the last one handled removed")
-        << false << false << QStringList{"a:10", "b:20", "d:40", "e:50"} << QStringList{"d", "d", "b"}
-        << QStringList{"TOP 3", "RETR 3", "TOP 2"} << 3 << QList<qint64>()
-        << "Not every message handled before is found by its header (removed, or its header not known): messages may be read"
-           " again from message 3 on";
+        << false << false << QStringList{"a:10", "b:20", "d:40", "e:50"} << QStringList{"a", "b", "d", "d"} << tops4 << 3
+        << QList<qint64>() << "2 are known";
 }
 
 // A name with its size is a hint: the message the start follows, each handled message listed with
@@ -355,7 +348,9 @@ void TestSessionStart::provedByHeader()
     for (const PendingDeletion &p : std::as_const(rule.pending()))
         done << p.number;
     QCOMPARE(done, deletionsDone);
-    QVERIFY2(sink.logs.filter("may be read again").size() == (expectedStart == 1 || said.contains("may be read again") ? 1 : 0),
+    // Known by their headers, nothing is read again.
+    const bool byHeaders = uidlRefused || !namesHanded;
+    QVERIFY2(sink.logs.filter("may be read again").size() == (!byHeaders && (expectedStart == 1 || said.contains("may be read again")) ? 1 : 0),
              qPrintable(sink.logs.join('\n')));
     if (!said.isEmpty())
         QVERIFY2(sink.logs.filter(said).size() == 1, qPrintable(sink.logs.join('\n')));
@@ -366,7 +361,7 @@ void TestSessionStart::provedByHeader()
     rule.handOn(next, SessionStart::Progress{true, sink.start, false, nullptr});
     QCOMPARE(next.handledSizes, sizes);
     QCOMPARE(next.handledCount, listed.size());
-    QCOMPARE(next.handled, !uidlRefused ? names : expectedStart == 1 || !namesHanded ? QList<QByteArray>() : handedNames);
+    QCOMPARE(next.handled, !uidlRefused ? names : QList<QByteArray>());
 }
 
 void TestSessionStart::headerDigest_data()
