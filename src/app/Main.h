@@ -109,7 +109,8 @@ public:
 
     // ---- Document windows -----------------------------------------------------------------------
     // The only road to a document window: a new untitled one when isNew, else one for file.
-    // then, when given, is called once the document is read and shown, or said unreadable.
+    // then, when given, is called once no document is being read: every one shown, or said unreadable,
+    // those handed over meanwhile included.
     void Document_Create(const QString &file, bool isNew, const QString &bookmark, std::function<void()> then = {});
     // True when a window of file is open; that window is then brought to the front.
     bool Document_AlreadyOpened(const QString &file);
@@ -212,8 +213,13 @@ private:
     // The alert on a place of another user that the program would write in.
     void alertOtherUsers(const FolderOwners::Finding &foreign);
 
+    // Runs what waits for the documents being read, once none is.
+    void settleDocumentReads();
+
     PrefsStore m_prefsStore;
     SingleInstance *m_launches = nullptr;
+    int m_documentsReading = 0;
+    QList<std::function<void()>> m_afterDocumentReads;
     QStringList m_toOpen; // documents waiting for their pass of the event loop
     QTimer *m_opener = nullptr;
     int m_newWindowsDue = 0; // new windows asked for, not yet made

@@ -67,12 +67,20 @@ QString Main::Document_Title(const QString &file)
     return documentTitle(file);
 }
 
+void Main::settleDocumentReads()
+{
+    if (m_documentsReading > 0)
+        return;
+    const QList<std::function<void()>> waiting = std::exchange(m_afterDocumentReads, {});
+    for (const std::function<void()> &call : waiting)
+        call();
+}
+
 void Main::Document_Create(const QString &file, bool isNew, const QString &bookmark, std::function<void()> then)
 {
-    auto ended = qScopeGuard([&then] {
-        if (then)
-            then();
-    });
+    if (then)
+        m_afterDocumentReads.append(std::move(then));
+    auto ended = qScopeGuard([this] { settleDocumentReads(); });
     if (isNew) {
         auto *window = new Dlg_Main;
         window->setAttribute(Qt::WA_DeleteOnClose);
@@ -104,13 +112,14 @@ void Main::Document_Create(const QString &file, bool isNew, const QString &bookm
     window->DocumentNumber = OpenedDoc.size() - 1;
     QPointer<Dlg_Main> opened = window;
     ended.dismiss();
+    ++m_documentsReading;
     // The window shows itself once its document is read, off the window's thread; a file that cannot be
     // read leaves no window bound to it and nothing in Open Recent.
-    window->Document_Open([this, opened, file, openedAtStartUp, then = std::move(then)](bool ok) {
-        const auto read = qScopeGuard([this, &then] {
+    window->Document_Open([this, opened, file, openedAtStartUp](bool ok) {
+        const auto read = qScopeGuard([this] {
             startMadeItsWindows();
-            if (then)
-                then();
+            --m_documentsReading;
+            settleDocumentReads();
         });
         if (!opened)
             return;
