@@ -307,7 +307,7 @@ bool DredgeFile::oneMessageStep()
             return false;
         }
         // Empty lines before the text belong to it no more than to a message of mail.
-        if (m_form == Form::Text && m_message.isEmpty() && line.isEmpty())
+        if (m_form == Form::Text && m_message.isEmpty() && MessageRunReader::isEmptyLine(line))
             continue;
         qint64 size = 0;
         if (m_oneMessage) {
