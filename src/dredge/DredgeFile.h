@@ -19,7 +19,8 @@ class WideTextDevice;
 
 // The dredge of one file, or of a pasted or dropped text, in steps small enough for a slice of the event
 // loop. A ".eml" or ".emlx" file is one message; any other file is read as a daily bounce log when its name
-// says so (".list") and its first line is a log line, as a quoted address list when its first line is one, or, when the reader that cuts mail into its
+// says so (".list") and one of its first lines that are not empty is a log line (a note may stand above
+// them), as a quoted address list when its first line is one, or, when the reader that cuts mail into its
 // messages (MessageRunReader) tells it is mail, as that mail; any other text is the user's own. A pasted
 // text is read as mail or as the user's own in the same way. Mail is read as a stream, so that only one
 // message or line is held at a time, and a step reads at most one chunk. A text of the user's own is read
@@ -96,9 +97,11 @@ private:
     int m_errorNumber = 0;
     QString m_errorString;
 
-    // The form test: the first line, and whether the text is mail.
+    // The form test: the first lines, and whether the text is mail.
+    static constexpr int kLogLinesLooked = 3;
     std::unique_ptr<DredgeLineReader> m_lines;
     qint64 m_lineNumber = 0;
+    int m_logLinesLeft = 0; // lines that are not empty still looked at for a daily log's
     std::optional<MessageRunReader> m_look;
 
     std::unique_ptr<MessageRunReader> m_runs;

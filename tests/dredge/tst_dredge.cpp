@@ -347,7 +347,7 @@ private slots:
 
     // Which form a file is read in, and the messages that the engine receives for it: mail as
     // messages, a text without a "From:" field as a text of the user's own, a daily log as its rows with
-    // their dates.
+    // their dates, whatever empty lines or note stand above them.
     void forms_data()
     {
         QTest::addColumn<QString>("name");
@@ -355,6 +355,34 @@ private slots:
         QTest::addColumn<QList<QByteArray>>("expected");
         QTest::addColumn<bool>("ownText");
         QTest::addColumn<QStringList>("rows"); // address|status|date, as listed
+
+        // A day's list as the program writes it.
+        QByteArray dayList;
+        QStringList dayRows;
+        for (int i = 0; i < 40; ++i) {
+            const QDate day = QDate(2026, 12, 1).addDays(-(i % 3));
+            const QString address = QStringLiteral("r%1@example.org").arg(i);
+            const QString reason = QStringLiteral("Reason %1").arg(i);
+            dayList += QStringLiteral("%1\t%2\t%3\t%4\t%5\n")
+                           .arg(i % 2)
+                           .arg(address, reason, day.toString(Qt::ISODate))
+                           .arg(i + 1)
+                           .toUtf8();
+            dayRows << QStringList{address, (i % 2 ? QStringLiteral("Hard\t") : QStringLiteral("Soft\t")) + reason,
+                                   QDateTime(day, kMoment.time()).toString(Qt::ISODate)}
+                           .join(QLatin1Char('|'));
+        }
+        QTest::newRow("a daily log") << "2026-12-01.list" << dayList << QList<QByteArray>{} << false << dayRows;
+        QTest::newRow("a daily log after an empty line")
+            << "2026-12-01.list" << "\n" + dayList << QList<QByteArray>{} << false << dayRows;
+        QTest::newRow("a daily log under a note")
+            << "2026-12-01.list" << "# bounces of 1 December\n" + dayList << QList<QByteArray>{} << false << dayRows;
+        QTest::newRow("a daily log under a note and a line of blanks")
+            << "2026-12-01.list" << "Bounces\r\n \t\r\n" + dayList << QList<QByteArray>{} << false << dayRows;
+        QTest::newRow("a list of members named as a daily log is told by its content")
+            << "members.list" << QByteArray("Anne\tMartin\tParis\tFrance\nBob\tStone\tLyon\tFrance\n")
+            << QList<QByteArray>{"Anne\tMartin\tParis\tFrance\r\nBob\tStone\tLyon\tFrance\r\n"} << true
+            << QStringList{};
 
         QTest::newRow("mailbox of several messages")
             << "inbox.mbox"
