@@ -67,6 +67,7 @@ bool DredgeFile::open()
 {
     m_moment = Clock::now();
     m_look.emplace(m_messageCeiling);
+    m_logLinesLeft = DredgeText::isDailyLogName(fileName()) ? kLogLinesLooked : 0;
     if (m_device == &m_buffer) {
         m_buffer.open(QIODevice::ReadOnly);
         m_lines = std::make_unique<DredgeLineReader>(&m_buffer);
@@ -173,12 +174,16 @@ bool DredgeFile::detectStep()
             return startReading();
         }
         ++m_lineNumber;
-        if (m_lineNumber == 1 && m_device != &m_buffer) {
-            // A name that says daily log is taken at its word only where the lines are a log's.
-            if (DredgeText::isDailyLogName(fileName())
-                && DredgeText::dailyLogEntry(QString::fromUtf8(line), m_moment).valid)
-                m_form = Form::DailyLog;
-            else if (DredgeText::isQuotedAddressLine(QString::fromUtf8(line).trimmed()))
+        if (m_device != &m_buffer) {
+            // A name that says daily log is taken at its word only where the lines are a log's: an empty
+            // line or a note above them is allowed for.
+            if (m_logLinesLeft > 0 && !MessageRunReader::isEmptyLine(line)) {
+                --m_logLinesLeft;
+                if (DredgeText::isDailyLogLine(QString::fromUtf8(line)))
+                    m_form = Form::DailyLog;
+            }
+            if (m_lineNumber == 1 && m_form == Form::Unknown
+                && DredgeText::isQuotedAddressLine(QString::fromUtf8(line).trimmed()))
                 m_form = Form::QuotedList;
             if (m_form != Form::Unknown)
                 return startReading();
@@ -307,7 +312,7 @@ bool DredgeFile::oneMessageStep()
             return false;
         }
         // Empty lines before the text belong to it no more than to a message of mail.
-        if (m_form == Form::Text && m_message.isEmpty() && line.isEmpty())
+        if (m_form == Form::Text && m_message.isEmpty() && MessageRunReader::isEmptyLine(line))
             continue;
         qint64 size = 0;
         if (m_oneMessage) {

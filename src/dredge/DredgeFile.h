@@ -17,23 +17,23 @@
 class DredgeSink;
 class WideTextDevice;
 
-// The dredge of one file, or of a pasted or dropped text, in steps small enough for a slice of the
-// event loop. A ".eml" or ".emlx" file is one message; any other file is read as a daily bounce log
-// when its name says so (".list") and its first line is one, as a quoted address list when its first
-// line is one, or, when the reader that cuts mail into its messages (MessageRunReader) tells it is
-// mail, as that mail; any other text is the user's own. A pasted text is read as mail or as the user's
-// own in the same way. Mail is read as a stream, so that only one message or line is held at a time,
-// and a step reads at most one chunk. A text of the user's own is read whole (its line ends made CR LF
-// as it is read, its leading empty lines dropped as mail's are), then its addresses are listed a
-// stretch at each step. The form is decided within the message ceiling: a text not told as mail by then
-// is one text over the ceiling, passed over there without reading on. A file whose first chunk holds more than a
-// stray NUL byte (one, or one in 4 KB) is no text: it is passed over with a line in the connection log.
-// A file that begins with a UTF-16 or UTF-32 byte-order mark is such text, read as UTF-8
-// (WideTextDevice). A UTF-8 byte-order mark where a line begins is dropped (DredgeLineReader); one
-// further on in a line is read as it stands.
-// A message, of mail or a file's one, keeps what the engine reads of it (MessageRunReader::kKept), the
-// rest only counted, and so does a line of it (MessageRunReader::kLineLimit); a line of a daily log or a
-// quoted list, or one read to tell the form, is cut at DredgeLineReader's limit.
+// The dredge of one file, or of a pasted or dropped text, in steps small enough for a slice of the event
+// loop. A ".eml" or ".emlx" file is one message; any other file is read as a daily bounce log when its name
+// says so (".list") and one of its first lines that are not empty is a log line (a note may stand above
+// them), as a quoted address list when its first line is one, or, when the reader that cuts mail into its
+// messages (MessageRunReader) tells it is mail, as that mail; any other text is the user's own. A pasted
+// text is read as mail or as the user's own in the same way. Mail is read as a stream, so that only one
+// message or line is held at a time, and a step reads at most one chunk. A text of the user's own is read
+// whole (its line ends made CR LF as it is read, its leading empty lines and lines of blanks dropped as
+// mail's are), then its addresses are listed a stretch at each step. The form is decided within the message
+// ceiling: a text not told as mail by then is one text over the ceiling, passed over there without reading
+// on. A file whose first chunk holds more than a stray NUL byte (one, or one in 4 KB) is no text: it is
+// passed over with a line in the connection log. A file that begins with a UTF-16 or UTF-32 byte-order mark
+// is such text, read as UTF-8 (WideTextDevice). A UTF-8 byte-order mark where a line begins is dropped
+// (DredgeLineReader); one further on in a line is read as it stands. A message, of mail or a file's one,
+// keeps what the engine reads of it (MessageRunReader::kKept), the rest only counted, and so does a line of
+// it (MessageRunReader::kLineLimit); a line of a daily log or a quoted list, or one read to tell the form,
+// is cut at DredgeLineReader's limit.
 class DredgeFile {
 public:
     enum class Form { Unknown, DailyLog, QuotedList, Mail, OneMessage, Text };
@@ -97,9 +97,11 @@ private:
     int m_errorNumber = 0;
     QString m_errorString;
 
-    // The form test: the first line, and whether the text is mail.
+    // The form test: the first lines, and whether the text is mail.
+    static constexpr int kLogLinesLooked = 3;
     std::unique_ptr<DredgeLineReader> m_lines;
     qint64 m_lineNumber = 0;
+    int m_logLinesLeft = 0; // lines that are not empty still looked at for a daily log's
     std::optional<MessageRunReader> m_look;
 
     std::unique_ptr<MessageRunReader> m_runs;

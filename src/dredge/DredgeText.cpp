@@ -73,6 +73,12 @@ QuotedParts quotedParts(const QString &trimmedLine)
     return {TextUtil::field(quoted, QStringLiteral(":"), 1), TextUtil::field(quoted, QStringLiteral("|"), 2)};
 }
 
+bool isDailyLogLine(const QString &line)
+{
+    const QString tab = QStringLiteral("\t");
+    return TextUtil::countFields(line, tab) >= 4 && TextUtil::field(line, tab, 2).contains(QLatin1Char('@'));
+}
+
 DailyLogEntry dailyLogEntry(const QString &line, const QDateTime &moment)
 {
     const QString tab = QStringLiteral("\t");

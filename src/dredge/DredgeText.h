@@ -16,7 +16,7 @@ enum class Command { None, TextFile, Clipboard };
 Command commandFor(const QString &text);
 
 // A name ending in ".list", in any case: that of one of the program's own daily bounce logs, which
-// its first line then shows it to be or not.
+// its first lines that are not empty then show it to be or not (a note above them aside).
 bool isDailyLogName(const QString &fileName);
 // A name ending in ".eml" or ".emlx", in any case: a file of exactly one message.
 bool isSingleMessageName(const QString &fileName);
@@ -44,6 +44,9 @@ struct DailyLogEntry {
     QString status;     // Hard or Soft word, TAB, reason
     QDateTime date;
 };
+// Whether a line is one of a daily log: four fields or more, the second an address (a list of names
+// saved with tabs is none).
+bool isDailyLogLine(const QString &line);
 // One daily-log line (flag, address, reason, yyyy-mm-dd, count; TAB-separated). The day comes from the
 // fourth field with the time of moment; a day that cannot be read gives moment itself. The count is
 // not read.

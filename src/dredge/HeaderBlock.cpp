@@ -14,6 +14,11 @@ bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
 }
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 } // namespace
 
 qsizetype HeaderBlock::fieldNameSize(QByteArrayView line)
@@ -34,6 +39,14 @@ bool HeaderBlock::isEnvelopeLine(QByteArrayView line)
     while (quotes < line.size() && line[quotes] == '>')
         ++quotes;
     return line.sliced(quotes).startsWith("From ");
+}
+
+void HeaderBlock::addEnvelopeLine(QByteArrayView line)
+{
+    // Every mailbox writer puts the time of delivery there as "hh:mm" or "hh:mm:ss".
+    for (qsizetype i = 0; !m_dated && i + 5 <= line.size(); ++i)
+        m_dated = line[i + 2] == ':' && isDigit(line[i]) && isDigit(line[i + 1]) && isDigit(line[i + 3])
+            && isDigit(line[i + 4]);
 }
 
 bool HeaderBlock::addLine(QByteArrayView line)

@@ -35,6 +35,18 @@ bool isJoinLine(QByteArrayView line)
 }
 } // namespace
 
+bool MessageRunReader::isEmptyLine(QByteArrayView line)
+{
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '\xC2' && i + 1 < line.size() && line[i + 1] == '\xA0')
+            ++i;
+        else if (c != ' ' && c != '\t' && c != '\r')
+            return false;
+    }
+    return true;
+}
+
 MessageRunReader::MessageRunReader(QIODevice *device, qsizetype chunkSize, qint64 messageLimit)
     : m_lines(std::in_place, device, chunkSize, kLineLimit), m_limit(messageLimit), m_message(messageLimit, kKept),
       m_heldText(messageLimit, kKept)
@@ -49,7 +61,7 @@ MessageRunReader::MessageRunReader(qint64 messageLimit)
 void MessageRunReader::end()
 {
     if (std::exchange(m_emptyHeld, false))
-        addMessageLine(QByteArray(), true);
+        addMessageLine(m_emptyLine, m_emptyEnded);
     settleHeldBlock();
     endMessage();
 }
@@ -94,13 +106,16 @@ void MessageRunReader::addLine(const QByteArray &line, bool ended)
         endMessage();
         beginMessage();
         m_atSeparator = true;
+        m_header.addEnvelopeLine(line);
         append(line.sliced(kSeparator.size()), ended);
         return;
     }
     if (std::exchange(m_emptyHeld, false))
-        addMessageLine(QByteArray(), true);
-    if (line.isEmpty()) {
+        addMessageLine(m_emptyLine, m_emptyEnded);
+    if (isEmptyLine(line)) {
         m_emptyHeld = m_started; // before the first message, it belongs to none
+        m_emptyLine = line;
+        m_emptyEnded = ended;
         return;
     }
     if (!m_started)
@@ -114,6 +129,8 @@ void MessageRunReader::addMessageLine(const QByteArray &line, bool ended)
         // The next message's envelope lines stand before its header; the close of the message before
         // stands in no header.
         const bool envelope = m_held.fields() == 0 && HeaderBlock::isEnvelopeLine(line);
+        if (envelope)
+            m_held.addEnvelopeLine(line);
         if (!line.isEmpty() && !closes(line) && (envelope || m_held.addLine(line))) {
             // Should the block head no message, it was the header of the message before.
             if (m_inHeader)
@@ -134,7 +151,10 @@ void MessageRunReader::addMessageLine(const QByteArray &line, bool ended)
         && (HeaderBlock::isEnvelopeLine(line) || (m_complete && HeaderBlock::fieldNameSize(line) > 0))) {
         m_holding = true;
         m_held.clear();
-        m_held.addLine(line); // an envelope line adds no field
+        if (HeaderBlock::isEnvelopeLine(line))
+            m_held.addEnvelopeLine(line);
+        else
+            m_held.addLine(line);
         m_heldText.clear();
         m_heldText.append(line);
         if (ended)
@@ -142,24 +162,28 @@ void MessageRunReader::addMessageLine(const QByteArray &line, bool ended)
         return;
     }
     const bool closing = closes(line);
+    // A line of blanks in a header is the fold of a field, as the engine reads it.
+    const bool breaks = m_inHeader ? line.isEmpty() : isEmptyLine(line);
     if (m_inHeader) {
         if (line.isEmpty()) {
             endHeader();
         } else {
             // The message's own envelope lines stand before its header, and are none of it.
             const bool envelope = m_header.fields() == 0 && HeaderBlock::isEnvelopeLine(line);
-            if (!m_header.addLine(line) && !envelope)
+            if (envelope)
+                m_header.addEnvelopeLine(line);
+            else if (!m_header.addLine(line))
                 m_headerIntact = false;
         }
     } else if (closing) {
         m_complete = true;
     }
-    m_afterBreak = line.isEmpty() || isJoinLine(line) || closing;
+    m_afterBreak = breaks || isJoinLine(line) || closing;
     append(line, ended);
 }
 
-// At a separator the mailbox tells that a message begins, so any sender will do; at the text's top only
-// an address tells a message from a list under a heading.
+// At a separator, or under an envelope line with its time, the mailbox tells that a message begins, so
+// any sender will do; at the text's top only an address tells a message from a list under a heading.
 void MessageRunReader::endHeader()
 {
     m_inHeader = false;
@@ -167,7 +191,8 @@ void MessageRunReader::endHeader()
     if (!boundary.isEmpty())
         m_close = "--" + boundary + "--";
     m_mail = m_mail
-        || (m_headerIntact && m_header.headsMessage() && (m_atSeparator || m_header.fromHasAddress()));
+        || (m_headerIntact && m_header.headsMessage()
+            && (m_atSeparator || m_header.dated() || m_header.fromHasAddress()));
 }
 
 // The closing delimiter of the message being read, before it is complete.
@@ -188,7 +213,10 @@ void MessageRunReader::settleHeldBlock()
         // A message that begins after a break is mail's, whatever its sender is called.
         m_mail = true;
     } else {
+        // What follows a complete message without heading one (a report whose server wrote no From:,
+        // a note) runs on in it, and so do the headers it returns.
         m_afterBreak = false;
+        m_complete = false;
     }
     m_message.take(m_heldText);
 }

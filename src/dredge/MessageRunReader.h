@@ -16,18 +16,19 @@ class QIODevice;
 // Hands out the messages of a text of mail one at a time, holding no more than the current message;
 // pasted, dropped and read from a file alike. A message begins only where a new one must:
 // - at a mailbox separator, a line that begins "From " (exactly so) at the text's top or after an
-//   empty line: the message begins with the rest of that line, then its own envelope lines if any
-//   ("From ", ">From "), and the empty line and the line end before the separator belong to no message;
+//   empty line (a line of blanks is one, see isEmptyLine): the message begins with the rest of that
+//   line, then its own envelope lines if any ("From ", ">From "), and the empty line and the line end
+//   before the separator belong to no message;
 // - at a header block that heads a message (see HeaderBlock), at the top, or after a break (an empty
 //   line or a line that joins messages: "-----Original Message-----", or only dashes or underscores):
 //   after a break, a block that the message's own envelope lines ("From ", ">From ") stand before,
 //   whatever the message before left open; once the message before is complete (a multipart message
 //   after its own closing delimiter, itself a break), also a block alone. The block's message begins
 //   with its envelope lines. A message of any other kind has no end of its own but the text's, a
-//   separator or such a block.
+//   separator or such a block; so has a complete one that a block heading no message followed.
 // Never at a "from:" inside a line or inside a message (its returned headers, its report, a quote).
-// Empty lines before the first message belong to none; an empty message is not handed out. Line ends
-// become CR LF.
+// Empty lines (and lines of blanks) before the first message belong to none; an empty message is not
+// handed out. Line ends become CR LF.
 // The same reader tells whether a text is mail at all (isMail), so that a text is cut where it is told.
 // A header block there is lines of "Name: value" (a name of printable characters without space or
 // colon) and their folded lines, after the message's own envelope lines, up to an empty line or the
@@ -49,12 +50,15 @@ public:
     void addLine(const QByteArray &line, bool ended);
     // The text has ended: what is still open ends with it.
     void end();
+    // A line of nothing but blanks (spaces, tabs, no-break spaces, a stray CR) is empty wherever a break
+    // or a message's top is looked for: an editor or a selection leaves them where the line looks empty.
+    static bool isEmptyLine(QByteArrayView line);
     // Whether the text read so far is mail: a message begun with a header block that heads one (see
-    // HeaderBlock), after a break whatever its From: says, at a separator when its block heads a
-    // message whatever its From: says, or at the text's top with an address in its From:. A message
-    // alone whose From: names no address reads the same as a list of the user's own under a heading
-    // ("From: the marketing desk", "To: everyone"), which a message's budget would cut: such a text is
-    // the user's own, read whole.
+    // HeaderBlock), after a break whatever its From: says, at a separator or under its own dated
+    // envelope lines when its block heads a message whatever its From: says (or without one), or at the
+    // text's top with an address in its From:. A message alone whose From: names no address reads the
+    // same as a list of the user's own under a heading ("From: the marketing desk", "To: everyone"),
+    // which a message's budget would cut: such a text is the user's own, read whole.
     bool isMail() const { return m_mail; }
 
     // Ready gives the next message: all of it, or its first kKept bytes when it is longer; size (when
@@ -81,6 +85,8 @@ private:
     BoundedMessage m_message;
     bool m_started = false;    // a message has begun
     bool m_emptyHeld = false;  // an empty line was read: it belongs to no message when a separator follows
+    QByteArray m_emptyLine;    // that line, its blanks kept
+    bool m_emptyEnded = true;
     // The message's own header, its multipart close and where a header block may begin after it.
     bool m_inHeader = true;
     HeaderBlock m_header;

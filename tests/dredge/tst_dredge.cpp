@@ -272,6 +272,7 @@ private slots:
         const QString saved = bounce.mid(bounce.indexOf(QLatin1Char('\n')) + 1);
         QTest::newRow("a saved message") << saved << true;
         QTest::newRow("a saved message after empty lines") << "\n\n" + saved << true;
+        QTest::newRow("a saved message after lines of blanks") << " \n\t\n\u00A0\n\n" + saved << true;
         QTest::newRow("a mailbox") << bounce + bounce << true;
         QTest::newRow("a mailbox after a note") << "my bounces\n\n" + bounce << true;
         for (const char *sender : {"Mail Delivery Subsystem <MAILER-DAEMON>", "MAILER-DAEMON <>", "<>", "mailer-daemon"}) {
@@ -298,6 +299,14 @@ private slots:
             << false;
         QTest::newRow("a separator over a block without From:")
             << QStringLiteral("From the desk\nTo: all\nSubject: our list\n\na@example.org\n") << false;
+        QTest::newRow("a dated separator over a block without From:")
+            << QStringLiteral("From MAILER-DAEMON  Fri Feb 13 02:48:13 2015\nTo: all\nSubject: failed\n\n"
+                              "a@example.org\n")
+            << true;
+        QTest::newRow("a report without From: after a joining line and its dated envelope line")
+            << "my notes\n-----Original Message-----\n>From MAILER-DAEMON  Fri Feb 13 02:48:13 2015\nTo: all\n"
+               "Subject: failed\n\na@example.org\n"
+            << true;
         QTest::newRow("headers only, From: folded")
             << QStringLiteral("Subject: s\n\tmore\nFROM: a@example.org\n  (the desk)") << true;
         QTest::newRow("From:'s address on its folded line")
@@ -337,13 +346,43 @@ private slots:
     }
 
     // Which form a file is read in, and the messages that the engine receives for it: mail as
-    // messages, a text without a "From:" field as a text of the user's own.
+    // messages, a text without a "From:" field as a text of the user's own, a daily log as its rows with
+    // their dates, whatever empty lines or note stand above them.
     void forms_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QList<QByteArray>>("expected");
         QTest::addColumn<bool>("ownText");
+        QTest::addColumn<QStringList>("rows"); // address|status|date, as listed
+
+        // A day's list as the program writes it.
+        QByteArray dayList;
+        QStringList dayRows;
+        for (int i = 0; i < 40; ++i) {
+            const QDate day = QDate(2026, 12, 1).addDays(-(i % 3));
+            const QString address = QStringLiteral("r%1@example.org").arg(i);
+            const QString reason = QStringLiteral("Reason %1").arg(i);
+            dayList += QStringLiteral("%1\t%2\t%3\t%4\t%5\n")
+                           .arg(i % 2)
+                           .arg(address, reason, day.toString(Qt::ISODate))
+                           .arg(i + 1)
+                           .toUtf8();
+            dayRows << QStringList{address, (i % 2 ? QStringLiteral("Hard\t") : QStringLiteral("Soft\t")) + reason,
+                                   QDateTime(day, kMoment.time()).toString(Qt::ISODate)}
+                           .join(QLatin1Char('|'));
+        }
+        QTest::newRow("a daily log") << "2026-12-01.list" << dayList << QList<QByteArray>{} << false << dayRows;
+        QTest::newRow("a daily log after an empty line")
+            << "2026-12-01.list" << "\n" + dayList << QList<QByteArray>{} << false << dayRows;
+        QTest::newRow("a daily log under a note")
+            << "2026-12-01.list" << "# bounces of 1 December\n" + dayList << QList<QByteArray>{} << false << dayRows;
+        QTest::newRow("a daily log under a note and a line of blanks")
+            << "2026-12-01.list" << "Bounces\r\n \t\r\n" + dayList << QList<QByteArray>{} << false << dayRows;
+        QTest::newRow("a list of members named as a daily log is told by its content")
+            << "members.list" << QByteArray("Anne\tMartin\tParis\tFrance\nBob\tStone\tLyon\tFrance\n")
+            << QList<QByteArray>{"Anne\tMartin\tParis\tFrance\r\nBob\tStone\tLyon\tFrance\r\n"} << true
+            << QStringList{};
 
         QTest::newRow("mailbox of several messages")
             << "inbox.mbox"
@@ -352,58 +391,65 @@ private slots:
                           "From MAILER-DAEMON Mon Dec 14 09:02:00 2026\nFrom: c\n\nbody three\n")
             << QList<QByteArray>{"MAILER-DAEMON Mon Dec 14 09:00:00 2026\r\nFrom: a@x.org\r\nSubject: one\r\n\r\nbody one",
                                  "MAILER-DAEMON Mon Dec 14 09:01:00 2026\r\nFrom: b@x.org\r\nTo: n\r\n\r\nbody two",
-                                 "MAILER-DAEMON Mon Dec 14 09:02:00 2026\r\nFrom: c\r\n\r\nbody three\r\n"} << false;
+                                 "MAILER-DAEMON Mon Dec 14 09:02:00 2026\r\nFrom: c\r\n\r\nbody three\r\n"}
+            << false << QStringList{};
         QTest::newRow("a separator after a paragraph cuts, From: fields do not")
             << "notes.txt" << QByteArray("From: a@x.org\nFrom: b@x.org\n\nFrom c\nx")
-            << QList<QByteArray>{"From: a@x.org\r\nFrom: b@x.org", "c\r\nx"} << false;
+            << QList<QByteArray>{"From: a@x.org\r\nFrom: b@x.org", "c\r\nx"} << false << QStringList{};
         QTest::newRow("paragraph starting with lower-case from is one message")
             << "single.txt" << QByteArray("From: a@x.org\nSubject: s\n\nfrom the desk of a\n")
-            << QList<QByteArray>{"From: a@x.org\r\nSubject: s\r\n\r\nfrom the desk of a\r\n"} << false;
+            << QList<QByteArray>{"From: a@x.org\r\nSubject: s\r\n\r\nfrom the desk of a\r\n"} << false << QStringList{};
         QTest::newRow("several messages, cut after a multipart message's close only")
             << "bounces.txt"
             << QByteArray("From: a@x.org\rTo: n\rContent-Type: multipart/mixed; boundary=Q\r\r--Q\r\rbody from: b\r"
                           "From: b@x.org\r--Q--\rFROM: c@x.org\rTo: n\r\rbody c\rFrom: d@x.org\rTo: n\r")
             << QList<QByteArray>{"From: a@x.org\r\nTo: n\r\nContent-Type: multipart/mixed; boundary=Q\r\n\r\n--Q\r\n\r\n"
                                  "body from: b\r\nFrom: b@x.org\r\n--Q--\r\n",
-                                 "FROM: c@x.org\r\nTo: n\r\n\r\nbody c\r\nFrom: d@x.org\r\nTo: n\r\n"} << false;
+                                 "FROM: c@x.org\r\nTo: n\r\n\r\nbody c\r\nFrom: d@x.org\r\nTo: n\r\n"}
+            << false << QStringList{};
         QTest::newRow("a one-field block over a list is the user's own")
             << "desk.txt" << QByteArray("From: the marketing desk\n\na@x.com\nb@x.com\n")
-            << QList<QByteArray>{"From: the marketing desk\r\n\r\na@x.com\r\nb@x.com\r\n"} << true;
+            << QList<QByteArray>{"From: the marketing desk\r\n\r\na@x.com\r\nb@x.com\r\n"} << true << QStringList{};
         QTest::newRow("a list that says from: is the user's own")
             << "list.txt" << QByteArray("Collected from: the fair\nFrom: the desk\na@x.com\n")
-            << QList<QByteArray>{"Collected from: the fair\r\nFrom: the desk\r\na@x.com\r\n"} << true;
+            << QList<QByteArray>{"Collected from: the fair\r\nFrom: the desk\r\na@x.com\r\n"} << true << QStringList{};
         QTest::newRow("a list under a From line is the user's own")
             << "desk.txt" << QByteArray("From the desk\na@x.com\n\nFrom b\nb@x.com\n")
-            << QList<QByteArray>{"From the desk\r\na@x.com\r\n\r\nFrom b\r\nb@x.com\r\n"} << true;
+            << QList<QByteArray>{"From the desk\r\na@x.com\r\n\r\nFrom b\r\nb@x.com\r\n"} << true << QStringList{};
         QTest::newRow("one From: is one message")
             << "one.txt" << QByteArray("Return-Path: <>\nFrom: a@x.org\n\nbody")
-            << QList<QByteArray>{"Return-Path: <>\r\nFrom: a@x.org\r\n\r\nbody"} << false;
-        QTest::newRow("empty file is one empty text") << "empty.txt" << QByteArray() << QList<QByteArray>{""} << true;
+            << QList<QByteArray>{"Return-Path: <>\r\nFrom: a@x.org\r\n\r\nbody"} << false << QStringList{};
+        QTest::newRow("empty file is one empty text")
+            << "empty.txt" << QByteArray() << QList<QByteArray>{""} << true << QStringList{};
         QTest::newRow("a text of the user's own drops its leading empty lines")
             << "own.txt" << QByteArray("\n\r\n\nFrom: <>\nTo: all\n\n a@x.com\n")
-            << QList<QByteArray>{"From: <>\r\nTo: all\r\n\r\n a@x.com\r\n"} << true;
+            << QList<QByteArray>{"From: <>\r\nTo: all\r\n\r\n a@x.com\r\n"} << true << QStringList{};
+        QTest::newRow("a text of the user's own drops its leading lines of blanks")
+            << "own.txt" << QByteArray("  \n\t\r\n\xC2\xA0\n\nFrom: <>\nTo: all\n\n a@x.com\n")
+            << QList<QByteArray>{"From: <>\r\nTo: all\r\n\r\n a@x.com\r\n"} << true << QStringList{};
         QTest::newRow("a mailbox named as a daily log is told by its content")
             << "Bounces.list" << QByteArray("From a\nFrom: a@x.org\nTo: n\n\none\n\nFrom b\nFrom: b@x.org\nTo: n\n\ntwo\n")
             << QList<QByteArray>{"a\r\nFrom: a@x.org\r\nTo: n\r\n\r\none", "b\r\nFrom: b@x.org\r\nTo: n\r\n\r\ntwo\r\n"}
-            << false;
+            << false << QStringList{};
         QTest::newRow("a list named as a daily log is told by its content")
             << "old.list" << QByteArray("a@x.com\tfirst\nb@x.com\n")
-            << QList<QByteArray>{"a@x.com\tfirst\r\nb@x.com\r\n"} << true;
+            << QList<QByteArray>{"a@x.com\tfirst\r\nb@x.com\r\n"} << true << QStringList{};
         QTest::newRow("eml is one message")
             << "returned.eml" << QByteArray("From: a\nSubject: x\n\nFrom: b\n\nFrom c\nFrom: d\n")
-            << QList<QByteArray>{"From: a\r\nSubject: x\r\n\r\nFrom: b\r\n\r\nFrom c\r\nFrom: d\r\n"} << false;
+            << QList<QByteArray>{"From: a\r\nSubject: x\r\n\r\nFrom: b\r\n\r\nFrom c\r\nFrom: d\r\n"} << false
+            << QStringList{};
         QTest::newRow("emlx in capitals is one message")
             << "12.EMLX" << QByteArray("From c\nFrom: a\nFrom: b\n")
-            << QList<QByteArray>{"From c\r\nFrom: a\r\nFrom: b\r\n"} << false;
+            << QList<QByteArray>{"From c\r\nFrom: a\r\nFrom: b\r\n"} << false << QStringList{};
         QTest::newRow("log name with a further extension is text")
             << "2026-12-01.list.txt" << QByteArray("1\ta@example.com\tUnknown\t2026-12-01\t1\n")
-            << QList<QByteArray>{"1\ta@example.com\tUnknown\t2026-12-01\t1\r\n"} << true;
+            << QList<QByteArray>{"1\ta@example.com\tUnknown\t2026-12-01\t1\r\n"} << true << QStringList{};
         QTest::newRow("a picture is no text, whatever its name")
             << "2026-12-01.list" << QByteArray("GIF89a\x01\x00\x01\x00", 10) + QByteArray("\n1\ta@x.com\tr\t2026-12-01\t1\n")
-            << QList<QByteArray>{} << false;
+            << QList<QByteArray>{} << false << QStringList{};
         QTest::newRow("quoted lines after an unquoted first line")
             << "mixed.txt" << QByteArray("list\n\"a@x.com: r|Mailbox full\"\n")
-            << QList<QByteArray>{"list\r\n\"a@x.com: r|Mailbox full\"\r\n"} << true;
+            << QList<QByteArray>{"list\r\n\"a@x.com: r|Mailbox full\"\r\n"} << true << QStringList{};
     }
     void forms()
     {
@@ -411,13 +457,17 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(QList<QByteArray>, expected);
         QFETCH(bool, ownText);
+        QFETCH(QStringList, rows);
         const QString file = path(QStringLiteral("forms/") + name);
         TestFiles::write(file, content);
         RecordingSink sink;
         dredge({file}, &sink);
         QCOMPARE(ownText ? sink.texts : sink.messages, expected);
         QVERIFY((ownText ? sink.messages : sink.texts).isEmpty());
-        QVERIFY(sink.bounces.isEmpty());
+        QStringList listed;
+        for (const Bounce &b : sink.bounces)
+            listed << QStringList{b.address, b.status, b.date.toString(Qt::ISODate)}.join(QLatin1Char('|'));
+        QCOMPARE(listed, rows);
     }
 
     // A UTF-8 byte-order mark where a line begins, at the start of a file or a paste or further on, is

@@ -114,9 +114,11 @@ QByteArray withCrLf(QByteArray text)
 // at the first or none; CR LF, CR or LF line ends, or each bounce its own; pasted, or a file in UTF-8 or
 // in UTF-16 or UTF-32 with its mark. Closed delivery reports, free-text bounces and reports cut short
 // are drawn alike: one text after another, a bounce after one left open begins a message only where its
-// envelope lines follow a break, else it runs on in the message before. Each bounce's sender names no
-// address as often as it names one (as a server without one signs it), and the text begins with up to
-// two empty lines.
+// envelope lines follow a break, else it runs on in the message before; after a closed one, also a
+// bounce with a From: of its own. Each bounce's sender names an address, names none (as a server without
+// one signs it) or is missing, as often as each other. The text begins with up to two empty lines, and
+// a line of blanks (an editor's, a selection's) stands where an empty line does as often as one does, on
+// top and between bounces.
 struct RandomJoin {
     QList<QByteArray> reports; // the messages the text holds, in order: a bounce as saved alone, or
                                // bounces run together as the text holds them
@@ -124,8 +126,8 @@ struct RandomJoin {
     QString fileName;          // empty: pasted
     QString form;              // what was drawn, to name a failing seed
 
-    // A multipart message that its own closing delimiter closes.
-    static bool closes(const QByteArray &message)
+    // A multipart message that its own closing delimiter closes, after from.
+    static bool closes(const QByteArray &message, qsizetype from = 0)
     {
         static const QRegularExpression boundary(QStringLiteral("boundary=\"?([^\";\\s]+)"),
                                                  QRegularExpression::CaseInsensitiveOption);
@@ -136,9 +138,10 @@ struct RandomJoin {
         const QRegularExpression close(QStringLiteral("^--") + QRegularExpression::escape(found.captured(1))
                                            + QStringLiteral("--[ \t]*$"),
                                        QRegularExpression::MultilineOption);
-        return close.match(QString::fromLatin1(message)).hasMatch();
+        return close.match(QString::fromLatin1(message), from).hasMatch();
     }
-    // The message with its header's From: field (and its folded lines) made sender.
+    // The message with its header's From: field (and its folded lines) made sender; a null sender
+    // drops the field.
     static QByteArray signedBy(const QByteArray &message, const QByteArray &sender)
     {
         static const QRegularExpression from(QStringLiteral("^From:[^\n]*(\n[ \t][^\n]*)*"),
@@ -148,6 +151,8 @@ struct RandomJoin {
         if (!found.hasMatch())
             return message;
         QByteArray out = message;
+        if (sender.isNull())
+            return out.remove(found.capturedStart(), found.capturedLength() + 1);
         return out.replace(found.capturedStart(), found.capturedLength(), "From: " + sender);
     }
 
@@ -163,27 +168,47 @@ struct RandomJoin {
         const QByteArray lineEnds = draw(kLineEnds);
         static const char *const kDeliveries[] = {"pasted", "file", "file", "utf-16le", "utf-16be", "utf-32le", "utf-32be"};
         const QByteArray delivery = draw(kDeliveries);
-        static const char *const kJoints[] = {"", "\n", "-----Original Message-----\n", "\n-----Original Message-----\n",
+        // "~" stands for a line of blanks, drawn where it is written.
+        static const char *const kJoints[] = {"", "\n", "~\n", "-----Original Message-----\n",
+                                              "\n-----Original Message-----\n", "~\n-----Original Message-----\n",
                                               "------------------------------------------------------------\n",
                                               "________________________________\n"};
+        static const char *const kBlanks[] = {" ", "  ", "\t", "\xC2\xA0", " \t\xC2\xA0"};
+        const auto blanked = [&](const char *drawn) {
+            return QByteArray(drawn).replace("~", QByteArray(draw(kBlanks)));
+        };
         static const char *const kNoAddress[] = {"MAILER-DAEMON <>", "Mail Delivery Subsystem <MAILER-DAEMON>", "<>",
                                                  "mailer-daemon"};
-        static const char *const kLeads[] = {"", "", "\n", "\n\n"};
-        const QByteArray lead = draw(kLeads);
+        static const char *const kLeads[] = {"", "", "\n", "\n\n", "~\n", "~\n\n"};
+        const QByteArray lead = blanked(draw(kLeads));
         const int count = 2 + int(random.bounded(4));
         QByteArray previousEnd;
+        bool complete = false; // the last report closed, and no block heading nothing ran on in it since
+        qsizetype since = 0;   // where the last report's close counts from
         for (int i = 0; i < count; ++i) {
             const int pick = int(random.bounded(int(names.size())));
-            const QByteArray bounce = random.bounded(2) ? saved[pick]
-                                                        : signedBy(saved[pick], draw(kNoAddress));
+            const int sender = int(random.bounded(3));
+            const QByteArray bounce = sender == 0 ? saved[pick]
+                : sender == 1                     ? signedBy(saved[pick], draw(kNoAddress))
+                                                  : signedBy(saved[pick], QByteArray());
             QByteArray envelope;
             for (int lines = int(random.bounded(3)); lines > 0; --lines)
                 envelope += QByteArray(int(random.bounded(3)), '>') + "From MAILER-DAEMON  Fri Mar 13 10:15:31 2026\n";
-            const QByteArray joint = i > 0 && mailbox.isEmpty() ? draw(kJoints) : "";
-            if (i == 0 || !mailbox.isEmpty() || closes(reports.last()) || (!joint.isEmpty() && !envelope.isEmpty()))
+            const QByteArray joint = i > 0 && mailbox.isEmpty() ? blanked(draw(kJoints)) : QByteArray("");
+            // After a closed report a block of its own heads a message where it has a From:, and envelope
+            // lines after a break head one whatever its block holds.
+            const bool begins = i == 0 || !mailbox.isEmpty() || (!envelope.isEmpty() && (!joint.isEmpty() || complete))
+                || (sender != 2 && complete);
+            if (begins) {
                 reports << bounce;
-            else
+                since = 0;
+            } else {
+                // After its close, a block that heads nothing opens the report again.
+                if (complete)
+                    since = reports.last().size();
                 reports.last() += joint + envelope + bounce;
+            }
+            complete = closes(reports.last(), since);
             QByteArray message = envelope + bounce;
             const qsizetype header = envelope.size();
             if (mailbox == "thunderbird")
@@ -206,7 +231,7 @@ struct RandomJoin {
                                                   : "From MAILER-DAEMON Mon Mar 16 09:00:00 2026\n")
                     + piece;
                 if (i > 0)
-                    between = "\n";
+                    between = blanked(draw(std::array{"\n", "~\n"}));
                 else if (marks == "first")
                     piece.prepend("\xEF\xBB\xBF");
             }
@@ -217,13 +242,13 @@ struct RandomJoin {
             bytes += between.replace("\n", previousEnd) + piece.replace("\n", end);
             previousEnd = end;
         }
-        form = QStringLiteral("%1 %2 as %3, %4 empty lines first, marks %5, line ends %6, %7")
+        form = QStringLiteral("%1 %2 as %3, marks %4, line ends %5, %6")
                    .arg(QString::fromLatin1(mailbox.isEmpty() ? "joined" : mailbox))
                    .arg(count)
                    .arg(reports.size())
-                   .arg(lead.size())
                    .arg(QString::fromLatin1(marks), QString::fromLatin1(lineEnds.toPercentEncoding()),
-                        QString::fromLatin1(delivery));
+                        QString::fromLatin1(delivery))
+            + QStringLiteral(", first \"") + QString::fromLatin1(lead.toPercentEncoding()) + QLatin1Char('"');
         if (delivery == "pasted")
             return;
         fileName = mailbox.isEmpty() ? QStringLiteral("joined.txt") : draw(std::array{QStringLiteral("Inbox"), QStringLiteral("saved.mbox")});
@@ -373,9 +398,10 @@ private slots:
     // own envelope line (escaped there). Saved one after another, as cat joins them or joined by an empty
     // line or a line that joins messages, the next begins once a multipart message has closed, its own
     // envelope line or not, and after any message where its envelope line follows that empty or joining
-    // line; else, after a message of another kind, or one saved cut short, the text runs on as one
-    // message. A byte-order mark in front of the text or of each bounce changes none of this, nor
-    // UTF-16 or UTF-32 with its mark, nor a mailbox file's name without an extension.
+    // line, From: or none; else, after a message of another kind, or one saved cut short, the text runs
+    // on as one message. A line of blanks is an empty line there and above the first bounce. A byte-order
+    // mark in front of the text or of each bounce changes none of this, nor UTF-16 or UTF-32 with its
+    // mark, nor a mailbox file's name without an extension.
     void savedBounces_data()
     {
         QTest::addColumn<QStringList>("bounces");
@@ -386,7 +412,8 @@ private slots:
         QTest::addColumn<bool>("markEach");       // each bounce begins with it, also after its separator
         QTest::addColumn<QByteArray>("envelope"); // the line each bounce was saved beginning with
         QTest::addColumn<QString>("mailbox");     // the mailbox file's name, as dropped
-        QTest::addColumn<QByteArray>("lead");     // empty lines each file and paste begins with, after its mark
+        QTest::addColumn<QByteArray>("lead");     // empty lines or lines of blanks each file and paste begins
+                                                  // with, after its mark
         const auto row = [](const char *name, const QStringList &bounces, const QByteArray &joint, bool apart,
                             const QByteArray &mark = {}, bool markEach = false, const QByteArray &envelope = {},
                             const QString &mailbox = QStringLiteral("bounces.mbox"), const QByteArray &lead = {}) {
@@ -453,6 +480,22 @@ private slots:
             {"dsn-cut-short.eml", "exim-free-text.eml"}, dashes + "\n", true, {}, false, ">" + envelope);
         row("a free-text bounce, then a report, each saved with its envelope line escaped, joined by an empty line",
             {"qmail-free-text.eml", "original-from-report.eml"}, "\n", true, {}, false, ">>" + envelope);
+        // A line of blanks is an empty line, above the first bounce and between two, whatever the sender.
+        const QStringList senders{"postfix-dsn.eml", "sendmail-local-unknown.eml"};
+        row("reports after a line of spaces and an empty line", senders, "\n", true, {}, false, {},
+            QStringLiteral("bounces.mbox"), "  \n\n");
+        row("reports after a line of a tab and an empty line", senders, "\n", true, {}, false, {},
+            QStringLiteral("bounces.mbox"), "\t\n\n");
+        row("reports after a line of a no-break space and an empty line", senders, "\n", true, {}, false, {},
+            QStringLiteral("bounces.mbox"), "\xC2\xA0\n\n");
+        row("reports after a line of a space and an empty line, CR LF", senders, "\n", true, {}, false, {},
+            QStringLiteral("bounces.mbox"), " \r\n\r\n");
+        row("three reports joined by a line of blanks", three, " \t\n", true);
+        // A report whose server wrote no From:, under its envelope line.
+        row("a report from <MAILER-DAEMON>, then one without From: after an empty line and its envelope line",
+            {"sendmail-local-unknown.eml", "dsn-without-from.eml"}, "\n" + envelope, true);
+        row("a report, then one without From: after -----Original Message----- and its envelope line",
+            {"postfix-dsn.eml", "dsn-without-from.eml"}, "-----Original Message-----\n" + envelope, true);
     }
     void savedBounces()
     {

@@ -240,6 +240,10 @@ private slots:
         QTest::newRow("after the close, a block that heads no message joins it")
             << one + "\nX-Note: kept\nSubject: the desk\n\nepilogue\nFrom: c@example.com\nTo: d\n"
             << QList<QByteArray>{crlf(one + "\nX-Note: kept\nSubject: the desk\n\nepilogue\nFrom: c@example.com\nTo: d\n")};
+        // A report whose server wrote no From: runs on after the close, and so do the headers it returns.
+        const QByteArray fromless = "\nReturn-Path: <>\nTo: news@example.com\n\nreport\n\nFrom: c@example.com\nTo: d\n\n";
+        QTest::newRow("after the close, a block without From: opens the message again")
+            << one + fromless << QList<QByteArray>{crlf(one + fromless)};
         const QByteArray local = multipart("Mail Delivery Subsystem <MAILER-DAEMON>", "three\n");
         QTest::newRow("a From: without an address heads a message too")
             << one + "\n" + local + "\n" + multipart("<>", "four\n")
@@ -250,6 +254,7 @@ private slots:
                 << one + join + "\n" + two << QList<QByteArray>{crlf(one + join + "\n"), crlf(two)};
         }
         const QByteArray envelope = "From MAILER-DAEMON  Fri Mar 13 10:15:31 2026\n>>From x\n";
+        const QByteArray undated = "From the desk\n>>From x\n";
         QTest::newRow("its envelope lines after a join line")
             << one + "-----Original Message-----\n" + envelope + two
             << QList<QByteArray>{crlf(one + "-----Original Message-----\n"), crlf(envelope + two)};
@@ -272,9 +277,18 @@ private slots:
             }
             QTest::newRow(kind + ", then envelope lines without a break before them")
                 << open + envelope + two << QList<QByteArray>{crlf(open + envelope + two)};
-            QTest::newRow(kind + ", then envelope lines over a block that heads no message")
+            // Only a mailbox writer's envelope line, with its time, vouches for a block without From:.
+            QTest::newRow(kind + ", then envelope lines without a time over a block that heads no message")
+                << open + "---\n" + undated + "Subject: x\nTo: d\n\n"
+                << QList<QByteArray>{crlf(open + "---\n" + undated + "Subject: x\nTo: d\n\n")};
+            QTest::newRow(kind + ", then envelope lines over a block without From:")
                 << open + "---\n" + envelope + "Subject: x\nTo: d\n\n"
-                << QList<QByteArray>{crlf(open + "---\n" + envelope + "Subject: x\nTo: d\n\n")};
+                << QList<QByteArray>{crlf(open + "---\n"), crlf(envelope + "Subject: x\nTo: d\n\n")};
+            // In a header, a line of blanks is a field's fold, as the engine reads it.
+            QTest::newRow(kind + ", then a line of blanks and envelope lines")
+                << open + " \t\n>" + envelope + two
+                << (open == header ? QList<QByteArray>{crlf(open + " \t\n>" + envelope + two)}
+                                   : QList<QByteArray>{crlf(open + " \t\n"), crlf(">" + envelope + two)});
         }
         // Envelope lines in a header over fields that head no message: those fields stay the header's.
         const QByteArray heldHeader = "From: a@example.com\n---\n>From x\nContent-Type: multipart/mixed; boundary=Q\n\n"
