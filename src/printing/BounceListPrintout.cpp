@@ -101,24 +101,27 @@ void BounceListPrintout::printSome(PageGraphics &g, const PageArea &a, int first
     auto measure = [&g](const QString &text) { return g.stringWidth(text); };
     const QLocale locale;
 
-    if (!std::exchange(progress.begun, true)) {
+    const bool fresh = !std::exchange(progress.begun, true);
+    if (fresh) {
         if (first == 1) {
             drawBand(g, a);
             ++progress.drawn;
         }
         g.setColor(Qt::black);
     }
-    int finished = 0;
+    // The pages of the range whose rows this call draws: a later call goes on at a page's end.
+    int drawing = fresh && first == 1 ? 1 : 0;
     LayoutSteps steps;
-    steps.more = [&] { return finished < pages; };
+    steps.more = [&] { return drawing < pages; };
     steps.newPage = [&](int page) {
         if (page - 1 >= first) {
             drawFooter(g, a, page - 1);
             g.nextPage();
-            ++finished;
         }
-        if (page >= first)
+        if (page >= first) {
             ++progress.drawn;
+            ++drawing;
+        }
     };
     steps.headings = [&](int page, int y) {
         if (page < first)

@@ -50,8 +50,9 @@ public:
     // Draws pages firstPage to lastPage (from 1; 0 for either end means open) and returns how many
     // pages were drawn.
     int print(PageGraphics &g, const PageArea &area, int firstPage = 0, int lastPage = 0) const;
-    // Draws on from where progress stands until `pages` more pages are finished or the printout ends
-    // (progress.done): the same calls as print() makes, in as many parts as it takes.
+    // Draws on from where progress stands, over `pages` pages of the range at most (the one it goes on
+    // with counted), to the end of the last or of the printout (progress.done): the same calls as
+    // print() makes, in as many parts as it takes.
     void printSome(PageGraphics &g, const PageArea &area, int firstPage, int lastPage, Progress &progress,
                    int pages) const;
     // The number of pages up to lastPage (0: open), known before anything is drawn: a range that
