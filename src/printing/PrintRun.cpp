@@ -21,8 +21,12 @@ PrintRun::PrintRun(std::unique_ptr<QPrinter> printer, Step step, Calls calls, QO
 
 PrintRun::~PrintRun()
 {
-    if (m_running)
-        abandon();
+    if (!m_running)
+        return;
+    abandon();
+    // Its window went: what it showed goes too.
+    if (m_calls.ended)
+        m_calls.ended(false);
 }
 
 bool PrintRun::start()

@@ -27,7 +27,8 @@ public:
     struct Calls {
         // After each pass that did not end the print, with the steps drawn so far.
         std::function<void(int steps)> sliced;
-        // Once: drawn whole (for a file: drawn, the write is still to come) or not (cancelled, failed).
+        // Once: drawn whole (for a file: drawn, the write is still to come) or not (cancelled, failed,
+        // or the run destroyed before its end).
         std::function<void(bool drawn)> ended;
         // For a print to a file drawn whole: how its write went, on the window's thread.
         std::function<void(const SafeFile::Failure &failure)> written;
