@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
-#include <QPainter>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QTextEdit>
