@@ -24,7 +24,7 @@ display_packages=(
   xauth
 )
 # The tests: the mail server they start on loopback, openssl for their certificates, clang with
-# libFuzzer for the fuzz targets.
+# libFuzzer for the fuzz targets, pdftotext to read back a printed PDF.
 test_packages=(
   openssl
   dovecot-core
@@ -32,6 +32,7 @@ test_packages=(
   dovecot-imapd
   clang
   libclang-rt-14-dev
+  poppler-utils
 )
 
 policy=/usr/sbin/policy-rc.d

@@ -1,6 +1,7 @@
 #include "BounceListModel.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -119,6 +120,92 @@ BounceListModel::AddressKey BounceListModel::keyOf(const QString &address)
     AddressKey key{address.trimmed().toCaseFolded()};
     key.hash = qHash(key.text, QHashSeed::globalSeed());
     return key;
+}
+
+int BounceListModel::rowStartingWith(int column, const QString &begins, Qt::CaseSensitivity cs, int from, int end) const
+{
+    from = std::max(from, 0);
+    end = int(std::min<qsizetype>(end, m_rows.size()));
+    const auto first = [&](const auto &begun) {
+        for (int r = from; r < end; ++r)
+            if (begun(m_rows.at(r)))
+                return r;
+        return -1;
+    };
+    switch (column) {
+    case KindColumn:
+        return first([&](const Row &row) { return row.kind.startsWith(begins, cs); });
+    case AddressColumn:
+        return first([&](const Row &row) { return row.address.startsWith(begins, cs); });
+    case ReasonColumn:
+        return first([&](const Row &row) { return row.reason.startsWith(begins, cs); });
+    case DateColumn: {
+        // A list holds few days: each day's text is made and looked at once.
+        const QLocale locale;
+        QHash<qint64, bool> dayBegins;
+        return first([&](const Row &row) {
+            const QDate day = row.date.date();
+            const qint64 key = day.isValid() ? day.toJulianDay() : std::numeric_limits<qint64>::min();
+            auto it = dayBegins.constFind(key);
+            if (it == dayBegins.constEnd())
+                it = dayBegins.insert(key, locale.toString(day, QLocale::ShortFormat).startsWith(begins, cs));
+            return *it;
+        });
+    }
+    case CountColumn:
+        return first([&](const Row &row) {
+            char digits[24];
+            const auto written = std::to_chars(digits, digits + sizeof digits, row.count);
+            const qsizetype size = written.ptr - digits;
+            if (begins.size() > size)
+                return false;
+            for (qsizetype i = 0; i < begins.size(); ++i)
+                if (begins.at(i) != QLatin1Char(digits[i]))
+                    return false;
+            return true;
+        });
+    default:
+        // The empty columns' text begins only with nothing.
+        return begins.isEmpty() && from < end ? from : -1;
+    }
+}
+
+std::optional<QList<int>> BounceListModel::startMatches(const QModelIndex &start, int role, const QVariant &value,
+                                                        int hits, Qt::MatchFlags flags, int rows) const
+{
+    const Qt::MatchFlags how = flags & ~Qt::MatchFlags(Qt::MatchWrap | Qt::MatchCaseSensitive);
+    if (role != Qt::DisplayRole || how != Qt::MatchStartsWith || start.parent().isValid()
+        || value.typeId() != QMetaType::QString || start.column() < 0 || start.column() >= ColumnCount)
+        return std::nullopt;
+    const QString begins = value.toString();
+    const Qt::CaseSensitivity cs = flags & Qt::MatchCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    rows = int(std::min<qsizetype>(rows, m_rows.size()));
+    const int from = std::clamp(start.row(), 0, rows);
+    QList<int> found;
+    const auto look = [&](int first, int end) {
+        for (int r = first; r < end && (hits < 0 || found.size() < hits); ++r) {
+            r = rowStartingWith(start.column(), begins, cs, r, end);
+            if (r < 0)
+                break;
+            found << r;
+        }
+    };
+    look(from, rows);
+    if (flags & Qt::MatchWrap)
+        look(0, from);
+    return found;
+}
+
+QModelIndexList BounceListModel::match(const QModelIndex &start, int role, const QVariant &value, int hits,
+                                       Qt::MatchFlags flags) const
+{
+    const std::optional<QList<int>> rows = startMatches(start, role, value, hits, flags, rowCount());
+    if (!rows)
+        return QAbstractTableModel::match(start, role, value, hits, flags);
+    QModelIndexList found;
+    for (int r : *rows)
+        found << index(r, start.column());
+    return found;
 }
 
 int BounceListModel::rowOf(const QString &address) const

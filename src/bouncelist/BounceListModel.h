@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <limits>
+#include <optional>
 
 #include <QAbstractTableModel>
 #include <QDateTime>
@@ -62,6 +63,17 @@ public:
     int rowOf(const QString &address) const;
     // True when the address has a row: the window's record of addresses already listed.
     bool containsAddress(const QString &address) const { return rowOf(address) >= 0; }
+
+    // Type-to-select's look for a row whose text in a column begins so, read from the rows themselves
+    // (a date's text made once a day), never through a cell's variant: a key in a million rows costs the
+    // window some milliseconds whatever the order. The first row from `from` up to `end`, or -1.
+    int rowStartingWith(int column, const QString &begins, Qt::CaseSensitivity cs, int from, int end) const;
+    // The rows of the first `rows` that QAbstractItemModel::match finds for such a look (a display
+    // text's start, wrapping or not), or nothing for any other look.
+    std::optional<QList<int>> startMatches(const QModelIndex &start, int role, const QVariant &value, int hits,
+                                           Qt::MatchFlags flags, int rows) const;
+    QModelIndexList match(const QModelIndex &start, int role, const QVariant &value, int hits = 1,
+                          Qt::MatchFlags flags = Qt::MatchFlags(Qt::MatchStartsWith | Qt::MatchWrap)) const override;
 
     // Lists one bounce: adds the address's row, or raises the count of its row. count is used for a new
     // row only (negative means 1). The mark is set to marked on every call. The row picture follows

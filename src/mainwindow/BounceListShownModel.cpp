@@ -67,6 +67,20 @@ QVariant BounceListShownModel::data(const QModelIndex &index, int role) const
     return *it;
 }
 
+QModelIndexList BounceListShownModel::match(const QModelIndex &start, int role, const QVariant &value, int hits,
+                                            Qt::MatchFlags flags) const
+{
+    if (start.model() != this)
+        return QAbstractTableModel::match(start, role, value, hits, flags);
+    const std::optional<QList<int>> rows = m_model->startMatches(start, role, value, hits, flags, m_rows);
+    if (!rows)
+        return QAbstractTableModel::match(start, role, value, hits, flags);
+    QModelIndexList found;
+    for (int r : *rows)
+        found << index(r, start.column());
+    return found;
+}
+
 bool BounceListShownModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     return checkIndex(index, CheckIndexOption::IndexIsValid) && m_model->setData(modelIndex(index), value, role);

@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
-#include <QPainter>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QTextEdit>
@@ -26,6 +25,7 @@
 #include "printing/ConnectionLogPrintout.h"
 #include "printing/PageGraphics.h"
 #include "printing/PrintJob.h"
+#include "printing/PrintRun.h"
 #include "text/CatalogKeys.h"
 #include "ui/Alerts.h"
 #include "ui/Dlg_Progress.h"
@@ -54,12 +54,13 @@ void keepExportResults(const ExportWindowState &state)
     app->Prefs_CurrentAddressExportPresetRecord = state.lastPresetRecord;
 }
 
-// Asks for the printer and hands the drawing a painter on its pages; nothing when the user cancels.
-// The stored page setup is kept the moment the page-setup dialog is confirmed. Given the number of
-// pages, a range that starts after the last one prints nothing (a started job would put out a blank
-// sheet) and the window says so.
+// Asks for the printer and prints the pages that the step draws, one a call; nothing when the user
+// cancels. The stored page setup is kept the moment the page-setup dialog is confirmed. Given the number
+// of pages, a range that starts after the last one prints nothing (a started job would put out a blank
+// sheet) and the window says so. A print that outlasts one pass of the event loop shows the progress
+// window, whose Cancel ends it.
 void printPages(QWidget *window, const std::function<int(QPrinter &)> &pageCount,
-                const std::function<void(PageGraphics &, const QPrinter &)> &draw)
+                const std::function<PrintRun::Step(const QPrinter &)> &makeStep)
 {
     std::unique_ptr<QPrinter> printer = PrintJob::begin(App()->Prefs_PrinterSettings, [](const QString &settings) {
         App()->Prefs_PrinterSettings = settings;
@@ -67,26 +68,48 @@ void printPages(QWidget *window, const std::function<int(QPrinter &)> &pageCount
     });
     if (!printer)
         return;
-    if (pageCount) {
-        const int pages = pageCount(*printer);
-        if (PrintJob::firstPage(*printer) > pages) {
-            moToolbox::Interface_ShowAlert(1, GenericStrings::kWarning(), GenericErrors::kError_NothingPrinted(),
-                                           TextCatalog::fill(GenericErrors::kError_PagesAfterLastPage(), QString::number(pages)),
-                                           kStandardButtons::kOkBtn(), QString(), QString(), false, false, window, false);
+    const int first = qMax(1, PrintJob::firstPage(*printer));
+    const int pages = pageCount(*printer);
+    if (first > pages) {
+        moToolbox::Interface_ShowAlert(1, GenericStrings::kWarning(), GenericErrors::kError_NothingPrinted(),
+                                       TextCatalog::fill(GenericErrors::kError_PagesAfterLastPage(), QString::number(pages)),
+                                       kStandardButtons::kOkBtn(), QString(), QString(), false, false, window, false);
+        return;
+    }
+    const int last = PrintJob::lastPage(*printer) > 0 ? qMin(PrintJob::lastPage(*printer), pages) : pages;
+    const int toDraw = qMax(1, last - first + 1);
+    PrintRun::Step step = makeStep(*printer);
+    auto run = std::make_shared<QPointer<PrintRun>>();
+    auto progress = std::make_shared<QPointer<class Dlg_Progress>>();
+    PrintRun::Calls calls;
+    calls.sliced = [run, progress, toDraw](int drawn) {
+        if (!*progress) {
+            *progress = Dlg_Progress();
+            (*progress)->ProgressBar1()->setMaximum(100);
+            (*progress)->ShowCancelButton(true);
+        }
+        if ((*progress)->isCancelled()) {
+            if (*run)
+                (*run)->cancel();
             return;
         }
-    }
-    PrintJob::draw(
-        *printer,
-        [&](QPainter &painter) {
-            PainterPageGraphics g(painter, *printer);
-            draw(g, *printer);
-        },
-        window,
-        [](const SafeFile::Failure &failure) {
-            if (failure.failed())
-                moToolbox::Interface_ShowSaveAlert(failure);
-        });
+        const QString status = TextCatalog::fill(kStatus::kStatusPrinting(), QLocale().toString(qMin(drawn + 1, toDraw)),
+                                                 QLocale().toString(toDraw));
+        (*progress)->UpdateStatus(status, toDraw, drawn);
+    };
+    calls.ended = [run, progress](bool) {
+        if (*progress)
+            (*progress)->close();
+        if (*run)
+            (*run)->deleteLater();
+    };
+    calls.written = [](const SafeFile::Failure &failure) {
+        if (failure.failed())
+            moToolbox::Interface_ShowSaveAlert(failure);
+    };
+    *run = new PrintRun(std::move(printer), std::move(step), std::move(calls), window);
+    if (!(*run)->start())
+        delete run->data();
 }
 } // namespace
 
@@ -339,11 +362,17 @@ void Dlg_Main::List_Print()
         QStringList headings;
         for (int c = 0; c < 5; ++c)
             headings.append(bounceList()->headerData(c, Qt::Horizontal).toString());
-        const BounceListPrintout printout(*bounceList(), headings, Title(), date);
+        // The rows as they are now, whatever the list becomes while the pages are drawn.
+        auto printout = std::make_shared<const BounceListPrintout>(*bounceList(), headings, Title(), date);
         printPages(
-            this, [&printout](QPrinter &printer) { return printout.pageCount(PrintJob::areaOf(printer)); },
-            [&printout](PageGraphics &g, const QPrinter &printer) {
-                printout.print(g, PrintJob::areaOf(printer), PrintJob::firstPage(printer), PrintJob::lastPage(printer));
+            this, [printout](QPrinter &printer) { return printout->pageCount(PrintJob::areaOf(printer)); },
+            [printout](const QPrinter &printer) -> PrintRun::Step {
+                auto progress = std::make_shared<BounceListPrintout::Progress>();
+                return [printout, progress, area = PrintJob::areaOf(printer), first = PrintJob::firstPage(printer),
+                        last = PrintJob::lastPage(printer)](PageGraphics &g) {
+                    printout->printSome(g, area, first, last, *progress, 1);
+                    return progress->done;
+                };
             });
     });
 }
@@ -353,11 +382,15 @@ void Dlg_Main::Log_Print(QTextEdit *log)
     if (!log)
         return;
     const QString name = QuorvaneFile.isEmpty() ? Title() : QFileInfo(QuorvaneFile).fileName();
-    ConnectionLogPrintout printout(*log->document(), name);
+    // The log keeps its last lines only: its pages are drawn in one step.
+    auto printout = std::make_shared<ConnectionLogPrintout>(*log->document(), name);
     printPages(
-        this, [&printout](QPrinter &printer) { return printout.pageCount(PrintJob::areaOf(printer), &printer); },
-        [&printout](PageGraphics &g, const QPrinter &printer) {
-            printout.print(g, PrintJob::areaOf(printer), PrintJob::firstPage(printer), PrintJob::lastPage(printer),
-                           PrintJob::copiesToDraw(printer));
+        this, [printout](QPrinter &printer) { return printout->pageCount(PrintJob::areaOf(printer), &printer); },
+        [printout](const QPrinter &printer) -> PrintRun::Step {
+            return [printout, area = PrintJob::areaOf(printer), first = PrintJob::firstPage(printer),
+                    last = PrintJob::lastPage(printer), copies = PrintJob::copiesToDraw(printer)](PageGraphics &g) {
+                printout->print(g, area, first, last, copies);
+                return true;
+            };
         });
 }

@@ -1,6 +1,10 @@
 #include "printing/BounceListPrintout.h"
 
-#include "bouncelist/BounceListModel.h"
+#include <limits>
+#include <utility>
+
+#include <QLocale>
+
 #include "printing/PageGraphics.h"
 #include "text/CatalogKeys.h"
 #include "ui/ControlHelpers.h"
@@ -11,7 +15,7 @@ const QString kFont = QStringLiteral("Helvetica");
 
 BounceListPrintout::BounceListPrintout(const BounceListModel &list, const QStringList &headings,
                                        const QString &windowTitle, const QString &date)
-    : m_list(list), m_headings(headings), m_footerTitle(footerTitle(windowTitle)), m_date(date)
+    : m_rows(list.rows()), m_headings(headings), m_footerTitle(footerTitle(windowTitle)), m_date(date)
 {
     while (m_headings.size() < 5)
         m_headings.append(QString());
@@ -45,37 +49,49 @@ void BounceListPrintout::drawFooter(PageGraphics &g, const PageArea &a, int page
     g.drawString(text, int(a.pageWidth / 2 - a.paperLeft - g.stringWidth(text) / 2), a.height - kRowHeight / 2);
 }
 
-int BounceListPrintout::layOut(const PageArea &a, int lastPage, const LayoutSteps &steps) const
+bool BounceListPrintout::layOut(const PageArea &a, int lastPage, const LayoutSteps &steps, Cursor &at) const
 {
-    int page = 1;
-    int headingsPage = 0;
-    int y = 0;
-    for (int r = 0; r < m_list.rowCount(); ++r) {
-        if (y > a.height - kBottomMargin - kRowHeight) {
-            if (lastPage > 0 && page >= lastPage)
-                break;
-            ++page;
-            steps.newPage(page);
+    const int rows = int(m_rows.size());
+    for (; at.row < rows; ++at.row) {
+        if (at.y > a.height - kBottomMargin - kRowHeight) {
+            if (lastPage > 0 && at.page >= lastPage)
+                return true;
+            if (steps.more && !steps.more())
+                return false;
+            ++at.page;
+            steps.newPage(at.page);
         }
-        if (headingsPage < page) {
-            y = (r == 0 ? a.top + kBandHeight + kRowHeight : a.top + kRowHeight);
-            steps.headings(page, y);
-            y += 5;
-            headingsPage = page;
+        if (at.headingsPage < at.page) {
+            at.y = (at.row == 0 ? a.top + kBandHeight + kRowHeight : a.top + kRowHeight);
+            steps.headings(at.page, at.y);
+            at.y += 5;
+            at.headingsPage = at.page;
         }
-        y += kRowHeight;
-        steps.row(page, r, y);
+        at.y += kRowHeight;
+        steps.row(at.page, at.row, at.y);
     }
-    return page;
+    return true;
 }
 
 int BounceListPrintout::pageCount(const PageArea &area, int lastPage) const
 {
-    return layOut(area, lastPage, {[](int) {}, [](int, int) {}, [](int, int, int) {}});
+    Cursor at;
+    layOut(area, lastPage, {[](int) {}, [](int, int) {}, [](int, int, int) {}, {}}, at);
+    return at.page;
 }
 
 int BounceListPrintout::print(PageGraphics &g, const PageArea &a, int firstPage, int lastPage) const
 {
+    Progress progress;
+    printSome(g, a, firstPage, lastPage, progress, std::numeric_limits<int>::max());
+    return progress.drawn;
+}
+
+void BounceListPrintout::printSome(PageGraphics &g, const PageArea &a, int firstPage, int lastPage, Progress &progress,
+                                   int pages) const
+{
+    if (progress.done)
+        return;
     const int first = qMax(1, firstPage);
     const int x1 = a.left;
     const int x2 = a.left + (a.width * 10) / 100;
@@ -83,21 +99,29 @@ int BounceListPrintout::print(PageGraphics &g, const PageArea &a, int firstPage,
     const int x4 = a.left + (a.width * 80) / 100;
     const int x5 = a.width - 5;
     auto measure = [&g](const QString &text) { return g.stringWidth(text); };
+    const QLocale locale;
 
-    int drawn = 0;
-    if (first == 1) {
-        drawBand(g, a);
-        ++drawn;
+    const bool fresh = !std::exchange(progress.begun, true);
+    if (fresh) {
+        if (first == 1) {
+            drawBand(g, a);
+            ++progress.drawn;
+        }
+        g.setColor(Qt::black);
     }
-    g.setColor(Qt::black);
+    // The pages of the range whose rows this call draws: a later call goes on at a page's end.
+    int drawing = fresh && first == 1 ? 1 : 0;
     LayoutSteps steps;
+    steps.more = [&] { return drawing < pages; };
     steps.newPage = [&](int page) {
         if (page - 1 >= first) {
             drawFooter(g, a, page - 1);
             g.nextPage();
         }
-        if (page >= first)
-            ++drawn;
+        if (page >= first) {
+            ++progress.drawn;
+            ++drawing;
+        }
     };
     steps.headings = [&](int page, int y) {
         if (page < first)
@@ -113,18 +137,19 @@ int BounceListPrintout::print(PageGraphics &g, const PageArea &a, int firstPage,
     steps.row = [&](int page, int r, int y) {
         if (page < first)
             return;
-        const BounceListModel::Row &row = m_list.row(r);
+        const BounceListModel::Row &row = m_rows.at(r);
         g.setFont(kFont, 9, false);
         g.drawString(moToolbox::Graph_PrintCropText(measure, row.kind, x2 - x1), x1, y);
         g.drawString(moToolbox::Graph_PrintCropText(measure, row.address, x3 - x2), x2, y);
         g.drawString(moToolbox::Graph_PrintCropText(measure, row.reason, x4 - x3), x3, y);
-        const QString date = m_list.data(m_list.index(r, BounceListModel::DateColumn)).toString();
+        const QString date = locale.toString(row.date.date(), QLocale::ShortFormat);
         g.drawString(moToolbox::Graph_PrintCropText(measure, date, x5 - x4), x4, y);
         const QString count = QString::number(row.count);
         g.drawString(count, int(x5 - g.stringWidth(count)), y);
     };
-    const int last = layOut(a, lastPage, steps);
-    if (last >= first)
-        drawFooter(g, a, last);
-    return drawn;
+    if (!layOut(a, lastPage, steps, progress.at))
+        return;
+    progress.done = true;
+    if (progress.at.page >= first)
+        drawFooter(g, a, progress.at.page);
 }

@@ -1,13 +1,9 @@
 #include "printing/PrintJob.h"
 
-#include <QDir>
 #include <QPageSetupDialog>
-#include <QPainter>
-#include <QTemporaryFile>
 #include <QPrintDialog>
 #include <QPrinter>
 
-#include "base/FileLook.h"
 #include "export/PrinterSettingsText.h"
 #include "printing/PageLayoutText.h"
 #include "ui/FileDialogs.h"
@@ -96,43 +92,4 @@ int PrintJob::lastPage(const QPrinter &printer)
 int PrintJob::copiesToDraw(const QPrinter &printer)
 {
     return printer.supportsMultipleCopies() ? 1 : qMax(1, printer.copyCount());
-}
-
-bool PrintJob::draw(QPrinter &printer, const std::function<void(QPainter &)> &draw, QObject *receiver,
-                    std::function<void(const SafeFile::Failure &)> written)
-{
-    const QString target = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
-    if (target.isEmpty()) {
-        QPainter painter;
-        if (!painter.begin(&printer))
-            return false;
-        draw(painter);
-        return painter.end();
-    }
-    // The PDF is drawn where the window's thread may write: a temporary file of this machine's own.
-    QTemporaryFile drawn(QDir(QDir::tempPath()).filePath(QStringLiteral("print-XXXXXX.pdf")));
-    if (!drawn.open())
-        return false;
-    drawn.close();
-    printer.setOutputFileName(drawn.fileName());
-    QPainter painter;
-    const bool begun = painter.begin(&printer);
-    if (begun) {
-        draw(painter);
-        painter.end();
-    }
-    printer.setOutputFileName(target);
-    if (!begun || !drawn.open())
-        return false;
-    const QByteArray bytes = drawn.readAll();
-    FileLook::then<SafeFile::Failure>(
-        receiver, target,
-        [target, bytes] {
-            FileLook::beforeRead(target);
-            SafeFile::Failure failure;
-            SafeFile::write(target, bytes, &failure);
-            return failure;
-        },
-        std::move(written));
-    return true;
 }

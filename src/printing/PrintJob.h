@@ -5,11 +5,8 @@
 
 #include <QString>
 
-#include "base/SafeFile.h"
 #include "printing/BounceListPrintout.h"
 
-class QObject;
-class QPainter;
 class QPrinter;
 class QWidget;
 
@@ -41,11 +38,4 @@ public:
     static int copiesToDraw(const QPrinter &printer);
     // A printer whose units are points (72 per inch).
     static std::unique_ptr<QPrinter> makePrinter();
-
-    // Draws through draw on printer. A print to a file is drawn into a local temporary file, and its
-    // bytes are written to the file the user named by a worker (SafeFile, after FileLook's read seam has
-    // seen the path), so that a folder whose server stopped holds the worker, never the window; written
-    // is then called on receiver's thread with how it went. False when nothing could be drawn.
-    static bool draw(QPrinter &printer, const std::function<void(QPainter &)> &draw, QObject *receiver,
-                     std::function<void(const SafeFile::Failure &)> written);
 };

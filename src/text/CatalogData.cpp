@@ -317,6 +317,7 @@ const Entry kEntries[] = {
     {"kStatus.kStatusDredgeSkippedNotAFile", u"Idle... '%1' is not a regular file: it was passed over."},
     {"kStatus.kStatusDredgeSkippedUnreadable", u"Idle... '%1' could not be read (it is gone, or closed to you): it was passed over."},
     {"kStatus.kStatusSortingList", u"Sorting the list..."},
+    {"kStatus.kStatusPrinting", u"Printing page %1 of %2..."},
     {"kStatus.kStatusDredgeCutByBudget", u"Idle... The budget of one message cut %1 message(s): the Log tab says where."},
     {"kStatus.kStatusConnectionLogNotWritten", u"The day's connection log file could not be written (%1): its lines are lost until a write succeeds."},
     {"kStatus.kStatusOlderLogLinesDropped", u"[Older lines removed: this log keeps its last %1 lines. While logging to file is on, the day's connection log file holds every line.]"},

@@ -343,6 +343,7 @@ inline QString kStatusDredgeSkippedFiles(const QString &language = QString()) { 
 inline QString kStatusDredgeSkippedNotAFile(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusDredgeSkippedNotAFile", language); }
 inline QString kStatusDredgeSkippedUnreadable(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusDredgeSkippedUnreadable", language); }
 inline QString kStatusSortingList(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusSortingList", language); }
+inline QString kStatusPrinting(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusPrinting", language); }
 inline QString kStatusDredgeCutByBudget(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusDredgeCutByBudget", language); }
 inline QString kStatusConnectionLogNotWritten(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusConnectionLogNotWritten", language); }
 inline QString kStatusOlderLogLinesDropped(const QString &language = QString()) { return TextCatalog::text("kStatus.kStatusOlderLogLinesDropped", language); }

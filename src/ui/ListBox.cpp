@@ -680,7 +680,9 @@ void ListBox::doItemsLayout()
 
 void ListBox::keyboardSearch(const QString &search)
 {
-    if (search.trimmed().isEmpty())
+    // A key with a control character types nothing to look for: under X, Ctrl+Space's text is U+0000.
+    if (search.trimmed().isEmpty()
+        || std::any_of(search.cbegin(), search.cend(), [](QChar c) { return c.category() == QChar::Other_Control; }))
         return;
     QTableView::keyboardSearch(search);
 }

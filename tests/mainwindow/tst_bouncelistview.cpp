@@ -340,6 +340,57 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(f.list.listIndex(), bob, 30000);
     }
 
+    // Type-to-select looks in the column of the current cell, in any case, from the current row on,
+    // among the rows shown; a key whose text is a control character looks for nothing.
+    void typeToSelect_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("controlSpace");
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("expected");
+        const QString day = QLocale().toString(QDate(2026, 3, 10), QLocale::ShortFormat);
+        QTest::newRow("address") << 1 << false << false << "bo" << 2;
+        QTest::newRow("address, other case") << 1 << false << false << "BOB@" << 2;
+        QTest::newRow("address no row begins with") << 1 << false << false << "x" << 0;
+        QTest::newRow("kind") << 0 << false << false << "s" << 1;
+        QTest::newRow("reason") << 2 << false << false << "mailbox" << 1;
+        QTest::newRow("date") << 3 << false << false << day << 2;
+        QTest::newRow("count") << 4 << false << false << "2" << 2;
+        QTest::newRow("count, a start of its digits only") << 4 << false << false << "0" << 0;
+        QTest::newRow("Ctrl+Space as X sends it, then a letter") << 1 << true << false << "b" << 2;
+        QTest::newRow("a row held back") << 1 << false << true << "q" << 0;
+    }
+    void typeToSelect()
+    {
+        QFETCH(int, column);
+        QFETCH(bool, controlSpace);
+        QFETCH(bool, held);
+        QFETCH(QString, typed);
+        QFETCH(int, expected);
+        const int interval = QApplication::keyboardInputInterval();
+        QApplication::setKeyboardInputInterval(600000);
+        const auto restore = qScopeGuard([interval] { QApplication::setKeyboardInputInterval(interval); });
+        Fixture f;
+        f.addThree();
+        if (held) {
+            f.view->holdNewRows(true);
+            f.add("quinn@delta.com", "Hard\tNo such user", 1, false);
+        }
+        f.list.setCurrentIndex(f.list.model()->index(0, column));
+        if (controlSpace) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::ControlModifier, QString(QChar(0)));
+            QApplication::sendEvent(&f.list, &press);
+            QCOMPARE(f.list.currentIndex().row(), 0);
+        }
+        for (QChar c : typed) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(&f.list, &press);
+        }
+        QCOMPARE(f.list.currentIndex().row(), expected);
+        QCOMPARE(f.list.currentIndex().column(), column);
+    }
+
     void selectMenu_data()
     {
         QTest::addColumn<QString>("item");

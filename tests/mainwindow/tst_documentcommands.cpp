@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QtTest>
 
@@ -34,11 +35,13 @@
 #include "mainwindow/PopupMenu.h"
 #include "mainwindow/TabPanel.h"
 #include "printing/PrintJob.h"
+#include "printing/PrintRun.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestFiles.h"
 #include "support/TimeBound.h"
 #include "text/CatalogKeys.h"
 #include "ui/Alerts.h"
+#include "ui/Dlg_Progress.h"
 #include "ui/ListBox.h"
 #include "ui/Menu.h"
 #include "ui/Toolbar_Main.h"
@@ -944,6 +947,88 @@ private slots:
             const QString pdf = QString::fromLatin1(contents(dir.filePath(QString::fromLatin1(name))));
             QVERIFY2(pdf.count(page) >= 2, name);
         }
+    }
+
+    // A print of many pages is drawn a few pages a pass of the event loop, so the window's timers keep
+    // firing, behind the progress window: finished, its PDF holds every row; cancelled there, it ends
+    // and leaves no file, nor its temporary one.
+    void longPrintLeavesTheWindowAnswering_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("to its end") << false;
+        QTest::newRow("cancelled") << true;
+    }
+    void longPrintLeavesTheWindowAnswering()
+    {
+        QFETCH(bool, cancel);
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        QVERIFY2(cancel || !pdftotext.isEmpty(), "pdftotext missing: ./scripts/deps.sh test installs poppler-utils");
+        QTemporaryDir temp;
+        const QByteArray tmpWas = qgetenv("TMPDIR");
+        qputenv("TMPDIR", temp.path().toLocal8Bit());
+        const auto restore = qScopeGuard([tmpWas] {
+            if (tmpWas.isNull())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", tmpWas);
+        });
+        Dlg_Main *w = newWindow();
+        const int rows = 6000;
+        QList<BounceListModel::Listing> listings;
+        for (int i = 0; i < rows; ++i)
+            listings.append({QStringLiteral("row%1@example.com").arg(i), QStringLiteral("Hard\tUnknown user"), kWhen, 1, true});
+        w->bounceList()->Bounce_AddToList(listings);
+        const QString target = dir.filePath(cancel ? QStringLiteral("cancelled.pdf") : QStringLiteral("whole.pdf"));
+        PrintJob::Dialogs::get().pageSetup = [](QPrinter &) { return true; };
+        PrintJob::Dialogs::get().print = [&target](QPrinter &printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(target);
+            return true;
+        };
+        const auto printing = [w] {
+            PrintRun *run = w->findChild<PrintRun *>();
+            return run && run->isRunning();
+        };
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(0);
+        connect(&timer, &QTimer::timeout, this, [&] {
+            if (printing())
+                ++ticks;
+        });
+        timer.start();
+        w->List_Print();
+        PrintJob::Dialogs::reset();
+        const auto progress = [] {
+            for (QWidget *t : QApplication::topLevelWidgets())
+                if (auto *p = dynamic_cast<class Dlg_Progress *>(t); p && p->isVisible())
+                    return p;
+            return static_cast<class Dlg_Progress *>(nullptr);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(progress(), TimeBound::ms(30000));
+        if (cancel)
+            progress()->PB_Cancel()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->findChild<PrintRun *>(), TimeBound::ms(300000));
+        QVERIFY(!progress());
+        QVERIFY2(ticks >= 2, qPrintable(QString::number(ticks)));
+        if (cancel) {
+            QTRY_VERIFY_WITH_TIMEOUT(QDir(temp.path()).isEmpty(), TimeBound::ms(10000));
+            QVERIFY(!QFile::exists(target));
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(target).size() > 0 && QDir(temp.path()).isEmpty(), TimeBound::ms(30000));
+        QProcess text;
+        text.start(pdftotext, {target, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(TimeBound::ms(120000)));
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        QList<bool> seen(rows, false);
+        static const QRegularExpression address(QStringLiteral("row(\\d+)@example\\.com"));
+        for (auto it = address.globalMatch(printed); it.hasNext();) {
+            const int row = it.next().captured(1).toInt();
+            QVERIFY(row < rows && !seen.at(row));
+            seen[row] = true;
+        }
+        QCOMPARE(seen.count(true), rows);
     }
 
     // A page range that starts after the last page of the list or the log prints no sheet at all and

@@ -183,6 +183,60 @@ private slots:
         QCOMPARE(p.pageCount(kArea, last), last > 0 ? qMin(last, 3) : 3);
     }
 
+    // Drawn a few pages a call, the printout makes the very calls it makes at once, from the rows the
+    // list held when it was made, whatever the list becomes meanwhile.
+    void printedInParts_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::addColumn<int>("pagesACall");
+        QTest::newRow("a page a call") << 130 << 0 << 0 << 1;
+        QTest::newRow("two pages a call") << 130 << 0 << 0 << 2;
+        QTest::newRow("a range, a page a call") << 130 << 2 << 4 << 1;
+        QTest::newRow("from a page on") << 130 << 3 << 0 << 1;
+        QTest::newRow("one page") << 10 << 0 << 0 << 1;
+        QTest::newRow("no rows") << 0 << 0 << 0 << 1;
+    }
+    void printedInParts()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        QFETCH(int, pagesACall);
+        BounceListModel whole;
+        fill(whole, rows);
+        RecordingGraphics once;
+        const int drawn = BounceListPrintout(whole, kHeadings, "Doc", "today").print(once, kArea, first, last);
+
+        BounceListModel changing;
+        fill(changing, rows);
+        const BounceListPrintout printout(changing, kHeadings, "Doc", "today");
+        changing.removeRows(0, changing.rowCount() / 2);
+        fill(changing, 3);
+        RecordingGraphics parts;
+        BounceListPrintout::Progress progress;
+        int calls = 0;
+        while (!progress.done && calls <= rows + 1) {
+            printout.printSome(parts, kArea, first, last, progress, pagesACall);
+            ++calls;
+            QVERIFY(parts.page - once.page <= 0);
+        }
+        QVERIFY(progress.done);
+        QCOMPARE(progress.drawn, drawn);
+        QCOMPARE(parts.page, once.page);
+        QCOMPARE(parts.shapes, once.shapes);
+        QCOMPARE(parts.texts.size(), once.texts.size());
+        for (qsizetype i = 0; i < once.texts.size(); ++i) {
+            const auto &a = parts.texts.at(i);
+            const auto &b = once.texts.at(i);
+            QCOMPARE(QStringLiteral("%1:%2@%3,%4").arg(a.page).arg(a.text).arg(a.x).arg(a.y),
+                     QStringLiteral("%1:%2@%3,%4").arg(b.page).arg(b.text).arg(b.x).arg(b.y));
+        }
+        // Each call draws its pages of the range.
+        QCOMPARE(calls, qMax(1, (drawn + pagesACall - 1) / pagesACall));
+    }
+
     void cropsWideCells()
     {
         BounceListModel m;

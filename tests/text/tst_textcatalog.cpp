@@ -13,20 +13,21 @@ private slots:
         // GenericErrors holds texts of our own beyond the interface tables: a support ticket that was
         // not taken, a knowledge-base page that could not be loaded, a print range past the last page
         // (two), a host text that cannot be connected to (two) and what stands where a file was expected
-        // (six); kStatus seventeen: the line that stands for
+        // (six); kStatus eighteen: the line that stands for
         // the lines a window's connection log dropped, the one for what a message's budget passed over,
         // the one for the addresses after a report record's one recipient, the status of a pasted or
         // dropped text being listed, the end of a dredge the budget cut, a connection-log file that cannot
         // be written, a paste whose clipboard owner did not answer, a drop whose program did not answer
         // and a text longer than its field takes, a dredge's file passed over as no text (one, or many), as
-        // no regular file and as one that could not be read, and a long sort of the list; StandardMenus one: Redo in a field's menu; Multilingua one:
+        // no regular file and as one that could not be read, a long sort of the list and the page a print
+        // draws; StandardMenus one: Redo in a field's menu; Multilingua one:
         // the dredge's open dialog's "All files". GenericErrors two more and GenericStatus one: a print
         // to a folder that does not answer, and a file waited for.
         const std::pair<const char *, int> rows[] = {
             {"GenericErrors", 13 + 2 + 4 + 6 + 2}, {"kisnotequalto", 4}, {"GenericStrings", 29}, {"StandardMenus", 27 + 1},
             {"GenericMenus", 8},   {"GenericStatus", 4 + 1}, {"kStandardButtons", 33}, {"GenericLabels", 2},
             {"kGenericAlerts", 4}, {"Dates", 4},        {"kCheckForUpdates", 16}, {"Multilingua", 68 + 1},
-            {"Version", 3},        {"kMenus", 2},       {"kErrors", 6},           {"kStatus", 26 + 17},
+            {"Version", 3},        {"kMenus", 2},       {"kErrors", 6},           {"kStatus", 26 + 18},
             {"kAlerts", 6},        {"kHelp", 1},        {"kErrors_ESMTP_Short", 97},
             // Our own: a launch that finds the program running, or places it cannot use.
             {"kLaunch", 18},
@@ -45,8 +46,8 @@ private slots:
 
     void totals()
     {
-        QCOMPARE(TextCatalog::keys().size(), 256 + 97 + 2 + 4 + 6 + 17 + 1 + 1 + 18 + 26 + 3);
-        QCOMPARE(QSet<QString>(TextCatalog::keys().cbegin(), TextCatalog::keys().cend()).size(), 256 + 97 + 2 + 4 + 6 + 17 + 1 + 1 + 18 + 26 + 3);
+        QCOMPARE(TextCatalog::keys().size(), 256 + 97 + 2 + 4 + 6 + 18 + 1 + 1 + 18 + 26 + 3);
+        QCOMPARE(QSet<QString>(TextCatalog::keys().cbegin(), TextCatalog::keys().cend()).size(), 256 + 97 + 2 + 4 + 6 + 18 + 1 + 1 + 18 + 26 + 3);
         for (const QString &k : TextCatalog::keys())
             QVERIFY2(!TextCatalog::text(k).isEmpty(), qPrintable(k));
     }

@@ -1,0 +1,137 @@
+#include "printing/PrintRun.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPrinter>
+#include <QTemporaryFile>
+
+#include "base/FileLook.h"
+#include "base/OffThread.h"
+#include "printing/PageGraphics.h"
+
+PrintRun::PrintRun(std::unique_ptr<QPrinter> printer, Step step, Calls calls, QObject *parent)
+    : QObject(parent), m_printer(std::move(printer)), m_step(std::move(step)), m_calls(std::move(calls))
+{
+    // A timer, not a posted call: the window's own timers that came due meanwhile go first.
+    m_next.setSingleShot(true);
+    m_next.setInterval(0);
+    connect(&m_next, &QTimer::timeout, this, &PrintRun::slice);
+}
+
+PrintRun::~PrintRun()
+{
+    if (!m_running)
+        return;
+    abandon();
+    // Its window went: what it showed goes too.
+    if (m_calls.ended)
+        m_calls.ended(false);
+}
+
+bool PrintRun::start()
+{
+    m_target = m_printer->outputFormat() == QPrinter::PdfFormat ? m_printer->outputFileName() : QString();
+    if (!m_target.isEmpty()) {
+        // The PDF is drawn where the window's thread may write: a temporary file of this machine's own.
+        QTemporaryFile drawn(QDir(QDir::tempPath()).filePath(QStringLiteral("print-XXXXXX.pdf")));
+        drawn.setAutoRemove(false);
+        if (!drawn.open())
+            return false;
+        m_drawnPath = drawn.fileName();
+        drawn.close();
+        m_printer->setOutputFileName(m_drawnPath);
+    }
+    if (!m_painter.begin(m_printer.get())) {
+        abandon();
+        return false;
+    }
+    m_graphics = std::make_unique<PainterPageGraphics>(m_painter, *m_printer);
+    m_running = true;
+    m_next.start();
+    return true;
+}
+
+void PrintRun::slice()
+{
+    if (!m_running)
+        return;
+    if (m_cancelled) {
+        abandon();
+        if (m_calls.ended)
+            m_calls.ended(false);
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    bool done = false;
+    while (!done && clock.elapsed() < kSliceMs) {
+        done = m_step(*m_graphics);
+        ++m_steps;
+    }
+    if (done) {
+        finish();
+        return;
+    }
+    if (m_calls.sliced)
+        m_calls.sliced(m_steps);
+    if (m_running)
+        m_next.start();
+}
+
+void PrintRun::finish()
+{
+    m_running = false;
+    m_graphics.reset();
+    const bool drawn = m_painter.end() && m_printer->printerState() != QPrinter::Error;
+    if (m_target.isEmpty()) {
+        if (m_calls.ended)
+            m_calls.ended(drawn);
+        return;
+    }
+    m_printer->setOutputFileName(m_target);
+    if (!drawn) {
+        abandon();
+        if (m_calls.ended)
+            m_calls.ended(false);
+        return;
+    }
+    const QString target = m_target;
+    const QString drawnPath = std::exchange(m_drawnPath, QString());
+    auto written = m_calls.written ? m_calls.written : [](const SafeFile::Failure &) {};
+    // The receiver is the window: the write's outcome comes also after this run is gone.
+    FileLook::then<SafeFile::Failure>(
+        parent() ? parent() : this, target,
+        [target, drawnPath] {
+            FileLook::beforeRead(target);
+            SafeFile::Failure failure;
+            QFile file(drawnPath);
+            if (!file.open(QIODevice::ReadOnly))
+                failure = SafeFile::failureOf(file, drawnPath);
+            else
+                SafeFile::write(target, file.readAll(), &failure);
+            file.close();
+            QFile::remove(drawnPath);
+            return failure;
+        },
+        std::move(written));
+    if (m_calls.ended)
+        m_calls.ended(true);
+}
+
+void PrintRun::abandon()
+{
+    m_running = false;
+    m_graphics.reset();
+    if (m_painter.isActive()) {
+        m_printer->abort();
+        m_painter.end();
+    }
+    if (!m_target.isEmpty())
+        m_printer->setOutputFileName(m_target);
+    if (m_drawnPath.isEmpty())
+        return;
+    OffThread::then<bool>(
+        this, [drawnPath = std::exchange(m_drawnPath, QString())] { return QFile::remove(drawnPath); },
+        [](bool) {});
+}
