@@ -39,6 +39,7 @@
 #include "support/SampleBounces.h"
 #include "support/TestFiles.h"
 #include "support/TimeBound.h"
+#include "support/WindowDoors.h"
 
 namespace {
 
@@ -89,29 +90,11 @@ struct Gate {
     }
 };
 
-// Chooses file in the next file chooser, once it shows, as typed with Return.
-void chooseInFileDialog(const QString &file)
-{
-    auto *dialog = qobject_cast<FileChooser *>(QApplication::activeModalWidget());
-    if (!dialog) {
-        QTimer::singleShot(10, [file] { chooseInFileDialog(file); });
-        return;
-    }
-    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    name->setText(file);
-    QTest::keyClick(name, Qt::Key_Return);
-}
+using WindowDoors::chooseInFileDialog;
 
 void drop(Dlg_Main &w, const QString &path)
 {
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(path)});
-    QWidget *target = w.LB_BounceList()->viewport();
-    const QPoint at(20, 20);
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &dropped);
+    WindowDoors::drop(w, {path});
 }
 
 // The window that holds file, read whole and listed.
