@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -22,6 +23,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "app/Main.h"
 #include "base/AppFolders.h"
@@ -238,6 +240,68 @@ QAbstractButton *buttonOf(QMessageBox *box, const QStringList &texts)
     return nullptr;
 }
 
+// A folder whose server stops for the life of the guard: calls of the program's other threads there
+// wait until it ends (or release()).
+class Held {
+public:
+    explicit Held(const QString &folder) { FileCallWatcher::hold(QFile::encodeName(folder).constData()); }
+    ~Held() { release(); }
+    void release() { FileCallWatcher::release(); }
+    Held(const Held &) = delete;
+    Held &operator=(const Held &) = delete;
+};
+
+// Sees each event the application delivers, before its receiver.
+class EventSpy : public QObject {
+public:
+    explicit EventSpy(std::function<void(QObject *, QEvent *)> seen) : m_seen(std::move(seen))
+    {
+        if (m_seen)
+            qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        m_seen(watched, event);
+        return false;
+    }
+
+private:
+    std::function<void(QObject *, QEvent *)> m_seen;
+};
+
+// Counts the turns of the window's event loop: a window that answers goes on counting.
+class Ticks {
+public:
+    Ticks()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { ++m_count; });
+        m_timer.start(10);
+    }
+    int count() const { return m_count; }
+
+private:
+    QTimer m_timer;
+    int m_count = 0;
+};
+
+// Where a program's path lies, asked aside from the watch (the Documents folder is looked up).
+QString asidePath(QString (*place)())
+{
+    const FileCallWatcher::Aside aside;
+    return place();
+}
+
+// Whether text is in a file under folder.
+bool foundUnder(const QString &folder, const QByteArray &text)
+{
+    const FileCallWatcher::Aside aside;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        if (TestFiles::read(it.next()).contains(text))
+            return true;
+    return false;
+}
+
 // Chooses the menu command name with w in front, as a user does.
 bool command(QWidget *w, const char *name)
 {
@@ -282,8 +346,10 @@ private slots:
         Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(12, 0)));
         // Answers as a user would: Don't Save at a quit, no version check, OK to the rest.
         moToolbox::AlertSeam::get().beforeShow = [this](QMessageBox *box) {
-            m_alerts << box->text();
             QAbstractButton *chosen = buttonOf(box, {kStandardButtons::kDoNotSaveBtn(), kStandardButtons::kDeactivateBtn()});
+            // What else the program says (the questions to save and of the version check aside).
+            if (!chosen)
+                m_alerts << box->text();
             QTimer::singleShot(0, box, [box, chosen] {
                 if (chosen)
                     chosen->click();
@@ -297,6 +363,9 @@ private slots:
         TestFiles::write(file("Opened.qrv"), document("opened@example.com"));
         TestFiles::write(file("bounces.txt"), SampleBounces::dsn("ann@example.com", "5.1.1"));
         TestFiles::write(file("dropped.txt"), SampleBounces::dsn("dropped@example.com", "5.1.1"));
+        for (const char *name : {"first", "second", "atquit"})
+            TestFiles::write(file(QLatin1String(name) + QStringLiteral(".txt")),
+                             SampleBounces::dsn(QByteArray(name) + "@example.com", "5.1.1"));
         TestFiles::write(file("maildir/1.eml"), SampleBounces::dsn("bo@example.com", "5.1.1"));
         TestFiles::write(file("maildir/2.eml"), SampleBounces::dsn("cyd@example.com", "5.1.1"));
         QStringList folders{home(), QFileInfo(home()).canonicalFilePath()};
@@ -312,6 +381,7 @@ private slots:
 
     void cleanup()
     {
+        FileCallWatcher::release();
         FileCallWatcher::setFlow(0);
         const QStringList calls = takeCalls();
         // Each on its own, as a failure's text is cut short.
@@ -327,11 +397,12 @@ private slots:
         moToolbox::AlertSeam::get() = {};
     }
 
-    // The first launch, with a document: the start makes the program's folders, reads and writes its
-    // preferences and opens the document.
-    void aLaunchWithADocument()
+    // The first launch, with a document, while the Documents folder, where the program keeps its logs,
+    // does not answer: the document shows all the same.
+    void aLaunchWithTheDocumentsFolderHeld()
     {
-        setFlow(QStringLiteral("a launch with a document"));
+        setFlow(QStringLiteral("a launch with the Documents folder held"));
+        Held documents(QDir(home()).filePath(QStringLiteral("Documents")));
         App()->Launch({file("Launched.qrv")});
         QTRY_VERIFY_WITH_TIMEOUT(windowOf(file("Launched.qrv")), TimeBound::ms(30000));
         m_window = windowOf(file("Launched.qrv"));
@@ -355,12 +426,20 @@ private slots:
         QCOMPARE(later.exitCode(), 0);
     }
 
-    void open()
+    // Open while the preferences folder does not answer: the document shows, and its place in the
+    // Open Recent entries reaches the preferences file once the folder answers.
+    void openWithThePreferencesFolderHeld()
     {
-        setFlow(QStringLiteral("Open"));
+        setFlow(QStringLiteral("Open with the preferences folder held"));
+        const QString prefs = asidePath(&AppFolders::prefs);
+        Held held(prefs);
         QTimer::singleShot(0, [this] { chooseInFileDialog(file("Opened.qrv")); });
         App()->_FileOpen_Action();
         QTRY_VERIFY_WITH_TIMEOUT(windowOf(file("Opened.qrv")), TimeBound::ms(30000));
+        held.release();
+        QTRY_VERIFY_WITH_TIMEOUT(contents(QDir(prefs).filePath(QStringLiteral("Preferences.ini")))
+                                     .contains(file("Opened.qrv").toUtf8().toBase64()),
+                                 TimeBound::ms(30000));
     }
 
     void aRecentDocument()
@@ -409,19 +488,34 @@ private slots:
     {
         QTest::addColumn<int>("delimiter");
         QTest::addColumn<bool>("headers");
-        QTest::newRow("tab") << 0 << false;
-        QTest::newRow("comma, with headers") << 1 << true;
-        QTest::newRow("colon") << 2 << false;
-        QTest::newRow("semicolon") << 3 << false;
+        QTest::addColumn<bool>("held"); // into a folder that does not answer until the export is under way
+        QTest::newRow("tab") << 0 << false << false;
+        QTest::newRow("comma, with headers") << 1 << true << false;
+        QTest::newRow("colon") << 2 << false << false;
+        QTest::newRow("semicolon") << 3 << false << false;
+        QTest::newRow("tab, into a held folder") << 0 << false << true;
     }
     void exportTheList()
     {
         QFETCH(int, delimiter);
         QFETCH(bool, headers);
+        QFETCH(bool, held);
         setFlow(QStringLiteral("Export (%1)").arg(QTest::currentDataTag()));
         Dlg_Main &w = window();
         settle(w);
-        const QString target = file(QStringLiteral("export %1.txt").arg(delimiter));
+        const QString folder = held ? file("held") : m_files;
+        const QString target = QDir(folder).filePath(QStringLiteral("export %1.txt").arg(delimiter));
+        if (held) {
+            const FileCallWatcher::Aside aside;
+            QVERIFY(QDir().mkpath(folder));
+        }
+        // The folder stops answering as the file chooser closes, its choice made: as the export begins.
+        std::optional<Held> stopped;
+        const auto holdAtClose = [&](QObject *watched, QEvent *event) {
+            if (event->type() == QEvent::Hide && qobject_cast<FileChooser *>(watched) && !stopped)
+                stopped.emplace(folder);
+        };
+        EventSpy spy(held ? holdAtClose : std::function<void(QObject *, QEvent *)>());
         WindowDoors::whenShown<Dlg_Export>([delimiter, headers, target](Dlg_Export *d) {
             d->Popup_FieldDelimiter()->setCurrentIndex(delimiter);
             d->CK_ColumnHeaders()->setChecked(headers);
@@ -432,6 +526,17 @@ private slots:
             d->PB_Export()->click();
         });
         QVERIFY(command(&w, "FileExportAsText"));
+        if (held) {
+            // The export waits for its folder, and the window answers meanwhile.
+            QVERIFY(stopped);
+            QTRY_VERIFY_WITH_TIMEOUT(FileCallWatcher::heldCalls() > 0 || !w.exportJob(), TimeBound::ms(30000));
+            if (FileCallWatcher::heldCalls() > 0) {
+                const Ticks ticks;
+                QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 10, TimeBound::ms(30000));
+                QVERIFY(!written(target));
+            }
+            stopped.reset();
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!w.exportJob() && contents(target).contains("launched@example.com"),
                                  TimeBound::ms(30000));
     }
@@ -523,23 +628,50 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!shown, TimeBound::ms(30000));
     }
 
-    // The quit, with a line of the day's list just handed to the writer of the logs and a changed
-    // document left unsaved: the windows close, the lines are waited for and land.
-    void quit()
+    // A user tidies Documents while the program runs: the day's list has each line all the same.
+    void theProgramsFolderRemovedBetweenTwoBounces()
     {
-        setFlow(QStringLiteral("the quit"));
+        setFlow(QStringLiteral("the program's folder removed between two bounces"));
         Dlg_Main &w = window();
         settle(w);
-        w.bounceList()->Bounce_AddToList(QStringLiteral("atquit@example.com"), QStringLiteral("Hard\tUnknown user"),
-                                         Clock::now(), 1, true, BounceListModel::DailyLog::Write);
+        const QString dayList = asidePath([] { return DailyBounceLog::filePath(Clock::now().date()); });
+        WindowDoors::drop(w, {file("first.txt")});
+        QTRY_VERIFY_WITH_TIMEOUT(listed(w, "first@example.com"), TimeBound::ms(30000));
+        LogWriter::waitWritten();
+        QVERIFY(contents(dayList).contains("first@example.com"));
+        {
+            const FileCallWatcher::Aside aside;
+            QVERIFY(QDir(AppFolders::data()).removeRecursively());
+        }
+        WindowDoors::drop(w, {file("second.txt")});
+        QTRY_VERIFY_WITH_TIMEOUT(listed(w, "second@example.com"), TimeBound::ms(30000));
+        LogWriter::waitWritten();
+        QVERIFY2(contents(dayList).contains("second@example.com"), "the line after the folder was removed is lost");
+    }
+
+    // The quit, with a changed document left unsaved and a line of the day's list that the folder of
+    // the lists does not take: the windows close, and the line is kept to land later (in a file of
+    // the program's own state), or the quit says it is not written.
+    void quitWithLogLinesHeld()
+    {
+        setFlow(QStringLiteral("the quit with log lines held"));
+        Dlg_Main &w = window();
+        settle(w);
+        const qsizetype alerts = m_alerts.size();
+        Held lists(asidePath(&AppFolders::bounceLists));
+        WindowDoors::drop(w, {file("atquit.txt")});
+        QTRY_VERIFY_WITH_TIMEOUT(listed(w, "atquit@example.com"), TimeBound::ms(30000));
         w.Document_HasChanged(true);
         QVERIFY(command(&w, "FileQuit"));
         QTRY_VERIFY_WITH_TIMEOUT(App()->OpenedDoc.isEmpty() || std::none_of(App()->OpenedDoc.cbegin(), App()->OpenedDoc.cend(),
                                                                             [](const QPointer<Dlg_Main> &d) { return !d.isNull(); }),
                                  TimeBound::ms(30000));
         // As the program's main() does once its loop has ended.
-        QVERIFY(LogWriter::finish());
-        QVERIFY(contents(DailyBounceLog::filePath(Clock::now().date())).contains("atquit@example.com"));
+        LogWriter::finish();
+        const bool kept = foundUnder(QDir(home()).filePath(QStringLiteral(".config")), "atquit@example.com");
+        const bool said = m_alerts.size() > alerts;
+        QVERIFY2(kept || said, "a line of the day's list the folder did not take is lost at the quit, unsaid");
+        lists.release();
     }
 };
 

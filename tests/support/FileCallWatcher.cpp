@@ -222,6 +222,51 @@ void seenFd(const char *name, int fd)
     keep(name, full);
 }
 
+// A folder held as one whose server stopped: other threads' calls under it wait until it is released.
+// The watched thread's are never held (they are kept, and fail the test), or the test would hang.
+std::atomic<bool> g_holding{false};
+char g_held[FileCallWatcher::kMaxPath];
+size_t g_heldLength = 0;
+pthread_mutex_t g_holdLock = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t g_released = PTHREAD_COND_INITIALIZER;
+std::atomic<int> g_heldCalls{0};
+
+void waitWhileHeld(const char *full)
+{
+    if (strncmp(full, g_held, g_heldLength) != 0 || (full[g_heldLength] != '\0' && full[g_heldLength] != '/'))
+        return;
+    g_heldCalls.fetch_add(1);
+    pthread_mutex_lock(&g_holdLock);
+    while (g_holding.load())
+        pthread_cond_wait(&g_released, &g_holdLock);
+    pthread_mutex_unlock(&g_holdLock);
+}
+
+bool mayHold()
+{
+    return g_holding.load(std::memory_order_acquire) && t_inside == 0 && !onWatchedThread();
+}
+
+void holdFor(int dirfd, const char *path)
+{
+    if (!mayHold())
+        return;
+    const Inside in;
+    char full[FileCallWatcher::kMaxPath];
+    if (absolute(dirfd, path, full, sizeof full))
+        waitWhileHeld(full);
+}
+
+void holdForFd(int fd)
+{
+    if (!mayHold() || !markedFd(fd))
+        return;
+    const Inside in;
+    char full[FileCallWatcher::kMaxPath];
+    if (fdPath(fd, full, sizeof full))
+        waitWhileHeld(full);
+}
+
 bool takesMode(int flags)
 {
     return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE;
@@ -255,7 +300,32 @@ void watch(const char *const *folders, int count)
 
 void stop()
 {
+    release();
     g_armed.store(false);
+}
+
+void hold(const char *folder)
+{
+    pthread_mutex_lock(&g_holdLock);
+    strncpy(g_held, folder, kMaxPath - 1);
+    g_held[kMaxPath - 1] = '\0';
+    g_heldLength = strlen(g_held);
+    g_heldCalls.store(0);
+    g_holding.store(true, std::memory_order_release);
+    pthread_mutex_unlock(&g_holdLock);
+}
+
+void release()
+{
+    pthread_mutex_lock(&g_holdLock);
+    g_holding.store(false);
+    pthread_cond_broadcast(&g_released);
+    pthread_mutex_unlock(&g_holdLock);
+}
+
+int heldCalls()
+{
+    return g_heldCalls.load();
 }
 
 void setFlow(int flow)
@@ -308,6 +378,7 @@ Aside::~Aside()
             mode = mode_t(va_arg(ap, int));                                                                    \
             va_end(ap);                                                                                        \
         }                                                                                                      \
+        holdFor(AT_FDCWD, path);                                                                               \
         REAL(int (*)(const char *, int, ...), fn);                                                             \
         const int fd = call(path, flags, mode);                                                                \
         opened(#fn, AT_FDCWD, path, fd);                                                                       \
@@ -326,6 +397,7 @@ OPEN_LIKE(open64)
             mode = mode_t(va_arg(ap, int));                                                                    \
             va_end(ap);                                                                                        \
         }                                                                                                      \
+        holdFor(dirfd, path);                                                                                  \
         REAL(int (*)(int, const char *, int, ...), fn);                                                        \
         const int fd = call(dirfd, path, flags, mode);                                                         \
         opened(#fn, dirfd, path, fd);                                                                          \
@@ -337,6 +409,7 @@ OPENAT_LIKE(openat64)
 #define OPEN2_LIKE(fn)                                                                                         \
     extern "C" int fn(const char *path, int flags)                                                            \
     {                                                                                                          \
+        holdFor(AT_FDCWD, path);                                                                               \
         REAL(int (*)(const char *, int), fn);                                                                  \
         const int fd = call(path, flags);                                                                      \
         opened(#fn, AT_FDCWD, path, fd);                                                                       \
@@ -348,6 +421,7 @@ OPEN2_LIKE(__open64_2)
 #define OPENAT2_LIKE(fn)                                                                                       \
     extern "C" int fn(int dirfd, const char *path, int flags)                                                 \
     {                                                                                                          \
+        holdFor(dirfd, path);                                                                                  \
         REAL(int (*)(int, const char *, int), fn);                                                             \
         const int fd = call(dirfd, path, flags);                                                               \
         opened(#fn, dirfd, path, fd);                                                                          \
@@ -359,6 +433,7 @@ OPENAT2_LIKE(__openat64_2)
 #define CREAT_LIKE(fn)                                                                                         \
     extern "C" int fn(const char *path, mode_t mode)                                                          \
     {                                                                                                          \
+        holdFor(AT_FDCWD, path);                                                                               \
         REAL(int (*)(const char *, mode_t), fn);                                                               \
         const int fd = call(path, mode);                                                                       \
         opened(#fn, AT_FDCWD, path, fd);                                                                       \
@@ -370,6 +445,7 @@ CREAT_LIKE(creat64)
 #define FOPEN_LIKE(fn)                                                                                         \
     extern "C" FILE *fn(const char *path, const char *mode)                                                   \
     {                                                                                                          \
+        holdFor(AT_FDCWD, path);                                                                               \
         REAL(FILE * (*)(const char *, const char *), fn);                                                      \
         FILE *f = call(path, mode);                                                                            \
         opened(#fn, AT_FDCWD, path, f ? fileno(f) : -1);                                                       \
@@ -381,6 +457,7 @@ FOPEN_LIKE(fopen64)
 #define MKSTEMP_LIKE(fn, ...)                                                                                  \
     extern "C" int fn(char *templ __VA_OPT__(, ) __VA_ARGS__)                                                 \
     {                                                                                                          \
+        holdFor(AT_FDCWD, templ);                                                                              \
         REAL(int (*)(char *__VA_OPT__(, ) __VA_ARGS__), fn);                                                   \
         const int fd = call(templ MKSTEMP_ARGS_##fn);                                                          \
         opened(#fn, AT_FDCWD, templ, fd);                                                                      \
@@ -399,6 +476,7 @@ MKSTEMP_LIKE(mkostemp64, int flags)
 #define PATH_CALL(ret, fn, params, args, dirfd, pathArg, spec)                                                 \
     extern "C" ret fn params spec                                                                              \
     {                                                                                                          \
+        holdFor(dirfd, pathArg);                                                                               \
         REAL(ret(*) params, fn);                                                                               \
         ret result = call args;                                                                                \
         seen(#fn, dirfd, pathArg);                                                                             \
@@ -458,6 +536,8 @@ PATH_CALL(int, inotify_add_watch, (int i, const char *p, uint32_t m), (i, p, m),
 #define TWO_PATH_CALL(ret, fn, params, args, d1, p1, d2, p2, spec)                                              \
     extern "C" ret fn params spec                                                                              \
     {                                                                                                          \
+        holdFor(d1, p1);                                                                                       \
+        holdFor(d2, p2);                                                                                       \
         REAL(ret(*) params, fn);                                                                               \
         ret result = call args;                                                                                \
         seen(#fn, d1, p1);                                                                                     \
@@ -478,6 +558,7 @@ TWO_PATH_CALL(int, symlinkat, (const char *a, int db, const char *b), (a, db, b)
 #define FD_CALL(ret, fn, params, args, fd, spec)                                                                \
     extern "C" ret fn params spec                                                                              \
     {                                                                                                          \
+        holdForFd(fd);                                                                                         \
         REAL(ret(*) params, fn);                                                                               \
         ret result = call args;                                                                                \
         seenFd(#fn, fd);                                                                                       \

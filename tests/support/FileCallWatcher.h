@@ -25,8 +25,15 @@ struct Call {
 // From now on, the calling thread's calls under each of folders (absolute, without a trailing slash)
 // are kept. Up to 8 folders. Calls before are not.
 void watch(const char *const *folders, int count);
-// Ends the watch; what was kept stays until clear().
+// Ends the watch and any hold; what was kept stays until clear().
 void stop();
+
+// Holds folder as one whose server stopped: every other thread's call under it (a path or a descriptor
+// opened there) waits until release(). The watched thread's are not held: they are kept, as any.
+void hold(const char *folder);
+void release();
+// Calls that waited, or wait, since hold().
+int heldCalls();
 void setFlow(int flow);
 
 int count();
