@@ -1,6 +1,7 @@
 #include "app/FolderOwners.h"
 
 #include "base/AppFolders.h"
+#include "base/FileLook.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,8 +72,10 @@ FolderOwners::Finding FolderOwners::check(const QString &configBase, const QStri
     if (const auto owner = ownerOf(top); owner && *owner != me)
         return {top, nameOf(*owner), Finding::Kind::Another};
     // A Documents folder that is there may well be shared or mounted from elsewhere, under another
-    // owner; only the home it would be made in counts.
-    const QString documents = ownerOf(documentsBase) ? QString() : documentsBase;
+    // owner; only the home it would be made in counts. Looked at off this thread: on a share whose
+    // server stopped it holds no launch, and one that does not answer is there.
+    const auto there = FileLook::within<bool>(documentsBase, [documentsBase] { return ownerOf(documentsBase).has_value(); });
+    const QString documents = there.value_or(true) ? QString() : documentsBase;
     for (const QString &base : {configBase, documents}) {
         const QString made = base.isEmpty() ? QString() : nearestMade(base, home);
         if (const auto owner = ownerOf(made); owner && *owner != me)

@@ -3,6 +3,7 @@
 #include "base/ErrorLog.h"
 #include "app/MainCommands.h"
 #include "base/ExceptionGuard.h"
+#include "base/LogWriter.h"
 #include "base/RegularFile.h"
 #include "app/FolderOwners.h"
 #include "app/Migration.h"
@@ -394,7 +395,9 @@ void Main::Prefs_CreateFolders()
 {
     ExceptionGuard(QStringLiteral("[Main] Prefs_CreateFolders (method)"), [this] {
         AppFolders::makePrefsFolder(*this, QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
-        AppFolders::makeDataFolders(*this, Prefs_GetAppSupportFolder());
+        // Only named here: the writer of the logs makes each when first used, so a Documents folder on a
+        // share whose server stopped holds no start. Lines an earlier run could not write come first.
+        LogWriter::keepIn(Folder_Prefs, AppFolders::recordDataFolders(*this, Prefs_GetAppSupportFolder()));
     });
 }
 
@@ -425,7 +428,7 @@ void Main::Log_Exception(const QString &location, const QString &message) noexce
     try {
         if (Folder_ErrorLogs.isEmpty())
             throw NilObjectException(QStringLiteral("The error log folder is not set."));
-        ErrorLog::write(Folder_ErrorLogs, location, message);
+        ErrorLog::write(Folder_ErrorLogs, location, message, true);
     } catch (const RuntimeError &e) {
         showPlainMessage(QStringLiteral("[Log_Exception] ") + e.kindName() + QLatin1Char('.'));
     } catch (...) {

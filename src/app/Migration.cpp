@@ -1,5 +1,6 @@
 #include "Migration.h"
 
+#include "base/AppFolders.h"
 #include "base/ExceptionGuard.h"
 #include "base/RegularFile.h"
 #include "base/SafeFile.h"
@@ -22,6 +23,8 @@ void require(const QString &folder, const char *what)
 // keep the step failing at every start. An item that cannot be moved stays.
 void moveToTrash(const QString &item, const QString &trash)
 {
+    // The start no longer makes the data folders: the migration makes the ones it fills.
+    AppFolders::makeFolder(trash);
     const QString target = QDir(trash).filePath(Migration::freeName(trash, QFileInfo(item).fileName()));
     QDir().rename(item, target);
 }
@@ -61,6 +64,7 @@ void copyLogFolder(const QString &old, const QString &destination, const QString
     if (!info.isDir() || info.isHidden())
         return;
     steps.found(step - 1);
+    AppFolders::makeFolder(destination);
     const QDir dir(old);
     const QFileInfoList items = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                                   QDir::Name);

@@ -94,22 +94,26 @@ void makePrefsFolder(FolderProperties &folders, const QString &configBase)
     makeFolder(folders.Folder_Prefs, true);
 }
 
-void makeDataFolders(FolderProperties &folders, const QString &documentsBase)
+QString recordDataFolders(FolderProperties &folders, const QString &documentsBase)
 {
     if (documentsBase.isEmpty())
         throw NilObjectException(QStringLiteral("There is no Documents folder."));
-    const QString tellisk = join(documentsBase, QStringLiteral("Tellisk"));
-    makeFolder(tellisk);
-    const QString data = join(tellisk, QStringLiteral("Quorvane"));
-    makeFolder(data);
+    const QString data = join(join(documentsBase, QStringLiteral("Tellisk")), QStringLiteral("Quorvane"));
     folders.Folder_ConnectionLogs = join(data, QStringLiteral("Connection Logs"));
-    makeFolder(folders.Folder_ConnectionLogs);
     folders.Folder_BounceLists = join(data, QStringLiteral("Bounce Lists"));
-    makeFolder(folders.Folder_BounceLists);
     folders.Folder_ErrorLogs = join(data, QStringLiteral("Error Logs"));
-    makeFolder(folders.Folder_ErrorLogs);
     folders.Folder_Trash = join(data, QStringLiteral("Old files"));
-    makeFolder(folders.Folder_Trash);
+    return data;
+}
+
+void makeDataFolders(FolderProperties &folders, const QString &documentsBase)
+{
+    const QString data = recordDataFolders(folders, documentsBase);
+    makeFolder(QFileInfo(data).path());
+    makeFolder(data);
+    for (const QString &folder : {folders.Folder_ConnectionLogs, folders.Folder_BounceLists, folders.Folder_ErrorLogs,
+                                  folders.Folder_Trash})
+        makeFolder(folder);
 }
 
 QString dayStamp(const QDate &date)

@@ -47,8 +47,12 @@ struct FolderProperties {
 // is made, so a failure leaves the earlier ones set. Throws NilObjectException when configBase is
 // empty.
 void makePrefsFolder(FolderProperties &folders, const QString &configBase);
-// Makes sure of the data folder "Tellisk" / "Quorvane" under documentsBase and its four sub-folders,
-// and records the sub-folders. Throws NilObjectException when documentsBase is empty.
+// Records the four sub-folders of the data folder "Tellisk" / "Quorvane" under documentsBase without
+// looking at them (the Documents folder may be on a share whose server stopped: the writer of the
+// logs makes them when first used), and returns the data folder. Throws NilObjectException when
+// documentsBase is empty.
+QString recordDataFolders(FolderProperties &folders, const QString &documentsBase);
+// Records them as recordDataFolders does, and makes sure of each.
 void makeDataFolders(FolderProperties &folders, const QString &documentsBase);
 
 // "yyyy-mm-dd" of a date, as daily file names use.

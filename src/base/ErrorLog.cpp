@@ -56,21 +56,20 @@ void writeTo(const QString &folder, const QString &location, const QString &mess
     const QString text = line(now, location, message);
     const QString path = QDir(folder).filePath(AppFolders::dayStamp(now.date()) + QStringLiteral(".log"));
     // The file waits for the writer of the logs; the system log is told at once.
-    LogWriter::append(path, [folder, path, text, makeFolder] {
-        if (makeFolder)
-            QDir().mkpath(folder);
+    const QByteArray bytes = text.toUtf8() + kLineEnd;
+    LogWriter::append(path, [path, text, bytes] {
         QString error;
-        if (!SafeFile::append(path, text.toUtf8() + kLineEnd, &error))
+        if (!SafeFile::append(path, bytes, &error))
             systemLog(text + QStringLiteral(" (error log not writable: ") + error + QLatin1Char(')'));
-    });
+    }, bytes, makeFolder);
     systemLog(QStringLiteral("*** EXCEPTION - ") + location + QStringLiteral(" - ") + message);
 }
 
 } // namespace
 
-void write(const QString &folder, const QString &location, const QString &message) noexcept
+void write(const QString &folder, const QString &location, const QString &message, bool makeFolder) noexcept
 try {
-    writeTo(folder, location, message, false);
+    writeTo(folder, location, message, makeFolder);
 } catch (...) {
 }
 

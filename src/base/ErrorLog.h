@@ -14,8 +14,9 @@ namespace ErrorLog {
 // the core) it writes to the "Error Logs" folder of the data folder directly.
 void log(const QString &location, const QString &message) noexcept;
 
-// Hands the line for the day's file in folder to the writer of the logs and writes the system-log entry.
-void write(const QString &folder, const QString &location, const QString &message) noexcept;
+// Hands the line for the day's file in folder to the writer of the logs and writes the system-log entry;
+// with makeFolder the writer makes folder when it is not there.
+void write(const QString &folder, const QString &location, const QString &message, bool makeFolder = false) noexcept;
 
 // The line as it appears in the file, without its line end.
 QString line(const QDateTime &moment, const QString &location, const QString &message);

@@ -4,21 +4,53 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QSet>
+
+#include "base/AppFolders.h"
 #include "base/ErrorLog.h"
 #include "base/FileLook.h"
+#include "base/OffThread.h"
+#include "base/RegularFile.h"
+#include "base/SafeFile.h"
 
 namespace {
+
+struct Job {
+    QString path;
+    std::function<void()> write;
+    QByteArray lines;
+    bool makeFolder = false;
+};
+
+// Lines kept for a later start: where they go, and whether the writer held them when the program
+// ended (they may have landed after all).
+struct Kept {
+    QString path;
+    QByteArray lines;
+    bool makeFolder = false;
+    bool held = false;
+};
 
 struct Queue {
     std::mutex lock;
     std::condition_variable changed;
-    std::deque<std::pair<QString, std::function<void()>>> jobs;
-    // Appends handed over, and appends run, since the start.
+    std::deque<Job> jobs;
+    // Appends handed over, and appends run (or taken away to be kept), since the start.
     quint64 handed = 0;
     quint64 done = 0;
     bool started = false;
+    bool finished = false;
+    // The append the writer runs now: what the end keeps of it should the file system hold it.
+    std::optional<Kept> running;
+    QString stateFolder;
+    QString dataFolder;
 };
 
 // Never destroyed: the thread may still be held by a file system when the program's statics go.
@@ -28,54 +60,197 @@ Queue &queue()
     return *q;
 }
 
+// A kept file larger than this is not the program's: it is left alone.
+constexpr qint64 kKeptCap = 64 * 1024 * 1024;
+// How long the end of the program waits for the program's own folder to take the kept lines.
+constexpr std::chrono::milliseconds kKeepBound{1000};
+const QByteArray kKeptHeader = QByteArrayLiteral("Kept log lines 1\n");
+
+// On the writer's thread: the folder of a log, made when it is missing. The first use in a run also
+// gives its owner back the right to write in it, as the start once did for every data folder.
+void makeFolderOf(const QString &path)
+{
+    static QSet<QString> unlocked;
+    const QString folder = QFileInfo(path).path();
+    if (!unlocked.contains(folder)) {
+        AppFolders::makeFolder(folder);
+        unlocked.insert(folder);
+    } else if (!QFileInfo(folder).isDir()) {
+        AppFolders::makeFolder(folder);
+    }
+}
+
+QByteArray encode(const QList<Kept> &kept)
+{
+    QByteArray out;
+    for (const Kept &k : kept) {
+        const QByteArray path = QFile::encodeName(k.path);
+        out += QByteArray(k.held ? "h " : "w ") + (k.makeFolder ? "1 " : "0 ") + QByteArray::number(path.size()) + ' '
+            + QByteArray::number(k.lines.size()) + '\n' + path + k.lines;
+    }
+    return out;
+}
+
+// The records of a kept file, up to the first one that is not whole or not the program's; only paths
+// inside dataFolder are taken.
+QList<Kept> decode(const QByteArray &bytes, const QString &dataFolder)
+{
+    QList<Kept> kept;
+    if (!bytes.startsWith(kKeptHeader))
+        return kept;
+    const QString inside = QDir::cleanPath(dataFolder) + QLatin1Char('/');
+    qsizetype at = kKeptHeader.size();
+    while (at < bytes.size()) {
+        const qsizetype end = bytes.indexOf('\n', at);
+        if (end < 0 || end - at > 64)
+            break;
+        const QList<QByteArray> fields = bytes.mid(at, end - at).split(' ');
+        bool pathOk = false;
+        bool linesOk = false;
+        if (fields.size() != 4 || (fields[0] != "h" && fields[0] != "w") || (fields[1] != "0" && fields[1] != "1"))
+            break;
+        const qsizetype pathSize = fields[2].toLongLong(&pathOk);
+        const qsizetype linesSize = fields[3].toLongLong(&linesOk);
+        if (!pathOk || !linesOk || pathSize <= 0 || pathSize > 4096 || linesSize < 0
+            || linesSize > bytes.size() - end - 1 - pathSize)
+            break;
+        Kept k;
+        k.held = fields[0] == "h";
+        k.makeFolder = fields[1] == "1";
+        k.path = QFile::decodeName(bytes.mid(end + 1, pathSize));
+        k.lines = bytes.mid(end + 1 + pathSize, linesSize);
+        at = end + 1 + pathSize + linesSize;
+        if (!dataFolder.isEmpty() && QDir::cleanPath(k.path) == k.path && k.path.startsWith(inside))
+            kept << k;
+    }
+    return kept;
+}
+
+// Whether the file at path already ends with lines: the append the file system held did land.
+bool endsWith(const QString &path, const QByteArray &lines)
+{
+    QFile file;
+    if (lines.isEmpty() || !RegularFile::open(file, path, QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    return size >= lines.size() && file.seek(size - lines.size()) && file.read(lines.size()) == lines;
+}
+
+// On the writer's thread: appends what an earlier run kept, and keeps only what still cannot land.
+void appendKept(const QString &stateFolder, const QString &dataFolder)
+{
+    const QString keptPath = QDir(stateFolder).filePath(LogWriter::keptFileName());
+    FileLook::beforeRead(keptPath);
+    QFile file;
+    if (!RegularFile::open(file, keptPath, QIODevice::ReadOnly))
+        return;
+    if (file.size() > kKeptCap) {
+        ErrorLog::toSystemLog(QStringLiteral("Kept log lines not appended: \u201c%1\u201d is larger than the program writes")
+                                  .arg(keptPath));
+        return;
+    }
+    const QByteArray bytes = file.read(kKeptCap + 1);
+    file.close();
+    QList<Kept> left;
+    for (const Kept &k : decode(bytes, dataFolder)) {
+        FileLook::beforeRead(k.path);
+        if (k.makeFolder)
+            makeFolderOf(k.path);
+        if (k.held && endsWith(k.path, k.lines))
+            continue;
+        if (!SafeFile::append(k.path, k.lines))
+            left << k;
+    }
+    if (left.isEmpty())
+        QFile::remove(keptPath);
+    else
+        SafeFile::write(keptPath, kKeptHeader + encode(left), nullptr, int(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+}
+
 void run(Queue &q)
 {
     for (;;) {
-        std::pair<QString, std::function<void()>> job;
+        Job job;
         {
             std::unique_lock<std::mutex> held(q.lock);
             q.changed.wait(held, [&] { return !q.jobs.empty(); });
             job = std::move(q.jobs.front());
             q.jobs.pop_front();
+            q.running = Kept{job.path, job.lines, job.makeFolder, true};
         }
         try {
-            FileLook::beforeRead(job.first);
-            job.second();
+            FileLook::beforeRead(job.path);
+            if (job.makeFolder)
+                makeFolderOf(job.path);
+            job.write();
         } catch (...) {
         }
         {
             const std::lock_guard<std::mutex> held(q.lock);
+            q.running.reset();
             ++q.done;
         }
         q.changed.notify_all();
     }
 }
 
-void finishAtExit()
+void hand(Job job, bool first)
 {
-    LogWriter::finish();
+    Queue &q = queue();
+    bool start = false;
+    {
+        const std::lock_guard<std::mutex> held(q.lock);
+        if (first)
+            q.jobs.push_front(std::move(job));
+        else
+            q.jobs.push_back(std::move(job));
+        ++q.handed;
+        start = !std::exchange(q.started, true);
+    }
+    if (start) {
+        std::thread([&q] { run(q); }).detach();
+        // A program that ends without finish() (a test) still waits for its lines, within the bound;
+        // one that called it has waited once already.
+        std::atexit([] {
+            bool finished = false;
+            {
+                Queue &q = queue();
+                const std::lock_guard<std::mutex> held(q.lock);
+                finished = q.finished;
+            }
+            if (!finished)
+                LogWriter::finish();
+        });
+    }
+    q.changed.notify_all();
 }
 
 } // namespace
 
 namespace LogWriter {
 
-void append(const QString &path, std::function<void()> write)
+QString keptFileName()
 {
-    Queue &q = queue();
-    bool start = false;
+    return QStringLiteral("Unwritten log lines");
+}
+
+void append(const QString &path, std::function<void()> write, const QByteArray &lines, bool makeFolder)
+{
+    hand(Job{path, std::move(write), lines, makeFolder}, false);
+}
+
+void keepIn(const QString &stateFolder, const QString &dataFolder)
+{
     {
+        Queue &q = queue();
         const std::lock_guard<std::mutex> held(q.lock);
-        q.jobs.emplace_back(path, std::move(write));
-        ++q.handed;
-        start = !std::exchange(q.started, true);
+        q.stateFolder = stateFolder;
+        q.dataFolder = dataFolder;
     }
-    if (start) {
-        std::thread([&q] { run(q); }).detach();
-        // A program that ends without finish() (a test) still waits for its lines, within the bound.
-        std::atexit(&finishAtExit);
-    }
-    q.changed.notify_all();
+    if (stateFolder.isEmpty())
+        return;
+    const QString keptPath = QDir(stateFolder).filePath(keptFileName());
+    hand(Job{keptPath, [stateFolder, dataFolder] { appendKept(stateFolder, dataFolder); }, {}, false}, true);
 }
 
 bool waitWritten(std::chrono::milliseconds bound)
@@ -95,14 +270,50 @@ int waiting()
 
 bool finish(std::chrono::milliseconds bound)
 {
+    Queue &q = queue();
+    {
+        const std::lock_guard<std::mutex> held(q.lock);
+        q.finished = true;
+    }
     if (waitWritten(bound))
         return true;
-    const int left = waiting();
-    if (left > 0)
+    QList<Kept> kept;
+    int left = 0;
+    QString stateFolder;
+    {
+        const std::lock_guard<std::mutex> held(q.lock);
+        // Taken from the writer, so that none of them lands now and again at the next start.
+        if (q.running && !q.running->lines.isEmpty())
+            kept << *q.running;
+        for (Job &job : q.jobs)
+            if (!job.lines.isEmpty())
+                kept << Kept{job.path, job.lines, job.makeFolder, false};
+        left = int(q.jobs.size()) + (q.running ? 1 : 0);
+        q.done += q.jobs.size();
+        q.jobs.clear();
+        stateFolder = q.stateFolder;
+    }
+    if (left == 0)
+        return true;
+    const QString seconds = QString::number(double(bound.count()) / 1000.0);
+    const QString keptPath = stateFolder.isEmpty() ? QString() : QDir(stateFolder).filePath(keptFileName());
+    const QByteArray records = encode(kept);
+    const bool keptThere = !keptPath.isEmpty() && !kept.isEmpty()
+        && OffThread::within<bool>(kKeepBound, [keptPath, records] {
+               FileLook::beforeRead(keptPath);
+               const bool fresh = !QFileInfo::exists(keptPath);
+               return SafeFile::append(keptPath, fresh ? kKeptHeader + records : records);
+           }).value_or(false);
+    if (keptThere)
+        ErrorLog::toSystemLog(QStringLiteral("%1 appends to the logs not written: their file system did not answer within %2 s; "
+                                             "their lines are kept in \u201c%3\u201d for the next start")
+                                  .arg(left)
+                                  .arg(seconds, keptPath));
+    else
         ErrorLog::toSystemLog(QStringLiteral("%1 appends to the logs not written: their file system did not answer within %2 s")
                                   .arg(left)
-                                  .arg(double(bound.count()) / 1000.0));
-    return left == 0;
+                                  .arg(seconds));
+    return false;
 }
 
 } // namespace LogWriter

@@ -3,21 +3,34 @@
 #include <chrono>
 #include <functional>
 
+#include <QByteArray>
 #include <QString>
 
 // The one writer of the daily logs (bounce lists, connection logs, pointer logs, error logs): every
 // append runs on a thread of its own, one after another in the order they were handed over, so a log
-// on a share whose server stopped holds that thread and delays the log, never the window. An append
-// says its own failure there, as it did before. At the end of the program the lines still waiting are
-// waited for kQuitBound at most; what is still unwritten then is said in the system log.
+// on a share whose server stopped holds that thread and delays the log, never the window. The writer
+// makes a log's folder when it is first used and again when the user has removed it. An append says
+// its own failure there, as it did before. At the end of the program the lines still waiting are
+// waited for kQuitBound at most; those still unwritten then are kept in the program's own folder and
+// appended by the next start (said in the system log).
 namespace LogWriter {
 
 // How long the end of the program waits for lines a stopped file system holds.
 inline constexpr std::chrono::milliseconds kQuitBound{5000};
+// The file in the program's own folder that keeps lines the end of the program could not write.
+QString keptFileName();
 
 // Runs write on the writer's thread after every append handed over before it; the writer first
-// passes path (the file write appends to) to FileLook::beforeRead.
-void append(const QString &path, std::function<void()> write);
+// passes path (the file write appends to) to FileLook::beforeRead, and, with makeFolder, makes the
+// folder path is in when it is not there. lines is what write appends to path: the end of the
+// program keeps it for the next start while write has not run (empty: nothing to keep).
+void append(const QString &path, std::function<void()> write, const QByteArray &lines = {},
+            bool makeFolder = false);
+
+// Where the end of the program keeps unwritten lines (the program's own folder), and the folder
+// under which a kept line may be appended (the data folder). Hands the writer, ahead of what comes
+// after, the lines an earlier run kept there.
+void keepIn(const QString &stateFolder, const QString &dataFolder);
 
 // Waits until every append handed over, before this call or while it waits (an append's failure said
 // in the error log is one more), has run, at most bound: false when some are still waiting. For readers
@@ -27,8 +40,11 @@ bool waitWritten(std::chrono::milliseconds bound = std::chrono::hours(24 * 365))
 // Appends handed over and not yet run.
 int waiting();
 
-// The end of the program: waits for the appends handed over, at most bound, and says in the system
-// log how many did not land. Appends handed over afterwards still run, unwaited for.
+// The end of the program: waits for the appends handed over, at most bound, then takes those that
+// have not run from the writer and keeps their lines for the next start (the one the file system
+// holds too, marked, so that the next start appends it only where it did not land). Says in the
+// system log how many were kept, or lost where they could not be kept. Appends handed over
+// afterwards still run, unwaited for: once called, the program's exit waits no more.
 bool finish(std::chrono::milliseconds bound = kQuitBound);
 
 } // namespace LogWriter

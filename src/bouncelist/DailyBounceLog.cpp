@@ -55,7 +55,7 @@ void Bounce_Log(const QStringList &lines)
                           QStringLiteral("Daily bounce log not written: ") + error
                               + QStringLiteral(" (%1 lines lost; the lines after them are lost unsaid until a write succeeds)")
                                     .arg(count));
-    });
+    }, data, true);
 }
 
 } // namespace DailyBounceLog

@@ -8,7 +8,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 
 #include <utility>
 
@@ -20,9 +19,7 @@ void PointerLog::write(const QString &text) const
     const QString folder = m_folder;
     const QString path = QDir(folder).filePath(QStringLiteral("Pointer Log ") + AppFolders::dayStamp(now.date())
                                                + QStringLiteral(".log"));
-    LogWriter::append(path, [folder, path, line] {
-        if (!QFileInfo(folder).isDir())
-            return;
+    LogWriter::append(path, [path, line] {
         // Said once until a line is written again, as the other daily logs do; only the writer keeps it.
         static bool failing = false;
         QString error;
@@ -32,5 +29,5 @@ void PointerLog::write(const QString &text) const
             ErrorLog::log(QStringLiteral("[MAIL_Socket] POP3_Pointer_Log (method)"),
                           QStringLiteral("Pointer log not written: ") + error
                               + QStringLiteral(" (the lines after it are lost unsaid until a write succeeds)"));
-    });
+    }, line.toUtf8(), true);
 }

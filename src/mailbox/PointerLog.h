@@ -3,8 +3,8 @@
 #include <QString>
 
 // The day's pointer log ("Pointer Log yyyy-mm-dd.log" in the connection-log folder): one dated line
-// for every move of a session's resume pointer. Nothing is written while the folder is missing, and a
-// line that cannot be written costs that line only (the first loss is said in the error log, the next
+// for every move of a session's resume pointer. The writer of the logs makes the folder where it is
+// missing, and a line that cannot be written costs that line only (the first loss is said in the error log, the next
 // ones only once a line was written again).
 class PointerLog
 {

@@ -137,7 +137,8 @@ void ConnectionLogFile::write()
 {
     const QList<Batch> batches = std::exchange(m_waiting, {});
     for (const Batch &batch : batches)
-        LogWriter::append(batch.path, [state = m_state, batch] { state->writeBatch(batch.path, batch.text, batch.lines); });
+        LogWriter::append(batch.path, [state = m_state, batch] { state->writeBatch(batch.path, batch.text, batch.lines); },
+                          batch.text, true);
 }
 
 bool ConnectionLogFile::flush()

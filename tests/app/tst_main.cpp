@@ -14,6 +14,10 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 
@@ -24,6 +28,7 @@
 #include "base/Clock.h"
 #include "base/ErrorLog.h"
 #include "base/ExceptionGuard.h"
+#include "base/FileLook.h"
 #include "base/LogWriter.h"
 #include "app/FolderOwners.h"
 #include "app/LaunchMessage.h"
@@ -39,6 +44,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/HeldLock.h"
 #include "support/TestFiles.h"
+#include "support/TimeBound.h"
 
 namespace {
 
@@ -182,6 +188,7 @@ private slots:
     {
         const QString older = QDir(AppFolders::data()).filePath(QStringLiteral("older.qrv"));
         const QString newer = QDir(AppFolders::data()).filePath(QStringLiteral("newer.qrv"));
+        QVERIFY(QDir().mkpath(AppFolders::data()));
         touch(older);
         touch(newer);
         Main *app = App();
@@ -733,6 +740,78 @@ private slots:
             QVERIFY2(alerts.size() >= 2 && alerts.at(1).startsWith(alert), qPrintable(alerts.join(QLatin1Char('|'))));
         }
         windowOf(shown)->close();
+    }
+
+    // The Documents folder on a share whose server stopped: the start shows its window without waiting
+    // for it, and makes nothing there on the window's thread; the writer of the logs makes the data
+    // folders once the share answers, and a line logged meanwhile lands then.
+    void startWaitsNotForDocuments()
+    {
+        QTemporaryDir fresh;
+        const auto restore = homeIn(fresh.path());
+        const QString documents = QDir(fresh.path()).filePath(QStringLiteral("Documents"));
+        struct Gate {
+            std::mutex lock;
+            std::condition_variable opened;
+            bool open = false;
+            std::atomic<int> held{0};
+        };
+        auto gate = std::make_shared<Gate>();
+        const auto hold = [gate, documents](const QString &path) {
+            if (path != documents && !path.startsWith(documents + QLatin1Char('/')))
+                return;
+            ++gate->held;
+            std::unique_lock<std::mutex> locked(gate->lock);
+            gate->opened.wait_for(locked, std::chrono::milliseconds(TimeBound::ms(120000)), [&] { return gate->open; });
+        };
+        const auto release = [gate] {
+            {
+                const std::lock_guard<std::mutex> locked(gate->lock);
+                gate->open = true;
+            }
+            gate->opened.notify_all();
+        };
+        FileLook::setStandIn(hold);
+        FileLook::setReadStandIn(hold);
+        const auto released = qScopeGuard([release] {
+            release();
+            FileLook::setStandIn({});
+            FileLook::setReadStandIn({});
+            LogWriter::waitWritten();
+        });
+        QStringList alerts;
+        keepAlerts(alerts);
+        QList<QPointer<Dlg_Main>> before(App()->OpenedDoc.cbegin(), App()->OpenedDoc.cend());
+        QPointer<Dlg_Main> shown;
+        bool madeMeanwhile = true;
+        QTimer user;
+        user.setInterval(20);
+        connect(&user, &QTimer::timeout, this, [&] {
+            for (const QPointer<Dlg_Main> &w : std::as_const(App()->OpenedDoc))
+                if (w && w->isVisible() && !before.contains(w)) {
+                    shown = w;
+                    madeMeanwhile = QFileInfo::exists(AppFolders::data());
+                    App()->exit(42);
+                }
+        });
+        user.start();
+        QGuiApplication::setQuitOnLastWindowClosed(true);
+        QTimer::singleShot(0, App(), [] { App()->Launch({}); });
+        QTimer hangGuard;
+        hangGuard.setSingleShot(true);
+        connect(&hangGuard, &QTimer::timeout, App(), [] { App()->exit(-1); });
+        hangGuard.start(TimeBound::ms(60000));
+        const int code = App()->exec();
+        user.stop();
+        QCOMPARE(code, 42);
+        QVERIFY(gate->held.load() > 0);
+        QVERIFY2(!madeMeanwhile, "the start made the data folders on the window's thread");
+
+        App()->Log_Exception(QStringLiteral("[Test] held"), QStringLiteral("Documents does not answer"));
+        release();
+        QTRY_VERIFY_WITH_TIMEOUT(logLines().contains(QStringLiteral("2026-12-14 09:00:00 [Test] held - Documents does not answer")),
+                                 TimeBound::ms(60000));
+        shown->close();
     }
 
     // A quit that comes just after a launch has handed over (the launch has ended, trusting its

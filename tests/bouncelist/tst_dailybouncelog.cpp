@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -16,6 +17,9 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "support/FifoInTheWay.h"
 #include "support/TestFiles.h"
@@ -82,9 +86,12 @@ private slots:
 
     // Bounces listed while the day's list does not answer are listed at once and the window's event
     // loop goes on; the lines wait for the writer and land in order once the file answers. The end of
-    // the program waits for them a while only, and says what was left.
+    // the program waits for them a while only, keeps those left in the program's own folder, and the
+    // next start appends them: each line once, the one the file system held included.
     void aListThatDoesNotAnswerHoldsNotTheWindow()
     {
+        QTemporaryDir state;
+        LogWriter::keepIn(state.path(), AppFolders::data());
         const QDate day(2026, 5, 31);
         Clock::setFixed(QDateTime(day, QTime(10, 0)));
         const QString list = DailyBounceLog::filePath(day);
@@ -127,16 +134,53 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(ticks >= before + 5, TimeBound::ms(20000));
         QVERIFY(!QFile::exists(list));
 
-        // The end of the program waits its bound, then says how many appends were left.
+        // The end of the program waits its bound, then keeps what was left and says so.
         QVERIFY(!LogWriter::finish(std::chrono::milliseconds(50)));
         QCOMPARE(g_systemLog.size(), 1);
         QVERIFY2(g_systemLog.first().startsWith(QStringLiteral("7 appends to the logs not written")),
                  qPrintable(g_systemLog.first()));
+        const QString kept = QDir(state.path()).filePath(LogWriter::keptFileName());
+        QVERIFY2(g_systemLog.first().contains(kept), qPrintable(g_systemLog.first()));
 
+        // The held line lands when the file answers; the others were taken for the next start.
         file->release();
         QVERIFY(LogWriter::waitWritten(std::chrono::milliseconds(TimeBound::ms(20000))));
+        QCOMPARE(read(day), expected.left(expected.indexOf('\n') + 1));
+        QCOMPARE(file->held.load(), 1);
+        LogWriter::keepIn(state.path(), AppFolders::data());
         QCOMPARE(read(day), expected);
-        QCOMPARE(file->held.load(), 7);
+        QVERIFY(!QFile::exists(kept));
+    }
+
+    // The program ends while the writer is held (here it never runs: a copy of the test without the
+    // writer's thread stands for a program whose log file system stopped): its lines are kept, and
+    // the next start appends them in order, the folder removed meanwhile made again.
+    void linesLeftAtTheEndLandAtTheNextStart()
+    {
+        QTemporaryDir state;
+        LogWriter::keepIn(state.path(), AppFolders::data());
+        const QDate day(2026, 5, 31);
+        Clock::setFixed(QDateTime(day, QTime(10, 0)));
+        QVERIFY(LogWriter::waitWritten(std::chrono::milliseconds(TimeBound::ms(20000))));
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ErrorLog::setSystemLogSink([](const QString &) {});
+            BounceListModel m;
+            for (const char *address : {"a@b.org", "c@d.org", "a@b.org"})
+                m.Bounce_AddToList(QString::fromLatin1(address), QStringLiteral("Hard\tx"), Clock::now(), -1, false);
+            ::_exit(LogWriter::finish(std::chrono::milliseconds(50)) ? 1 : 0);
+        }
+        int status = -1;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        QVERIFY(!QFile::exists(DailyBounceLog::filePath(day)));
+        QVERIFY(QDir(AppFolders::data()).removeRecursively());
+
+        LogWriter::keepIn(state.path(), AppFolders::data());
+        QCOMPARE(read(day), QByteArray("1\ta@b.org\tx\t2026-05-31\t1\r\n1\tc@d.org\tx\t2026-05-31\t1\r\n"
+                                       "1\ta@b.org\tx\t2026-05-31\t2\r\n"));
+        QVERIFY(!QFile::exists(QDir(state.path()).filePath(LogWriter::keptFileName())));
+        QVERIFY(AppFolders::ensure());
     }
 
     void skippedListingWritesNothing()
@@ -150,19 +194,28 @@ private slots:
         QCOMPARE(m.rowCount(), 1);
     }
 
-    void missingFolderCostsTheLineOnly()
+    // The user tidies the program's folder away between two bounces: it is made again, and the
+    // second line lands as the first did; nothing is said lost.
+    void removedFolderIsMadeAgain_data()
     {
-        Clock::setFixed(QDateTime(QDate(2026, 5, 31), QTime(10, 0)));
-        QVERIFY(QDir(AppFolders::bounceLists()).removeRecursively());
+        QTest::addColumn<QString>("removed");
+        QTest::newRow("the day's folder") << AppFolders::bounceLists();
+        QTest::newRow("the program's folder under Documents") << AppFolders::data();
+    }
+
+    void removedFolderIsMadeAgain()
+    {
+        QFETCH(QString, removed);
+        const QDate day(2026, 5, 31);
+        Clock::setFixed(QDateTime(day, QTime(10, 0)));
         BounceListModel m;
         m.Bounce_AddToList(QStringLiteral("a@b.org"), QStringLiteral("Hard\tx"), Clock::now(), -1, false);
+        QCOMPARE(read(day), QByteArray("1\ta@b.org\tx\t2026-05-31\t1\r\n"));
+        QVERIFY(QDir(removed).removeRecursively());
         m.Bounce_AddToList(QStringLiteral("a@b.org"), QStringLiteral("Hard\tx"), Clock::now(), -1, false);
         QCOMPARE(m.row(0).count, 2);
-        QCOMPARE(m.hardBounceCount(), 2);
-        LogWriter::waitWritten();
-        QFile err(QDir(AppFolders::errorLogs()).filePath(QStringLiteral("2026-05-31.log")));
-        QVERIFY(err.open(QIODevice::ReadOnly));
-        QVERIFY(err.readAll().contains("[Dlg_Main] Bounce_Log (method) - Daily bounce log not written"));
+        QCOMPARE(read(day), QByteArray("1\ta@b.org\tx\t2026-05-31\t2\r\n"));
+        QVERIFY(!QFile::exists(QDir(AppFolders::errorLogs()).filePath(QStringLiteral("2026-05-31.log"))));
     }
 
     // A FIFO where the day's list belongs, read or not: each bounce is listed at once, none waits for a

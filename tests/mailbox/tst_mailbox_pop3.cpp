@@ -72,7 +72,7 @@ private slots:
     void lineBreakInAccountRefused_data();
     void lineBreakInAccountRefused();
     void failedPointerLogWriteCostsOnlyTheLine();
-    void noPointerLogWithoutFolder();
+    void pointerLogFolderIsMadeAgain();
     void userResetAfterSession();
     void cancelKeepsListAndServerInStep_data();
     void cancelKeepsListAndServerInStep();
@@ -650,7 +650,8 @@ void TestPop3::failedPointerLogWriteCostsOnlyTheLine()
     QVERIFY(errors.readAll().contains("[MAIL_Socket] POP3_Pointer_Log (method)"));
 }
 
-void TestPop3::noPointerLogWithoutFolder()
+// The user removed the folder: the writer of the logs makes it again and the pointer's lines land.
+void TestPop3::pointerLogFolderIsMadeAgain()
 {
     const QString folder = AppFolders::connectionLogs();
     QVERIFY(QDir(folder).removeRecursively());
@@ -660,11 +661,10 @@ void TestPop3::noPointerLogWithoutFolder()
     SessionDriver d(pop3Settings(), QStringLiteral("127.0.0.1"), server.port());
     d.start();
     QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
-    LogWriter::waitWritten();
-    QVERIFY(!QFileInfo::exists(folder));
     QCOMPARE(d.handler.lastPointer, (MailboxPointerState{2, 1, 1, 0}));
     QVERIFY(!d.handler.statuses().join('\n').contains("-1:"));
-    QVERIFY(AppFolders::ensure());
+    QVERIFY(!pointerLog().isEmpty());
+    QVERIFY(QFileInfo(folder).isDir());
 }
 
 void TestPop3::userResetAfterSession()
