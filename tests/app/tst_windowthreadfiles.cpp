@@ -326,12 +326,6 @@ class TestWindowThreadFiles : public QObject {
 
     QString file(const QString &name) const { return QDir(m_files).filePath(name); }
 
-    Dlg_Main &window()
-    {
-        if (!m_window)
-            QTest::qFail("the launch's window is gone", __FILE__, __LINE__);
-        return *m_window;
-    }
 
     // Back to a list of one row, unchanged, so that each flow starts alike.
     void settle(Dlg_Main &w)
@@ -501,7 +495,8 @@ private slots:
         QFETCH(bool, headers);
         QFETCH(bool, held);
         setFlow(QStringLiteral("Export (%1)").arg(QTest::currentDataTag()));
-        Dlg_Main &w = window();
+        QVERIFY2(m_window, "the launch's window is gone");
+        Dlg_Main &w = *m_window;
         settle(w);
         const QString folder = held ? file("held") : m_files;
         const QString target = QDir(folder).filePath(QStringLiteral("export %1.txt").arg(delimiter));
@@ -544,7 +539,8 @@ private slots:
     void printToAFile()
     {
         setFlow(QStringLiteral("Print to a file"));
-        Dlg_Main &w = window();
+        QVERIFY2(m_window, "the launch's window is gone");
+        Dlg_Main &w = *m_window;
         const QString target = file("list.pdf");
         PrintJob::Dialogs::get().pageSetup = [](QPrinter &) { return true; };
         PrintJob::Dialogs::get().print = [target](QPrinter &printer) {
@@ -560,7 +556,8 @@ private slots:
     void dredgeATextFile()
     {
         setFlow(QStringLiteral("From a Text File"));
-        Dlg_Main &w = window();
+        QVERIFY2(m_window, "the launch's window is gone");
+        Dlg_Main &w = *m_window;
         settle(w);
         QTimer::singleShot(0, [this] { chooseInFileDialog(file("bounces.txt")); });
         w.Dredge_Handler(Multilingua::kFromTextFileMenu());
@@ -570,7 +567,8 @@ private slots:
     void dropFilesAndFolders()
     {
         setFlow(QStringLiteral("a drop of a file and a folder"));
-        Dlg_Main &w = window();
+        QVERIFY2(m_window, "the launch's window is gone");
+        Dlg_Main &w = *m_window;
         settle(w);
         WindowDoors::drop(w, {file("dropped.txt"), file("maildir")});
         QTRY_VERIFY_WITH_TIMEOUT(listed(w, "dropped@example.com") && listed(w, "bo@example.com")
@@ -581,7 +579,8 @@ private slots:
     void paste()
     {
         setFlow(QStringLiteral("a paste"));
-        Dlg_Main &w = window();
+        QVERIFY2(m_window, "the launch's window is gone");
+        Dlg_Main &w = *m_window;
         settle(w);
         QGuiApplication::clipboard()->setText(QString::fromUtf8(SampleBounces::dsn("pasted@example.com", "5.1.1")));
         w.activateWindow();
@@ -594,7 +593,8 @@ private slots:
     void aSessionWithItsLogs()
     {
         setFlow(QStringLiteral("a session with its logs"));
-        Dlg_Main &w = window();
+        QVERIFY2(m_window, "the launch's window is gone");
+        Dlg_Main &w = *m_window;
         settle(w);
         ScriptServer server;
         FakePop3 pop(server);
@@ -632,7 +632,8 @@ private slots:
     void theProgramsFolderRemovedBetweenTwoBounces()
     {
         setFlow(QStringLiteral("the program's folder removed between two bounces"));
-        Dlg_Main &w = window();
+        QVERIFY2(m_window, "the launch's window is gone");
+        Dlg_Main &w = *m_window;
         settle(w);
         const QString dayList = asidePath([] { return DailyBounceLog::filePath(Clock::now().date()); });
         WindowDoors::drop(w, {file("first.txt")});
@@ -655,7 +656,8 @@ private slots:
     void quitWithLogLinesHeld()
     {
         setFlow(QStringLiteral("the quit with log lines held"));
-        Dlg_Main &w = window();
+        QVERIFY2(m_window, "the launch's window is gone");
+        Dlg_Main &w = *m_window;
         settle(w);
         const qsizetype alerts = m_alerts.size();
         Held lists(asidePath(&AppFolders::bounceLists));
