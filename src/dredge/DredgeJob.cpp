@@ -4,7 +4,10 @@
 #include "base/ErrorLog.h"
 #include "base/ExceptionGuard.h"
 #include "text/CatalogKeys.h"
+#include "text/TextCatalog.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <utility>
@@ -29,6 +32,14 @@ DredgeJob::DredgeJob(DredgeSink &sink, QObject *parent) : QObject(parent), m_sin
     m_stall.setSingleShot(true);
     m_stall.setInterval(int(FileLook::kBound.count()));
     connect(&m_stall, &QTimer::timeout, this, [this] {
+        if (!m_reading && !m_openWaiting.isEmpty()) {
+            // A chosen file whose folder does not answer as it is opened: said, with the progress
+            // window and its Cancel, as a file that stops while it is read.
+            m_saidWaiting = true;
+            emit statusChanged(m_openWaiting);
+            emit progressChanged(0, 0);
+            return;
+        }
         if (!m_reading || !m_waiting)
             return;
         if (m_lastRead.elapsed() < FileLook::kBound.count()) {
@@ -58,6 +69,14 @@ void DredgeJob::add(const QStringList &paths)
         return;
     Request request;
     request.paths = paths;
+    push(std::move(request));
+}
+
+void DredgeJob::addChosen(const QString &path)
+{
+    Request request;
+    request.paths = QStringList{path};
+    request.chosen = true;
     push(std::move(request));
 }
 
@@ -106,6 +125,7 @@ void DredgeJob::cancel()
     m_timer.stop();
     m_stall.stop();
     m_saidWaiting = false;
+    m_openWaiting.clear();
     m_reading.reset();
     m_listing.reset();
     m_requests.clear();
@@ -227,6 +247,8 @@ void DredgeJob::handOn(DredgeReading::Item &item)
 
 bool DredgeJob::pathUnit(Request &request)
 {
+    if (request.chosen)
+        return chosenUnit(request);
     if (request.walk) {
         QString path;
         switch (request.walk->step(path)) {
@@ -274,6 +296,53 @@ bool DredgeJob::pathUnit(Request &request)
         this, path, [path] { return FileLook::factsHere(path); }, [this] { wake(); });
     m_waiting = true;
     return true;
+}
+
+// A chosen file is opened off the thread first: one that cannot be is said by the window, as a
+// document's is, rather than passed over; a folder that does not answer is said once the stall passes.
+bool DredgeJob::chosenUnit(Request &request)
+{
+    if (!request.tried) {
+        if (request.index >= request.paths.size()) {
+            m_requests.pop_front();
+            return isRunning();
+        }
+        const QString path = request.paths.at(request.index++);
+        request.tried = FileLook::ask<Unopened>(
+            this, path,
+            [path] {
+                Unopened tried;
+                QFile file;
+                FileLook::beforeRead(path);
+                if (RegularFile::open(file, path, QIODevice::ReadOnly, &tried.error))
+                    return tried; // opened: its path stays empty
+                tried.path = path;
+                tried.kind = RegularFile::kindAt(path);
+                if (tried.kind == RegularFile::Kind::DanglingLink)
+                    tried.linkTarget = FileLook::factsHere(path).linkTarget;
+                return tried;
+            },
+            [this] { wake(); });
+        m_openWaiting = TextCatalog::fill(GenericStatus::kStatus_WaitingForFile(), QFileInfo(path).fileName(),
+                                          QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+        m_stall.start();
+        m_waiting = true;
+        return true;
+    }
+    const std::optional<Unopened> tried = request.tried->take();
+    if (!tried) {
+        m_waiting = true;
+        return true;
+    }
+    const QString path = request.paths.at(request.index - 1);
+    request.tried.reset();
+    m_openWaiting.clear();
+    m_stall.stop();
+    m_saidWaiting = false;
+    if (tried->path.isEmpty())
+        return startFile(path);
+    emit unopened(*tried);
+    return isRunning();
 }
 
 void DredgeJob::wake()

@@ -3,6 +3,7 @@
 #include "DredgeFolderWalk.h"
 #include "DredgeReading.h"
 #include "base/FileLook.h"
+#include "base/RegularFile.h"
 #include "engine/BounceEngine.h"
 
 #include <QElapsedTimer>
@@ -36,6 +37,17 @@ public:
 
     // Queues files and folders (a folder with everything inside it) and starts the slices.
     void add(const QStringList &paths);
+    // Queues a file the user chose by name. It is first opened off the event loop's thread, said to be
+    // waited for (with progress and so Cancel) while its folder does not answer; one that cannot be
+    // opened is not passed over but handed back with unopened(), for the window to say why.
+    void addChosen(const QString &path);
+    // What the open of a chosen file found where it failed.
+    struct Unopened {
+        QString path;
+        QString error;
+        RegularFile::Kind kind = RegularFile::Kind::Unknown;
+        QString linkTarget; // where a link to nothing leads
+    };
     // Queues a pasted or dropped text (UTF-8, any line ends): mail is cut into its messages as a text
     // file's is, any other text is the user's own and all its addresses are listed, a stretch at a time.
     // status is the status line while it is read.
@@ -67,6 +79,8 @@ signals:
     void progressChanged(qint64 done, qint64 total);
     // The job has ended: cancelled by the user, or with the last error met (empty when none).
     void finished(bool cancelled, const QString &error);
+    // A chosen file could not be opened; its request ends, and the job goes on with the next.
+    void unopened(const DredgeJob::Unopened &why);
 
 private:
     struct Request {
@@ -74,6 +88,8 @@ private:
         qsizetype index = 0;
         std::unique_ptr<DredgeFolderWalk> walk;
         std::shared_ptr<FileLook::Answer<FileLook::Facts>> look; // at the path in front, until it is in
+        bool chosen = false;
+        std::shared_ptr<FileLook::Answer<Unopened>> tried; // the chosen file's open, until it is in
         bool isText = false;
         bool textStarted = false;
         QByteArray text;
@@ -88,6 +104,7 @@ private:
     bool textUnit(Request &request);
     bool pathUnit(Request &request);
     bool startFile(const QString &path);
+    bool chosenUnit(Request &request);
     void skip(const QString &name, Skip why, const QString &logLine);
     void wake();
     void encoded(quint64 id, const QByteArray &text);
@@ -118,4 +135,6 @@ private:
     QTimer m_stall;
     QElapsedTimer m_lastRead;
     bool m_saidWaiting = false;
+    // While a chosen file's open is awaited: what is said once it is waited for.
+    QString m_openWaiting;
 };

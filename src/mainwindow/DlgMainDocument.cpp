@@ -16,6 +16,11 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
+
 #include "app/Main.h"
 #include "base/AppFolders.h"
 #include "base/FileLook.h"
@@ -52,6 +57,44 @@ constexpr qsizetype kLinesAtOnce = 2000;
 constexpr qint64 kOpeningSliceMs = 20;
 
 const QString kExtension = QStringLiteral(".qrv");
+
+// The documents being read share the one progress window: each keeps what it says there, and the
+// window shows the one that spoke last. One that ends gives the window back to another still being
+// read, with Cancel while any of them may still be given up; the last one closes it.
+struct OpeningShown {
+    QString text;
+    qint64 total = 100;
+    qint64 done = 0;
+    bool cancellable = true;
+};
+
+std::vector<std::shared_ptr<OpeningShown>> &openingsShown()
+{
+    static std::vector<std::shared_ptr<OpeningShown>> all;
+    return all;
+}
+
+void showOpening(class Dlg_Progress *progress, const OpeningShown &shown)
+{
+    if (!progress)
+        return;
+    progress->UpdateStatus(shown.text, shown.total, shown.done);
+    const auto &all = openingsShown();
+    progress->ShowCancelButton(std::any_of(all.cbegin(), all.cend(), [](const auto &o) { return o->cancellable; }));
+}
+
+// shown has ended: the window says what another still being read said last, or closes.
+void endOpening(class Dlg_Progress *progress, const std::shared_ptr<OpeningShown> &shown)
+{
+    auto &all = openingsShown();
+    all.erase(std::remove(all.begin(), all.end(), shown), all.end());
+    if (!progress)
+        return;
+    if (!all.empty())
+        return showOpening(progress, *all.back());
+    progress->UpdateStatus(GenericStatus::kStatus_Initializing(), 0, 0);
+    progress->close();
+}
 
 QString beforeExtension(const QString &name)
 {
@@ -365,17 +408,22 @@ void Dlg_Main::Document_Open(std::function<void(bool)> done)
 
     QPointer<class Dlg_Progress> progress = ::Dlg_Progress();
     // While the file is read it may be given up; once it is read, its rows are listed to the end.
-    progress->ShowCancelButton(true);
     progress->show();
     const QString status = TextCatalog::fill(GenericStatus::kStatus_LoadingCustom(), QFileInfo(QuorvaneFile).fileName());
-    progress->UpdateStatus(status, 100, 0);
+    auto shown = std::make_shared<OpeningShown>();
+    shown->text = status;
+    openingsShown().push_back(shown);
+    showOpening(progress, *shown);
+    const auto say = [progress, shown](const QString &text, std::optional<qint64> done) {
+        shown->text = text;
+        if (done)
+            shown->done = *done;
+        showOpening(progress, *shown);
+    };
 
-    auto finish = [this, progress, done](bool ok) {
+    auto finish = [this, progress, done, shown](bool ok) {
         m_opening = false;
-        if (progress) {
-            progress->UpdateStatus(GenericStatus::kStatus_Initializing(), 0, 0);
-            progress->close();
-        }
+        endOpening(progress, shown);
         done(ok);
     };
     // The file is read and parsed on a worker: a folder whose server stopped holds the worker, and the
@@ -386,15 +434,15 @@ void Dlg_Main::Document_Open(std::function<void(bool)> done)
     waiting->setInterval(int(FileLook::kBound.count()));
     const QString waitingStatus = TextCatalog::fill(GenericStatus::kStatus_WaitingForFile(), QFileInfo(QuorvaneFile).fileName(),
                                                     QDir::toNativeSeparators(QFileInfo(QuorvaneFile).absolutePath()));
-    connect(waiting, &QTimer::timeout, this, [progress, waited, waitingStatus] {
-        if (progress && waited->elapsed() >= FileLook::kBound.count())
-            progress->UpdateStatus(waitingStatus);
+    connect(waiting, &QTimer::timeout, this, [say, waited, waitingStatus] {
+        if (waited->elapsed() >= FileLook::kBound.count())
+            say(waitingStatus, std::nullopt);
     });
     waiting->start();
-    const auto loaded = [this, opening, progress, status, finish, waiting](DocumentLoader::Loaded loaded) {
+    const auto loaded = [this, opening, progress, status, finish, waiting, say, shown](DocumentLoader::Loaded loaded) {
         waiting->deleteLater();
-        if (progress)
-            progress->ShowCancelButton(false);
+        shown->cancellable = false;
+        say(status, std::nullopt);
         if (!loaded.ok) {
             moToolbox::Interface_ShowOpenAlert(QuorvaneFile, loaded.error, nullptr);
             finish(false);
@@ -407,16 +455,13 @@ void Dlg_Main::Document_Open(std::function<void(bool)> done)
         auto schedule = [this](const std::shared_ptr<std::function<void()>> &next) {
             QTimer::singleShot(0, this, [next] { (*next)(); });
         };
-        *slice = [this, opening, progress, status, finish, schedule, weakSlice = std::weak_ptr(slice)] {
+        *slice = [this, opening, say, status, finish, schedule, weakSlice = std::weak_ptr(slice)] {
             const bool ok = ExceptionGuard(QStringLiteral("[Dlg_Main] File_Open (method)"), false, [&] {
                 Opening &o = *opening;
                 QElapsedTimer clock;
                 clock.start();
                 const auto more = [&clock] { return clock.elapsed() < kOpeningSliceMs; };
-                const auto show = [&](double percent) {
-                    if (progress)
-                        progress->UpdateStatus(status, 100, qint64(percent));
-                };
+                const auto show = [&](double percent) { say(status, qint64(percent)); };
                 if (!o.headerApplied) {
                     applyDocumentHeader(o.data);
                     for (const QString &rule : o.data.rules)
@@ -466,10 +511,9 @@ void Dlg_Main::Document_Open(std::function<void(bool)> done)
     };
     const std::shared_ptr<DocumentLoader::Loading> loading = DocumentLoader::start(
         this, QuorvaneFile, openingTime,
-        [progress, status, waited](double percent) {
+        [say, status, waited](double percent) {
             waited->restart();
-            if (progress)
-                progress->UpdateStatus(status, 100, qint64(percent * 0.5));
+            say(status, qint64(percent * 0.5));
         },
         loaded);
     // Cancel lets the worker go (it ends when the file answers, handing nothing on): no window is left.

@@ -21,8 +21,6 @@
 #include <QToolButton>
 
 #include "base/Clock.h"
-#include "base/FileLook.h"
-#include "base/RegularFile.h"
 #include "app/Main.h"
 #include "mainwindow/BounceListView.h"
 #include "bouncelist/BounceListRemark.h"
@@ -460,6 +458,12 @@ void Dlg_Main::createBounceList()
         }
         m_dredgeProgress->UpdateStatus(m_dredgeStatus, total, done);
     });
+    connect(m_dredgeJob.get(), &DredgeJob::unopened, this, [this](const DredgeJob::Unopened &why) {
+        // Out of the job's slice before the alert runs its own loop.
+        QTimer::singleShot(0, this, [this, why] {
+            moToolbox::Interface_ShowOpenAlert(why.path, why.error, why.kind, why.linkTarget, this);
+        });
+    });
     connect(m_dredgeJob.get(), &DredgeJob::finished, this, [this] {
         Interface_ShowPending();
         if (m_cutsBeforeDredge)
@@ -594,33 +598,8 @@ void Dlg_Main::saySkippedFiles()
 void Dlg_Main::Dredge_File(const QString &path)
 {
     // A file that cannot be read is said at once, as a document's is; the job would only say it was
-    // passed over. It is tried off the window's thread: a mount that stopped answering holds the try.
-    struct Tried {
-        bool opened = false;
-        QString error;
-        RegularFile::Kind kind = RegularFile::Kind::Unknown;
-        QString linkTarget;
-    };
-    FileLook::then<Tried>(
-        this, path,
-        [path] {
-            Tried tried;
-            QFile file;
-            FileLook::beforeRead(path);
-            tried.opened = RegularFile::open(file, path, QIODevice::ReadOnly, &tried.error);
-            if (!tried.opened) {
-                tried.kind = RegularFile::kindAt(path);
-                if (tried.kind == RegularFile::Kind::DanglingLink)
-                    tried.linkTarget = FileLook::factsHere(path).linkTarget;
-            }
-            return tried;
-        },
-        [this, path](Tried tried) {
-            if (tried.opened)
-                m_dredgeJob->add({path});
-            else
-                moToolbox::Interface_ShowOpenAlert(path, tried.error, tried.kind, tried.linkTarget, this);
-        });
+    // passed over. The job tries it off the window's thread and says what it waits for meanwhile.
+    m_dredgeJob->addChosen(path);
 }
 
 void Dlg_Main::Dredge_Folder(const QString &path)

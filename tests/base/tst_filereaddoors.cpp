@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -33,6 +34,7 @@
 #include "mainwindow/Dlg_Main.h"
 #include "printing/PrintJob.h"
 #include "text/CatalogKeys.h"
+#include "text/TextCatalog.h"
 #include "ui/Dlg_Progress.h"
 #include "ui/FileChooser.h"
 #include "ui/ListBox.h"
@@ -280,13 +282,16 @@ private slots:
         QVERIFY2(gate->caught().isEmpty(), qPrintable("read on the window's thread: " + gate->caught().join(", ")));
     }
 
-    // Cancel while the file is held gives it up at once: no window is left for a document, the dredge
-    // ends, and once the file answers its worker hands nothing on.
+    // A held file is said in the progress window, which offers Cancel; Cancel gives it up at once: no
+    // window is left for a document, the dredge ends, and once the file answers its worker hands
+    // nothing on.
     void cancelGivesAHeldFileUp_data()
     {
         QTest::addColumn<QString>("door");
         QTest::newRow("Open") << "Open";
         QTest::newRow("a dropped file") << "a dropped file";
+        // Held as the chosen file is first opened.
+        QTest::newRow("From a Text File") << "From a Text File";
     }
     void cancelGivesAHeldFileUp()
     {
@@ -302,6 +307,11 @@ private slots:
         QTimer::singleShot(0, [&] { walk.open(f); });
         QTRY_VERIFY_WITH_TIMEOUT(gate->heldCount() > 0, TimeBound::ms(20000));
         QTRY_VERIFY_WITH_TIMEOUT(cancellableProgress(), TimeBound::ms(20000));
+        const QString file = door == QLatin1String("Open") ? f.document : f.bounces;
+        const QString waiting = TextCatalog::fill(GenericStatus::kStatus_WaitingForFile(), QFileInfo(file).fileName(),
+                                                  QDir::toNativeSeparators(f.folder));
+        QTRY_COMPARE_WITH_TIMEOUT(cancellableProgress() ? cancellableProgress()->ST_Status()->text() : QString(), waiting,
+                                  TimeBound::ms(20000));
         cancellableProgress()->PB_Cancel()->click();
         const auto givenUp = [&] {
             if (door == QLatin1String("Open"))
@@ -322,6 +332,45 @@ private slots:
         QVERIFY(givenUp());
         QVERIFY(!walk.ended(f));
         QCOMPARE(window.bounceList()->rowCount(), rows);
+        QVERIFY(gate->caught().isEmpty());
+    }
+
+    // Two documents given, the first held as it is read: the second opens, and the shared progress
+    // window stays, saying the first is still read, with its Cancel; the first opens once its file
+    // answers. (The second is given once the first is held, so that it is always read second.)
+    void aHeldDocumentKeepsTheSharedProgress()
+    {
+        QTemporaryDir dir;
+        QTemporaryDir elsewhere;
+        Dlg_Main window;
+        Fixture f = fixtureIn(dir, window);
+        const QByteArray row = "FileVersion\t2\r\n/emailAddress\tdi@example.com\tUnknown user\t1\t1\t2026-12-14 11:00:00\t1\r\n";
+        const QString held = TestFiles::write(dir.filePath("Held at launch.qrv"), row);
+        const QString other = TestFiles::write(elsewhere.filePath("Other.qrv"), row);
+        QVERIFY(!cancellableProgress());
+        auto gate = std::make_shared<Gate>();
+        const auto unseam = holdReads(gate, f, f.folder);
+        QTimer::singleShot(0, [&] { App()->Event_DocumentsHandedOver({held}); });
+        QTRY_VERIFY_WITH_TIMEOUT(gate->heldCount() > 0, TimeBound::ms(20000));
+        App()->Event_DocumentsHandedOver({other});
+        QTRY_VERIFY_WITH_TIMEOUT(openedWindow(other), TimeBound::ms(20000));
+        const QString name = QFileInfo(held).fileName();
+        const auto sayingTheFirst = [&] {
+            class Dlg_Progress *p = cancellableProgress();
+            return p && p->ST_Status()->text().contains(name);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(sayingTheFirst(), TimeBound::ms(20000));
+        // Still so once the second's end has long been handled.
+        int ticks = 0;
+        QTimer ticker;
+        ticker.setInterval(10);
+        connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start();
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 20, TimeBound::ms(20000));
+        QVERIFY(sayingTheFirst());
+        gate->release();
+        QTRY_VERIFY_WITH_TIMEOUT(openedWindow(held), TimeBound::ms(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(!cancellableProgress(), TimeBound::ms(20000));
         QVERIFY(gate->caught().isEmpty());
     }
 };
