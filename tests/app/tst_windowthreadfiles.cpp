@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cxxabi.h>
@@ -679,6 +680,12 @@ private slots:
 
 int main(int argc, char **argv)
 {
+    // Run by hand, outside CTest's throw-away home, it writes in a home of its own all the same.
+    QTemporaryDir ownHome;
+    if (qEnvironmentVariableIsEmpty("QUORVANE_TEST_HOME")) {
+        qputenv("HOME", QFile::encodeName(ownHome.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(ownHome.path() + QStringLiteral("/.config")));
+    }
     // As the program's main() starts.
     gFileTypes::_Initialize();
     AppFolders::ignoreRelativeXdgFolders();
