@@ -217,8 +217,12 @@ void seenFd(const char *name, int fd)
         return;
     const Inside in;
     char full[FileCallWatcher::kMaxPath];
-    if (!fdPath(fd, full, sizeof full))
-        strcpy(full, "(descriptor)");
+    // A descriptor the C library closed by itself (fclose) may have been given to a socket or a pipe
+    // since: it counts only while it still names a file under the folders.
+    if (!fdPath(fd, full, sizeof full) || !watched(full)) {
+        markFd(fd, false);
+        return;
+    }
     keep(name, full);
 }
 
