@@ -16,6 +16,7 @@
 #include "base/AppFolders.h"
 #include "base/ErrorLog.h"
 #include "base/FileLook.h"
+#include "base/KeptLogLines.h"
 #include "base/OffThread.h"
 #include "base/RegularFile.h"
 #include "base/SafeFile.h"
@@ -29,14 +30,7 @@ struct Job {
     bool makeFolder = false;
 };
 
-// Lines kept for a later start: where they go, and whether the writer held them when the program
-// ended (they may have landed after all).
-struct Kept {
-    QString path;
-    QByteArray lines;
-    bool makeFolder = false;
-    bool held = false;
-};
+using Kept = KeptLogLines::Append;
 
 struct Queue {
     std::mutex lock;
@@ -60,11 +54,8 @@ Queue &queue()
     return *q;
 }
 
-// A kept file larger than this is not the program's: it is left alone.
-constexpr qint64 kKeptCap = 64 * 1024 * 1024;
 // How long the end of the program waits for the program's own folder to take the kept lines.
 constexpr std::chrono::milliseconds kKeepBound{1000};
-const QByteArray kKeptHeader = QByteArrayLiteral("Kept log lines 1\n");
 
 // On the writer's thread: the folder of a log, made when it is missing. The first use in a run also
 // gives its owner back the right to write in it, as the start once did for every data folder.
@@ -80,52 +71,6 @@ void makeFolderOf(const QString &path)
     }
 }
 
-QByteArray encode(const QList<Kept> &kept)
-{
-    QByteArray out;
-    for (const Kept &k : kept) {
-        const QByteArray path = QFile::encodeName(k.path);
-        out += QByteArray(k.held ? "h " : "w ") + (k.makeFolder ? "1 " : "0 ") + QByteArray::number(path.size()) + ' '
-            + QByteArray::number(k.lines.size()) + '\n' + path + k.lines;
-    }
-    return out;
-}
-
-// The records of a kept file, up to the first one that is not whole or not the program's; only paths
-// inside dataFolder are taken.
-QList<Kept> decode(const QByteArray &bytes, const QString &dataFolder)
-{
-    QList<Kept> kept;
-    if (!bytes.startsWith(kKeptHeader))
-        return kept;
-    const QString inside = QDir::cleanPath(dataFolder) + QLatin1Char('/');
-    qsizetype at = kKeptHeader.size();
-    while (at < bytes.size()) {
-        const qsizetype end = bytes.indexOf('\n', at);
-        if (end < 0 || end - at > 64)
-            break;
-        const QList<QByteArray> fields = bytes.mid(at, end - at).split(' ');
-        bool pathOk = false;
-        bool linesOk = false;
-        if (fields.size() != 4 || (fields[0] != "h" && fields[0] != "w") || (fields[1] != "0" && fields[1] != "1"))
-            break;
-        const qsizetype pathSize = fields[2].toLongLong(&pathOk);
-        const qsizetype linesSize = fields[3].toLongLong(&linesOk);
-        if (!pathOk || !linesOk || pathSize <= 0 || pathSize > 4096 || linesSize < 0
-            || linesSize > bytes.size() - end - 1 - pathSize)
-            break;
-        Kept k;
-        k.held = fields[0] == "h";
-        k.makeFolder = fields[1] == "1";
-        k.path = QFile::decodeName(bytes.mid(end + 1, pathSize));
-        k.lines = bytes.mid(end + 1 + pathSize, linesSize);
-        at = end + 1 + pathSize + linesSize;
-        if (!dataFolder.isEmpty() && QDir::cleanPath(k.path) == k.path && k.path.startsWith(inside))
-            kept << k;
-    }
-    return kept;
-}
-
 // Whether the file at path already ends with lines: the append the file system held did land.
 bool endsWith(const QString &path, const QByteArray &lines)
 {
@@ -139,20 +84,20 @@ bool endsWith(const QString &path, const QByteArray &lines)
 // On the writer's thread: appends what an earlier run kept, and keeps only what still cannot land.
 void appendKept(const QString &stateFolder, const QString &dataFolder)
 {
-    const QString keptPath = QDir(stateFolder).filePath(LogWriter::keptFileName());
+    const QString keptPath = QDir(stateFolder).filePath(KeptLogLines::fileName());
     FileLook::beforeRead(keptPath);
     QFile file;
     if (!RegularFile::open(file, keptPath, QIODevice::ReadOnly))
         return;
-    if (file.size() > kKeptCap) {
+    if (file.size() > KeptLogLines::kCap) {
         ErrorLog::toSystemLog(QStringLiteral("Kept log lines not appended: \u201c%1\u201d is larger than the program writes")
                                   .arg(keptPath));
         return;
     }
-    const QByteArray bytes = file.read(kKeptCap + 1);
+    const QByteArray bytes = file.read(KeptLogLines::kCap + 1);
     file.close();
     QList<Kept> left;
-    for (const Kept &k : decode(bytes, dataFolder)) {
+    for (const Kept &k : KeptLogLines::decode(bytes, dataFolder)) {
         FileLook::beforeRead(k.path);
         if (k.makeFolder)
             makeFolderOf(k.path);
@@ -164,7 +109,7 @@ void appendKept(const QString &stateFolder, const QString &dataFolder)
     if (left.isEmpty())
         QFile::remove(keptPath);
     else
-        SafeFile::write(keptPath, kKeptHeader + encode(left), nullptr, int(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        SafeFile::write(keptPath, KeptLogLines::header() + KeptLogLines::encode(left), nullptr, int(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
 }
 
 void run(Queue &q)
@@ -229,11 +174,6 @@ void hand(Job job, bool first)
 
 namespace LogWriter {
 
-QString keptFileName()
-{
-    return QStringLiteral("Unwritten log lines");
-}
-
 void append(const QString &path, std::function<void()> write, const QByteArray &lines, bool makeFolder)
 {
     hand(Job{path, std::move(write), lines, makeFolder}, false);
@@ -249,7 +189,7 @@ void keepIn(const QString &stateFolder, const QString &dataFolder)
     }
     if (stateFolder.isEmpty())
         return;
-    const QString keptPath = QDir(stateFolder).filePath(keptFileName());
+    const QString keptPath = QDir(stateFolder).filePath(KeptLogLines::fileName());
     hand(Job{keptPath, [stateFolder, dataFolder] { appendKept(stateFolder, dataFolder); }, {}, false}, true);
 }
 
@@ -296,13 +236,13 @@ bool finish(std::chrono::milliseconds bound)
     if (left == 0)
         return true;
     const QString seconds = QString::number(double(bound.count()) / 1000.0);
-    const QString keptPath = stateFolder.isEmpty() ? QString() : QDir(stateFolder).filePath(keptFileName());
-    const QByteArray records = encode(kept);
+    const QString keptPath = stateFolder.isEmpty() ? QString() : QDir(stateFolder).filePath(KeptLogLines::fileName());
+    const QByteArray records = KeptLogLines::encode(kept);
     const bool keptThere = !keptPath.isEmpty() && !kept.isEmpty()
         && OffThread::within<bool>(kKeepBound, [keptPath, records] {
                FileLook::beforeRead(keptPath);
                const bool fresh = !QFileInfo::exists(keptPath);
-               return SafeFile::append(keptPath, fresh ? kKeptHeader + records : records);
+               return SafeFile::append(keptPath, fresh ? KeptLogLines::header() + records : records);
            }).value_or(false);
     if (keptThere)
         ErrorLog::toSystemLog(QStringLiteral("%1 appends to the logs not written: their file system did not answer within %2 s; "

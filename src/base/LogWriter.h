@@ -17,9 +17,6 @@ namespace LogWriter {
 
 // How long the end of the program waits for lines a stopped file system holds.
 inline constexpr std::chrono::milliseconds kQuitBound{5000};
-// The file in the program's own folder that keeps lines the end of the program could not write.
-QString keptFileName();
-
 // Runs write on the writer's thread after every append handed over before it; the writer first
 // passes path (the file write appends to) to FileLook::beforeRead, and, with makeFolder, makes the
 // folder path is in when it is not there. lines is what write appends to path: the end of the

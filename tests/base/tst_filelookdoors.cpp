@@ -38,8 +38,6 @@ struct AllowedLine {
 };
 const AllowedLine kAllowedLines[] = {
     {"ui/Alerts.cpp", "const RegularFile::Kind kind = RegularFile::kindAt(path);", "inside FileLook::within"},
-    {"mainwindow/Dlg_Main.cpp", "tried.opened = RegularFile::open(", "inside FileLook::then"},
-    {"mainwindow/Dlg_Main.cpp", "tried.kind = RegularFile::kindAt(path);", "inside FileLook::then"},
     {"ui/FileChooser.cpp", "this, path, [path] { return QDir().mkdir(path); },", "inside FileLook::then"},
     {"app/Main.cpp", "RegularFile::read(QDir(Folder_Prefs)", "the preferences, read at start before any window"},
 };

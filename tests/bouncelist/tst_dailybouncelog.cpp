@@ -2,6 +2,7 @@
 #include "base/Clock.h"
 #include "base/ErrorLog.h"
 #include "base/FileLook.h"
+#include "base/KeptLogLines.h"
 #include "base/LogWriter.h"
 #include "bouncelist/BounceListModel.h"
 #include "bouncelist/DailyBounceLog.h"
@@ -139,7 +140,7 @@ private slots:
         QCOMPARE(g_systemLog.size(), 1);
         QVERIFY2(g_systemLog.first().startsWith(QStringLiteral("7 appends to the logs not written")),
                  qPrintable(g_systemLog.first()));
-        const QString kept = QDir(state.path()).filePath(LogWriter::keptFileName());
+        const QString kept = QDir(state.path()).filePath(KeptLogLines::fileName());
         QVERIFY2(g_systemLog.first().contains(kept), qPrintable(g_systemLog.first()));
 
         // The held line lands when the file answers; the others were taken for the next start.
@@ -179,7 +180,7 @@ private slots:
         LogWriter::keepIn(state.path(), AppFolders::data());
         QCOMPARE(read(day), QByteArray("1\ta@b.org\tx\t2026-05-31\t1\r\n1\tc@d.org\tx\t2026-05-31\t1\r\n"
                                        "1\ta@b.org\tx\t2026-05-31\t2\r\n"));
-        QVERIFY(!QFile::exists(QDir(state.path()).filePath(LogWriter::keptFileName())));
+        QVERIFY(!QFile::exists(QDir(state.path()).filePath(KeptLogLines::fileName())));
         QVERIFY(AppFolders::ensure());
     }
 

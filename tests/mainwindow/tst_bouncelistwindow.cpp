@@ -244,7 +244,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(alerts.size(), 1, TimeBound::ms(10000));
         QCOMPARE(alerts.first(), QStringLiteral("An unexpected error has occurred.\n") + TextCatalog::fill(said, file));
         QVERIFY(!w.dredgeJob()->isRunning());
-        QCOMPARE(finished.size(), 0);
+        // The dredge that tried it ended with nothing read and nothing passed over: the alert said it.
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().at(1).toString(), QString());
+        QCOMPARE(w.dredgeJob()->skippedFiles(), 0);
         QCOMPARE(w.bounceList()->rowCount(), 0);
         if (fifo) {
             QVERIFY(!fifo->blocked());
