@@ -23,7 +23,8 @@ QString line(const QString &kind, const QString &address, const QString &reason,
 
 QString filePath(const QDate &day)
 {
-    // The folder is fixed for the run (made at start-up); finding it anew costs more than the write.
+    // The folder is fixed for the run (the writer makes it when missing); finding it anew costs more
+    // than the write.
     static const QString folder = AppFolders::bounceLists();
     return QDir(folder).filePath(AppFolders::dayStamp(day) + QStringLiteral(".list"));
 }

@@ -29,6 +29,7 @@
 #include "base/ErrorLog.h"
 #include "base/ExceptionGuard.h"
 #include "base/FileLook.h"
+#include "base/KeptLogLines.h"
 #include "base/LogWriter.h"
 #include "app/FolderOwners.h"
 #include "app/LaunchMessage.h"
@@ -817,6 +818,32 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(logLines().contains(QStringLiteral("2026-12-14 09:00:00 [Test] held - Documents does not answer")),
                                  TimeBound::ms(60000));
         shown->close();
+    }
+
+    // The lines the end of an earlier run could not write land in their logs at the next start, the one
+    // the file system held then only where it did not land after all; the kept file goes. A line kept
+    // for a place outside the data folder is not written anywhere.
+    void keptLinesLandAtTheNextStart()
+    {
+        QTemporaryDir fresh;
+        const auto restore = homeIn(fresh.path());
+        const QString list = QDir(AppFolders::bounceLists()).filePath(QStringLiteral("2026-12-13.list"));
+        const QString errors = QDir(AppFolders::errorLogs()).filePath(QStringLiteral("2026-12-13.log"));
+        const QString outside = fresh.filePath(QStringLiteral("elsewhere.log"));
+        const QByteArray landed = "1\ta@b.org\tx\t2026-12-13\t1\r\n";
+        TestFiles::write(list, landed);
+        const QList<KeptLogLines::Append> kept{{list, landed, true, true},
+                                               {list, "0\tc@d.org\ty\t2026-12-13\t1\r\n", true, false},
+                                               {errors, "2026-12-13 18:00:00 [Main] X - y\n", true, false},
+                                               {outside, "z\n", true, false}};
+        const QString keptFile = QDir(AppFolders::prefs()).filePath(KeptLogLines::fileName());
+        TestFiles::write(keptFile, KeptLogLines::header() + KeptLogLines::encode(kept));
+        App()->Event_Open();
+        QVERIFY(LogWriter::waitWritten(std::chrono::milliseconds(TimeBound::ms(60000))));
+        QCOMPARE(TestFiles::read(list), landed + "0\tc@d.org\ty\t2026-12-13\t1\r\n");
+        QCOMPARE(TestFiles::read(errors), QByteArray("2026-12-13 18:00:00 [Main] X - y\n"));
+        QVERIFY(!QFile::exists(outside));
+        QVERIFY(!QFile::exists(keptFile));
     }
 
     // A quit that comes just after a launch has handed over (the launch has ended, trusting its

@@ -205,8 +205,6 @@ Door doorNamed(const QString &name)
                 prefsFolder()};
     if (name == QLatin1String("a bounce listed"))
         return {[](Fixture &f) {
-                    // The program makes the folder at its start; this test starts none.
-                    QDir().mkpath(QFileInfo(dayList()).absolutePath());
                     f.window->bounceList()->Bounce_AddToList(QStringLiteral("eve@example.com"),
                                                              QStringLiteral("Hard\tUnknown user"), Clock::now(), 1,
                                                              true, BounceListModel::DailyLog::Write);
