@@ -1,6 +1,6 @@
 // A file whose server stops in the middle of it, through each door that reads or writes a file the user
-// gives: Open of a document of 300,000 rows, From a Text File of a mailbox of 20,000 bounces and Print
-// to a file. The files lie in a FUSE folder (bindfs) whose server is stopped (SIGSTOP) shortly after the
+// gives: Open of a document of 300,000 rows, From a Text File of a mailbox of 20,000 bounces, Print
+// to a file and Export of 100,000 rows with every field (the server stops as the file is created). The files lie in a FUSE folder (bindfs) whose server is stopped (SIGSTOP) shortly after the
 // worker begins, and resumed 10 s later, as a file server that stops answering. For each door it prints
 // the window's longest pause and how long the door took. That needs root, /dev/fuse and bindfs;
 // otherwise it is skipped and said. Meant for X (DISPLAY set, a window manager running); offscreen where
@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -25,7 +26,9 @@
 #include "app/Main.h"
 #include "base/FileLook.h"
 #include "bouncelist/BounceListModel.h"
+#include "dialogs/Dlg_Export.h"
 #include "dredge/DredgeJob.h"
+#include "export/ExportChoices.h"
 #include "mainwindow/Dlg_Main.h"
 #include "printing/PrintJob.h"
 
@@ -33,6 +36,7 @@ namespace {
 
 constexpr int kRows = 300000;
 constexpr int kBounces = 20000;
+constexpr int kExported = 100000;
 constexpr auto kStop = std::chrono::seconds(10);
 
 bool waitFor(const std::function<bool()> &done, int limit)
@@ -233,6 +237,53 @@ int main(int argc, char **argv)
         // Looked for where it is served, not through the stopped mount.
         const bool done = waitFor([&] { return QFileInfo(QDir(source).filePath(QStringLiteral("list.pdf"))).size() > 0; }, bound);
         report("Print to a file", pauses, took, done);
+    }
+    waitFor([&] { return !stopper.stopped(); }, bound);
+    {
+        // Export: every field of every row, through the export window as the user gives them. A local
+        // export first, for comparison.
+        Dlg_Main exported;
+        QList<BounceListModel::Listing> rows;
+        for (int i = 0; i < kExported; ++i)
+            rows.append({QStringLiteral("user%1@example.com").arg(i), QStringLiteral("Hard\tUnknown user"),
+                         QDateTime::currentDateTime(), 1, true});
+        exported.bounceList()->Bounce_AddToList(rows);
+        exported.show();
+        QString file;
+        Dlg_Main::exportFileChooser() = [&file](QWidget *, const QString &) { return file; };
+        const auto exportAll = [&exported] {
+            QTimer::singleShot(0, [] {
+                auto *window = qobject_cast<Dlg_Export *>(QApplication::activeModalWidget());
+                if (!window)
+                    return;
+                for (int code = 1; code <= ExportChoices::kFieldCount; ++code)
+                    window->CreateTargetField(ExportChoices::fieldLabel(code), QString::number(code));
+                window->PB_Export()->click();
+            });
+            exported.List_Save();
+        };
+        QTest::qWait(500);
+        file = QDir(home->path()).filePath(QStringLiteral("Results.txt"));
+        {
+            PauseMeter local;
+            QElapsedTimer took;
+            took.start();
+            exportAll();
+            const bool done = waitFor([&] { return !exported.exportJob() && QFileInfo(file).size() > 0; }, bound);
+            report("Export to a local file, 100,000 rows", local, took, done);
+        }
+        file = QDir(mount).filePath(QStringLiteral("Results.txt"));
+        stopper.arm(0, std::chrono::milliseconds(0));
+        PauseMeter pauses;
+        QElapsedTimer took;
+        took.start();
+        exportAll();
+        // Looked for where it is served, not through the stopped mount.
+        const bool done = waitFor(
+            [&] { return !exported.exportJob() && QFileInfo(QDir(source).filePath(QStringLiteral("Results.txt"))).size() > 0; },
+            bound);
+        report("Export, 100,000 rows", pauses, took, done);
+        exported.Document_HasChanged(false);
     }
     waitFor([&] { return !stopper.stopped(); }, bound);
     for (const QPointer<Dlg_Main> &d : std::as_const(App()->OpenedDoc))

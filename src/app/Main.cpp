@@ -123,6 +123,12 @@ Main::Main(int &argc, char **argv) : QApplication(argc, argv)
     // The shared menu bar is built here, before any window, and the application's handlers bound.
     Menu();
     _ApplicationAddMenuHandlers();
+    connect(&m_prefsWriter, &PrefsWriter::written, this,
+            [](PrefsStore::SaveResult, const SafeFile::Failure &failure) {
+                // A save held back (the file was not read in full) has no failure to show.
+                if (failure.failed())
+                    moToolbox::Interface_ShowSaveAlert(failure);
+            });
 }
 
 Main::~Main()
@@ -445,7 +451,7 @@ void Main::setPlainMessageBox(PlainMessageBox box)
 void Main::Prefs_Load()
 {
     ExceptionGuard(QStringLiteral("[Main] Prefs_Load (method)"), [this] {
-        const PrefsStore::LoadResult result = m_prefsStore.load(Folder_Prefs, *this, [this] {
+        const PrefsStore::LoadResult result = m_prefsWriter.load(Folder_Prefs, *this, [this] {
             SetDefaultRules();
             return Default_Rules_Temp;
         });
@@ -477,25 +483,25 @@ QList<ExportPresetRow> Main::Prefs_LoadPresets()
     return ExportPreset;
 }
 
-bool Main::Prefs_Save()
+void Main::Prefs_Save()
 {
-    const bool saved = Prefs_SaveQuietly();
-    // A save held back (the file was not read in full) has no failure to show.
-    if (!saved && Prefs_SaveFailure().failed())
-        moToolbox::Interface_ShowSaveAlert(Prefs_SaveFailure());
-    return saved;
+    ExceptionGuard(QStringLiteral("[Main] Prefs_Save (method)"), [this] {
+        if (Folder_Prefs.isEmpty())
+            throw NilObjectException(QStringLiteral("The preferences folder is not set."));
+        m_prefsWriter.save(Folder_Prefs, *this, recentDocumentsToStore());
+    });
 }
 
-bool Main::Prefs_SaveQuietly()
+bool Main::Prefs_WaitWritten(std::chrono::milliseconds bound)
 {
-    return ExceptionGuard(QStringLiteral("[Main] Prefs_Save (method)"), false, [this] {
-        return m_prefsStore.save(Folder_Prefs, *this, recentDocumentsToStore()) == PrefsStore::SaveResult::Saved;
-    });
+    return m_prefsWriter.waitWritten(bound);
 }
 
 void Main::Prefs_RestoreFactorySettings()
 {
     ExceptionGuard(QStringLiteral("[Main] Prefs_RestoreFactorySettings (method)"), [this] {
+        // A state still waiting would bring the old settings back after the file is gone.
+        m_prefsWriter.waitWritten();
         QFile::remove(QDir(Folder_Prefs).filePath(PrefsStore::fileName()));
         // The running program takes the defaults too, so nothing it saves later brings the old ones back.
         static_cast<StoredSettings &>(*this) = StoredSettings{};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <chrono>
 #include <functional>
 #include <QList>
 #include <QPixmap>
@@ -13,6 +14,7 @@
 #include "app/MainDocuments.h"
 #include "mailtext/TextEncoding.h"
 #include "prefs/PrefsStore.h"
+#include "prefs/PrefsWriter.h"
 #include "prefs/StoredSettings.h"
 #include "ui/RecentMenuList.h"
 
@@ -86,14 +88,16 @@ public:
     // ---- Preferences file -----------------------------------------------------------------------
     // Resets the settings it owns, writes the first-run file when there is none, and reads the file.
     void Prefs_Load();
-    // Rewrites the whole file; false when it was not written (the old file is then kept). A write that
-    // fails shows the save alert: what was just changed would otherwise be lost at the next start
-    // without a word.
-    bool Prefs_Save();
-    // Prefs_Save without the alert, for a caller that shows it itself.
-    bool Prefs_SaveQuietly();
-    // Why the last Prefs_Save could not write the file; kind None when it wrote it or held back.
-    const SafeFile::Failure &Prefs_SaveFailure() const { return m_prefsStore.lastFailure(); }
+    // Hands the settings and the recent list to the writer of the preferences, which rewrites the whole
+    // file off the window's thread; a newer state takes the place of one not yet written. A write that
+    // fails shows the save alert when the writer says so: what was just changed would otherwise be lost
+    // at the next start without a word. The old file is then kept.
+    void Prefs_Save();
+    // Waits at most bound until every state handed over is written: true when the last one was (false
+    // when it was held back or failed). The end of the program waits here.
+    bool Prefs_WaitWritten(std::chrono::milliseconds bound = std::chrono::hours(24 * 365));
+    // A state waits to be written or is being written.
+    bool Prefs_Busy() const { return m_prefsWriter.busy(); }
     // Reads only the export presets from the file again (every other setting stays as it is) and
     // returns them, row 0 the unused placeholder. An unreadable file leaves the presets in memory.
     QList<ExportPresetRow> Prefs_LoadPresets();
@@ -216,7 +220,7 @@ private:
     // Runs what waits for the documents being read, once none is.
     void settleDocumentReads();
 
-    PrefsStore m_prefsStore;
+    PrefsWriter m_prefsWriter;
     SingleInstance *m_launches = nullptr;
     int m_documentsReading = 0;
     QList<std::function<void()>> m_afterDocumentReads;

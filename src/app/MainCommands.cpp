@@ -178,9 +178,10 @@ void _ApplicationAddMenuHandlers()
 
     Dlg_Prefs::Link &prefs = Dlg_Prefs::Link::get();
     prefs.settings = [app]() -> StoredSettings * { return app; };
+    // The writer of the preferences says a failure when it meets it.
     prefs.save = [app] {
-        app->Prefs_SaveQuietly();
-        return app->Prefs_SaveFailure();
+        app->Prefs_Save();
+        return SafeFile::Failure();
     };
     prefs.builtInRules = [app] {
         app->SetDefaultRules();

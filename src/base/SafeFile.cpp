@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <sys/stat.h>
+
 namespace SafeFile {
 
 bool isWritable(const QString &path)
@@ -35,11 +38,26 @@ int streamCode(QFileDevice::FileError error)
 Failure failureOf(const QFileDevice &file, const QString &path)
 {
     Failure f;
-    f.kind = isWritable(path) ? Failure::Kind::Stream : Failure::Kind::NotWritable;
+    f.kind = Failure::Kind::Stream;
     // A device that failed a write without naming its error still failed it.
     f.code = streamCode(file.error() == QFileDevice::NoError ? QFileDevice::WriteError : file.error());
     f.folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
     f.reason = file.errorString();
+    struct stat folder;
+    if (::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) != 0) {
+        const int cause = errno;
+        if (cause == ENOENT || cause == ENOTDIR || cause == EACCES) {
+            f.kind = Failure::Kind::NotWritable;
+        } else {
+            // A share whose server went answers no look at all: its words say so, not the user's rights.
+            f.code = kFolderNotAnswering;
+            if (f.reason.isEmpty() || file.error() == QFileDevice::NoError)
+                f.reason = qt_error_string(cause);
+        }
+        return f;
+    }
+    if (!isWritable(path))
+        f.kind = Failure::Kind::NotWritable;
     return f;
 }
 

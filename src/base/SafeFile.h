@@ -29,9 +29,14 @@ bool isWritable(const QString &path);
 // The stream code of a platform file error: 100 file does not exist, 101 not found, 102 no permission,
 // 103 out of space or memory, 104 in use, 105 bad name; the platform's own code otherwise.
 int streamCode(QFileDevice::FileError error);
+// The stream code of a folder the file system could not answer for (a network share whose server went):
+// not a fault of the user's rights.
+inline constexpr int kFolderNotAnswering = 106;
 
-// The failure that file reports for path: NotWritable when the path cannot be written at all, else
-// Stream with the file's error.
+// The failure that file reports for path: NotWritable when the place answers that it cannot be written
+// (a folder closed to the user or missing, something other than a file at the path), Stream with
+// kFolderNotAnswering when the folder cannot be looked at otherwise, else Stream with the file's error.
+// The reason is the system's own words.
 Failure failureOf(const QFileDevice &file, const QString &path);
 
 // Writes all of data to an open file. False when any of it did not reach the file; the file's error()

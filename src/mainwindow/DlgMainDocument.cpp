@@ -265,35 +265,23 @@ bool Dlg_Main::Document_Save(std::function<void(bool saved)> then, bool keepTags
     // The whole save runs on the job's thread, checks and all: a short document is waited for a moment,
     // its parts and progress painted as they come, and is saved by the time this returns. One whose
     // place does not answer (a network folder whose server stopped) goes on as a long one does.
-    m_savePainted = true;
     const bool ended = m_saveJob->waitFor(FileLook::kBound);
-    m_savePainted = false;
     return ended && m_lastSaveOk;
 }
 
 void Dlg_Main::createSaveJob()
 {
     m_saveJob = std::make_unique<DocumentSaveJob>();
-    // A save shows its parts and progress with the window's update, or at once while the window waits
-    // for a short one.
+    // Each part and step of a save is painted as it comes, whether the window waits for a short save or
+    // its event loop hands them on: a few hundred small paints for a file of any size.
     connect(m_saveJob.get(), &DocumentSaveJob::sectionEntered, this, [this](DocumentWriter::Section part) {
         const QString text = savingStatus(part);
         if (text.isEmpty())
             return;
-        if (!m_savePainted) {
-            Interface_UpdateStatus(text, 0, false);
-            InterfaceHandler_SetProgressBar(0, 100);
-            return;
-        }
         Interface_UpdateStatus(text, 0, true);
         paintSaveBar(0);
     });
-    connect(m_saveJob.get(), &DocumentSaveJob::progressChanged, this, [this](int percent) {
-        if (m_savePainted)
-            paintSaveBar(percent);
-        else
-            InterfaceHandler_SetProgressBar(percent, 100);
-    });
+    connect(m_saveJob.get(), &DocumentSaveJob::progressChanged, this, [this](int percent) { paintSaveBar(percent); });
     connect(m_saveJob.get(), &DocumentSaveJob::finished, this, [this](const DocumentStore::SaveResult &result) {
         if (auto end = std::exchange(m_saveEnd, nullptr))
             end(result);

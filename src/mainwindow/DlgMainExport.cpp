@@ -1,7 +1,11 @@
 // The document window's export, find and print commands, and the progress of a long sort of its list.
 #include "mainwindow/Dlg_Main.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPushButton>
+#include <QTimer>
 #include <QLocale>
 #include <QPointer>
 #include <QPrinter>
@@ -12,6 +16,7 @@
 
 #include "app/Main.h"
 #include "base/Clock.h"
+#include "base/FileLook.h"
 #include "base/ExceptionGuard.h"
 #include "dialogs/Dlg_Export.h"
 #include "dialogs/Dlg_Find.h"
@@ -202,22 +207,37 @@ void Dlg_Main::List_Save()
         settings.removeExported = app->RemoveExportedEntries;
         auto *job = new ExportJob(list, ExportWriter(settings), path, this);
         m_exportJob = job;
-        // The progress window lives as long as the export, also when the window closes under it.
-        auto progress = std::make_shared<QPointer<class Dlg_Progress>>();
-        connect(job, &ExportJob::progress, this, [job, progress](qint64 done, qint64 total) {
-            if (!*progress) {
-                *progress = Dlg_Progress();
-                (*progress)->ShowCancelButton(true);
-            }
-            if ((*progress)->isCancelled()) {
+        // The progress window lives as long as the export, also when the window closes under it. The
+        // file is written by the job's own thread: while its folder does not answer (a network share
+        // whose server stopped), the window says what it waits for, and Cancel gives the export up.
+        QPointer<class Dlg_Progress> progress = Dlg_Progress();
+        progress->ShowCancelButton(true);
+        progress->UpdateStatus(Multilingua::kResults(), 100, 0);
+        connect(progress->PB_Cancel(), &QPushButton::clicked, job, &ExportJob::cancel);
+        auto heard = std::make_shared<QElapsedTimer>();
+        heard->start();
+        auto *waiting = new QTimer(job);
+        waiting->setInterval(int(FileLook::kBound.count()));
+        const QString waitingStatus = TextCatalog::fill(GenericStatus::kStatus_WaitingForFile(), QFileInfo(path).fileName(),
+                                                        QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+        connect(waiting, &QTimer::timeout, job, [progress, heard, waitingStatus] {
+            if (progress && heard->elapsed() >= FileLook::kBound.count())
+                progress->UpdateStatus(waitingStatus);
+        });
+        waiting->start();
+        connect(job, &ExportJob::progress, this, [job, progress, heard](qint64 done, qint64 total) {
+            heard->restart();
+            if (!progress)
+                return;
+            if (progress->isCancelled()) {
                 job->cancel();
                 return;
             }
-            (*progress)->UpdateStatus(Multilingua::kResults(), total, done);
+            progress->UpdateStatus(Multilingua::kResults(), total, done);
         });
         connect(job, &QObject::destroyed, this, [progress] {
-            if (*progress)
-                (*progress)->close();
+            if (progress)
+                progress->close();
         });
         connect(job, &ExportJob::finished, this, &Dlg_Main::exportFinished);
         if (!job->start()) {

@@ -544,8 +544,6 @@ private:
     // window is saved.
     std::optional<std::function<void(bool)>> m_saveAgain;
     bool m_saveAgainKeepsTags = false;
-    // While the window waits for a short save: its parts and progress are painted at once.
-    bool m_savePainted = false;
     bool m_lastSaveOk = false;
     void paintSaveBar(int percent);
     bool m_closeAfterSave = false;

@@ -3,6 +3,7 @@
 #include "base/AppFolders.h"
 #include "base/ErrorLog.h"
 #include "base/ExceptionGuard.h"
+#include "base/FileLook.h"
 #include "base/RegularFile.h"
 #include "base/SafeFile.h"
 #include "prefs/PrefsFile.h"
@@ -88,6 +89,8 @@ PrefsStore::LoadResult PrefsStore::load(const QString &folder, StoredSettings &s
 PrefsStore::SaveResult PrefsStore::save(const QString &folder, const StoredSettings &s,
                                         const QStringList &recentDocuments)
 {
+    if (!folder.isEmpty())
+        FileLook::beforeRead(QDir(folder).filePath(fileName()));
     const QString path = preparedPath(folder);
     m_failure = {};
     if (!m_inStep && present(path)) {

@@ -157,6 +157,9 @@ void Interface_ShowSaveAlert(const SafeFile::Failure &failure)
         case 103: explanation = GenericErrors::kError_NotEnoughMemory(); break;
         case 104: explanation = GenericErrors::kError_FileInUse(); break;
         case 105: explanation = GenericErrors::kError_FilenameInvalid(); break;
+        case SafeFile::kFolderNotAnswering:
+            explanation = TextCatalog::fill(GenericErrors::kError_FolderNotAnswering(), failure.folder);
+            break;
         default: explanation = GenericErrors::kError_Unexpected_Relaunch(); break;
         }
         if (!failure.reason.isEmpty())

@@ -201,7 +201,8 @@ private slots:
         app->moReview.Review_Title = QStringLiteral("Fine");
         app->Interface_UpdateRecentItemMenu(older);
         app->Interface_UpdateRecentItemMenu(newer);
-        QVERIFY(app->Prefs_Save());
+        app->Prefs_Save();
+        QVERIFY(app->Prefs_WaitWritten());
 
         // A second start: the object as constructed, then the Open event.
         static_cast<StoredSettings &>(*app) = StoredSettings();
@@ -224,7 +225,8 @@ private slots:
     {
         // The export window reloads the file; the entries read again must not be stored twice.
         App()->Prefs_Load();
-        QVERIFY(App()->Prefs_Save());
+        App()->Prefs_Save();
+        QVERIFY(App()->Prefs_WaitWritten());
         QFile prefs(AppFolders::prefs() + QStringLiteral("/Preferences.ini"));
         QVERIFY(prefs.open(QIODevice::ReadOnly));
         QCOMPARE(prefs.readAll().count("/Recent_Document="), 2);
@@ -238,12 +240,14 @@ private slots:
         PrefsFile::setDefaults(defaults);
         App()->Prefs_DeleteBounces = defaults.Prefs_DeleteBounces + 1;
         App()->Prefs_KnowledgeBaseWindow_Left = 321;
-        QVERIFY(App()->Prefs_Save());
+        App()->Prefs_Save();
+        QVERIFY(App()->Prefs_WaitWritten());
         App()->Prefs_RestoreFactorySettings();
         QCOMPARE(App()->Prefs_DeleteBounces, defaults.Prefs_DeleteBounces);
         QCOMPARE(App()->Prefs_KnowledgeBaseWindow_Left, 0);
         QCOMPARE(App()->RecentMenuItem.size(), 0);
-        QVERIFY(App()->Prefs_Save());
+        App()->Prefs_Save();
+        QVERIFY(App()->Prefs_WaitWritten());
         QFile file(QDir(App()->Folder_Prefs).filePath(QStringLiteral("Preferences.ini")));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains("KnowledgeBaseWindow_Left=\t0"));
@@ -599,7 +603,8 @@ private slots:
         QVERIFY2(alerts.first().contains(QStringLiteral("Quorvane goes on with factory settings and saves none over that file.")),
                  qPrintable(alerts.first()));
         App()->Prefs_Load();
-        QVERIFY(!App()->Prefs_Save());
+        App()->Prefs_Save();
+        QVERIFY(!App()->Prefs_WaitWritten());
         QCOMPARE(alerts.size(), 1);
         QVERIFY(QFileInfo(prefs).isDir());
         QCOMPARE(QDir(prefs).entryList(QDir::Files), QStringList{QStringLiteral("inside")});

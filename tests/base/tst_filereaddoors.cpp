@@ -30,6 +30,7 @@
 #include "base/FileTypes.h"
 #include "bouncelist/BounceListModel.h"
 #include "bouncelist/DailyBounceLog.h"
+#include "dialogs/Dlg_Export.h"
 #include "dredge/DredgeJob.h"
 #include "mainwindow/Dlg_Main.h"
 #include "printing/PrintJob.h"
@@ -41,6 +42,7 @@
 #include "support/SampleBounces.h"
 #include "support/TestFiles.h"
 #include "support/TimeBound.h"
+#include "support/WindowDoors.h"
 
 namespace {
 
@@ -91,29 +93,11 @@ struct Gate {
     }
 };
 
-// Chooses file in the next file chooser, once it shows, as typed with Return.
-void chooseInFileDialog(const QString &file)
-{
-    auto *dialog = qobject_cast<FileChooser *>(QApplication::activeModalWidget());
-    if (!dialog) {
-        QTimer::singleShot(10, [file] { chooseInFileDialog(file); });
-        return;
-    }
-    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    name->setText(file);
-    QTest::keyClick(name, Qt::Key_Return);
-}
+using WindowDoors::chooseInFileDialog;
 
 void drop(Dlg_Main &w, const QString &path)
 {
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(path)});
-    QWidget *target = w.LB_BounceList()->viewport();
-    const QPoint at(20, 20);
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &dropped);
+    WindowDoors::drop(w, {path});
 }
 
 // The window that holds file, read whole and listed.
@@ -137,6 +121,7 @@ struct Fixture {
     QString bounces;   // a text file of one bounce
     QString maildir;   // a folder of one bounce
     QString printed;   // where a print to a file goes
+    QString exported;  // where an export goes
     Dlg_Main *window;  // for the doors of a window
 };
 
@@ -147,6 +132,13 @@ struct Door {
     // The folder of the file it reads or writes, where that is not the fixture's own.
     QString held;
 };
+
+// Where the preferences are written in this test.
+QString prefsFolder()
+{
+    static QTemporaryDir dir;
+    return dir.path();
+}
 
 // The day's list of the fixed day.
 QString dayList()
@@ -188,6 +180,29 @@ Door doorNamed(const QString &name)
                     f.window->List_Print();
                 },
                 [](Fixture &f) { return QFileInfo(f.printed).size() > 0; }};
+    if (name == QLatin1String("Export"))
+        return {[](Fixture &f) {
+                    Dlg_Main::exportFileChooser() = [target = f.exported](QWidget *, const QString &) { return target; };
+                    QTimer::singleShot(0, [] {
+                        auto *window = qobject_cast<Dlg_Export *>(QApplication::activeModalWidget());
+                        QVERIFY(window);
+                        window->CreateTargetField(QStringLiteral("E-mail Address"), QStringLiteral("2"));
+                        window->PB_Export()->click();
+                    });
+                    f.window->List_Save();
+                },
+                [](Fixture &f) { return TestFiles::read(f.exported).contains("dee@example.com"); }};
+    if (name == QLatin1String("a document opened, its preferences held"))
+        return {[](Fixture &f) {
+                    App()->Folder_Prefs = prefsFolder();
+                    App()->Event_DocumentsHandedOver({f.document});
+                },
+                [](Fixture &f) {
+                    return openedWindow(f.document) != nullptr
+                        && TestFiles::read(QDir(prefsFolder()).filePath(QStringLiteral("Preferences.ini")))
+                               .contains("/Recent_Document=\t" + f.document.toUtf8().toBase64());
+                },
+                prefsFolder()};
     if (name == QLatin1String("a bounce listed"))
         return {[](Fixture &f) {
                     f.window->bounceList()->Bounce_AddToList(QStringLiteral("eve@example.com"),
@@ -211,6 +226,7 @@ Fixture fixtureIn(const QTemporaryDir &dir, Dlg_Main &window)
     f.maildir = dir.filePath("maildir");
     TestFiles::write(dir.filePath("maildir/1.eml"), SampleBounces::dsn("bo@example.com", "5.1.1"));
     f.printed = dir.filePath("list.pdf");
+    f.exported = dir.filePath("Results.txt");
     window.bounceList()->Bounce_AddToList(QStringLiteral("dee@example.com"), QStringLiteral("Hard\tUnknown user"),
                                           Clock::now(), 1, true, BounceListModel::DailyLog::Skip);
     window.show();
@@ -265,7 +281,8 @@ private slots:
     {
         QTest::addColumn<QString>("door");
         for (const char *door : {"Open", "From a Text File", "a dropped file", "a dropped folder", "Print to a file",
-                                 "a document given at launch", "a bounce listed"})
+                                 "a document given at launch", "a bounce listed", "Export",
+                                 "a document opened, its preferences held"})
             QTest::newRow(door) << QString::fromLatin1(door);
     }
     void everyDoorLeavesTheWindowRunning()
@@ -307,6 +324,7 @@ private slots:
         QTest::newRow("a dropped file") << "a dropped file";
         // Held as the chosen file is first opened.
         QTest::newRow("From a Text File") << "From a Text File";
+        QTest::newRow("Export") << "Export";
     }
     void cancelGivesAHeldFileUp()
     {
@@ -322,13 +340,17 @@ private slots:
         QTimer::singleShot(0, [&] { walk.open(f); });
         QTRY_VERIFY_WITH_TIMEOUT(gate->heldCount() > 0, TimeBound::ms(20000));
         QTRY_VERIFY_WITH_TIMEOUT(cancellableProgress(), TimeBound::ms(20000));
-        const QString file = door == QLatin1String("Open") ? f.document : f.bounces;
+        const QString file = door == QLatin1String("Open")     ? f.document
+                           : door == QLatin1String("Export") ? f.exported
+                                                             : f.bounces;
         const QString waiting = TextCatalog::fill(GenericStatus::kStatus_WaitingForFile(), QFileInfo(file).fileName(),
                                                   QDir::toNativeSeparators(f.folder));
         QTRY_COMPARE_WITH_TIMEOUT(cancellableProgress() ? cancellableProgress()->ST_Status()->text() : QString(), waiting,
                                   TimeBound::ms(20000));
         cancellableProgress()->PB_Cancel()->click();
         const auto givenUp = [&] {
+            if (door == QLatin1String("Export"))
+                return !window.exportJob();
             if (door == QLatin1String("Open"))
                 return std::none_of(App()->OpenedDoc.cbegin(), App()->OpenedDoc.cend(),
                                     [&](const QPointer<Dlg_Main> &w) { return w && w->QuorvaneFile == f.document; });
@@ -346,6 +368,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(ticks >= 20, TimeBound::ms(20000));
         QVERIFY(givenUp());
         QVERIFY(!walk.ended(f));
+        // No new file is left beside the old one, put in place or not.
+        QTRY_VERIFY_WITH_TIMEOUT(QDir(f.folder).entryList({QStringLiteral("Results.txt*")}, QDir::Files | QDir::Hidden).isEmpty(),
+                                 TimeBound::ms(20000));
         QCOMPARE(window.bounceList()->rowCount(), rows);
         QVERIFY(gate->caught().isEmpty());
     }

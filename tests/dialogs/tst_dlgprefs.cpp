@@ -38,6 +38,7 @@ const QString kRuleB = QStringLiteral("/Rule\t2\t3\tbounce\t0\t5");
 
 QByteArray prefsFile()
 {
+    App()->Prefs_WaitWritten();
     QFile f(AppFolders::prefs() + QStringLiteral("/Preferences.ini"));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -94,7 +95,8 @@ class TestDlgPrefs : public QObject {
         app->Prefs_RemoteListManagerUserID = QStringLiteral("list-user");
         app->Prefs_RemoteListManagerPassword = QStringLiteral(" s3cret ");
         app->Prefs_CheckForUpdatesAtLaunch = -1;
-        QVERIFY(app->Prefs_Save());
+        app->Prefs_Save();
+        QVERIFY(app->Prefs_WaitWritten());
     }
     class Dlg_Prefs *openPrefs()
     {
@@ -635,6 +637,9 @@ private slots:
         App()->Folder_Prefs = blocked;
         w->Push_Ok_Action();
         App()->Folder_Prefs = folder;
+        // The writer of the preferences says so when it has failed.
+        QVERIFY(!App()->Prefs_WaitWritten());
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), TimeBound::ms(20000));
         moToolbox::AlertSeam::get().beforeShow = nullptr;
         QCOMPARE(shown, QStringList{GenericErrors::kError_Unexpected() + QLatin1Char('|')
                                     + TextCatalog::fill(GenericErrors::kError_DirectoryHasWrongPrivileges(),

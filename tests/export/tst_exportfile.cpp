@@ -189,8 +189,14 @@ void TstExportFile::failedWriteRemovesNothing()
     s.order = {2};
     s.removeExported = true;
     ExportJob job(&m, ExportWriter(s), "/nonexistent-folder/Results.txt");
-    QVERIFY(!job.start());
+    QSignalSpy finished(&job, &ExportJob::finished);
+    // The file is opened off this thread: its failure ends the export.
+    QVERIFY(job.start());
+    QVERIFY(!job.runToEnd());
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.at(0).at(0).toBool(), false);
     QVERIFY(!job.error().isEmpty());
+    QCOMPARE(job.failure().kind, SafeFile::Failure::Kind::NotWritable);
     QCOMPARE(m.rowCount(), 4);
     QCOMPARE(m.hardBounceCount(), 4);
 }

@@ -62,6 +62,7 @@ void choose(Dlg_Main &w, const QString &row)
 
 QStringList storedAccountLines()
 {
+    App()->Prefs_WaitWritten();
     QFile f(QDir(App()->Folder_Prefs).filePath(QStringLiteral("Preferences.ini")));
     if (!f.open(QIODevice::ReadOnly))
         return {};
@@ -120,7 +121,8 @@ private slots:
     {
         App()->POP_Accounts.clear();
         App()->Prefs_DeleteBounces = 1;
-        QVERIFY(App()->Prefs_Save());
+        App()->Prefs_Save();
+        QVERIFY(App()->Prefs_WaitWritten());
         g_logged.clear();
     }
 
@@ -148,7 +150,8 @@ private slots:
     {
         App()->POP_Accounts.add(QStringLiteral("Work"), QString::fromLatin1(kFilledRecord));
         App()->POP_Accounts.add(QStringLiteral("Plain"), QStringLiteral("Plain\tpop.example.com"));
-        QVERIFY(App()->Prefs_Save());
+        App()->Prefs_Save();
+        QVERIFY(App()->Prefs_WaitWritten());
         restart();
 
         Dlg_Main w;
@@ -195,7 +198,8 @@ private slots:
     {
         for (const char *name : {"beta", "Alpha", "gamma"})
             App()->POP_Accounts.add(QString::fromLatin1(name), QString::fromLatin1(name) + QStringLiteral("\thost"));
-        QVERIFY(App()->Prefs_Save());
+        App()->Prefs_Save();
+        QVERIFY(App()->Prefs_WaitWritten());
         restart();
         QCOMPARE(App()->POP_Accounts.keys(), (QStringList{"beta", "Alpha", "gamma"}));
         QCOMPARE(App()->POP_Accounts.value(QStringLiteral("ALPHA")), QStringLiteral("Alpha\thost"));
@@ -217,7 +221,8 @@ private slots:
     {
         App()->POP_Accounts.add(QStringLiteral("Work"), QStringLiteral("Work\tWork\tWork"));
         App()->POP_Accounts.add(QStringLiteral("Home"), QStringLiteral("Home\thome.example.com"));
-        QVERIFY(App()->Prefs_Save());
+        App()->Prefs_Save();
+        QVERIFY(App()->Prefs_WaitWritten());
         Dlg_Main w;
         w.Popup_Accounts()->setListIndex(1); // Work
         w.ED_POPHostAddress()->setText(QStringLiteral("unsaved"));
@@ -241,7 +246,8 @@ private slots:
     void deleteAsksAndResetsPartOfThePanel()
     {
         App()->POP_Accounts.add(QStringLiteral("Work"), QString::fromLatin1(kFilledRecord));
-        QVERIFY(App()->Prefs_Save());
+        App()->Prefs_Save();
+        QVERIFY(App()->Prefs_WaitWritten());
         Dlg_Main w;
         w.Popup_Accounts()->setListIndex(0);
         bool answerOk = false;
@@ -294,7 +300,8 @@ private slots:
     {
         QFETCH(QString, command);
         App()->POP_Accounts.add(QStringLiteral("Work"), QStringLiteral("Work\thost"));
-        QVERIFY(App()->Prefs_Save());
+        App()->Prefs_Save();
+        QVERIFY(App()->Prefs_WaitWritten());
         Dlg_Main w;
         w.Popup_Accounts()->setListIndex(0);
         checkPrefsSaveAlert([&] {

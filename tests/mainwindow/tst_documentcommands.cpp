@@ -20,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -127,6 +128,15 @@ struct Answers {
     }
     ~Answers() { moToolbox::AlertSeam::get().beforeShow = nullptr; }
 };
+
+// Saves the window's document and waits for the save's end, however long a busy machine takes: true
+// when the file was written.
+bool saveToTheEnd(Dlg_Main *w)
+{
+    auto ended = std::make_shared<std::optional<bool>>();
+    w->Document_Save([ended](bool saved) { *ended = saved; });
+    return QTest::qWaitFor([&] { return ended->has_value(); }, int(TimeBound::ms(60000))) && **ended;
+}
 
 MenuItem *item(const char *name)
 {
@@ -685,7 +695,7 @@ private slots:
         const auto shown = [w] { return w->ED_Log()->toPlainText().split(QLatin1Char('\n')); };
         QCOMPARE(w->documentLog().count(QStringLiteral("\r\n")), 599);
         QCOMPARE(shown(), w->documentLog().split(QStringLiteral("\r\n")));
-        QVERIFY(w->Document_Save());
+        QVERIFY(saveToTheEnd(w));
         QByteArray saved = contents(file);
         QCOMPARE(saved.count("/log\t"), 600);
         QVERIFY(saved.contains(log));
@@ -699,7 +709,7 @@ private slots:
         QCOMPARE(lines.at(499), QStringLiteral("line 599"));
         QVERIFY(lines.at(500).endsWith(QStringLiteral(" new")));
         QTRY_COMPARE(shown(), lines);
-        QVERIFY(w->Document_Save());
+        QVERIFY(saveToTheEnd(w));
         saved = contents(file);
         QCOMPARE(saved.count("/log\t"), 502);
         QVERIFY(!saved.contains("line 100\r\n"));
@@ -737,7 +747,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w));
         w->StatusMessage()->installEventFilter(&painted);
         w->QuorvaneFile = dir.filePath("Parts.qrv");
-        QVERIFY(w->Document_Save());
+        QVERIFY(saveToTheEnd(w));
         w->StatusMessage()->removeEventFilter(&painted);
         QCOMPARE(painted.texts.mid(0, 3), (QStringList{kStatus::kStatusSavingAccountInfo(), kStatus::kStatusSavingAddressList(),
                                                        kStatus::kStatusSavingConnectionLog()}));
@@ -775,7 +785,7 @@ private slots:
         QVERIFY(bar->isHidden());
         bar->installEventFilter(&painted);
         w->QuorvaneFile = dir.filePath("Progress.qrv");
-        QVERIFY(w->Document_Save());
+        QVERIFY(saveToTheEnd(w));
         bar->removeEventFilter(&painted);
         QVERIFY(bar->isHidden());
         QVERIFY(!painted.steps.isEmpty());
@@ -1079,6 +1089,8 @@ private slots:
             Menu().dispatch(item("FileQuit"));
             QTRY_VERIFY_WITH_TIMEOUT(!w, 30000);
         }
+        // As the end of the program does.
+        QVERIFY(App()->Prefs_WaitWritten());
         QVERIFY(contents(prefs).contains("LaunchCount=\t2\r\n"));
     }
 };

@@ -323,6 +323,7 @@ private slots:
 private:
     QByteArray prefsFile() const
     {
+        App()->Prefs_WaitWritten();
         QFile f(QDir(m_prefs.path()).filePath("Preferences.ini"));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }

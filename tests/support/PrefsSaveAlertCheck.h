@@ -10,11 +10,15 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/Main.h"
 #include "support/FileSizeLimit.h"
+#include "support/TimeBound.h"
 #include "ui/Alerts.h"
 
-// Runs command with no file allowed to grow; every box it opens is answered with its default (or
-// first) button. The save alert (titled "Error", "... Error creating file!") must be among the boxes. Leaves the alert seam empty. The caller checks QTest::currentTestFailed() afterwards.
+// Runs command with no file allowed to grow, until the writer of the preferences has written what the
+// command handed it; every box it opens is answered with its default (or first) button. The save alert
+// (titled "Error", "... Error creating file!"), shown when the writer says the write failed, must be
+// among the boxes. Leaves the alert seam empty. The caller checks QTest::currentTestFailed() afterwards.
 inline void checkPrefsSaveAlert(const std::function<void()> &command)
 {
     QStringList boxes;
@@ -30,13 +34,19 @@ inline void checkPrefsSaveAlert(const std::function<void()> &command)
                 box->reject();
         });
     };
+    const auto alerted = [&boxes] {
+        for (const QString &box : std::as_const(boxes))
+            if (box.startsWith(QLatin1String("Error: ")) && box.endsWith(QLatin1String("Error creating file!")))
+                return true;
+        return false;
+    };
     {
         const FileSizeLimit full(0);
         command();
+        App()->Prefs_WaitWritten();
     }
+    // The writer's word comes through the event loop.
+    QTest::qWaitFor(alerted, int(TimeBound::ms(20000)));
     moToolbox::AlertSeam::get().beforeShow = {};
-    bool alerted = false;
-    for (const QString &box : std::as_const(boxes))
-        alerted = alerted || (box.startsWith(QLatin1String("Error: ")) && box.endsWith(QLatin1String("Error creating file!")));
-    QVERIFY2(alerted, qPrintable(boxes.join(QLatin1String(" | "))));
+    QVERIFY2(alerted(), qPrintable(boxes.join(QLatin1String(" | "))));
 }

@@ -23,8 +23,10 @@
 
 namespace {
 
+// Its path, once the writer of the preferences has written what it was handed.
 QString prefsFile()
 {
+    App()->Prefs_WaitWritten();
     return AppFolders::prefs() + QStringLiteral("/Preferences.ini");
 }
 
@@ -224,7 +226,8 @@ void TestAppCommands::recentKeptAcrossRestart()
     for (const QString &f : {a, b, gone, c, a})
         App()->Interface_UpdateRecentItemMenu(f);
     QCOMPARE(visibleRecent(), QStringList({"Alpha", "Gamma", "Gone", "Beta"}));
-    QVERIFY(App()->Prefs_Save());
+    App()->Prefs_Save();
+    QVERIFY(App()->Prefs_WaitWritten());
     QFile::remove(gone);
 
     // A new run starts with an empty list and reads it back from the file.

@@ -158,15 +158,16 @@ void click(FileChooser *chooser, const char *button)
     chooser->findChild<QToolButton *>(QLatin1String(button))->click();
 }
 
-// Stands in for a file system where looks at one folder (and below) hang until released, or until a
-// bound far above any slow machine passes: a fault that waits on them fails its row, and later rows run.
-// What the looking threads share with the test: a thread still held when the test's frame is gone
-// keeps it alive.
+// Stands in for a file system where looks at one folder (and below) hang until released. A look on the
+// window's thread is not held (the window would never come back to say so) but noted, so a fault fails
+// its row and later rows run; a held look goes on only once the row releases it, however long a busy
+// machine takes. What the looking threads share with the test: a thread still held when the test's
+// frame is gone keeps it alive.
 struct HangingState {
     QString folder;
     std::atomic<bool> armed{false};
     std::atomic<bool> seen{false};
-    std::atomic<bool> gaveUp{false};
+    std::atomic<bool> passed{false};
     std::atomic<bool> onWindowThread{false};
     QSemaphore gate;
 };
@@ -176,7 +177,6 @@ struct HangingFolder {
     QString &folder = state->folder;
     std::atomic<bool> &armed = state->armed;
     std::atomic<bool> &seen = state->seen;
-    std::atomic<bool> &gaveUp = state->gaveUp;
     std::atomic<bool> &onWindowThread = state->onWindowThread;
 
     explicit HangingFolder(const QString &path)
@@ -187,12 +187,13 @@ struct HangingFolder {
             if (!state->armed || !(path == state->folder || path.startsWith(state->folder + QLatin1Char('/'))))
                 return;
             state->seen = true;
-            if (QThread::currentThread() == windowThread)
+            if (QThread::currentThread() == windowThread) {
                 state->onWindowThread = true;
-            if (!state->gate.tryAcquire(1, int(TimeBound::ms(20000))))
-                state->gaveUp = true;
-            else
-                state->gate.release();
+                return;
+            }
+            state->gate.acquire();
+            state->gate.release();
+            state->passed = true;
         });
     }
     ~HangingFolder()
@@ -200,6 +201,8 @@ struct HangingFolder {
         FileLook::setStandIn({});
         state->gate.release(1000);
     }
+    // True while no look at the folder was made on the window's thread or let through before its release.
+    bool held() const { return !state->onWindowThread && !state->passed; }
     void release() { state->gate.release(1000); }
 };
 
@@ -270,7 +273,7 @@ private slots:
         HangingFolder hanging(target);
         const auto checkWay = [&](FileChooser *chooser) {
             // Returned while the look still hangs: the window did not wait on it.
-            QVERIFY2(!hanging.gaveUp, "the way waited on the folder");
+            QVERIFY2(hanging.held(), "the way waited on the folder");
             QCOMPARE(entriesOf(chooser)->rowCount(), 0);
             QTRY_VERIFY_WITH_TIMEOUT(hanging.seen, TimeBound::ms(20000));
             QVERIFY(!hanging.onWindowThread);
@@ -280,7 +283,7 @@ private slots:
                                           TimeBound::ms(20000));
                 // Still usable: another folder is gone into and listed.
                 QVERIFY(enter(chooser, small(), kSmallEntries));
-                QVERIFY(!hanging.gaveUp);
+                QVERIFY(hanging.held());
                 return;
             }
             QSignalSpy inserted(entriesOf(chooser), &QAbstractItemModel::rowsInserted);
@@ -398,10 +401,10 @@ private slots:
                     FileDialogs::saveFile(nullptr, QDir(elsewhere()).filePath(QStringLiteral("Bounces.qrv")), {});
             },
             [&](FileChooser *chooser) {
-                QVERIFY(!hanging.gaveUp);
+                QVERIFY(hanging.held());
                 QTRY_VERIFY_WITH_TIMEOUT(footOf(chooser).contains(network), TimeBound::ms(20000));
                 QCOMPARE(chooser->folder(), QDir::cleanPath(FileChooser::documentsFolder()));
-                QVERIFY(!hanging.gaveUp);
+                QVERIFY(hanging.held());
             });
     }
 

@@ -1,0 +1,107 @@
+#include "prefs/PrefsWriter.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include <QMetaObject>
+
+struct PrefsWriter::State {
+    struct Job {
+        QString folder;
+        StoredSettings settings;
+        QStringList recent;
+    };
+
+    // Guards everything below but the store.
+    std::mutex lock;
+    std::condition_variable changed;
+    std::optional<Job> waiting;
+    bool writing = false;
+    bool gone = false;
+    PrefsStore::SaveResult last = PrefsStore::SaveResult::Saved;
+    PrefsWriter *owner = nullptr;
+
+    // Held by the write that runs and by a load.
+    std::mutex storeLock;
+    PrefsStore store;
+
+    void run()
+    {
+        std::unique_lock<std::mutex> held(lock);
+        for (;;) {
+            changed.wait(held, [this] { return waiting.has_value() || gone; });
+            if (!waiting)
+                return;
+            Job job = std::move(*waiting);
+            waiting.reset();
+            writing = true;
+            held.unlock();
+            PrefsStore::SaveResult result = PrefsStore::SaveResult::Failed;
+            SafeFile::Failure failure;
+            {
+                const std::lock_guard<std::mutex> stored(storeLock);
+                try {
+                    result = store.save(job.folder, job.settings, job.recent);
+                    failure = store.lastFailure();
+                } catch (...) {
+                    // The folder was checked when the state was handed over; nothing else throws here.
+                }
+            }
+            held.lock();
+            writing = false;
+            last = result;
+            if (owner) {
+                PrefsWriter *to = owner;
+                QMetaObject::invokeMethod(
+                    to, [to, result, failure] { emit to->written(result, failure); }, Qt::QueuedConnection);
+            }
+            changed.notify_all();
+        }
+    }
+};
+
+PrefsWriter::PrefsWriter(QObject *parent) : QObject(parent), m_state(std::make_shared<State>())
+{
+    m_state->owner = this;
+    // Let go: a write held by a stopped file system must not hold the program's end.
+    std::thread([state = m_state] { state->run(); }).detach();
+}
+
+PrefsWriter::~PrefsWriter()
+{
+    const std::lock_guard<std::mutex> held(m_state->lock);
+    m_state->owner = nullptr;
+    m_state->gone = true;
+    m_state->changed.notify_all();
+}
+
+PrefsStore::LoadResult PrefsWriter::load(const QString &folder, StoredSettings &s,
+                                         const std::function<QStringList()> &builtInRules)
+{
+    waitWritten();
+    const std::lock_guard<std::mutex> stored(m_state->storeLock);
+    return m_state->store.load(folder, s, builtInRules);
+}
+
+void PrefsWriter::save(const QString &folder, const StoredSettings &s, const QStringList &recentDocuments)
+{
+    State::Job job{folder, s, recentDocuments};
+    const std::lock_guard<std::mutex> held(m_state->lock);
+    m_state->waiting = std::move(job);
+    m_state->changed.notify_all();
+}
+
+bool PrefsWriter::waitWritten(std::chrono::milliseconds bound)
+{
+    std::unique_lock<std::mutex> held(m_state->lock);
+    const bool done = m_state->changed.wait_for(held, bound, [this] { return !m_state->waiting && !m_state->writing; });
+    return done && m_state->last == PrefsStore::SaveResult::Saved;
+}
+
+bool PrefsWriter::busy() const
+{
+    const std::lock_guard<std::mutex> held(m_state->lock);
+    return m_state->waiting.has_value() || m_state->writing;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "base/SafeFile.h"
+#include "prefs/PrefsStore.h"
+#include "prefs/StoredSettings.h"
+
+// Writes the preferences file on a thread of its own, so a preferences folder on a share whose server
+// stopped holds that thread, never the window. The last state wins: a state handed over while another
+// still waits takes its place; states are written one after another, by the one writer, in the order
+// they were handed over. The end of each write comes back on the owner's thread. The store behind it is
+// loaded only while no write waits or runs.
+class PrefsWriter : public QObject {
+    Q_OBJECT
+public:
+    explicit PrefsWriter(QObject *parent = nullptr);
+    // A write still held goes on without the owner and ends unsaid.
+    ~PrefsWriter() override;
+
+    // PrefsStore::load on the calling thread, once every state handed over is written.
+    PrefsStore::LoadResult load(const QString &folder, StoredSettings &s, const std::function<QStringList()> &builtInRules);
+
+    // Hands over a copy of s and the recent documents (oldest first) to be written into folder.
+    void save(const QString &folder, const StoredSettings &s, const QStringList &recentDocuments);
+
+    // Waits at most bound until every state handed over is written, or its write has ended otherwise:
+    // true when the last one was saved.
+    bool waitWritten(std::chrono::milliseconds bound = std::chrono::hours(24 * 365));
+    // A state waits or is being written.
+    bool busy() const;
+
+signals:
+    // A write has ended: failure names why when result is Failed (a refusal has none).
+    void written(PrefsStore::SaveResult result, const SafeFile::Failure &failure);
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};

@@ -1,0 +1,697 @@
+// The window's thread touches no file: every flow a user walks through, from the launch to the quit,
+// driven through the real windows in one running program, while a watcher sees each file-system call
+// of the C library (open, stat, access, mkdir, rename, unlink, write, fsync and their relatives) that
+// the window's thread makes in the folders a user's files live in (the home folder, with Documents,
+// the preferences and the test's files in it). Any such call fails the flow, named with its path and
+// stack. What Qt does there by itself, and the program cannot move, is listed in kQtsOwn below.
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cxxabi.h>
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+#include "app/Main.h"
+#include "base/AppFolders.h"
+#include "base/Clock.h"
+#include "base/FileTypes.h"
+#include "base/LogWriter.h"
+#include "bouncelist/BounceListModel.h"
+#include "bouncelist/DailyBounceLog.h"
+#include "dialogs/Dlg_Export.h"
+#include "dialogs/Dlg_Prefs.h"
+#include "dredge/DredgeJob.h"
+#include "export/ExportJob.h"
+#include "mailbox/MailTestSupport.h"
+#include "mainwindow/Dlg_Main.h"
+#include "mainwindow/PopupMenu.h"
+#include "printing/PrintJob.h"
+#include "text/CatalogKeys.h"
+#include "ui/Alerts.h"
+#include "ui/Menu.h"
+#include "ui/cRecentMenuItem.h"
+#include "support/FileCallWatcher.h"
+#include "support/SampleBounces.h"
+#include "support/TestFiles.h"
+#include "support/TimeBound.h"
+#include "support/WindowDoors.h"
+
+namespace {
+
+using WindowDoors::chooseInFileDialog;
+
+// What Qt does on the window's thread by itself, that the program cannot move: a call whose stack
+// passes through object (a library's file name) or symbol is not the program's.
+struct QtsOwn {
+    const char *what;
+    const char *object;
+    const char *symbol;
+};
+const QtsOwn kQtsOwn[] = {
+    {"fonts: fontconfig reads its configuration and caches", "libfontconfig.so", nullptr},
+    {"printing: a printer made asks the printing system, whose client reads its configuration (~/.cups)",
+     "libcups.so", nullptr},
+};
+
+QString home()
+{
+    return QDir::homePath();
+}
+
+// A function's name in a stack: its object, and its symbol where one is exported.
+struct Frame {
+    QString object;
+    QString symbol;
+};
+
+Frame frameAt(void *address)
+{
+    Dl_info info{};
+    Frame f;
+    if (!dladdr(address, &info))
+        return f;
+    f.object = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).fileName();
+    if (info.dli_sname) {
+        int status = 0;
+        char *demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
+        f.symbol = QString::fromLocal8Bit(status == 0 && demangled ? demangled : info.dli_sname);
+        std::free(demangled);
+    } else {
+        f.symbol = QStringLiteral("0x%1").arg(quintptr(address) - quintptr(info.dli_fbase), 0, 16);
+    }
+    return f;
+}
+
+// The stack from the caller of the C library's function on.
+QList<Frame> stackOf(const FileCallWatcher::Call &call)
+{
+    QList<Frame> frames;
+    bool past = false;
+    for (int i = 0; i < call.depth; ++i) {
+        const Frame f = frameAt(call.frames[i]);
+        if (!past) {
+            past = f.symbol == QLatin1String(call.name);
+            continue;
+        }
+        frames << f;
+    }
+    return frames;
+}
+
+// Why Qt's own call passes, or empty for the program's.
+QString qtsOwn(const FileCallWatcher::Call &call, const QList<Frame> &stack)
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && (QString::fromLocal8Bit(call.path) + QLatin1Char('/')).startsWith(runtime + QLatin1Char('/')))
+        return QStringLiteral("Qt's look at the runtime folder");
+    for (const Frame &f : stack)
+        for (const QtsOwn &own : kQtsOwn)
+            if ((own.object && f.object.startsWith(QLatin1String(own.object)))
+                || (own.symbol && f.symbol.contains(QLatin1String(own.symbol))))
+                return QLatin1String(own.what);
+    return {};
+}
+
+QStringList g_flows{QStringLiteral("(before the first flow)")};
+
+// The calls the window's thread made since the last look, told by the place in the program that made
+// them: its flow, the calls with their counts, the paths (~ for the home folder) and the stack.
+QStringList takeCalls()
+{
+    struct Place {
+        QString stack;
+        QMap<QString, int> calls;
+        QStringList paths;
+    };
+    QStringList order;
+    QHash<QString, Place> places;
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    for (int i = 0; i < FileCallWatcher::count(); ++i) {
+        const FileCallWatcher::Call &call = FileCallWatcher::at(i);
+        const QList<Frame> stack = stackOf(call);
+        if (!qtsOwn(call, stack).isEmpty())
+            continue;
+        // The place: the program's three innermost named functions.
+        QStringList named;
+        QString shown;
+        int depth = 0;
+        for (const Frame &f : stack) {
+            // Past the test's own frames, the event loop's say nothing of where the call came from.
+            if (f.symbol.startsWith(QLatin1String("TestWindowThreadFiles::"))
+                || f.symbol.startsWith(QLatin1String("QCoreApplication::notifyInternal2")))
+                break;
+            if (f.object == program && !f.symbol.startsWith(QLatin1String("0x")) && named.size() < 3)
+                named << f.symbol;
+            if (depth++ < 14)
+                shown += QStringLiteral("\n        ") + f.symbol + QStringLiteral("  [") + f.object + QLatin1Char(']');
+        }
+        const QString key = g_flows.value(call.flow) + QLatin1Char('|') + named.join(QLatin1Char('|'));
+        if (!places.contains(key)) {
+            order << key;
+            places[key].stack = shown;
+        }
+        Place &place = places[key];
+        ++place.calls[QLatin1String(call.name)];
+        QString path = QString::fromLocal8Bit(call.path);
+        if (path.startsWith(home()))
+            path = QLatin1Char('~') + path.mid(home().size());
+        if (!place.paths.contains(path))
+            place.paths << path;
+    }
+    QStringList out;
+    for (const QString &key : std::as_const(order)) {
+        const Place &place = places.value(key);
+        QStringList calls;
+        for (auto it = place.calls.cbegin(); it != place.calls.cend(); ++it)
+            calls << (it.value() > 1 ? QStringLiteral("%1 x%2").arg(it.key()).arg(it.value()) : it.key());
+        const QStringList flowAndPlace = key.split(QLatin1Char('|'));
+        QString line = QStringLiteral("in \"%1\", %2: %3 on %4").arg(flowAndPlace.first(),
+                                                                      flowAndPlace.value(1, QStringLiteral("?")),
+                                                                      calls.join(QStringLiteral(", ")),
+                                                                      place.paths.mid(0, 6).join(QStringLiteral(", ")));
+        if (place.paths.size() > 6)
+            line += QStringLiteral(" and %1 more").arg(place.paths.size() - 6);
+        out << line + QStringLiteral("\n      stack:") + place.stack;
+    }
+    if (FileCallWatcher::lost() > 0)
+        out << QStringLiteral("and %1 calls more, past the watcher's buffer").arg(FileCallWatcher::lost());
+    FileCallWatcher::clear();
+    return out;
+}
+
+void setFlow(const QString &flow)
+{
+    g_flows << flow;
+    FileCallWatcher::setFlow(int(g_flows.size() - 1));
+}
+
+// The window that holds file, read whole, with at least rows rows.
+Dlg_Main *windowOf(const QString &file, int rows = 1)
+{
+    for (const QPointer<Dlg_Main> &w : std::as_const(App()->OpenedDoc))
+        if (w && w->QuorvaneFile == file && !w->isOpeningDocument() && w->bounceList()->rowCount() >= rows)
+            return w;
+    return nullptr;
+}
+
+bool listed(Dlg_Main &w, const char *address)
+{
+    return !w.dredgeJob()->isRunning() && w.bounceList()->rowOf(QLatin1String(address)) >= 0;
+}
+
+QByteArray document(const char *address)
+{
+    return QByteArray("FileVersion\t2\r\n/emailAddress\t") + address + "\tUnknown user\t1\t1\t2026-12-14 11:00:00\t1\r\n";
+}
+
+// Whether the file is there and not empty, asked aside from the watch.
+bool written(const QString &path)
+{
+    const FileCallWatcher::Aside aside;
+    return QFileInfo(path).size() > 0;
+}
+
+QByteArray contents(const QString &path)
+{
+    const FileCallWatcher::Aside aside;
+    return TestFiles::read(path);
+}
+
+// The button of an alert whose text is one of texts.
+QAbstractButton *buttonOf(QMessageBox *box, const QStringList &texts)
+{
+    for (QAbstractButton *b : box->buttons())
+        if (texts.contains(b->text().remove(QLatin1Char('&'))))
+            return b;
+    return nullptr;
+}
+
+// A folder whose server stops for the life of the guard: calls of the program's other threads there
+// wait until it ends (or release()).
+class Held {
+public:
+    explicit Held(const QString &folder) { FileCallWatcher::hold(QFile::encodeName(folder).constData()); }
+    ~Held() { release(); }
+    void release() { FileCallWatcher::release(); }
+    Held(const Held &) = delete;
+    Held &operator=(const Held &) = delete;
+};
+
+// Sees each event the application delivers, before its receiver.
+class EventSpy : public QObject {
+public:
+    explicit EventSpy(std::function<void(QObject *, QEvent *)> seen) : m_seen(std::move(seen))
+    {
+        if (m_seen)
+            qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        m_seen(watched, event);
+        return false;
+    }
+
+private:
+    std::function<void(QObject *, QEvent *)> m_seen;
+};
+
+// Counts the turns of the window's event loop: a window that answers goes on counting.
+class Ticks {
+public:
+    Ticks()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { ++m_count; });
+        m_timer.start(10);
+    }
+    int count() const { return m_count; }
+
+private:
+    QTimer m_timer;
+    int m_count = 0;
+};
+
+// Where a program's path lies, asked aside from the watch (the Documents folder is looked up).
+QString asidePath(QString (*place)())
+{
+    const FileCallWatcher::Aside aside;
+    return place();
+}
+
+// Whether text is in a file under folder.
+bool foundUnder(const QString &folder, const QByteArray &text)
+{
+    const FileCallWatcher::Aside aside;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        if (TestFiles::read(it.next()).contains(text))
+            return true;
+    return false;
+}
+
+// Chooses the menu command name with w in front, as a user does.
+bool command(QWidget *w, const char *name)
+{
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w))
+        return false;
+    MenuItem *item = Menu().find(QLatin1String(name));
+    if (!item)
+        return false;
+    Menu().dispatch(item);
+    return true;
+}
+
+} // namespace
+
+class TestWindowThreadFiles : public QObject {
+    Q_OBJECT
+
+    QString m_files;   // the test's own files
+    QStringList m_alerts;
+    QPointer<Dlg_Main> m_window; // the launch's window, where most flows run
+
+    QString file(const QString &name) const { return QDir(m_files).filePath(name); }
+
+
+    // Back to a list of one row, unchanged, so that each flow starts alike.
+    void settle(Dlg_Main &w)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dredgeJob()->isRunning() && !w.exportJob(), TimeBound::ms(30000));
+        w.Document_HasChanged(false);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(12, 0)));
+        // Answers as a user would: Don't Save at a quit, no version check, OK to the rest.
+        moToolbox::AlertSeam::get().beforeShow = [this](QMessageBox *box) {
+            QAbstractButton *chosen = buttonOf(box, {kStandardButtons::kDoNotSaveBtn(), kStandardButtons::kDeactivateBtn()});
+            // What else the program says (the questions to save and of the version check aside).
+            if (!chosen)
+                m_alerts << box->text();
+            QTimer::singleShot(0, box, [box, chosen] {
+                if (chosen)
+                    chosen->click();
+                else
+                    box->accept();
+            });
+        };
+        m_files = QDir(home()).filePath(QStringLiteral("files"));
+        TestFiles::write(file("Launched.qrv"), document("launched@example.com"));
+        TestFiles::write(file("Handed over.qrv"), document("handed@example.com"));
+        TestFiles::write(file("Opened.qrv"), document("opened@example.com"));
+        TestFiles::write(file("bounces.txt"), SampleBounces::dsn("ann@example.com", "5.1.1"));
+        TestFiles::write(file("dropped.txt"), SampleBounces::dsn("dropped@example.com", "5.1.1"));
+        for (const char *name : {"first", "second", "atquit"})
+            TestFiles::write(file(QLatin1String(name) + QStringLiteral(".txt")),
+                             SampleBounces::dsn(QByteArray(name) + "@example.com", "5.1.1"));
+        TestFiles::write(file("maildir/1.eml"), SampleBounces::dsn("bo@example.com", "5.1.1"));
+        TestFiles::write(file("maildir/2.eml"), SampleBounces::dsn("cyd@example.com", "5.1.1"));
+        QStringList folders{home(), QFileInfo(home()).canonicalFilePath()};
+        folders.removeDuplicates();
+        QList<QByteArray> encoded;
+        for (const QString &f : std::as_const(folders))
+            encoded << QFile::encodeName(f);
+        std::vector<const char *> raw;
+        for (const QByteArray &e : std::as_const(encoded))
+            raw.push_back(e.constData());
+        FileCallWatcher::watch(raw.data(), int(raw.size()));
+    }
+
+    void cleanup()
+    {
+        FileCallWatcher::release();
+        FileCallWatcher::setFlow(0);
+        const QStringList calls = takeCalls();
+        // Each on its own, as a failure's text is cut short.
+        for (const QString &call : calls)
+            qInfo().noquote() << "file call on the window's thread:" << call;
+        QVERIFY2(calls.isEmpty(), qPrintable(QStringLiteral("file calls on the window's thread from %1 places, above")
+                                                 .arg(calls.size())));
+    }
+
+    void cleanupTestCase()
+    {
+        FileCallWatcher::stop();
+        moToolbox::AlertSeam::get() = {};
+    }
+
+    // The first launch, with a document, while the Documents folder, where the program keeps its logs,
+    // does not answer: the document shows all the same.
+    void aLaunchWithTheDocumentsFolderHeld()
+    {
+        setFlow(QStringLiteral("a launch with the Documents folder held"));
+        Held documents(QDir(home()).filePath(QStringLiteral("Documents")));
+        App()->Launch({file("Launched.qrv")});
+        QTRY_VERIFY_WITH_TIMEOUT(windowOf(file("Launched.qrv")), TimeBound::ms(30000));
+        m_window = windowOf(file("Launched.qrv"));
+        // The version question, when the start asks it, comes once the document is read.
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), TimeBound::ms(30000));
+    }
+
+    // A later launch of the program hands its document to this one.
+    void aDocumentHandedOver()
+    {
+        setFlow(QStringLiteral("a document handed over"));
+        QProcess later;
+        later.setWorkingDirectory(QDir::tempPath());
+        later.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        {
+            const FileCallWatcher::Aside aside; // the child's own start, before it runs the program
+            later.start(QStringLiteral(QUORVANE_PROGRAM), {file("Handed over.qrv")});
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(windowOf(file("Handed over.qrv")), TimeBound::ms(30000));
+        QTRY_COMPARE_WITH_TIMEOUT(later.state(), QProcess::NotRunning, TimeBound::ms(30000));
+        QCOMPARE(later.exitCode(), 0);
+    }
+
+    // Open while the preferences folder does not answer: the document shows, and its place in the
+    // Open Recent entries reaches the preferences file once the folder answers.
+    void openWithThePreferencesFolderHeld()
+    {
+        setFlow(QStringLiteral("Open with the preferences folder held"));
+        const QString prefs = asidePath(&AppFolders::prefs);
+        Held held(prefs);
+        QTimer::singleShot(0, [this] { chooseInFileDialog(file("Opened.qrv")); });
+        App()->_FileOpen_Action();
+        QTRY_VERIFY_WITH_TIMEOUT(windowOf(file("Opened.qrv")), TimeBound::ms(30000));
+        held.release();
+        QTRY_VERIFY_WITH_TIMEOUT(contents(QDir(prefs).filePath(QStringLiteral("Preferences.ini")))
+                                     .contains(file("Opened.qrv").toUtf8().toBase64()),
+                                 TimeBound::ms(30000));
+    }
+
+    void aRecentDocument()
+    {
+        setFlow(QStringLiteral("a recent document"));
+        Dlg_Main *opened = windowOf(file("Opened.qrv"));
+        QVERIFY(opened);
+        opened->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!windowOf(file("Opened.qrv")), TimeBound::ms(30000));
+        cRecentMenuItem *recent = nullptr;
+        for (cRecentMenuItem *item : App()->RecentMenuItem.items())
+            if (item->isVisible() && item->text().contains(QLatin1String("Opened")))
+                recent = item;
+        QVERIFY(recent);
+        recent->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(windowOf(file("Opened.qrv")), TimeBound::ms(30000));
+    }
+
+    void save()
+    {
+        setFlow(QStringLiteral("Save"));
+        Dlg_Main *w = windowOf(file("Opened.qrv"));
+        QVERIFY(w);
+        w->bounceList()->Bounce_AddToList(QStringLiteral("saved@example.com"), QStringLiteral("Hard\tUnknown user"),
+                                          Clock::now(), 1, true, BounceListModel::DailyLog::Skip);
+        w->Document_HasChanged(true);
+        QVERIFY(command(w, "FileSave"));
+        QTRY_VERIFY_WITH_TIMEOUT(!w->changed() && contents(file("Opened.qrv")).contains("saved@example.com"),
+                                 TimeBound::ms(30000));
+    }
+
+    void saveAs()
+    {
+        setFlow(QStringLiteral("Save As"));
+        Dlg_Main *w = windowOf(file("Opened.qrv"));
+        QVERIFY(w);
+        QTimer::singleShot(0, [this] { chooseInFileDialog(file("Saved as.qrv")); });
+        QVERIFY(command(w, "FileSaveas"));
+        QTRY_VERIFY_WITH_TIMEOUT(w->QuorvaneFile == file("Saved as.qrv") && !w->changed()
+                                     && written(file("Saved as.qrv")),
+                                 TimeBound::ms(30000));
+        w->close();
+    }
+
+    void exportTheList_data()
+    {
+        QTest::addColumn<int>("delimiter");
+        QTest::addColumn<bool>("headers");
+        QTest::addColumn<bool>("held"); // into a folder that does not answer until the export is under way
+        QTest::newRow("tab") << 0 << false << false;
+        QTest::newRow("comma, with headers") << 1 << true << false;
+        QTest::newRow("colon") << 2 << false << false;
+        QTest::newRow("semicolon") << 3 << false << false;
+        QTest::newRow("tab, into a held folder") << 0 << false << true;
+    }
+    void exportTheList()
+    {
+        QFETCH(int, delimiter);
+        QFETCH(bool, headers);
+        QFETCH(bool, held);
+        setFlow(QStringLiteral("Export (%1)").arg(QTest::currentDataTag()));
+        QVERIFY2(m_window, "the launch's window is gone");
+        Dlg_Main &w = *m_window;
+        settle(w);
+        const QString folder = held ? file("held") : m_files;
+        const QString target = QDir(folder).filePath(QStringLiteral("export %1.txt").arg(delimiter));
+        if (held) {
+            const FileCallWatcher::Aside aside;
+            QVERIFY(QDir().mkpath(folder));
+        }
+        // The folder stops answering as the file chooser closes, its choice made: as the export begins.
+        std::optional<Held> stopped;
+        const auto holdAtClose = [&](QObject *watched, QEvent *event) {
+            if (event->type() == QEvent::Hide && qobject_cast<FileChooser *>(watched) && !stopped)
+                stopped.emplace(folder);
+        };
+        EventSpy spy(held ? holdAtClose : std::function<void(QObject *, QEvent *)>());
+        WindowDoors::whenShown<Dlg_Export>([delimiter, headers, target](Dlg_Export *d) {
+            d->Popup_FieldDelimiter()->setCurrentIndex(delimiter);
+            d->CK_ColumnHeaders()->setChecked(headers);
+            d->CreateTargetField(QStringLiteral("E-mail Address"), QStringLiteral("2"));
+            d->CreateTargetField(QStringLiteral("Bounce Type"), QStringLiteral("1"));
+            d->CK_RemoveFromList()->setChecked(false);
+            QTimer::singleShot(0, [target] { chooseInFileDialog(target); });
+            d->PB_Export()->click();
+        });
+        QVERIFY(command(&w, "FileExportAsText"));
+        if (held) {
+            // The export waits for its folder, and the window answers meanwhile.
+            QVERIFY(stopped);
+            QTRY_VERIFY_WITH_TIMEOUT(FileCallWatcher::heldCalls() > 0 || !w.exportJob(), TimeBound::ms(30000));
+            if (FileCallWatcher::heldCalls() > 0) {
+                const Ticks ticks;
+                QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 10, TimeBound::ms(30000));
+                QVERIFY(!written(target));
+            }
+            stopped.reset();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!w.exportJob() && contents(target).contains("launched@example.com"),
+                                 TimeBound::ms(30000));
+    }
+
+    void printToAFile()
+    {
+        setFlow(QStringLiteral("Print to a file"));
+        QVERIFY2(m_window, "the launch's window is gone");
+        Dlg_Main &w = *m_window;
+        const QString target = file("list.pdf");
+        PrintJob::Dialogs::get().pageSetup = [](QPrinter &) { return true; };
+        PrintJob::Dialogs::get().print = [target](QPrinter &printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(target);
+            return true;
+        };
+        const auto reset = qScopeGuard([] { PrintJob::Dialogs::reset(); });
+        w.List_Print();
+        QTRY_VERIFY_WITH_TIMEOUT(written(target), TimeBound::ms(30000));
+    }
+
+    void dredgeATextFile()
+    {
+        setFlow(QStringLiteral("From a Text File"));
+        QVERIFY2(m_window, "the launch's window is gone");
+        Dlg_Main &w = *m_window;
+        settle(w);
+        QTimer::singleShot(0, [this] { chooseInFileDialog(file("bounces.txt")); });
+        w.Dredge_Handler(Multilingua::kFromTextFileMenu());
+        QTRY_VERIFY_WITH_TIMEOUT(listed(w, "ann@example.com"), TimeBound::ms(30000));
+    }
+
+    void dropFilesAndFolders()
+    {
+        setFlow(QStringLiteral("a drop of a file and a folder"));
+        QVERIFY2(m_window, "the launch's window is gone");
+        Dlg_Main &w = *m_window;
+        settle(w);
+        WindowDoors::drop(w, {file("dropped.txt"), file("maildir")});
+        QTRY_VERIFY_WITH_TIMEOUT(listed(w, "dropped@example.com") && listed(w, "bo@example.com")
+                                     && listed(w, "cyd@example.com"),
+                                 TimeBound::ms(30000));
+    }
+
+    void paste()
+    {
+        setFlow(QStringLiteral("a paste"));
+        QVERIFY2(m_window, "the launch's window is gone");
+        Dlg_Main &w = *m_window;
+        settle(w);
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(SampleBounces::dsn("pasted@example.com", "5.1.1")));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(command(&w, "EditPasteSpecial"));
+        QTRY_VERIFY_WITH_TIMEOUT(listed(w, "pasted@example.com"), TimeBound::ms(30000));
+    }
+
+    // A session that lists a bounce and writes the connection log, the pointer log and the day's list.
+    void aSessionWithItsLogs()
+    {
+        setFlow(QStringLiteral("a session with its logs"));
+        QVERIFY2(m_window, "the launch's window is gone");
+        Dlg_Main &w = *m_window;
+        settle(w);
+        ScriptServer server;
+        FakePop3 pop(server);
+        QByteArray bounce = SampleBounces::dsn("session@example.com", "5.1.1");
+        // As a mailbox stores it: no separator line, lines ended by CR LF.
+        bounce = bounce.mid(bounce.indexOf('\n') + 1).replace("\r\n", "\n").replace("\n", "\r\n");
+        pop.messages = {bounce};
+        w.ED_POPHostAddress()->setText(QStringLiteral("127.0.0.1:%1").arg(server.port()));
+        w.Popup_POPType()->setListIndex(0);
+        w.Popup_POPSSL()->setListIndex(0);
+        w.ED_POPUserID()->setText(QStringLiteral("bob"));
+        w.ED_POPPassword()->setText(QStringLiteral("secret"));
+        w.CK_Skip()->setChecked(false);
+        w.CK_Delete()->setChecked(false);
+        w.CheckLogOutput()->setChecked(true);
+        w.PushConnect()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w.PushConnect()->text() == QLatin1String("Connect") && listed(w, "session@example.com"),
+                                 TimeBound::ms(30000));
+        LogWriter::waitWritten();
+        QVERIFY(contents(DailyBounceLog::filePath(Clock::now().date())).contains("session@example.com"));
+    }
+
+    void thePreferences()
+    {
+        setFlow(QStringLiteral("the preferences"));
+        App()->_EditPreferences_Action();
+        class Dlg_Prefs *prefs = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((prefs = qobject_cast<class Dlg_Prefs *>(QApplication::activeWindow())), TimeBound::ms(30000));
+        QPointer<class Dlg_Prefs> shown = prefs;
+        prefs->Push_Ok()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!shown, TimeBound::ms(30000));
+    }
+
+    // A user tidies Documents while the program runs: the day's list has each line all the same.
+    void theProgramsFolderRemovedBetweenTwoBounces()
+    {
+        setFlow(QStringLiteral("the program's folder removed between two bounces"));
+        QVERIFY2(m_window, "the launch's window is gone");
+        Dlg_Main &w = *m_window;
+        settle(w);
+        const QString dayList = asidePath([] { return DailyBounceLog::filePath(Clock::now().date()); });
+        WindowDoors::drop(w, {file("first.txt")});
+        QTRY_VERIFY_WITH_TIMEOUT(listed(w, "first@example.com"), TimeBound::ms(30000));
+        LogWriter::waitWritten();
+        QVERIFY(contents(dayList).contains("first@example.com"));
+        {
+            const FileCallWatcher::Aside aside;
+            QVERIFY(QDir(AppFolders::data()).removeRecursively());
+        }
+        WindowDoors::drop(w, {file("second.txt")});
+        QTRY_VERIFY_WITH_TIMEOUT(listed(w, "second@example.com"), TimeBound::ms(30000));
+        LogWriter::waitWritten();
+        QVERIFY2(contents(dayList).contains("second@example.com"), "the line after the folder was removed is lost");
+    }
+
+    // The quit, with a changed document left unsaved and a line of the day's list that the folder of
+    // the lists does not take: the windows close, and the line is kept to land later (in a file of
+    // the program's own state), or the quit says it is not written.
+    void quitWithLogLinesHeld()
+    {
+        setFlow(QStringLiteral("the quit with log lines held"));
+        QVERIFY2(m_window, "the launch's window is gone");
+        Dlg_Main &w = *m_window;
+        settle(w);
+        const qsizetype alerts = m_alerts.size();
+        Held lists(asidePath(&AppFolders::bounceLists));
+        WindowDoors::drop(w, {file("atquit.txt")});
+        QTRY_VERIFY_WITH_TIMEOUT(listed(w, "atquit@example.com"), TimeBound::ms(30000));
+        w.Document_HasChanged(true);
+        QVERIFY(command(&w, "FileQuit"));
+        QTRY_VERIFY_WITH_TIMEOUT(App()->OpenedDoc.isEmpty() || std::none_of(App()->OpenedDoc.cbegin(), App()->OpenedDoc.cend(),
+                                                                            [](const QPointer<Dlg_Main> &d) { return !d.isNull(); }),
+                                 TimeBound::ms(30000));
+        // As the program's main() does once its loop has ended.
+        LogWriter::finish();
+        const bool kept = foundUnder(QDir(home()).filePath(QStringLiteral(".config")), "atquit@example.com");
+        const bool said = m_alerts.size() > alerts;
+        QVERIFY2(kept || said, "a line of the day's list the folder did not take is lost at the quit, unsaid");
+        lists.release();
+    }
+};
+
+int main(int argc, char **argv)
+{
+    // Run by hand, outside CTest's throw-away home, it writes in a home of its own all the same.
+    QTemporaryDir ownHome;
+    if (qEnvironmentVariableIsEmpty("QUORVANE_TEST_HOME")) {
+        qputenv("HOME", QFile::encodeName(ownHome.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(ownHome.path() + QStringLiteral("/.config")));
+    }
+    // As the program's main() starts.
+    gFileTypes::_Initialize();
+    AppFolders::ignoreRelativeXdgFolders();
+    Main app(argc, argv);
+    TestWindowThreadFiles test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_windowthreadfiles.moc"
