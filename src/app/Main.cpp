@@ -3,6 +3,7 @@
 #include "base/ErrorLog.h"
 #include "app/MainCommands.h"
 #include "base/ExceptionGuard.h"
+#include "base/FileLook.h"
 #include "base/LogWriter.h"
 #include "base/RegularFile.h"
 #include "app/FolderOwners.h"
@@ -473,11 +474,23 @@ void Main::Prefs_Load()
 QList<ExportPresetRow> Main::Prefs_LoadPresets()
 {
     ExceptionGuard(QStringLiteral("[Main] Prefs_LoadPresets (method)"), [this] {
-        QByteArray bytes;
-        if (!RegularFile::read(QDir(Folder_Prefs).filePath(PrefsStore::fileName()), bytes))
+        // While a state waits to be written, the presets in memory are newer than the file's.
+        if (m_prefsWriter.busy())
+            return;
+        // Read off the window's thread: a folder that does not answer within the bound leaves the
+        // presets in memory.
+        const QString path = QDir(Folder_Prefs).filePath(PrefsStore::fileName());
+        const std::optional<std::optional<QByteArray>> read =
+            FileLook::within<std::optional<QByteArray>>(path, [path]() -> std::optional<QByteArray> {
+                QByteArray bytes;
+                if (!RegularFile::read(path, bytes))
+                    return std::nullopt;
+                return bytes;
+            });
+        if (!read || !*read)
             return;
         StoredSettings fresh;
-        PrefsFile::read(bytes, fresh);
+        PrefsFile::read(**read, fresh);
         ExportPreset = fresh.ExportPreset;
     });
     return ExportPreset;

@@ -98,8 +98,10 @@ public:
     bool Prefs_WaitWritten(std::chrono::milliseconds bound = std::chrono::hours(24 * 365));
     // A state waits to be written or is being written.
     bool Prefs_Busy() const { return m_prefsWriter.busy(); }
-    // Reads only the export presets from the file again (every other setting stays as it is) and
-    // returns them, row 0 the unused placeholder. An unreadable file leaves the presets in memory.
+    // Reads only the export presets from the file again, off the window's thread (every other setting
+    // stays as it is) and returns them, row 0 the unused placeholder. An unreadable file, one that does
+    // not answer within FileLook::kBound, or a state still waiting to be written leaves the presets in
+    // memory.
     QList<ExportPresetRow> Prefs_LoadPresets();
     // Deletes the preferences file and loads the defaults into the running settings.
     void Prefs_RestoreFactorySettings();

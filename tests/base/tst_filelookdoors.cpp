@@ -39,7 +39,7 @@ struct AllowedLine {
 const AllowedLine kAllowedLines[] = {
     {"ui/Alerts.cpp", "const RegularFile::Kind kind = RegularFile::kindAt(path);", "inside FileLook::within"},
     {"ui/FileChooser.cpp", "this, path, [path] { return QDir().mkdir(path); },", "inside FileLook::then"},
-    {"app/Main.cpp", "RegularFile::read(QDir(Folder_Prefs)", "the preferences, read at start before any window"},
+    {"app/Main.cpp", "if (!RegularFile::read(path, bytes))", "the export presets, inside FileLook::within"},
 };
 
 // What a QFileInfo or a QDir may be asked without looking: string work on the path.

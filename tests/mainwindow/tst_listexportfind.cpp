@@ -156,6 +156,8 @@ private slots:
         w.List_Save();
         QVERIFY(w.exportJob());
         QSignalSpy done(w.exportJob(), &ExportJob::finished);
+        // The export window's choices are in the preferences before the disk fills up.
+        QVERIFY(App()->Prefs_WaitWritten());
         {
             const FileSizeLimit full(1024);
             QVERIFY(done.wait(30000));
