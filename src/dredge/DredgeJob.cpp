@@ -109,6 +109,7 @@ void DredgeJob::cancel()
     m_reading.reset();
     m_sources.clear();
     m_batch.clear();
+    m_handed = 0;
     m_listing.reset();
     m_requests.clear();
     m_waiting = false;
@@ -179,8 +180,10 @@ bool DredgeJob::unit()
 bool DredgeJob::readingUnit()
 {
     feed();
-    if (m_batch.empty())
+    if (m_handed == m_batch.size()) {
+        m_handed = 0;
         m_reading->take(m_batch);
+    }
     if (m_batch.empty()) {
         m_waiting = true;
         if (!m_stall.isActive())
@@ -188,8 +191,7 @@ bool DredgeJob::readingUnit()
         return true;
     }
     m_lastRead.start();
-    DredgeReading::Item item = std::move(m_batch.front());
-    m_batch.pop_front();
+    DredgeReading::Item &item = m_batch[m_handed++];
     const std::shared_ptr<const DredgeReading::Source> source = m_sources.front();
     if (item.kind != DredgeReading::Item::Kind::End) {
         if (std::exchange(m_saidWaiting, false))
@@ -393,6 +395,7 @@ void DredgeJob::endRequest(const QString &error)
     m_reading.reset();
     m_sources.clear();
     m_batch.clear();
+    m_handed = 0;
     m_listing.reset();
     if (!m_requests.empty())
         m_requests.pop_front();

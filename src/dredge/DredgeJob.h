@@ -109,6 +109,7 @@ private:
     std::unique_ptr<DredgeReading> m_reading;
     std::deque<std::shared_ptr<const DredgeReading::Source>> m_sources;
     std::deque<DredgeReading::Item> m_batch;
+    size_t m_handed = 0; // of the batch
     std::unique_ptr<BounceEngine::TextListing> m_listing;
     QString m_lastError;
     qint64 m_skippedFiles = 0;

@@ -13,6 +13,7 @@
 
 #include <condition_variable>
 #include <exception>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -30,6 +31,8 @@ struct DredgeReading::Shared {
     std::condition_variable worker;
     std::deque<Task> tasks;
     std::deque<Item> items;
+    // Handed on by the job, freed on the worker's thread, which made them.
+    std::deque<Item> spent;
     // Ahead of what the job handed on: the items in, and the batch it took last.
     qint64 bytes = 0;
     qint64 takenBytes = 0;
@@ -49,7 +52,9 @@ struct DredgeReading::Shared {
     }
     void push(Item item)
     {
+        std::deque<Item> freed; // after the lock is let go
         std::unique_lock<std::mutex> held(lock);
+        freed.swap(spent);
         // Something is always taken, however large: a text of the user's own is one item.
         const auto room = [this] {
             return stopped || items.empty()
@@ -134,6 +139,7 @@ void DredgeReading::Shared::work()
                 return;
             task = std::move(tasks.front());
             tasks.pop_front();
+            spent.clear();
         }
         Item end;
         end.kind = Item::Kind::End;
@@ -247,6 +253,11 @@ void DredgeReading::take(std::deque<Item> &batch)
         const std::lock_guard<std::mutex> held(m_shared->lock);
         m_shared->bytes -= std::exchange(m_shared->takenBytes, 0);
         m_shared->takenItems = 0;
+        if (m_shared->spent.empty())
+            m_shared->spent.swap(batch);
+        else
+            std::move(batch.begin(), batch.end(), std::back_inserter(m_shared->spent));
+        batch.clear();
         if (m_shared->items.empty()) {
             m_shared->wanted = true;
         } else {

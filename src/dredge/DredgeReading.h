@@ -64,8 +64,8 @@ public:
     std::shared_ptr<const Source> add(const QString &path);
     std::shared_ptr<const Source> add(const QByteArray &text, const QString &status);
 
-    // Moves every item read since the last take to batch, which holds none: the batch taken before has
-    // been handed on. None while none is in.
+    // Gives back the batch taken before, all of it handed on (the worker frees it on its own thread),
+    // and moves every item read since to batch. None while none is in.
     void take(std::deque<Item> &batch);
 
     // The worker's side, shared with it.
