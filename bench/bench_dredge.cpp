@@ -20,6 +20,11 @@
 // With "--folder" a folder of 300,000 empty files (or of the count given) is dropped on the real document
 // window (offscreen), and the time and the window's longest pause are printed: the folder is listed and
 // sorted off the window's thread, its files read one a slice.
+// With "--cost-folder" a folder of 20,000 files of a bounce each (or of the count given), with
+// "--cost-mailbox" a mailbox of 236 MB of bounces (or of the megabytes given), is dropped on the real
+// document window (offscreen), and the CPU time of the process and of the window's thread, the peak
+// memory above what the process held before and the rows listed are printed: one figure a run, so that
+// two builds can be run in turns (a run for each, side by side).
 // The files are made in a temporary folder at run time and removed afterwards.
 #include "BenchSupport.h"
 
@@ -40,10 +45,12 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
+#include <unistd.h>
 #include <memory>
 
 namespace {
@@ -117,14 +124,21 @@ QByteArray bounce(int n, const QByteArray &body)
         + body + "--" + b + "--\n\n";
 }
 
+// The returned lines of the original mailing a bounce quotes.
+QByteArray returnedLines(int lines)
+{
+    QByteArray body;
+    for (int l = 0; l < lines; ++l)
+        body += "> Returned line " + QByteArray::number(l) + " of the original mailing, padded to a usual width.....\n";
+    return body;
+}
+
 bool generate(const QString &path, int count)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    QByteArray body;
-    for (int l = 0; l < 132; ++l)
-        body += "> Returned line " + QByteArray::number(l) + " of the original mailing, padded to a usual width.....\n";
+    const QByteArray body = returnedLines(132);
     QByteArray chunk;
     for (int i = 0; i < count; ++i) {
         chunk += bounce(i, body);
@@ -396,6 +410,113 @@ int folderFigures(int argc, char **argv, int count)
     return 0;
 }
 
+// CPU seconds each living thread of the process has used, by its id, with its name.
+QMap<QByteArray, QPair<QByteArray, double>> threadSeconds()
+{
+    QMap<QByteArray, QPair<QByteArray, double>> seconds;
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    for (const QString &tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (open < 0 || close < 0 || fields.size() < 13)
+            continue;
+        seconds[tid.toLatin1()] = {line.mid(open + 1, close - open - 1),
+                                   (fields.at(11).toDouble() + fields.at(12).toDouble()) / tick};
+    }
+    return seconds;
+}
+
+// A folder of files of a bounce each, or one mailbox of bounces, dropped on a new document window: the
+// CPU it costs, the window's thread's share and the peak memory.
+int costFigures(int argc, char **argv, bool folder, int count)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Main app(argc, argv);
+    App()->Prefs_CreateFolders();
+    App()->Prefs_Load();
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    QString dropped;
+    qint64 bytes = 0;
+    int messages = 0;
+    if (folder) {
+        dropped = dir.filePath(QStringLiteral("drop"));
+        if (!QDir().mkpath(dropped))
+            return 1;
+        const QByteArray body = returnedLines(20);
+        for (int i = 0; i < count; ++i) {
+            QFile file(QDir(dropped).filePath(QStringLiteral("m%1.mbox").arg(i, 7, 10, QLatin1Char('0'))));
+            const QByteArray one = bounce(i, body);
+            if (!file.open(QIODevice::WriteOnly) || file.write(one) != one.size())
+                return 1;
+            bytes += one.size();
+        }
+        messages = count;
+    } else {
+        dropped = dir.filePath(QStringLiteral("bounces.mbox"));
+        const qint64 oneSize = bounce(10000, returnedLines(132)).size();
+        messages = int((qint64(count) * 1000 * 1000) / oneSize);
+        if (!generate(dropped, messages))
+            return 1;
+        bytes = QFileInfo(dropped).size();
+    }
+    auto *w = new Dlg_Main;
+    w->show();
+    settle(200);
+    const long baseKb = statusKiB("VmRSS:");
+    const bool peakReset = resetPeak();
+    QEventLoop loop;
+    QObject::connect(w->dredgeJob(), &DredgeJob::finished, &loop, &QEventLoop::quit);
+    QElapsedTimer clock;
+    std::unique_ptr<PauseMeter> pauses;
+    double windowCpu = 0;
+    double processCpu = 0;
+    QMap<QByteArray, QPair<QByteArray, double>> threadsBefore;
+    QTimer::singleShot(0, w, [&] {
+        pauses = std::make_unique<PauseMeter>();
+        threadsBefore = threadSeconds();
+        windowCpu = threadCpuSeconds();
+        processCpu = processCpuSeconds();
+        clock.start();
+        if (folder)
+            w->Dredge_Folder(dropped);
+        else
+            w->Dredge_File(dropped);
+    });
+    loop.exec();
+    const double ran = clock.nsecsElapsed() / 1e9;
+    windowCpu = threadCpuSeconds() - windowCpu;
+    processCpu = processCpuSeconds() - processCpu;
+    pauses->stop();
+    // The threads still living, other than the window's: what each used over the run.
+    QByteArray others;
+    const QMap<QByteArray, QPair<QByteArray, double>> threadsAfter = threadSeconds();
+    for (auto t = threadsAfter.cbegin(); t != threadsAfter.cend(); ++t) {
+        const double used = t.value().second - threadsBefore.value(t.key()).second;
+        if (t.key() != QByteArray::number(::getpid()) && used >= 0.05)
+            others += ", " + t.value().first + " " + QByteArray::number(used, 'f', 2) + " s";
+    }
+    const long peakKb = peakResidentKiB();
+    std::printf("%s %d messages, %.1f MB: %.2f s, CPU %.2f s, window's thread %.2f s, window's longest pause "
+                "%lld ms, memory %.1f MB before, peak %.1f MB above it%s, %d rows listed; living threads%s\n",
+                folder ? "folder of files," : "one mailbox,", messages, bytes / 1e6, ran, processCpu, windowCpu,
+                (long long)pauses->longest(), baseKb / 1024.0, (peakKb - baseKb) / 1024.0,
+                peakReset ? "" : " (peak of the whole run)", w->bounceList()->rowCount(),
+                others.isEmpty() ? " none" : others.mid(1).constData());
+    std::fflush(stdout);
+    const bool ok = w->bounceList()->rowCount() == messages;
+    w->Document_HasChanged(false);
+    w->close();
+    delete w;
+    return ok ? 0 : 2;
+}
+
 int windowFigures(int argc, char **argv, QList<int> counts, bool logToFile, bool huge)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -440,11 +561,16 @@ int main(int argc, char **argv)
     bool huge = false;
     bool logToFile = true;
     bool folder = false;
+    int cost = 0; // 1: a folder of files, 2: one mailbox
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--window")
             throughWindow = true;
         else if (QByteArray(argv[i]) == "--folder")
             folder = true;
+        else if (QByteArray(argv[i]) == "--cost-folder")
+            cost = 1;
+        else if (QByteArray(argv[i]) == "--cost-mailbox")
+            cost = 2;
         else if (QByteArray(argv[i]) == "--huge")
             huge = true;
         else if (QByteArray(argv[i]) == "--log-off")
@@ -452,6 +578,9 @@ int main(int argc, char **argv)
         else
             windowCounts << QByteArray(argv[i]).toInt();
     }
+    if (cost)
+        return costFigures(argc, argv, cost == 1,
+                           windowCounts.isEmpty() ? (cost == 1 ? 20000 : 236) : windowCounts.first());
     if (folder)
         return folderFigures(argc, argv, windowCounts.isEmpty() ? 300000 : windowCounts.first());
     if (throughWindow || huge)

@@ -32,7 +32,7 @@ DredgeJob::DredgeJob(DredgeSink &sink, QObject *parent) : QObject(parent), m_sin
     m_stall.setSingleShot(true);
     m_stall.setInterval(int(FileLook::kBound.count()));
     connect(&m_stall, &QTimer::timeout, this, [this] {
-        if (!m_reading && !m_openWaiting.isEmpty()) {
+        if (m_sources.empty() && !m_openWaiting.isEmpty()) {
             // A chosen file whose folder does not answer as it is opened: said, with the progress
             // window and its Cancel, as a file that stops while it is read.
             m_saidWaiting = true;
@@ -40,14 +40,14 @@ DredgeJob::DredgeJob(DredgeSink &sink, QObject *parent) : QObject(parent), m_sin
             emit progressChanged(0, 0);
             return;
         }
-        if (!m_reading || !m_waiting)
+        if (m_sources.empty() || !m_waiting)
             return;
         if (m_lastRead.elapsed() < FileLook::kBound.count()) {
             m_stall.start();
             return;
         }
         m_saidWaiting = true;
-        emit statusChanged(m_reading->waitingText());
+        emit statusChanged(m_sources.front()->waiting);
     });
 }
 
@@ -60,7 +60,7 @@ DredgeJob::~DredgeJob()
 
 bool DredgeJob::isRunning() const
 {
-    return m_reading || m_listing || !m_requests.empty();
+    return !m_sources.empty() || m_listing || !m_requests.empty();
 }
 
 void DredgeJob::add(const QStringList &paths)
@@ -127,6 +127,9 @@ void DredgeJob::cancel()
     m_saidWaiting = false;
     m_openWaiting.clear();
     m_reading.reset();
+    m_sources.clear();
+    m_batch.clear();
+    m_handed = 0;
     m_listing.reset();
     m_requests.clear();
     m_waiting = false;
@@ -144,6 +147,7 @@ bool DredgeJob::runSlice()
     m_cancelPending = false;
     // What is still awaited says so again; what came in meanwhile is taken, woken or not.
     m_waiting = false;
+    m_shownInSlice = false;
     try {
         do {
             more = unit();
@@ -157,10 +161,12 @@ bool DredgeJob::runSlice()
         endRequest(QString::fromLocal8Bit(e.what()));
         more = isRunning();
     }
+    if (std::exchange(m_showFront, false) && !m_sources.empty() && !m_cancelPending)
+        emit statusChanged(m_sources.front()->status);
     if (m_listing && !m_cancelPending)
         emit progressChanged(m_listing->done(), m_listing->size());
-    else if (m_reading && !m_cancelPending)
-        emit progressChanged(m_reading->done(), m_reading->size());
+    else if (!m_sources.empty() && !m_cancelPending)
+        emit progressChanged(m_sources.front()->done, m_sources.front()->size);
     m_inSlice = false;
     if (m_cancelPending) {
         m_cancelPending = false;
@@ -180,7 +186,7 @@ bool DredgeJob::unit()
             m_listing.reset();
         return true;
     }
-    if (m_reading)
+    if (!m_sources.empty())
         return readingUnit();
     if (m_requests.empty())
         return false;
@@ -190,40 +196,81 @@ bool DredgeJob::unit()
     return pathUnit(request);
 }
 
-// The next thing the worker read, handed on; or its end once all is handed on.
+// The next thing the worker read, handed on; or the end of the file or text in front once all of it is.
 bool DredgeJob::readingUnit()
 {
-    if (std::optional<DredgeReading::Item> item = m_reading->take()) {
-        m_lastRead.start();
-        if (std::exchange(m_saidWaiting, false))
-            emit statusChanged(m_reading->statusText());
-        handOn(*item);
-        return true;
+    feed();
+    if (m_handed == m_batch.size()) {
+        m_handed = 0;
+        m_reading->take(m_batch);
     }
-    const std::optional<DredgeReading::End> end = m_reading->ended();
-    if (!end) {
+    if (m_batch.empty()) {
         m_waiting = true;
         if (!m_stall.isActive())
             m_stall.start();
         return true;
     }
+    m_lastRead.start();
+    DredgeReading::Item &item = m_batch[m_handed++];
+    const std::shared_ptr<const DredgeReading::Source> source = m_sources.front();
+    if (item.kind != DredgeReading::Item::Kind::End) {
+        if (std::exchange(m_saidWaiting, false))
+            emit statusChanged(source->status);
+        handOn(item);
+        return true;
+    }
     m_stall.stop();
     m_saidWaiting = false;
-    const QString name = m_reading->fileName();
-    if (!end->opened && !end->skipped) {
+    const DredgeReading::End &end = item.end;
+    const QString &name = source->name;
+    if (!end.opened && !end.skipped) {
         // Gone since it was listed (a mail client renamed it), or closed to the user: passed over.
-        skip(name, Skip::Unreadable, QStringLiteral(" ~ Skipped, could not be read: ") + end->errorString);
-    } else if (end->failed) {
+        skip(name, Skip::Unreadable, QStringLiteral(" ~ Skipped, could not be read: ") + end.errorString);
+    } else if (end.failed) {
         // What it handed on stays; the rest of it is passed over, and the request goes on.
         skip(name, Skip::Unreadable,
              QStringLiteral(" ~ Skipped the rest of '") + name + QStringLiteral("', which could not be read: ")
-                 + end->errorString);
-    } else if (end->skipped) {
+                 + end.errorString);
+    } else if (end.skipped) {
         skip(name, Skip::NotText, QString());
     }
-    emit progressChanged(m_reading->size(), m_reading->size());
-    m_reading.reset();
+    m_sources.pop_front();
+    if (m_sources.empty())
+        emit progressChanged(source->size, source->size);
+    else
+        showFront();
     return isRunning();
+}
+
+// The next files of a walk are given to the worker before the one in front has been handed on, so that
+// it reads while the engine takes what it read; half the files ahead at once, so that a worker that reads
+// faster is woken once for many.
+void DredgeJob::feed()
+{
+    if (m_requests.empty() || !m_requests.front().walk || m_sources.size() > size_t(DredgeReading::kSourcesAhead / 2))
+        return;
+    DredgeFolderWalk &walk = *m_requests.front().walk;
+    while (m_sources.size() < size_t(DredgeReading::kSourcesAhead)) {
+        QString path;
+        const DredgeFolderWalk::Step step = walk.step(path);
+        if (step == DredgeFolderWalk::Step::File)
+            startFile(path);
+        else if (step != DredgeFolderWalk::Step::Folder)
+            return;
+    }
+}
+
+// The file or text in front is the one the window tells of. The window draws what it is told at once:
+// a slice that goes through many small files tells it of the first and of the one it ends in.
+void DredgeJob::showFront()
+{
+    m_lastRead.start();
+    if (std::exchange(m_shownInSlice, true)) {
+        m_showFront = true;
+        return;
+    }
+    emit statusChanged(m_sources.front()->status);
+    emit progressChanged(0, 0);
 }
 
 void DredgeJob::handOn(DredgeReading::Item &item)
@@ -241,6 +288,8 @@ void DredgeJob::handOn(DredgeReading::Item &item)
         break;
     case Kind::Log:
         m_sink.log(item.status);
+        break;
+    case Kind::End:
         break;
     }
 }
@@ -298,6 +347,25 @@ bool DredgeJob::pathUnit(Request &request)
     return true;
 }
 
+void DredgeJob::wake()
+{
+    m_waiting = false;
+    if (isRunning() && !m_timer.isActive())
+        m_timer.start();
+}
+
+void DredgeJob::skip(const QString &name, Skip why, const QString &logLine)
+{
+    if (!logLine.isEmpty())
+        m_sink.log(logLine);
+    if (m_skippedFiles++ == 0) {
+        m_firstSkipped = name;
+        m_firstSkip = why;
+    }
+}
+
+// A text is read as a file is; once it is done, so is its request. A decoded text is first made UTF-8
+// on the encoder's thread: tens of megabytes would hold the window a good part of a second.
 // A chosen file is opened off the thread first: one that cannot be is said by the window, as a
 // document's is, rather than passed over; a folder that does not answer is said once the stall passes.
 bool DredgeJob::chosenUnit(Request &request)
@@ -345,25 +413,6 @@ bool DredgeJob::chosenUnit(Request &request)
     return isRunning();
 }
 
-void DredgeJob::wake()
-{
-    m_waiting = false;
-    if (isRunning() && !m_timer.isActive())
-        m_timer.start();
-}
-
-void DredgeJob::skip(const QString &name, Skip why, const QString &logLine)
-{
-    if (!logLine.isEmpty())
-        m_sink.log(logLine);
-    if (m_skippedFiles++ == 0) {
-        m_firstSkipped = name;
-        m_firstSkip = why;
-    }
-}
-
-// A text is read as a file is; once it is done, so is its request. A decoded text is first made UTF-8
-// on the encoder's thread: tens of megabytes would hold the window a good part of a second.
 bool DredgeJob::textUnit(Request &request)
 {
     if (request.encoding || !request.decoded.isEmpty()) {
@@ -381,20 +430,20 @@ bool DredgeJob::textUnit(Request &request)
         m_requests.pop_front();
         return isRunning();
     }
-    m_reading = std::make_unique<DredgeReading>(std::exchange(request.text, QByteArray()), request.status, this,
-                                                [this] { wake(); });
-    emit statusChanged(m_reading->statusText());
-    emit progressChanged(0, 0);
-    m_lastRead.start();
+    if (!m_reading)
+        m_reading = std::make_unique<DredgeReading>(this, [this] { wake(); });
+    m_sources.push_back(m_reading->add(std::exchange(request.text, QByteArray()), request.status));
+    showFront();
     return true;
 }
 
 bool DredgeJob::startFile(const QString &path)
 {
-    m_reading = std::make_unique<DredgeReading>(path, this, [this] { wake(); });
-    emit statusChanged(m_reading->statusText());
-    emit progressChanged(0, 0);
-    m_lastRead.start();
+    if (!m_reading)
+        m_reading = std::make_unique<DredgeReading>(this, [this] { wake(); });
+    m_sources.push_back(m_reading->add(path));
+    if (m_sources.size() == 1)
+        showFront();
     return true;
 }
 
@@ -411,7 +460,11 @@ void DredgeJob::encoded(quint64 id, const QByteArray &text)
 void DredgeJob::endRequest(const QString &error)
 {
     m_lastError = error;
+    // The worker may be held by a file the next request does not wait for.
     m_reading.reset();
+    m_sources.clear();
+    m_batch.clear();
+    m_handed = 0;
     m_listing.reset();
     if (!m_requests.empty())
         m_requests.pop_front();
@@ -419,6 +472,7 @@ void DredgeJob::endRequest(const QString &error)
 
 void DredgeJob::finish(bool cancelled)
 {
+    m_reading.reset();
     emit statusChanged(GenericStatus::kStatus_Idle());
     emit finished(cancelled, m_lastError);
 }

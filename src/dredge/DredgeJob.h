@@ -21,9 +21,10 @@ class DredgeSink;
 // Dredges files, folders and texts of the user's own into a window's engine as a job that runs in
 // slices on the event loop, so that the window stays responsive and a mailbox session can run beside
 // it. Each call of add() or addText() is one request (a chosen file, the items of one drop, a pasted
-// text); requests run in order. Each file, and each text, is read on a worker of its own (DredgeReading),
-// which hands the job its messages: a file whose server stopped answering holds the worker, never the
-// event loop, and Cancel lets the worker go. What each path names, and each folder's entries, are looked at off the
+// text); requests run in order. The files and texts are read on one worker of the run (DredgeReading),
+// a walk's next files given to it while the engine takes what it read, and it hands the job their
+// messages in batches: a file whose server stopped answering holds the worker, never the event loop,
+// and Cancel lets the worker go. What each path names, and each folder's entries, are looked at off the
 // event loop's thread (FileLook): the job waits for them without holding the loop. Any regular file is
 // read and told by its content, whatever its name. A path that is not a regular file or a folder, or
 // is gone, and a file that cannot be read (one removed while its folder is walked), is passed over and
@@ -116,16 +117,24 @@ private:
     int m_sliceMs = 20;
     std::deque<Request> m_requests;
     bool readingUnit();
+    void feed();
+    void showFront();
     void handOn(DredgeReading::Item &item);
-    // A file or the text of the request in front, read on a worker; then a text of the user's own it
-    // gave, listed here.
+    // The worker of the run, made with its first file or text; the files and the text of the request in
+    // front given to it and not yet ended, and the batch of what it read being handed on; then a text of
+    // the user's own it gave, listed here.
     std::unique_ptr<DredgeReading> m_reading;
+    std::deque<std::shared_ptr<const DredgeReading::Source>> m_sources;
+    std::deque<DredgeReading::Item> m_batch;
+    size_t m_handed = 0; // of the batch
     std::unique_ptr<BounceEngine::TextListing> m_listing;
     QString m_lastError;
     qint64 m_skippedFiles = 0;
     QString m_firstSkipped;
     Skip m_firstSkip = Skip::NotText;
     bool m_inSlice = false;
+    bool m_shownInSlice = false; // a file or text was told of in this slice
+    bool m_showFront = false;    // the one in front is told of as the slice ends
     bool m_cancelPending = false;
     bool m_waiting = false; // for the text in front to be made UTF-8, or for a look or a listing
     quint64 m_lastId = 0;

@@ -11,25 +11,37 @@
 #include <QFileInfo>
 #include <QMetaObject>
 
-#include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <exception>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
+namespace {
+struct Task {
+    std::shared_ptr<DredgeReading::Source> source;
+    QString path; // of a file; null for a text
+    QByteArray text;
+};
+} // namespace
+
 struct DredgeReading::Shared {
     std::mutex lock;
-    std::condition_variable room;
+    // The worker waits here for a file to read or for room ahead.
+    std::condition_variable worker;
+    std::deque<Task> tasks;
     std::deque<Item> items;
+    // Handed on by the job, freed on the worker's thread, which made them.
+    std::deque<Item> spent;
+    // Ahead of what the job handed on: the items in, and the batch it took last.
     qint64 bytes = 0;
-    std::optional<End> end;
-    bool stopped = false;
+    qint64 takenBytes = 0;
+    qsizetype takenItems = 0;
+    std::atomic<bool> stopped{false};
+    bool full = false;   // the worker waits for room
     bool wanted = false; // take() found nothing: what comes next wakes the job
     QObject *post = nullptr;
     std::function<void()> woken;
-    std::atomic<qint64> size{0};
-    std::atomic<qint64> done{0};
 
     // Called with lock held.
     void wakeIfWanted()
@@ -40,20 +52,29 @@ struct DredgeReading::Shared {
     }
     void push(Item item)
     {
+        std::deque<Item> freed; // after the lock is let go
         std::unique_lock<std::mutex> held(lock);
+        freed.swap(spent);
         // Something is always taken, however large: a text of the user's own is one item.
-        room.wait(held, [this] { return stopped || items.empty() || (bytes < kAhead && items.size() < size_t(kAheadItems)); });
+        const auto room = [this] {
+            return stopped || items.empty()
+                || (bytes < kAhead && items.size() + size_t(takenItems) < size_t(kAheadItems));
+        };
+        if (!room()) {
+            full = true;
+            worker.wait(held, room);
+            full = false;
+        }
         if (stopped)
             return;
         bytes += item.bytes.size();
         items.push_back(std::move(item));
         wakeIfWanted();
     }
-    bool isStopped()
-    {
-        const std::lock_guard<std::mutex> held(lock);
-        return stopped;
-    }
+
+    void work();
+    End readFile(const Task &task);
+    End readText(Task &task);
 };
 
 namespace {
@@ -106,74 +127,76 @@ private:
 
 } // namespace
 
-DredgeReading::DredgeReading(const QString &path, QObject *receiver, std::function<void()> woken)
-    : m_shared(std::make_shared<Shared>())
+// The worker: the files and texts given, one after the other, until the reading is destroyed.
+void DredgeReading::Shared::work()
 {
-    {
-        // Only its name and status line are asked of it here; it reads nothing.
-        QueuedSink none(*m_shared);
-        const DredgeFile named(path, none);
-        m_status = named.statusText();
-        m_name = named.fileName();
-    }
-    m_waiting = TextCatalog::fill(GenericStatus::kStatus_WaitingForFile(), m_name,
-                                  QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
-    start(std::move(woken), receiver);
-    std::thread([shared = m_shared, path] {
-        QueuedSink sink(*shared);
-        DredgeFile file(path, sink);
-        FileLook::beforeRead(path);
-        End end;
-        try {
-            end.opened = file.open();
-            shared->size = file.size();
-            while (end.opened && !shared->isStopped() && file.step()) {
-                shared->size = file.size();
-                shared->done = file.done();
-            }
-            end.failed = file.failed();
-            end.errorString = file.errorString();
-        } catch (const std::exception &e) {
-            end.failed = true;
-            end.errorString = path + QStringLiteral(": ") + QString::fromLocal8Bit(e.what());
+    for (;;) {
+        Task task;
+        {
+            std::unique_lock<std::mutex> held(lock);
+            worker.wait(held, [this] { return stopped || !tasks.empty(); });
+            if (stopped)
+                return;
+            task = std::move(tasks.front());
+            tasks.pop_front();
+            spent.clear();
         }
-        end.skipped = file.skipped();
-        shared->done = shared->size.load();
-        const std::lock_guard<std::mutex> held(shared->lock);
-        shared->end = end;
-        shared->wakeIfWanted();
-    }).detach();
+        Item end;
+        end.kind = Item::Kind::End;
+        end.end = task.path.isNull() ? readText(task) : readFile(task);
+        task.source->done = task.source->size.load();
+        const std::lock_guard<std::mutex> held(lock);
+        if (stopped)
+            return;
+        items.push_back(std::move(end));
+        wakeIfWanted();
+    }
 }
 
-DredgeReading::DredgeReading(const QByteArray &text, const QString &status, QObject *receiver,
-                             std::function<void()> woken)
-    : m_status(status), m_waiting(status), m_shared(std::make_shared<Shared>())
+DredgeReading::End DredgeReading::Shared::readFile(const Task &task)
 {
-    start(std::move(woken), receiver);
-    std::thread([shared = m_shared, text, status] {
-        QueuedSink sink(*shared);
-        DredgeFile file(text, status, sink);
-        End end;
+    QueuedSink sink(*this);
+    DredgeFile file(task.path, sink);
+    FileLook::beforeRead(task.path);
+    End end;
+    try {
         end.opened = file.open();
-        shared->size = file.size();
-        while (!shared->isStopped() && file.step()) {
-            shared->size = file.size();
-            shared->done = file.done();
+        task.source->size = file.size();
+        while (end.opened && !stopped && file.step()) {
+            task.source->size = file.size();
+            task.source->done = file.done();
         }
         end.failed = file.failed();
         end.errorString = file.errorString();
-        shared->done = shared->size.load();
-        const std::lock_guard<std::mutex> held(shared->lock);
-        shared->end = end;
-        shared->wakeIfWanted();
-    }).detach();
+    } catch (const std::exception &e) {
+        end.failed = true;
+        end.errorString = task.path + QStringLiteral(": ") + QString::fromLocal8Bit(e.what());
+    }
+    end.skipped = file.skipped();
+    return end;
 }
 
-void DredgeReading::start(std::function<void()> woken, QObject *receiver)
+DredgeReading::End DredgeReading::Shared::readText(Task &task)
 {
-    const std::lock_guard<std::mutex> held(m_shared->lock);
+    QueuedSink sink(*this);
+    DredgeFile file(std::exchange(task.text, QByteArray()), task.source->status, sink);
+    End end;
+    end.opened = file.open();
+    task.source->size = file.size();
+    while (!stopped && file.step()) {
+        task.source->size = file.size();
+        task.source->done = file.done();
+    }
+    end.failed = file.failed();
+    end.errorString = file.errorString();
+    return end;
+}
+
+DredgeReading::DredgeReading(QObject *receiver, std::function<void()> woken) : m_shared(std::make_shared<Shared>())
+{
     m_shared->woken = std::move(woken);
     m_shared->post = new QObject(receiver);
+    std::thread([shared = m_shared] { shared->work(); }).detach();
 }
 
 DredgeReading::~DredgeReading()
@@ -182,46 +205,68 @@ DredgeReading::~DredgeReading()
     {
         const std::lock_guard<std::mutex> held(m_shared->lock);
         m_shared->stopped = true;
+        m_shared->tasks.clear();
         m_shared->items.clear();
         post = std::exchange(m_shared->post, nullptr);
     }
-    m_shared->room.notify_all();
+    m_shared->worker.notify_all();
     delete post;
 }
 
-std::optional<DredgeReading::Item> DredgeReading::take()
+std::shared_ptr<const DredgeReading::Source> DredgeReading::add(const QString &path)
 {
-    std::optional<Item> item;
+    auto source = std::make_shared<Source>();
+    {
+        // Only its name and status line are asked of it here; it reads nothing.
+        QueuedSink none(*m_shared);
+        const DredgeFile named(path, none);
+        source->status = named.statusText();
+        source->name = named.fileName();
+    }
+    source->waiting = TextCatalog::fill(GenericStatus::kStatus_WaitingForFile(), source->name,
+                                        QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
     {
         const std::lock_guard<std::mutex> held(m_shared->lock);
+        m_shared->tasks.push_back({source, path, QByteArray()});
+    }
+    m_shared->worker.notify_one();
+    return source;
+}
+
+std::shared_ptr<const DredgeReading::Source> DredgeReading::add(const QByteArray &text, const QString &status)
+{
+    auto source = std::make_shared<Source>();
+    source->status = status;
+    source->waiting = status;
+    {
+        const std::lock_guard<std::mutex> held(m_shared->lock);
+        m_shared->tasks.push_back({source, QString(), text});
+    }
+    m_shared->worker.notify_one();
+    return source;
+}
+
+void DredgeReading::take(std::deque<Item> &batch)
+{
+    bool room = false;
+    {
+        const std::lock_guard<std::mutex> held(m_shared->lock);
+        m_shared->bytes -= std::exchange(m_shared->takenBytes, 0);
+        m_shared->takenItems = 0;
+        if (m_shared->spent.empty())
+            m_shared->spent.swap(batch);
+        else
+            std::move(batch.begin(), batch.end(), std::back_inserter(m_shared->spent));
+        batch.clear();
         if (m_shared->items.empty()) {
             m_shared->wanted = true;
-            return std::nullopt;
+        } else {
+            batch.swap(m_shared->items);
+            m_shared->takenBytes = m_shared->bytes;
+            m_shared->takenItems = qsizetype(batch.size());
         }
-        item = std::move(m_shared->items.front());
-        m_shared->items.pop_front();
-        m_shared->bytes -= item->bytes.size();
+        room = m_shared->full;
     }
-    m_shared->room.notify_all();
-    return item;
-}
-
-std::optional<DredgeReading::End> DredgeReading::ended()
-{
-    const std::lock_guard<std::mutex> held(m_shared->lock);
-    if (!m_shared->items.empty() || !m_shared->end) {
-        m_shared->wanted = true;
-        return std::nullopt;
-    }
-    return m_shared->end;
-}
-
-qint64 DredgeReading::size() const
-{
-    return m_shared->size;
-}
-
-qint64 DredgeReading::done() const
-{
-    return m_shared->done;
+    if (room)
+        m_shared->worker.notify_one();
 }

@@ -7,66 +7,70 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
-#include <optional>
 
-// One file, or one pasted or dropped text, read by a DredgeFile on a worker of its own, which hands the
-// job what it read: the messages, the ready-made bounces, the log lines and a text of the user's own, in
-// the order read. A file on a network mount whose server stopped holds the worker, never the window.
-// The worker reads ahead by at most kAhead bytes or kAheadItems items, then waits until the job took
-// some. Destroying the reading stops it: nobody joins the worker, which ends when the file system
-// answers and hands nothing more on.
+// The files and texts of one run of a dredge, read in the order given by one worker of their own (a
+// DredgeFile each), which hands the job what it read: the messages, the ready-made bounces, the log
+// lines and a text of the user's own, in the order read, each file or text closed by its end. A file on
+// a network mount whose server stopped holds the worker, never the window. The job takes what came in
+// as one batch under one lock; the worker reads ahead by at most kAhead bytes or kAheadItems items, the
+// batch the job is handing on counted, then waits until the job takes the next. Destroying the reading
+// stops it: nobody joins the worker, which ends when the file system answers and hands nothing more on.
 class DredgeReading {
 public:
-    static constexpr qint64 kAhead = 16 * 1024 * 1024;
-    static constexpr qsizetype kAheadItems = 4096;
+    static constexpr qint64 kAhead = 256 * 1024;
+    static constexpr qsizetype kAheadItems = 512;
+    // Files and texts given to the worker before the one whose items are handed on has ended.
+    static constexpr qsizetype kSourcesAhead = 64;
 
-    struct Item {
-        enum class Kind { Message, Text, Bounce, Log } kind = Kind::Log;
-        QByteArray bytes; // a message's start, or a text
-        qint64 size = 0;  // a message's size
-        QString address;
-        QString status;   // a bounce's status, or a log line
-        QDateTime date;
-        BounceListModel::DailyLog daily = BounceListModel::DailyLog::Skip;
-    };
-    // How the reading ended.
+    // How the reading of a file or text ended.
     struct End {
         bool opened = false;
         bool failed = false;
         bool skipped = false;
         QString errorString;
     };
+    struct Item {
+        enum class Kind { Message, Text, Bounce, Log, End } kind = Kind::Log;
+        QByteArray bytes; // a message's start, or a text
+        qint64 size = 0;  // a message's size
+        QString address;
+        QString status;   // a bounce's status, or a log line
+        QDateTime date;
+        BounceListModel::DailyLog daily = BounceListModel::DailyLog::Skip;
+        End end;
+    };
+    // A file or text given to the worker: what the window says of it, and how far it has been read.
+    struct Source {
+        QString status;
+        QString name;
+        // What the window says while the worker waits for the file: its name and folder.
+        QString waiting;
+        // Bytes read of the file's size (characters of a text listed are the job's).
+        std::atomic<qint64> size{0};
+        std::atomic<qint64> done{0};
+    };
 
-    // woken is called on receiver's thread when an item or the end comes in after take() found none.
-    DredgeReading(const QString &path, QObject *receiver, std::function<void()> woken);
-    DredgeReading(const QByteArray &text, const QString &status, QObject *receiver, std::function<void()> woken);
+    // woken is called on receiver's thread when an item comes in after take() found none.
+    DredgeReading(QObject *receiver, std::function<void()> woken);
     ~DredgeReading();
     DredgeReading(const DredgeReading &) = delete;
     DredgeReading &operator=(const DredgeReading &) = delete;
 
-    // The next item read, taken as soon as it is in, woken or not; none while none is in.
-    std::optional<Item> take();
-    // Every item has been taken and the worker ended: how.
-    std::optional<End> ended();
+    // Gives the worker a file, or a text with its status line, to read after those given before.
+    std::shared_ptr<const Source> add(const QString &path);
+    std::shared_ptr<const Source> add(const QByteArray &text, const QString &status);
+
+    // Gives back the batch taken before, all of it handed on (the worker frees it on its own thread),
+    // and moves every item read since to batch. None while none is in.
+    void take(std::deque<Item> &batch);
 
     // The worker's side, shared with it.
     struct Shared;
 
-    QString statusText() const { return m_status; }
-    QString fileName() const { return m_name; }
-    // What the window says while the worker waits for the file: its name and folder.
-    QString waitingText() const { return m_waiting; }
-    // Bytes read of the file's size (characters of a text listed are the job's).
-    qint64 size() const;
-    qint64 done() const;
-
 private:
-    void start(std::function<void()> woken, QObject *receiver);
-
-    QString m_status;
-    QString m_name;
-    QString m_waiting;
     std::shared_ptr<Shared> m_shared;
 };

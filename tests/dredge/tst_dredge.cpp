@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QTest>
 
+#include <atomic>
+
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -791,13 +793,17 @@ private slots:
         TestFiles::write(root + "/2.host:2,", "From: second@x.org\nTo: n");
         TestFiles::write(root + "/3.host:2,", "From: third@x.org\nTo: n");
         RecordingSink sink;
-        sink.onMessage = [&] {
-            if (sink.messages.size() == 1)
-                QVERIFY(QFile::rename(root + "/2.host:2,", path("gone/2.host:2,S")));
-        };
+        // Listed by then, it goes as the first file is opened.
+        std::atomic<bool> renamed{false};
+        FileLook::setReadStandIn([&, first = root + "/1.host:2,"](const QString &read) {
+            if (read == first)
+                renamed = QFile::rename(root + "/2.host:2,", path("gone/2.host:2,S"));
+        });
+        const auto unseam = qScopeGuard([] { FileLook::setReadStandIn({}); });
         DredgeJob job(sink);
         job.add({root});
         runToEnd(job);
+        QVERIFY(renamed);
         QCOMPARE(sink.messages, (QList<QByteArray>{"From: first@x.org\r\nTo: n", "From: third@x.org\r\nTo: n"}));
         QCOMPARE(job.skippedFiles(), 1);
         QCOMPARE(job.firstSkippedFile(), QStringLiteral("2.host:2,"));
@@ -837,6 +843,74 @@ private slots:
         gate->release(1);
         QVERIFY(finished.wait(int(TimeBound::ms(60000))));
         QCOMPARE(sink.messages, QList<QByteArray>{"From: a@x.org\r\nTo: n"});
+    }
+
+    // A walk of more files than are read ahead hands each file's messages on in the order walked, a
+    // file passed over in the middle counted where it stands, followed by what the walk's request and the
+    // next one hold.
+    void manyFilesKeepTheirOrder()
+    {
+        const QString root = path(QStringLiteral("many"));
+        QList<QByteArray> expected;
+        for (int i = 0; i < 300; ++i) {
+            const QByteArray n = QByteArray::number(1000 + i);
+            if (i == 150) {
+                TestFiles::write(root + "/" + n + ".bin", QByteArray("\0\0\0\0", 4).repeated(100));
+                continue;
+            }
+            // Every third file is a mailbox of two.
+            QByteArray text = "From: m" + n + "@x.org\nTo: n";
+            expected << "From: m" + n + "@x.org\r\nTo: n";
+            if (i % 3 == 0) {
+                text = "From x Mon Dec 14\n" + text + "\n\nFrom x Mon Dec 14\nFrom: s" + n + "@x.org\nTo: n\n";
+                expected.last() = "x Mon Dec 14\r\nFrom: m" + n + "@x.org\r\nTo: n";
+                expected << "x Mon Dec 14\r\nFrom: s" + n + "@x.org\r\nTo: n\r\n";
+            }
+            TestFiles::write(root + "/" + n + ".txt", text);
+        }
+        TestFiles::write(path("many-after.txt"), "From: after@x.org\nTo: n");
+        expected << "From: after@x.org\r\nTo: n";
+        RecordingSink sink;
+        DredgeJob job(sink);
+        job.add({root, path("many-after.txt")});
+        job.add({path("many-after.txt")});
+        expected << expected.last();
+        runToEnd(job);
+        QCOMPARE(sink.messages, expected);
+        QCOMPARE(job.skippedFiles(), 1);
+        QCOMPARE(job.firstSkippedFile(), QStringLiteral("1150.bin"));
+    }
+
+    // Cancel lets go of a file that does not answer, and a dredge started after it runs at once.
+    void cancelLetsAHeldFileGo()
+    {
+        TestFiles::write(path("held/a.txt"), "From: held@x.org\nTo: n");
+        TestFiles::write(path("free/b.txt"), "From: free@x.org\nTo: n");
+        // Shared with the reading thread, which may still be held when the test ends.
+        const auto gate = std::make_shared<QSemaphore>();
+        const auto held = std::make_shared<std::atomic<bool>>(false);
+        FileLook::setReadStandIn([gate, held, file = path("held/a.txt")](const QString &read) {
+            if (read != file)
+                return;
+            *held = true;
+            gate->tryAcquire(1, int(TimeBound::ms(60000)));
+        });
+        const auto unstand = qScopeGuard([gate] {
+            FileLook::setReadStandIn({});
+            gate->release(100);
+        });
+        RecordingSink sink;
+        DredgeJob job(sink);
+        job.setSliceMilliseconds(0);
+        QSignalSpy finished(&job, &DredgeJob::finished);
+        job.add({path("held/a.txt")});
+        QTRY_VERIFY_WITH_TIMEOUT(*held, int(TimeBound::ms(60000)));
+        job.cancel();
+        QCOMPARE(finished.size(), 1);
+        job.add({path("free/b.txt")});
+        QVERIFY(finished.wait(int(TimeBound::ms(60000))));
+        QCOMPARE(sink.messages, QList<QByteArray>{"From: free@x.org\r\nTo: n"});
+        gate->release(1);
     }
 
     // An error raised while a daily log is listed ends that request there, and the next request runs.
