@@ -593,16 +593,18 @@ void ImapConversation::IMAP_HandleLine(const QByteArray &response)
         break;
     case SessionStage::ImapHeaders:
         if (word1 == "*" && sameWord(word3, "FETCH")) {
+            // The size and the header may come in replies of their own, merged by the message's number.
             const qint64 n = leadingNumber(word2);
             const qint64 literal = literalAtEnd(response, 0, eol);
+            QByteArray size = numberAfter(line, "RFC822.SIZE ");
+            quint64 digest = 0;
             if (literal >= 0 && eol + 2 + literal <= response.size()) {
                 const qsizetype from = eol + 2;
-                QByteArray size = numberAfter(line, "RFC822.SIZE ");
                 if (size.isEmpty()) // after the header
                     size = numberAfter(response.mid(from + literal), "RFC822.SIZE ");
-                Session.m_start.headerListed(n, size.isEmpty() ? -1 : leadingNumber(size),
-                                             SessionStart::headerDigest(response, from, from + literal));
+                digest = SessionStart::headerDigest(response, from, from + literal);
             }
+            Session.m_start.headerListed(n, size.isEmpty() ? -1 : leadingNumber(size), digest);
             if (n % 1000 == 0 && Session.POP3_TotalMsg > 0) {
                 Session.status(QStringLiteral("Headers asked for: ") + TextUtil::groupedNumber(n) + QStringLiteral(" of ")
                                    + TextUtil::groupedNumber(Session.POP3_TotalMsg),

@@ -876,7 +876,7 @@ void TestNextStart::noMessageNorLostReplyDecidesForTheOthers_data()
     QTest::newRow("no UIDVALIDITY, a header of 1.2 MB") << "no UIDVALIDITY" << manyLines("N2", true);
     QTest::newRow("no UIDVALIDITY, 1.2 MB without an empty line") << "no UIDVALIDITY" << manyLines("N3", false);
     QTest::newRow("one UID command refused, a To: of 3,000") << "one UID command refused" << longAddressList();
-//ROW5    QTest::newRow("no UIDVALIDITY, each header in two replies") << "headers split" << QByteArray();
+    QTest::newRow("no UIDVALIDITY, each header in two replies") << "headers split" << QByteArray();
 //ROW6    QTest::newRow("no UIDL, deleting, QUIT unanswered after marks") << "no UIDL, QUIT unanswered" << QByteArray();
 }
 
