@@ -905,7 +905,7 @@ void SessionStart::decideBySizes(const Comparison &c)
         m_sizesProven = true; // what is read is known by its header, a deletion left too
         m_decision = decide(c);
         if (m_decision.kind == Decision::ByNumber && m_deleting)
-            m_sink.startLog(server + QStringLiteral(": a bounce whose deletion the server has not confirmed is read, and listed, again"));
+            m_sink.startLog(server + QStringLiteral(": a bounce whose deletion the server has not confirmed is known by its header"));
         settle();
         return;
     }
@@ -1097,8 +1097,8 @@ void SessionStart::selected(const QByteArray &uidValidity)
         if (m_sink.startNow() > 1 || !m_pending.isEmpty())
             readAgainFrom(1, QStringLiteral("The server gives no UIDVALIDITY, so no UID names its messages"));
         else if (m_deleting)
-            m_sink.startLog(QStringLiteral("The server gives no UIDVALIDITY: a bounce whose deletion the server has not confirmed is read,"
-                                           " and listed, again"));
+            m_sink.startLog(QStringLiteral("The server gives no UIDVALIDITY: a bounce whose deletion the server has not confirmed is known"
+                                           " by its header"));
         return;
     }
     if (m_identityStart) {

@@ -877,7 +877,7 @@ void TestNextStart::noMessageNorLostReplyDecidesForTheOthers_data()
     QTest::newRow("no UIDVALIDITY, 1.2 MB without an empty line") << "no UIDVALIDITY" << manyLines("N3", false);
     QTest::newRow("one UID command refused, a To: of 3,000") << "one UID command refused" << longAddressList();
     QTest::newRow("no UIDVALIDITY, each header in two replies") << "headers split" << QByteArray();
-//ROW6    QTest::newRow("no UIDL, deleting, QUIT unanswered after marks") << "no UIDL, QUIT unanswered" << QByteArray();
+    QTest::newRow("no UIDL, deleting, QUIT unanswered after marks") << "no UIDL, QUIT unanswered" << QByteArray();
 }
 
 // One message with a large header, or a reply the server splits or never sends, decides for no other
@@ -937,7 +937,7 @@ void TestNextStart::noMessageNorLostReplyDecidesForTheOthers()
     if (!imap) {
         // The next connection deleted the three bounces, unread, and only it counted them.
         QCOMPARE(firstLines(box.messages()), (QStringList{"K12", "K14", "K16"}));
-        const qsizetype counted = d.handler.logs.indexOf(QRegularExpression("Messages deleted = 3 of"));
+        const qsizetype counted = d.handler.logs.indexOf(QRegularExpression(".*Messages deleted = 3 of.*"));
         QVERIFY2(counted > d.handler.logs.indexOf("+OK Server has quitted successfully!"), qPrintable(d.handler.logs.join('\n')));
         QVERIFY(d.handler.logs.filter(QRegularExpression("Messages deleted = [1-9]")).size() == 1);
         return;
