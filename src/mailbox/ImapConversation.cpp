@@ -60,8 +60,8 @@ QByteArray numberAfter(const QByteArray &line, const char *word)
     return QByteArray();
 }
 
-// The longest reply that brings a message's header.
-constexpr qsizetype kHeaderBound = 1024 * 1024;
+// What a message's header usually brings at most, for the budget of the replies to the headers' FETCH.
+constexpr qsizetype kHeaderBound = 64 * 1024;
 
 // IMAP_ResponseEnd's answer for a message literal over its bound.
 constexpr qsizetype kMessageTooLong = -3;
@@ -234,6 +234,12 @@ qint64 ImapConversation::IMAP_MessageBound() const
     return ceiling;
 }
 
+// The largest header literal: a message's, whatever the size limit (a header is never skipped for it).
+qint64 ImapConversation::IMAP_HeaderBound() const
+{
+    return Session.m_messageCeiling;
+}
+
 // Counts a reply against the budget of the command in hand; false, with the session ended, past it.
 bool ImapConversation::IMAP_WithinBudget(qsizetype replyBytes)
 {
@@ -242,7 +248,10 @@ bool ImapConversation::IMAP_WithinBudget(qsizetype replyBytes)
         return Session.withinReplyBudget(replyBytes);
     // EXPUNGE, and the UIDs or headers of the messages, may answer once for every message of the mailbox.
     const qint64 messages = qBound<qint64>(0, Session.POP3_TotalMsg, qint64(1) << 22);
-    return Session.withinReplyBudget(replyBytes, messages, (stage == SessionStage::ImapHeaders ? kHeaderBound + 64 : 48) * messages);
+    if (stage != SessionStage::ImapHeaders)
+        return Session.withinReplyBudget(replyBytes, messages, 48 * messages);
+    // Headers of the usual size for every message, and room for one as large as a message.
+    return Session.withinReplyBudget(replyBytes, 2 * messages, kHeaderBound * messages + IMAP_HeaderBound());
 }
 
 // End (past its CR LF) of the complete response that begins at the scan's reply, reading every
@@ -254,14 +263,16 @@ qsizetype ImapConversation::IMAP_ResponseEnd()
     MAIL_Socket::ReplyScan &scan = Session.m_scan;
     const QByteArray &buffer = Session.POP3_ReadBuffer;
     const bool messageAwaited = Session.POP3_stage == SessionStage::ImapFetch;
+    // A header is a message's first part: its literal is bounded as a message is, each line of the
+    // reply around it by the line bound.
+    const bool headersAwaited = Session.POP3_stage == SessionStage::ImapHeaders;
     for (;;) {
         if (scan.next > buffer.size()) { // a literal is still arriving
-            const qsizetype cap = Session.POP3_stage == SessionStage::ImapHeaders ? kHeaderBound : MAIL_Socket::kMaxReplyLine;
-            if (!messageAwaited && buffer.size() - scan.reply > cap)
+            if (!messageAwaited && !headersAwaited && buffer.size() - scan.reply > MAIL_Socket::kMaxReplyLine)
                 return MAIL_Socket::kReplyTooLong;
             return -1;
         }
-        const qsizetype eol = Session.lineEnd(messageAwaited ? scan.line : scan.reply);
+        const qsizetype eol = Session.lineEnd(messageAwaited || headersAwaited ? scan.line : scan.reply);
         if (eol < 0)
             return eol;
         const qint64 literal = literalAtEnd(buffer, scan.line, eol);
@@ -269,6 +280,8 @@ qsizetype ImapConversation::IMAP_ResponseEnd()
             return eol + 2;
         // Refused on its announcement, before any of it is read.
         if (messageAwaited && literal > IMAP_MessageBound())
+            return kMessageTooLong;
+        if (headersAwaited && literal > IMAP_HeaderBound())
             return kMessageTooLong;
         const qsizetype after = eol + 2;
         scan.line = scan.next = after + qMin<qint64>(literal, std::numeric_limits<qsizetype>::max() - after);
@@ -304,6 +317,11 @@ bool ImapConversation::IMAP_ReadParse()
         const qsizetype end = IMAP_ResponseEnd();
         if (end == MAIL_Socket::kReplyTooLong) {
             Session.endWithLongReply(scan.reply);
+            return false;
+        }
+        if (end == kMessageTooLong) { // a header larger than any message may be
+            Session.endWithOverrun(QStringLiteral("Header longer than ") + str(IMAP_HeaderBound()) + QStringLiteral(" bytes - ")
+                                   + logForm(Session.POP3_ReadBuffer.mid(scan.line, qMin(scan.next - scan.line, MAIL_Socket::kMaxLogChars))));
             return false;
         }
         if (end < 0)
@@ -575,16 +593,18 @@ void ImapConversation::IMAP_HandleLine(const QByteArray &response)
         break;
     case SessionStage::ImapHeaders:
         if (word1 == "*" && sameWord(word3, "FETCH")) {
+            // The size and the header may come in replies of their own, merged by the message's number.
             const qint64 n = leadingNumber(word2);
             const qint64 literal = literalAtEnd(response, 0, eol);
+            QByteArray size = numberAfter(line, "RFC822.SIZE ");
+            quint64 digest = 0;
             if (literal >= 0 && eol + 2 + literal <= response.size()) {
                 const qsizetype from = eol + 2;
-                QByteArray size = numberAfter(line, "RFC822.SIZE ");
                 if (size.isEmpty()) // after the header
                     size = numberAfter(response.mid(from + literal), "RFC822.SIZE ");
-                Session.m_start.headerListed(n, size.isEmpty() ? -1 : leadingNumber(size),
-                                             SessionStart::headerDigest(response, from, from + literal));
+                digest = SessionStart::headerDigest(response, from, from + literal);
             }
+            Session.m_start.headerListed(n, size.isEmpty() ? -1 : leadingNumber(size), digest);
             if (n % 1000 == 0 && Session.POP3_TotalMsg > 0) {
                 Session.status(QStringLiteral("Headers asked for: ") + TextUtil::groupedNumber(n) + QStringLiteral(" of ")
                                    + TextUtil::groupedNumber(Session.POP3_TotalMsg),

@@ -26,6 +26,7 @@ public:
     bool IMAP_ReadParse();
     // The largest literal the FETCH of a message may bring.
     qint64 IMAP_MessageBound() const;
+    qint64 IMAP_HeaderBound() const;
 
 private:
     qsizetype IMAP_ResponseEnd();

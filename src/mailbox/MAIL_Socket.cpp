@@ -535,16 +535,9 @@ MailboxPointerState MAIL_Socket::reportedState() const
             for (PendingDeletion &p : pending) // the deletions below it renumbered it
                 p.number -= std::count_if(m_marked.begin(), m_marked.end(),
                                           [&p](const PendingDeletion &m) { return m.number < p.number; });
-        } else if (m_quitSent && !m_marked.isEmpty()) {
-            // QUIT went out without its +OK: the server may or may not have deleted and renumbered, so
-            // no number is to be trusted. The next session reads again from the first marked message.
-            for (const PendingDeletion &p : std::as_const(m_marked))
-                state.pointer = qMin(state.pointer, p.number);
-            for (const PendingDeletion &p : std::as_const(pending))
-                state.pointer = qMin(state.pointer, p.number);
-            m_start.handOn(state, progressMade());
-            return state;
         } else {
+            // Not confirmed (QUIT not sent, or sent without its +OK): each mark is a deletion left,
+            // found by its name next time, or read again where it has none.
             pending += m_marked;
         }
     } else if (m_restored) {
@@ -583,8 +576,12 @@ void MAIL_Socket::SendPointerUpdate()
 void MAIL_Socket::POP3_Pointer_Save()
 {
     if (POP3_stage == SessionStage::Quit) {
+        // POP3 marks are deletions once QUIT is answered; until then they are left to the next session.
         if (m_protocol != Protocol::Imap)
-            POP3_DeletedMsgs = POP3_MsgMarkedForDeletion;
+            POP3_DeletedMsgs = Status_QuitSuccessfull ? POP3_MsgMarkedForDeletion : 0;
+        if (m_protocol != Protocol::Imap && !Status_QuitSuccessfull && !m_marked.isEmpty())
+            log(QStringLiteral(" ~ Status: QUIT not answered: ") + str(m_marked.size())
+                + QStringLiteral(" messages marked for deletion are left to the next session"));
         const MailboxPointerState next = reportedState();
         const QString s = QStringLiteral("[Stage 10] ");
         POP3_Pointer_Log(s + QStringLiteral("#Total Deleted=") + str(POP3_DeletedMsgs) + kEol);

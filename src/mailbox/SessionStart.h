@@ -145,7 +145,7 @@ public:
     void expunged(qint64 gone);
     // IMAP where no UID can be trusted (no UIDVALIDITY, UIDs refused), or where an earlier session
     // handed on headers in their place: every message is known by its header, asked of all at once
-    // (sizes and headers, one reply a message); then the start and the deletions left are decided as
+    // (sizes and headers, in one reply a message or several); then the start and the deletions left are decided as
     // for POP3 without names, and a deletion left is done by its present number.
     bool asksHeaders() const;
     bool byHeaders() const { return m_imapHeaders == ImapHeaders::Done; }
@@ -286,6 +286,7 @@ private:
     QList<qint64> m_handedSizes;
     QList<qint64> m_candidates;
     QList<bool> m_known;
+    QList<quint64> m_givenHeaders; // IMAP: a header given before its message's size, by number
     // POP3: the headers of handled messages no longer listed under their names, to know one the walk
     // reads under another name.
     QSet<quint64> m_goneDigests;

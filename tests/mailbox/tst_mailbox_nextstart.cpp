@@ -82,6 +82,8 @@ private slots:
     void messagesOfOneSizeKnownByTheirHeaders();
     void imapWithoutTrustedUidsKnowsHeaders_data();
     void imapWithoutTrustedUidsKnowsHeaders();
+    void noMessageNorLostReplyDecidesForTheOthers_data();
+    void noMessageNorLostReplyDecidesForTheOthers();
 };
 
 void TestNextStart::nextSessionReadsWhatCameAfter_data()
@@ -842,6 +844,128 @@ void TestNextStart::imapWithoutTrustedUidsKnowsHeaders()
     session(3, {});
     for (const QString &st : d.handler.statuses())
         QVERIFY2(!st.startsWith("-1:"), qPrintable(st));
+}
+
+namespace {
+
+// A newsletter to 3,000 readers: one header line of some 80 KB.
+QByteArray longAddressList()
+{
+    QByteArray m = "N1\r\nTo: ";
+    for (int n = 1; n <= 3000; ++n)
+        m += QByteArray(n > 1 ? ", " : "") + "reader" + QByteArray::number(n) + "@lists.example.org";
+    return m + "\r\nSubject: news\r\n\r\nHello\r\n";
+}
+
+// A header of 1.2 MB in 15,000 lines, with or without the empty line that ends it.
+QByteArray manyLines(const char *first, bool endsHeader)
+{
+    QByteArray m = QByteArray(first) + "\r\n";
+    for (int n = 1; n <= 15000; ++n)
+        m += "X-Trace: " + QByteArray::number(100000 + n) + ' ' + QByteArray(64, 't') + "\r\n";
+    return m + (endsHeader ? "\r\nHello\r\n" : "");
+}
+
+} // namespace
+
+void TestNextStart::noMessageNorLostReplyDecidesForTheOthers_data()
+{
+    QTest::addColumn<QString>("server");  // "no UIDVALIDITY", "one UID command refused", "headers split", "no UIDL, QUIT unanswered"
+    QTest::addColumn<QByteArray>("large"); // arrives after the first session, before a bounce
+    QTest::newRow("no UIDVALIDITY, a To: of 3,000") << "no UIDVALIDITY" << longAddressList();
+    QTest::newRow("no UIDVALIDITY, a header of 1.2 MB") << "no UIDVALIDITY" << manyLines("N2", true);
+    QTest::newRow("no UIDVALIDITY, 1.2 MB without an empty line") << "no UIDVALIDITY" << manyLines("N3", false);
+    QTest::newRow("one UID command refused, a To: of 3,000") << "one UID command refused" << longAddressList();
+    QTest::newRow("no UIDVALIDITY, each header in two replies") << "headers split" << QByteArray();
+    QTest::newRow("no UIDL, deleting, QUIT unanswered after marks") << "no UIDL, QUIT unanswered" << QByteArray();
+}
+
+// One message with a large header, or a reply the server splits or never sends, decides for no other
+// message: a bounce that arrives after a header of any size is read once, an unchanged mailbox whose
+// header replies come in pieces reads nothing, and the bounces marked in a session whose QUIT got no
+// answer are deleted by the next one (and only counted there).
+void TestNextStart::noMessageNorLostReplyDecidesForTheOthers()
+{
+    QFETCH(QString, server);
+    QFETCH(QByteArray, large);
+    const bool imap = server != "no UIDL, QUIT unanswered";
+    Mailbox box(imap);
+    for (int n = 1; n <= 6; ++n)
+        box.messages() << sized(QByteArray((n % 2 ? "B" : "K") + QByteArray::number(10 + n)).constData(), 30);
+    cServerSettings s = scriptedAccount(imap ? QStringLiteral("IMAP") : QStringLiteral("POP3"));
+    s.IMAP_Mailbox = QStringLiteral("INBOX");
+    s.MessagesPerSession = 100;
+    s.DeleteBounces = !imap;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), box.server.port());
+    d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
+    if (server == "no UIDVALIDITY" || server == "headers split")
+        box.imap->uidValidity.clear();
+    if (server == "headers split") {
+        box.imap->intercept = [&](int, const QByteArray &tag, const QByteArray &line) -> std::optional<Reply> {
+            if (!line.endsWith(" (RFC822.SIZE BODY.PEEK[HEADER])"))
+                return std::nullopt;
+            QByteArray out;
+            for (qsizetype i = 1; i <= box.messages().size(); ++i) {
+                const QByteArray &m = box.messages().at(i - 1);
+                const qsizetype blank = m.indexOf("\r\n\r\n");
+                const QByteArray n = QByteArray::number(i);
+                out += FakeImap::fetchReply(i, blank < 0 ? m : m.left(blank + 4), "BODY[HEADER]") + "* " + n
+                    + " FETCH (FLAGS (\\Seen))\r\n* " + n + " FETCH (RFC822.SIZE " + QByteArray::number(m.size()) + ")\r\n";
+            }
+            return Reply::send(out + tag + " OK Fetch completed.\r\n");
+        };
+    }
+    int refused = 0;
+    if (server == "one UID command refused") {
+        box.imap->intercept = [&](int connection, const QByteArray &tag, const QByteArray &line) -> std::optional<Reply> {
+            if (connection != 1 || !line.contains("UID") || refused++ > 0)
+                return std::nullopt;
+            return Reply::send(tag + " NO Try again later\r\n");
+        };
+    }
+    if (!imap) {
+        box.pop->uidl = false;
+        box.pop->intercept = [&](int connection, const QByteArray &line) -> std::optional<Reply> {
+            if (connection == 0 && line == "QUIT")
+                return Reply::dropAfter(); // the marks are forgotten: nothing deleted
+            return std::nullopt;
+        };
+    }
+    d.start();
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    QCOMPARE(d.handler.messages.size(), 6);
+    if (!imap) {
+        // The next connection deleted the three bounces, unread, and only it counted them.
+        QCOMPARE(firstLines(box.messages()), (QStringList{"K12", "K14", "K16"}));
+        const qsizetype counted = d.handler.logs.indexOf(QRegularExpression(".*Messages deleted = 3 of.*"));
+        QVERIFY2(counted > d.handler.logs.indexOf("+OK Server has quitted successfully!"), qPrintable(d.handler.logs.join('\n')));
+        QVERIFY(d.handler.logs.filter(QRegularExpression("Messages deleted = [1-9]")).size() == 1);
+        return;
+    }
+    const QList<QByteArray> arrivals{large.isEmpty() ? QByteArray() : large, server == "headers split" ? QByteArray() : sized("B99", 30)};
+    for (const QByteArray &m : arrivals)
+        if (!m.isEmpty())
+            box.messages() << m;
+    const QStringList bounce = server == "headers split" ? QStringList() : QStringList{"B99"};
+    for (int session = 1; session <= 2; ++session) {
+        d.handler.messages.clear();
+        d.handler.logs.clear();
+        d.handler.finishes = 0;
+        d.start(d.handler.lastState);
+        QTRY_VERIFY_WITH_TIMEOUT(d.done(), 60000);
+        const QStringList read = bodiesOf(d.handler.messages);
+        if (session == 1) {
+            for (const QString &b : bounce)
+                QVERIFY2(read.contains(b), qPrintable(d.handler.logs.join('\n')));
+            if (bounce.isEmpty())
+                QCOMPARE(read, QStringList());
+        } else {
+            QCOMPARE(read, QStringList());
+        }
+        QVERIFY2(d.handler.logs.filter("longer than").isEmpty(), qPrintable(d.handler.logs.filter("longer than").join('\n')));
+        if (server == "headers split")
+            QCOMPARE(d.handler.logs.filter("headers asked for: 6;").size(), 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestNextStart)
