@@ -98,6 +98,11 @@ public:
     // digest of the header given, or a refusal. The start and the deletions left are decided once no
     // header is due.
     qint64 toProve() const { return m_proofAt < m_proofs.size() ? m_proofs.at(m_proofAt).number : 0; }
+    // The message to prove after ahead more headers are given, 0 when none is: asked ahead in a pipeline.
+    qint64 toProveAhead(qsizetype ahead) const
+    {
+        return ahead >= 0 && m_proofAt + ahead < m_proofs.size() ? m_proofs.at(m_proofAt + ahead).number : 0;
+    }
     bool provesByMessage() const { return m_provesByMessage && !m_byHeaders; }
     // The headers asked for so far and in all, to show progress.
     qint64 proofsDone() const { return m_proofAt; }

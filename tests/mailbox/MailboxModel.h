@@ -196,6 +196,10 @@ public:
         const auto anyCut = [&] { return chance(40) ? NoCut : Cut(1 + below(3)); };
         for (int i = 1 + int(below(2)); i > 0; --i)
             arrive(3 + int(below(6)));
+        // POP3 servers that take commands in a pipeline, drawn apart so that the shapes stay as drawn.
+        QRandomGenerator pipes(seed ^ 0x919e11edu);
+        if (withShapes && !(settings & 1) && pipes.bounded(100) < 40)
+            step(Server, 64, 0);
         if (moreChance(30))
             step(Server, 1 + more.bounded(7), 0);
         if (laterChance(8))
@@ -325,6 +329,7 @@ public:
     //   model's usual bound on the mailbox.
     // Proxy (POP3): from now on a proxy adds "X-Scanned-By: scanner a" to each header RETR and TOP give
     //   (none where a is 0), not to the sizes.
+    // Server with a & 64 (POP3), from now on: CAPA offers PIPELINING.
     // Server with a & 16 (IMAP), from now on: a header FETCH gives each message's header, flags and size
     //   in a response each, the size first where a & 32.
     // Shaped: a message arrives whose header is made as SimulatedMailbox::Header(a % 5) says, of about
@@ -576,6 +581,11 @@ private:
                     note(QStringLiteral("the server from now on gives a message's header, flags and size in a response each%1")
                              .arg(m_box.sizeFirst ? QStringLiteral(", the size first") : QString()));
                 }
+                break;
+            }
+            if (a & 64) {
+                m_box.pipelining = true;
+                note(QStringLiteral("the server from now on takes commands in a pipeline (PIPELINING)"));
                 break;
             }
             m_box.marksServed = a & 1;

@@ -81,6 +81,7 @@ public:
     // with its flags between them; the size first where sizeFirst.
     bool splitFetch = false;
     bool sizeFirst = false;
+    bool pipelining = false; // POP3: CAPA offers PIPELINING (without it CAPA is refused)
 
     // Each command line, before it is answered.
     std::function<Fate(const QByteArray &line)> onCommand;
@@ -414,6 +415,8 @@ private:
         const QByteArray above = QByteArray::number(m_messages.size() + 1) + ' ';
         if (cmd == "USER" || cmd == "PASS" || cmd == "APOP" || cmd == "NOOP") {
             ok(QByteArray());
+        } else if (cmd == "CAPA" && pipelining) {
+            send(index, "+OK Capability list follows\r\nTOP\r\nUIDL\r\nPIPELINING\r\n.\r\n");
         } else if (cmd == "STAT") {
             qint64 count = 0;
             qint64 bytes = 0;

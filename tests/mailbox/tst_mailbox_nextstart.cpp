@@ -80,6 +80,8 @@ private slots:
     void onlyWhatIsShownHandledPlacesTheStart_data();
     void onlyWhatIsShownHandledPlacesTheStart();
     void messagesOfOneSizeKnownByTheirHeaders();
+    void headersAskedInAPipeline_data();
+    void headersAskedInAPipeline();
     void imapWithoutTrustedUidsKnowsHeaders_data();
     void imapWithoutTrustedUidsKnowsHeaders();
     void noMessageNorLostReplyDecidesForTheOthers_data();
@@ -786,6 +788,73 @@ void TestNextStart::messagesOfOneSizeKnownByTheirHeaders()
         QCOMPARE(bodiesOf(d.handler.messages), session == 1 ? QStringList{"N1001"} : QStringList());
         QCOMPARE(tops, 300); // every message could be one handled: each is asked
         QCOMPARE(d.handler.logs.filter("may be read again").size(), 0);
+    }
+}
+
+void TestNextStart::headersAskedInAPipeline_data()
+{
+    QTest::addColumn<int>("cutAt");  // the TOP (counted from 1) the server fails on, 0 for none
+    QTest::addColumn<bool>("drops"); // there it drops the connection, rather than refusing it
+    QTest::newRow("every header answered") << 0 << false;
+    // The replies after a refusal answer questions no longer asked: dropped, not taken for others.
+    QTest::newRow("the 30th refused") << 30 << false;
+    // The replies in flight die with the connection: the next connection asks them again.
+    QTest::newRow("the connection dropped at the 40th") << 40 << true;
+}
+
+// Where the server offers PIPELINING, the header questions go out without waiting for each reply: this
+// server answers none until it has been asked the last one. Its replies are taken in order; a refusal
+// or a drop in the middle loses nothing, and the session after reads nothing again.
+void TestNextStart::headersAskedInAPipeline()
+{
+    QFETCH(int, cutAt);
+    QFETCH(bool, drops);
+    ScriptServer server;
+    FakePop3 pop(server);
+    pop.uidl = false;
+    pop.pipelining = true;
+    for (int n = 1; n <= 121; ++n)
+        pop.messages << sized(QByteArray("K" + QByteArray::number(n)).constData(), 20);
+    cServerSettings s = scriptedAccount(QStringLiteral("POP3"));
+    s.MessagesPerSession = 400;
+    s.DeleteBounces = false;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
+    d.start();
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    QCOMPARE(d.handler.messages.size(), 121);
+    pop.takeAway(1);
+    pop.messages << sized("N1", 20) << sized("N2", 20);
+    // Held replies go out together once the header of the last message is asked.
+    QByteArray held;
+    int tops = 0;
+    bool failed = false;
+    pop.intercept = [&](int, const QByteArray &line) -> std::optional<Reply> {
+        if (!line.startsWith("TOP "))
+            return std::nullopt;
+        ++tops;
+        if (tops == cutAt && !failed) {
+            failed = true;
+            if (drops)
+                return Reply::dropAfter(std::exchange(held, QByteArray()));
+            held += "-ERR Try again later\r\n";
+        } else {
+            const qsizetype n = line.split(' ').value(1).toLongLong();
+            const QByteArray &m = pop.messages[n - 1];
+            held += "+OK\r\n" + m.left(m.indexOf("\r\n") + 2) + "\r\n.\r\n";
+        }
+        const bool last = line.split(' ').value(1).toLongLong() == pop.messages.size();
+        return last ? Reply::send(std::exchange(held, QByteArray())) : Reply::silence();
+    };
+    for (int session = 1; session <= 3; ++session) {
+        d.handler.messages.clear();
+        d.handler.logs.clear();
+        d.handler.finishes = 0;
+        held.clear();
+        tops = 0;
+        d.start(d.handler.lastState);
+        QTRY_VERIFY_WITH_TIMEOUT(d.done(), 60000);
+        QCOMPARE(bodiesOf(d.handler.messages), session == 1 ? (QStringList{"N1", "N2"}) : QStringList());
+        QVERIFY2(server.wire.last().contains("CAPA"), qPrintable(d.handler.logs.join('\n')));
     }
 }
 
