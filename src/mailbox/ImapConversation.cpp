@@ -541,8 +541,7 @@ void ImapConversation::IMAP_TakeReplyOfPending(const QByteArray &word1, const QB
     }
     PendingDeletion done = Session.m_start.pending().takeFirst();
     done.number = m_pendingFoundAt;
-    Session.m_marked << done;
-    ++Session.m_messagesDone;
+    Session.m_marked << done; // progress only once expunged: a server may drop every EXPUNGE
     ++m_flagged;
     Session.log(QStringLiteral(" ~ Status: Messages deleted = ") + str(m_flagged) + QStringLiteral(" of ")
                 + str(Session.POP3_TotalMsg));
@@ -703,8 +702,10 @@ void ImapConversation::IMAP_HandleLine(const QByteArray &response)
                 ++Session.POP3_DeletedMsgs;
             // The flagged messages not yet removed keep their present numbers.
             for (qsizetype i = Session.m_marked.size() - 1; i >= 0; --i) {
-                if (Session.m_marked[i].number == gone)
+                if (Session.m_marked[i].number == gone) {
                     Session.m_marked.removeAt(i);
+                    ++Session.m_messagesDone; // a deletion confirmed
+                }
                 else if (Session.m_marked[i].number > gone)
                     --Session.m_marked[i].number;
             }

@@ -367,9 +367,9 @@ bool Pop3Conversation::POP3_TakeStatus(const QByteArray &line, qsizetype eol)
                 if (m_pendingDele > 0) {
                     Session.POP3_Pointer_Log(QStringLiteral("[Stage 06] ~") + str(m_pendingDele) + QStringLiteral(" MarkDel=")
                                              + str(Session.POP3_MsgMarkedForDeletion) + kEol);
+                    // Progress only once QUIT confirms it: a server that drops every QUIT makes none.
                     Session.m_marked << Session.m_start.pending().takeFirst();
                     m_pendingDele = 0;
-                    ++Session.m_messagesDone;
                     ++Session.POP3_MsgMarkedForDeletion;
                     Session.log(QStringLiteral(" ~ Status: Messages marked for deletion = ") + str(Session.POP3_MsgMarkedForDeletion)
                                 + QStringLiteral(" of ") + str(Session.POP3_TotalMsg));

@@ -883,6 +883,8 @@ void TestNextStart::noMessageNorLostReplyDecidesForTheOthers_data()
     QTest::newRow("no UIDL, QUIT unanswered, a bounce replaced") << "no UIDL, QUIT unanswered, replaced" << QByteArray();
     QTest::newRow("no UIDVALIDITY, EXPUNGE unanswered, a bounce replaced") << "no UIDVALIDITY, EXPUNGE unanswered, replaced"
                                                                           << QByteArray();
+    // Each connection flags the bounces left again and never sees them expunged: no progress.
+    QTest::newRow("EXPUNGE unanswered every time") << "EXPUNGE unanswered always" << QByteArray();
 }
 
 // One message with a large header, or a reply the server splits or never sends, decides for no other
@@ -910,7 +912,7 @@ void TestNextStart::noMessageNorLostReplyDecidesForTheOthers()
         box.imap->uidValidity.clear();
     if (imap && deleting) {
         box.imap->intercept = [&](int connection, const QByteArray &, const QByteArray &line) -> std::optional<Reply> {
-            if (connection == 0 && line.endsWith(" EXPUNGE"))
+            if ((connection == 0 || server.endsWith("always")) && line.endsWith(" EXPUNGE"))
                 return Reply::dropAfter(); // flagged, never expunged
             return std::nullopt;
         };
@@ -960,6 +962,13 @@ void TestNextStart::noMessageNorLostReplyDecidesForTheOthers()
     d.start();
     QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     QCOMPARE(d.handler.messages.size(), 6);
+    if (server.endsWith("always")) {
+        // Reconnections that do nothing new wait longer each time, then end with an error.
+        QCOMPARE(box.server.connections(), 4);
+        QCOMPARE(d.handler.logs.filter("reconnecting in").size(), 2);
+        QVERIFY(d.handler.statuses().last().startsWith("-1:"));
+        return;
+    }
     if (deleting) {
         // The next connection deleted the bounces without listing them again, and only it counted them.
         QCOMPARE(firstLines(box.messages()), replaced ? QStringList({"B11", "K12", "K14", "K16"}) : QStringList({"K12", "K14", "K16"}));
