@@ -543,7 +543,7 @@ void ImapConversation::IMAP_TakeReplyOfPending(const QByteArray &word1, const QB
     done.number = m_pendingFoundAt;
     Session.m_marked << done; // progress only once expunged: a server may drop every EXPUNGE
     ++m_flagged;
-    Session.log(QStringLiteral(" ~ Status: Messages deleted = ") + str(m_flagged) + QStringLiteral(" of ")
+    Session.log(QStringLiteral(" ~ Status: Messages flagged for deletion = ") + str(m_flagged) + QStringLiteral(" of ")
                 + str(Session.POP3_TotalMsg));
     IMAP_Continue();
 }
@@ -682,7 +682,7 @@ void ImapConversation::IMAP_HandleLine(const QByteArray &response)
             ++Session.m_messagesDone;
             ++Session.POP3_MsgPointer;
             ++m_flagged;
-            Session.log(QStringLiteral(" ~ Status: Messages deleted = ") + str(m_flagged) + QStringLiteral(" of ")
+            Session.log(QStringLiteral(" ~ Status: Messages flagged for deletion = ") + str(m_flagged) + QStringLiteral(" of ")
                         + str(Session.POP3_TotalMsg));
             if (Session.m_cancelling)
                 IMAP_EndCancelled();
@@ -705,6 +705,7 @@ void ImapConversation::IMAP_HandleLine(const QByteArray &response)
                 if (Session.m_marked[i].number == gone) {
                     Session.m_marked.removeAt(i);
                     ++Session.m_messagesDone; // a deletion confirmed
+                    ++m_expunged;
                 }
                 else if (Session.m_marked[i].number > gone)
                     --Session.m_marked[i].number;
@@ -713,6 +714,9 @@ void ImapConversation::IMAP_HandleLine(const QByteArray &response)
         }
         if (!tagged)
             break;
+        if (sameWord(word2, "OK"))
+            Session.log(QStringLiteral(" ~ Status: Messages deleted = ") + str(m_expunged) + QStringLiteral(" of ")
+                        + str(Session.POP3_TotalMsg));
         if (sameWord(word2, "OK") && Session.m_cancelling) {
             Session.POP3_stage = SessionStage::Quit;
             IMAP_SendTagged(QStringLiteral("LOGOUT"));

@@ -53,6 +53,7 @@ private:
     QString IMAP_CurrentTag;
     qint64 IMAP_TagNumber = 0;
     qint64 m_flagged = 0; // messages flagged \Deleted in this session
+    qint64 m_expunged = 0; // of them, those the server's EXPUNGE replies removed
     bool m_identitiesAsked = false;
     bool m_startListing = false; // the UIDs asked for are those after the last message handled
     // The command out for the first of the earlier session's deletions: UID FETCH, then UID STORE.

@@ -140,7 +140,8 @@ void TestImap::deletionStoresAndCloses()
                                    "A0005 STORE 1 +FLAGS (\\Deleted)|A0006 FETCH 2 RFC822|A0007 FETCH 3 RFC822|"
                                    "A0008 STORE 3 +FLAGS (\\Deleted)|A0009 EXPUNGE|A0010 CLOSE|A0011 LOGOUT"));
     QCOMPARE(imap.messages, QList<QByteArray>({"K2\r\n"}));
-    QVERIFY(d.handler.logs.contains(" ~ Status: Messages deleted = 1 of 3"));
+    QVERIFY(d.handler.logs.contains(" ~ Status: Messages flagged for deletion = 1 of 3"));
+    QVERIFY(!d.handler.logs.contains(" ~ Status: Messages deleted = 1 of 3")); // counted once expunged
     QVERIFY(d.handler.logs.contains(" ~ Status: Messages deleted = 2 of 3"));
     QVERIFY(d.handler.statuses().contains("0:Deleting message from IMAP server..."));
     QCOMPARE(d.handler.lastPointer, (MailboxPointerState{4, 1, 3, 2}));
