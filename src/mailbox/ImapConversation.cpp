@@ -145,14 +145,26 @@ void ImapConversation::IMAP_Continue()
         }
         Session.m_start.headersListed();
     }
-    if (!Session.m_start.pending().isEmpty() && Session.m_start.byHeaders()) {
-        // Known by its header in this session: flagged by its present number.
+    while (!Session.m_start.pending().isEmpty() && Session.m_start.byHeaders()) {
+        // Known by its header in this session, which another message may share: read again whole, and
+        // flagged by its present number only where its text is the one handed over.
         const PendingDeletion &p = Session.m_start.pending().first();
-        m_pendingStep = PendingStep::Flag;
+        if (p.text == 0) {
+            Session.log(QStringLiteral(" ~ Status: Message ") + str(p.number)
+                        + QStringLiteral(" has the header of a bounce whose deletion was left, but its text cannot be matched: it is"
+                                         " not deleted"));
+            Session.m_start.pending().removeFirst();
+            continue;
+        }
+        m_pendingStep = PendingStep::Check;
         m_pendingFoundAt = p.number;
         Session.status(kStatus::kStatusDeletingMessageFromIMAPServer(), 0);
-        Session.POP3_stage = SessionStage::ImapStore;
-        IMAP_SendTagged(QStringLiteral("STORE ") + str(p.number) + QStringLiteral(" +FLAGS (\\Deleted)"));
+        Session.POP3_stage = SessionStage::ImapFetch;
+        if (Session.ServerSettings.SkipMessages)
+            IMAP_SendTagged(QStringLiteral("FETCH ") + str(p.number) + QStringLiteral(" BODY.PEEK[]<0.")
+                            + str(qMax<qint64>(Session.ServerSettings.MaximumSize, 0)) + QLatin1Char('>'));
+        else
+            IMAP_SendTagged(QStringLiteral("FETCH ") + str(p.number) + QStringLiteral(" BODY.PEEK[]"));
         return;
     }
     if (!Session.m_start.pending().isEmpty()) {
@@ -381,6 +393,18 @@ bool ImapConversation::IMAP_FetchReply()
     const QByteArray word2 = fieldOf(tagged, 2);
     const qsizetype firstEol = buffer.indexOf("\r\n");
     Session.log(logForm(buffer.left(firstEol)));
+    if (m_pendingStep == PendingStep::Check) {
+        quint64 text = 0;
+        if (start > 0) {
+            const qsizetype eol = buffer.indexOf("}\r\n") + 1;
+            const qsizetype lineStart = eol > 0 ? buffer.lastIndexOf('\n', eol) + 1 : 0;
+            const qint64 literal = eol > 0 && eol < start ? literalAtEnd(buffer, lineStart, eol) : -1;
+            if (literal >= 0 && eol + 2 + literal <= start)
+                text = SessionStart::textDigest(buffer, eol + 2, eol + 2 + literal);
+        }
+        Session.clearReadBuffer();
+        return IMAP_CheckPending(sameWord(word2, "OK"), text);
+    }
     if (!sameWord(word2, "OK")) {
         Session.clearReadBuffer();
         if (sameWord(word2, "BAD"))
@@ -408,13 +432,13 @@ bool ImapConversation::IMAP_FetchReply()
         Session.clearReadBuffer();
         SessionStart &known = Session.m_start;
         const qint64 n = Session.POP3_MsgPointer;
+        // The literal alone: past the FETCH line that announces it, up to its byte count.
+        const qsizetype eol = message.indexOf("}\r\n") + 1;
+        const qsizetype lineStart = eol > 0 ? message.lastIndexOf('\n', eol) + 1 : 0;
+        const qint64 literal = eol > 0 ? literalAtEnd(message, lineStart, eol) : -1;
+        const qsizetype textAt = eol + 2;
+        const qsizetype textEnd = literal >= 0 ? qMin<qint64>(message.size(), textAt + literal) : message.size();
         if (known.byHeaders()) {
-            // The literal alone: past the FETCH line that announces it, up to its byte count.
-            const qsizetype eol = message.indexOf("}\r\n") + 1;
-            const qsizetype lineStart = eol > 0 ? message.lastIndexOf('\n', eol) + 1 : 0;
-            const qint64 literal = eol > 0 ? literalAtEnd(message, lineStart, eol) : -1;
-            const qsizetype textAt = eol + 2;
-            const qsizetype textEnd = literal >= 0 ? qMin<qint64>(message.size(), textAt + literal) : message.size();
             const quint64 digest = SessionStart::headerDigest(message, textAt, textEnd);
             if (known.handledBefore(n, digest)) {
                 Session.log(QStringLiteral(" ~ Status: Message ") + str(n)
@@ -434,7 +458,8 @@ bool ImapConversation::IMAP_FetchReply()
             // Handed over: from now on its deletion is under way, named by its UID (or its header) if
             // a later session has to finish it.
             const QByteArray uid = known.identityOf(n);
-            Session.m_inFlight = PendingDeletion{n, uid, uid.isEmpty() ? QByteArray() : known.uidValidity(), known.sizeOf(n), known.digestOf(n)};
+            Session.m_inFlight = PendingDeletion{n, uid, uid.isEmpty() ? QByteArray() : known.uidValidity(), known.sizeOf(n), known.digestOf(n),
+                                                 SessionStart::textDigest(message, textAt, textEnd)};
             IMAP_SendCommand_STORE();
             return true;
         }
@@ -443,6 +468,29 @@ bool ImapConversation::IMAP_FetchReply()
         ++Session.POP3_MsgSkipped;
     }
     IMAP_NextMessage();
+    return true;
+}
+
+// The first deletion left, known by its header alone, read again (ok: the FETCH answered, text: the
+// digest of the text it gave, 0 for none): flagged where its text is the one handed over, else left.
+bool ImapConversation::IMAP_CheckPending(bool ok, quint64 text)
+{
+    m_pendingStep = PendingStep::None;
+    if (Session.m_cancelling) {
+        IMAP_EndCancelled();
+        return true;
+    }
+    const PendingDeletion &p = Session.m_start.pending().first();
+    if (!ok || text != p.text) {
+        Session.log(QStringLiteral(" ~ Status: Message ") + str(m_pendingFoundAt)
+                    + QStringLiteral(" has the header and size of a bounce whose deletion was left, but not its text: it is not deleted"));
+        Session.m_start.pending().removeFirst();
+        IMAP_Continue();
+        return true;
+    }
+    m_pendingStep = PendingStep::Flag;
+    Session.POP3_stage = SessionStage::ImapStore;
+    IMAP_SendTagged(QStringLiteral("STORE ") + str(m_pendingFoundAt) + QStringLiteral(" +FLAGS (\\Deleted)"));
     return true;
 }
 
@@ -493,10 +541,9 @@ void ImapConversation::IMAP_TakeReplyOfPending(const QByteArray &word1, const QB
     }
     PendingDeletion done = Session.m_start.pending().takeFirst();
     done.number = m_pendingFoundAt;
-    Session.m_marked << done;
-    ++Session.m_messagesDone;
+    Session.m_marked << done; // progress only once expunged: a server may drop every EXPUNGE
     ++m_flagged;
-    Session.log(QStringLiteral(" ~ Status: Messages deleted = ") + str(m_flagged) + QStringLiteral(" of ")
+    Session.log(QStringLiteral(" ~ Status: Messages flagged for deletion = ") + str(m_flagged) + QStringLiteral(" of ")
                 + str(Session.POP3_TotalMsg));
     IMAP_Continue();
 }
@@ -635,7 +682,7 @@ void ImapConversation::IMAP_HandleLine(const QByteArray &response)
             ++Session.m_messagesDone;
             ++Session.POP3_MsgPointer;
             ++m_flagged;
-            Session.log(QStringLiteral(" ~ Status: Messages deleted = ") + str(m_flagged) + QStringLiteral(" of ")
+            Session.log(QStringLiteral(" ~ Status: Messages flagged for deletion = ") + str(m_flagged) + QStringLiteral(" of ")
                         + str(Session.POP3_TotalMsg));
             if (Session.m_cancelling)
                 IMAP_EndCancelled();
@@ -655,8 +702,11 @@ void ImapConversation::IMAP_HandleLine(const QByteArray &response)
                 ++Session.POP3_DeletedMsgs;
             // The flagged messages not yet removed keep their present numbers.
             for (qsizetype i = Session.m_marked.size() - 1; i >= 0; --i) {
-                if (Session.m_marked[i].number == gone)
+                if (Session.m_marked[i].number == gone) {
                     Session.m_marked.removeAt(i);
+                    ++Session.m_messagesDone; // a deletion confirmed
+                    ++m_expunged;
+                }
                 else if (Session.m_marked[i].number > gone)
                     --Session.m_marked[i].number;
             }
@@ -664,6 +714,9 @@ void ImapConversation::IMAP_HandleLine(const QByteArray &response)
         }
         if (!tagged)
             break;
+        if (sameWord(word2, "OK"))
+            Session.log(QStringLiteral(" ~ Status: Messages deleted = ") + str(m_expunged) + QStringLiteral(" of ")
+                        + str(Session.POP3_TotalMsg));
         if (sameWord(word2, "OK") && Session.m_cancelling) {
             Session.POP3_stage = SessionStage::Quit;
             IMAP_SendTagged(QStringLiteral("LOGOUT"));

@@ -127,7 +127,7 @@ void MAIL_Socket::connectToServer(const QString &address, quint16 port)
 
 bool MAIL_Socket::cancel()
 {
-    if (m_ended || m_cancelling || !needsQuitOnCancel())
+    if (m_ended || m_cancelling || m_reconnectWaiting || !needsQuitOnCancel())
         return false;
     m_cancelling = true;
     m_cancelDeadline = new QTimer(this);
@@ -615,9 +615,11 @@ void MAIL_Socket::POP3_isFinished()
         return;
     }
     MailboxPointerState next = reportedState();
-    // Only a message handed over and done with (kept, or its deletion answered) is progress; giving
-    // one up, or handing the same one over again, is not.
-    next.fruitlessReconnects = m_messagesDone > 0 ? 0 : m_fruitlessReconnects + 1;
+    // Only a message handed over and done with (kept, or its deletion answered), or a deletion the
+    // server confirmed, is progress; giving one up, handing the same one over again, or marking again
+    // what a server never removes, is not.
+    const bool progress = m_messagesDone > 0 || (m_protocol != Protocol::Imap && Status_QuitSuccessfull && !m_marked.isEmpty());
+    next.fruitlessReconnects = progress ? 0 : m_fruitlessReconnects + 1;
     if (next.fruitlessReconnects >= 3) {
         log(QStringLiteral("[Error] Socket #") + str(Num) + QStringLiteral(" reconnected ")
             + str(next.fruitlessReconnects) + QStringLiteral(" times without progress - Stage: ") + stageText());
@@ -625,7 +627,27 @@ void MAIL_Socket::POP3_isFinished()
         Finish();
         return;
     }
+    if (next.fruitlessReconnects > 0) {
+        reconnectAfterWait(next);
+        return;
+    }
     raiseReconnect(next);
+}
+
+// A server that drops every connection at the same command is not asked again at once: the wait
+// doubles with each reconnection that made no progress.
+void MAIL_Socket::reconnectAfterWait(const MailboxPointerState &state)
+{
+    const int waitMs = kReconnectWaitMs << qBound(0, state.fruitlessReconnects - 1, 10);
+    log(QStringLiteral(" ~ Status: Nothing new done: reconnecting in ") + str(waitMs) + QStringLiteral(" ms"));
+    ServerCommandTimeout->Stop();
+    m_socket->disconnect(this);
+    m_socket->abort();
+    m_reconnectWaiting = true;
+    QTimer::singleShot(waitMs, this, [this, state] {
+        if (!m_ended)
+            raiseReconnect(state);
+    });
 }
 
 void MAIL_Socket::POP3_Pointer_Reset(const QString &logText)

@@ -133,6 +133,22 @@ bool Pop3Conversation::POP3_DeletePending()
             Session.m_start.pending().removeFirst();
             continue;
         }
+        const PendingDeletion &p = Session.m_start.pending().first();
+        if (p.identity.startsWith('#') || Session.m_start.namesRefusedNow()) {
+            // Known by its header alone, which another message may share: read again whole first.
+            if (p.text == 0 || (Session.ServerSettings.SkipMessages && p.size > Session.ServerSettings.MaximumSize)) {
+                Session.log(QStringLiteral(" ~ Status: Message ") + str(n)
+                            + QStringLiteral(" has the header of a bounce whose deletion was left, but its text cannot be matched: it is"
+                                             " not deleted"));
+                Session.m_start.pending().removeFirst();
+                continue;
+            }
+            m_pendingCheck = n;
+            m_listedSize = p.size;
+            Session.POP3_stage = SessionStage::Pop3Retr;
+            Session.sendCommand(QStringLiteral("RETR ") + str(n));
+            return true;
+        }
         m_pendingDele = n;
         Session.POP3_stage = SessionStage::Pop3Dele;
         Session.sendCommand(QStringLiteral("DELE ") + str(n));
@@ -433,9 +449,9 @@ bool Pop3Conversation::POP3_TakeStatus(const QByteArray &line, qsizetype eol)
                 if (m_pendingDele > 0) {
                     Session.POP3_Pointer_Log(QStringLiteral("[Stage 06] ~") + str(m_pendingDele) + QStringLiteral(" MarkDel=")
                                              + str(Session.POP3_MsgMarkedForDeletion) + kEol);
+                    // Progress only once QUIT confirms it: a server that drops every QUIT makes none.
                     Session.m_marked << Session.m_start.pending().takeFirst();
                     m_pendingDele = 0;
-                    ++Session.m_messagesDone;
                     ++Session.POP3_MsgMarkedForDeletion;
                     Session.log(QStringLiteral(" ~ Status: Messages marked for deletion = ") + str(Session.POP3_MsgMarkedForDeletion)
                                 + QStringLiteral(" of ") + str(Session.POP3_TotalMsg));
@@ -490,6 +506,13 @@ bool Pop3Conversation::POP3_TakeStatus(const QByteArray &line, qsizetype eol)
         if (!t.stale)
             Session.m_start.headerRefused();
         POP3_TopAnswered();
+    } else if (sameWord(code, "-ERR") && Session.POP3_stage == SessionStage::Pop3Retr && m_pendingCheck > 0) {
+        // Not read again: not deleted.
+        Session.log(logForm(line));
+        Session.clearReadBuffer();
+        Session.m_start.pending().removeFirst();
+        m_pendingCheck = 0;
+        POP3_Continue();
     } else if (sameWord(code, "-ERR") && Session.POP3_stage == SessionStage::Pop3Top) {
         // A refusal proves nothing: the message is asked for whole, or cannot be proved.
         Session.log(logForm(line));
@@ -576,7 +599,12 @@ bool Pop3Conversation::POP3_ReceiveMessage(qsizetype lineEnd)
     const qsizetype term = POP3_ReplyEnd(lineEnd, QStringLiteral("Message"), m_listedSize);
     if (term < 0)
         return term == kOverrun;
+    if (m_pendingCheck > 0) {
+        POP3_MatchPending(SessionStart::textDigest(Session.POP3_ReadBuffer, lineEnd + 2, term + 2));
+        return true;
+    }
     const quint64 digest = SessionStart::headerDigest(Session.POP3_ReadBuffer, lineEnd + 2, term + 2);
+    const quint64 text = Session.ServerSettings.DeleteBounces ? SessionStart::textDigest(Session.POP3_ReadBuffer, lineEnd + 2, term + 2) : 0;
     QByteArray message = std::move(Session.POP3_ReadBuffer); // not copied: it may be large
     message.truncate(term + 5);
     Session.clearReadBuffer();
@@ -607,7 +635,7 @@ bool Pop3Conversation::POP3_ReceiveMessage(qsizetype lineEnd)
         // session has to finish it.
         Session.m_inFlight = PendingDeletion{Session.POP3_MsgPointer, Session.m_start.identityOf(Session.POP3_MsgPointer), QByteArray(),
                                              Session.m_start.sizeOf(Session.POP3_MsgPointer),
-                                             Session.m_start.digestOf(Session.POP3_MsgPointer)};
+                                             Session.m_start.digestOf(Session.POP3_MsgPointer), text};
         POP3_SendCommand_DELE();
     } else {
         ++Session.m_messagesDone;
@@ -621,6 +649,29 @@ bool Pop3Conversation::POP3_ReceiveMessage(qsizetype lineEnd)
             POP3_SendCommand_QUIT(kStatus::kStatusUpdatingServerStatus());
     }
     return true;
+}
+
+// A deletion left without a trusted name, its message read again whole: deleted only where its text
+// is the one handed over.
+void Pop3Conversation::POP3_MatchPending(quint64 text)
+{
+    const qint64 n = std::exchange(m_pendingCheck, 0);
+    Session.clearReadBuffer();
+    Session.m_socket->skip(Session.m_socket->bytesAvailable());
+    if (Session.m_cancelling) { // left to the next session, as it came
+        POP3_SendCommand_QUIT(kStatus::kStatusUpdatingServerStatus());
+        return;
+    }
+    if (text != Session.m_start.pending().first().text) {
+        Session.log(QStringLiteral(" ~ Status: Message ") + str(n)
+                    + QStringLiteral(" has the header and size of a bounce whose deletion was left, but another text: it is not deleted"));
+        Session.m_start.pending().removeFirst();
+        POP3_Continue();
+        return;
+    }
+    m_pendingDele = n;
+    Session.POP3_stage = SessionStage::Pop3Dele;
+    Session.sendCommand(QStringLiteral("DELE ") + str(n));
 }
 
 // Stage 12: the header asked for to prove a message (TOP, or the whole message by RETR), as a message

@@ -61,9 +61,11 @@ private:
     bool POP3_SendTops();
     // The reply to the oldest header question out has been taken: the rest follow in the buffer.
     void POP3_TopAnswered();
+    void POP3_MatchPending(quint64 text);
 
     MAIL_Socket &Session;
     qint64 m_pendingDele = 0; // the earlier session's deletion whose DELE is unanswered
+    qint64 m_pendingCheck = 0; // the earlier session's deletion without a trusted name, read again to match its text
     qint64 m_listedSize = -1; // LIST's size of the message asked for; -1 when it was not asked
     // The message of the highest number fetched whole (RETR) to prove it, as its answer came: where
     // the walk starts at it, it is handed over from here rather than fetched again.

@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -791,24 +792,40 @@ bool isMarkField(QByteArrayView line)
 
 quint64 SessionStart::headerDigest(const QByteArray &text, qsizetype from, qsizetype end)
 {
+    return digestOf(text, from, end, false);
+}
+
+quint64 SessionStart::textDigest(const QByteArray &text, qsizetype from, qsizetype end)
+{
+    return digestOf(text, from, end, true);
+}
+
+quint64 SessionStart::digestOf(const QByteArray &text, qsizetype from, qsizetype end, bool whole)
+{
     QCryptographicHash hash(QCryptographicHash::Sha256);
+    const qsizetype cap = whole ? std::numeric_limits<qsizetype>::max() : kDigested;
     qsizetype taken = 0;
     bool inMark = false; // a mark field's continuation lines are left out with it
-    for (qsizetype at = from; at < end && taken < kDigested;) {
+    bool inHeader = true;
+    for (qsizetype at = from; at < end && taken < cap;) {
         qsizetype eol = text.indexOf('\n', at);
         if (eol < 0 || eol > end)
             eol = end;
         qsizetype lineEnd = eol > at && text[eol - 1] == '\r' ? eol - 1 : eol;
-        if (lineEnd == at)
+        if (lineEnd == at && inHeader && !whole)
             break; // the empty line that ends the header
+        if (lineEnd == at && inHeader) {
+            inHeader = false;
+            inMark = false;
+        }
         const qsizetype first = text[at] == '.' ? at + 1 : at;
         const QByteArrayView line(text.constData() + first, lineEnd - first);
         at = eol + 1;
-        if (!line.startsWith(' ') && !line.startsWith('\t'))
+        if (inHeader && !line.startsWith(' ') && !line.startsWith('\t'))
             inMark = isMarkField(line);
         if (inMark)
             continue;
-        const qsizetype length = qMin(line.size(), kDigested - taken);
+        const qsizetype length = qMin(line.size(), cap - taken);
         hash.addData(line.first(length));
         hash.addData(QByteArrayView("\n", 1));
         taken += length + 1;

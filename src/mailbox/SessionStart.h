@@ -117,6 +117,8 @@ public:
     // first eight bytes of their SHA-256, never 0.
     static constexpr qsizetype kDigested = 64 * 1024;
     static quint64 headerDigest(const QByteArray &text, qsizetype from, qsizetype end);
+    // The same of the whole text, every line of it (the marks left out of the header alone), uncut.
+    static quint64 textDigest(const QByteArray &text, qsizetype from, qsizetype end);
     // POP3: message number was read in this session, its header of that digest.
     // IMAP: size, where not -1, is that of the message read whole.
     void messageRead(qint64 number, quint64 digest, qint64 size = -1);
@@ -221,6 +223,8 @@ private:
     // handledCount: how many of the first are handled (-1: those below the pointer).
     void handOnListing(MailboxPointerState &state, const Progress &progress, const QList<QByteArray> &names,
                        const QList<qint64> &sizes, const QList<quint64> &digests, qint64 handledCount = -1) const;
+
+    static quint64 digestOf(const QByteArray &text, qsizetype from, qsizetype end, bool whole);
 
     Sink &m_sink;
     bool m_imap;

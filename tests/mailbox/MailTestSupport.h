@@ -167,8 +167,10 @@ protected:
         lastPointer.handledSizes.clear();
         lastPointer.handledDigests.clear();
         lastPointer.handledInDoubt = false;
-        for (PendingDeletion &p : lastPointer.pendingDeletions)
+        for (PendingDeletion &p : lastPointer.pendingDeletions) {
             p.digest = 0;
+            p.text = 0;
+        }
         events << QStringLiteral("pointer:") + stateText(state);
     }
 };

@@ -939,7 +939,8 @@ QByteArray manyLines(const char *first, bool endsHeader)
 
 void TestNextStart::noMessageNorLostReplyDecidesForTheOthers_data()
 {
-    QTest::addColumn<QString>("server");  // "no UIDVALIDITY", "one UID command refused", "headers split", "no UIDL, QUIT unanswered"
+    QTest::addColumn<QString>("server");  // "no UIDVALIDITY", "one UID command refused", "headers split", or a deletion
+                                          // confirmed by no answer ("... unanswered"), its bounce then maybe "replaced"
     QTest::addColumn<QByteArray>("large"); // arrives after the first session, before a bounce
     QTest::newRow("no UIDVALIDITY, a To: of 3,000") << "no UIDVALIDITY" << longAddressList();
     QTest::newRow("no UIDVALIDITY, a header of 1.2 MB") << "no UIDVALIDITY" << manyLines("N2", true);
@@ -947,28 +948,55 @@ void TestNextStart::noMessageNorLostReplyDecidesForTheOthers_data()
     QTest::newRow("one UID command refused, a To: of 3,000") << "one UID command refused" << longAddressList();
     QTest::newRow("no UIDVALIDITY, each header in two replies") << "headers split" << QByteArray();
     QTest::newRow("no UIDL, deleting, QUIT unanswered after marks") << "no UIDL, QUIT unanswered" << QByteArray();
+    // Another message of the bounce's header and size stands in its place: it is not deleted unread.
+    QTest::newRow("no UIDL, QUIT unanswered, a bounce replaced") << "no UIDL, QUIT unanswered, replaced" << QByteArray();
+    QTest::newRow("no UIDVALIDITY, EXPUNGE unanswered, a bounce replaced") << "no UIDVALIDITY, EXPUNGE unanswered, replaced"
+                                                                          << QByteArray();
+    // Each connection flags the bounces left again and never sees them expunged: no progress.
+    QTest::newRow("EXPUNGE unanswered every time") << "EXPUNGE unanswered always" << QByteArray();
 }
 
 // One message with a large header, or a reply the server splits or never sends, decides for no other
 // message: a bounce that arrives after a header of any size is read once, an unchanged mailbox whose
 // header replies come in pieces reads nothing, and the bounces marked in a session whose QUIT got no
-// answer are deleted by the next one (and only counted there).
+// answer are deleted by the next one (and only counted there), each only where its whole text is
+// the one read.
 void TestNextStart::noMessageNorLostReplyDecidesForTheOthers()
 {
     QFETCH(QString, server);
     QFETCH(QByteArray, large);
-    const bool imap = server != "no UIDL, QUIT unanswered";
+    const bool imap = !server.startsWith("no UIDL");
+    const bool deleting = server.contains("unanswered");
+    const bool replaced = server.endsWith("replaced");
     Mailbox box(imap);
     for (int n = 1; n <= 6; ++n)
-        box.messages() << sized(QByteArray((n % 2 ? "B" : "K") + QByteArray::number(10 + n)).constData(), 30);
+        box.messages() << (n % 2 ? "B" : "K") + QByteArray::number(10 + n) + "\r\nSubject: report\r\n\r\n" + QByteArray(30, 'x');
     cServerSettings s = scriptedAccount(imap ? QStringLiteral("IMAP") : QStringLiteral("POP3"));
     s.IMAP_Mailbox = QStringLiteral("INBOX");
     s.MessagesPerSession = 100;
-    s.DeleteBounces = !imap;
+    s.DeleteBounces = deleting;
     SessionDriver d(s, QStringLiteral("127.0.0.1"), box.server.port());
     d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
-    if (server == "no UIDVALIDITY" || server == "headers split")
+    if (server.startsWith("no UIDVALIDITY") || server == "headers split")
         box.imap->uidValidity.clear();
+    if (imap && deleting) {
+        box.imap->intercept = [&](int connection, const QByteArray &, const QByteArray &line) -> std::optional<Reply> {
+            if ((connection == 0 || server.endsWith("always")) && line.endsWith(" EXPUNGE"))
+                return Reply::dropAfter(); // flagged, never expunged
+            return std::nullopt;
+        };
+    }
+    const QByteArray other = "B11\r\nSubject: report\r\n\r\n" + QByteArray(30, 'y');
+    if (replaced) {
+        d.handler.onReconnect = [&](const MailboxPointerState &state) {
+            if (box.server.connections() == 1) {
+                box.messages()[0] = other;
+                if (imap)
+                    box.imap->flagged[0] = false;
+            }
+            d.start(state);
+        };
+    }
     if (server == "headers split") {
         box.imap->intercept = [&](int, const QByteArray &tag, const QByteArray &line) -> std::optional<Reply> {
             if (!line.endsWith(" (RFC822.SIZE BODY.PEEK[HEADER])"))
@@ -1003,15 +1031,26 @@ void TestNextStart::noMessageNorLostReplyDecidesForTheOthers()
     d.start();
     QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     QCOMPARE(d.handler.messages.size(), 6);
-    if (!imap) {
-        // The next connection deleted the three bounces, unread, and only it counted them.
-        QCOMPARE(firstLines(box.messages()), (QStringList{"K12", "K14", "K16"}));
-        const qsizetype counted = d.handler.logs.indexOf(QRegularExpression(".*Messages deleted = 3 of.*"));
-        QVERIFY2(counted > d.handler.logs.indexOf("+OK Server has quitted successfully!"), qPrintable(d.handler.logs.join('\n')));
-        QVERIFY(d.handler.logs.filter(QRegularExpression("Messages deleted = [1-9]")).size() == 1);
+    if (server.endsWith("always")) {
+        // Reconnections that do nothing new wait longer each time, then end with an error.
+        QCOMPARE(box.server.connections(), 4);
+        QCOMPARE(d.handler.logs.filter("reconnecting in").size(), 2);
+        QVERIFY(d.handler.statuses().last().startsWith("-1:"));
         return;
     }
-    const QList<QByteArray> arrivals{large.isEmpty() ? QByteArray() : large, server == "headers split" ? QByteArray() : sized("B99", 30)};
+    if (deleting) {
+        // The next connection deleted the bounces without listing them again, and only it counted them.
+        QCOMPARE(firstLines(box.messages()), replaced ? QStringList({"B11", "K12", "K14", "K16"}) : QStringList({"K12", "K14", "K16"}));
+        QVERIFY(!replaced || box.messages().first() == other);
+        if (!imap) {
+            const QRegularExpression count(QStringLiteral(".*Messages deleted = %1 of.*").arg(replaced ? 2 : 3));
+            QVERIFY2(d.handler.logs.indexOf(count) > d.handler.logs.indexOf("+OK Server has quitted successfully!"),
+                     qPrintable(d.handler.logs.join('\n')));
+            QCOMPARE(d.handler.logs.filter(QRegularExpression("Messages deleted = [1-9]")).size(), 1);
+        }
+        return;
+    }
+    const QList<QByteArray> arrivals{large, server == "headers split" ? QByteArray() : sized("B99", 30)};
     for (const QByteArray &m : arrivals)
         if (!m.isEmpty())
             box.messages() << m;

@@ -768,8 +768,9 @@ void TestPop3::deletionsLeftFollowTheirUidl_data()
                                           << "USER bob|PASS secret|STAT|UIDL|LIST|TOP 2 0|TOP 1 0|DELE 1|DELE 2|RETR 3|DELE 3|RETR 4|QUIT"
                                           << QStringList{"B4", "K5"} << QList<QByteArray>{"K5"} << false << false;
     // Without names each message is known by its header (TOP): the deletion left is done where B3's
-    // header stands now, B1's is gone, and only what was not read is read.
-    const QString byHeaders = "USER bob|PASS secret|STAT|UIDL|LIST|TOP 1 0|TOP 2 0|TOP 3 0|TOP 4 0|DELE 2|RETR 3|DELE 3|RETR 4|QUIT";
+    // header stands now, once its whole text is read again and matched; B1's is gone, and only what was
+    // not read is read.
+    const QString byHeaders = "USER bob|PASS secret|STAT|UIDL|LIST|TOP 1 0|TOP 2 0|TOP 3 0|TOP 4 0|RETR 2|DELE 2|RETR 3|DELE 3|RETR 4|QUIT";
     QTest::newRow("no UIDL") << false << false << 1 << byHeaders << QStringList{"B4", "K5"} << QList<QByteArray>{"K2", "K5"} << false
                              << false;
     QTest::newRow("UIDL refused next time") << true << false << 1 << byHeaders << QStringList{"B4", "K5"}
