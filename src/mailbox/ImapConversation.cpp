@@ -60,8 +60,8 @@ QByteArray numberAfter(const QByteArray &line, const char *word)
     return QByteArray();
 }
 
-// The longest reply that brings a message's header.
-constexpr qsizetype kHeaderBound = 1024 * 1024;
+// What a message's header usually brings at most, for the budget of the replies to the headers' FETCH.
+constexpr qsizetype kHeaderBound = 64 * 1024;
 
 // IMAP_ResponseEnd's answer for a message literal over its bound.
 constexpr qsizetype kMessageTooLong = -3;
@@ -145,14 +145,26 @@ void ImapConversation::IMAP_Continue()
         }
         Session.m_start.headersListed();
     }
-    if (!Session.m_start.pending().isEmpty() && Session.m_start.byHeaders()) {
-        // Known by its header in this session: flagged by its present number.
+    while (!Session.m_start.pending().isEmpty() && Session.m_start.byHeaders()) {
+        // Known by its header in this session, which another message may share: read again whole, and
+        // flagged by its present number only where its text is the one handed over.
         const PendingDeletion &p = Session.m_start.pending().first();
-        m_pendingStep = PendingStep::Flag;
+        if (p.text == 0) {
+            Session.log(QStringLiteral(" ~ Status: Message ") + str(p.number)
+                        + QStringLiteral(" has the header of a bounce whose deletion was left, but its text cannot be matched: it is"
+                                         " not deleted"));
+            Session.m_start.pending().removeFirst();
+            continue;
+        }
+        m_pendingStep = PendingStep::Check;
         m_pendingFoundAt = p.number;
         Session.status(kStatus::kStatusDeletingMessageFromIMAPServer(), 0);
-        Session.POP3_stage = SessionStage::ImapStore;
-        IMAP_SendTagged(QStringLiteral("STORE ") + str(p.number) + QStringLiteral(" +FLAGS (\\Deleted)"));
+        Session.POP3_stage = SessionStage::ImapFetch;
+        if (Session.ServerSettings.SkipMessages)
+            IMAP_SendTagged(QStringLiteral("FETCH ") + str(p.number) + QStringLiteral(" BODY.PEEK[]<0.")
+                            + str(qMax<qint64>(Session.ServerSettings.MaximumSize, 0)) + QLatin1Char('>'));
+        else
+            IMAP_SendTagged(QStringLiteral("FETCH ") + str(p.number) + QStringLiteral(" BODY.PEEK[]"));
         return;
     }
     if (!Session.m_start.pending().isEmpty()) {
@@ -234,6 +246,12 @@ qint64 ImapConversation::IMAP_MessageBound() const
     return ceiling;
 }
 
+// The largest header literal: a message's, whatever the size limit (a header is never skipped for it).
+qint64 ImapConversation::IMAP_HeaderBound() const
+{
+    return Session.m_messageCeiling;
+}
+
 // Counts a reply against the budget of the command in hand; false, with the session ended, past it.
 bool ImapConversation::IMAP_WithinBudget(qsizetype replyBytes)
 {
@@ -242,7 +260,10 @@ bool ImapConversation::IMAP_WithinBudget(qsizetype replyBytes)
         return Session.withinReplyBudget(replyBytes);
     // EXPUNGE, and the UIDs or headers of the messages, may answer once for every message of the mailbox.
     const qint64 messages = qBound<qint64>(0, Session.POP3_TotalMsg, qint64(1) << 22);
-    return Session.withinReplyBudget(replyBytes, messages, (stage == SessionStage::ImapHeaders ? kHeaderBound + 64 : 48) * messages);
+    if (stage != SessionStage::ImapHeaders)
+        return Session.withinReplyBudget(replyBytes, messages, 48 * messages);
+    // Headers of the usual size for every message, and room for one as large as a message.
+    return Session.withinReplyBudget(replyBytes, 2 * messages, kHeaderBound * messages + IMAP_HeaderBound());
 }
 
 // End (past its CR LF) of the complete response that begins at the scan's reply, reading every
@@ -254,14 +275,16 @@ qsizetype ImapConversation::IMAP_ResponseEnd()
     MAIL_Socket::ReplyScan &scan = Session.m_scan;
     const QByteArray &buffer = Session.POP3_ReadBuffer;
     const bool messageAwaited = Session.POP3_stage == SessionStage::ImapFetch;
+    // A header is a message's first part: its literal is bounded as a message is, each line of the
+    // reply around it by the line bound.
+    const bool headersAwaited = Session.POP3_stage == SessionStage::ImapHeaders;
     for (;;) {
         if (scan.next > buffer.size()) { // a literal is still arriving
-            const qsizetype cap = Session.POP3_stage == SessionStage::ImapHeaders ? kHeaderBound : MAIL_Socket::kMaxReplyLine;
-            if (!messageAwaited && buffer.size() - scan.reply > cap)
+            if (!messageAwaited && !headersAwaited && buffer.size() - scan.reply > MAIL_Socket::kMaxReplyLine)
                 return MAIL_Socket::kReplyTooLong;
             return -1;
         }
-        const qsizetype eol = Session.lineEnd(messageAwaited ? scan.line : scan.reply);
+        const qsizetype eol = Session.lineEnd(messageAwaited || headersAwaited ? scan.line : scan.reply);
         if (eol < 0)
             return eol;
         const qint64 literal = literalAtEnd(buffer, scan.line, eol);
@@ -269,6 +292,8 @@ qsizetype ImapConversation::IMAP_ResponseEnd()
             return eol + 2;
         // Refused on its announcement, before any of it is read.
         if (messageAwaited && literal > IMAP_MessageBound())
+            return kMessageTooLong;
+        if (headersAwaited && literal > IMAP_HeaderBound())
             return kMessageTooLong;
         const qsizetype after = eol + 2;
         scan.line = scan.next = after + qMin<qint64>(literal, std::numeric_limits<qsizetype>::max() - after);
@@ -304,6 +329,11 @@ bool ImapConversation::IMAP_ReadParse()
         const qsizetype end = IMAP_ResponseEnd();
         if (end == MAIL_Socket::kReplyTooLong) {
             Session.endWithLongReply(scan.reply);
+            return false;
+        }
+        if (end == kMessageTooLong) { // a header larger than any message may be
+            Session.endWithOverrun(QStringLiteral("Header longer than ") + str(IMAP_HeaderBound()) + QStringLiteral(" bytes - ")
+                                   + logForm(Session.POP3_ReadBuffer.mid(scan.line, qMin(scan.next - scan.line, MAIL_Socket::kMaxLogChars))));
             return false;
         }
         if (end < 0)
@@ -363,6 +393,18 @@ bool ImapConversation::IMAP_FetchReply()
     const QByteArray word2 = fieldOf(tagged, 2);
     const qsizetype firstEol = buffer.indexOf("\r\n");
     Session.log(logForm(buffer.left(firstEol)));
+    if (m_pendingStep == PendingStep::Check) {
+        quint64 text = 0;
+        if (start > 0) {
+            const qsizetype eol = buffer.indexOf("}\r\n") + 1;
+            const qsizetype lineStart = eol > 0 ? buffer.lastIndexOf('\n', eol) + 1 : 0;
+            const qint64 literal = eol > 0 && eol < start ? literalAtEnd(buffer, lineStart, eol) : -1;
+            if (literal >= 0 && eol + 2 + literal <= start)
+                text = SessionStart::textDigest(buffer, eol + 2, eol + 2 + literal);
+        }
+        Session.clearReadBuffer();
+        return IMAP_CheckPending(sameWord(word2, "OK"), text);
+    }
     if (!sameWord(word2, "OK")) {
         Session.clearReadBuffer();
         if (sameWord(word2, "BAD"))
@@ -390,13 +432,13 @@ bool ImapConversation::IMAP_FetchReply()
         Session.clearReadBuffer();
         SessionStart &known = Session.m_start;
         const qint64 n = Session.POP3_MsgPointer;
+        // The literal alone: past the FETCH line that announces it, up to its byte count.
+        const qsizetype eol = message.indexOf("}\r\n") + 1;
+        const qsizetype lineStart = eol > 0 ? message.lastIndexOf('\n', eol) + 1 : 0;
+        const qint64 literal = eol > 0 ? literalAtEnd(message, lineStart, eol) : -1;
+        const qsizetype textAt = eol + 2;
+        const qsizetype textEnd = literal >= 0 ? qMin<qint64>(message.size(), textAt + literal) : message.size();
         if (known.byHeaders()) {
-            // The literal alone: past the FETCH line that announces it, up to its byte count.
-            const qsizetype eol = message.indexOf("}\r\n") + 1;
-            const qsizetype lineStart = eol > 0 ? message.lastIndexOf('\n', eol) + 1 : 0;
-            const qint64 literal = eol > 0 ? literalAtEnd(message, lineStart, eol) : -1;
-            const qsizetype textAt = eol + 2;
-            const qsizetype textEnd = literal >= 0 ? qMin<qint64>(message.size(), textAt + literal) : message.size();
             const quint64 digest = SessionStart::headerDigest(message, textAt, textEnd);
             if (known.handledBefore(n, digest)) {
                 Session.log(QStringLiteral(" ~ Status: Message ") + str(n)
@@ -416,7 +458,8 @@ bool ImapConversation::IMAP_FetchReply()
             // Handed over: from now on its deletion is under way, named by its UID (or its header) if
             // a later session has to finish it.
             const QByteArray uid = known.identityOf(n);
-            Session.m_inFlight = PendingDeletion{n, uid, uid.isEmpty() ? QByteArray() : known.uidValidity(), known.sizeOf(n), known.digestOf(n)};
+            Session.m_inFlight = PendingDeletion{n, uid, uid.isEmpty() ? QByteArray() : known.uidValidity(), known.sizeOf(n), known.digestOf(n),
+                                                 SessionStart::textDigest(message, textAt, textEnd)};
             IMAP_SendCommand_STORE();
             return true;
         }
@@ -425,6 +468,29 @@ bool ImapConversation::IMAP_FetchReply()
         ++Session.POP3_MsgSkipped;
     }
     IMAP_NextMessage();
+    return true;
+}
+
+// The first deletion left, known by its header alone, read again (ok: the FETCH answered, text: the
+// digest of the text it gave, 0 for none): flagged where its text is the one handed over, else left.
+bool ImapConversation::IMAP_CheckPending(bool ok, quint64 text)
+{
+    m_pendingStep = PendingStep::None;
+    if (Session.m_cancelling) {
+        IMAP_EndCancelled();
+        return true;
+    }
+    const PendingDeletion &p = Session.m_start.pending().first();
+    if (!ok || text != p.text) {
+        Session.log(QStringLiteral(" ~ Status: Message ") + str(m_pendingFoundAt)
+                    + QStringLiteral(" has the header and size of a bounce whose deletion was left, but not its text: it is not deleted"));
+        Session.m_start.pending().removeFirst();
+        IMAP_Continue();
+        return true;
+    }
+    m_pendingStep = PendingStep::Flag;
+    Session.POP3_stage = SessionStage::ImapStore;
+    IMAP_SendTagged(QStringLiteral("STORE ") + str(m_pendingFoundAt) + QStringLiteral(" +FLAGS (\\Deleted)"));
     return true;
 }
 
@@ -475,10 +541,9 @@ void ImapConversation::IMAP_TakeReplyOfPending(const QByteArray &word1, const QB
     }
     PendingDeletion done = Session.m_start.pending().takeFirst();
     done.number = m_pendingFoundAt;
-    Session.m_marked << done;
-    ++Session.m_messagesDone;
+    Session.m_marked << done; // progress only once expunged: a server may drop every EXPUNGE
     ++m_flagged;
-    Session.log(QStringLiteral(" ~ Status: Messages deleted = ") + str(m_flagged) + QStringLiteral(" of ")
+    Session.log(QStringLiteral(" ~ Status: Messages flagged for deletion = ") + str(m_flagged) + QStringLiteral(" of ")
                 + str(Session.POP3_TotalMsg));
     IMAP_Continue();
 }
@@ -575,16 +640,18 @@ void ImapConversation::IMAP_HandleLine(const QByteArray &response)
         break;
     case SessionStage::ImapHeaders:
         if (word1 == "*" && sameWord(word3, "FETCH")) {
+            // The size and the header may come in replies of their own, merged by the message's number.
             const qint64 n = leadingNumber(word2);
             const qint64 literal = literalAtEnd(response, 0, eol);
+            QByteArray size = numberAfter(line, "RFC822.SIZE ");
+            quint64 digest = 0;
             if (literal >= 0 && eol + 2 + literal <= response.size()) {
                 const qsizetype from = eol + 2;
-                QByteArray size = numberAfter(line, "RFC822.SIZE ");
                 if (size.isEmpty()) // after the header
                     size = numberAfter(response.mid(from + literal), "RFC822.SIZE ");
-                Session.m_start.headerListed(n, size.isEmpty() ? -1 : leadingNumber(size),
-                                             SessionStart::headerDigest(response, from, from + literal));
+                digest = SessionStart::headerDigest(response, from, from + literal);
             }
+            Session.m_start.headerListed(n, size.isEmpty() ? -1 : leadingNumber(size), digest);
             if (n % 1000 == 0 && Session.POP3_TotalMsg > 0) {
                 Session.status(QStringLiteral("Headers asked for: ") + TextUtil::groupedNumber(n) + QStringLiteral(" of ")
                                    + TextUtil::groupedNumber(Session.POP3_TotalMsg),
@@ -615,7 +682,7 @@ void ImapConversation::IMAP_HandleLine(const QByteArray &response)
             ++Session.m_messagesDone;
             ++Session.POP3_MsgPointer;
             ++m_flagged;
-            Session.log(QStringLiteral(" ~ Status: Messages deleted = ") + str(m_flagged) + QStringLiteral(" of ")
+            Session.log(QStringLiteral(" ~ Status: Messages flagged for deletion = ") + str(m_flagged) + QStringLiteral(" of ")
                         + str(Session.POP3_TotalMsg));
             if (Session.m_cancelling)
                 IMAP_EndCancelled();
@@ -635,8 +702,11 @@ void ImapConversation::IMAP_HandleLine(const QByteArray &response)
                 ++Session.POP3_DeletedMsgs;
             // The flagged messages not yet removed keep their present numbers.
             for (qsizetype i = Session.m_marked.size() - 1; i >= 0; --i) {
-                if (Session.m_marked[i].number == gone)
+                if (Session.m_marked[i].number == gone) {
                     Session.m_marked.removeAt(i);
+                    ++Session.m_messagesDone; // a deletion confirmed
+                    ++m_expunged;
+                }
                 else if (Session.m_marked[i].number > gone)
                     --Session.m_marked[i].number;
             }
@@ -644,6 +714,9 @@ void ImapConversation::IMAP_HandleLine(const QByteArray &response)
         }
         if (!tagged)
             break;
+        if (sameWord(word2, "OK"))
+            Session.log(QStringLiteral(" ~ Status: Messages deleted = ") + str(m_expunged) + QStringLiteral(" of ")
+                        + str(Session.POP3_TotalMsg));
         if (sameWord(word2, "OK") && Session.m_cancelling) {
             Session.POP3_stage = SessionStage::Quit;
             IMAP_SendTagged(QStringLiteral("LOGOUT"));

@@ -26,6 +26,7 @@ public:
     bool IMAP_ReadParse();
     // The largest literal the FETCH of a message may bring.
     qint64 IMAP_MessageBound() const;
+    qint64 IMAP_HeaderBound() const;
 
 private:
     qsizetype IMAP_ResponseEnd();
@@ -43,6 +44,7 @@ private:
                                  const QByteArray &line, bool tagged, bool refused);
     void IMAP_SendTagged(const QString &command, const QString &logText = QString());
     void IMAP_FetchStep();
+    bool IMAP_CheckPending(bool ok, quint64 text);
     void IMAP_NextMessage();
     void IMAP_Continue();
     QString IMAP_CreateTag();
@@ -51,10 +53,12 @@ private:
     QString IMAP_CurrentTag;
     qint64 IMAP_TagNumber = 0;
     qint64 m_flagged = 0; // messages flagged \Deleted in this session
+    qint64 m_expunged = 0; // of them, those the server's EXPUNGE replies removed
     bool m_identitiesAsked = false;
     bool m_startListing = false; // the UIDs asked for are those after the last message handled
     // The command out for the first of the earlier session's deletions: UID FETCH, then UID STORE.
-    enum class PendingStep { None, LookUp, Flag };
+    // Known by its header alone, it is first read again whole (Check) to match its text.
+    enum class PendingStep { None, LookUp, Check, Flag };
     PendingStep m_pendingStep = PendingStep::None;
     qint64 m_pendingFoundAt = 0; // the number the server gave that message in its look-up; 0: none
     qint64 m_pendingGone = 0;    // deletions left whose message the look-ups found gone, not yet logged

@@ -127,7 +127,7 @@ void MAIL_Socket::connectToServer(const QString &address, quint16 port)
 
 bool MAIL_Socket::cancel()
 {
-    if (m_ended || m_cancelling || !needsQuitOnCancel())
+    if (m_ended || m_cancelling || m_reconnectWaiting || !needsQuitOnCancel())
         return false;
     m_cancelling = true;
     m_cancelDeadline = new QTimer(this);
@@ -535,16 +535,9 @@ MailboxPointerState MAIL_Socket::reportedState() const
             for (PendingDeletion &p : pending) // the deletions below it renumbered it
                 p.number -= std::count_if(m_marked.begin(), m_marked.end(),
                                           [&p](const PendingDeletion &m) { return m.number < p.number; });
-        } else if (m_quitSent && !m_marked.isEmpty()) {
-            // QUIT went out without its +OK: the server may or may not have deleted and renumbered, so
-            // no number is to be trusted. The next session reads again from the first marked message.
-            for (const PendingDeletion &p : std::as_const(m_marked))
-                state.pointer = qMin(state.pointer, p.number);
-            for (const PendingDeletion &p : std::as_const(pending))
-                state.pointer = qMin(state.pointer, p.number);
-            m_start.handOn(state, progressMade());
-            return state;
         } else {
+            // Not confirmed (QUIT not sent, or sent without its +OK): each mark is a deletion left,
+            // found by its name next time, or read again where it has none.
             pending += m_marked;
         }
     } else if (m_restored) {
@@ -583,8 +576,12 @@ void MAIL_Socket::SendPointerUpdate()
 void MAIL_Socket::POP3_Pointer_Save()
 {
     if (POP3_stage == SessionStage::Quit) {
+        // POP3 marks are deletions once QUIT is answered; until then they are left to the next session.
         if (m_protocol != Protocol::Imap)
-            POP3_DeletedMsgs = POP3_MsgMarkedForDeletion;
+            POP3_DeletedMsgs = Status_QuitSuccessfull ? POP3_MsgMarkedForDeletion : 0;
+        if (m_protocol != Protocol::Imap && !Status_QuitSuccessfull && !m_marked.isEmpty())
+            log(QStringLiteral(" ~ Status: QUIT not answered: ") + str(m_marked.size())
+                + QStringLiteral(" messages marked for deletion are left to the next session"));
         const MailboxPointerState next = reportedState();
         const QString s = QStringLiteral("[Stage 10] ");
         POP3_Pointer_Log(s + QStringLiteral("#Total Deleted=") + str(POP3_DeletedMsgs) + kEol);
@@ -618,9 +615,11 @@ void MAIL_Socket::POP3_isFinished()
         return;
     }
     MailboxPointerState next = reportedState();
-    // Only a message handed over and done with (kept, or its deletion answered) is progress; giving
-    // one up, or handing the same one over again, is not.
-    next.fruitlessReconnects = m_messagesDone > 0 ? 0 : m_fruitlessReconnects + 1;
+    // Only a message handed over and done with (kept, or its deletion answered), or a deletion the
+    // server confirmed, is progress; giving one up, handing the same one over again, or marking again
+    // what a server never removes, is not.
+    const bool progress = m_messagesDone > 0 || (m_protocol != Protocol::Imap && Status_QuitSuccessfull && !m_marked.isEmpty());
+    next.fruitlessReconnects = progress ? 0 : m_fruitlessReconnects + 1;
     if (next.fruitlessReconnects >= 3) {
         log(QStringLiteral("[Error] Socket #") + str(Num) + QStringLiteral(" reconnected ")
             + str(next.fruitlessReconnects) + QStringLiteral(" times without progress - Stage: ") + stageText());
@@ -628,7 +627,27 @@ void MAIL_Socket::POP3_isFinished()
         Finish();
         return;
     }
+    if (next.fruitlessReconnects > 0) {
+        reconnectAfterWait(next);
+        return;
+    }
     raiseReconnect(next);
+}
+
+// A server that drops every connection at the same command is not asked again at once: the wait
+// doubles with each reconnection that made no progress.
+void MAIL_Socket::reconnectAfterWait(const MailboxPointerState &state)
+{
+    const int waitMs = kReconnectWaitMs << qBound(0, state.fruitlessReconnects - 1, 10);
+    log(QStringLiteral(" ~ Status: Nothing new done: reconnecting in ") + str(waitMs) + QStringLiteral(" ms"));
+    ServerCommandTimeout->Stop();
+    m_socket->disconnect(this);
+    m_socket->abort();
+    m_reconnectWaiting = true;
+    QTimer::singleShot(waitMs, this, [this, state] {
+        if (!m_ended)
+            raiseReconnect(state);
+    });
 }
 
 void MAIL_Socket::POP3_Pointer_Reset(const QString &logText)

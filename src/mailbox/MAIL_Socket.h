@@ -38,6 +38,8 @@ public:
     // Silence allowed while a message arrives, and while any other reply is awaited.
     static constexpr int kMessageTimeoutMs = 5000;
     static constexpr int kCommandTimeoutMs = 30000;
+    // A reconnection that follows one that made no progress waits this long, twice as long each time.
+    static constexpr int kReconnectWaitMs = 500;
     // A status or untagged reply longer than this (outside a message body) ends the session; a log
     // text is cut to its first kMaxLogChars characters.
     static constexpr qsizetype kMaxReplyLine = 64 * 1024;
@@ -121,6 +123,7 @@ private:
     bool handOver(const QByteArray &message, bool *bounce);
     void endWithError(qint64 code, const QString &reason = QString());
     void raiseReconnect(const MailboxPointerState &state);
+    void reconnectAfterWait(const MailboxPointerState &state);
     void silence();
     bool fetchingMessage() const;
     QString stageText() const;
@@ -181,7 +184,9 @@ private:
     bool Status_QuitSuccessfull = false;
     bool m_restored = false;
     bool m_resetPending = false;
-    qint64 m_messagesDone = 0; // messages handed over and then kept or deleted in this session
+    // Messages handed over and then kept or deleted in this session, and deletions the server confirmed.
+    qint64 m_messagesDone = 0;
+    bool m_reconnectWaiting = false; // the connection is done with, the next one waits its time
     // This session's acknowledged deletions (POP3: DELE answered, to be committed by QUIT; IMAP:
     // flagged, until an EXPUNGE reply removes them), by their present numbers; and the handed-over
     // bounce whose deletion is under way (number 0: none). Those left by earlier sessions are m_start's.

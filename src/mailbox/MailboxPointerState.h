@@ -18,6 +18,9 @@ struct PendingDeletion {
     QByteArray scope;
     qint64 size = -1;   // POP3: as LIST gave it; -1: unknown, which proves nothing
     quint64 digest = 0; // POP3: of its header (SessionStart::headerDigest); 0: unknown
+    // Of its whole text as handed over (SessionStart::textDigest); 0: unknown. Where no name can be
+    // trusted, the message is read again and deleted only where its text has this digest.
+    quint64 text = 0;
 
     bool operator==(const PendingDeletion &) const = default;
 };

@@ -133,6 +133,22 @@ bool Pop3Conversation::POP3_DeletePending()
             Session.m_start.pending().removeFirst();
             continue;
         }
+        const PendingDeletion &p = Session.m_start.pending().first();
+        if (p.identity.startsWith('#') || Session.m_start.namesRefusedNow()) {
+            // Known by its header alone, which another message may share: read again whole first.
+            if (p.text == 0 || (Session.ServerSettings.SkipMessages && p.size > Session.ServerSettings.MaximumSize)) {
+                Session.log(QStringLiteral(" ~ Status: Message ") + str(n)
+                            + QStringLiteral(" has the header of a bounce whose deletion was left, but its text cannot be matched: it is"
+                                             " not deleted"));
+                Session.m_start.pending().removeFirst();
+                continue;
+            }
+            m_pendingCheck = n;
+            m_listedSize = p.size;
+            Session.POP3_stage = SessionStage::Pop3Retr;
+            Session.sendCommand(QStringLiteral("RETR ") + str(n));
+            return true;
+        }
         m_pendingDele = n;
         Session.POP3_stage = SessionStage::Pop3Dele;
         Session.sendCommand(QStringLiteral("DELE ") + str(n));
@@ -154,7 +170,16 @@ void Pop3Conversation::POP3_Prove()
                 h->Send_SetProgressBar(start.proofsDone() * 100 / start.proofsDue(), 100);
         }
         if (!start.provesByMessage()) {
+            if (m_capa == Capa::Unasked && start.proofsDue() - start.proofsDone() >= kPipelineFrom) {
+                // Many headers to ask: one round trip each unless the server takes them in a pipeline.
+                m_capa = Capa::Asked;
+                Session.POP3_stage = SessionStage::Pop3Capa;
+                Session.sendCommand(QStringLiteral("CAPA"));
+                return;
+            }
             Session.POP3_stage = SessionStage::Pop3Top;
+            if (m_capa == Capa::Pipelining && POP3_SendTops())
+                return;
             Session.sendCommand(QStringLiteral("TOP ") + str(n) + QStringLiteral(" 0"));
             return;
         }
@@ -173,6 +198,63 @@ void Pop3Conversation::POP3_Prove()
     }
     Session.applyLostBeforeStart();
     POP3_Continue();
+}
+
+bool Pop3Conversation::POP3_SendTops()
+{
+    const SessionStart &start = Session.m_start;
+    if (Session.m_cancelling || std::any_of(m_topsOut.cbegin(), m_topsOut.cend(), [](const TopOut &t) { return t.stale; }))
+        return !m_topsOut.isEmpty();
+    // A header is reckoned as large as those given so far, and never past its message's listed size.
+    const qint64 usual = m_headersSeen > 0 ? m_headerBytesSeen / m_headersSeen : 2048;
+    for (qint64 n; m_topsOut.size() < kPipelineDepth && (n = start.toProveAhead(m_topsOut.size())) > 0;) {
+        const qint64 listed = start.sizeOf(n);
+        const qint64 reckoned = 64 + (listed >= 0 ? qMin(listed, 2 * usual) : 2 * usual);
+        if (!m_topsOut.isEmpty() && m_bytesOut + reckoned > kPipelineBytes)
+            break;
+        m_topsOut << TopOut{n, reckoned, false};
+        m_bytesOut += reckoned;
+        Session.sendCommand(QStringLiteral("TOP ") + str(n) + QStringLiteral(" 0"));
+    }
+    return !m_topsOut.isEmpty();
+}
+
+void Pop3Conversation::POP3_TopAnswered()
+{
+    SessionStart &start = Session.m_start;
+    // What the answers changed (the message itself asked for now, the questions ended, Cancel): the
+    // replies to the questions asked before it are read and dropped.
+    for (qsizetype i = 0; i < m_topsOut.size(); ++i)
+        if (Session.m_cancelling || start.provesByMessage() || start.toProveAhead(i) != m_topsOut[i].number)
+            m_topsOut[i].stale = true;
+    if (!m_topsOut.isEmpty()) {
+        m_listedSize = start.sizeOf(m_topsOut.first().number);
+        Session.ServerCommandTimeout->Start(QStringLiteral("TOP ") + str(m_topsOut.first().number) + QStringLiteral(" 0"),
+                                            Session.m_commandTimeoutMs);
+        if (start.proofsDone() % 1000 == 0 && start.proofsDue() > 1) {
+            Session.status(QStringLiteral("Headers asked for: ") + TextUtil::groupedNumber(start.proofsDone()) + QStringLiteral(" of ")
+                               + TextUtil::groupedNumber(start.proofsDue()),
+                           0);
+            if (cInterfaceHandler *h = Session.handler())
+                h->Send_SetProgressBar(start.proofsDone() * 100 / start.proofsDue(), 100);
+        }
+        POP3_SendTops();
+        return;
+    }
+    POP3_Prove();
+}
+
+void Pop3Conversation::POP3_TakeCapability(const QByteArray &line)
+{
+    if (line != ".") {
+        if (sameWord(fieldOf(line, 1), "PIPELINING"))
+            m_offersPipelining = true;
+        return;
+    }
+    m_capa = m_offersPipelining ? Capa::Pipelining : Capa::None;
+    Session.clearReadBuffer();
+    Session.ServerCommandTimeout->Stop();
+    POP3_Prove();
 }
 
 // After the deletions left by an earlier session: the walk from the start.
@@ -248,6 +330,14 @@ bool Pop3Conversation::POP3_TakeLine(bool *taken)
         POP3_TakeListing(line);
         return true;
     }
+    if (m_capa == Capa::Listing) {
+        if (!Session.withinReplyBudget(eol + 2 - start, 64, 64 * 1024))
+            return false;
+        scan = MAIL_Socket::ReplyScan{eol + 2, eol + 2, eol + 2};
+        *taken = true;
+        POP3_TakeCapability(line);
+        return true;
+    }
     const QByteArray code = fieldOf(line, 1);
     if ((!sameWord(code, "+OK") && !sameWord(code, "-ERR")) || Session.m_start.comparing()) {
         // A line that answers nothing (no command is out while the listing is compared): skipped,
@@ -265,9 +355,11 @@ bool Pop3Conversation::POP3_TakeLine(bool *taken)
         eol -= start;
         scan = MAIL_Socket::ReplyScan{0, 0, eol};
     }
-    if (POP3_TakeStatus(line, eol))
-        *taken = true;
-    return m_listing; // the listing's lines may follow in the buffer
+    if (!POP3_TakeStatus(line, eol))
+        return false;
+    *taken = true;
+    // The listing's lines, or the replies of the pipeline, may follow in the buffer.
+    return m_listing || m_capa == Capa::Listing || !m_topsOut.isEmpty();
 }
 
 // A status line, at the front of the buffer; false while the message it begins has not fully arrived.
@@ -279,8 +371,14 @@ bool Pop3Conversation::POP3_TakeStatus(const QByteArray &line, qsizetype eol)
             if (!POP3_ReceiveMessage(eol))
                 return false;
         } else if (Session.POP3_stage == SessionStage::Pop3Top) {
+            if (!m_topsOut.isEmpty())
+                m_listedSize = Session.m_start.sizeOf(m_topsOut.first().number);
             if (!POP3_ReceiveHeader(eol))
                 return false;
+        } else if (Session.POP3_stage == SessionStage::Pop3Capa) {
+            Session.log(logForm(line));
+            m_capa = Capa::Listing;
+            Session.m_scan = MAIL_Socket::ReplyScan{eol + 2, eol + 2, eol + 2};
         } else if (Session.POP3_stage == SessionStage::Pop3Uidl) {
             Session.log(logForm(line));
             m_listing = true;
@@ -351,9 +449,9 @@ bool Pop3Conversation::POP3_TakeStatus(const QByteArray &line, qsizetype eol)
                 if (m_pendingDele > 0) {
                     Session.POP3_Pointer_Log(QStringLiteral("[Stage 06] ~") + str(m_pendingDele) + QStringLiteral(" MarkDel=")
                                              + str(Session.POP3_MsgMarkedForDeletion) + kEol);
+                    // Progress only once QUIT confirms it: a server that drops every QUIT makes none.
                     Session.m_marked << Session.m_start.pending().takeFirst();
                     m_pendingDele = 0;
-                    ++Session.m_messagesDone;
                     ++Session.POP3_MsgMarkedForDeletion;
                     Session.log(QStringLiteral(" ~ Status: Messages marked for deletion = ") + str(Session.POP3_MsgMarkedForDeletion)
                                 + QStringLiteral(" of ") + str(Session.POP3_TotalMsg));
@@ -391,6 +489,29 @@ bool Pop3Conversation::POP3_TakeStatus(const QByteArray &line, qsizetype eol)
         Session.clearReadBuffer();
         Session.m_start.pending().removeFirst();
         m_pendingDele = 0;
+        POP3_Continue();
+    } else if (sameWord(code, "-ERR") && Session.POP3_stage == SessionStage::Pop3Capa) {
+        Session.log(logForm(line));
+        Session.clearReadBuffer();
+        m_capa = Capa::None;
+        POP3_Prove();
+    } else if (sameWord(code, "-ERR") && Session.POP3_stage == SessionStage::Pop3Top && !m_topsOut.isEmpty()) {
+        // One of a pipeline: the replies after it stay in the buffer.
+        Session.log(logForm(line));
+        Session.POP3_ReadBuffer.remove(0, eol + 2);
+        Session.m_scan = MAIL_Socket::ReplyScan();
+        Session.m_scanFrom = 0;
+        const TopOut t = m_topsOut.takeFirst();
+        m_bytesOut -= t.reckoned;
+        if (!t.stale)
+            Session.m_start.headerRefused();
+        POP3_TopAnswered();
+    } else if (sameWord(code, "-ERR") && Session.POP3_stage == SessionStage::Pop3Retr && m_pendingCheck > 0) {
+        // Not read again: not deleted.
+        Session.log(logForm(line));
+        Session.clearReadBuffer();
+        Session.m_start.pending().removeFirst();
+        m_pendingCheck = 0;
         POP3_Continue();
     } else if (sameWord(code, "-ERR") && Session.POP3_stage == SessionStage::Pop3Top) {
         // A refusal proves nothing: the message is asked for whole, or cannot be proved.
@@ -478,7 +599,12 @@ bool Pop3Conversation::POP3_ReceiveMessage(qsizetype lineEnd)
     const qsizetype term = POP3_ReplyEnd(lineEnd, QStringLiteral("Message"), m_listedSize);
     if (term < 0)
         return term == kOverrun;
+    if (m_pendingCheck > 0) {
+        POP3_MatchPending(SessionStart::textDigest(Session.POP3_ReadBuffer, lineEnd + 2, term + 2));
+        return true;
+    }
     const quint64 digest = SessionStart::headerDigest(Session.POP3_ReadBuffer, lineEnd + 2, term + 2);
+    const quint64 text = Session.ServerSettings.DeleteBounces ? SessionStart::textDigest(Session.POP3_ReadBuffer, lineEnd + 2, term + 2) : 0;
     QByteArray message = std::move(Session.POP3_ReadBuffer); // not copied: it may be large
     message.truncate(term + 5);
     Session.clearReadBuffer();
@@ -509,7 +635,7 @@ bool Pop3Conversation::POP3_ReceiveMessage(qsizetype lineEnd)
         // session has to finish it.
         Session.m_inFlight = PendingDeletion{Session.POP3_MsgPointer, Session.m_start.identityOf(Session.POP3_MsgPointer), QByteArray(),
                                              Session.m_start.sizeOf(Session.POP3_MsgPointer),
-                                             Session.m_start.digestOf(Session.POP3_MsgPointer)};
+                                             Session.m_start.digestOf(Session.POP3_MsgPointer), text};
         POP3_SendCommand_DELE();
     } else {
         ++Session.m_messagesDone;
@@ -523,6 +649,29 @@ bool Pop3Conversation::POP3_ReceiveMessage(qsizetype lineEnd)
             POP3_SendCommand_QUIT(kStatus::kStatusUpdatingServerStatus());
     }
     return true;
+}
+
+// A deletion left without a trusted name, its message read again whole: deleted only where its text
+// is the one handed over.
+void Pop3Conversation::POP3_MatchPending(quint64 text)
+{
+    const qint64 n = std::exchange(m_pendingCheck, 0);
+    Session.clearReadBuffer();
+    Session.m_socket->skip(Session.m_socket->bytesAvailable());
+    if (Session.m_cancelling) { // left to the next session, as it came
+        POP3_SendCommand_QUIT(kStatus::kStatusUpdatingServerStatus());
+        return;
+    }
+    if (text != Session.m_start.pending().first().text) {
+        Session.log(QStringLiteral(" ~ Status: Message ") + str(n)
+                    + QStringLiteral(" has the header and size of a bounce whose deletion was left, but another text: it is not deleted"));
+        Session.m_start.pending().removeFirst();
+        POP3_Continue();
+        return;
+    }
+    m_pendingDele = n;
+    Session.POP3_stage = SessionStage::Pop3Dele;
+    Session.sendCommand(QStringLiteral("DELE ") + str(n));
 }
 
 // Stage 12: the header asked for to prove a message (TOP, or the whole message by RETR), as a message
@@ -540,6 +689,21 @@ bool Pop3Conversation::POP3_ReceiveHeader(qsizetype lineEnd)
         m_keptNumber = m_provingNumber;
     }
     m_provingNumber = 0;
+    if (!m_topsOut.isEmpty()) {
+        // One of a pipeline: the replies after it stay in the buffer.
+        Session.POP3_ReadBuffer.remove(0, term + 5);
+        Session.m_scan = MAIL_Socket::ReplyScan();
+        Session.m_scanFrom = 0;
+        const TopOut t = m_topsOut.takeFirst();
+        m_bytesOut -= t.reckoned;
+        if (!t.stale) {
+            m_headerBytesSeen += term + 5;
+            ++m_headersSeen;
+            Session.m_start.headerGiven(digest);
+        }
+        POP3_TopAnswered();
+        return true;
+    }
     Session.clearReadBuffer();
     Session.m_socket->skip(Session.m_socket->bytesAvailable());
     Session.m_start.headerGiven(digest);

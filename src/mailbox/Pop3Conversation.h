@@ -55,9 +55,17 @@ private:
     static constexpr qsizetype kOverrun = -2;
     qsizetype POP3_ReplyEnd(qsizetype lineEnd, const QString &what, qint64 listedSize = -1);
     bool POP3_DeletePending();
+    // CAPA's lines, until "."; whether the server offers PIPELINING.
+    void POP3_TakeCapability(const QByteArray &line);
+    // Header questions (TOP n 0) sent ahead, as long as the window holds: false when none is out.
+    bool POP3_SendTops();
+    // The reply to the oldest header question out has been taken: the rest follow in the buffer.
+    void POP3_TopAnswered();
+    void POP3_MatchPending(quint64 text);
 
     MAIL_Socket &Session;
     qint64 m_pendingDele = 0; // the earlier session's deletion whose DELE is unanswered
+    qint64 m_pendingCheck = 0; // the earlier session's deletion without a trusted name, read again to match its text
     qint64 m_listedSize = -1; // LIST's size of the message asked for; -1 when it was not asked
     // The message of the highest number fetched whole (RETR) to prove it, as its answer came: where
     // the walk starts at it, it is handed over from here rather than fetched again.
@@ -67,4 +75,27 @@ private:
     // A listing under way: UIDL's names, then LIST's sizes (m_sizesAsked).
     bool m_listing = false;
     bool m_sizesAsked = false;
+    // Whether the server takes commands in a pipeline (RFC 2449): asked once a connection has many
+    // headers to ask.
+    enum class Capa { Unasked, Asked, Listing, Pipelining, None };
+    Capa m_capa = Capa::Unasked;
+    bool m_offersPipelining = false;
+    // The header questions out, oldest first, each with the bytes its reply was reckoned at; the
+    // replies of those asked before the answers changed what is asked are read and dropped.
+    struct TopOut {
+        qint64 number;
+        qint64 reckoned;
+        bool stale;
+    };
+    QList<TopOut> m_topsOut;
+    qint64 m_bytesOut = 0;
+    qint64 m_headerBytesSeen = 0; // the headers given so far, to reckon the next ones by
+    qint64 m_headersSeen = 0;
+    // Replies in flight are bounded in bytes, as a header is reckoned (its listed size at most), and
+    // in number.
+    static constexpr qint64 kPipelineBytes = 256 * 1024;
+    static constexpr qsizetype kPipelineDepth = 1024;
+    // Fewer headers than this are asked one at a time: the round trip of CAPA costs about what a
+    // pipeline would save.
+    static constexpr qint64 kPipelineFrom = 8;
 };

@@ -24,4 +24,5 @@ enum class SessionStage : qint64 {
     ImapUid = 11,   // "FETCH n:* (UID)" sent: the same
     Pop3Top = 12,   // "TOP n 0" sent: a message's header, to prove it by
     ImapHeaders = 12, // "FETCH a:b (RFC822.SIZE BODY.PEEK[HEADER])" sent: the headers, to know messages by
+    Pop3Capa = 13,  // "CAPA" sent: whether the server takes the header questions in a pipeline
 };

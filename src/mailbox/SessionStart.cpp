@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -791,24 +792,40 @@ bool isMarkField(QByteArrayView line)
 
 quint64 SessionStart::headerDigest(const QByteArray &text, qsizetype from, qsizetype end)
 {
+    return digestOf(text, from, end, false);
+}
+
+quint64 SessionStart::textDigest(const QByteArray &text, qsizetype from, qsizetype end)
+{
+    return digestOf(text, from, end, true);
+}
+
+quint64 SessionStart::digestOf(const QByteArray &text, qsizetype from, qsizetype end, bool whole)
+{
     QCryptographicHash hash(QCryptographicHash::Sha256);
+    const qsizetype cap = whole ? std::numeric_limits<qsizetype>::max() : kDigested;
     qsizetype taken = 0;
     bool inMark = false; // a mark field's continuation lines are left out with it
-    for (qsizetype at = from; at < end && taken < kDigested;) {
+    bool inHeader = true;
+    for (qsizetype at = from; at < end && taken < cap;) {
         qsizetype eol = text.indexOf('\n', at);
         if (eol < 0 || eol > end)
             eol = end;
         qsizetype lineEnd = eol > at && text[eol - 1] == '\r' ? eol - 1 : eol;
-        if (lineEnd == at)
+        if (lineEnd == at && inHeader && !whole)
             break; // the empty line that ends the header
+        if (lineEnd == at && inHeader) {
+            inHeader = false;
+            inMark = false;
+        }
         const qsizetype first = text[at] == '.' ? at + 1 : at;
         const QByteArrayView line(text.constData() + first, lineEnd - first);
         at = eol + 1;
-        if (!line.startsWith(' ') && !line.startsWith('\t'))
+        if (inHeader && !line.startsWith(' ') && !line.startsWith('\t'))
             inMark = isMarkField(line);
         if (inMark)
             continue;
-        const qsizetype length = qMin(line.size(), kDigested - taken);
+        const qsizetype length = qMin(line.size(), cap - taken);
         hash.addData(line.first(length));
         hash.addData(QByteArrayView("\n", 1));
         taken += length + 1;
@@ -905,7 +922,7 @@ void SessionStart::decideBySizes(const Comparison &c)
         m_sizesProven = true; // what is read is known by its header, a deletion left too
         m_decision = decide(c);
         if (m_decision.kind == Decision::ByNumber && m_deleting)
-            m_sink.startLog(server + QStringLiteral(": a bounce whose deletion the server has not confirmed is read, and listed, again"));
+            m_sink.startLog(server + QStringLiteral(": a bounce whose deletion the server has not confirmed is known by its header"));
         settle();
         return;
     }
@@ -1010,13 +1027,19 @@ void SessionStart::settleByHeaders()
     // A header not handed on is of a new message, or of one handled whose header the server changed:
     // only where a header handed on is missing can it be the latter.
     if (unknownAsked > 0) {
-        QSet<quint64> listed;
+        // Counted message by message: two handled messages may share a header.
+        QHash<quint64, qint64> unmatched;
+        const qint64 handed = qMin<qint64>(m_handledCount, qMin(m_handledSizes.size(), m_handledDigests.size()));
+        for (qint64 i = 0; i < handed; ++i)
+            if (m_handledDigests.at(i) != 0 && m_handledSizes.at(i) >= 0)
+                ++unmatched[m_handledDigests.at(i)];
         for (qint64 n = 1; n <= m_listed; ++n)
             if (m_known[n - 1])
-                listed.insert(m_digests[n - 1]);
+                if (auto it = unmatched.find(m_digests[n - 1]); it != unmatched.end() && *it > 0)
+                    --*it;
         qint64 missing = 0;
-        for (const quint64 digest : m_handedSet.uniqueKeys())
-            missing += !listed.contains(digest);
+        for (const qint64 left : std::as_const(unmatched))
+            missing += left;
         if (missing > 0)
             m_sink.startLog(str(unknownAsked) + QStringLiteral(" messages of the sizes of messages handled before have headers not handed"
                                                                " on, and ")
@@ -1091,8 +1114,8 @@ void SessionStart::selected(const QByteArray &uidValidity)
         if (m_sink.startNow() > 1 || !m_pending.isEmpty())
             readAgainFrom(1, QStringLiteral("The server gives no UIDVALIDITY, so no UID names its messages"));
         else if (m_deleting)
-            m_sink.startLog(QStringLiteral("The server gives no UIDVALIDITY: a bounce whose deletion the server has not confirmed is read,"
-                                           " and listed, again"));
+            m_sink.startLog(QStringLiteral("The server gives no UIDVALIDITY: a bounce whose deletion the server has not confirmed is known"
+                                           " by its header"));
         return;
     }
     if (m_identityStart) {
@@ -1162,6 +1185,7 @@ void SessionStart::beginHeaders(qint64 total)
     m_sizes = QList<qint64>(m_listed, -1);
     m_digests = QList<quint64>(m_listed, 0);
     m_known = QList<bool>(m_listed, false);
+    m_givenHeaders = QList<quint64>(m_listed, 0);
     m_handedSet.clear();
     m_handedSizes.clear();
     gatherHanded(0, qMin<qint64>(m_handledCount, qMin(m_handledSizes.size(), m_handledDigests.size())));
@@ -1169,13 +1193,20 @@ void SessionStart::beginHeaders(qint64 total)
     m_headersAsked = 0;
 }
 
+// A server may give a message's size and header in replies of their own, other items between them:
+// each is kept by the message's number until both have come.
 void SessionStart::headerListed(qint64 number, qint64 size, quint64 digest)
 {
-    if (m_imapHeaders != ImapHeaders::Asked || number < 1 || number > m_listed || size < 0)
+    if (m_imapHeaders != ImapHeaders::Asked || number < 1 || number > m_listed || number > m_givenHeaders.size())
         return;
-    m_sizes[number - 1] = size;
+    if (size >= 0)
+        m_sizes[number - 1] = size;
+    if (digest != 0)
+        m_givenHeaders[number - 1] = digest;
+    if (m_sizes[number - 1] < 0 || m_givenHeaders[number - 1] == 0)
+        return;
     ++m_headersAsked;
-    headerKnown(number, digest);
+    headerKnown(number, std::exchange(m_givenHeaders[number - 1], 0));
 }
 
 // Every header given (or the question refused): the messages known are passed over, every other one
@@ -1186,6 +1217,8 @@ void SessionStart::headersListed(bool refused)
         m_sink.startLog(withoutNames() + QStringLiteral(", and the server does not give the headers of its messages (FETCH)")
                         + kReadAgain + QStringLiteral("1 on"));
     m_imapHeaders = ImapHeaders::Done;
+    m_givenHeaders.clear();
+    m_givenHeaders.squeeze();
     settleByHeaders();
 }
 
@@ -1261,6 +1294,8 @@ void SessionStart::expunged(qint64 gone)
         m_sizes.removeAt(gone - 1);
         m_digests.removeAt(gone - 1);
         m_known.removeAt(gone - 1);
+        if (gone <= m_givenHeaders.size())
+            m_givenHeaders.removeAt(gone - 1);
         --m_listed;
     }
     if (gone <= m_identities.size())

@@ -98,6 +98,11 @@ public:
     // digest of the header given, or a refusal. The start and the deletions left are decided once no
     // header is due.
     qint64 toProve() const { return m_proofAt < m_proofs.size() ? m_proofs.at(m_proofAt).number : 0; }
+    // The message to prove after ahead more headers are given, 0 when none is: asked ahead in a pipeline.
+    qint64 toProveAhead(qsizetype ahead) const
+    {
+        return ahead >= 0 && m_proofAt + ahead < m_proofs.size() ? m_proofs.at(m_proofAt + ahead).number : 0;
+    }
     bool provesByMessage() const { return m_provesByMessage && !m_byHeaders; }
     // The headers asked for so far and in all, to show progress.
     qint64 proofsDone() const { return m_proofAt; }
@@ -112,6 +117,8 @@ public:
     // first eight bytes of their SHA-256, never 0.
     static constexpr qsizetype kDigested = 64 * 1024;
     static quint64 headerDigest(const QByteArray &text, qsizetype from, qsizetype end);
+    // The same of the whole text, every line of it (the marks left out of the header alone), uncut.
+    static quint64 textDigest(const QByteArray &text, qsizetype from, qsizetype end);
     // POP3: message number was read in this session, its header of that digest.
     // IMAP: size, where not -1, is that of the message read whole.
     void messageRead(qint64 number, quint64 digest, qint64 size = -1);
@@ -145,7 +152,7 @@ public:
     void expunged(qint64 gone);
     // IMAP where no UID can be trusted (no UIDVALIDITY, UIDs refused), or where an earlier session
     // handed on headers in their place: every message is known by its header, asked of all at once
-    // (sizes and headers, one reply a message); then the start and the deletions left are decided as
+    // (sizes and headers, in one reply a message or several); then the start and the deletions left are decided as
     // for POP3 without names, and a deletion left is done by its present number.
     bool asksHeaders() const;
     bool byHeaders() const { return m_imapHeaders == ImapHeaders::Done; }
@@ -217,6 +224,8 @@ private:
     void handOnListing(MailboxPointerState &state, const Progress &progress, const QList<QByteArray> &names,
                        const QList<qint64> &sizes, const QList<quint64> &digests, qint64 handledCount = -1) const;
 
+    static quint64 digestOf(const QByteArray &text, qsizetype from, qsizetype end, bool whole);
+
     Sink &m_sink;
     bool m_imap;
     bool m_deleting;
@@ -286,6 +295,7 @@ private:
     QList<qint64> m_handedSizes;
     QList<qint64> m_candidates;
     QList<bool> m_known;
+    QList<quint64> m_givenHeaders; // IMAP: a header given before its message's size, by number
     // POP3: the headers of handled messages no longer listed under their names, to know one the walk
     // reads under another name.
     QSet<quint64> m_goneDigests;

@@ -167,8 +167,10 @@ protected:
         lastPointer.handledSizes.clear();
         lastPointer.handledDigests.clear();
         lastPointer.handledInDoubt = false;
-        for (PendingDeletion &p : lastPointer.pendingDeletions)
+        for (PendingDeletion &p : lastPointer.pendingDeletions) {
             p.digest = 0;
+            p.text = 0;
+        }
         events << QStringLiteral("pointer:") + stateText(state);
     }
 };
@@ -302,6 +304,7 @@ public:
     bool topExtraLine = false;  // TOP's header holds a line that RETR's lacks
     bool marksServed = false;   // a message served by RETR gains a Status line at the QUIT after it
     bool listAll = true;        // false: LIST without a number is refused
+    bool pipelining = false;    // CAPA offers PIPELINING (without it CAPA is refused)
     QList<qsizetype> leftOut;   // numbers (from 1) the UIDL listing leaves out
     QByteArray greetingLine = "+OK ready <1896.697170952@dbc.mtview.ca.us>\r\n";
     std::function<std::optional<Reply>(int connection, const QByteArray &line)> intercept;
@@ -423,6 +426,8 @@ private:
                     listing += QByteArray::number(i + 1) + ' ' + uids[i] + "\r\n";
             return Reply::send(listing + ".\r\n");
         }
+        if (cmd == "CAPA" && pipelining)
+            return Reply::send("+OK Capability list follows\r\nTOP\r\nUSER\r\nPIPELINING\r\n.\r\n");
         if (cmd == "DELE" && n >= 1 && n <= messages.size()) {
             marked[n - 1] = true;
             return Reply::send("+OK Marked to be deleted.\r\n");

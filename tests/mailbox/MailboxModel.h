@@ -4,8 +4,10 @@
 // expunges, copies of a message byte for byte, and a message moved away and put back; the server
 // renaming its messages, naming them anew, adding a header line, marking what it served, answering TOP
 // with a line RETR lacks or listing sizes other than the octets it sends, refusing LIST for good or
-// giving no UIDVALIDITY; a proxy that adds a header line to what it serves and changes it now and
-// then; sessions whose listing is answered, refused or partial, cut at any command, with a command
+// giving no UIDVALIDITY, giving a message's items in responses of their own; headers from a few bytes
+// to past a megabyte; a proxy that adds a header line to what it serves and changes it now and
+// then; sessions whose listing is answered, refused or partial, cut at any command or dropped at a
+// QUIT, LOGOUT, EXPUNGE or deletion, with a command
 // refused once or a stall until the time-out, listings out of order or past the count, and another
 // client's removals after a refused one) is played against a SimulatedMailbox,
 // with real sessions driven as the window drives them, each starting from what the last one handed
@@ -26,6 +28,8 @@
 // - a session over a mailbox unchanged since a clean one reads nothing again, also where the server
 //   no longer names its messages but gives their sizes and headers (POP3), save where nothing places
 //   the start;
+// - every bounce our client marked for deletion (POP3 DELE, IMAP STORE) is gone from the server after
+//   the closing sessions (IMAP: flagged), the deletion confirmed or not;
 // - POP3: one session at most reads anything again for each refusal, cut, or change of the server's
 //   (names, headers, a proxy's line, marks) or another client's but removals and new mail.
 // The suite plays fixed seeds (stepsForSeed); the fuzz target plays its input as the steps.
@@ -46,6 +50,9 @@ public:
     // Steps: one settings byte, then three bytes a step (see play()); more than kMaxSteps are ignored.
     static constexpr int kMaxSteps = 48;
     static constexpr qsizetype kMaxMessages = 60;
+    // Ticks of half a second without a command or a line of the log that end a session as hung: its
+    // own time-outs are far shorter.
+    static constexpr int kIdleTicks = 240;
     // The sizes messages are drawn from: few, so that they repeat.
     static constexpr qsizetype kSizes[] = {512, 600, 1918};
 
@@ -67,9 +74,14 @@ public:
     // long and of odd characters.
     enum Op : quint8 {
         Arrive, OtherDeletes, OtherExpunges, Rebuild, Rename, ShareName, Move, Session, Quirks, AddHeaderLine, OtherFlags, Server, Copy,
-        Proxy, PutBack, Campaign
+        Proxy, PutBack, Campaign, Shaped, Drop
     };
-    static constexpr int kOps = 16;
+    static constexpr int kOps = 18;
+    // The header sizes a message of a shape of its own is drawn with: from a few bytes to past the
+    // bound of a reply line and of a message's header.
+    static constexpr qsizetype kHeaderBytes[] = {40, 2000, 58 * 1024, 70 * 1024, 81259, 200 * 1024, 900 * 1024, 1200 * 1024};
+    // The command a Drop step has the server hang up on, unanswered.
+    enum DropAt : quint8 { AtEnd, AtCommit, AtHeaders, AtMark };
     enum Cut : quint8 { NoCut, Dropped, Cancel, CancelTwice };
     // The command a session's quirk refuses once (or, Stall, where the server falls silent).
     enum Refused : quint8 { NoRefusal, Fetch, Deletion, TopOrUidStore, ListOrUidFetch, UidlOrFetchUid, StatOrExpunge, Stall };
@@ -80,7 +92,9 @@ public:
     // cut where deletions are left, listings refused or partial, followed by another client's
     // deletions, names given anew and new mail; a server that stops naming its messages, session after
     // session; a command refused once, a stall; and some of everything else.
-    static QByteArray stepsForSeed(quint32 seed)
+    // Without shapes, a seed draws the sequence it drew before headers of any shape, items in responses
+    // of their own and connections dropped at a deletion's confirmation were drawn: as it was found.
+    static QByteArray stepsForSeed(quint32 seed, bool withShapes = true)
     {
         QRandomGenerator rng(seed);
         const auto chance = [&rng](int percent) { return int(rng.bounded(100)) < percent; };
@@ -122,6 +136,18 @@ public:
             const quint32 sizes = below(32);
             step(Arrive, quint32(qBound(1, n, 8) - 1) | sizes << 3, bits);
             size += qBound(1, n, 8);
+        };
+        // And what one message or one reply decides for all: headers of any size and shape, an IMAP
+        // message's items in responses of their own, a connection dropped where a deletion is confirmed.
+        QRandomGenerator shapes(seed ^ 0x5a11ab1eu);
+        const bool drawShapes = withShapes;
+        const auto shapesChance = [&shapes, drawShapes](int percent) { return drawShapes && int(shapes.bounded(100)) < percent; };
+        const auto shaped = [&] {
+            // Mostly below a megabyte: the largest cost every session that reads them.
+            const quint32 bytes = shapesChance(20) ? 6 + shapes.bounded(2) : shapes.bounded(6);
+            const quint32 shape = shapes.bounded(5);
+            step(Shaped, shape | bytes << 3, shapes.bounded(2));
+            step(Arrive, 0, 1); // a bounce after it
         };
         // Each random draw its own statement: the order of a call's arguments is the compiler's.
         const auto anyBytes = [&](Op op) {
@@ -170,13 +196,26 @@ public:
         const auto anyCut = [&] { return chance(40) ? NoCut : Cut(1 + below(3)); };
         for (int i = 1 + int(below(2)); i > 0; --i)
             arrive(3 + int(below(6)));
+        // POP3 servers that take commands in a pipeline, drawn apart so that the shapes stay as drawn.
+        QRandomGenerator pipes(seed ^ 0x919e11edu);
+        if (withShapes && !(settings & 1) && pipes.bounded(100) < 40)
+            step(Server, 64, 0);
         if (moreChance(30))
             step(Server, 1 + more.bounded(7), 0);
         if (laterChance(8))
             step(Proxy, 1 + later.bounded(255), 0);
         if (copiesChance(5))
             step(Server, 8, 0);
+        if (shapesChance(10))
+            step(Server, 16 | (shapesChance(50) ? 32 : 0), 0);
         for (int round = 2 + int(below(4)); round > 0; --round) {
+            if (shapesChance(10))
+                shaped();
+            if (shapesChance(12)) {
+                const quint32 kind = shapes.bounded(4);
+                const quint32 occurrence = shapes.bounded(4);
+                step(Drop, kind | occurrence << 2, 0);
+            }
             if (moreChance(12))
                 step(Copy, 0, more.bounded(256));
             if (alikeChance(14)) { // the last ones handled removed, new mail of one size, a handled one put back
@@ -290,6 +329,14 @@ public:
     //   model's usual bound on the mailbox.
     // Proxy (POP3): from now on a proxy adds "X-Scanned-By: scanner a" to each header RETR and TOP give
     //   (none where a is 0), not to the sizes.
+    // Server with a & 64 (POP3), from now on: CAPA offers PIPELINING.
+    // Server with a & 16 (IMAP), from now on: a header FETCH gives each message's header, flags and size
+    //   in a response each, the size first where a & 32.
+    // Shaped: a message arrives whose header is made as SimulatedMailbox::Header(a % 5) says, of about
+    //   kHeaderBytes[(a >> 3) % 8] bytes, a bounce where b % 2.
+    // Drop, for the next session: the server hangs up, unanswered, on the (1 + (a >> 2) % 4)-th command
+    //   of kind DropAt(a % 4): QUIT or LOGOUT; DELE or EXPUNGE; the header question (TOP, a header
+    //   FETCH); RETR or STORE.
     // Two uncut sessions with the listing answered close every sequence.
     static Outcome play(const QByteArray &steps)
     {
@@ -317,6 +364,8 @@ private:
         bool aboveCount = false;
         During during = Nothing;
         int duringAt = 0;
+        int drop = -1; // a DropAt kind, -1 for none
+        int dropOccurrence = 1;
         bool any() const { return refused != NoRefusal || sizes != SimulatedMailbox::Listing::Answered || during != Nothing; }
     };
 
@@ -358,6 +407,7 @@ private:
         m_box.topRefused = !m_box.imap() && (m_settingsByte & 64);
         m_box.oddNames = !m_box.imap() && (m_settingsByte & 128);
         m_box.onDeleted = [this](const ModelMessage &m) { deletedByUs(m); };
+        m_box.onMarked = [this](const ModelMessage &m) { m_marked.insert(m.key, m_runs); };
         m_box.onQuitUnanswered = [this](const QList<qint64> &ids) {
             for (const qint64 id : ids)
                 m_known[id].mayReadAgain = qMin(m_known[id].mayReadAgain + 1, m_known[id].copies);
@@ -388,9 +438,15 @@ private:
         }
         if (m_hung)
             return;
-        for (const ModelMessage &m : m_box.messages())
+        for (const ModelMessage &m : m_box.messages()) {
             if (m.bounce && m_known[m.id].reads == 0)
                 fault(QStringLiteral("bounce #%1 is still in the mailbox after the closing sessions and was never read").arg(m.id));
+            // A deletion whose confirmation never came is done by a later session.
+            if (m_marked.contains(m.key) && !m.flagged)
+                fault(QStringLiteral("%1, marked for deletion in session %2, is still on the server after the closing sessions")
+                          .arg(label(m.id))
+                          .arg(m_marked.value(m.key)));
+        }
     }
 
     void playStep(quint8 op, quint8 a, quint8 b)
@@ -518,8 +574,20 @@ private:
                                   : QStringLiteral("the server from now on refuses LIST"));
                 break;
             }
-            if (m_box.imap())
+            if (m_box.imap()) {
+                if (a & 16) {
+                    m_box.splitFetch = true;
+                    m_box.sizeFirst = a & 32;
+                    note(QStringLiteral("the server from now on gives a message's header, flags and size in a response each%1")
+                             .arg(m_box.sizeFirst ? QStringLiteral(", the size first") : QString()));
+                }
                 break;
+            }
+            if (a & 64) {
+                m_box.pipelining = true;
+                note(QStringLiteral("the server from now on takes commands in a pipeline (PIPELINING)"));
+                break;
+            }
             m_box.marksServed = a & 1;
             m_box.topExtraLine = a & 2;
             m_box.listSkewed = a & 4;
@@ -565,6 +633,22 @@ private:
             note(QStringLiteral("another client copies message %1 (%2)").arg(at).arg(label(id)));
             break;
         }
+        case Shaped: {
+            const bool bounce = b % 2;
+            const auto shape = SimulatedMailbox::Header(a % 5);
+            if (m_box.messages().size() >= kMaxMessages)
+                break;
+            const qint64 id = m_box.arriveShaped(bounce, shape, kHeaderBytes[(a >> 3) % 8]);
+            m_known[id].bounce = bounce;
+            static const char *const shapes[] = {"a header of a few bytes", "a long To:", "many header lines", "one long header line",
+                                                 "no empty line"};
+            note(QStringLiteral("arrive: %1(%2) with %3").arg(label(id)).arg(m_box.messages().last().text.size()).arg(QLatin1String(shapes[a % 5])));
+            break;
+        }
+        case Drop:
+            m_quirks.drop = a % 4;
+            m_quirks.dropOccurrence = 1 + (a >> 2) % 4;
+            break;
         case OtherFlags: {
             if (!m_box.imap() || size < 1)
                 break;
@@ -635,6 +719,24 @@ private:
         return NoRefusal;
     }
 
+    // Whether a command line is of the kind a Drop step names.
+    bool ofDropKind(const QByteArray &line, int kind) const
+    {
+        const QByteArray upper = line.toUpper();
+        const QByteArray cmd = m_box.imap() ? upper.split(' ').value(1) : upper.split(' ').value(0);
+        switch (DropAt(kind)) {
+        case AtEnd:
+            return cmd == "QUIT" || cmd == "LOGOUT";
+        case AtCommit:
+            return cmd == "DELE" || cmd == "EXPUNGE";
+        case AtHeaders:
+            return cmd == "TOP" || (cmd == "FETCH" && upper.contains("[HEADER]"));
+        case AtMark:
+            return cmd == "RETR" || cmd == "STORE";
+        }
+        return false;
+    }
+
     void runSession(Shape shape)
     {
         const SessionQuirks quirks = std::exchange(m_quirks, SessionQuirks());
@@ -653,7 +755,8 @@ private:
         // A listing refused once may be the one that names the messages.
         m_namedAll = shape.listing == SimulatedMailbox::Listing::Answered && quirks.sizes == SimulatedMailbox::Listing::Answered
             && quirks.refused != ListOrUidFetch && quirks.refused != UidlOrFetchUid && m_box.namesUnique();
-        const bool clean = shape.cut == NoCut && quirks.refused == NoRefusal && quirks.sizes == SimulatedMailbox::Listing::Answered;
+        const bool clean = shape.cut == NoCut && quirks.refused == NoRefusal && quirks.sizes == SimulatedMailbox::Listing::Answered
+            && quirks.drop < 0;
         // Messages named alike count as handled only while as many bear the name, each where it stood
         // (the README's limit): another client's removal while names are shared may cost one read again.
         const bool sharedNamesMoved = std::exchange(m_removedFromShared, false);
@@ -696,8 +799,9 @@ private:
         d.messageTimeoutMs = d.commandTimeoutMs = quirks.refused == Stall ? 300 : 20000;
         QEventLoop loop;
         bool ended = false;
-        int commands = 0;
+        qint64 commands = 0;
         int ofKind = 0;
+        int ofDrop = 0;
         QString cutText;
         qsizetype logsSeen = 0;
         QStringList reads;
@@ -719,8 +823,17 @@ private:
             ended = true;
             loop.quit();
         };
+        // The hang guard counts the session's own steps, not the time it takes: commands past any this
+        // mailbox calls for, or turns of a tick in which the session did nothing, far more than its own
+        // time-outs allow.
+        const qint64 n = m_box.messages().size();
+        const qint64 perConnection = m_settings.DeleteBounces ? qMax<qint64>(1, m_settings.MessagesPerSession) : n + 1;
+        const qint64 commandCap = 2000 + 16 * (n + 8) * (n / perConnection + 8);
         m_box.onCommand = [&](const QByteArray &line) {
-            ++commands;
+            if (++commands > commandCap) {
+                loop.quit();
+                return SimulatedMailbox::Fate::Stall;
+            }
             if (quirks.during != Nothing && commands == quirks.duringAt && !m_box.messages().isEmpty()) {
                 const qsizetype p = 1 + (quirks.duringAt - 2) % m_box.messages().size();
                 const qint64 id = m_box.messages()[p - 1].id;
@@ -743,6 +856,10 @@ private:
                                .arg(QString::fromLatin1(line));
                 return quirks.bad ? SimulatedMailbox::Fate::RefuseBad : SimulatedMailbox::Fate::RefuseNo;
             }
+            if (quirks.drop >= 0 && ofDropKind(line, quirks.drop) && ++ofDrop == quirks.dropOccurrence) {
+                cutText += QStringLiteral(", the server drops the connection at command %1 \"%2\"").arg(commands).arg(QString::fromLatin1(line));
+                return SimulatedMailbox::Fate::HangUp;
+            }
             if (commands != shape.cutAt || shape.cut == NoCut)
                 return SimulatedMailbox::Fate::Answer;
             cutText += QStringLiteral(" at command %1 \"%2\"").arg(commands).arg(QString::fromLatin1(line));
@@ -760,10 +877,17 @@ private:
             loop.quit();
             return SimulatedMailbox::Fate::HangUp;
         };
-        QTimer hang;
-        hang.setSingleShot(true);
-        QObject::connect(&hang, &QTimer::timeout, &loop, &QEventLoop::quit);
-        hang.start(30000 * qMax(1, qEnvironmentVariableIntValue("QUORVANE_TEST_TIME_SCALE")));
+        qint64 lastProgress = -1;
+        int idleTicks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+            const qint64 progress = commands + d.handler.logs.size();
+            if (progress != std::exchange(lastProgress, progress))
+                idleTicks = 0;
+            else if (++idleTicks >= kIdleTicks)
+                loop.quit();
+        });
+        tick.start(500);
         d.start(given);
         if (!ended)
             loop.exec();
@@ -772,7 +896,8 @@ private:
         if (!ended) {
             m_hung = true;
             d.sessions.last()->close();
-            fault(QStringLiteral("the session did not end within the hang guard; its last lines:\n    %1")
+            fault(QStringLiteral("the session did not end within the hang guard (%1 commands); its last lines:\n    %2")
+                      .arg(commands)
                       .arg(d.handler.logs.mid(qMax<qsizetype>(0, d.handler.logs.size() - 12)).join(QStringLiteral("\n    "))));
         }
         m_box.hangUpAll();
@@ -833,7 +958,7 @@ private:
         const bool plain = clean && refusedNothing && !quirks.any() && !quirks.lastFirst && !quirks.aboveCount && !failed && !m_hung;
         // (LIST refused or partial as well: the names given are handed on in doubt, and the first session
         // that can compare reads again what came after the last one named, as the README says.)
-        m_againAllowed += (shape.cut != NoCut) + (quirks.refused != NoRefusal) + 2 * (quirks.sizes != SimulatedMailbox::Listing::Answered)
+        m_againAllowed += (shape.cut != NoCut) + (quirks.drop >= 0) + (quirks.refused != NoRefusal) + 2 * (quirks.sizes != SimulatedMailbox::Listing::Answered)
             + !refusedNothing + (quirks.during != Nothing) + (quirks.lastFirst || quirks.aboveCount) + failed + m_hung
             + sharedNamesMoved;
         // (IMAP hands on no sizes: a server that refused UIDs is read again from the UID named last.)
@@ -906,6 +1031,8 @@ private:
     {
         const Known &k = m_known[m.id];
         m_deletedNow << label(m.id);
+        if (!m_marked.contains(m.key))
+            m_marked.insert(m.key, m_runs);
         if (!m_settings.DeleteBounces)
             fault(QStringLiteral("%1 was deleted with deletion off").arg(label(m.id)));
         else if (k.reads == 0)
@@ -961,6 +1088,7 @@ private:
     MailboxPointerState m_kept; // what the window keeps between sessions
     QList<std::pair<qint64, qint64>> m_handledAt; // key and identity of each message m_kept counts handled (POP3)
     QHash<qint64, Known> m_known;
+    QHash<qint64, int> m_marked; // keys of the messages our client marked for deletion, and the session that did
     SessionQuirks m_quirks;       // for the next session
     qint64 m_logCount = 0;  // connection-log lines of all runs so far
     qint64 m_lastDoubt = -1; // where the last doubt was said among them

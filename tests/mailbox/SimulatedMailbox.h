@@ -8,9 +8,10 @@
 // a header line to a message (another size and header). Another client may copy a message, byte for
 // byte. The server may mark what it served (a Status line at the QUIT after it, as mbox servers do),
 // answer TOP with a header line RETR lacks, or list sizes other than the octets RETR sends; a proxy
-// before it may add a header line to what it serves, and change it. During a
-// session it may refuse one command, stall, list out of order or past its count, and (IMAP) tell
-// another client's expunge or flag.
+// before it may add a header line to what it serves, and change it. A header may be of a few bytes or
+// past a megabyte (a To: of thousands, thousands of lines, one long line, no empty line at all), and an
+// IMAP server may give a message's items in a response each. During a session it may refuse one
+// command, stall, list out of order or past its count, and (IMAP) tell another client's expunge or flag.
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -76,11 +77,18 @@ public:
     bool topExtraLine = false; // POP3: TOP's header holds a line that RETR's lacks
     bool listSkewed = false;   // POP3: sizes are given as stored with LF line ends, not as RETR sends them
     QByteArray proxyLine;      // POP3: a proxy adds this line to the header RETR and TOP give, not to the sizes
+    // IMAP: a header FETCH answered in a response for each item of a message (RFC 3501 allows it),
+    // with its flags between them; the size first where sizeFirst.
+    bool splitFetch = false;
+    bool sizeFirst = false;
+    bool pipelining = false; // POP3: CAPA offers PIPELINING (without it CAPA is refused)
 
     // Each command line, before it is answered.
     std::function<Fate(const QByteArray &line)> onCommand;
     // Our client deleted a message: POP3 when QUIT commits it, IMAP when our client flags it.
     std::function<void(const ModelMessage &)> onDeleted;
+    // POP3: our client marked a message (DELE answered), which only a QUIT answered commits.
+    std::function<void(const ModelMessage &)> onMarked;
     // POP3: a connection hung up on its QUIT, with messages marked (nothing committed): the messages
     // from the first one marked on, which the client may read again.
     std::function<void(const QList<qint64> &ids)> onQuitUnanswered;
@@ -98,6 +106,40 @@ public:
         const QByteArray head = "From: <mailer@model.example>\r\nSubject: " + QByteArray(bounce ? "Bounce " : "Kept ")
             + QByteArray::number(m.id) + "\r\nX-Model-Id: " + QByteArray::number(m.id) + "\r\n\r\n";
         m.text = head + QByteArray(qMax<qsizetype>(1, size - head.size() - 2), 'x') + "\r\n";
+        m_messages << m;
+        return m.id;
+    }
+
+    // How a header is made, for a message that arrives with one of its own shape.
+    enum class Header { Tiny, LongTo, ManyLines, OneLine, NoEmptyLine };
+
+    // A message whose header is of about headerBytes, made as shape says, and a short body (none where
+    // the message has no empty line: it is all header).
+    qint64 arriveShaped(bool bounce, Header shape, qsizetype headerBytes)
+    {
+        ModelMessage m;
+        m.id = ++m_lastId;
+        m.key = ++m_lastKey;
+        m.bounce = bounce;
+        m.uid = m_uidNext++;
+        m.name = nameFor(m_nameNext++);
+        QByteArray head = "X-Model-Id: " + QByteArray::number(m.id) + "\r\n";
+        if (shape != Header::Tiny)
+            head += "From: <list@model.example>\r\nSubject: " + QByteArray(bounce ? "Bounce " : "Kept ") + QByteArray::number(m.id) + "\r\n";
+        const qsizetype target = qMax<qsizetype>(head.size(), headerBytes);
+        if (shape == Header::LongTo) {
+            head += "To: reader1@list.model.example";
+            for (int i = 2; head.size() < target; ++i)
+                head += ",\r\n reader" + QByteArray::number(i) + "@list.model.example";
+            head += "\r\n";
+        } else if (shape == Header::ManyLines || shape == Header::NoEmptyLine) {
+            for (int i = 1; head.size() < target; ++i)
+                head += "Received: from relay" + QByteArray::number(i) + ".model.example by mx.model.example; hop "
+                    + QByteArray::number(i) + "\r\n";
+        } else if (shape == Header::OneLine) {
+            head += "X-Long: " + QByteArray(qMax<qsizetype>(1, target - head.size() - 10), 'y') + "\r\n";
+        }
+        m.text = shape == Header::NoEmptyLine ? head : head + "\r\nbody\r\n";
         m_messages << m;
         return m.id;
     }
@@ -373,6 +415,8 @@ private:
         const QByteArray above = QByteArray::number(m_messages.size() + 1) + ' ';
         if (cmd == "USER" || cmd == "PASS" || cmd == "APOP" || cmd == "NOOP") {
             ok(QByteArray());
+        } else if (cmd == "CAPA" && pipelining) {
+            send(index, "+OK Capability list follows\r\nTOP\r\nUIDL\r\nPIPELINING\r\n.\r\n");
         } else if (cmd == "STAT") {
             qint64 count = 0;
             qint64 bytes = 0;
@@ -413,19 +457,23 @@ private:
             if (!proxyLine.isEmpty())
                 text.prepend(proxyLine + "\r\n");
             if (cmd == "TOP") {
-                const qsizetype body = text.indexOf("\r\n\r\n") + 4;
+                // A message without an empty line is all header.
+                const qsizetype empty = text.indexOf("\r\n\r\n");
+                const qsizetype body = empty < 0 ? text.size() : empty + 4;
                 qsizetype end = body;
                 for (qint64 k = w.value(2).toLongLong(); k > 0 && end < text.size(); --k)
                     end = text.indexOf("\r\n", end) + 2;
                 text.truncate(end);
                 if (topExtraLine)
-                    text.insert(body - 2, "X-Top-Note: header only\r\n");
+                    text.insert(empty < 0 ? body : body - 2, "X-Top-Note: header only\r\n");
             } else if (!c.served.contains(m_messages[n - 1].key)) {
                 c.served << m_messages[n - 1].key;
             }
             send(index, "+OK " + QByteArray::number(text.size()) + " octets\r\n" + stuffed(text) + ".\r\n");
         } else if (cmd == "DELE" && valid) {
             c.marked << m_messages[n - 1].key;
+            if (onMarked)
+                onMarked(m_messages[n - 1]);
             ok("Marked to be deleted.");
         } else if (cmd == "RSET") {
             c.marked.clear();
@@ -528,6 +576,23 @@ private:
                      + (noUidValidity ? QByteArray() : "* OK [UIDVALIDITY " + uidValidity() + "] UIDs valid\r\n") + "* OK [UIDNEXT "
                      + QByteArray::number(m_uidNext) + "] Predicted next UID\r\n",
                  "[READ-WRITE] Select");
+        } else if (cmd == "FETCH" && items.contains("[HEADER]")) {
+            // The header up to its empty line; a message without one is all header.
+            QByteArray out;
+            for (const qsizetype p : positionsOf(w.value(at), byUid)) {
+                const ModelMessage &m = m_messages[p - 1];
+                const qsizetype empty = m.text.indexOf("\r\n\r\n");
+                const QByteArray head = empty < 0 ? m.text : m.text.left(empty + 4);
+                const QByteArray number = "* " + QByteArray::number(p) + " FETCH (";
+                const QByteArray size = "RFC822.SIZE " + QByteArray::number(m.text.size());
+                const QByteArray header = "BODY[HEADER] {" + QByteArray::number(head.size()) + "}\r\n" + head;
+                if (!splitFetch)
+                    out += number + size + " " + header + ")\r\n";
+                else
+                    out += number + (sizeFirst ? size : header) + ")\r\n" + number + "FLAGS (" + (m.flagged ? "\\Deleted" : "")
+                        + "))\r\n" + number + (sizeFirst ? header : size) + ")\r\n";
+            }
+            done(out, byUid ? "UID FETCH" : "Fetch");
         } else if (cmd == "FETCH") {
             const bool text = items.contains("BODY") || QByteArray(items).replace("RFC822.SIZE", "").contains("RFC822");
             QList<QByteArray> lines;

@@ -626,7 +626,7 @@ void TestDovecot::copyPutBackAfterABounce()
 // UIDL refused for good, deletion off: 43 messages of sizes that differ are read; in an IMAP client
 // the user moves 33 to 43 to another folder, a bounce of message 33's size arrives, and the folder's
 // second (handled message 34) is moved back. The next session knows each message by its header: the
-// bounce is read, and nothing else; the one after reads nothing.
+// bounce is read, and nothing else; the one after reads nothing. The headers are asked in a pipeline.
 void TestDovecot::bounceOfAMovedMessagesSize()
 {
     const QString user = QStringLiteral("user23");
@@ -662,6 +662,10 @@ void TestDovecot::bounceOfAMovedMessagesSize()
                  qPrintable(subjects.join(", ") + "\n" + d.handler.logs.join('\n')));
         for (const QString &st : d.handler.statuses())
             QVERIFY2(!st.startsWith("-1:"), qPrintable(st));
+        // dovecot offers PIPELINING: the header questions go out before the first is answered.
+        const qsizetype firstTop = d.handler.logs.indexOf(QRegularExpression(QStringLiteral("> TOP .*")));
+        QVERIFY2(firstTop >= 0 && d.handler.logs.value(firstTop + 1).startsWith(QLatin1String("> TOP ")),
+                 qPrintable(d.handler.logs.join('\n')));
         state = d.handler.lastState;
     }
 }

@@ -140,7 +140,8 @@ void TestImap::deletionStoresAndCloses()
                                    "A0005 STORE 1 +FLAGS (\\Deleted)|A0006 FETCH 2 RFC822|A0007 FETCH 3 RFC822|"
                                    "A0008 STORE 3 +FLAGS (\\Deleted)|A0009 EXPUNGE|A0010 CLOSE|A0011 LOGOUT"));
     QCOMPARE(imap.messages, QList<QByteArray>({"K2\r\n"}));
-    QVERIFY(d.handler.logs.contains(" ~ Status: Messages deleted = 1 of 3"));
+    QVERIFY(d.handler.logs.contains(" ~ Status: Messages flagged for deletion = 1 of 3"));
+    QVERIFY(!d.handler.logs.contains(" ~ Status: Messages deleted = 1 of 3")); // counted once expunged
     QVERIFY(d.handler.logs.contains(" ~ Status: Messages deleted = 2 of 3"));
     QVERIFY(d.handler.statuses().contains("0:Deleting message from IMAP server..."));
     QCOMPARE(d.handler.lastPointer, (MailboxPointerState{4, 1, 3, 2}));
@@ -495,11 +496,11 @@ void TestImap::deletionsLeftFollowTheirUid_data()
            "A0009 STORE 3 +FLAGS (\\Deleted)|A0010 FETCH 4 RFC822|A0011 EXPUNGE|A0012 CLOSE|A0013 LOGOUT"
         << QStringList{"B4", "K5"};
     // Known by their headers: the deletion left is done at the message whose header is B3's now, by
-    // its number in this session, and only what is new is read.
+    // its number in this session, once its whole text is read again and matched; only what is new is read.
     QTest::newRow("no UID") << true << true
-        << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1:4 (RFC822.SIZE BODY.PEEK[HEADER])|"
-           "A0004 STORE 2 +FLAGS (\\Deleted)|A0005 FETCH 3:* (UID)|A0006 FETCH 3 RFC822|A0007 STORE 3 +FLAGS (\\Deleted)|"
-           "A0008 FETCH 4 RFC822|A0009 EXPUNGE|A0010 CLOSE|A0011 LOGOUT"
+        << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1:4 (RFC822.SIZE BODY.PEEK[HEADER])|A0004 FETCH 2 BODY.PEEK[]|"
+           "A0005 STORE 2 +FLAGS (\\Deleted)|A0006 FETCH 3:* (UID)|A0007 FETCH 3 RFC822|A0008 STORE 3 +FLAGS (\\Deleted)|"
+           "A0009 FETCH 4 RFC822|A0010 EXPUNGE|A0011 CLOSE|A0012 LOGOUT"
         << QStringList{"B4", "K5"};
     // The refused look-up says nothing of the UIDs: they are still asked for, to hand on. No header
     // was handed on to know the messages by: they are read, and listed, again.

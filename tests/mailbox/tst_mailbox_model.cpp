@@ -15,6 +15,7 @@ private slots:
     void invariantsHold_data()
     {
         QTest::addColumn<quint32>("seed");
+        QTest::addColumn<bool>("shapes"); // false: the sequence the seed drew when it was found
         // QUORVANE_MODEL_SEEDS="8001-40000,51" plays those seeds instead, for a longer search.
         const QString chosen = qEnvironmentVariable("QUORVANE_MODEL_SEEDS");
         if (!chosen.isEmpty()) {
@@ -22,13 +23,20 @@ private slots:
                 const quint32 from = range.section(QLatin1Char('-'), 0, 0).toUInt();
                 const quint32 to = range.contains(QLatin1Char('-')) ? range.section(QLatin1Char('-'), 1, 1).toUInt() : from;
                 for (quint32 seed = from; seed <= to && seed > 0; ++seed)
-                    QTest::addRow("seed %u", seed) << seed;
+                    QTest::addRow("seed %u", seed) << seed << true;
             }
             return;
         }
+        // Among them, one message or one reply that decided for all: a header past the bound of a reply
+        // line stopped every session that asked headers, the bounces after it never read (1: 200 KB of
+        // one line after a refused UID command; 102: many lines, no UIDVALIDITY; 177: 71 KB, a server
+        // that never names); marks whose QUIT never came were never done (174: QUIT dropped, UIDL
+        // refused next; 49: the session refused a RETR after a DELE); a header FETCH answered in a
+        // response an item read every message again (101: no UIDVALIDITY, the size first; 131: a
+        // server that never names).
         for (quint32 seed = 1; seed <= 200; ++seed)
-            QTest::addRow("seed %u", seed) << seed;
-        // More that catch a rule where a mistake once went unseen: an IMAP session whose UID command is
+            QTest::addRow("seed %u", seed) << seed << true;
+        // More that catch a rule where a mistake once went unseen, each as it was found: an IMAP session whose UID command is
         // refused where a UID was handed on reads from 1 (244, 367), the message before a start found by
         // UID is checked for one left out of the listing (889, 1357), after QUIT no more messages are
         // handed on as handled than the mailbox holds (1789), a handled name listed with another size is
@@ -53,13 +61,14 @@ private slots:
         for (const quint32 seed : {244u, 367u, 418u, 603u, 889u, 1357u, 1789u, 1803u, 12842u, 18873u, 21851u, 36294u, 104180u,
                                    1588u, 1687u, 4383u, 125349u, 170567u, 181823u, 201809u, 282330u, 72867u, 87223u, 70598u,
                                    83953u, 258956u, 67428u, 147065u, 14571u, 2278u})
-            QTest::addRow("seed %u", seed) << seed;
+            QTest::addRow("seed %u as found", seed) << seed << false;
     }
 
     void invariantsHold()
     {
         QFETCH(quint32, seed);
-        const MailboxModel::Outcome outcome = MailboxModel::play(MailboxModel::stepsForSeed(seed));
+        QFETCH(bool, shapes);
+        const MailboxModel::Outcome outcome = MailboxModel::play(MailboxModel::stepsForSeed(seed, shapes));
         if (!outcome.ok()) // the test log cuts long messages: the whole trace goes to stderr
             fprintf(stderr, "%s\n", qPrintable(outcome.report()));
         QVERIFY2(outcome.ok(), qPrintable(outcome.faults.join(QLatin1Char('\n'))));

@@ -80,8 +80,12 @@ private slots:
     void onlyWhatIsShownHandledPlacesTheStart_data();
     void onlyWhatIsShownHandledPlacesTheStart();
     void messagesOfOneSizeKnownByTheirHeaders();
+    void headersAskedInAPipeline_data();
+    void headersAskedInAPipeline();
     void imapWithoutTrustedUidsKnowsHeaders_data();
     void imapWithoutTrustedUidsKnowsHeaders();
+    void noMessageNorLostReplyDecidesForTheOthers_data();
+    void noMessageNorLostReplyDecidesForTheOthers();
 };
 
 void TestNextStart::nextSessionReadsWhatCameAfter_data()
@@ -787,6 +791,73 @@ void TestNextStart::messagesOfOneSizeKnownByTheirHeaders()
     }
 }
 
+void TestNextStart::headersAskedInAPipeline_data()
+{
+    QTest::addColumn<int>("cutAt");  // the TOP (counted from 1) the server fails on, 0 for none
+    QTest::addColumn<bool>("drops"); // there it drops the connection, rather than refusing it
+    QTest::newRow("every header answered") << 0 << false;
+    // The replies after a refusal answer questions no longer asked: dropped, not taken for others.
+    QTest::newRow("the 30th refused") << 30 << false;
+    // The replies in flight die with the connection: the next connection asks them again.
+    QTest::newRow("the connection dropped at the 40th") << 40 << true;
+}
+
+// Where the server offers PIPELINING, the header questions go out without waiting for each reply: this
+// server answers none until it has been asked the last one. Its replies are taken in order; a refusal
+// or a drop in the middle loses nothing, and the session after reads nothing again.
+void TestNextStart::headersAskedInAPipeline()
+{
+    QFETCH(int, cutAt);
+    QFETCH(bool, drops);
+    ScriptServer server;
+    FakePop3 pop(server);
+    pop.uidl = false;
+    pop.pipelining = true;
+    for (int n = 1; n <= 121; ++n)
+        pop.messages << sized(QByteArray("K" + QByteArray::number(n)).constData(), 20);
+    cServerSettings s = scriptedAccount(QStringLiteral("POP3"));
+    s.MessagesPerSession = 400;
+    s.DeleteBounces = false;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
+    d.start();
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    QCOMPARE(d.handler.messages.size(), 121);
+    pop.takeAway(1);
+    pop.messages << sized("N1", 20) << sized("N2", 20);
+    // Held replies go out together once the header of the last message is asked.
+    QByteArray held;
+    int tops = 0;
+    bool failed = false;
+    pop.intercept = [&](int, const QByteArray &line) -> std::optional<Reply> {
+        if (!line.startsWith("TOP "))
+            return std::nullopt;
+        ++tops;
+        if (tops == cutAt && !failed) {
+            failed = true;
+            if (drops)
+                return Reply::dropAfter(std::exchange(held, QByteArray()));
+            held += "-ERR Try again later\r\n";
+        } else {
+            const qsizetype n = line.split(' ').value(1).toLongLong();
+            const QByteArray &m = pop.messages[n - 1];
+            held += "+OK\r\n" + m.left(m.indexOf("\r\n") + 2) + "\r\n.\r\n";
+        }
+        const bool last = line.split(' ').value(1).toLongLong() == pop.messages.size();
+        return last ? Reply::send(std::exchange(held, QByteArray())) : Reply::silence();
+    };
+    for (int session = 1; session <= 3; ++session) {
+        d.handler.messages.clear();
+        d.handler.logs.clear();
+        d.handler.finishes = 0;
+        held.clear();
+        tops = 0;
+        d.start(d.handler.lastState);
+        QTRY_VERIFY_WITH_TIMEOUT(d.done(), 60000);
+        QCOMPARE(bodiesOf(d.handler.messages), session == 1 ? (QStringList{"N1", "N2"}) : QStringList());
+        QVERIFY2(server.wire.last().contains("CAPA"), qPrintable(d.handler.logs.join('\n')));
+    }
+}
+
 void TestNextStart::imapWithoutTrustedUidsKnowsHeaders_data()
 {
     QTest::addColumn<bool>("noUidValidity"); // else UID commands are refused
@@ -842,6 +913,167 @@ void TestNextStart::imapWithoutTrustedUidsKnowsHeaders()
     session(3, {});
     for (const QString &st : d.handler.statuses())
         QVERIFY2(!st.startsWith("-1:"), qPrintable(st));
+}
+
+namespace {
+
+// A newsletter to 3,000 readers: one header line of some 80 KB.
+QByteArray longAddressList()
+{
+    QByteArray m = "N1\r\nTo: ";
+    for (int n = 1; n <= 3000; ++n)
+        m += QByteArray(n > 1 ? ", " : "") + "reader" + QByteArray::number(n) + "@lists.example.org";
+    return m + "\r\nSubject: news\r\n\r\nHello\r\n";
+}
+
+// A header of 1.2 MB in 15,000 lines, with or without the empty line that ends it.
+QByteArray manyLines(const char *first, bool endsHeader)
+{
+    QByteArray m = QByteArray(first) + "\r\n";
+    for (int n = 1; n <= 15000; ++n)
+        m += "X-Trace: " + QByteArray::number(100000 + n) + ' ' + QByteArray(64, 't') + "\r\n";
+    return m + (endsHeader ? "\r\nHello\r\n" : "");
+}
+
+} // namespace
+
+void TestNextStart::noMessageNorLostReplyDecidesForTheOthers_data()
+{
+    QTest::addColumn<QString>("server");  // "no UIDVALIDITY", "one UID command refused", "headers split", or a deletion
+                                          // confirmed by no answer ("... unanswered"), its bounce then maybe "replaced"
+    QTest::addColumn<QByteArray>("large"); // arrives after the first session, before a bounce
+    QTest::newRow("no UIDVALIDITY, a To: of 3,000") << "no UIDVALIDITY" << longAddressList();
+    QTest::newRow("no UIDVALIDITY, a header of 1.2 MB") << "no UIDVALIDITY" << manyLines("N2", true);
+    QTest::newRow("no UIDVALIDITY, 1.2 MB without an empty line") << "no UIDVALIDITY" << manyLines("N3", false);
+    QTest::newRow("one UID command refused, a To: of 3,000") << "one UID command refused" << longAddressList();
+    QTest::newRow("no UIDVALIDITY, each header in two replies") << "headers split" << QByteArray();
+    QTest::newRow("no UIDL, deleting, QUIT unanswered after marks") << "no UIDL, QUIT unanswered" << QByteArray();
+    // Another message of the bounce's header and size stands in its place: it is not deleted unread.
+    QTest::newRow("no UIDL, QUIT unanswered, a bounce replaced") << "no UIDL, QUIT unanswered, replaced" << QByteArray();
+    QTest::newRow("no UIDVALIDITY, EXPUNGE unanswered, a bounce replaced") << "no UIDVALIDITY, EXPUNGE unanswered, replaced"
+                                                                          << QByteArray();
+    // Each connection flags the bounces left again and never sees them expunged: no progress.
+    QTest::newRow("EXPUNGE unanswered every time") << "EXPUNGE unanswered always" << QByteArray();
+}
+
+// One message with a large header, or a reply the server splits or never sends, decides for no other
+// message: a bounce that arrives after a header of any size is read once, an unchanged mailbox whose
+// header replies come in pieces reads nothing, and the bounces marked in a session whose QUIT got no
+// answer are deleted by the next one (and only counted there), each only where its whole text is
+// the one read.
+void TestNextStart::noMessageNorLostReplyDecidesForTheOthers()
+{
+    QFETCH(QString, server);
+    QFETCH(QByteArray, large);
+    const bool imap = !server.startsWith("no UIDL");
+    const bool deleting = server.contains("unanswered");
+    const bool replaced = server.endsWith("replaced");
+    Mailbox box(imap);
+    for (int n = 1; n <= 6; ++n)
+        box.messages() << (n % 2 ? "B" : "K") + QByteArray::number(10 + n) + "\r\nSubject: report\r\n\r\n" + QByteArray(30, 'x');
+    cServerSettings s = scriptedAccount(imap ? QStringLiteral("IMAP") : QStringLiteral("POP3"));
+    s.IMAP_Mailbox = QStringLiteral("INBOX");
+    s.MessagesPerSession = 100;
+    s.DeleteBounces = deleting;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), box.server.port());
+    d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
+    if (server.startsWith("no UIDVALIDITY") || server == "headers split")
+        box.imap->uidValidity.clear();
+    if (imap && deleting) {
+        box.imap->intercept = [&](int connection, const QByteArray &, const QByteArray &line) -> std::optional<Reply> {
+            if ((connection == 0 || server.endsWith("always")) && line.endsWith(" EXPUNGE"))
+                return Reply::dropAfter(); // flagged, never expunged
+            return std::nullopt;
+        };
+    }
+    const QByteArray other = "B11\r\nSubject: report\r\n\r\n" + QByteArray(30, 'y');
+    if (replaced) {
+        d.handler.onReconnect = [&](const MailboxPointerState &state) {
+            if (box.server.connections() == 1) {
+                box.messages()[0] = other;
+                if (imap)
+                    box.imap->flagged[0] = false;
+            }
+            d.start(state);
+        };
+    }
+    if (server == "headers split") {
+        box.imap->intercept = [&](int, const QByteArray &tag, const QByteArray &line) -> std::optional<Reply> {
+            if (!line.endsWith(" (RFC822.SIZE BODY.PEEK[HEADER])"))
+                return std::nullopt;
+            QByteArray out;
+            for (qsizetype i = 1; i <= box.messages().size(); ++i) {
+                const QByteArray &m = box.messages().at(i - 1);
+                const qsizetype blank = m.indexOf("\r\n\r\n");
+                const QByteArray n = QByteArray::number(i);
+                out += FakeImap::fetchReply(i, blank < 0 ? m : m.left(blank + 4), "BODY[HEADER]") + "* " + n
+                    + " FETCH (FLAGS (\\Seen))\r\n* " + n + " FETCH (RFC822.SIZE " + QByteArray::number(m.size()) + ")\r\n";
+            }
+            return Reply::send(out + tag + " OK Fetch completed.\r\n");
+        };
+    }
+    int refused = 0;
+    if (server == "one UID command refused") {
+        box.imap->intercept = [&](int connection, const QByteArray &tag, const QByteArray &line) -> std::optional<Reply> {
+            if (connection != 1 || !line.contains("UID") || refused++ > 0)
+                return std::nullopt;
+            return Reply::send(tag + " NO Try again later\r\n");
+        };
+    }
+    if (!imap) {
+        box.pop->uidl = false;
+        box.pop->intercept = [&](int connection, const QByteArray &line) -> std::optional<Reply> {
+            if (connection == 0 && line == "QUIT")
+                return Reply::dropAfter(); // the marks are forgotten: nothing deleted
+            return std::nullopt;
+        };
+    }
+    d.start();
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    QCOMPARE(d.handler.messages.size(), 6);
+    if (server.endsWith("always")) {
+        // Reconnections that do nothing new wait longer each time, then end with an error.
+        QCOMPARE(box.server.connections(), 4);
+        QCOMPARE(d.handler.logs.filter("reconnecting in").size(), 2);
+        QVERIFY(d.handler.statuses().last().startsWith("-1:"));
+        return;
+    }
+    if (deleting) {
+        // The next connection deleted the bounces without listing them again, and only it counted them.
+        QCOMPARE(firstLines(box.messages()), replaced ? QStringList({"B11", "K12", "K14", "K16"}) : QStringList({"K12", "K14", "K16"}));
+        QVERIFY(!replaced || box.messages().first() == other);
+        if (!imap) {
+            const QRegularExpression count(QStringLiteral(".*Messages deleted = %1 of.*").arg(replaced ? 2 : 3));
+            QVERIFY2(d.handler.logs.indexOf(count) > d.handler.logs.indexOf("+OK Server has quitted successfully!"),
+                     qPrintable(d.handler.logs.join('\n')));
+            QCOMPARE(d.handler.logs.filter(QRegularExpression("Messages deleted = [1-9]")).size(), 1);
+        }
+        return;
+    }
+    const QList<QByteArray> arrivals{large, server == "headers split" ? QByteArray() : sized("B99", 30)};
+    for (const QByteArray &m : arrivals)
+        if (!m.isEmpty())
+            box.messages() << m;
+    const QStringList bounce = server == "headers split" ? QStringList() : QStringList{"B99"};
+    for (int session = 1; session <= 2; ++session) {
+        d.handler.messages.clear();
+        d.handler.logs.clear();
+        d.handler.finishes = 0;
+        d.start(d.handler.lastState);
+        QTRY_VERIFY_WITH_TIMEOUT(d.done(), 60000);
+        const QStringList read = bodiesOf(d.handler.messages);
+        if (session == 1) {
+            for (const QString &b : bounce)
+                QVERIFY2(read.contains(b), qPrintable(d.handler.logs.join('\n')));
+            if (bounce.isEmpty())
+                QCOMPARE(read, QStringList());
+        } else {
+            QCOMPARE(read, QStringList());
+        }
+        QVERIFY2(d.handler.logs.filter("longer than").isEmpty(), qPrintable(d.handler.logs.filter("longer than").join('\n')));
+        if (server == "headers split")
+            QCOMPARE(d.handler.logs.filter("headers asked for: 6;").size(), 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestNextStart)

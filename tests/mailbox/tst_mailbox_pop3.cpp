@@ -234,8 +234,8 @@ void TestPop3::errReplyEndsSession_data()
     QTest::newRow("RETR") << "RETR" << false << "USER bob|PASS secret|STAT|UIDL|LIST|RETR 1" << "1,0,0,0";
     // A bounce handed over is past the next start; its deletion is tried again without fetching it.
     QTest::newRow("DELE") << "DELE" << false << "USER bob|PASS secret|STAT|UIDL|LIST|RETR 1|DELE 1" << "2,0,1,0";
-    // Whether a refused QUIT deleted anything is unknown: the next session reads from the first mark.
-    QTest::newRow("QUIT") << "QUIT" << false << "USER bob|PASS secret|STAT|UIDL|LIST|RETR 1|DELE 1|QUIT" << "1,0,1,0";
+    // A refused QUIT confirms no deletion: the mark is a deletion left, past the next start.
+    QTest::newRow("QUIT") << "QUIT" << false << "USER bob|PASS secret|STAT|UIDL|LIST|RETR 1|DELE 1|QUIT" << "2,0,1,0";
 }
 
 void TestPop3::errReplyEndsSession()
@@ -702,9 +702,9 @@ void TestPop3::cancelKeepsListAndServerInStep_data()
     pending.pendingDeletions = {{1, "uid-1", {}, 2}, {3, "uid-3", {}, 2}};
     QTest::newRow("DELE never answered") << "DELE 3" << "DELE 3" << walk << pending
         << "USER bob|PASS secret|STAT|UIDL|LIST|TOP 3 0|TOP 1 0|DELE 1|DELE 3|RETR 4|DELE 4|RETR 5|QUIT" << 5;
-    // Whether the server deleted is unknown: nothing is deleted by number, messages are read again.
-    QTest::newRow("QUIT never answered") << "RETR 4" << "QUIT" << walk + "|RETR 4|QUIT" << MailboxPointerState{1, 1, 3, 0}
-        << "USER bob|PASS secret|STAT|UIDL|LIST|RETR 1|DELE 1|RETR 2|RETR 3|DELE 3|RETR 4|DELE 4|RETR 5|QUIT" << 8;
+    // No deletion confirmed: the marks are deletions left, done as those of a DELE never answered.
+    QTest::newRow("QUIT never answered") << "RETR 4" << "QUIT" << walk + "|RETR 4|QUIT" << pending
+        << "USER bob|PASS secret|STAT|UIDL|LIST|TOP 3 0|TOP 1 0|DELE 1|DELE 3|RETR 4|DELE 4|RETR 5|QUIT" << 5;
 }
 
 // With deletions marked, Cancel ends the session with QUIT, so the server deletes what the list
@@ -768,8 +768,9 @@ void TestPop3::deletionsLeftFollowTheirUidl_data()
                                           << "USER bob|PASS secret|STAT|UIDL|LIST|TOP 2 0|TOP 1 0|DELE 1|DELE 2|RETR 3|DELE 3|RETR 4|QUIT"
                                           << QStringList{"B4", "K5"} << QList<QByteArray>{"K5"} << false << false;
     // Without names each message is known by its header (TOP): the deletion left is done where B3's
-    // header stands now, B1's is gone, and only what was not read is read.
-    const QString byHeaders = "USER bob|PASS secret|STAT|UIDL|LIST|TOP 1 0|TOP 2 0|TOP 3 0|TOP 4 0|DELE 2|RETR 3|DELE 3|RETR 4|QUIT";
+    // header stands now, once its whole text is read again and matched; B1's is gone, and only what was
+    // not read is read.
+    const QString byHeaders = "USER bob|PASS secret|STAT|UIDL|LIST|TOP 1 0|TOP 2 0|TOP 3 0|TOP 4 0|RETR 2|DELE 2|RETR 3|DELE 3|RETR 4|QUIT";
     QTest::newRow("no UIDL") << false << false << 1 << byHeaders << QStringList{"B4", "K5"} << QList<QByteArray>{"K2", "K5"} << false
                              << false;
     QTest::newRow("UIDL refused next time") << true << false << 1 << byHeaders << QStringList{"B4", "K5"}
