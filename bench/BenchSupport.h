@@ -2,11 +2,13 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <cstdlib>
 #include <ctime>
 
@@ -84,3 +86,44 @@ private:
     QElapsedTimer m_since;
     qint64 m_longest = 0;
 };
+
+// Runs the event loop until done() holds, asking every 5 ms.
+inline void waitFor(const std::function<bool()> &done)
+{
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start();
+    if (!done())
+        loop.exec();
+}
+
+// What the window did: the seconds until done, and its longest pause meanwhile.
+struct WindowFigures {
+    double seconds = 0;
+    qint64 longestPauseMs = 0;
+};
+
+// Runs command from the event loop, as a key press would, and waits until done() holds.
+inline WindowFigures throughWindow(QObject *context, const std::function<void()> &command,
+                                   const std::function<bool()> &done)
+{
+    WindowFigures f;
+    QElapsedTimer clock;
+    PauseMeter pauses;
+    bool ran = false;
+    QTimer::singleShot(0, context, [&] {
+        clock.start();
+        command();
+        ran = true;
+    });
+    waitFor([&] { return ran && done(); });
+    f.seconds = clock.nsecsElapsed() / 1e9;
+    pauses.stop();
+    f.longestPauseMs = pauses.longest();
+    return f;
+}

@@ -29,45 +29,6 @@
 
 namespace {
 
-// Runs the event loop until done() holds, asking every 5 ms.
-void waitFor(const std::function<bool()> &done)
-{
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start();
-    if (!done())
-        loop.exec();
-}
-
-struct Figures {
-    double seconds = 0;
-    qint64 longestPauseMs = 0;
-};
-
-// Runs command from the event loop, as a key press would, and waits until done() holds.
-Figures throughWindow(QObject *context, const std::function<void()> &command, const std::function<bool()> &done)
-{
-    Figures f;
-    QElapsedTimer clock;
-    PauseMeter pauses;
-    bool ran = false;
-    QTimer::singleShot(0, context, [&] {
-        clock.start();
-        command();
-        ran = true;
-    });
-    waitFor([&] { return ran && done(); });
-    f.seconds = clock.nsecsElapsed() / 1e9;
-    pauses.stop();
-    f.longestPauseMs = pauses.longest();
-    return f;
-}
-
 void list(Dlg_Main &w, int rows)
 {
     // A new date every thousand rows, as bounces listed over time.
@@ -109,7 +70,7 @@ int main(int argc, char **argv)
         QTest::qWait(300);
         target = QDir(home->path()).filePath(QStringLiteral("list-%1.pdf").arg(rows));
         int pages = 0;
-        const Figures f = throughWindow(
+        const WindowFigures f = throughWindow(
             w.get(),
             [&] {
                 w->List_Print();
@@ -132,7 +93,7 @@ int main(int argc, char **argv)
     box->setFocus();
     QTest::qWait(300);
     for (int column = 0; column < 5; ++column) {
-        const Figures sorted = throughWindow(
+        const WindowFigures sorted = throughWindow(
             &w, [&] { emit box->horizontalHeader()->sectionClicked(column); }, [&] { return !w.isSortingList(); });
         std::printf("sort by %-8s %.2f s, longest pause %lld ms\n", qPrintable(box->heading(column)), sorted.seconds,
                     (long long)sorted.longestPauseMs);
@@ -140,7 +101,7 @@ int main(int argc, char **argv)
             box->selectionModel()->setCurrentIndex(box->model()->index(300001 + column, column),
                                                    QItemSelectionModel::NoUpdate);
             QElapsedTimer painted;
-            const Figures f = throughWindow(
+            const WindowFigures f = throughWindow(
                 &w,
                 [&] {
                     QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
