@@ -564,7 +564,8 @@ MailboxPointerState MAIL_Socket::reportedState() const
 
 SessionStart::Progress MAIL_Socket::progressMade() const
 {
-    return SessionStart::Progress{m_restored, POP3_MailBoxPointer, Status_QuitSuccessfull, &m_marked};
+    return SessionStart::Progress{m_restored, POP3_MailBoxPointer, Status_QuitSuccessfull, &m_marked,
+                                  m_inFlight.number > 0 ? &m_inFlight : nullptr};
 }
 
 void MAIL_Socket::SendPointerUpdate()

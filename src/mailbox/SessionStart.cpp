@@ -1402,6 +1402,17 @@ void SessionStart::handOnListing(MailboxPointerState &state, const Progress &pro
         state.handledSizes = sizes;
         state.handledDigests = digests;
         state.handledCount = below;
+        // A deletion not confirmed that has no name to be found by is read again from its message on:
+        // its header, handed on as handled, would have the next session pass over it for good.
+        const auto unknown = [&state](const PendingDeletion &m) {
+            if (m.identity.isEmpty() && m.number >= 1 && m.number <= state.handledDigests.size())
+                state.handledDigests[m.number - 1] = 0;
+        };
+        if (progress.marked)
+            for (const PendingDeletion &m : *progress.marked)
+                unknown(m);
+        if (progress.inFlight)
+            unknown(*progress.inFlight);
         return;
     }
     // QUIT removed this session's deletions: what stays, once.

@@ -52,6 +52,7 @@ public:
         qint64 start = 1;       // where this session's walk started
         bool quitDone = false;  // POP3: QUIT answered, so this session's deletions are done
         const QList<PendingDeletion> *marked = nullptr; // this session's deletions, by present number
+        const PendingDeletion *inFlight = nullptr;       // handed over, its deletion under way
     };
 
     // Entries of the POP3 listing compared in one pass of the event loop.
