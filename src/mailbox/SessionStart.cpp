@@ -993,7 +993,12 @@ void SessionStart::settleByHeaders()
                 return p.digest != 0 && p.size >= 0 && size >= p.size && size - p.size <= kMarkGrowth;
             });
             if (it == numbers.end()) {
-                ++gone;
+                // Its header not answered (TOP refused): the walk may still read it whole, and matched
+                // by its text there it is deleted.
+                if (!m_imap && p.digest != 0 && p.text != 0 && p.size >= 0)
+                    m_unplaced << p;
+                else
+                    ++gone;
                 continue;
             }
             p.number = *it;
@@ -1073,6 +1078,18 @@ qint64 SessionStart::nextToRead(qint64 number) const
 bool SessionStart::handledBefore(qint64 number, quint64 digest)
 {
     return m_byHeaders && headerKnown(number, digest);
+}
+
+bool SessionStart::takeUnplaced(qint64 number, quint64 digest, quint64 text)
+{
+    const qint64 size = m_sizes.value(number - 1, -1);
+    const auto it = std::find_if(m_unplaced.cbegin(), m_unplaced.cend(), [&](const PendingDeletion &p) {
+        return p.digest == digest && p.text == text && size >= p.size && size - p.size <= kMarkGrowth;
+    });
+    if (it == m_unplaced.cend())
+        return false;
+    m_unplaced.erase(it);
+    return true;
 }
 
 // A message is asked about once, however many reasons there are to ask.
