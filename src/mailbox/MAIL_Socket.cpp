@@ -564,7 +564,8 @@ MailboxPointerState MAIL_Socket::reportedState() const
 
 SessionStart::Progress MAIL_Socket::progressMade() const
 {
-    return SessionStart::Progress{m_restored, POP3_MailBoxPointer, Status_QuitSuccessfull, &m_marked};
+    return SessionStart::Progress{m_restored, POP3_MailBoxPointer, Status_QuitSuccessfull, &m_marked,
+                                  m_inFlight.number > 0 ? &m_inFlight : nullptr};
 }
 
 void MAIL_Socket::SendPointerUpdate()
@@ -638,7 +639,7 @@ void MAIL_Socket::POP3_isFinished()
 // doubles with each reconnection that made no progress.
 void MAIL_Socket::reconnectAfterWait(const MailboxPointerState &state)
 {
-    const int waitMs = kReconnectWaitMs << qBound(0, state.fruitlessReconnects - 1, 10);
+    const int waitMs = m_reconnectWaitMs << qBound(0, state.fruitlessReconnects - 1, 10);
     log(QStringLiteral(" ~ Status: Nothing new done: reconnecting in ") + str(waitMs) + QStringLiteral(" ms"));
     ServerCommandTimeout->Stop();
     m_socket->disconnect(this);

@@ -62,6 +62,8 @@ public:
     ~MAIL_Socket() override;
 
     void setTimeouts(int messageMs, int commandMs);
+    // The first wait before a reconnection after one that made no progress.
+    void setReconnectWait(int ms) { m_reconnectWaitMs = ms; }
     // Lowers the message ceiling, so that a test need not send hundreds of megabytes.
     void setMessageCeiling(qint64 bytes) { m_messageCeiling = bytes; }
 
@@ -211,4 +213,5 @@ private:
     cServerCommandTimeout *ServerCommandTimeout;
     int m_messageTimeoutMs = kMessageTimeoutMs;
     int m_commandTimeoutMs = kCommandTimeoutMs;
+    int m_reconnectWaitMs = kReconnectWaitMs;
 };

@@ -614,6 +614,13 @@ bool Pop3Conversation::POP3_ReceiveMessage(qsizetype lineEnd)
         return true;
     }
     if (Session.m_start.handledBefore(Session.POP3_MsgPointer, digest)) {
+        if (Session.m_start.takeUnplaced(Session.POP3_MsgPointer, digest, text)) {
+            // A bounce handed over before whose deletion was left: done now, by its text.
+            Session.m_inFlight = PendingDeletion{Session.POP3_MsgPointer, QByteArray("#") + QByteArray::number(digest, 16), QByteArray(),
+                                                 Session.m_start.sizeOf(Session.POP3_MsgPointer), digest, text};
+            POP3_SendCommand_DELE();
+            return true;
+        }
         // Its header is that of a message handled before (its TOP told otherwise, or was not asked).
         Session.log(QStringLiteral(" ~ Status: Message ") + str(Session.POP3_MsgPointer)
                     + QStringLiteral(" has the header of a message handled before: it is not handed over"));

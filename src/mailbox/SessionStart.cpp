@@ -993,7 +993,12 @@ void SessionStart::settleByHeaders()
                 return p.digest != 0 && p.size >= 0 && size >= p.size && size - p.size <= kMarkGrowth;
             });
             if (it == numbers.end()) {
-                ++gone;
+                // Its header not answered (TOP refused): the walk may still read it whole, and matched
+                // by its text there it is deleted.
+                if (!m_imap && p.digest != 0 && p.text != 0 && p.size >= 0)
+                    m_unplaced << p;
+                else
+                    ++gone;
                 continue;
             }
             p.number = *it;
@@ -1073,6 +1078,18 @@ qint64 SessionStart::nextToRead(qint64 number) const
 bool SessionStart::handledBefore(qint64 number, quint64 digest)
 {
     return m_byHeaders && headerKnown(number, digest);
+}
+
+bool SessionStart::takeUnplaced(qint64 number, quint64 digest, quint64 text)
+{
+    const qint64 size = m_sizes.value(number - 1, -1);
+    const auto it = std::find_if(m_unplaced.cbegin(), m_unplaced.cend(), [&](const PendingDeletion &p) {
+        return p.digest == digest && p.text == text && size >= p.size && size - p.size <= kMarkGrowth;
+    });
+    if (it == m_unplaced.cend())
+        return false;
+    m_unplaced.erase(it);
+    return true;
 }
 
 // A message is asked about once, however many reasons there are to ask.
@@ -1402,6 +1419,17 @@ void SessionStart::handOnListing(MailboxPointerState &state, const Progress &pro
         state.handledSizes = sizes;
         state.handledDigests = digests;
         state.handledCount = below;
+        // A deletion not confirmed that has no name to be found by is read again from its message on:
+        // its header, handed on as handled, would have the next session pass over it for good.
+        const auto unknown = [&state](const PendingDeletion &m) {
+            if (m.identity.isEmpty() && m.number >= 1 && m.number <= state.handledDigests.size())
+                state.handledDigests[m.number - 1] = 0;
+        };
+        if (progress.marked)
+            for (const PendingDeletion &m : *progress.marked)
+                unknown(m);
+        if (progress.inFlight)
+            unknown(*progress.inFlight);
         return;
     }
     // QUIT removed this session's deletions: what stays, once.

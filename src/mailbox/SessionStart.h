@@ -52,6 +52,7 @@ public:
         qint64 start = 1;       // where this session's walk started
         bool quitDone = false;  // POP3: QUIT answered, so this session's deletions are done
         const QList<PendingDeletion> *marked = nullptr; // this session's deletions, by present number
+        const PendingDeletion *inFlight = nullptr;       // handed over, its deletion under way
     };
 
     // Entries of the POP3 listing compared in one pass of the event loop.
@@ -128,6 +129,9 @@ public:
     // Message number, just read, has the header of a message handled before (or is a copy of one, byte
     // for byte): it is not handed over, and is handed on as handled.
     bool handledBefore(qint64 number, quint64 digest);
+    // POP3: message number, read whole and handled before, is the one of a deletion left whose header
+    // could not be asked for (its header, size and whole text match): it is to be deleted, once.
+    bool takeUnplaced(qint64 number, quint64 digest, quint64 text);
     quint64 digestOf(qint64 number) const { return m_digests.value(number - 1); }
 
     // IMAP: SELECT's UIDVALIDITY, the refusal of a UID command, a deletion left looked up (now: its
@@ -299,6 +303,8 @@ private:
     // POP3: the headers of handled messages no longer listed under their names, to know one the walk
     // reads under another name.
     QSet<quint64> m_goneDigests;
+    // POP3: deletions left not found among the headers answered, to be matched where the walk reads them.
+    QList<PendingDeletion> m_unplaced;
     // POP3: the listing once QUIT has removed this session's deletions, and how many stand below the start.
     mutable QList<QByteArray> m_afterQuit;
     mutable QList<qint64> m_afterQuitSizes;

@@ -193,6 +193,7 @@ public:
             s->setTimeouts(messageTimeoutMs, commandTimeoutMs);
         if (messageCeiling > 0)
             s->setMessageCeiling(messageCeiling);
+        s->setReconnectWait(reconnectWaitMs);
         sessions << s;
         s->connectToServer(host, port);
     }
@@ -205,6 +206,7 @@ public:
     int messageTimeoutMs = 0;
     int commandTimeoutMs = 0;
     qint64 messageCeiling = 0;
+    int reconnectWaitMs = 5; // the back-off's first wait, kept short where it is not what is tried
     QList<MAIL_Socket *> sessions;
 };
 

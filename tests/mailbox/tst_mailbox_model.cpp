@@ -36,6 +36,11 @@ private slots:
         // server that never names).
         for (quint32 seed = 1; seed <= 200; ++seed)
             QTest::addRow("seed %u", seed) << seed << true;
+        // A deletion left whose header could not be asked for was dropped, though the walk read its
+        // message whole and passed over it as handled: TOP refused (702), or giving a line RETR lacks
+        // (366: deletions left by a cancelled QUIT; 694: after a cancelled DELE).
+        for (const quint32 seed : {366u, 694u, 702u})
+            QTest::addRow("seed %u", seed) << seed << true;
         // More that catch a rule where a mistake once went unseen, each as it was found: an IMAP session whose UID command is
         // refused where a UID was handed on reads from 1 (244, 367), the message before a start found by
         // UID is checked for one left out of the listing (889, 1357), after QUIT no more messages are

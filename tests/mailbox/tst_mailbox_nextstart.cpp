@@ -976,6 +976,8 @@ void TestNextStart::noMessageNorLostReplyDecidesForTheOthers()
     s.MessagesPerSession = 100;
     s.DeleteBounces = deleting;
     SessionDriver d(s, QStringLiteral("127.0.0.1"), box.server.port());
+    if (server.endsWith("always"))
+        d.reconnectWaitMs = MAIL_Socket::kReconnectWaitMs; // the back-off as the program waits it
     d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
     if (server.startsWith("no UIDVALIDITY") || server == "headers split")
         box.imap->uidValidity.clear();
@@ -1034,7 +1036,9 @@ void TestNextStart::noMessageNorLostReplyDecidesForTheOthers()
     if (server.endsWith("always")) {
         // Reconnections that do nothing new wait longer each time, then end with an error.
         QCOMPARE(box.server.connections(), 4);
-        QCOMPARE(d.handler.logs.filter("reconnecting in").size(), 2);
+        const QStringList waits = d.handler.logs.filter("reconnecting in");
+        QCOMPARE(waits.size(), 2);
+        QVERIFY2(waits.at(0).endsWith(" 500 ms") && waits.at(1).endsWith(" 1000 ms"), qPrintable(waits.join('\n')));
         QVERIFY(d.handler.statuses().last().startsWith("-1:"));
         return;
     }
