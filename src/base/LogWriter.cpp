@@ -66,8 +66,14 @@ Queue &queue()
 
 // How long the end of the program waits for the program's own folder to take the kept lines.
 constexpr std::chrono::milliseconds kKeepBound{1000};
-// Lines waiting that make the writer write without waiting for more.
-constexpr qint64 kGatherBytes = 1024 * 1024;
+// Memory held by lines waiting that makes the writer write without waiting for more.
+constexpr qint64 kGatherBytes = 64 * 1024;
+
+// What a waiting append holds: its lines and, for short ones mostly, itself and its allocations.
+qint64 memoryOf(const Job &job)
+{
+    return job.lines.capacity() + qint64(sizeof(Job)) + 32;
+}
 
 // On the writer's thread: the folder of a log, made when it is missing. The first use in a run also
 // gives its owner back the right to write in it, as the start once did for every data folder.
@@ -157,7 +163,7 @@ void appendGathered(Queue &q, Job first)
                 break;
             all += it->lines;
             makeFolder = makeFolder || it->makeFolder;
-            q.waitingBytes -= it->lines.size();
+            q.waitingBytes -= memoryOf(*it);
             batch << std::move(*it);
             it = q.jobs.erase(it);
         }
@@ -201,7 +207,7 @@ void run(Queue &q)
             job = std::move(q.jobs.front());
             q.jobs.pop_front();
             if (job.said)
-                q.waitingBytes -= job.lines.size();
+                q.waitingBytes -= memoryOf(job);
             q.running = {Kept{job.path, job.lines, job.makeFolder, true}};
             q.runningAppends = 1;
             q.runningTaken = false;
@@ -234,7 +240,7 @@ void hand(Job job, bool first)
     {
         const std::lock_guard<std::mutex> held(q.lock);
         if (job.said)
-            q.waitingBytes += job.lines.size();
+            q.waitingBytes += memoryOf(job);
         if (first)
             q.jobs.push_front(std::move(job));
         else
