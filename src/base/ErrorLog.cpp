@@ -3,7 +3,6 @@
 #include "AppFolders.h"
 #include "Clock.h"
 #include "LogWriter.h"
-#include "SafeFile.h"
 
 #include <QDir>
 
@@ -57,11 +56,10 @@ void writeTo(const QString &folder, const QString &location, const QString &mess
     const QString path = QDir(folder).filePath(AppFolders::dayStamp(now.date()) + QStringLiteral(".log"));
     // The file waits for the writer of the logs; the system log is told at once.
     const QByteArray bytes = text.toUtf8() + kLineEnd;
-    LogWriter::append(path, [path, text, bytes] {
-        QString error;
-        if (!SafeFile::append(path, bytes, &error))
+    LogWriter::appendLines(path, bytes, [text](bool landed, const QString &error) {
+        if (!landed)
             systemLog(text + QStringLiteral(" (error log not writable: ") + error + QLatin1Char(')'));
-    }, bytes, makeFolder);
+    }, makeFolder);
     systemLog(QStringLiteral("*** EXCEPTION - ") + location + QStringLiteral(" - ") + message);
 }
 

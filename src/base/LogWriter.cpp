@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
-#include <optional>
 #include <thread>
 
 #include <QDir>
@@ -28,6 +27,8 @@ struct Job {
     std::function<void()> write;
     QByteArray lines;
     bool makeFolder = false;
+    // Set for lines appended whole (appendLines): those may share one write with the next ones.
+    std::function<void(bool, const QString &)> said;
 };
 
 using Kept = KeptLogLines::Append;
@@ -41,8 +42,17 @@ struct Queue {
     quint64 done = 0;
     bool started = false;
     bool finished = false;
-    // The append the writer runs now: what the end keeps of it should the file system hold it.
-    std::optional<Kept> running;
+    // The writer waits for an append, or for more lines to the file of the one it took; a hand-over
+    // wakes it only then, so that a producer handing many lines does not wake it for each.
+    bool idle = false;
+    bool gathering = false;
+    qint64 waitingBytes = 0;
+    int waiters = 0;
+    // What the writer runs now: what the end keeps should the file system hold it (the first one
+    // held), how many appends it stands for, and whether the end took it to keep.
+    QList<Kept> running;
+    int runningAppends = 0;
+    bool runningTaken = false;
     QString stateFolder;
     QString dataFolder;
 };
@@ -56,6 +66,14 @@ Queue &queue()
 
 // How long the end of the program waits for the program's own folder to take the kept lines.
 constexpr std::chrono::milliseconds kKeepBound{1000};
+// Memory held by lines waiting that makes the writer write without waiting for more.
+constexpr qint64 kGatherBytes = 64 * 1024;
+
+// What a waiting append holds: its lines and, for short ones mostly, itself and its allocations.
+qint64 memoryOf(const Job &job)
+{
+    return job.lines.capacity() + qint64(sizeof(Job)) + 32;
+}
 
 // On the writer's thread: the folder of a log, made when it is missing. The first use in a run also
 // gives its owner back the right to write in it, as the start once did for every data folder.
@@ -112,28 +130,103 @@ void appendKept(const QString &stateFolder, const QString &dataFolder)
         SafeFile::write(keptPath, KeptLogLines::header() + KeptLogLines::encode(left), nullptr, int(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
 }
 
+void tell(const Job &job, bool landed, const QString &error)
+{
+    try {
+        job.said(landed, error);
+    } catch (...) {
+    }
+}
+
+// On the writer's thread, first's folder looked at: appends first with the lines for its file handed
+// meanwhile, and those handed within kGather, in one write.
+void appendGathered(Queue &q, Job first)
+{
+    const QString path = first.path;
+    QList<Job> batch;
+    QByteArray all = first.lines;
+    bool makeFolder = false;
+    {
+        std::unique_lock<std::mutex> held(q.lock);
+        q.gathering = true;
+        q.changed.wait_for(held, LogWriter::kGather,
+                           [&] { return q.waiters > 0 || q.finished || q.waitingBytes >= kGatherBytes; });
+        q.gathering = false;
+        batch << std::move(first);
+        // Only up to an append of another kind to the same file, which must run after them.
+        for (auto it = q.jobs.begin(); it != q.jobs.end();) {
+            if (it->path != path) {
+                ++it;
+                continue;
+            }
+            if (!it->said)
+                break;
+            all += it->lines;
+            makeFolder = makeFolder || it->makeFolder;
+            q.waitingBytes -= memoryOf(*it);
+            batch << std::move(*it);
+            it = q.jobs.erase(it);
+        }
+        q.running = {Kept{path, all, batch.first().makeFolder || makeFolder, true}};
+        q.runningAppends = int(batch.size());
+    }
+    if (makeFolder && !batch.first().makeFolder)
+        makeFolderOf(path);
+    QString error;
+    const bool landed = SafeFile::append(path, all, &error);
+    if (landed || batch.size() == 1) {
+        for (const Job &job : batch)
+            tell(job, landed, error);
+        return;
+    }
+    // Alone, so that a line the file cannot take costs no other.
+    for (qsizetype i = 0; i < batch.size(); ++i) {
+        {
+            const std::lock_guard<std::mutex> held(q.lock);
+            if (q.runningTaken)
+                return;
+            q.running.clear();
+            for (qsizetype j = i; j < batch.size(); ++j)
+                q.running << Kept{path, batch.at(j).lines, batch.at(j).makeFolder, j == i};
+        }
+        QString why;
+        const bool alone = SafeFile::append(path, batch.at(i).lines, &why);
+        tell(batch.at(i), alone, why);
+    }
+}
+
 void run(Queue &q)
 {
     for (;;) {
         Job job;
         {
             std::unique_lock<std::mutex> held(q.lock);
+            q.idle = true;
             q.changed.wait(held, [&] { return !q.jobs.empty(); });
+            q.idle = false;
             job = std::move(q.jobs.front());
             q.jobs.pop_front();
-            q.running = Kept{job.path, job.lines, job.makeFolder, true};
+            if (job.said)
+                q.waitingBytes -= memoryOf(job);
+            q.running = {Kept{job.path, job.lines, job.makeFolder, true}};
+            q.runningAppends = 1;
+            q.runningTaken = false;
         }
         try {
             FileLook::beforeRead(job.path);
             if (job.makeFolder)
                 makeFolderOf(job.path);
-            job.write();
+            if (job.said)
+                appendGathered(q, std::move(job));
+            else
+                job.write();
         } catch (...) {
         }
         {
             const std::lock_guard<std::mutex> held(q.lock);
-            q.running.reset();
-            ++q.done;
+            q.done += q.runningAppends;
+            q.running.clear();
+            q.runningAppends = 0;
         }
         q.changed.notify_all();
     }
@@ -143,14 +236,18 @@ void hand(Job job, bool first)
 {
     Queue &q = queue();
     bool start = false;
+    bool wake = false;
     {
         const std::lock_guard<std::mutex> held(q.lock);
+        if (job.said)
+            q.waitingBytes += memoryOf(job);
         if (first)
             q.jobs.push_front(std::move(job));
         else
             q.jobs.push_back(std::move(job));
         ++q.handed;
         start = !std::exchange(q.started, true);
+        wake = q.idle || (q.gathering && q.waitingBytes >= kGatherBytes);
     }
     if (start) {
         std::thread([&q] { run(q); }).detach();
@@ -167,7 +264,8 @@ void hand(Job job, bool first)
                 LogWriter::finish();
         });
     }
-    q.changed.notify_all();
+    if (wake)
+        q.changed.notify_all();
 }
 
 } // namespace
@@ -176,7 +274,13 @@ namespace LogWriter {
 
 void append(const QString &path, std::function<void()> write, const QByteArray &lines, bool makeFolder)
 {
-    hand(Job{path, std::move(write), lines, makeFolder}, false);
+    hand(Job{path, std::move(write), lines, makeFolder, {}}, false);
+}
+
+void appendLines(const QString &path, const QByteArray &lines, std::function<void(bool, const QString &)> said,
+                 bool makeFolder)
+{
+    hand(Job{path, {}, lines, makeFolder, std::move(said)}, false);
 }
 
 void keepIn(const QString &stateFolder, const QString &dataFolder)
@@ -190,15 +294,20 @@ void keepIn(const QString &stateFolder, const QString &dataFolder)
     if (stateFolder.isEmpty())
         return;
     const QString keptPath = QDir(stateFolder).filePath(KeptLogLines::fileName());
-    hand(Job{keptPath, [stateFolder, dataFolder] { appendKept(stateFolder, dataFolder); }, {}, false}, true);
+    hand(Job{keptPath, [stateFolder, dataFolder] { appendKept(stateFolder, dataFolder); }, {}, false, {}}, true);
 }
 
 bool waitWritten(std::chrono::milliseconds bound)
 {
     Queue &q = queue();
     std::unique_lock<std::mutex> held(q.lock);
+    // The writer gathering lines writes them at once for one who waits.
+    ++q.waiters;
+    q.changed.notify_all();
     // Those handed over meanwhile too: a failure an append says in the error log is one more append.
-    return q.changed.wait_for(held, bound, [&] { return q.done == q.handed; });
+    const bool written = q.changed.wait_for(held, bound, [&] { return q.done == q.handed; });
+    --q.waiters;
+    return written;
 }
 
 int waiting()
@@ -223,14 +332,17 @@ bool finish(std::chrono::milliseconds bound)
     {
         const std::lock_guard<std::mutex> held(q.lock);
         // Taken from the writer, so that none of them lands now and again at the next start.
-        if (q.running && !q.running->lines.isEmpty())
-            kept << *q.running;
+        for (const Kept &k : std::as_const(q.running))
+            if (!k.lines.isEmpty())
+                kept << k;
+        q.runningTaken = true;
         for (Job &job : q.jobs)
             if (!job.lines.isEmpty())
                 kept << Kept{job.path, job.lines, job.makeFolder, false};
-        left = int(q.jobs.size()) + (q.running ? 1 : 0);
+        left = int(q.jobs.size()) + q.runningAppends;
         q.done += q.jobs.size();
         q.jobs.clear();
+        q.waitingBytes = 0;
         stateFolder = q.stateFolder;
     }
     if (left == 0)

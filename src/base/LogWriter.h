@@ -24,6 +24,16 @@ inline constexpr std::chrono::milliseconds kQuitBound{5000};
 void append(const QString &path, std::function<void()> write, const QByteArray &lines = {},
             bool makeFolder = false);
 
+// The same for lines appended whole to path or not at all (SafeFile::append); said runs on the
+// writer's thread with whether they landed and, where not, why. Lines for one file that wait together,
+// and those handed within kGather of the first, are appended with one open and one write; where that
+// write fails each append is tried alone, so that a failure costs its own lines only.
+void appendLines(const QString &path, const QByteArray &lines, std::function<void(bool landed, const QString &error)> said,
+                 bool makeFolder = false);
+
+// How long lines wait for those that follow them to the same file, unless someone waits for them.
+inline constexpr std::chrono::milliseconds kGather{50};
+
 // Where the end of the program keeps unwritten lines (the program's own folder), and the folder
 // under which a kept line may be appended (the data folder). Hands the writer, ahead of what comes
 // after, the lines an earlier run kept there.

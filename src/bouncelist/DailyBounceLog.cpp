@@ -8,7 +8,6 @@
 #include "base/Clock.h"
 #include "base/ErrorLog.h"
 #include "base/LogWriter.h"
-#include "base/SafeFile.h"
 #include "bouncelist/BounceStatus.h"
 
 namespace DailyBounceLog {
@@ -42,12 +41,11 @@ void Bounce_Log(const QStringList &lines)
     // The day is the day the bounce was listed, however long the writer waits.
     const QString path = filePath(Clock::now().date());
     const qsizetype count = lines.size();
-    LogWriter::append(path, [path, data, count] {
+    LogWriter::appendLines(path, data, [count](bool landed, const QString &error) {
         // A FIFO in the file's place or a full disk refuses every line of a long session: the first loss
         // is said, the next ones only after a line was written again. Only the writer's thread keeps it.
         static bool failing = false;
-        QString error;
-        if (SafeFile::append(path, data, &error)) {
+        if (landed) {
             failing = false;
             return;
         }
@@ -56,7 +54,7 @@ void Bounce_Log(const QStringList &lines)
                           QStringLiteral("Daily bounce log not written: ") + error
                               + QStringLiteral(" (%1 lines lost; the lines after them are lost unsaid until a write succeeds)")
                                     .arg(count));
-    }, data, true);
+    }, true);
 }
 
 } // namespace DailyBounceLog

@@ -4,7 +4,6 @@
 #include "base/Clock.h"
 #include "base/ErrorLog.h"
 #include "base/LogWriter.h"
-#include "base/SafeFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -19,15 +18,14 @@ void PointerLog::write(const QString &text) const
     const QString folder = m_folder;
     const QString path = QDir(folder).filePath(QStringLiteral("Pointer Log ") + AppFolders::dayStamp(now.date())
                                                + QStringLiteral(".log"));
-    LogWriter::append(path, [path, line] {
+    LogWriter::appendLines(path, line.toUtf8(), [](bool landed, const QString &error) {
         // Said once until a line is written again, as the other daily logs do; only the writer keeps it.
         static bool failing = false;
-        QString error;
-        if (SafeFile::append(path, line.toUtf8(), &error))
+        if (landed)
             failing = false;
         else if (!std::exchange(failing, true))
             ErrorLog::log(QStringLiteral("[MAIL_Socket] POP3_Pointer_Log (method)"),
                           QStringLiteral("Pointer log not written: ") + error
                               + QStringLiteral(" (the lines after it are lost unsaid until a write succeeds)"));
-    }, line.toUtf8(), true);
+    }, true);
 }

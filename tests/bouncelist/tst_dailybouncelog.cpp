@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -23,6 +24,7 @@
 #include <unistd.h>
 
 #include "support/FifoInTheWay.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestFiles.h"
 #include "support/TimeBound.h"
 
@@ -217,6 +219,43 @@ private slots:
         QCOMPARE(m.row(0).count, 2);
         QCOMPARE(read(day), QByteArray("1\ta@b.org\tx\t2026-05-31\t2\r\n"));
         QVERIFY(!QFile::exists(QDir(AppFolders::errorLogs()).filePath(QStringLiteral("2026-05-31.log"))));
+    }
+
+    // The disk fills up while bounces are listed one after another: the lines it takes land whole, the
+    // ones it cannot take cost themselves only, the loss is said once, and once there is room again the
+    // next line lands.
+    void aFullDiskCostsOnlyTheLinesItCannotTake()
+    {
+        const QDate day(2026, 5, 31);
+        Clock::setFixed(QDateTime(day, QTime(10, 0)));
+        QFile::remove(QDir(AppFolders::errorLogs()).filePath(QStringLiteral("2026-05-31.log")));
+        const auto lineOf = [](int i) { return "1\ta" + QByteArray::number(i) + "@b.org\tx\t2026-05-31\t1\r\n"; };
+        const auto list = [](BounceListModel &m, int i) {
+            m.Bounce_AddToList(QStringLiteral("a%1@b.org").arg(i), QStringLiteral("Hard\tx"), Clock::now(), -1, false);
+        };
+        BounceListModel m;
+        list(m, 0);
+        QCOMPARE(read(day), lineOf(0));
+        g_systemLog.clear();
+        ErrorLog::setSystemLogSink([](const QString &entry) { g_systemLog << entry; });
+        const auto restore = qScopeGuard([] { ErrorLog::setSystemLogSink(nullptr); });
+        {
+            const FileSizeLimit full(rlim_t(3 * lineOf(0).size()));
+            for (int i = 1; i <= 6; ++i)
+                list(m, i);
+            LogWriter::waitWritten();
+        }
+        QCOMPARE(m.rowCount(), 7);
+        QCOMPARE(read(day), lineOf(0) + lineOf(1) + lineOf(2));
+        const auto lost = [] {
+            return std::count_if(g_systemLog.cbegin(), g_systemLog.cend(), [](const QString &entry) {
+                return entry.startsWith(QStringLiteral("*** EXCEPTION")) && entry.contains(QStringLiteral("Daily bounce log not written"));
+            });
+        };
+        QCOMPARE(lost(), 1);
+        list(m, 7);
+        QCOMPARE(read(day), lineOf(0) + lineOf(1) + lineOf(2) + lineOf(7));
+        QCOMPARE(lost(), 1);
     }
 
     // A FIFO where the day's list belongs, read or not: each bounce is listed at once, none waits for a
