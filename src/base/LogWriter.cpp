@@ -79,7 +79,8 @@ qint64 memoryOf(const Job &job)
 // gives its owner back the right to write in it, as the start once did for every data folder.
 void makeFolderOf(const QString &path)
 {
-    static QSet<QString> unlocked;
+    // Never destroyed, as the queue: the end of the program may still be writing once statics go.
+    static QSet<QString> &unlocked = *new QSet<QString>;
     const QString folder = QFileInfo(path).path();
     if (!unlocked.contains(folder)) {
         AppFolders::makeFolder(folder);

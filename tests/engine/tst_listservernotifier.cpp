@@ -2,6 +2,7 @@
 
 #include "base/AppFolders.h"
 #include "base/Clock.h"
+#include "base/LogWriter.h"
 #include "bouncelist/BounceListModel.h"
 #include "engine/BounceEngine.h"
 
@@ -62,6 +63,8 @@ const QDateTime kNow(QDate(2026, 3, 15), QTime(12, 0, 0));
 
 QByteArray errorLog()
 {
+    // The writer of the logs appends on a thread of its own.
+    LogWriter::waitWritten();
     QFile f(QDir(AppFolders::errorLogs()).filePath(AppFolders::dayStamp(kNow.date()) + QStringLiteral(".log")));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
