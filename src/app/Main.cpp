@@ -404,7 +404,7 @@ void Main::Prefs_CreateFolders()
         AppFolders::makePrefsFolder(*this, QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
         // Only named here: the writer of the logs makes each when first used, so a Documents folder on a
         // share whose server stopped holds no start. Lines an earlier run could not write come first.
-        LogWriter::keepIn(Folder_Prefs, AppFolders::recordDataFolders(*this, Prefs_GetAppSupportFolder()));
+        LogWriter::keepIn(Folder_Prefs, AppFolders::recordDataFolders(*this, AppFolders::nameDocuments()));
     });
 }
 

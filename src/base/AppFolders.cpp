@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -28,12 +29,52 @@ void ignoreRelativeXdgFolders()
     }
 }
 
-QString documentsBase()
+namespace {
+// The Documents folder as last named, with the home and configuration folders it was named under:
+// naming it reads user-dirs.dirs, which the window's thread must not do each time a path is asked.
+struct NamedDocuments {
+    QMutex lock;
+    QString folder;
+    QByteArray home;
+    QByteArray configHome;
+    bool named = false;
+};
+NamedDocuments &namedDocuments()
+{
+    static NamedDocuments n;
+    return n;
+}
+
+QString lookUpDocuments()
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (!documents.isEmpty() && QDir::isRelativePath(documents))
         return join(QDir::homePath(), QStringLiteral("Documents"));
     return documents;
+}
+} // namespace
+
+QString nameDocuments()
+{
+    const QString folder = lookUpDocuments();
+    NamedDocuments &n = namedDocuments();
+    const QMutexLocker locker(&n.lock);
+    n.folder = folder;
+    n.home = qgetenv("HOME");
+    n.configHome = qgetenv("XDG_CONFIG_HOME");
+    n.named = true;
+    return folder;
+}
+
+QString documentsBase()
+{
+    NamedDocuments &n = namedDocuments();
+    {
+        const QMutexLocker locker(&n.lock);
+        if (n.named && n.home == qgetenv("HOME") && n.configHome == qgetenv("XDG_CONFIG_HOME"))
+            return n.folder;
+    }
+    return nameDocuments();
 }
 
 QString prefs()

@@ -14,8 +14,11 @@ namespace AppFolders {
 // named, it removes such values from the environment.
 void ignoreRelativeXdgFolders();
 // The user's Documents folder; a relative path in user-dirs.dirs is ignored as the XDG rules say,
-// and the home's "Documents" taken.
+// and the home's "Documents" taken. Named once (reading user-dirs.dirs) and kept: named again only
+// by nameDocuments() or when HOME or XDG_CONFIG_HOME changed since.
 QString documentsBase();
+// Names the Documents folder again from user-dirs.dirs, as the start does, and returns it.
+QString nameDocuments();
 
 QString prefs();
 QString data();

@@ -45,12 +45,21 @@ bool present(const QString &path)
 } // namespace
 
 PrefsStore::LoadResult PrefsStore::load(const QString &folder, StoredSettings &s,
-                                        const std::function<QStringList()> &builtInRules)
+                                        const std::function<QStringList()> &builtInRules, FirstRun firstRun)
 {
     const QString path = preparedPath(folder);
     PrefsFile::setDefaults(s);
 
     LoadResult result;
+    if (firstRun == FirstRun::InMemory && !present(path)) {
+        const PrefsFile::ReadResult read = PrefsFile::read(PrefsFile::firstRun(s, builtInRules()), s);
+        m_inStep = true;
+        m_refusalLogged = false;
+        m_unreadableGiven = false;
+        result.recentDocuments = read.recentDocuments;
+        result.needsRewrite = true;
+        return result;
+    }
     if (!present(path)) {
         SafeFile::Failure failure;
         if (!SafeFile::write(path, PrefsFile::firstRun(s, builtInRules()), &failure, kFileMode))

@@ -27,10 +27,14 @@ public:
         QString unreadable;
     };
 
+    // Whether a load with no file writes the first-run file, or only reads it into the settings and
+    // leaves the write to the caller's save (needsRewrite), so that the loading thread writes nothing.
+    enum class FirstRun { Write, InMemory };
     // Resets the settings the load owns, writes the first-run file (with builtInRules(), whose
     // element 0 is a placeholder) when there is none, and reads the file into s. An existing file that
     // cannot be read is logged and left as it is. Throws NilObjectException when folder is unset.
-    LoadResult load(const QString &folder, StoredSettings &s, const std::function<QStringList()> &builtInRules);
+    LoadResult load(const QString &folder, StoredSettings &s, const std::function<QStringList()> &builtInRules,
+                    FirstRun firstRun = FirstRun::Write);
 
     enum class SaveResult { Saved, Refused, Failed };
     // Rewrites the whole file (mode 0600) from s and the recent documents (oldest first). Refused, and

@@ -82,7 +82,7 @@ PrefsStore::LoadResult PrefsWriter::load(const QString &folder, StoredSettings &
 {
     waitWritten();
     const std::lock_guard<std::mutex> stored(m_state->storeLock);
-    return m_state->store.load(folder, s, builtInRules);
+    return m_state->store.load(folder, s, builtInRules, PrefsStore::FirstRun::InMemory);
 }
 
 void PrefsWriter::save(const QString &folder, const StoredSettings &s, const QStringList &recentDocuments)

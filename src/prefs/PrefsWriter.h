@@ -24,7 +24,8 @@ public:
     // A write still held goes on without the owner and ends unsaid.
     ~PrefsWriter() override;
 
-    // PrefsStore::load on the calling thread, once every state handed over is written.
+    // PrefsStore::load on the calling thread, once every state handed over is written. With no file,
+    // the first-run state is read in memory and not written: needsRewrite asks the caller to save it.
     PrefsStore::LoadResult load(const QString &folder, StoredSettings &s, const std::function<QStringList()> &builtInRules);
 
     // Hands over a copy of s and the recent documents (oldest first) to be written into folder.

@@ -174,7 +174,8 @@ private slots:
         QCOMPARE(App()->Default_Rules_Temp.size(), 34);
         QCOMPARE(App()->moReview.LaunchCount, 1);
         QCOMPARE(App()->RecentMenuItem.size(), 0);
-        QVERIFY(QFileInfo::exists(AppFolders::prefs() + QStringLiteral("/Preferences.ini")));
+        // Written by the writer of the preferences, not the start itself.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(AppFolders::prefs() + QStringLiteral("/Preferences.ini")), 30000);
         QCOMPARE(logLines(), QStringList());
     }
 

@@ -3,7 +3,9 @@
 // of the C library (open, stat, access, mkdir, rename, unlink, write, fsync and their relatives) that
 // the window's thread makes in the folders a user's files live in (the home folder, with Documents,
 // the preferences and the test's files in it). Any such call fails the flow, named with its path and
-// stack. What Qt does there by itself, and the program cannot move, is listed in kQtsOwn below.
+// stack. What Qt does there by itself, and the program cannot move, is listed in kQtsOwn below; the
+// start's own reads and makes in the settings and run folders before any window shows are told by
+// g_startFlow.
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -16,6 +18,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -113,12 +116,32 @@ QList<Frame> stackOf(const FileCallWatcher::Call &call)
     return frames;
 }
 
+// The flow of the start before its first window shows, while it may read and make what lives in the
+// program's own settings and run folders: a home whose server stopped holds Qt itself there (its
+// fonts, its platform files), so no window could show any sooner. Documents is not among them.
+int g_startFlow = -1;
+QStringList g_configFolders; // the settings folder, as named and as found
+QStringList g_aboveConfig;    // the folders above it up to the home, looked at (not below) to make it
+
+bool under(const QString &path, const QString &folder)
+{
+    return !folder.isEmpty() && (path + QLatin1Char('/')).startsWith(folder + QLatin1Char('/'));
+}
+
 // Why Qt's own call passes, or empty for the program's.
 QString qtsOwn(const FileCallWatcher::Call &call, const QList<Frame> &stack)
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && (QString::fromLocal8Bit(call.path) + QLatin1Char('/')).startsWith(runtime + QLatin1Char('/')))
+    const QString path = QString::fromLocal8Bit(call.path);
+    if (under(path, qEnvironmentVariable("XDG_RUNTIME_DIR")))
         return QStringLiteral("Qt's look at the runtime folder");
+    // Not a file the program writes there (the preferences): the writer of the preferences does that.
+    const bool writesAFile = std::any_of(stack.cbegin(), stack.cend(), [](const Frame &f) {
+        return f.symbol.startsWith(QLatin1String("SafeFile::"));
+    });
+    if (call.flow == g_startFlow && g_startFlow >= 0 && !writesAFile)
+        for (const QString &config : std::as_const(g_configFolders))
+            if (under(path, config) || g_aboveConfig.contains(path))
+                return QStringLiteral("the start, before its first window, in the settings and run folders");
     for (const Frame &f : stack)
         for (const QtsOwn &own : kQtsOwn)
             if ((own.object && f.object.startsWith(QLatin1String(own.object)))
@@ -363,6 +386,16 @@ private slots:
                              SampleBounces::dsn(QByteArray(name) + "@example.com", "5.1.1"));
         TestFiles::write(file("maildir/1.eml"), SampleBounces::dsn("bo@example.com", "5.1.1"));
         TestFiles::write(file("maildir/2.eml"), SampleBounces::dsn("cyd@example.com", "5.1.1"));
+        const QString config = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+        g_configFolders = QStringList{config, QFileInfo(config).canonicalFilePath()};
+        g_configFolders.removeAll(QString());
+        for (const QString &c : std::as_const(g_configFolders))
+            for (QString above = QFileInfo(c).path(); under(above, home()) || under(above, QFileInfo(home()).canonicalFilePath());
+                 above = QFileInfo(above).path()) {
+                g_aboveConfig << above;
+                if (above == home() || above == QFileInfo(home()).canonicalFilePath())
+                    break;
+            }
         QStringList folders{home(), QFileInfo(home()).canonicalFilePath()};
         folders.removeDuplicates();
         QList<QByteArray> encoded;
@@ -396,7 +429,17 @@ private slots:
     // does not answer: the document shows all the same.
     void aLaunchWithTheDocumentsFolderHeld()
     {
-        setFlow(QStringLiteral("a launch with the Documents folder held"));
+        setFlow(QStringLiteral("a launch with the Documents folder held, before its first window"));
+        g_startFlow = int(g_flows.size() - 1);
+        // From the first window shown on, the launch is held to the rule as every flow is.
+        bool shown = false;
+        const EventSpy firstShow([&shown](QObject *watched, QEvent *event) {
+            if (!shown && event->type() == QEvent::Show && watched->isWidgetType()
+                && static_cast<QWidget *>(watched)->isWindow()) {
+                shown = true;
+                setFlow(QStringLiteral("a launch with the Documents folder held"));
+            }
+        });
         Held documents(QDir(home()).filePath(QStringLiteral("Documents")));
         App()->Launch({file("Launched.qrv")});
         QTRY_VERIFY_WITH_TIMEOUT(windowOf(file("Launched.qrv")), TimeBound::ms(30000));
