@@ -477,8 +477,8 @@ MKSTEMP_LIKE(mkostemp, int flags)
 MKSTEMP_LIKE(mkostemp64, int flags)
 
 // Calls that name a path: (function, parameters, arguments, directory argument).
-#define PATH_CALL(ret, fn, params, args, dirfd, pathArg, spec)                                                 \
-    extern "C" ret fn params spec                                                                              \
+#define PATH_CALL(ret, fn, params, args, dirfd, pathArg, noexceptOrNot)                                        \
+    extern "C" ret fn params noexceptOrNot                                                                     \
     {                                                                                                          \
         holdFor(dirfd, pathArg);                                                                               \
         REAL(ret(*) params, fn);                                                                               \
@@ -537,8 +537,8 @@ PATH_CALL(DIR *, opendir, (const char *p), (p), AT_FDCWD, p, MAYTHROW)
 PATH_CALL(int, inotify_add_watch, (int i, const char *p, uint32_t m), (i, p, m), AT_FDCWD, p, NOTHROW)
 
 // Calls that name two paths: each is noted where it is watched.
-#define TWO_PATH_CALL(ret, fn, params, args, d1, p1, d2, p2, spec)                                              \
-    extern "C" ret fn params spec                                                                              \
+#define TWO_PATH_CALL(ret, fn, params, args, d1, p1, d2, p2, noexceptOrNot)                                     \
+    extern "C" ret fn params noexceptOrNot                                                                     \
     {                                                                                                          \
         holdFor(d1, p1);                                                                                       \
         holdFor(d2, p2);                                                                                       \
@@ -559,8 +559,8 @@ TWO_PATH_CALL(int, symlink, (const char *a, const char *b), (a, b), AT_FDCWD, b,
 TWO_PATH_CALL(int, symlinkat, (const char *a, int db, const char *b), (a, db, b), db, b, db, b, NOTHROW)
 
 // Calls on a descriptor opened under the folders.
-#define FD_CALL(ret, fn, params, args, fd, spec)                                                                \
-    extern "C" ret fn params spec                                                                              \
+#define FD_CALL(ret, fn, params, args, fd, noexceptOrNot)                                                       \
+    extern "C" ret fn params noexceptOrNot                                                                     \
     {                                                                                                          \
         holdForFd(fd);                                                                                         \
         REAL(ret(*) params, fn);                                                                               \
