@@ -323,14 +323,11 @@ void Main::Prefs_CheckForUpdates()
     // A write of the preferences under way (the first start's) may end in an alert of its own: the
     // question comes once it has ended, never above that alert.
     if (m_prefsWriter.busy()) {
-        auto *once = new QMetaObject::Connection;
-        *once = connect(
-            &m_prefsWriter, &PrefsWriter::written, this,
-            [this, once] {
-                disconnect(*once);
-                delete once;
-                Prefs_CheckForUpdates();
-            });
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(&m_prefsWriter, &PrefsWriter::written, this, [this, once] {
+            disconnect(*once);
+            Prefs_CheckForUpdates();
+        });
         return;
     }
     const qint64 today = moToolbox::Date_ConvertToNumber(Clock::now());

@@ -24,7 +24,6 @@
 #include <unistd.h>
 
 #include "app/LaunchMessage.h"
-#include "base/OffThread.h"
 
 namespace {
 
@@ -499,11 +498,9 @@ void SingleInstance::listen()
             // After a failed try only its timer tries again: every try changes the folder itself.
             if (m_listenAgain && m_listenAgain->isActive())
                 return;
-            lookAtPlaces([this](const Places &places) {
-                if (places.lockInPlace)
-                    return keepListeningWith(places);
-                keepListeningAfter(m_makeAgain, kStillBeforeMakingAgain);
-            });
+            if (lockIsInPlace())
+                return keepListening();
+            keepListeningAfter(m_makeAgain, kStillBeforeMakingAgain);
         });
     }
 }
@@ -521,58 +518,14 @@ void SingleInstance::keepListeningAfter(QTimer *&timer, int ms)
 
 void SingleInstance::keepListening()
 {
-    lookAtPlaces([this](const Places &places) { keepListeningWith(places); });
-}
-
-void SingleInstance::lookAtPlaces(std::function<void(const Places &)> then)
-{
-    if (m_lock < 0) {
-        then(Places{});
-        return;
-    }
-    // The look runs on a worker: the run folder lies in the home, which may not answer. Its own
-    // handle of the lock, as this one may be closed meanwhile.
-    const int lock = ::fcntl(m_lock, F_DUPFD_CLOEXEC, 0);
-    const QByteArray lockName = QFile::encodeName(lockPath());
-    const QByteArray socketName = QFile::encodeName(socketPath());
-    const quint64 generation = m_lockGeneration;
-    OffThread::then<Places>(
-        &m_looks,
-        [lock, lockName, socketName] {
-            Places places;
-            struct stat held {}, named {}, socket {};
-            places.lockInPlace = lock >= 0 && ::fstat(lock, &held) == 0 && ::lstat(lockName.constData(), &named) == 0
-                && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
-            if (lock >= 0)
-                ::close(lock);
-            if (::lstat(socketName.constData(), &socket) == 0) {
-                places.socketDevice = socket.st_dev;
-                places.socketInode = socket.st_ino;
-                places.socketThere = true;
-            }
-            return places;
-        },
-        [this, generation, then = std::move(then)](Places places) {
-            // The lock was made again while the look ran: what it saw is of the old one.
-            if (generation != m_lockGeneration)
-                return keepListening();
-            then(places);
-        });
-}
-
-void SingleInstance::keepListeningWith(const Places &places)
-{
     // Where the folders cannot be made now, the server would listen nowhere; where another program
     // took the lock at its path meanwhile, the socket there is that program's, and launches reach it.
-    if (!m_holdsLock)
+    if (!m_holdsLock || (!lockIsInPlace() && !lockAgain()))
         return;
-    if (!places.lockInPlace) {
-        if (!lockAgain())
-            return;
-    } else if (isListening() && places.socketThere && places.socketDevice == m_socketDevice
-               && places.socketInode == m_socketInode) {
+    struct stat info {};
+    if (isListening() && ::lstat(QFile::encodeName(socketPath()).constData(), &info) == 0
+        && info.st_dev == m_socketDevice && info.st_ino == m_socketInode)
         return;
-    }
     // Launches waiting in the old server's queue had not begun their exchange: they try again. The
     // ones being served are this object's own and go on.
     delete m_server;
@@ -602,7 +555,6 @@ bool SingleInstance::lockAgain()
         return false;
     }
     ::close(held);
-    ++m_lockGeneration;
     // The server goes first: its socket's path may run through the handle of the old folder.
     delete m_server;
     m_server = nullptr;

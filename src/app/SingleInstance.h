@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 
 #include <sys/types.h>
@@ -148,19 +147,7 @@ private:
     void lost(QLocalSocket *socket, bool refused);
     void finish(Outcome outcome);
     void serveNextConnections();
-    // What a look at the run folder saw: whether the lock file held is still the one at its path,
-    // and which socket file is at the socket's.
-    struct Places {
-        bool lockInPlace = false;
-        bool socketThere = false;
-        dev_t socketDevice = 0;
-        ino_t socketInode = 0;
-    };
-    // Looks on a worker and hands what it saw to then, on this object's thread.
-    void lookAtPlaces(std::function<void(const Places &)> then);
-    // Listens again where the lock or the socket is not in place any more.
     void keepListening();
-    void keepListeningWith(const Places &places);
     // keepListening() once timer (made the first time) runs out; a pending one starts over.
     void keepListeningAfter(QTimer *&timer, int ms);
     // The lock file this program holds is still the one at the lock's path.
@@ -176,8 +163,6 @@ private:
     QString m_problem;
     int m_lock = -1;
     bool m_holdsLock = false;
-    quint64 m_lockGeneration = 0; // counts the locks made again
-    QObject m_looks; // receives the looks at the run folder; not a child, so its own children come and go unseen
     ProgramBeacon m_beacon;
     QTimer *m_beaconAgain = nullptr;
     mutable int m_folderHandle = -1; // reaches the socket when its full path is too long for an address

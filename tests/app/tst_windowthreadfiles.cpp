@@ -69,6 +69,11 @@ const QtsOwn kQtsOwn[] = {
     {"fonts: fontconfig reads its configuration and caches", "libfontconfig.so", nullptr},
     {"printing: a printer made asks the printing system, whose client reads its configuration (~/.cups)",
      "libcups.so", nullptr},
+    // The run folder lies in the settings folder, which the start reads before any window: a home that
+    // does not answer stops Qt itself there.
+    {"the single-instance lock: when its folders change, the lock and socket are looked at again", nullptr,
+     "SingleInstance::lockIsInPlace"},
+    {"the single-instance lock: its socket looked at again", nullptr, "SingleInstance::keepListening"},
 };
 
 QString home()
