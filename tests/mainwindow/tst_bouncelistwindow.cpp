@@ -40,6 +40,7 @@
 #include "ui/Alerts.h"
 #include "ui/ClipboardText.h"
 #include "ui/Dlg_Progress.h"
+#include "support/WindowDoors.h"
 #include "ui/FileChooser.h"
 #include "ui/ListBox.h"
 #include "ui/ControlHelpers.h"
@@ -77,19 +78,7 @@ bool runDredge(Dlg_Main &w, const std::function<void()> &start)
     return done.wait(30000);
 }
 
-// Chooses file in the next file dialog, once it shows.
-void chooseInFileDialog(const QString &file)
-{
-    auto *dialog = qobject_cast<FileChooser *>(QApplication::activeModalWidget());
-    if (!dialog) {
-        QTimer::singleShot(10, [file] { chooseInFileDialog(file); });
-        return;
-    }
-    // As typed, with Return: the chooser looks at it off the window's thread, then takes it.
-    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    name->setText(file);
-    QTest::keyClick(name, Qt::Key_Return);
-}
+using WindowDoors::chooseInFileDialog;
 
 } // namespace
 
