@@ -160,6 +160,10 @@ bool Pop3Conversation::POP3_DeletePending()
 void Pop3Conversation::POP3_Prove()
 {
     SessionStart &start = Session.m_start;
+    if (start.comparesAgain()) {
+        Session.compareListing();
+        return;
+    }
     for (qint64 n; (n = start.toProve()) > 0 && !Session.m_cancelling;) {
         m_listedSize = start.sizeOf(n);
         if (start.proofsDue() > 1) {

@@ -517,6 +517,8 @@ bool SessionStart::compareListing(qint64 budget)
                 decideBySizes(c);
             else
                 proveStart(c);
+            if (c.phase != Comparison::Phase::Done)
+                break; // begun again, to know the messages by their headers
             m_comparison.reset();
             return true;
         }
@@ -538,11 +540,19 @@ void SessionStart::proveStart(const Comparison &c)
         anew += at > 0 && at <= p.number && p.size >= 0 && m_sizes.value(at - 1, -1) != p.size && p.digest == 0;
     }
     if (anew > 0) {
-        namesGivenAnew(QStringLiteral("The server gives ") + str(anew)
-                       + QStringLiteral(" names of messages handled before to messages of other sizes (names given anew)"));
+        const QString why = QStringLiteral("The server gives ") + str(anew)
+            + QStringLiteral(" names of messages handled before to messages of other sizes (names given anew)");
+        if (!lookUpByHeaders(why))
+            namesGivenAnew(why);
         return;
     }
     m_alikeMessages = c.alikeMessages;
+    // Not one name handed on is listed: the messages were removed, or named anew (a rebuilt index);
+    // their headers tell which, rather than the whole mailbox read again.
+    if (c.lastKnown == 0 && m_listed > 0 && c.handledNamed > 0 && !c.alikeHandled && m_identityStart
+        && lookUpByHeaders(QStringLiteral("None of the ") + str(c.handledNamed)
+                           + QStringLiteral(" messages handled before is listed under its name (removed, or names given anew)")))
+        return;
     m_decision = decide(c);
     m_proofs.clear();
     m_proofAt = 0;
@@ -674,6 +684,39 @@ void SessionStart::settle()
     }
 }
 
+// No name proves a message, but the headers handed on may: the listing is compared again by sizes,
+// in slices, and each message of a handled size is known by its header, as where the server names
+// none. False where no header was handed on to know one by.
+bool SessionStart::lookUpByHeaders(const QString &why)
+{
+    if (m_sizesOnly || m_bySizes || m_imap || m_sizes.size() != m_listed
+        || std::none_of(m_handledDigests.cbegin(), m_handledDigests.cend(), [](quint64 d) { return d != 0; }))
+        return false;
+    m_proofs.clear();
+    m_proofAt = 0;
+    m_lookup.clear();
+    m_foundAt.clear();
+    m_headersWhy = why;
+    m_bySizes = true;
+    if (m_comparison) {
+        *m_comparison = Comparison();
+        m_comparison->phase = Comparison::Phase::Sizes;
+    } else {
+        m_compareAgain = true; // once the replies to the questions already asked are in
+    }
+    return true;
+}
+
+bool SessionStart::comparesAgain()
+{
+    if (!m_compareAgain)
+        return false;
+    m_compareAgain = false;
+    m_comparison = std::make_unique<Comparison>();
+    m_comparison->phase = Comparison::Phase::Sizes;
+    return true;
+}
+
 // The names were given anew, or the messages handled before cannot be proved: none of them proves a
 // message, so the walk reads from message 1 and none of the deletions left is done.
 void SessionStart::namesGivenAnew(const QString &why)
@@ -730,6 +773,7 @@ void SessionStart::headerRefused()
         return;
     }
     if (!m_provesByMessage) {
+        m_topRefused = true;
         asksWholeMessages(QStringLiteral("The server does not give the header of message ") + str(number) + QStringLiteral(" (TOP)"));
         return;
     }
@@ -751,9 +795,10 @@ void SessionStart::notProved(const QString &what)
 {
     if (m_sizesOnly || m_bySizes)
         namesGivenAnew(withoutNames() + QStringLiteral(", and ") + what);
-    else
-        namesGivenAnew(what.left(1).toUpper() + what.mid(1)
-                       + QStringLiteral(", so no name and size of the listing proves a message (names given anew)"));
+    else if (const QString why = what.left(1).toUpper() + what.mid(1)
+                 + QStringLiteral(", so no name and size of the listing proves a message (names given anew)");
+             !lookUpByHeaders(why))
+        namesGivenAnew(why);
 }
 
 void SessionStart::asksWholeMessages(const QString &why)
@@ -933,6 +978,12 @@ void SessionStart::decideBySizes(const Comparison &c)
     m_proofs.clear();
     m_proofAt = 0;
     m_byHeaders = true;
+    if (m_topRefused) {
+        // TOP was refused already: each message is read whole and looked up by the header it brings.
+        m_candidates.clear();
+        settleByHeaders();
+        return;
+    }
     // Even a listing equal to the one handed on, its last message that one, is asked whole: a new
     // message of a removed one's size below a copy put back would list the same.
     askCandidates();
@@ -1003,6 +1054,9 @@ void SessionStart::settleByHeaders()
             }
             p.number = *it;
             numbers.erase(it);
+            // Known by its header, which another message may share: read again, and matched by its
+            // text, before it is deleted (an old name proves nothing here).
+            p.identity = QByteArray("#") + QByteArray::number(p.digest, 16);
             found << p;
         }
         std::sort(found.begin(), found.end(), [](const PendingDeletion &a, const PendingDeletion &b) { return a.number < b.number; });

@@ -85,6 +85,9 @@ public:
     void sizeListed(qint64 number, qint64 size);
     bool compareListing(qint64 budget = kSlice);
     bool comparing() const { return m_comparison != nullptr; }
+    // The names proved nothing and the listing is to be compared again, to know the messages by
+    // their headers: the comparison is begun (compareListing goes on with it).
+    bool comparesAgain();
     // The server named no message (UIDL), sized none (LIST) or left some out; what says which, as in
     // "does not name its messages (UIDL)".
     void namesRefused(const QString &what);
@@ -220,6 +223,7 @@ private:
     void proved();
     void settle();
     void namesGivenAnew(const QString &why);
+    bool lookUpByHeaders(const QString &why);
     void startAt(qint64 start, const QString &doubt = QString());
     bool namesComplete() const;
     bool sizesKnown() const { return m_sizesOnly && m_namesListed && m_sized == m_listed && m_sizes.size() == m_listed; }
@@ -270,12 +274,14 @@ private:
     QHash<QByteArray, qsizetype> m_lookup;
     QList<qint64> m_foundAt;
     std::unique_ptr<Comparison> m_comparison;
+    bool m_compareAgain = false;
     // POP3: what the comparison decided, and the headers that prove it, asked for one at a time.
     Decision m_decision;
     qint64 m_alikeMessages = 0;
     QList<Proof> m_proofs;
     qsizetype m_proofAt = 0;
     bool m_provesByMessage = false; // TOP was refused or gave another header: RETR proves
+    bool m_topRefused = false;
     // POP3, UIDL refused: the listing is of sizes alone. m_bySizes: no names place what was handled
     // (UIDL refused, or no names handed on with the sizes), so each message is known by its header:
     // the headers handed on, with their sizes (m_handedSet), the sizes alone sorted to find the messages

@@ -422,30 +422,45 @@ void TestDovecot::namesGivenAnew_data()
     QTest::addColumn<QList<QByteArray>>("nextRead");
     QTest::addColumn<QList<QByteArray>>("left");
     QTest::addColumn<bool>("noTop"); // the next session reaches dovecot through a relay that refuses TOP
+    QTest::addColumn<QString>("user"); // user20's names are its UIDs alone; user24's carry the index's UIDVALIDITY
     QTest::newRow("a deletion left, all removed, a bounce of its size under its name")
         << true << true << true << QList<QByteArray>{bounce(3), kept(4)} << QList<QByteArray>{bounce(3), kept(4)}
-        << QList<QByteArray>{kept(4)} << false;
+        << QList<QByteArray>{kept(4)} << false << "user20";
     // Without TOP the message itself proves it: the user's own mail under B1's name and size is read
     // and kept.
     QTest::newRow("no TOP, a deletion left, all removed, a kept message of its size under its name")
         << true << true << true << QList<QByteArray>{keptOfSize(3, bounce(1).size())} << QList<QByteArray>{keptOfSize(3, bounce(1).size())}
-        << QList<QByteArray>{keptOfSize(3, bounce(1).size())} << true;
+        << QList<QByteArray>{keptOfSize(3, bounce(1).size())} << true << "user20";
     QTest::newRow("deletion off, all removed, new ones of their sizes under their names")
         << false << false << true << QList<QByteArray>{bounce(3), kept(4)} << QList<QByteArray>{bounce(3), kept(4)}
-        << QList<QByteArray>{bounce(3), kept(4)} << false;
+        << QList<QByteArray>{bounce(3), kept(4)} << false << "user20";
     QTest::newRow("the index rebuilt, nothing removed") << false << false << false << QList<QByteArray>{kept(3)}
                                                         << QList<QByteArray>{kept(3)}
-                                                        << QList<QByteArray>{bounce(1), kept(2), kept(3)} << false;
+                                                        << QList<QByteArray>{bounce(1), kept(2), kept(3)} << false << "user20";
     QTest::newRow("no TOP, the index rebuilt, nothing removed") << false << false << false << QList<QByteArray>{kept(3)}
                                                                 << QList<QByteArray>{kept(3)}
-                                                                << QList<QByteArray>{bounce(1), kept(2), kept(3)} << true;
+                                                                << QList<QByteArray>{bounce(1), kept(2), kept(3)} << true << "user20";
+    // Names that carry the index's validity are all new after a rebuild: each message is known by its
+    // header, so nothing handled is read or listed again, and a deletion left is done once its message
+    // is read again and matches.
+    QTest::newRow("names given anew, nothing removed") << false << false << false << QList<QByteArray>{kept(3)}
+                                                       << QList<QByteArray>{kept(3)}
+                                                       << QList<QByteArray>{bounce(1), kept(2), kept(3)} << false << "user24";
+    // Hello 2 was not handed over before the cut.
+    QTest::newRow("names given anew, a deletion left") << true << true << false << QList<QByteArray>{kept(3)}
+                                                       << QList<QByteArray>{kept(2), kept(3)} << QList<QByteArray>{kept(2), kept(3)} << false
+                                                       << "user25";
+    QTest::newRow("no TOP, names given anew, nothing removed") << false << false << false << QList<QByteArray>{kept(3)}
+                                                               << QList<QByteArray>{kept(3)}
+                                                               << QList<QByteArray>{bounce(1), kept(2), kept(3)} << true << "user26";
 }
 
 // A user whose POP3 names are its UIDs alone: a rebuilt index names the messages from 1 again. Old
 // names with their sizes then land on new messages of the same size; their headers (TOP, or the
 // message itself where TOP is refused) tell them apart, so the next session reads them and deletes
 // nothing it did not read. Where nothing was removed, the names still name the same messages, and
-// nothing is read again.
+// nothing is read again. Names that carry the index's validity are all new after a rebuild, and the
+// headers handed on know the messages handled.
 void TestDovecot::namesGivenAnew()
 {
     QFETCH(bool, deleting);
@@ -455,7 +470,7 @@ void TestDovecot::namesGivenAnew()
     QFETCH(QList<QByteArray>, nextRead);
     QFETCH(QList<QByteArray>, left);
     QFETCH(bool, noTop);
-    const QString user = QStringLiteral("user20");
+    QFETCH(QString, user);
     fixture.seed(user, {bounce(1), kept(2)});
     cServerSettings s = settingsFor("POP3", user);
     s.DeleteBounces = deleting;
@@ -471,7 +486,9 @@ void TestDovecot::namesGivenAnew()
     d.start();
     QTRY_VERIFY_WITH_TIMEOUT(cut ? closed : d.done(), 60000);
     QCOMPARE(d.handler.lastState.pendingDeletions.size(), cut ? 1 : 0);
-    QCOMPARE(d.handler.lastState.handled.value(0), QByteArray("00000001")); // the UID alone
+    const QByteArray firstName = d.handler.lastState.handled.value(0);
+    if (user == "user20")
+        QCOMPARE(firstName, QByteArray("00000001")); // the UID alone
 
     if (allRemoved) {
         fixture.seed(user, arriving); // a new maildir: its index is new too
@@ -487,7 +504,7 @@ void TestDovecot::namesGivenAnew()
     QList<QByteArray> read;
     for (const QByteArray &m : std::as_const(next.handler.messages))
         read << m.mid(m.indexOf("\r\n") + 2).chopped(3).replace("\r\n..", "\r\n.");
-    QCOMPARE(read, nextRead);
+    QVERIFY2(read == nextRead, qPrintable(QString::fromLatin1(read.join("\n----\n"))));
     QCOMPARE(fixture.stored(user), left);
     // Each deletion follows the reading of that message.
     const QStringList commands = next.handler.commandLogs();
@@ -495,10 +512,17 @@ void TestDovecot::namesGivenAnew()
         if (c.startsWith("DELE "))
             QVERIFY2(commands.indexOf("RETR " + c.mid(5)) >= 0 && commands.indexOf("RETR " + c.mid(5)) < commands.indexOf(c),
                      qPrintable(commands.join('|')));
-    QCOMPARE(next.handler.logs.filter("names given anew").size(), allRemoved ? 1 : 0);
-    QCOMPARE(next.handler.logs.filter("may be read again").size(), allRemoved ? 1 : 0);
-    QCOMPARE(next.handler.logs.filter("(TOP): the messages handled before are proved by the message itself").size(),
-             noTop ? 1 : 0);
+    const bool anew = allRemoved || user != "user20";
+    if (anew && !allRemoved) // the index's new validity names the first message anew
+        QVERIFY(next.handler.lastState.handled.value(0) != firstName);
+    QCOMPARE(next.handler.logs.filter("names given anew").size(), anew ? 1 : 0);
+    // Known by their headers, nothing handled is read again.
+    QVERIFY2(next.handler.logs.filter("may be read again").isEmpty(), qPrintable(next.handler.logs.join('\n')));
+    // Without TOP the message itself proves a name, or, where no name serves, each message is read and
+    // looked up by its header.
+    static const QRegularExpression noTopSaid(
+        QStringLiteral("\\(TOP\\): the messages (handled before are proved by the message itself|not known by their headers are read)"));
+    QCOMPARE(next.handler.logs.filter(noTopSaid).size(), noTop ? 1 : 0);
     for (const QString &st : next.handler.statuses())
         QVERIFY2(!st.startsWith("-1:"), qPrintable(st));
 }

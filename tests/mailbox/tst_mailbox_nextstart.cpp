@@ -98,7 +98,7 @@ void TestNextStart::nextSessionReadsWhatCameAfter_data()
     QTest::addColumn<bool>("refused");  // the server names no message in the next session
     QTest::addColumn<bool>("deleting");
     QTest::addColumn<QStringList>("nextBodies");
-    QTest::addColumn<bool>("doubtSaid"); // the log says the identities may not be those of before
+    QTest::addColumn<bool>("doubtSaid"); // the log says the identities may not be those of before, once
     // B1 K2 K3 B4 K5 .. K14, deletion on unless said; N1 B20 N3 arrive before the next session.
     const QStringList fresh{"N1", "B20", "N3"};
     const QStringList rest = named("K", 6, 14) + fresh;
@@ -113,9 +113,9 @@ void TestNextStart::nextSessionReadsWhatCameAfter_data()
         // B1 and B4 left to delete, K5 read: the five oldest expire, all that was handled.
         QTest::addRow("%sexpiry after a session that left deletions", p)
             << imap << 6 << QList<int>{5, 4, 3, 2, 1} << false << 0 << false << true << rest << !imap;
-        // Read again rather than missed.
+        // IMAP: read again rather than missed; POP3: each known by its header, as the names prove nothing.
         QTest::addRow("%sidentities renamed", p) << imap << 0 << QList<int>{} << true << 0 << false << true
-                                                 << QStringList{"K2", "K3", "K5"} + rest << true;
+                                                 << (imap ? QStringList{"K2", "K3", "K5"} + rest : fresh) << true;
         // POP3 servers hold the mailbox still during a session: there it is a removal before it.
         QTest::addRow("%sK2 expunged during the first look-ups", p)
             << imap << 6 << (imap ? QList<int>{} : QList<int>{2}) << false << (imap ? 2 : 0) << false << true << rest << false;
@@ -204,7 +204,8 @@ void TestNextStart::nextSessionReadsWhatCameAfter()
     QCOMPARE(box.messages(), left);
     for (const QString &st : d.handler.statuses())
         QVERIFY2(!st.startsWith("-1:"), qPrintable(st));
-    QCOMPARE(d.handler.logs.filter("may be read again").size(), doubtSaid ? 1 : 0);
+    static const QRegularExpression doubt(QStringLiteral("may be read again|names given anew"));
+    QCOMPARE(d.handler.logs.filter(doubt).size(), doubtSaid ? 1 : 0);
     // Deletions left whose messages are gone are counted in one line.
     const QStringList gone = d.handler.logs.filter("no longer in the mailbox");
     QVERIFY2(gone.size() <= 1, qPrintable(gone.join('\n')));
@@ -324,9 +325,11 @@ void TestNextStart::namesGivenAnew_data()
     const QStringList five{"K1:10", "K2:20", "B3:30", "K4:40", "B5:50"};
     // Cut as B5's deletion goes out: B3's and B5's deletions are left to the next session. K1 removed
     // and the rest named 1..4 anew: B3's name is K4's now, and B5's is gone.
+    // Each known by its header: none is listed again, and the deletions left are done once their
+    // messages are read again and match.
     QTest::newRow("one removed, names given anew") << five << true << QByteArray("DELE 5") << QString()
                                                    << QStringList{"K2:20", "B3:30", "K4:40", "B5:50"}
-                                                   << QStringList{"K2", "B3", "K4", "B5"} << QStringList{"DELE 2", "DELE 4"}
+                                                   << QStringList() << QStringList{"DELE 2", "DELE 4"}
                                                    << QStringList() << QStringList{"K2", "K4"} << true;
     QTest::newRow("all removed, three new named 1..3") << five << true << QByteArray("DELE 5") << QString()
                                                        << QStringList{"N1:15", "N2:25", "N3:35"} << QStringList{"N1", "N2", "N3"}
@@ -436,7 +439,8 @@ void TestNextStart::namesGivenAnew()
         if (session == 0) {
             QCOMPARE(deletions, nextDeletions);
             QCOMPARE(d.handler.logs.filter("names given anew").size(), anew ? 1 : 0);
-            QCOMPARE(d.handler.logs.filter("may be read again").size(), anew ? 1 : 0);
+            // Known by their headers instead, nothing handled is read again.
+            QVERIFY2(d.handler.logs.filter("may be read again").isEmpty(), qPrintable(d.handler.logs.join('\n')));
         } else {
             QVERIFY2(d.handler.logs.filter("again").isEmpty(), qPrintable(d.handler.logs.join('\n')));
         }

@@ -218,15 +218,18 @@ void TestSessionStart::provedByHeader_data()
                          " (names given anew)";
     QTest::newRow("headers as handed on") << false << true << abcd << QStringList{"same", "same"} << top32 << 4 << QList<qint64>{2}
                                           << QString();
+    // No name proves a message then: each of a handled size is known by its header, as without names.
     QTest::newRow("the header the start follows is another's")
-        << false << true << abcd << QStringList{"other", "other"} << QStringList{"TOP 3", "RETR 3"} << 1 << QList<qint64>() << anew;
+        << false << true << abcd << QStringList{"other", "other", "same", "same", "other", "d"}
+        << QStringList{"TOP 3", "RETR 3", "TOP 1", "TOP 2", "TOP 3", "TOP 4"} << 3 << QList<qint64>{2} << anew;
     // TOP may give a line RETR lacks: the message itself is the proof, for the rest of the session.
     QTest::newRow("TOP gives another header, the message the one read")
         << false << true << abcd << QStringList{"other", "same", "same"} << bySelf << 4 << QList<qint64>{2}
         << "The header of message 3 (TOP) is not the one read: the messages handled before are proved by the message itself (RETR)";
-    QTest::newRow("the deletion left's header is another's") << false << true << abcd << QStringList{"same", "other", "other"}
-                                                             << QStringList{"TOP 3", "TOP 2", "RETR 2"} << 1 << QList<qint64>()
-                                                             << "1 deletions left are not done";
+    QTest::newRow("the deletion left's header is another's")
+        << false << true << abcd << QStringList{"same", "other", "other", "same", "other", "same", "d"}
+        << QStringList{"TOP 3", "TOP 2", "RETR 2", "TOP 1", "TOP 2", "TOP 3", "TOP 4"} << 2 << QList<qint64>()
+        << "Deletions left for messages no longer in the mailbox are dropped: 1";
     QTest::newRow("TOP refused: the message itself proves") << false << true << abcd << QStringList{"refused", "same", "same"}
                                                             << bySelf << 4 << QList<qint64>{2}
                                                             << "does not give the header of message 3 (TOP)";
@@ -244,8 +247,8 @@ void TestSessionStart::provedByHeader_data()
         << false << true << QStringList{"a:12", "b:20", "c:30", "d:40"} << QStringList{"same", "same", "same"}
         << QStringList{"TOP 3", "TOP 1", "TOP 2"} << 4 << QList<qint64>{2} << QString();
     QTest::newRow("a handled one of another size, another header")
-        << false << true << QStringList{"a:12", "b:20", "c:30", "d:40"} << QStringList{"same", "other", "other"}
-        << QStringList{"TOP 3", "TOP 1", "RETR 1"} << 1 << QList<qint64>() << anew;
+        << false << true << QStringList{"a:12", "b:20", "c:30", "d:40"} << QStringList{"same", "other", "other", "other", "same", "same", "d"}
+        << QStringList{"TOP 3", "TOP 1", "RETR 1", "TOP 1", "TOP 2", "TOP 3", "TOP 4"} << 1 << QList<qint64>{2} << anew;
     // Without names each message that could be one handled before (its size, or a little larger) is
     // asked for its header, and is passed over only where that header was handed on; the start is the
     // first message not known so; a deletion left is done where a message known by its header is it.
@@ -328,19 +331,22 @@ void TestSessionStart::provedByHeader()
     for (qsizetype n = 1; n <= sizes.size(); ++n)
         rule.sizeListed(n, sizes[n - 1]);
     int passes = 1;
-    while (!rule.compareListing(2))
-        QVERIFY(++passes < 100);
     QStringList askedFor;
-    while (const qint64 n = rule.toProve()) {
-        const QString question = (rule.provesByMessage() ? "RETR " : "TOP ") + QString::number(n);
-        QVERIFY2(askedFor.size() < answers.size(), qPrintable(askedFor.join(", ") + ", " + question));
-        const QString answer = answers[askedFor.size()];
-        askedFor << question;
-        if (answer == "refused")
-            rule.headerRefused();
-        else
-            rule.headerGiven(answer == "same" ? digestOf.value(handedNames.value(n - 1)) : digestOf.value(answer.toLatin1(), 0x99));
-    }
+    // As the conversation drives it: where the names prove nothing, the listing is compared again.
+    do {
+        while (!rule.compareListing(2))
+            QVERIFY(++passes < 100);
+        while (const qint64 n = rule.toProve()) {
+            const QString question = (rule.provesByMessage() ? "RETR " : "TOP ") + QString::number(n);
+            QVERIFY2(askedFor.size() < answers.size(), qPrintable(askedFor.join(", ") + ", " + question));
+            const QString answer = answers[askedFor.size()];
+            askedFor << question;
+            if (answer == "refused")
+                rule.headerRefused();
+            else
+                rule.headerGiven(answer == "same" ? digestOf.value(handedNames.value(n - 1)) : digestOf.value(answer.toLatin1(), 0x99));
+        }
+    } while (rule.comparesAgain());
     rule.applyLostBeforeStart();
     QCOMPARE(askedFor, asked);
     QCOMPARE(sink.start, expectedStart);
@@ -348,10 +354,8 @@ void TestSessionStart::provedByHeader()
     for (const PendingDeletion &p : std::as_const(rule.pending()))
         done << p.number;
     QCOMPARE(done, deletionsDone);
-    // Known by their headers, nothing is read again.
-    const bool byHeaders = uidlRefused || !namesHanded;
-    QVERIFY2(sink.logs.filter("may be read again").size() == (!byHeaders && (expectedStart == 1 || said.contains("may be read again")) ? 1 : 0),
-             qPrintable(sink.logs.join('\n')));
+    // Proved, or known by their headers, nothing handled is read again.
+    QVERIFY2(sink.logs.filter("may be read again").isEmpty(), qPrintable(sink.logs.join('\n')));
     if (!said.isEmpty())
         QVERIFY2(sink.logs.filter(said).size() == 1, qPrintable(sink.logs.join('\n')));
     // What the next session compares with: this listing's sizes, and its names (sizes alone: the names
