@@ -482,6 +482,7 @@ void MAIL_Socket::Pointer_Restore(bool imap)
     if (!imap)
         POP3_MsgMarkedForDeletion = 0;
     m_marked.clear();
+    m_leftAgain.clear();
     m_inFlight = PendingDeletion();
     m_restored = true;
     log(QStringLiteral(" ~ Status: Mailbox pointer = ") + str(POP3_MailBoxPointer));
@@ -520,7 +521,7 @@ MailboxPointerState MAIL_Socket::reportedState() const
     state.downloaded = POP3_MsgDownloaded;
     // Until the restore has applied it, the given state is handed back as it came.
     state.deleted = POP3_DeletedMsgs;
-    QList<PendingDeletion> pending = m_start.pending();
+    QList<PendingDeletion> pending = m_start.pending() + m_leftAgain + m_start.held();
     if (m_restored && m_inFlight.number > 0) {
         // Handed over already: the next session deletes it rather than listing it again.
         pending << m_inFlight;
@@ -555,7 +556,9 @@ MailboxPointerState MAIL_Socket::reportedState() const
         break;
     }
     const qint64 start = state.pointer - state.deleted;
-    pending.erase(std::remove_if(pending.begin(), pending.end(), [start](const PendingDeletion &p) { return p.number >= start; }),
+    // One known by its header alone is found by it wherever it stands next time.
+    pending.erase(std::remove_if(pending.begin(), pending.end(),
+                                 [start](const PendingDeletion &p) { return p.number >= start && !p.identity.startsWith('#'); }),
                   pending.end());
     state.pendingDeletions = pending;
     m_start.handOn(state, progressMade());
@@ -675,6 +678,7 @@ void MAIL_Socket::resetPointer(const QString &logText)
     // The mailbox is not what the numbers were taken from: read it all again, delete nothing by number.
     m_start.forget();
     m_marked.clear();
+    m_leftAgain.clear();
     m_inFlight = PendingDeletion();
     POP3_Pointer_Log(logText + kEol);
     SendPointerUpdate();

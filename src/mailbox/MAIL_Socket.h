@@ -194,6 +194,9 @@ private:
     // bounce whose deletion is under way (number 0: none). Those left by earlier sessions are m_start's.
     QList<PendingDeletion> m_marked;
     PendingDeletion m_inFlight;
+    // POP3: deletions left by earlier sessions that the server refused this time (DELE, or the RETR
+    // that checks them): a refusal proves nothing, so they are left to the next session again.
+    QList<PendingDeletion> m_leftAgain;
     SessionStart m_start;
     // The replies drawn by the command in hand.
     qint64 m_replies = 0;

@@ -488,10 +488,11 @@ bool Pop3Conversation::POP3_TakeStatus(const QByteArray &line, qsizetype eol)
             }
         }
     } else if (sameWord(code, "-ERR") && Session.POP3_stage == SessionStage::Pop3Dele && m_pendingDele > 0) {
-        // A deletion left by an earlier session that the server refuses: that message is left alone.
+        // A deletion left by an earlier session that the server refuses: a refusal proves nothing, so
+        // the next session tries again.
         Session.log(logForm(line));
         Session.clearReadBuffer();
-        Session.m_start.pending().removeFirst();
+        Session.m_leftAgain << Session.m_start.pending().takeFirst();
         m_pendingDele = 0;
         POP3_Continue();
     } else if (sameWord(code, "-ERR") && Session.POP3_stage == SessionStage::Pop3Capa) {
@@ -511,10 +512,10 @@ bool Pop3Conversation::POP3_TakeStatus(const QByteArray &line, qsizetype eol)
             Session.m_start.headerRefused();
         POP3_TopAnswered();
     } else if (sameWord(code, "-ERR") && Session.POP3_stage == SessionStage::Pop3Retr && m_pendingCheck > 0) {
-        // Not read again: not deleted.
+        // Not read again: not deleted now, but left to the next session.
         Session.log(logForm(line));
         Session.clearReadBuffer();
-        Session.m_start.pending().removeFirst();
+        Session.m_leftAgain << Session.m_start.pending().takeFirst();
         m_pendingCheck = 0;
         POP3_Continue();
     } else if (sameWord(code, "-ERR") && Session.POP3_stage == SessionStage::Pop3Top) {

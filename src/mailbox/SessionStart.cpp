@@ -94,8 +94,11 @@ SessionStart::~SessionStart() = default;
 bool SessionStart::restore(qint64 start)
 {
     m_lostBeforeStart = 0;
+    // One known by its header alone is found by it wherever it stands.
     m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
-                                   [start](const PendingDeletion &p) { return p.number < 1 || p.number >= start; }),
+                                   [start](const PendingDeletion &p) {
+                                       return p.number < 1 || (p.number >= start && !p.identity.startsWith('#'));
+                                   }),
                     m_pending.end());
     m_identityStart = m_handledCount > 0;
     m_unnamedStart = !m_identityStart && start > 1;
@@ -160,6 +163,11 @@ void SessionStart::readAgainFrom(qint64 given, const QString &why)
     m_lostBeforeStart = 0;
     const qsizetype dropped = std::count_if(m_pending.begin(), m_pending.end(),
                                             [given](const PendingDeletion &p) { return p.number >= given; });
+    // Not done by name now; but one whose header and text were kept is left to a later session, known
+    // by them, should the walk not reach its message again before the session ends.
+    for (const PendingDeletion &p : std::as_const(m_pending))
+        if (p.number >= given && !m_imap && p.digest != 0 && p.text != 0 && p.size >= 0)
+            m_held << PendingDeletion{p.number, QByteArray("#") + QByteArray::number(p.digest, 16), QByteArray(), p.size, p.digest, p.text};
     m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(), [given](const PendingDeletion &p) { return p.number >= given; }),
                     m_pending.end());
     const qint64 start = qMin(from, m_sink.startNow());
@@ -698,6 +706,7 @@ bool SessionStart::lookUpByHeaders(const QString &why)
     m_foundAt.clear();
     m_headersWhy = why;
     m_bySizes = true;
+    m_namesAnew = true;
     if (m_comparison) {
         *m_comparison = Comparison();
         m_comparison->phase = Comparison::Phase::Sizes;
@@ -980,6 +989,8 @@ void SessionStart::decideBySizes(const Comparison &c)
     m_byHeaders = true;
     if (m_topRefused) {
         // TOP was refused already: each message is read whole and looked up by the header it brings.
+        m_sink.startLog(QStringLiteral("The server does not give headers (TOP): the messages are read, each looked up by its header"
+                                       " (one whose header the server changed is read again)"));
         m_candidates.clear();
         settleByHeaders();
         return;
@@ -1425,6 +1436,18 @@ void SessionStart::handOn(MailboxPointerState &state, const Progress &progress) 
         }
     }
     const bool nothingNewHandled = below < progress.start;
+    // Named, but known by their headers (the names proved nothing): until the walk has handled one, what
+    // was given is all that is known; then the messages known that it has not reached stay known by
+    // their headers, not by names that would count what lies between them as handled.
+    if (m_namesAnew && nothingNewHandled) {
+        given();
+        return;
+    }
+    if (m_namesAnew && m_sizes.size() == m_listed
+        && std::find(m_known.cbegin() + qBound<qint64>(0, below, m_known.size()), m_known.cend(), true) != m_known.cend()) {
+        handOnListing(state, progress, QList<QByteArray>(), m_sizes, m_digests, m_sizes.size());
+        return;
+    }
     if (sizesKnown()) {
         // The sizes of this listing, with the names of the messages proved in their places; where
         // nothing was handed on, only once the walk read from message 1: what lies below a start

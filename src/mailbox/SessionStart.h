@@ -65,6 +65,9 @@ public:
     // The deletions left by earlier sessions not yet done or dropped, ascending by number.
     QList<PendingDeletion> &pending() { return m_pending; }
     const QList<PendingDeletion> &pending() const { return m_pending; }
+    // POP3: deletions left that a doubt kept from being done by name, each known by its header and
+    // text: handed on for a later session to do where it finds them.
+    const QList<PendingDeletion> &held() const { return m_held; }
 
     // The given start has been applied (start: its number): deletions at or past it are of messages
     // read anyway. True while the start still waits for the listing (or the look-ups) to be judged.
@@ -282,6 +285,7 @@ private:
     qsizetype m_proofAt = 0;
     bool m_provesByMessage = false; // TOP was refused or gave another header: RETR proves
     bool m_topRefused = false;
+    bool m_namesAnew = false; // named, but the names proved nothing: known by their headers
     // POP3, UIDL refused: the listing is of sizes alone. m_bySizes: no names place what was handled
     // (UIDL refused, or no names handed on with the sizes), so each message is known by its header:
     // the headers handed on, with their sizes (m_handedSet), the sizes alone sorted to find the messages
@@ -311,6 +315,7 @@ private:
     QSet<quint64> m_goneDigests;
     // POP3: deletions left not found among the headers answered, to be matched where the walk reads them.
     QList<PendingDeletion> m_unplaced;
+    QList<PendingDeletion> m_held;
     // POP3: the listing once QUIT has removed this session's deletions, and how many stand below the start.
     mutable QList<QByteArray> m_afterQuit;
     mutable QList<qint64> m_afterQuitSizes;

@@ -315,7 +315,8 @@ void TestNextStart::namesGivenAnew_data()
     QTest::addColumn<bool>("deleting");
     QTest::addColumn<QByteArray>("cutAt");    // the first session is closed as it sends this; empty: it runs whole
     QTest::addColumn<QString>("server");      // from the next session on: "", "no TOP", "TOP refused once",
-                                              // "TOP differs" (a line RETR lacks), "marks" (what it served, at QUIT)
+                                              // "TOP differs" (a line RETR lacks), "marks" (what it served, at QUIT),
+                                              // "DELE refused once"
     QTest::addColumn<QStringList>("next");    // the mailbox of the next session, named 1, 2, ... anew
     QTest::addColumn<QStringList>("nextBodies");
     QTest::addColumn<QStringList>("nextDeletions");
@@ -358,6 +359,10 @@ void TestNextStart::namesGivenAnew_data()
     QTest::newRow("marks what it served, new mail before each session")
         << QStringList{"K1:10", "B2:20"} << false << QByteArray() << "marks" << QStringList{"K1:10", "B2:20", "N3:30"}
         << QStringList{"N3"} << QStringList() << QStringList{"N4:40", "B5:50"} << QStringList{"K1", "B2", "N3", "N4", "B5"} << false;
+    // A refusal proves nothing: the deletion left is tried again by the session after.
+    QTest::newRow("a deletion left refused once") << QStringList{"B1:30", "K2:20"} << true << QByteArray("DELE 1") << "DELE refused once"
+                                                  << QStringList{"K2:20", "B1:30"} << QStringList{"K2"} << QStringList{"DELE 2"}
+                                                  << QStringList{""} << QStringList{"K2"} << true;
     QTest::newRow("a TOP that differs from the message, unchanged") << QStringList{"K1:10", "B2:20"} << false << QByteArray()
                                                                    << "TOP differs" << QStringList{"K1:10", "B2:20"} << QStringList()
                                                                    << QStringList() << QStringList{""} << QStringList{"K1", "B2"}
@@ -393,7 +398,10 @@ void TestNextStart::namesGivenAnew()
     s.DeleteBounces = deleting;
     SessionDriver d(s, QStringLiteral("127.0.0.1"), scripted.port());
     d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
+    bool deleRefused = false;
     pop.intercept = [&](int connection, const QByteArray &line) -> std::optional<Reply> {
+        if (server == "DELE refused once" && connection == 1 && line.startsWith("DELE ") && !std::exchange(deleRefused, true))
+            return Reply::send("-ERR try again later\r\n");
         if (connection != 0 || cutAt.isEmpty() || line != cutAt)
             return std::nullopt;
         d.sessions.first()->cancel();
