@@ -86,6 +86,7 @@ private slots:
     void imapWithoutTrustedUidsKnowsHeaders();
     void noMessageNorLostReplyDecidesForTheOthers_data();
     void noMessageNorLostReplyDecidesForTheOthers();
+    void deletionLeftThroughADoubtIsDoneLater();
 };
 
 void TestNextStart::nextSessionReadsWhatCameAfter_data()
@@ -1092,5 +1093,54 @@ void TestNextStart::noMessageNorLostReplyDecidesForTheOthers()
     }
 }
 
+// A deletion left that a session cannot do by its name (the server names nothing then) and whose
+// message that session never reaches again is not lost: a later session finds it by its header and,
+// its text the one read, deletes it without listing it again.
+void TestNextStart::deletionLeftThroughADoubtIsDoneLater()
+{
+    ScriptServer scripted;
+    FakePop3 pop(scripted);
+    pop.messages = sizedAll({"B1:30", "K2:20", "K3:25"});
+    for (int n = 1; n <= pop.messages.size(); ++n)
+        pop.uids << QByteArray::number(n);
+    cServerSettings s = scriptedAccount(QStringLiteral("POP3"));
+    s.MessagesPerSession = 100;
+    s.DeleteBounces = true;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), scripted.port());
+    d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
+    QByteArray cutAt = "DELE 1"; // B1 handed over, its deletion left
+    pop.intercept = [&](int connection, const QByteArray &line) -> std::optional<Reply> {
+        if (connection != scripted.connections() - 1 || line != cutAt)
+            return std::nullopt;
+        d.sessions.last()->cancel();
+        d.sessions.last()->close();
+        return Reply::silence();
+    };
+    d.start();
+    QTRY_COMPARE_WITH_TIMEOUT(scripted.wire.value(0).value(scripted.wire.value(0).size() - 1), cutAt, 30000);
+    QCOMPARE(d.handler.lastState.pendingDeletions.size(), 1);
+
+    // No names nor sizes: the walk reads from message 1, and is cut as it asks for B1 again.
+    pop.uidl = false;
+    pop.listAll = false;
+    cutAt = "RETR 1";
+    d.handler.messages.clear();
+    d.start(d.handler.lastState);
+    QTRY_COMPARE_WITH_TIMEOUT(scripted.wire.value(1).value(scripted.wire.value(1).size() - 1), cutAt, 30000);
+    QVERIFY(d.handler.messages.isEmpty());
+
+    pop.uidl = true;
+    pop.listAll = true;
+    cutAt.clear();
+    d.handler.finishes = 0;
+    d.start(d.handler.lastState);
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    QCOMPARE(bodiesOf(d.handler.messages), (QStringList{"K2", "K3"}));
+    QCOMPARE(firstLines(pop.messages), (QStringList{"K2", "K3"}));
+    const QList<QByteArray> &wire = scripted.wire.value(2);
+    QVERIFY2(wire.indexOf("RETR 1") >= 0 && wire.indexOf("RETR 1") < wire.indexOf("DELE 1"), qPrintable(wire.join('|')));
+}
+
 QTEST_GUILESS_MAIN(TestNextStart)
 #include "tst_mailbox_nextstart.moc"
+
