@@ -28,7 +28,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QLabel>
@@ -513,13 +512,18 @@ bool Main::Prefs_WaitWritten(std::chrono::milliseconds bound)
 void Main::Prefs_RestoreFactorySettings()
 {
     ExceptionGuard(QStringLiteral("[Main] Prefs_RestoreFactorySettings (method)"), [this] {
-        // A state still waiting would bring the old settings back after the file is gone.
-        m_prefsWriter.waitWritten();
-        QFile::remove(QDir(Folder_Prefs).filePath(PrefsStore::fileName()));
-        // The running program takes the defaults too, so nothing it saves later brings the old ones back.
-        static_cast<StoredSettings &>(*this) = StoredSettings{};
+        if (Folder_Prefs.isEmpty())
+            throw NilObjectException(QStringLiteral("The preferences folder is not set."));
+        // The running program takes the first run's settings at once, from memory as a start with no
+        // file does, so nothing it saves later brings the old ones back.
+        StoredSettings factory;
+        SetDefaultRules();
+        PrefsFile::readFirstRun(factory, Default_Rules_Temp);
+        static_cast<StoredSettings &>(*this) = std::move(factory);
         RecentMenuItem.clear();
-        Prefs_Load();
+        // The writer removes the file in turn: behind the states handed over before, ahead of any saved
+        // later. A failure comes back as a failed save's, with its alert.
+        m_prefsWriter.remove(Folder_Prefs);
     });
 }
 

@@ -103,7 +103,9 @@ public:
     // not answer within FileLook::kBound, or a state still waiting to be written leaves the presets in
     // memory.
     QList<ExportPresetRow> Prefs_LoadPresets();
-    // Deletes the preferences file and loads the defaults into the running settings.
+    // Gives the running settings the first run's at once and clears the Open Recent entries; the writer
+    // of the preferences removes the file in turn, off the window's thread, and a failure shows the save
+    // alert.
     void Prefs_RestoreFactorySettings();
 
     // ---- Rules ----------------------------------------------------------------------------------

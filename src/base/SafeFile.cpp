@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace SafeFile {
 
@@ -123,6 +124,28 @@ bool write(const QString &path, const QByteArray &data, Failure *failure, int pe
     if (!writeAll(file, data) || !commit(file))
         return failed();
     return true;
+}
+
+bool remove(const QString &path, Failure *failure)
+{
+    if (::unlink(QFile::encodeName(path).constData()) == 0)
+        return true;
+    const int cause = errno;
+    if (cause == ENOENT)
+        return true;
+    if (failure) {
+        *failure = {};
+        failure->kind = Failure::Kind::Stream;
+        failure->code = streamCode(QFileDevice::RemoveError);
+        failure->folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+        failure->reason = qt_error_string(cause);
+        struct stat folder;
+        if (cause == EACCES || cause == EPERM || cause == EROFS || cause == EISDIR || cause == ENOTDIR)
+            failure->kind = Failure::Kind::NotWritable;
+        else if (::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) != 0)
+            failure->code = kFolderNotAnswering;
+    }
+    return false;
 }
 
 bool append(const QString &path, const QByteArray &data, QString *error)

@@ -51,6 +51,12 @@ bool commit(QSaveFile &file);
 // Anything but a regular file at path (a FIFO, a device, a folder) is left in place: NotWritable.
 bool write(const QString &path, const QByteArray &data, Failure *failure = nullptr, int permissions = 0);
 
+// Removes path (a link itself, not what it leads to). True when nothing is left there, nothing having
+// been there included; else false, with why in failure: NotWritable where the folder may not be
+// written (closed to the user, read only, held by its flags) or a folder stands at path, Stream with
+// kFolderNotAnswering where the folder cannot be looked at otherwise, else Stream with the system's cause.
+bool remove(const QString &path, Failure *failure = nullptr);
+
 // Appends data (one or more complete lines) to path, creating the file. Returns false, with the
 // system's reason in error, when it failed; the file is then left as it was. Anything but a regular
 // file at path is refused without waiting on it (RegularFile).

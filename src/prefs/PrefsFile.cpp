@@ -313,4 +313,10 @@ ReadResult read(const QByteArray &bytes, StoredSettings &s)
     return result;
 }
 
+ReadResult readFirstRun(StoredSettings &s, const QStringList &builtInRules)
+{
+    setDefaults(s);
+    return read(firstRun(s, builtInRules), s);
+}
+
 } // namespace PrefsFile

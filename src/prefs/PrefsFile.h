@@ -31,4 +31,8 @@ struct ReadResult {
 // rules, exclusions and presets are appended to what s holds.
 ReadResult read(const QByteArray &bytes, StoredSettings &s);
 
+// The first run's settings in memory, as a start with no file takes them: the defaults, then the
+// first-run file read into s.
+ReadResult readFirstRun(StoredSettings &s, const QStringList &builtInRules);
+
 } // namespace PrefsFile

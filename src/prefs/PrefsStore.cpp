@@ -18,6 +18,7 @@ namespace {
 
 const QString kLoadLocation = QStringLiteral("[Main] Prefs_Load (method)");
 const QString kSaveLocation = QStringLiteral("[Main] Prefs_Save (method)");
+const QString kRemoveLocation = QStringLiteral("[Main] Prefs_RestoreFactorySettings (method)");
 constexpr int kFileMode = int(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
 QString preparedPath(const QString &folder)
@@ -52,7 +53,7 @@ PrefsStore::LoadResult PrefsStore::load(const QString &folder, StoredSettings &s
 
     LoadResult result;
     if (firstRun == FirstRun::InMemory && !present(path)) {
-        const PrefsFile::ReadResult read = PrefsFile::read(PrefsFile::firstRun(s, builtInRules()), s);
+        const PrefsFile::ReadResult read = PrefsFile::readFirstRun(s, builtInRules());
         m_inStep = true;
         m_refusalLogged = false;
         m_unreadableGiven = false;
@@ -115,5 +116,27 @@ PrefsStore::SaveResult PrefsStore::save(const QString &folder, const StoredSetti
         return SaveResult::Failed;
     }
     m_inStep = true;
+    return SaveResult::Saved;
+}
+
+PrefsStore::SaveResult PrefsStore::remove(const QString &folder)
+{
+    if (folder.isEmpty())
+        throw NilObjectException(QStringLiteral("The preferences folder is not set."));
+    const QDir dir(folder);
+    m_failure = {};
+    // One left under the older name would be renamed into place and read at the next start.
+    for (const QString &name : {fileName(), legacyFileName()}) {
+        const QString path = dir.filePath(name);
+        FileLook::beforeRead(path);
+        if (!SafeFile::remove(path, &m_failure)) {
+            ErrorLog::log(kRemoveLocation, name + QStringLiteral(" could not be removed: ") + m_failure.reason);
+            return SaveResult::Failed;
+        }
+    }
+    // Nothing is left to protect: the next save writes.
+    m_inStep = true;
+    m_refusalLogged = false;
+    m_unreadableGiven = false;
     return SaveResult::Saved;
 }

@@ -42,9 +42,14 @@ public:
     // keeps the old file. Throws NilObjectException when folder is unset.
     SaveResult save(const QString &folder, const StoredSettings &s, const QStringList &recentDocuments);
 
+    // Removes the file (and one of the older name), so that the next start takes the first run's
+    // settings. No file is no failure. Saved when none is left; a failure is logged, Failed, with why
+    // in lastFailure(). Throws NilObjectException when folder is unset.
+    SaveResult remove(const QString &folder);
+
     // True when the file on disk holds what the last load or save had in memory.
     bool inStep() const { return m_inStep; }
-    // Why the last save failed; kind None when it did not fail.
+    // Why the last save or removal failed; kind None when it did not fail.
     const SafeFile::Failure &lastFailure() const { return m_failure; }
 
 private:

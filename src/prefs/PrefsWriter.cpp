@@ -1,8 +1,8 @@
 #include "prefs/PrefsWriter.h"
 
 #include <condition_variable>
+#include <deque>
 #include <mutex>
-#include <optional>
 #include <thread>
 
 #include <QMetaObject>
@@ -10,6 +10,7 @@
 struct PrefsWriter::State {
     struct Job {
         QString folder;
+        bool removal = false; // the file goes, rather than a state being written
         StoredSettings settings;
         QStringList recent;
     };
@@ -17,7 +18,8 @@ struct PrefsWriter::State {
     // Guards everything below but the store.
     std::mutex lock;
     std::condition_variable changed;
-    std::optional<Job> waiting;
+    // In the order handed over: at most a removal, then the last state.
+    std::deque<Job> waiting;
     bool writing = false;
     bool gone = false;
     PrefsStore::SaveResult last = PrefsStore::SaveResult::Saved;
@@ -31,11 +33,11 @@ struct PrefsWriter::State {
     {
         std::unique_lock<std::mutex> held(lock);
         for (;;) {
-            changed.wait(held, [this] { return waiting.has_value() || gone; });
-            if (!waiting)
+            changed.wait(held, [this] { return !waiting.empty() || gone; });
+            if (waiting.empty())
                 return;
-            Job job = std::move(*waiting);
-            waiting.reset();
+            Job job = std::move(waiting.front());
+            waiting.pop_front();
             writing = true;
             held.unlock();
             PrefsStore::SaveResult result = PrefsStore::SaveResult::Failed;
@@ -43,7 +45,7 @@ struct PrefsWriter::State {
             {
                 const std::lock_guard<std::mutex> stored(storeLock);
                 try {
-                    result = store.save(job.folder, job.settings, job.recent);
+                    result = job.removal ? store.remove(job.folder) : store.save(job.folder, job.settings, job.recent);
                     failure = store.lastFailure();
                 } catch (...) {
                     // The folder was checked when the state was handed over; nothing else throws here.
@@ -87,21 +89,37 @@ PrefsStore::LoadResult PrefsWriter::load(const QString &folder, StoredSettings &
 
 void PrefsWriter::save(const QString &folder, const StoredSettings &s, const QStringList &recentDocuments)
 {
-    State::Job job{folder, s, recentDocuments};
+    State::Job job{folder, false, s, recentDocuments};
     const std::lock_guard<std::mutex> held(m_state->lock);
-    m_state->waiting = std::move(job);
+    auto &waiting = m_state->waiting;
+    if (!waiting.empty() && !waiting.back().removal)
+        waiting.back() = std::move(job);
+    else
+        waiting.push_back(std::move(job));
+    m_state->changed.notify_all();
+}
+
+void PrefsWriter::remove(const QString &folder)
+{
+    const std::lock_guard<std::mutex> held(m_state->lock);
+    auto &waiting = m_state->waiting;
+    // A state not yet written would only be removed.
+    while (!waiting.empty() && !waiting.back().removal && waiting.back().folder == folder)
+        waiting.pop_back();
+    if (waiting.empty() || !waiting.back().removal || waiting.back().folder != folder)
+        waiting.push_back(State::Job{folder, true, {}, {}});
     m_state->changed.notify_all();
 }
 
 bool PrefsWriter::waitWritten(std::chrono::milliseconds bound)
 {
     std::unique_lock<std::mutex> held(m_state->lock);
-    const bool done = m_state->changed.wait_for(held, bound, [this] { return !m_state->waiting && !m_state->writing; });
+    const bool done = m_state->changed.wait_for(held, bound, [this] { return m_state->waiting.empty() && !m_state->writing; });
     return done && m_state->last == PrefsStore::SaveResult::Saved;
 }
 
 bool PrefsWriter::busy() const
 {
     const std::lock_guard<std::mutex> held(m_state->lock);
-    return m_state->waiting.has_value() || m_state->writing;
+    return !m_state->waiting.empty() || m_state->writing;
 }

@@ -12,11 +12,11 @@
 #include "prefs/PrefsStore.h"
 #include "prefs/StoredSettings.h"
 
-// Writes the preferences file on a thread of its own, so a preferences folder on a share whose server
-// stopped holds that thread, never the window. The last state wins: a state handed over while another
-// still waits takes its place; states are written one after another, by the one writer, in the order
-// they were handed over. The end of each write comes back on the owner's thread. The store behind it is
-// loaded only while no write waits or runs.
+// Writes and removes the preferences file on a thread of its own, so a preferences folder on a share
+// whose server stopped holds that thread, never the window. The last state wins: a state handed over
+// while another still waits takes its place; states and removals are done one after another, by the one
+// writer, in the order they were handed over. The end of each comes back on the owner's thread. The
+// store behind it is loaded only while nothing waits or runs.
 class PrefsWriter : public QObject {
     Q_OBJECT
 public:
@@ -31,14 +31,18 @@ public:
     // Hands over a copy of s and the recent documents (oldest first) to be written into folder.
     void save(const QString &folder, const StoredSettings &s, const QStringList &recentDocuments);
 
-    // Waits at most bound until every state handed over is written, or its write has ended otherwise:
-    // true when the last one was saved.
+    // Hands over the removal of the file from folder: done after every state handed over before it (one
+    // still waiting is dropped, as it would only be removed) and before any handed over after.
+    void remove(const QString &folder);
+
+    // Waits at most bound until everything handed over is done, or has ended otherwise: true when the
+    // last was saved (or removed).
     bool waitWritten(std::chrono::milliseconds bound = std::chrono::hours(24 * 365));
-    // A state waits or is being written.
+    // A state or removal waits or is under way.
     bool busy() const;
 
 signals:
-    // A write has ended: failure names why when result is Failed (a refusal has none).
+    // A write or removal has ended: failure names why when result is Failed (a refusal has none).
     void written(PrefsStore::SaveResult result, const SafeFile::Failure &failure);
 
 private:

@@ -20,7 +20,11 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,6 +41,8 @@
 #include "app/SingleInstance.h"
 #include "mainwindow/Dlg_Main.h"
 #include "prefs/PrefsFile.h"
+#include "rules/BuiltInRules.h"
+#include "text/CatalogKeys.h"
 #include "text/TextCatalog.h"
 #include "ui/Alerts.h"
 #include "ui/Dlg_Progress.h"
@@ -138,6 +144,47 @@ std::pair<int, QStringList> launchUnder(const QList<std::pair<const char *, QStr
     moToolbox::AlertSeam::get().beforeShow = nullptr;
     return {ended.first().first().toInt(), alerts};
 }
+
+// A folder from which nothing can be removed while the guard lives, whoever runs the test: closed by
+// its bits, and for root, whom the bits do not stop, by the file system's immutable flag. closed() is
+// false where neither holds.
+class ClosedFolder {
+public:
+    explicit ClosedFolder(const QString &folder) : m_folder(folder)
+    {
+        if (::geteuid() != 0) {
+            m_closed = QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            return;
+        }
+        m_fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (m_fd >= 0 && ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            m_closed = ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+    }
+    ~ClosedFolder()
+    {
+        if (m_fd >= 0) {
+            int flags = 0;
+            if (m_closed && ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags &= ~FS_IMMUTABLE_FL;
+                ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags);
+            }
+            ::close(m_fd);
+        } else if (m_closed) {
+            QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+    }
+    bool closed() const { return m_closed; }
+    ClosedFolder(const ClosedFolder &) = delete;
+    ClosedFolder &operator=(const ClosedFolder &) = delete;
+
+private:
+    QString m_folder;
+    int m_fd = -1;
+    bool m_closed = false;
+};
 
 } // namespace
 
@@ -252,6 +299,111 @@ private slots:
         QFile file(QDir(App()->Folder_Prefs).filePath(QStringLiteral("Preferences.ini")));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains("KnowledgeBaseWindow_Left=\t0"));
+    }
+
+    // Restore Factory Settings while the writer is still in an earlier save: the running settings are
+    // the first start's at once, the file goes behind that save, and a save handed over after the
+    // restore lands after the removal.
+    void restoreFactorySettingsRemovesTheFileInTurn_data()
+    {
+        QTest::addColumn<bool>("saveAfter");
+        QTest::newRow("the file gone") << false;
+        QTest::newRow("a save after it") << true;
+    }
+    void restoreFactorySettingsRemovesTheFileInTurn()
+    {
+        QFETCH(bool, saveAfter);
+        QTemporaryDir fresh;
+        const QString path = fresh.filePath(QStringLiteral("Preferences.ini"));
+        std::mutex lock;
+        std::condition_variable changed;
+        bool entered = false;
+        bool letGo = false;
+        const auto release = [&] {
+            const std::lock_guard<std::mutex> held(lock);
+            letGo = true;
+            changed.notify_all();
+        };
+        // The writer stays in the first save until let go (a hang guard lets it go where the window's
+        // thread would wait for it).
+        FileLook::setReadStandIn([&](const QString &at) {
+            std::unique_lock<std::mutex> held(lock);
+            if (at != path || std::exchange(entered, true))
+                return;
+            changed.notify_all();
+            changed.wait_for(held, std::chrono::milliseconds(TimeBound::ms(60000)), [&] { return letGo; });
+        });
+        const QString folder = App()->Folder_Prefs;
+        const auto restore = qScopeGuard([&] {
+            release();
+            FileLook::setReadStandIn({});
+            App()->Prefs_WaitWritten();
+            App()->Folder_Prefs = folder;
+        });
+        App()->Folder_Prefs = fresh.path();
+        App()->Prefs_KnowledgeBaseWindow_Left = 321;
+        App()->Default_Rules = {QString(), QStringLiteral("/Rule\t2\t3\tmine\t0\t5\t")};
+        App()->Prefs_Save();
+        {
+            std::unique_lock<std::mutex> held(lock);
+            QVERIFY(changed.wait_for(held, std::chrono::milliseconds(TimeBound::ms(60000)), [&] { return entered; }));
+        }
+        App()->Prefs_RestoreFactorySettings();
+        QCOMPARE(App()->Prefs_KnowledgeBaseWindow_Left, 0);
+        QCOMPARE(App()->Default_Rules.mid(1), BuiltInRules::lines());
+        QCOMPARE(App()->RecentMenuItem.size(), 0);
+        QVERIFY(App()->Prefs_Busy());
+        if (saveAfter) {
+            App()->Prefs_KnowledgeBaseWindow_Left = 77;
+            App()->Prefs_Save();
+        }
+        release();
+        QVERIFY(App()->Prefs_WaitWritten());
+        if (saveAfter)
+            QVERIFY(TestFiles::read(path).contains("KnowledgeBaseWindow_Left=\t77"));
+        else
+            QVERIFY(!QFileInfo::exists(path));
+    }
+
+    // A file Restore Factory Settings cannot remove is said as a save that fails is; the running
+    // settings stay the factory ones.
+    void restoreFactorySettingsThatCannotRemoveIsSaid_data()
+    {
+        QTest::addColumn<bool>("folderInPlace");
+        QTest::newRow("a folder in the file's place") << true;
+        QTest::newRow("a folder that may not be written") << false;
+    }
+    void restoreFactorySettingsThatCannotRemoveIsSaid()
+    {
+        QFETCH(bool, folderInPlace);
+        QTemporaryDir fresh;
+        const QString path = fresh.filePath(QStringLiteral("Preferences.ini"));
+        TestFiles::write(folderInPlace ? path + QStringLiteral("/inside") : path, "FileVersion=\t2\r\n");
+        std::optional<ClosedFolder> closed;
+        if (!folderInPlace) {
+            closed.emplace(fresh.path());
+            if (!closed->closed())
+                QSKIP("the file system keeps no folder from root");
+        }
+        QStringList alerts;
+        keepAlerts(alerts);
+        const QString folder = App()->Folder_Prefs;
+        const auto restore = qScopeGuard([&] {
+            moToolbox::AlertSeam::get().beforeShow = nullptr;
+            App()->Folder_Prefs = folder;
+            // The failure's line in the day's error log lands before the next test looks at it.
+            LogWriter::waitWritten();
+        });
+        App()->Folder_Prefs = fresh.path();
+        App()->Prefs_KnowledgeBaseWindow_Left = 321;
+        App()->Prefs_RestoreFactorySettings();
+        QVERIFY(!App()->Prefs_WaitWritten());
+        QTRY_COMPARE_WITH_TIMEOUT(alerts.size(), 1, TimeBound::ms(30000));
+        QCOMPARE(alerts.first(), GenericErrors::kError_Unexpected() + QLatin1Char('\n')
+                                     + TextCatalog::fill(GenericErrors::kError_DirectoryHasWrongPrivileges(),
+                                                         QDir::toNativeSeparators(fresh.path())));
+        QCOMPARE(App()->Prefs_KnowledgeBaseWindow_Left, 0);
+        QVERIFY(QFileInfo::exists(path));
     }
 
     void throwingSlotIsLoggedOnceAndTheProgramRunsOn()

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QMenu>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -36,6 +37,7 @@
 #include "base/LogWriter.h"
 #include "bouncelist/BounceListModel.h"
 #include "bouncelist/DailyBounceLog.h"
+#include "dialogs/Dlg_About.h"
 #include "dialogs/Dlg_Export.h"
 #include "dialogs/Dlg_Prefs.h"
 #include "dredge/DredgeJob.h"
@@ -252,6 +254,12 @@ bool written(const QString &path)
 {
     const FileCallWatcher::Aside aside;
     return QFileInfo(path).size() > 0;
+}
+
+bool there(const QString &path)
+{
+    const FileCallWatcher::Aside aside;
+    return QFileInfo::exists(path);
 }
 
 QByteArray contents(const QString &path)
@@ -675,6 +683,41 @@ private slots:
         QPointer<class Dlg_Prefs> shown = prefs;
         prefs->Push_Ok()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!shown, TimeBound::ms(30000));
+    }
+
+    // Restore Factory Settings from the about box while the preferences folder does not answer: the
+    // settings are the factory ones at once, the window answers, and the file goes once the folder answers.
+    void restoreFactorySettingsWithThePreferencesFolderHeld()
+    {
+        setFlow(QStringLiteral("Restore Factory Settings with the preferences folder held"));
+        QVERIFY2(m_window, "the launch's window is gone");
+        const QString prefs = QDir(asidePath(&AppFolders::prefs)).filePath(QStringLiteral("Preferences.ini"));
+        QVERIFY(written(prefs));
+        App()->Prefs_KnowledgeBaseWindow_Left = 321;
+        // OK to the question.
+        const auto answers = moToolbox::AlertSeam::get().beforeShow;
+        moToolbox::AlertSeam::get().beforeShow = [](QMessageBox *box) {
+            QTimer::singleShot(0, box, [box] { box->defaultButton()->click(); });
+        };
+        Dlg_About::menuChooser() = [](QMenu *) { return kStandardButtons::kRestoreFactorySettingsBtn(); };
+        const auto reset = qScopeGuard([answers] {
+            moToolbox::AlertSeam::get().beforeShow = answers;
+            Dlg_About::menuChooser() = {};
+        });
+        Held held(QFileInfo(prefs).path());
+        QVERIFY(command(m_window, "AppleAboutMenu"));
+        QPointer<class Dlg_About> about;
+        QTRY_VERIFY_WITH_TIMEOUT((about = dynamic_cast<class Dlg_About *>(QApplication::activeWindow())),
+                                 TimeBound::ms(30000));
+        QTest::mouseClick(about->CV_Tools(), Qt::LeftButton);
+        QCOMPARE(App()->Prefs_KnowledgeBaseWindow_Left, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(FileCallWatcher::heldCalls() > 0, TimeBound::ms(30000));
+        const Ticks ticks;
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 10, TimeBound::ms(30000));
+        QVERIFY(written(prefs));
+        held.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!there(prefs), TimeBound::ms(30000));
+        about->close();
     }
 
     // A user tidies Documents while the program runs: the day's list has each line all the same.

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -90,6 +91,44 @@ private slots:
         QVERIFY(fifo.inPlace());
         QVERIFY(!fifo.blocked());
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList{"Preferences.ini"});
+    }
+
+    // A removal takes the name only (a link goes, not what it leads to), finds nothing there no fault,
+    // and names a place it cannot remove from as one that cannot be written.
+    void removeTakesTheNameOnly_data()
+    {
+        QTest::addColumn<QString>("there");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("nothing") << "nothing" << true;
+        QTest::newRow("a link to a file") << "link" << true;
+        QTest::newRow("a folder") << "folder" << false;
+        QTest::newRow("a plain file above it") << "under a file" << false;
+    }
+    void removeTakesTheNameOnly()
+    {
+        QFETCH(QString, there);
+        QFETCH(bool, removed);
+        QTemporaryDir dir;
+        QString folder = dir.path();
+        if (there == QLatin1String("under a file"))
+            folder = TestFiles::write(dir.filePath("plain"));
+        const QString path = QDir(folder).filePath(QStringLiteral("Preferences.ini"));
+        const QString target = dir.filePath("kept.ini");
+        if (there == QLatin1String("link"))
+            QVERIFY(QFile::link(TestFiles::write(target), path));
+        else if (there == QLatin1String("folder"))
+            TestFiles::write(path + QStringLiteral("/inside"));
+        SafeFile::Failure failure;
+        QCOMPARE(SafeFile::remove(path, &failure), removed);
+        QCOMPARE(failure.kind, removed ? SafeFile::Failure::Kind::None : SafeFile::Failure::Kind::NotWritable);
+        if (removed) {
+            QVERIFY(!QFileInfo(path).isSymLink() && !QFileInfo::exists(path));
+        } else {
+            QCOMPARE(failure.folder, QDir::toNativeSeparators(folder));
+            QVERIFY(!failure.reason.isEmpty());
+        }
+        if (there == QLatin1String("link"))
+            QVERIFY(QFileInfo::exists(target));
     }
 
     // An append that fails leaves the log as it was, so the next line starts a line of its own.

@@ -121,6 +121,22 @@ private slots:
         QVERIFY(!r.needsRewrite);
     }
 
+    // A removal leaves the next start the first run's settings: a file left under the older name beside
+    // the file goes too, else that start would rename it into place and read it.
+    void removalLeavesTheFirstRun()
+    {
+        TestFiles::write(m_file, "FileVersion=\t2\r\nDeleteBounces\t0\r\n");
+        TestFiles::write(QDir(m_folder).filePath(QStringLiteral("Quorvane.ini")), "FileVersion=\t2\r\nDeleteBounces\t0\r\n");
+        PrefsStore store;
+        QCOMPARE(store.remove(m_folder), PrefsStore::SaveResult::Saved);
+        QCOMPARE(store.remove(m_folder), PrefsStore::SaveResult::Saved); // nothing there is no failure
+        QVERIFY(!store.lastFailure().failed());
+        QCOMPARE(QDir(m_folder).entryList(QDir::Files), QStringList());
+        StoredSettings s;
+        QVERIFY(PrefsStore().load(m_folder, s, builtIn, PrefsStore::FirstRun::InMemory).needsRewrite);
+        QCOMPARE(s.Prefs_DeleteBounces, 1);
+    }
+
     void olderFormatIsRewritten_data()
     {
         QTest::addColumn<QByteArray>("file");
