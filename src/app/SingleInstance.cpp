@@ -194,15 +194,15 @@ struct SingleInstance::Look {
         const QByteArray lockName = QFile::encodeName(at.filePath(QStringLiteral("lock")));
         struct stat info {};
         lockInPlace = ::lstat(lockName.constData(), &info) == 0 && info.st_dev == lockDevice && info.st_ino == lockInode;
-        // Where another program came first, this one keeps the lock it has.
-        if (!lockInPlace && make && makeFolders(folder, within).usable
-            && (openLock(lockName, true, true, lock) != LockTry::Taken || ::fstat(lock, &info) != 0) && lock >= 0) {
-            ::close(lock);
-            lock = -1;
-        }
-        if (lock >= 0) {
-            madeDevice = info.st_dev;
-            madeInode = info.st_ino;
+        if (!lockInPlace && make && makeFolders(folder, within).usable) {
+            if (openLock(lockName, true, true, lock) == LockTry::Taken && ::fstat(lock, &info) == 0) {
+                madeDevice = info.st_dev;
+                madeInode = info.st_ino;
+            } else if (lock >= 0) {
+                // Another program came first: this one keeps the lock it has.
+                ::close(lock);
+                lock = -1;
+            }
         }
         socketThere = ::lstat(QFile::encodeName(at.filePath(QStringLiteral("socket"))).constData(), &info) == 0;
         socketDevice = info.st_dev;
