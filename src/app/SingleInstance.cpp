@@ -284,11 +284,13 @@ SingleInstance::LockTry SingleInstance::tryLock(bool make, bool take)
     else if (take && ::flock(m_lock, LOCK_EX | LOCK_NB) == 0)
         tried = LockTry::Taken;
     m_holdsLock = tried == LockTry::Taken;
-    struct stat info {};
-    if (!m_holdsLock || ::fstat(m_lock, &info) != 0)
+    if (!m_holdsLock)
         return tried;
-    m_lockDevice = info.st_dev;
-    m_lockInode = info.st_ino;
+    struct stat info {};
+    if (::fstat(m_lock, &info) == 0) {
+        m_lockDevice = info.st_dev;
+        m_lockInode = info.st_ino;
+    }
     holdBeacon();
     return tried;
 }
