@@ -10,7 +10,10 @@
 #include <QTimer>
 
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include <cerrno>
@@ -150,7 +153,62 @@ QStringList foldersUpTo(const QString &folder, const QString &base)
     return folders;
 }
 
+// Guards each look's owner, which a worker hands its answer to while the owner is there.
+std::mutex g_lookOwners;
+
 } // namespace
+
+// A look at the run folder, which lies in the home (that may not answer), on a thread of its own:
+// whether the lock and the socket are the ones this program holds, and, where the lock went, its
+// folders and the lock made again. Owned by the worker until it hands the look over; a lock made
+// again and not taken is closed with it.
+struct SingleInstance::Look {
+    QString folder;
+    QString within;
+    bool make = false;
+    dev_t lockDevice = 0;
+    ino_t lockInode = 0;
+
+    bool lockInPlace = false;
+    int lock = -1;
+    dev_t madeDevice = 0;
+    ino_t madeInode = 0;
+    bool socketThere = false;
+    dev_t socketDevice = 0;
+    ino_t socketInode = 0;
+
+    SingleInstance *owner = nullptr; // null once it has gone; guarded by g_lookOwners
+
+    Look() = default;
+    Look(const Look &) = delete;
+    Look &operator=(const Look &) = delete;
+    ~Look()
+    {
+        if (lock >= 0)
+            ::close(lock);
+    }
+
+    void run()
+    {
+        const QDir at(folder);
+        const QByteArray lockName = QFile::encodeName(at.filePath(QStringLiteral("lock")));
+        struct stat info {};
+        lockInPlace = ::lstat(lockName.constData(), &info) == 0 && info.st_dev == lockDevice && info.st_ino == lockInode;
+        if (!lockInPlace && make && makeFolders(folder, within).usable) {
+            if (openLock(lockName, true, true, lock) == LockTry::Taken && ::fstat(lock, &info) == 0) {
+                madeDevice = info.st_dev;
+                madeInode = info.st_ino;
+            } else if (lock >= 0) {
+                // Another program came first: this one keeps the lock it has.
+                ::close(lock);
+                lock = -1;
+            }
+        }
+        socketThere = ::lstat(QFile::encodeName(at.filePath(QStringLiteral("socket"))).constData(), &info) == 0;
+        socketDevice = info.st_dev;
+        socketInode = info.st_ino;
+    }
+};
 
 SingleInstance::SingleInstance(const QString &folder, const QString &base, QObject *parent)
     : QObject(parent), m_folder(folder), m_base(base)
@@ -163,6 +221,11 @@ SingleInstance::SingleInstance(const QString &folder, const QString &base, QObje
 
 SingleInstance::~SingleInstance()
 {
+    if (m_look) {
+        // It goes on alone, and what it finds ends with it.
+        const std::lock_guard<std::mutex> held(g_lookOwners);
+        m_look->owner = nullptr;
+    }
     // The socket goes before the lock: the next program takes the lock and then listens at this path.
     // So does the beacon, which that program holds next.
     delete m_server;
@@ -215,40 +278,50 @@ SingleInstance::LockTry SingleInstance::tryLock(bool make, bool take)
         ::close(m_lock);
         m_lock = -1;
     }
-    if (m_lock < 0) {
-        const QByteArray name = QFile::encodeName(lockPath());
-        if (make) {
-            // Seen by others only once it is held. Where another was put there first, that one is tried.
-            if (const int made = makeHeldLock(name); made >= 0) {
-                m_lock = made;
-                m_holdsLock = true;
-                holdBeacon();
-                return LockTry::Taken;
-            }
-            if (errno != EEXIST)
-                return errno == ENOENT ? LockTry::Missing : LockTry::Unusable;
-        }
-        // Not inherited: a program this one starts must not keep the lock after it ends. Nothing in
-        // its place (a FIFO) is waited on.
-        m_lock = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (m_lock < 0)
+    LockTry tried = LockTry::Held;
+    if (m_lock < 0)
+        tried = openLock(QFile::encodeName(lockPath()), make, take, m_lock);
+    else if (take && ::flock(m_lock, LOCK_EX | LOCK_NB) == 0)
+        tried = LockTry::Taken;
+    m_holdsLock = tried == LockTry::Taken;
+    if (!m_holdsLock)
+        return tried;
+    struct stat info {};
+    if (::fstat(m_lock, &info) == 0) {
+        m_lockDevice = info.st_dev;
+        m_lockInode = info.st_ino;
+    }
+    holdBeacon();
+    return tried;
+}
+
+SingleInstance::LockTry SingleInstance::openLock(const QByteArray &name, bool make, bool take, int &lock)
+{
+    lock = -1;
+    if (make) {
+        // Seen by others only once it is held. Where another was put there first, that one is tried.
+        lock = makeHeldLock(name);
+        if (lock >= 0)
+            return LockTry::Taken;
+        if (errno != EEXIST)
             return errno == ENOENT ? LockTry::Missing : LockTry::Unusable;
-        // Another user's lock is not this user's program.
-        struct stat info {};
-        if (::fstat(m_lock, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
-            ::close(m_lock);
-            m_lock = -1;
-            return LockTry::Unusable;
-        }
+    }
+    // Not inherited: a program this one starts must not keep the lock after it ends. Nothing in its
+    // place (a FIFO) is waited on.
+    lock = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (lock < 0)
+        return errno == ENOENT ? LockTry::Missing : LockTry::Unusable;
+    // Another user's lock is not this user's program.
+    struct stat info {};
+    if (::fstat(lock, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        ::close(lock);
+        lock = -1;
+        return LockTry::Unusable;
     }
     // This user's program at the beacon holds the lock, or is about to make it again: whatever lock
     // file stands here is left to it.
-    if (!take)
+    if (!take || ::flock(lock, LOCK_EX | LOCK_NB) != 0)
         return LockTry::Held;
-    m_holdsLock = ::flock(m_lock, LOCK_EX | LOCK_NB) == 0;
-    if (!m_holdsLock)
-        return LockTry::Held;
-    holdBeacon();
     return LockTry::Taken;
 }
 
@@ -498,9 +571,7 @@ void SingleInstance::listen()
             // After a failed try only its timer tries again: every try changes the folder itself.
             if (m_listenAgain && m_listenAgain->isActive())
                 return;
-            if (lockIsInPlace())
-                return keepListening();
-            keepListeningAfter(m_makeAgain, kStillBeforeMakingAgain);
+            keepListening(false);
         });
     }
 }
@@ -511,25 +582,104 @@ void SingleInstance::keepListeningAfter(QTimer *&timer, int ms)
         timer = new QTimer(this);
         timer->setSingleShot(true);
         timer->setInterval(ms);
-        connect(timer, &QTimer::timeout, this, &SingleInstance::keepListening);
+        connect(timer, &QTimer::timeout, this, [this] { keepListening(); });
     }
     timer->start();
 }
 
-void SingleInstance::keepListening()
+void SingleInstance::keepListening(bool make)
 {
-    // Where the folders cannot be made now, the server would listen nowhere; where another program
-    // took the lock at its path meanwhile, the socket there is that program's, and launches reach it.
-    if (!m_holdsLock || (!lockIsInPlace() && !lockAgain()))
+    // Where another program took the lock at its path meanwhile, the socket there is that program's,
+    // and launches reach it.
+    if (!m_holdsLock)
         return;
-    struct stat info {};
-    if (isListening() && ::lstat(QFile::encodeName(socketPath()).constData(), &info) == 0
-        && info.st_dev == m_socketDevice && info.st_ino == m_socketInode)
+    if (m_look) {
+        // What that one finds may be from before this change.
+        m_lookAgain = true;
+        m_makeWhenLookingAgain = m_makeWhenLookingAgain || make;
         return;
+    }
+    auto look = std::make_unique<Look>();
+    look->folder = m_folder;
+    look->within = m_within;
+    look->make = make;
+    look->lockDevice = m_lockDevice;
+    look->lockInode = m_lockInode;
+    look->owner = this;
+    Look *running = look.get();
+    try {
+        std::thread([running] {
+            running->run();
+            Look *orphan = nullptr;
+            {
+                const std::lock_guard<std::mutex> held(g_lookOwners);
+                if (SingleInstance *owner = running->owner) {
+                    // Dropped with the owner's posted calls, should it go before this one comes.
+                    QMetaObject::invokeMethod(
+                        owner,
+                        [owner, found = std::unique_ptr<Look>(running)]() mutable { owner->looked(std::move(found)); },
+                        Qt::QueuedConnection);
+                } else {
+                    orphan = running;
+                }
+            }
+            delete orphan;
+        }).detach();
+    } catch (const std::system_error &) {
+        // No thread to be had now.
+        keepListeningAfter(m_listenAgain, kListenAgainAfter);
+        return;
+    }
+    m_look = look.release();
+}
+
+void SingleInstance::looked(std::unique_ptr<Look> look)
+{
+    m_look = nullptr;
+    const bool again = std::exchange(m_lookAgain, false);
+    const bool make = std::exchange(m_makeWhenLookingAgain, false);
+    if (!m_holdsLock)
+        return;
+    if (!look->lockInPlace) {
+        if (!look->make) {
+            // The folder or the lock was removed (a tidy-up, the settings reset): both are made again,
+            // with the folders above the folder up to the home, once the removal is over.
+            keepListeningAfter(m_makeAgain, kStillBeforeMakingAgain);
+        } else if (look->lock >= 0) {
+            ::close(m_lock);
+            m_lock = std::exchange(look->lock, -1);
+            m_lockDevice = look->madeDevice;
+            m_lockInode = look->madeInode;
+            holdBeacon();
+            listenAnew(true);
+        }
+        // Else the folders cannot be made now (the server would listen nowhere), or another program
+        // took the lock at its path first.
+    } else if (!isListening() || !look->socketThere || look->socketDevice != m_socketDevice
+               || look->socketInode != m_socketInode) {
+        listenAnew(false);
+    }
+    // After a failed try only its timer tries again.
+    if (again && !(m_listenAgain && m_listenAgain->isActive()))
+        keepListening(make);
+}
+
+void SingleInstance::listenAnew(bool newFolder)
+{
     // Launches waiting in the old server's queue had not begun their exchange: they try again. The
-    // ones being served are this object's own and go on.
+    // ones being served are this object's own and go on. The server goes before the folder's handle:
+    // its socket's path may run through it.
     delete m_server;
     m_server = nullptr;
+    if (newFolder) {
+        if (m_folderHandle >= 0)
+            ::close(m_folderHandle);
+        m_folderHandle = -1;
+        // The old folder's watch is gone; a new watcher keeps none of its late news.
+        if (m_watcher)
+            m_watcher->deleteLater();
+        m_watcher = nullptr;
+    }
     listen();
 }
 
@@ -538,34 +688,6 @@ bool SingleInstance::lockIsInPlace() const
     struct stat held {}, named {};
     return ::fstat(m_lock, &held) == 0 && ::lstat(QFile::encodeName(lockPath()).constData(), &named) == 0
         && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
-}
-
-bool SingleInstance::lockAgain()
-{
-    if (!makeFolders(m_folder, m_within).usable)
-        return false;
-    const int held = m_lock;
-    m_lock = -1;
-    if (tryLock(true) != LockTry::Taken) {
-        // Another program came first: this one keeps the lock it has.
-        if (m_lock >= 0)
-            ::close(m_lock);
-        m_lock = held;
-        m_holdsLock = true;
-        return false;
-    }
-    ::close(held);
-    // The server goes first: its socket's path may run through the handle of the old folder.
-    delete m_server;
-    m_server = nullptr;
-    if (m_folderHandle >= 0)
-        ::close(m_folderHandle);
-    m_folderHandle = -1;
-    // The old folder's watch is gone; a new watcher keeps none of its late news.
-    if (m_watcher)
-        m_watcher->deleteLater();
-    m_watcher = nullptr;
-    return true;
 }
 
 SingleInstance::SocketFile SingleInstance::socketFile() const

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 #include <sys/types.h>
@@ -140,22 +141,29 @@ private:
     // make: a missing lock file is made, held before it is seen. take: false, a lock file found is not
     // taken but counted Held (this user's program holds the beacon). Taken, the beacon is held too.
     LockTry tryLock(bool make, bool take = true);
+    // The lock file at name, made or opened into lock (-1 where there is none): Taken where it was made
+    // (or found, when take) and is held. Touches nothing of this object, so a worker may call it.
+    static LockTry openLock(const QByteArray &name, bool make, bool take, int &lock);
     void holdBeacon();
     void listen();
+    // The server stopped, or its socket or folder went: the old server goes (its socket with it, by Qt)
+    // and a new one listens. newFolder: the lock was made again, in a folder made again.
+    void listenAnew(bool newFolder);
     void attempt();
     void answered(QLocalSocket *socket);
     void lost(QLocalSocket *socket, bool refused);
     void finish(Outcome outcome);
     void serveNextConnections();
-    void keepListening();
+    // Looks on a worker whether the lock and the socket are still in place, and listens again where
+    // they are not; the lock, with its folders, is made again there when make.
+    void keepListening(bool make = true);
     // keepListening() once timer (made the first time) runs out; a pending one starts over.
     void keepListeningAfter(QTimer *&timer, int ms);
-    // The lock file this program holds is still the one at the lock's path.
+    // What a worker found in the run folder, acted on here.
+    struct Look;
+    void looked(std::unique_ptr<Look> look);
+    // The lock file this launch has open is still the one at the lock's path.
     bool lockIsInPlace() const;
-    // The folder or the lock was removed while this program runs (a tidy-up, the settings reset): both
-    // are made again, with the folders above the folder up to the home. False when they cannot be
-    // made, or another program took the lock at its path first.
-    bool lockAgain();
 
     QString m_folder;
     QString m_base;
@@ -163,6 +171,11 @@ private:
     QString m_problem;
     int m_lock = -1;
     bool m_holdsLock = false;
+    dev_t m_lockDevice = 0; // the lock file held, to tell it from one put in its place
+    ino_t m_lockInode = 0;
+    Look *m_look = nullptr; // the look under way, one at a time: its worker's until it comes back
+    bool m_lookAgain = false; // something changed while it ran
+    bool m_makeWhenLookingAgain = false;
     ProgramBeacon m_beacon;
     QTimer *m_beaconAgain = nullptr;
     mutable int m_folderHandle = -1; // reaches the socket when its full path is too long for an address

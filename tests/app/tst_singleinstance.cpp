@@ -1,3 +1,4 @@
+#include <QFileSystemWatcher>
 #include <QLocalServer>
 #include <QMetaEnum>
 #include <QProcess>
@@ -129,24 +130,29 @@ QStringList longPaths(int count)
     return files;
 }
 
-// Calls back on each event of one type that reaches an object.
+// Calls back on each event of one type that reaches an object (on the application: any object), with
+// its receiver, before the receiver has it.
 class EventCounter : public QObject {
 public:
     EventCounter(QObject *watched, QEvent::Type type, std::function<void()> seen)
+        : EventCounter(watched, type, [seen = std::move(seen)](QObject *) { seen(); })
+    {
+    }
+    EventCounter(QObject *watched, QEvent::Type type, std::function<void(QObject *)> seen)
         : m_type(type), m_seen(std::move(seen))
     {
         watched->installEventFilter(this);
     }
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *receiver, QEvent *event) override
     {
         if (event->type() == m_type)
-            m_seen();
+            m_seen(receiver);
         return false;
     }
 
 private:
     QEvent::Type m_type;
-    std::function<void()> m_seen;
+    std::function<void(QObject *)> m_seen;
 };
 
 // The running program on a thread of its own, so that the test can hold it still while a launch
@@ -557,6 +563,53 @@ private slots:
         QCOMPARE(launch(folder, {"/home/u/later.qrv"}), Outcome::HandedOver);
         QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 30000);
         QCOMPARE(received.first().first().toStringList(), QStringList{"/home/u/later.qrv"});
+    }
+
+    // The program ends while a worker looks at its run folder: what the look finds, a lock it made again
+    // included, goes with it, and the next program takes the lock and the launches.
+    void programEndsWhileItLooks_data()
+    {
+        QTest::addColumn<bool>("wholeFolder");
+        QTest::addColumn<bool>("makes"); // it ends as its look begins to make the folder and lock again
+        QTest::newRow("its socket removed") << false << false;
+        QTest::newRow("its run folder removed") << true << false;
+        QTest::newRow("its run folder removed, the lock being made again") << true << true;
+    }
+
+    void programEndsWhileItLooks()
+    {
+        QFETCH(bool, wholeFolder);
+        QFETCH(bool, makes);
+        const QString config = freshFolder();
+        const QString folder = usedRunFolder(config + QStringLiteral("/Tellisk/Quorvane-run"));
+        QPointer<SingleInstance> program = new SingleInstance(folder, config);
+        QCOMPARE(program->start({}), Outcome::First);
+        // Its end is asked for as the look begins, so it comes before the look's answer.
+        std::optional<EventCounter> makeAgain;
+        if (makes) {
+            makeAgain.emplace(qApp, QEvent::Timer, [&program](QObject *receiver) {
+                auto *timer = qobject_cast<QTimer *>(receiver);
+                if (program && timer && timer->parent() == program
+                    && timer->interval() == SingleInstance::kStillBeforeMakingAgain)
+                    program->deleteLater();
+            });
+        } else {
+            auto *watcher = program->findChild<QFileSystemWatcher *>();
+            QVERIFY(watcher);
+            connect(watcher, &QFileSystemWatcher::directoryChanged, program, &QObject::deleteLater);
+        }
+        QVERIFY(wholeFolder ? QDir(folder).removeRecursively() : QFile::remove(program->socketPath()));
+        QTRY_VERIFY_WITH_TIMEOUT(!program, 30000);
+        makeAgain.reset();
+        SingleInstance next(folder, config);
+        QSignalSpy finished(&next, &SingleInstance::finished);
+        const Outcome role = next.start({});
+        if (role == Outcome::Pending)
+            QVERIFY(finished.wait(30000));
+        QCOMPARE(role == Outcome::Pending ? finished.first().first().value<Outcome>() : role, Outcome::First);
+        QSignalSpy received(&next, &SingleInstance::documentsReceived);
+        QCOMPARE(launch(folder, {"/home/u/later.qrv"}), Outcome::HandedOver);
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 30000);
     }
 
     // While a program runs, something other than a folder takes the place of a folder it lies in: the

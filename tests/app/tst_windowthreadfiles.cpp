@@ -31,6 +31,7 @@
 #include <optional>
 
 #include "app/Main.h"
+#include "app/SingleInstance.h"
 #include "base/AppFolders.h"
 #include "base/Clock.h"
 #include "base/FileTypes.h"
@@ -71,11 +72,10 @@ const QtsOwn kQtsOwn[] = {
     {"fonts: fontconfig reads its configuration and caches", "libfontconfig.so", nullptr},
     {"printing: a printer made asks the printing system, whose client reads its configuration (~/.cups)",
      "libcups.so", nullptr},
-    // The run folder lies in the settings folder, which the start reads before any window: a home that
-    // does not answer stops Qt itself there.
-    {"the single-instance lock: when its folders change, the lock and socket are looked at again", nullptr,
-     "SingleInstance::lockIsInPlace"},
-    {"the single-instance lock: its socket looked at again", nullptr, "SingleInstance::keepListening"},
+    // Qt makes a local server's socket, and removes it as the server goes, only on the server's own
+    // thread; the look at the run folder, and the folder and lock made again, are a worker's.
+    {"the single-instance socket made again, and the watch of its folders, once it or its folder went", nullptr,
+     "SingleInstance::listen"},
 };
 
 QString home()
@@ -718,6 +718,24 @@ private slots:
         held.release();
         QTRY_VERIFY_WITH_TIMEOUT(!there(prefs), TimeBound::ms(30000));
         about->close();
+    }
+
+    // A tidy-up removes the run folder while the program runs: it makes the folder and its lock again
+    // and listens there anew.
+    void theRunFolderRemoved()
+    {
+        setFlow(QStringLiteral("the run folder removed"));
+        const QString folder = asidePath(&SingleInstance::userFolder);
+        const auto there = [&folder](const char *name) {
+            const FileCallWatcher::Aside aside;
+            return QFileInfo::exists(QDir(folder).filePath(QLatin1String(name)));
+        };
+        QVERIFY(there("socket"));
+        {
+            const FileCallWatcher::Aside aside;
+            QVERIFY(QDir(folder).removeRecursively());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(there("lock") && there("socket"), TimeBound::ms(30000));
     }
 
     // A user tidies Documents while the program runs: the day's list has each line all the same.
