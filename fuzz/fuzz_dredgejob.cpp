@@ -12,6 +12,7 @@
 #include "dredge/DredgeLineReader.h"
 #include "dredge/DredgeSink.h"
 #include "dredge/MessageRunReader.h"
+#include "dredge/WideTextDevice.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -79,20 +80,6 @@ QByteArray withoutLineStartMarks(const QByteArray &text)
     return lines.join('\n');
 }
 
-// The encoding a byte-order mark at the text's start tells, if any.
-std::optional<QStringConverter::Encoding> encodingOf(const QByteArray &text)
-{
-    if (text.startsWith(QByteArray("\xFF\xFE\0\0", 4)))
-        return QStringConverter::Utf32LE;
-    if (text.startsWith(QByteArray("\0\0\xFE\xFF", 4)))
-        return QStringConverter::Utf32BE;
-    if (text.startsWith("\xFF\xFE"))
-        return QStringConverter::Utf16LE;
-    if (text.startsWith("\xFE\xFF"))
-        return QStringConverter::Utf16BE;
-    return std::nullopt;
-}
-
 } // namespace
 
 // Input: a byte choosing the file's name and how often the rest is repeated, then the file's text.
@@ -126,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 const qint64 done = file.done();
                 // The file's end is announced as all of it, however much was read; a UTF-16 or UTF-32
                 // file's byte-order mark is read with its first chunk.
-                const qint64 mark = read == 0 && encodingOf(text) ? 4 : 0;
+                const qint64 mark = read == 0 && WideTextDevice::encodingOf(text) ? 4 : 0;
                 if (more && done < file.size())
                     FUZZ_REQUIRE(done - read <= DredgeLineReader::kDefaultChunkSize + mark);
                 read = done;
@@ -146,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // Text begins with a UTF-16 or UTF-32 mark, or holds no NUL byte in its first chunk but a stray
     // one: one, or one in 4 KB.
-    const std::optional<QStringConverter::Encoding> encoding = encodingOf(text);
+    const std::optional<QStringConverter::Encoding> encoding = WideTextDevice::encodingOf(text);
     const bool wide = encoding.has_value();
     const QByteArray head = text.left(DredgeLineReader::kDefaultChunkSize);
     const bool text0 = wide || head.count('\0') <= 1 + head.size() / 4096;
