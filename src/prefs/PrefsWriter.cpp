@@ -1,5 +1,6 @@
 #include "prefs/PrefsWriter.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -22,6 +23,7 @@ struct PrefsWriter::State {
     std::deque<Job> waiting;
     bool writing = false;
     bool gone = false;
+    bool waitedOut = false; // a wait for the writes ran out: the folder does not answer
     PrefsStore::SaveResult last = PrefsStore::SaveResult::Saved;
     PrefsWriter *owner = nullptr;
 
@@ -64,6 +66,17 @@ struct PrefsWriter::State {
     }
 };
 
+namespace {
+
+std::atomic<std::chrono::milliseconds::rep> g_endBoundMs{5000};
+
+} // namespace
+
+void PrefsWriter::setEndBound(std::chrono::milliseconds bound)
+{
+    g_endBoundMs = bound.count();
+}
+
 PrefsWriter::PrefsWriter(QObject *parent) : QObject(parent), m_state(std::make_shared<State>())
 {
     m_state->owner = this;
@@ -73,10 +86,14 @@ PrefsWriter::PrefsWriter(QObject *parent) : QObject(parent), m_state(std::make_s
 
 PrefsWriter::~PrefsWriter()
 {
-    const std::lock_guard<std::mutex> held(m_state->lock);
+    std::unique_lock<std::mutex> held(m_state->lock);
     m_state->owner = nullptr;
     m_state->gone = true;
     m_state->changed.notify_all();
+    // The program's statics go after this, and a write under way uses them: it ends first, unless a
+    // wait for it ran out already (a folder that does not answer holds the end once, not twice).
+    if (!m_state->waitedOut)
+        m_state->changed.wait_for(held, std::chrono::milliseconds(g_endBoundMs.load()), [this] { return m_state->waiting.empty() && !m_state->writing; });
 }
 
 PrefsStore::LoadResult PrefsWriter::load(const QString &folder, StoredSettings &s,
@@ -115,6 +132,7 @@ bool PrefsWriter::waitWritten(std::chrono::milliseconds bound)
 {
     std::unique_lock<std::mutex> held(m_state->lock);
     const bool done = m_state->changed.wait_for(held, bound, [this] { return m_state->waiting.empty() && !m_state->writing; });
+    m_state->waitedOut = m_state->waitedOut || !done;
     return done && m_state->last == PrefsStore::SaveResult::Saved;
 }
 

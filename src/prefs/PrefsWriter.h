@@ -41,6 +41,10 @@ public:
     // A state or removal waits or is under way.
     bool busy() const;
 
+    // The most the end waits for a write under way, where no wait for the writes ran out before (tests
+    // set it far above any slow machine).
+    static void setEndBound(std::chrono::milliseconds bound);
+
 signals:
     // A write or removal has ended: failure names why when result is Failed (a refusal has none).
     void written(PrefsStore::SaveResult result, const SafeFile::Failure &failure);
