@@ -558,7 +558,7 @@ MailboxPointerState MAIL_Socket::reportedState() const
     const qint64 start = state.pointer - state.deleted;
     // One known by its header alone is found by it wherever it stands next time.
     pending.erase(std::remove_if(pending.begin(), pending.end(),
-                                 [start](const PendingDeletion &p) { return p.number >= start && !p.identity.startsWith('#'); }),
+                                 [start](const PendingDeletion &p) { return p.number >= start && !p.knownByHeader(); }),
                   pending.end());
     state.pendingDeletions = pending;
     m_start.handOn(state, progressMade());

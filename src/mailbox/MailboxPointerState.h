@@ -22,6 +22,10 @@ struct PendingDeletion {
     // trusted, the message is read again and deleted only where its text has this digest.
     quint64 text = 0;
 
+    // The identity of a message known by the digest of its header alone, no name to trust.
+    static QByteArray headerIdentity(quint64 digest) { return QByteArray("#") + QByteArray::number(digest, 16); }
+    bool knownByHeader() const { return identity.startsWith('#'); }
+
     bool operator==(const PendingDeletion &) const = default;
 };
 

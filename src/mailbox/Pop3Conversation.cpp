@@ -134,7 +134,7 @@ bool Pop3Conversation::POP3_DeletePending()
             continue;
         }
         const PendingDeletion &p = Session.m_start.pending().first();
-        if (p.identity.startsWith('#') || Session.m_start.namesRefusedNow()) {
+        if (p.knownByHeader() || Session.m_start.namesRefusedNow()) {
             // Known by its header alone, which another message may share: read again whole first.
             if (p.text == 0 || (Session.ServerSettings.SkipMessages && p.size > Session.ServerSettings.MaximumSize)) {
                 Session.log(QStringLiteral(" ~ Status: Message ") + str(n)
@@ -621,7 +621,7 @@ bool Pop3Conversation::POP3_ReceiveMessage(qsizetype lineEnd)
     if (Session.m_start.handledBefore(Session.POP3_MsgPointer, digest)) {
         if (Session.m_start.takeUnplaced(Session.POP3_MsgPointer, digest, text)) {
             // A bounce handed over before whose deletion was left: done now, by its text.
-            Session.m_inFlight = PendingDeletion{Session.POP3_MsgPointer, QByteArray("#") + QByteArray::number(digest, 16), QByteArray(),
+            Session.m_inFlight = PendingDeletion{Session.POP3_MsgPointer, PendingDeletion::headerIdentity(digest), QByteArray(),
                                                  Session.m_start.sizeOf(Session.POP3_MsgPointer), digest, text};
             POP3_SendCommand_DELE();
             return true;

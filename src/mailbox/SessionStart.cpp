@@ -97,7 +97,7 @@ bool SessionStart::restore(qint64 start)
     // One known by its header alone is found by it wherever it stands.
     m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
                                    [start](const PendingDeletion &p) {
-                                       return p.number < 1 || (p.number >= start && !p.identity.startsWith('#'));
+                                       return p.number < 1 || (p.number >= start && !p.knownByHeader());
                                    }),
                     m_pending.end());
     m_identityStart = m_handledCount > 0;
@@ -167,7 +167,7 @@ void SessionStart::readAgainFrom(qint64 given, const QString &why)
     // by them, should the walk not reach its message again before the session ends.
     for (const PendingDeletion &p : std::as_const(m_pending))
         if (p.number >= given && !m_imap && p.digest != 0 && p.text != 0 && p.size >= 0)
-            m_held << PendingDeletion{p.number, QByteArray("#") + QByteArray::number(p.digest, 16), QByteArray(), p.size, p.digest, p.text};
+            m_held << PendingDeletion{p.number, PendingDeletion::headerIdentity(p.digest), QByteArray(), p.size, p.digest, p.text};
     m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(), [given](const PendingDeletion &p) { return p.number >= given; }),
                     m_pending.end());
     const qint64 start = qMin(from, m_sink.startNow());
@@ -329,7 +329,7 @@ bool SessionStart::compareListing(qint64 budget)
             // rather than read again; where they are not in place, by the names there are.
             // Deletions left that are known by their headers alone are found so too.
             m_bySizes = (m_identityStart && m_handled.size() < m_handledCount && m_handledSizes.size() >= m_handledCount)
-                || std::any_of(m_pending.cbegin(), m_pending.cend(), [](const PendingDeletion &p) { return p.identity.startsWith('#'); });
+                || std::any_of(m_pending.cbegin(), m_pending.cend(), [](const PendingDeletion &p) { return p.knownByHeader(); });
         }
     }
     Comparison &c = *m_comparison;
@@ -503,6 +503,7 @@ bool SessionStart::compareListing(qint64 budget)
             if (c.next >= handed) {
                 m_digests = QList<quint64>(m_listed, 0);
                 m_known = QList<bool>(m_listed, false);
+                m_lastKnown = 0;
                 c.phase = Comparison::Phase::Candidates;
                 c.next = 0;
             }
@@ -733,6 +734,7 @@ void SessionStart::namesGivenAnew(const QString &why)
     m_proofs.clear();
     m_proofAt = 0;
     m_known.clear();
+    m_lastKnown = 0;
     m_byHeaders = false;
     m_candidates.clear();
     m_lookup.clear();
@@ -1020,6 +1022,7 @@ bool SessionStart::headerKnown(qint64 number, quint64 digest)
         return false;
     m_known[number - 1] = true;
     m_digests[number - 1] = digest;
+    m_lastKnown = qMax(m_lastKnown, number);
     return true;
 }
 
@@ -1067,7 +1070,7 @@ void SessionStart::settleByHeaders()
             numbers.erase(it);
             // Known by its header, which another message may share: read again, and matched by its
             // text, before it is deleted (an old name proves nothing here).
-            p.identity = QByteArray("#") + QByteArray::number(p.digest, 16);
+            p.identity = PendingDeletion::headerIdentity(p.digest);
             found << p;
         }
         std::sort(found.begin(), found.end(), [](const PendingDeletion &a, const PendingDeletion &b) { return a.number < b.number; });
@@ -1267,6 +1270,7 @@ void SessionStart::beginHeaders(qint64 total)
     m_sizes = QList<qint64>(m_listed, -1);
     m_digests = QList<quint64>(m_listed, 0);
     m_known = QList<bool>(m_listed, false);
+    m_lastKnown = 0;
     m_givenHeaders = QList<quint64>(m_listed, 0);
     m_handedSet.clear();
     m_handedSizes.clear();
@@ -1400,7 +1404,7 @@ QByteArray SessionStart::identityOf(qint64 number) const
     if (m_sizesProven && m_identities.isEmpty()) {
         // Known by its header alone: a deletion left is done where a message has that header and size.
         const quint64 digest = m_digests.value(number - 1);
-        return digest != 0 ? QByteArray("#") + QByteArray::number(digest, 16) : QByteArray();
+        return digest != 0 ? PendingDeletion::headerIdentity(digest) : QByteArray();
     }
     const QByteArray id = m_identities.value(number - 1);
     return m_alike.isEmpty() || !m_alike.contains(id) ? id : QByteArray();
@@ -1443,8 +1447,7 @@ void SessionStart::handOn(MailboxPointerState &state, const Progress &progress) 
         given();
         return;
     }
-    if (m_namesAnew && m_sizes.size() == m_listed
-        && std::find(m_known.cbegin() + qBound<qint64>(0, below, m_known.size()), m_known.cend(), true) != m_known.cend()) {
+    if (m_namesAnew && m_sizes.size() == m_listed && m_lastKnown > below) {
         handOnListing(state, progress, QList<QByteArray>(), m_sizes, m_digests, m_sizes.size());
         return;
     }

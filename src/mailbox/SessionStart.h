@@ -286,6 +286,7 @@ private:
     bool m_provesByMessage = false; // TOP was refused or gave another header: RETR proves
     bool m_topRefused = false;
     bool m_namesAnew = false; // named, but the names proved nothing: known by their headers
+    qint64 m_lastKnown = 0;   // the last message known by its header
     // POP3, UIDL refused: the listing is of sizes alone. m_bySizes: no names place what was handled
     // (UIDL refused, or no names handed on with the sizes), so each message is known by its header:
     // the headers handed on, with their sizes (m_handedSet), the sizes alone sorted to find the messages
