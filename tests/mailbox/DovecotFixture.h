@@ -117,11 +117,13 @@ public:
     }
 
     // The server's index of the user's maildir is rebuilt: UIDs, and names made of them, are given anew
-    // from 1, in the order the files are named.
+    // from 1, in the order the files are named, under a new UIDVALIDITY (the list's index, which keeps
+    // the old one, goes too).
     void rebuildIndex(const QString &user) const
     {
         QDir md(maildir(user));
-        for (const QString &f : md.entryList({QStringLiteral("dovecot-uidlist"), QStringLiteral("dovecot.index*")}, QDir::Files))
+        const QStringList indexes{QStringLiteral("dovecot-uidlist"), QStringLiteral("dovecot.index*"), QStringLiteral("dovecot.list.index*")};
+        for (const QString &f : md.entryList(indexes, QDir::Files))
             md.remove(f);
     }
 

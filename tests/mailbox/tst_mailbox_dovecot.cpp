@@ -504,6 +504,9 @@ void TestDovecot::namesGivenAnew()
     QList<QByteArray> read;
     for (const QByteArray &m : std::as_const(next.handler.messages))
         read << m.mid(m.indexOf("\r\n") + 2).chopped(3).replace("\r\n..", "\r\n.");
+    const bool anew = allRemoved || user != "user20";
+    if (anew && !allRemoved) // the index's new validity names the first message anew
+        QVERIFY(next.handler.lastState.handled.value(0) != firstName);
     QVERIFY2(read == nextRead, qPrintable(QString::fromLatin1(read.join("\n----\n"))));
     QCOMPARE(fixture.stored(user), left);
     // Each deletion follows the reading of that message.
@@ -512,9 +515,6 @@ void TestDovecot::namesGivenAnew()
         if (c.startsWith("DELE "))
             QVERIFY2(commands.indexOf("RETR " + c.mid(5)) >= 0 && commands.indexOf("RETR " + c.mid(5)) < commands.indexOf(c),
                      qPrintable(commands.join('|')));
-    const bool anew = allRemoved || user != "user20";
-    if (anew && !allRemoved) // the index's new validity names the first message anew
-        QVERIFY(next.handler.lastState.handled.value(0) != firstName);
     QCOMPARE(next.handler.logs.filter("names given anew").size(), anew ? 1 : 0);
     // Known by their headers, nothing handled is read again.
     QVERIFY2(next.handler.logs.filter("may be read again").isEmpty(), qPrintable(next.handler.logs.join('\n')));
