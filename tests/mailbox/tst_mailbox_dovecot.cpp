@@ -493,6 +493,13 @@ void TestDovecot::namesGivenAnew()
     if (allRemoved) {
         fixture.seed(user, arriving); // a new maildir: its index is new too
     } else {
+        if (user != "user20") {
+            // A new index takes the clock's second for its UIDVALIDITY: one made within the first
+            // session's second could be given the old one, and the names with it.
+            QVERIFY(!firstName.isEmpty());
+            const qint64 second = QDateTime::currentSecsSinceEpoch();
+            QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentSecsSinceEpoch() > second, 60000);
+        }
         fixture.rebuildIndex(user);
         fixture.add(user, arriving);
     }
