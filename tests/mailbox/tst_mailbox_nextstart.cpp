@@ -87,6 +87,8 @@ private slots:
     void noMessageNorLostReplyDecidesForTheOthers_data();
     void noMessageNorLostReplyDecidesForTheOthers();
     void deletionLeftThroughADoubtIsDoneLater();
+    void refusedDeletionsLeaveTheWalkGoing_data();
+    void refusedDeletionsLeaveTheWalkGoing();
 };
 
 void TestNextStart::nextSessionReadsWhatCameAfter_data()
@@ -1139,6 +1141,105 @@ void TestNextStart::deletionLeftThroughADoubtIsDoneLater()
     QCOMPARE(firstLines(pop.messages), (QStringList{"K2", "K3"}));
     const QList<QByteArray> &wire = scripted.wire.value(2);
     QVERIFY2(wire.indexOf("RETR 1") >= 0 && wire.indexOf("RETR 1") < wire.indexOf("DELE 1"), qPrintable(wire.join('|')));
+}
+
+void TestNextStart::refusedDeletionsLeaveTheWalkGoing_data()
+{
+    QTest::addColumn<bool>("imap");
+    QTest::addColumn<bool>("every");      // every deletion refused, else only the first one asked
+    QTest::addColumn<QByteArray>("dropAt"); // the first session's connection is dropped once at this command
+    for (const bool imap : {false, true}) {
+        const char *p = imap ? "IMAP" : "POP3";
+        const QByteArray fifth = imap ? "FETCH 5 RFC822" : "RETR 5";
+        QTest::addRow("%s, every deletion refused", p) << imap << true << QByteArray();
+        // The refusals of the connection before are not asked again by the one that reconnects.
+        QTest::addRow("%s, every deletion refused, the connection dropped once", p) << imap << true << fifth;
+        QTest::addRow("%s, one deletion refused", p) << imap << false << QByteArray();
+    }
+}
+
+// A server that refuses to delete a bounce decides nothing for the messages after it: the walk goes
+// on, every bounce is listed in one session, the deletion is left to the next session (tried once
+// in each), the refusal is said once a session, and only what the server confirmed counts as deleted.
+void TestNextStart::refusedDeletionsLeaveTheWalkGoing()
+{
+    QFETCH(bool, imap);
+    QFETCH(bool, every);
+    QFETCH(QByteArray, dropAt);
+    Mailbox box(imap);
+    box.messages() = sizedAll({"B1:30", "K2:30", "B3:30", "B4:30", "K5:30", "B6:30"});
+    cServerSettings s = scriptedAccount(imap ? QStringLiteral("IMAP") : QStringLiteral("POP3"));
+    s.IMAP_Mailbox = QStringLiteral("INBOX");
+    s.MessagesPerSession = 100;
+    s.DeleteBounces = true;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), box.server.port());
+    d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
+    int refusals = 0;
+    bool dropped = false;
+    const auto refuses = [&] { return every || refusals++ == 0; };
+    const auto drops = [&](const QByteArray &line) { return !dropAt.isEmpty() && line.endsWith(dropAt) && !std::exchange(dropped, true); };
+    if (imap) {
+        box.imap->intercept = [&](int, const QByteArray &tag, const QByteArray &line) -> std::optional<Reply> {
+            if (drops(line))
+                return Reply::dropAfter();
+            if (line.contains(" STORE ") && refuses())
+                return Reply::send(tag + " NO [NOPERM] Permission denied\r\n");
+            return std::nullopt;
+        };
+    } else {
+        box.pop->intercept = [&](int, const QByteArray &line) -> std::optional<Reply> {
+            if (drops(line))
+                return Reply::dropAfter();
+            if (line.startsWith("DELE ") && refuses())
+                return Reply::send("-ERR Permission denied\r\n");
+            return std::nullopt;
+        };
+    }
+    // The deletions a session asked for, by message (numbers and UIDs stay those of the first session
+    // while nothing is removed), over all its connections.
+    const auto deletionsAsked = [&](int fromConnection) {
+        QStringList out;
+        for (int c = fromConnection; c < box.server.connections(); ++c)
+            for (const QByteArray &line : box.server.wire.at(c))
+                if (line.startsWith("DELE ") || line.contains(" STORE "))
+                    out << QString::fromLatin1(line.split(' ').value(line.startsWith("DELE ") ? 1 : imap && line.contains("UID STORE") ? 3 : 2));
+        return out;
+    };
+    const auto said = [&](int refused) {
+        const QStringList lines = d.handler.logs.filter("refuses to delete");
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(QStringLiteral("refuses to delete %1 messages").arg(refused)), qPrintable(lines.first()));
+        for (const QString &st : d.handler.statuses())
+            QVERIFY2(!st.startsWith("-1:"), qPrintable(st));
+    };
+
+    d.start();
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    QCOMPARE(box.server.connections(), dropAt.isEmpty() ? 1 : 2);
+    QCOMPARE(bodiesOf(d.handler.messages), (QStringList{"B1", "K2", "B3", "B4", "K5", "B6"}));
+    QCOMPARE(deletionsAsked(0), (QStringList{"1", "3", "4", "6"}));
+    said(every ? 4 : 1);
+    QCOMPARE(firstLines(box.messages()), every ? QStringList({"B1", "K2", "B3", "B4", "K5", "B6"}) : QStringList({"B1", "K2", "K5"}));
+    if (!imap)
+        QCOMPARE(d.handler.logs.filter("Messages deleted = ").last().section(" = ", 1), every ? "0 of 6" : "3 of 6");
+
+    // The next session: the deletions left are asked once each, and only the new bounce is listed.
+    box.messages() << sized("B7", 30);
+    const int next = box.server.connections();
+    d.handler.messages.clear();
+    d.handler.logs.clear();
+    d.handler.finishes = 0;
+    d.start(d.handler.lastState);
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    QCOMPARE(bodiesOf(d.handler.messages), QStringList{"B7"});
+    if (every) {
+        QCOMPARE(deletionsAsked(next), (QStringList{"1", "3", "4", "6", "7"}));
+        said(5);
+        QCOMPARE(box.messages().size(), 7);
+    } else {
+        QCOMPARE(firstLines(box.messages()), (QStringList{"K2", "K5"}));
+        QCOMPARE(d.handler.logs.filter("refuses to delete").size(), 0);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestNextStart)
