@@ -89,6 +89,8 @@ private slots:
     void deletionLeftThroughADoubtIsDoneLater();
     void refusedDeletionsLeaveTheWalkGoing_data();
     void refusedDeletionsLeaveTheWalkGoing();
+    void costsOfOneSessionAreNotRepeated_data();
+    void costsOfOneSessionAreNotRepeated();
 };
 
 void TestNextStart::nextSessionReadsWhatCameAfter_data()
@@ -1239,6 +1241,75 @@ void TestNextStart::refusedDeletionsLeaveTheWalkGoing()
     } else {
         QCOMPARE(firstLines(box.messages()), (QStringList{"K2", "K5"}));
         QCOMPARE(d.handler.logs.filter("refuses to delete").size(), 0);
+    }
+}
+
+void TestNextStart::costsOfOneSessionAreNotRepeated_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QList<int>>("tops");  // header questions (TOP) of the two sessions after the first
+    QTest::addColumn<QList<int>>("retrs"); // messages those sessions read whole (RETR)
+    // The names proved by their headers are handed on: the session after asks only the last one.
+    QTest::newRow("names given anew, then unchanged") << "names given anew" << QList<int>{10, 1} << QList<int>{0, 0};
+    // Without UIDL: the refused header costs its message alone, and the answers after it count.
+    QTest::newRow("the third TOP refused once") << "TOP refused once" << QList<int>{10, 10} << QList<int>{1, 0};
+    QTest::newRow("the third TOP refused once, in a pipeline") << "TOP refused once, pipelined" << QList<int>{10, 10}
+                                                               << QList<int>{1, 0};
+    // A header ended by a line of a CR alone, which the server's TOP ends there.
+    QTest::newRow("a header ended by a lone CR") << "lone CR" << QList<int>{10, 10} << QList<int>{0, 0};
+}
+
+// What one session of an unchanged mailbox pays is not paid again by every session after it: names
+// given anew and proved, a header question refused once, a header whose end TOP gives otherwise.
+void TestNextStart::costsOfOneSessionAreNotRepeated()
+{
+    QFETCH(QString, server);
+    QFETCH(QList<int>, tops);
+    QFETCH(QList<int>, retrs);
+    ScriptServer scripted;
+    FakePop3 pop(scripted);
+    for (int n = 1; n <= 10; ++n)
+        pop.messages << sized(QByteArray("K" + QByteArray::number(n)).constData(), 30);
+    if (server == "lone CR")
+        pop.messages[1] = "K2\r\nSubject: x\r\n\r\r\n" + QByteArray(26, 'x') + "\r\n";
+    pop.uidl = server == "names given anew";
+    pop.pipelining = server.endsWith("pipelined");
+    int topsAsked = 0;
+    pop.intercept = [&](int connection, const QByteArray &line) -> std::optional<Reply> {
+        if (!line.startsWith("TOP "))
+            return std::nullopt;
+        if (server.startsWith("TOP refused once") && connection == 1 && ++topsAsked == 3)
+            return Reply::send("-ERR Try again later\r\n");
+        const QByteArray &m = pop.messages.value(line.split(' ').value(1).toLongLong() - 1);
+        if (const qsizetype loneCr = m.indexOf("\r\n\r\r\n"); loneCr >= 0)
+            return Reply::send("+OK\r\n" + m.left(loneCr + 5) + ".\r\n");
+        return std::nullopt;
+    };
+    cServerSettings s = scriptedAccount(QStringLiteral("POP3"));
+    s.MessagesPerSession = 100;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), scripted.port());
+    d.start();
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    QCOMPARE(d.handler.messages.size(), 10);
+    if (server == "names given anew")
+        pop.rename();
+    for (int session = 1; session <= 2; ++session) {
+        d.handler.messages.clear();
+        d.handler.logs.clear();
+        d.handler.finishes = 0;
+        d.start(d.handler.lastState);
+        QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+        QCOMPARE(scripted.connections(), session + 1);
+        QCOMPARE(d.handler.messages.size(), 0);
+        int top = 0;
+        int retr = 0;
+        for (const QByteArray &line : scripted.wire.at(session)) {
+            top += line.startsWith("TOP ");
+            retr += line.startsWith("RETR ");
+        }
+        QCOMPARE(top, tops.at(session - 1));
+        QCOMPARE(retr, retrs.at(session - 1));
+        QVERIFY2(d.handler.logs.filter(QRegularExpression("read(, and listed,)? again")).isEmpty(), qPrintable(d.handler.logs.join('\n')));
     }
 }
 
