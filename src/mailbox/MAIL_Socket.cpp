@@ -430,7 +430,7 @@ void MAIL_Socket::Finish()
         + std::count_if(m_start.pending().cbegin(), m_start.pending().cend(), [](const PendingDeletion &p) { return p.refused; });
     if (refused > 0)
         log(QStringLiteral(" ~ Status: The server refuses to delete ") + str(refused)
-            + QStringLiteral(" messages: each is left on the server, and its deletion asked again by the next session"));
+            + QStringLiteral(" messages: each is left on the server, and the next session asks for its deletion once more"));
     clearReadBuffer();
     POP3_stage = SessionStage::Greeting;
     ServerCommandTimeout->Stop();
