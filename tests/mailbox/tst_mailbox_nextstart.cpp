@@ -1202,9 +1202,11 @@ void TestNextStart::refusedDeletionsLeaveTheWalkGoing()
     const auto deletionsAsked = [&](int fromConnection) {
         QStringList out;
         for (int c = fromConnection; c < box.server.connections(); ++c)
-            for (const QByteArray &line : box.server.wire.at(c))
-                if (line.startsWith("DELE ") || line.contains(" STORE "))
-                    out << QString::fromLatin1(line.split(' ').value(line.startsWith("DELE ") ? 1 : imap && line.contains("UID STORE") ? 3 : 2));
+            for (const QByteArray &line : box.server.wire.at(c)) {
+                const qsizetype at = line.startsWith("DELE ") ? 1 : line.contains(" UID STORE ") ? 3 : line.contains(" STORE ") ? 2 : 0;
+                if (at > 0)
+                    out << QString::fromLatin1(line.split(' ').value(at));
+            }
         return out;
     };
     const auto said = [&](int refused) {
