@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 using Utils::fieldOf;
 using Utils::leadingNumber;
@@ -146,6 +147,8 @@ void ImapConversation::IMAP_Continue()
         Session.m_start.headersListed();
     }
     while (!Session.m_start.pending().isEmpty() && Session.m_start.byHeaders()) {
+        if (Session.passOverRefused())
+            continue;
         // Known by its header in this session, which another message may share: read again whole, and
         // flagged by its present number only where its text is the one handed over.
         const PendingDeletion &p = Session.m_start.pending().first();
@@ -166,6 +169,8 @@ void ImapConversation::IMAP_Continue()
         else
             IMAP_SendTagged(QStringLiteral("FETCH ") + str(p.number) + QStringLiteral(" BODY.PEEK[]"));
         return;
+    }
+    while (Session.passOverRefused()) { // refused earlier in this session: the next one asks again
     }
     if (!Session.m_start.pending().isEmpty()) {
         // A server answers a STORE that changes no flag with no FETCH: where the message is now is
@@ -480,8 +485,13 @@ bool ImapConversation::IMAP_CheckPending(bool ok, quint64 text)
         IMAP_EndCancelled();
         return true;
     }
+    if (!ok) { // not read again: left to the next session
+        Session.leaveRefused(Session.m_start.pending().takeFirst());
+        IMAP_Continue();
+        return true;
+    }
     const PendingDeletion &p = Session.m_start.pending().first();
-    if (!ok || text != p.text) {
+    if (text != p.text) {
         Session.log(QStringLiteral(" ~ Status: Message ") + str(m_pendingFoundAt)
                     + QStringLiteral(" has the header and size of a bounce whose deletion was left, but not its text: it is not deleted"));
         Session.m_start.pending().removeFirst();
@@ -507,8 +517,9 @@ void ImapConversation::IMAP_NextMessage()
 }
 
 // A reply about the first deletion left by an earlier session. The FETCH reply to its look-up tells
-// where that message is now; without one it is gone. Found, it is flagged by its UID. A refusal
-// leaves it and those after it to be read again; either way the walk goes on.
+// where that message is now; without one it is gone. Found, it is flagged by its UID. A refused
+// look-up leaves it and those after it to be read again, a refused flag leaves it to the next
+// session; either way the walk goes on.
 void ImapConversation::IMAP_TakeReplyOfPending(const QByteArray &word1, const QByteArray &word2, const QByteArray &word3,
                                                const QByteArray &line, bool tagged, bool refused)
 {
@@ -520,8 +531,14 @@ void ImapConversation::IMAP_TakeReplyOfPending(const QByteArray &word1, const QB
     }
     const PendingStep step = m_pendingStep;
     m_pendingStep = PendingStep::None;
+    if (refused && step == PendingStep::Flag) {
+        // Found, but its flag refused: left to the next session, as a refused deletion of this one's.
+        Session.leaveRefused(Session.m_start.pending().takeFirst());
+        IMAP_Continue();
+        return;
+    }
     if (refused) {
-        Session.m_start.uidRefused(QLatin1String(step == PendingStep::LookUp ? "UID FETCH" : "UID STORE"), true);
+        Session.m_start.uidRefused(QStringLiteral("UID FETCH"), true);
         IMAP_Continue();
         return;
     }
@@ -689,7 +706,16 @@ void ImapConversation::IMAP_HandleLine(const QByteArray &response)
             else
                 IMAP_NextMessage();
         } else if (refused) {
-            IMAP_EndRefused(bad, commandFailed("STORE"));
+            // The bounce is listed already: its deletion is left to the next session, and it decides
+            // nothing for the messages after it.
+            Session.leaveRefused(std::exchange(Session.m_inFlight, PendingDeletion()));
+            Session.POP3_stage = SessionStage::ImapFetch;
+            ++Session.m_messagesDone;
+            ++Session.POP3_MsgPointer;
+            if (Session.m_cancelling)
+                IMAP_EndCancelled();
+            else
+                IMAP_NextMessage();
         }
         break;
     case SessionStage::ImapExpunge:
@@ -701,6 +727,7 @@ void ImapConversation::IMAP_HandleLine(const QByteArray &response)
             if (gone < Session.POP3_MsgPointer - Session.POP3_DeletedMsgs)
                 ++Session.POP3_DeletedMsgs;
             // The flagged messages not yet removed keep their present numbers.
+            Session.leftAgainExpunged(gone);
             for (qsizetype i = Session.m_marked.size() - 1; i >= 0; --i) {
                 if (Session.m_marked[i].number == gone) {
                     Session.m_marked.removeAt(i);

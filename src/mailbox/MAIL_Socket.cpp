@@ -425,6 +425,12 @@ void MAIL_Socket::Finish()
 {
     if (m_ended)
         return;
+    // Said once a session, for every connection of it.
+    const qint64 refused = m_leftAgain.size()
+        + std::count_if(m_start.pending().cbegin(), m_start.pending().cend(), [](const PendingDeletion &p) { return p.refused; });
+    if (refused > 0)
+        log(QStringLiteral(" ~ Status: The server refuses to delete ") + str(refused)
+            + QStringLiteral(" messages: each is left on the server, and the next session asks for its deletion once more"));
     clearReadBuffer();
     POP3_stage = SessionStage::Greeting;
     ServerCommandTimeout->Stop();
@@ -453,6 +459,20 @@ bool MAIL_Socket::handOver(const QByteArray &message, bool *bounce)
     ++POP3_MsgDownloaded;
     log(QStringLiteral(" ~ Status: Messages downloaded = ") + str(POP3_MsgDownloaded) + QStringLiteral(" of ")
         + str(POP3_TotalMsg));
+    return true;
+}
+
+void MAIL_Socket::leaveRefused(PendingDeletion deletion)
+{
+    deletion.refused = true;
+    m_leftAgain << deletion;
+}
+
+bool MAIL_Socket::passOverRefused()
+{
+    if (m_start.pending().isEmpty() || !m_start.pending().first().refused)
+        return false;
+    m_leftAgain << m_start.pending().takeFirst();
     return true;
 }
 
@@ -573,8 +593,14 @@ SessionStart::Progress MAIL_Socket::progressMade() const
 
 void MAIL_Socket::SendPointerUpdate()
 {
-    if (cInterfaceHandler *h = handler())
-        h->Send_PointerUpdate(reportedState());
+    cInterfaceHandler *h = handler();
+    if (!h)
+        return;
+    // What the window keeps starts the next session, which asks again what this one was refused.
+    MailboxPointerState state = reportedState();
+    for (PendingDeletion &p : state.pendingDeletions)
+        p.refused = false;
+    h->Send_PointerUpdate(state);
 }
 
 void MAIL_Socket::POP3_Pointer_Save()
@@ -737,6 +763,17 @@ void MAIL_Socket::messageExpunged(qint64 gone)
     }
     if (m_inFlight.number > gone)
         --m_inFlight.number;
+    leftAgainExpunged(gone);
+}
+
+void MAIL_Socket::leftAgainExpunged(qint64 gone)
+{
+    for (qsizetype i = m_leftAgain.size() - 1; i >= 0; --i) {
+        if (m_leftAgain[i].number == gone)
+            m_leftAgain.removeAt(i);
+        else if (m_leftAgain[i].number > gone)
+            --m_leftAgain[i].number;
+    }
 }
 
 void MAIL_Socket::POP3_Pointer_Log(const QString &text)

@@ -123,6 +123,11 @@ private:
     void makeRoom(qsizetype adding);
     void queueRead();
     bool handOver(const QByteArray &message, bool *bounce);
+    // A deletion refused: left to the next session, and not asked again in this one.
+    void leaveRefused(PendingDeletion deletion);
+    // Passes over the first deletion left when an earlier connection of this session had it refused;
+    // false when there is none such.
+    bool passOverRefused();
     void endWithError(qint64 code, const QString &reason = QString());
     void raiseReconnect(const MailboxPointerState &state);
     void reconnectAfterWait(const MailboxPointerState &state);
@@ -146,6 +151,8 @@ private:
     // the messages' headers and goes on with the walk.
     void compareListing();
     void messageExpunged(qint64 gone);
+    // IMAP: the deletions refused keep the numbers of the messages they name as the server expunges.
+    void leftAgainExpunged(qint64 gone);
     // SessionStart::Sink
     void startLog(const QString &text) override;
     void startPointerLog(const QString &text) override;
@@ -194,8 +201,9 @@ private:
     // bounce whose deletion is under way (number 0: none). Those left by earlier sessions are m_start's.
     QList<PendingDeletion> m_marked;
     PendingDeletion m_inFlight;
-    // POP3: deletions left by earlier sessions that the server refused this time (DELE, or the RETR
-    // that checks them): a refusal proves nothing, so they are left to the next session again.
+    // Deletions the server refused in this session (DELE or STORE, or the reading that checks one left
+    // by an earlier session), and those an earlier connection of it had refused: a refusal proves
+    // nothing, so they are left to the next session, and said once at the session's end.
     QList<PendingDeletion> m_leftAgain;
     SessionStart m_start;
     // The replies drawn by the command in hand.

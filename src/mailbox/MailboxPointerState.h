@@ -21,6 +21,9 @@ struct PendingDeletion {
     // Of its whole text as handed over (SessionStart::textDigest); 0: unknown. Where no name can be
     // trusted, the message is read again and deleted only where its text has this digest.
     quint64 text = 0;
+    // The server refused it in this session (DELE, or the reading that checks it): not asked again
+    // before the next session. Carried only from a connection to the one that reconnects for it.
+    bool refused = false;
 
     // The identity of a message known by the digest of its header alone, no name to trust.
     static QByteArray headerIdentity(quint64 digest) { return QByteArray("#") + QByteArray::number(digest, 16); }

@@ -133,6 +133,8 @@ bool Pop3Conversation::POP3_DeletePending()
             Session.m_start.pending().removeFirst();
             continue;
         }
+        if (Session.passOverRefused())
+            continue;
         const PendingDeletion &p = Session.m_start.pending().first();
         if (p.knownByHeader() || Session.m_start.namesRefusedNow()) {
             // Known by its header alone, which another message may share: read again whole first.
@@ -492,9 +494,22 @@ bool Pop3Conversation::POP3_TakeStatus(const QByteArray &line, qsizetype eol)
         // the next session tries again.
         Session.log(logForm(line));
         Session.clearReadBuffer();
-        Session.m_leftAgain << Session.m_start.pending().takeFirst();
+        Session.leaveRefused(Session.m_start.pending().takeFirst());
         m_pendingDele = 0;
         POP3_Continue();
+    } else if (sameWord(code, "-ERR") && Session.POP3_stage == SessionStage::Pop3Dele) {
+        // The bounce is listed already: its deletion is left to the next session, and it decides
+        // nothing for the messages after it.
+        Session.log(logForm(line));
+        Session.clearReadBuffer();
+        Session.leaveRefused(std::exchange(Session.m_inFlight, PendingDeletion()));
+        Session.POP3_stage = SessionStage::Pop3List;
+        ++Session.m_messagesDone;
+        ++Session.POP3_MsgPointer;
+        if (Session.POP3_MsgPointer <= Session.POP3_TotalMsg)
+            POP3_RequestMessage();
+        else
+            POP3_SendCommand_QUIT(kStatus::kStatusUpdatingServerStatus());
     } else if (sameWord(code, "-ERR") && Session.POP3_stage == SessionStage::Pop3Capa) {
         Session.log(logForm(line));
         Session.clearReadBuffer();
@@ -515,7 +530,7 @@ bool Pop3Conversation::POP3_TakeStatus(const QByteArray &line, qsizetype eol)
         // Not read again: not deleted now, but left to the next session.
         Session.log(logForm(line));
         Session.clearReadBuffer();
-        Session.m_leftAgain << Session.m_start.pending().takeFirst();
+        Session.leaveRefused(Session.m_start.pending().takeFirst());
         m_pendingCheck = 0;
         POP3_Continue();
     } else if (sameWord(code, "-ERR") && Session.POP3_stage == SessionStage::Pop3Top) {

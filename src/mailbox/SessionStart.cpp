@@ -779,6 +779,17 @@ void SessionStart::headerRefused()
     if (m_proofAt >= m_proofs.size())
         return;
     const qint64 number = m_proofs.at(m_proofAt).number;
+    if (m_byHeaders && ++m_headersRefusedInRow < 2) {
+        // One refusal costs that message, read whole and looked up by the header it brings; the others
+        // are still asked. A second in a row shows a server that gives none: the rest are read so too.
+        if (!m_headerRefusalSaid)
+            m_sink.startLog(QStringLiteral("The server does not give the header of message ") + str(number)
+                            + QStringLiteral(" (TOP): it is read whole, and looked up by its header"));
+        m_headerRefusalSaid = true;
+        if (++m_proofAt >= m_proofs.size())
+            settleByHeaders();
+        return;
+    }
     if (m_byHeaders) {
         headersEnd(QStringLiteral("The server does not give the header of message ") + str(number) + QStringLiteral(" (TOP)"));
         return;
@@ -867,7 +878,11 @@ quint64 SessionStart::digestOf(const QByteArray &text, qsizetype from, qsizetype
         qsizetype eol = text.indexOf('\n', at);
         if (eol < 0 || eol > end)
             eol = end;
-        qsizetype lineEnd = eol > at && text[eol - 1] == '\r' ? eol - 1 : eol;
+        // CR CR LF ends a line as CR LF does, so a line of a CR alone ends the header wherever the
+        // server cut its answer to TOP.
+        qsizetype lineEnd = eol;
+        while (lineEnd > at && text[lineEnd - 1] == '\r')
+            --lineEnd;
         if (lineEnd == at && inHeader && !whole)
             break; // the empty line that ends the header
         if (lineEnd == at && inHeader) {
@@ -1028,6 +1043,7 @@ bool SessionStart::headerKnown(qint64 number, quint64 digest)
 
 void SessionStart::headerAnswered(quint64 digest)
 {
+    m_headersRefusedInRow = 0;
     headerKnown(m_proofs.at(m_proofAt++).number, digest);
     ++m_headersAsked;
     if (m_proofAt >= m_proofs.size())
@@ -1440,10 +1456,12 @@ void SessionStart::handOn(MailboxPointerState &state, const Progress &progress) 
         }
     }
     const bool nothingNewHandled = below < progress.start;
-    // Named, but known by their headers (the names proved nothing): until the walk has handled one, what
-    // was given is all that is known; then the messages known that it has not reached stay known by
-    // their headers, not by names that would count what lies between them as handled.
-    if (m_namesAnew && nothingNewHandled) {
+    // Named, but known by their headers (the names proved nothing): until a message is known, what was
+    // given is all that is known; then the messages known that the walk has not reached stay known by
+    // their headers, not by names that would count what lies between them as handled. Where every
+    // message below the start is known, their new names are handed on, read something or not, so
+    // that the next session need not ask every header again.
+    if (m_namesAnew && nothingNewHandled && m_lastKnown == 0) {
         given();
         return;
     }

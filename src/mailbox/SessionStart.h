@@ -118,10 +118,10 @@ public:
     void headerRefused();
     // What proves a message: a digest of its header as the server sends it for RETR and for TOP n 0,
     // text from..end being the message's lines, dot-stuffed, each with its line end. The header's
-    // lines up to the first empty one count, each without its line end (CR LF or LF alike) and its
-    // stuffed dot, at most kDigested bytes of them, but for the fields a server writes to mark what it
-    // served (Status, X-Status, X-UID, X-Keywords, X-IMAP, X-IMAPbase, X-UIDL, Content-Length): the
-    // first eight bytes of their SHA-256, never 0.
+    // lines up to the first empty one count, each without its line end (CR LF, CR CR LF or LF alike)
+    // and its stuffed dot, at most kDigested bytes of them, but for the fields a server writes to mark
+    // what it served (Status, X-Status, X-UID, X-Keywords, X-IMAP, X-IMAPbase, X-UIDL, Content-Length):
+    // the first eight bytes of their SHA-256, never 0.
     static constexpr qsizetype kDigested = 64 * 1024;
     static quint64 headerDigest(const QByteArray &text, qsizetype from, qsizetype end);
     // The same of the whole text, every line of it (the marks left out of the header alone), uncut.
@@ -298,6 +298,8 @@ private:
     bool m_byHeaders = false;   // the headers are asked for, and a message read is looked up too
     bool m_sizesProven = false; // the messages known are settled: the listing's sizes and headers are handed on
     qint64 m_headersAsked = 0;
+    qint64 m_headersRefusedInRow = 0; // header questions refused since the last one answered
+    bool m_headerRefusalSaid = false;
     static constexpr qint64 kMarkGrowth = 256; // the most a server's marks of what it served add to a message
     // A session refused LIST hands on the names it read below, each proved by its header next time:
     // at most so many.

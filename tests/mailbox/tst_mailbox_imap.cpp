@@ -188,7 +188,6 @@ void TestImap::refusalEndsSession_data()
     QTest::newRow("SELECT NO") << "SELECT" << "NO Mailbox doesn't exist" << "Mailbox selection failed." << "A0001 LOGIN bob secret|A0002 SELECT INBOX";
     QTest::newRow("FETCH NO") << "FETCH" << "NO gone" << "Command 'FETCH' failed." << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1:* (UID)|A0004 FETCH 1 RFC822";
     QTest::newRow("FETCH BAD") << "FETCH" << "BAD Error in IMAP command" << "Bad command - Syntax error" << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1:* (UID)|A0004 FETCH 1 RFC822";
-    QTest::newRow("STORE NO") << "STORE" << "NO read-only" << "Command 'STORE' failed." << upToStore;
     QTest::newRow("EXPUNGE NO") << "EXPUNGE" << "NO busy" << "Command 'EXPUNGE' failed." << upToStore + "|A0006 EXPUNGE";
     QTest::newRow("CLOSE NO") << "CLOSE" << "NO busy" << "Command 'CLOSE' failed." << upToStore + "|A0006 EXPUNGE|A0007 CLOSE";
     QTest::newRow("LOGOUT BAD") << "LOGOUT" << "BAD no" << "Bad command - Syntax error"

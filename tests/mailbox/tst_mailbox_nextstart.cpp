@@ -87,6 +87,10 @@ private slots:
     void noMessageNorLostReplyDecidesForTheOthers_data();
     void noMessageNorLostReplyDecidesForTheOthers();
     void deletionLeftThroughADoubtIsDoneLater();
+    void refusedDeletionsLeaveTheWalkGoing_data();
+    void refusedDeletionsLeaveTheWalkGoing();
+    void costsOfOneSessionAreNotRepeated_data();
+    void costsOfOneSessionAreNotRepeated();
 };
 
 void TestNextStart::nextSessionReadsWhatCameAfter_data()
@@ -1139,6 +1143,176 @@ void TestNextStart::deletionLeftThroughADoubtIsDoneLater()
     QCOMPARE(firstLines(pop.messages), (QStringList{"K2", "K3"}));
     const QList<QByteArray> &wire = scripted.wire.value(2);
     QVERIFY2(wire.indexOf("RETR 1") >= 0 && wire.indexOf("RETR 1") < wire.indexOf("DELE 1"), qPrintable(wire.join('|')));
+}
+
+void TestNextStart::refusedDeletionsLeaveTheWalkGoing_data()
+{
+    QTest::addColumn<bool>("imap");
+    QTest::addColumn<bool>("every");      // every deletion refused, else only the first one asked
+    QTest::addColumn<QByteArray>("dropAt"); // the first session's connection is dropped once at this command
+    for (const bool imap : {false, true}) {
+        const char *p = imap ? "IMAP" : "POP3";
+        const QByteArray fifth = imap ? "FETCH 5 RFC822" : "RETR 5";
+        QTest::addRow("%s, every deletion refused", p) << imap << true << QByteArray();
+        // The refusals of the connection before are not asked again by the one that reconnects.
+        QTest::addRow("%s, every deletion refused, the connection dropped once", p) << imap << true << fifth;
+        QTest::addRow("%s, one deletion refused", p) << imap << false << QByteArray();
+    }
+}
+
+// A server that refuses to delete a bounce decides nothing for the messages after it: the walk goes
+// on, every bounce is listed in one session, the deletion is left to the next session (tried once
+// in each), the refusal is said once a session, and only what the server confirmed counts as deleted.
+void TestNextStart::refusedDeletionsLeaveTheWalkGoing()
+{
+    QFETCH(bool, imap);
+    QFETCH(bool, every);
+    QFETCH(QByteArray, dropAt);
+    Mailbox box(imap);
+    box.messages() = sizedAll({"B1:30", "K2:30", "B3:30", "B4:30", "K5:30", "B6:30"});
+    cServerSettings s = scriptedAccount(imap ? QStringLiteral("IMAP") : QStringLiteral("POP3"));
+    s.IMAP_Mailbox = QStringLiteral("INBOX");
+    s.MessagesPerSession = 100;
+    s.DeleteBounces = true;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), box.server.port());
+    d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
+    int refusals = 0;
+    bool dropped = false;
+    const auto refuses = [&] { return every || refusals++ == 0; };
+    const auto drops = [&](const QByteArray &line) { return !dropAt.isEmpty() && line.endsWith(dropAt) && !std::exchange(dropped, true); };
+    if (imap) {
+        box.imap->intercept = [&](int, const QByteArray &tag, const QByteArray &line) -> std::optional<Reply> {
+            if (drops(line))
+                return Reply::dropAfter();
+            if (line.contains(" STORE ") && refuses())
+                return Reply::send(tag + " NO [NOPERM] Permission denied\r\n");
+            return std::nullopt;
+        };
+    } else {
+        box.pop->intercept = [&](int, const QByteArray &line) -> std::optional<Reply> {
+            if (drops(line))
+                return Reply::dropAfter();
+            if (line.startsWith("DELE ") && refuses())
+                return Reply::send("-ERR Permission denied\r\n");
+            return std::nullopt;
+        };
+    }
+    // The deletions a session asked for, by message (numbers and UIDs stay those of the first session
+    // while nothing is removed), over all its connections.
+    const auto deletionsAsked = [&](int fromConnection) {
+        QStringList out;
+        for (int c = fromConnection; c < box.server.connections(); ++c)
+            for (const QByteArray &line : box.server.wire.at(c)) {
+                const qsizetype at = line.startsWith("DELE ") ? 1 : line.contains(" UID STORE ") ? 3 : line.contains(" STORE ") ? 2 : 0;
+                if (at > 0)
+                    out << QString::fromLatin1(line.split(' ').value(at));
+            }
+        return out;
+    };
+    const auto said = [&](int refused) {
+        const QStringList lines = d.handler.logs.filter("refuses to delete");
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(QStringLiteral("refuses to delete %1 messages").arg(refused)), qPrintable(lines.first()));
+        for (const QString &st : d.handler.statuses())
+            QVERIFY2(!st.startsWith("-1:"), qPrintable(st));
+    };
+
+    d.start();
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    QCOMPARE(box.server.connections(), dropAt.isEmpty() ? 1 : 2);
+    QCOMPARE(bodiesOf(d.handler.messages), (QStringList{"B1", "K2", "B3", "B4", "K5", "B6"}));
+    QCOMPARE(deletionsAsked(0), (QStringList{"1", "3", "4", "6"}));
+    said(every ? 4 : 1);
+    QCOMPARE(firstLines(box.messages()), every ? QStringList({"B1", "K2", "B3", "B4", "K5", "B6"}) : QStringList({"B1", "K2", "K5"}));
+    if (!imap)
+        QCOMPARE(d.handler.logs.filter("Messages deleted = ").last().section(" = ", 1), every ? "0 of 6" : "3 of 6");
+
+    // The next session: the deletions left are asked once each, and only the new bounce is listed.
+    box.messages() << sized("B7", 30);
+    const int next = box.server.connections();
+    d.handler.messages.clear();
+    d.handler.logs.clear();
+    d.handler.finishes = 0;
+    d.start(d.handler.lastState);
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    QCOMPARE(bodiesOf(d.handler.messages), QStringList{"B7"});
+    if (every) {
+        QCOMPARE(deletionsAsked(next), (QStringList{"1", "3", "4", "6", "7"}));
+        said(5);
+        QCOMPARE(box.messages().size(), 7);
+    } else {
+        QCOMPARE(firstLines(box.messages()), (QStringList{"K2", "K5"}));
+        QCOMPARE(d.handler.logs.filter("refuses to delete").size(), 0);
+    }
+}
+
+void TestNextStart::costsOfOneSessionAreNotRepeated_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QList<int>>("tops");  // header questions (TOP) of the two sessions after the first
+    QTest::addColumn<QList<int>>("retrs"); // messages those sessions read whole (RETR)
+    // The names proved by their headers are handed on: the session after asks only the last one.
+    QTest::newRow("names given anew, then unchanged") << "names given anew" << QList<int>{10, 1} << QList<int>{0, 0};
+    // Without UIDL: the refused header costs its message alone, and the answers after it count.
+    QTest::newRow("the third TOP refused once") << "TOP refused once" << QList<int>{10, 10} << QList<int>{1, 0};
+    QTest::newRow("the third TOP refused once, in a pipeline") << "TOP refused once, pipelined" << QList<int>{10, 10}
+                                                               << QList<int>{1, 0};
+    // A header ended by a line of a CR alone, which the server's TOP ends there.
+    QTest::newRow("a header ended by a lone CR") << "lone CR" << QList<int>{10, 10} << QList<int>{0, 0};
+}
+
+// What one session of an unchanged mailbox pays is not paid again by every session after it: names
+// given anew and proved, a header question refused once, a header whose end TOP gives otherwise.
+void TestNextStart::costsOfOneSessionAreNotRepeated()
+{
+    QFETCH(QString, server);
+    QFETCH(QList<int>, tops);
+    QFETCH(QList<int>, retrs);
+    ScriptServer scripted;
+    FakePop3 pop(scripted);
+    for (int n = 1; n <= 10; ++n)
+        pop.messages << sized(QByteArray("K" + QByteArray::number(n)).constData(), 30);
+    if (server == "lone CR")
+        pop.messages[1] = "K2\r\nSubject: x\r\n\r\r\n" + QByteArray(26, 'x') + "\r\n";
+    pop.uidl = server == "names given anew";
+    pop.pipelining = server.endsWith("pipelined");
+    int topsAsked = 0;
+    pop.intercept = [&](int connection, const QByteArray &line) -> std::optional<Reply> {
+        if (!line.startsWith("TOP "))
+            return std::nullopt;
+        if (server.startsWith("TOP refused once") && connection == 1 && ++topsAsked == 3)
+            return Reply::send("-ERR Try again later\r\n");
+        const QByteArray &m = pop.messages.value(line.split(' ').value(1).toLongLong() - 1);
+        if (const qsizetype loneCr = m.indexOf("\r\n\r\r\n"); loneCr >= 0)
+            return Reply::send("+OK\r\n" + m.left(loneCr + 5) + ".\r\n");
+        return std::nullopt;
+    };
+    cServerSettings s = scriptedAccount(QStringLiteral("POP3"));
+    s.MessagesPerSession = 100;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), scripted.port());
+    d.start();
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    QCOMPARE(d.handler.messages.size(), 10);
+    if (server == "names given anew")
+        pop.rename();
+    for (int session = 1; session <= 2; ++session) {
+        d.handler.messages.clear();
+        d.handler.logs.clear();
+        d.handler.finishes = 0;
+        d.start(d.handler.lastState);
+        QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+        QCOMPARE(scripted.connections(), session + 1);
+        QCOMPARE(d.handler.messages.size(), 0);
+        int top = 0;
+        int retr = 0;
+        for (const QByteArray &line : scripted.wire.at(session)) {
+            top += line.startsWith("TOP ");
+            retr += line.startsWith("RETR ");
+        }
+        QCOMPARE(top, tops.at(session - 1));
+        QCOMPARE(retr, retrs.at(session - 1));
+        QVERIFY2(d.handler.logs.filter(QRegularExpression("read(, and listed,)? again")).isEmpty(), qPrintable(d.handler.logs.join('\n')));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestNextStart)

@@ -232,8 +232,6 @@ void TestPop3::errReplyEndsSession_data()
     QTest::newRow("LIST with skip by size") << "LIST 1" << true << "USER bob|PASS secret|STAT|UIDL|LIST|LIST 1" << "1,0,0,0";
     QTest::newRow("RETR with skip by size") << "RETR" << true << "USER bob|PASS secret|STAT|UIDL|LIST|LIST 1|RETR 1" << "1,0,0,0";
     QTest::newRow("RETR") << "RETR" << false << "USER bob|PASS secret|STAT|UIDL|LIST|RETR 1" << "1,0,0,0";
-    // A bounce handed over is past the next start; its deletion is tried again without fetching it.
-    QTest::newRow("DELE") << "DELE" << false << "USER bob|PASS secret|STAT|UIDL|LIST|RETR 1|DELE 1" << "2,0,1,0";
     // A refused QUIT confirms no deletion: the mark is a deletion left, past the next start.
     QTest::newRow("QUIT") << "QUIT" << false << "USER bob|PASS secret|STAT|UIDL|LIST|RETR 1|DELE 1|QUIT" << "2,0,1,0";
 }

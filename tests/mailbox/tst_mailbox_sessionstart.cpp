@@ -264,9 +264,13 @@ void TestSessionStart::provedByHeader_data()
         << QList<qint64>() << "Deletions left for messages no longer in the mailbox are dropped: 1";
     QTest::newRow("sizes alone, other headers") << true << true << abcd << QStringList{"other", "other", "other", "other"} << tops4
                                                 << 1 << QList<qint64>() << "0 are known by their headers";
-    // No header given: each message is read, and looked up by the header it brings.
-    QTest::newRow("sizes alone, TOP refused") << true << true << abcd << QStringList{"refused"} << QStringList{"TOP 1"} << 1
-                                              << QList<qint64>() << "does not give the header of message 1 (TOP)";
+    // One header refused: that message is read, and looked up by the header it brings; the others
+    // are still asked. Two in a row: no header is given, and each message is read so.
+    QTest::newRow("sizes alone, one TOP refused") << true << true << abcd << QStringList{"same", "refused", "same", "same"} << tops4
+                                                  << 2 << QList<qint64>() << "does not give the header of message 2 (TOP): it is read whole";
+    QTest::newRow("sizes alone, TOP refused") << true << true << abcd << QStringList{"refused", "refused"}
+                                              << QStringList{"TOP 1", "TOP 2"} << 1 << QList<qint64>()
+                                              << "does not give the header of message 1 (TOP)";
     QTest::newRow("sizes alone, the last one handled removed")
         << true << false << QStringList{"a:10", "b:20"} << QStringList{"same", "same"} << QStringList{"TOP 1", "TOP 2"} << 3
         << QList<qint64>() << "of the 2 messages listed, 2 are known";
@@ -377,6 +381,9 @@ void TestSessionStart::headerDigest_data()
     QTest::newRow("the body does not count") << head + "\r\nbody\r\n" << head + "\r\n" << true;
     QTest::newRow("LF line ends alike") << head + "\r\nbody\r\n" << QByteArray(head).replace("\r\n", "\n") + "\n" << true;
     QTest::newRow("no empty line: the whole is the header") << head << head << true;
+    // CR CR LF ends a line as CR LF does: a line of a CR alone ends the header, cut there by TOP or not.
+    QTest::newRow("a lone CR ends the header") << head + "\r\r\nbody\r\n" << head + "\r\r\n" << true;
+    QTest::newRow("a lone CR, TOP ends it with CR LF") << head + "\r\r\nbody\r\n" << head + "\r\n" << true;
     QTest::newRow("one header field another") << head + "X-Id: 1\r\n\r\nbody\r\n" << head + "X-Id: 2\r\n\r\n" << false;
     // What a server writes to mark what it served is not the message.
     QTest::newRow("the server's marks left out")
