@@ -142,6 +142,7 @@ struct RandomJoin {
         const QRegularExpressionMatch closing = close.match(QString::fromLatin1(message), from);
         return closing.hasMatch() ? closing.capturedEnd() : -1;
     }
+    static bool closes(const QByteArray &message, qsizetype from = 0) { return closedAt(message, from) >= 0; }
     // In text after a closed message, where the first header block after a break that heads a message
     // (a From: field and another, or two fields under an envelope line) begins (-1: nowhere); broken: a
     // break stands right before the text. A block that heads none is text, and so is the line after it.
@@ -451,16 +452,18 @@ private slots:
             QVERIFY2(!line.contains(QLatin1String("~ Send <")), qPrintable(line));
     }
 
-    // A saved bounce is one message read from a text file or pasted, and lists what the engine lists for
-    // it, whatever "from:" or joining lines its returned headers, report or quote hold. Saved in a
+    // A saved bounce is one message read from a text file, a ".eml" file or pasted, and lists what the
+    // engine lists for it, whatever "from:" or joining lines its returned headers, report or quote hold.
+    // Saved in a
     // mailbox file, whatever their senders are called, each is listed, also where each begins with its
     // own envelope line (escaped there). Saved one after another, as cat joins them or joined by an empty
     // line or a line that joins messages, the next begins once a multipart message has closed, its own
     // envelope line or not, and after any message where its envelope line follows that empty or joining
     // line, From: or none; else, after a message of another kind, or one saved cut short, the text runs
-    // on as one message. A line of blanks is an empty line there and above the first bounce. A byte-order
-    // mark in front of the text or of each bounce changes none of this, nor UTF-16 or UTF-32 with its
-    // mark, nor a mailbox file's name without an extension.
+    // on as one message; a note of the user's own between them changes none of this. A line of blanks
+    // (any Unicode white space) is an empty line there and above the first bounce. A byte-order mark in
+    // front of the text or of each bounce changes none of this, nor UTF-16 or UTF-32 with its mark, nor
+    // CR CR LF line ends, nor a mailbox file's name without an extension.
     void savedBounces_data()
     {
         QTest::addColumn<QStringList>("bounces");
