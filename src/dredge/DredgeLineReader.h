@@ -12,9 +12,8 @@ enum class DredgeRead { Ready, Pending, End, TooLong };
 
 // Reads a byte stream line by line in fixed-size chunks, so that only the current line is held.
 // CR, LF, CR LF and CR CR LF (a CR LF text written again in text mode) each end a line, also when split
-// between two chunks. A line longer than
-// the limit is cut to it, and the rest of that line is read and dropped. UTF-8 byte-order marks where a
-// line begins are dropped.
+// between two chunks. A line longer than the limit is cut to it, and the rest of that line is read and
+// dropped. UTF-8 byte-order marks where a line begins are dropped.
 class DredgeLineReader {
 public:
     // Far above any mail line (998 octets), and small enough that a file without line ends costs
