@@ -4,7 +4,8 @@
 // no message or text is larger than the file with its line ends made CR LF (a UTF-16 or UTF-32 file's
 // text in UTF-8 half as large again), a message is handed on as far as the engine reads one with its
 // whole size, and a file read as one message reaches the engine whole (its line ends made CR LF, less
-// the byte-order marks its lines begin with; a UTF-16 or UTF-32 file's in UTF-8).
+// the byte-order marks its lines begin with and the empty lines above it; a UTF-16 or UTF-32 file's in
+// UTF-8).
 #include "FuzzSupport.h"
 
 #include "dredge/DredgeFile.h"
@@ -51,7 +52,7 @@ public:
     int logLines = 0;
 };
 
-// Every CR, LF and CR LF made CR LF.
+// Every CR, LF, CR LF and CR CR LF made CR LF.
 QByteArray withCrLf(const QByteArray &text)
 {
     QByteArray out;
@@ -59,7 +60,9 @@ QByteArray withCrLf(const QByteArray &text)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char c = text.at(i);
         if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < text.size() && text.at(i + 1) == '\n')
+            if (c == '\r' && text.mid(i + 1, 2) == "\r\n")
+                i += 2;
+            else if (c == '\r' && i + 1 < text.size() && text.at(i + 1) == '\n')
                 ++i;
             out += "\r\n";
         } else {
@@ -69,7 +72,8 @@ QByteArray withCrLf(const QByteArray &text)
     return out;
 }
 
-// The lines of a CR LF text less the UTF-8 byte-order marks they begin with.
+// The lines of a CR LF text less the UTF-8 byte-order marks they begin with, and less the empty lines
+// and lines of blanks above the first other one.
 QByteArray withoutLineStartMarks(const QByteArray &text)
 {
     const QByteArray mark("\xEF\xBB\xBF");
@@ -77,7 +81,10 @@ QByteArray withoutLineStartMarks(const QByteArray &text)
     for (QByteArray &line : lines)
         while (line.startsWith(mark))
             line.remove(0, mark.size());
-    return lines.join('\n');
+    qsizetype top = 0;
+    while (top < lines.size() && MessageRunReader::isEmptyLine(lines.at(top)))
+        ++top;
+    return lines.sliced(top).join('\n');
 }
 
 } // namespace

@@ -311,8 +311,10 @@ bool DredgeFile::oneMessageStep()
             m_message.clear();
             return false;
         }
-        // Empty lines before the text belong to it no more than to a message of mail.
-        if (m_form == Form::Text && m_message.isEmpty() && MessageRunReader::isEmptyLine(line))
+        // Empty lines (and lines of blanks) above the text or the one message belong to it no more than
+        // to a message of mail: an edited selection saved as mail keeps those it began with.
+        const bool atTop = m_oneMessage ? m_oneMessage->size() == 0 : m_message.isEmpty();
+        if (atTop && MessageRunReader::isEmptyLine(line))
             continue;
         qint64 size = 0;
         if (m_oneMessage) {

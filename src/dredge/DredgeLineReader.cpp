@@ -2,6 +2,8 @@
 
 #include <QIODevice>
 
+#include <utility>
+
 DredgeLineReader::DredgeLineReader(QIODevice *device, qsizetype chunkSize, qsizetype lineLimit)
     : m_device(device), m_chunkSize(chunkSize > 0 ? chunkSize : 1), m_lineLimit(qMax<qsizetype>(lineLimit, 0))
 {
@@ -47,24 +49,58 @@ DredgeRead DredgeLineReader::take(QByteArray &line, bool *ended, bool lineEnded)
     return DredgeRead::Ready;
 }
 
+// Past the line end that the CR before at began: alone, with LF, or with CR LF (a CR LF text written again
+// in text mode, which editors show as one line end). What the chunk does not show is looked for in the
+// next one.
+void DredgeLineReader::passLineEnd(qsizetype at)
+{
+    const qsizetype size = m_buffer.size();
+    const char *bytes = m_buffer.constData();
+    m_pos = at;
+    if (at >= size) {
+        m_lineEnd = LineEnd::Cr;
+    } else if (bytes[at] == '\n') {
+        m_pos = at + 1;
+    } else if (bytes[at] == '\r') {
+        if (at + 1 >= size) {
+            m_pos = size;
+            m_lineEnd = LineEnd::CrCr;
+        } else if (bytes[at + 1] == '\n') {
+            m_pos = at + 2;
+        }
+    }
+}
+
 DredgeRead DredgeLineReader::readLine(QByteArray &line, bool *ended)
 {
     for (;;) {
         if (m_pos >= m_buffer.size()) {
             if (fill())
                 return DredgeRead::Pending;
+            // The second CR of CR CR at the stream's end ended an empty line.
+            if (std::exchange(m_lineEnd, LineEnd::Done) == LineEnd::CrCr && !m_failed)
+                return take(line, ended, true);
             if (m_inLine && !m_failed)
                 return take(line, ended, false);
             m_line.clear();
             m_inLine = false;
             return DredgeRead::End;
         }
-        if (m_skipLf) {
-            m_skipLf = false;
-            if (m_buffer.at(m_pos) == '\n') {
-                ++m_pos;
-                continue;
+        // A line end that the chunk's end cut.
+        switch (std::exchange(m_lineEnd, LineEnd::Done)) {
+        case LineEnd::Done:
+            break;
+        case LineEnd::Cr:
+            passLineEnd(m_pos);
+            continue;
+        case LineEnd::CrCr:
+            if (m_buffer.at(m_pos) != '\n') {
+                // The first CR was a line end alone; the second ends an empty line, with what follows it.
+                m_lineEnd = LineEnd::Cr;
+                return take(line, ended, true);
             }
+            ++m_pos;
+            continue;
         }
         const char *begin = m_buffer.constData() + m_pos;
         const char *end = m_buffer.constData() + m_buffer.size();
@@ -88,14 +124,8 @@ DredgeRead DredgeLineReader::readLine(QByteArray &line, bool *ended)
             continue;
         }
         m_pos = (p - m_buffer.constData()) + 1;
-        if (*p == '\r') {
-            if (m_pos < m_buffer.size()) {
-                if (m_buffer.at(m_pos) == '\n')
-                    ++m_pos;
-            } else {
-                m_skipLf = true;
-            }
-        }
+        if (*p == '\r')
+            passLineEnd(m_pos);
         return take(line, ended, true);
     }
 }

@@ -11,9 +11,9 @@ class QIODevice;
 enum class DredgeRead { Ready, Pending, End, TooLong };
 
 // Reads a byte stream line by line in fixed-size chunks, so that only the current line is held.
-// CR, LF and CR LF each end a line, also when a CR LF is split between two chunks. A line longer than
-// the limit is cut to it, and the rest of that line is read and dropped. UTF-8 byte-order marks where a
-// line begins are dropped.
+// CR, LF, CR LF and CR CR LF (a CR LF text written again in text mode) each end a line, also when split
+// between two chunks. A line longer than the limit is cut to it, and the rest of that line is read and
+// dropped. UTF-8 byte-order marks where a line begins are dropped.
 class DredgeLineReader {
 public:
     // Far above any mail line (998 octets), and small enough that a file without line ends costs
@@ -41,6 +41,7 @@ public:
 
 private:
     bool fill();
+    void passLineEnd(qsizetype at);
     DredgeRead take(QByteArray &line, bool *ended, bool lineEnded);
 
     QIODevice *m_device;
@@ -53,6 +54,8 @@ private:
     qint64 m_consumed = 0;
     bool m_eof = false;
     bool m_failed = false;
-    bool m_skipLf = false; // the last line ended with CR at the end of a chunk
+    // The last line's end reached the chunk's end: a CR, or CR CR, that LF may still follow.
+    enum class LineEnd { Done, Cr, CrCr };
+    LineEnd m_lineEnd = LineEnd::Done;
     QString m_error;
 };

@@ -76,7 +76,10 @@ QuotedParts quotedParts(const QString &trimmedLine)
 bool isDailyLogLine(const QString &line)
 {
     const QString tab = QStringLiteral("\t");
-    return TextUtil::countFields(line, tab) >= 4 && TextUtil::field(line, tab, 2).contains(QLatin1Char('@'));
+    if (TextUtil::countFields(line, tab) < 4 || !TextUtil::field(line, tab, 2).contains(QLatin1Char('@')))
+        return false;
+    const QString flag = TextUtil::field(line, tab, 1);
+    return flag == QLatin1String("1") || flag == QLatin1String("0");
 }
 
 DailyLogEntry dailyLogEntry(const QString &line, const QDateTime &moment)

@@ -44,8 +44,8 @@ struct DailyLogEntry {
     QString status;     // Hard or Soft word, TAB, reason
     QDateTime date;
 };
-// Whether a line is one of a daily log: four fields or more, the second an address (a list of names
-// saved with tabs is none).
+// Whether a line is one of a daily log: four fields or more, the first the hard flag ("1" or "0") and the
+// second an address, as the program writes them (a list of names or members saved with tabs is none).
 bool isDailyLogLine(const QString &line);
 // One daily-log line (flag, address, reason, yyyy-mm-dd, count; TAB-separated). The day comes from the
 // fourth field with the time of moment; a day that cannot be read gives moment itself. The count is

@@ -4,8 +4,7 @@
 #include <QByteArrayView>
 
 // One block of header fields, read a line at a time: whether it heads a message (a From: field and at
-// least one other field, or any two fields under an envelope line that carries its time as a mailbox
-// writer puts it there), whether its From: holds an address, and the boundary of a multipart
+// least one other field, or any two fields under an envelope line dated as a mailbox writer dates it), whether its From: holds an address, and the boundary of a multipart
 // Content-Type. A field value is kept only as far as these need, so a block of any length costs one
 // look at each line.
 class HeaderBlock {
@@ -19,10 +18,10 @@ public:
 
     int fields() const { return m_fields; }
     // Whatever its From: says: many servers sign their bounces without an address. Under a mailbox's
-    // envelope line a block heads a message without From: too (a server that wrote none), while prose
-    // that begins "From the desk" has no time in it.
+    // dated envelope line a block heads a message without From: too (a server that wrote none), while
+    // prose that begins "From the desk" or "From 10:00 to 11:30" has no such date.
     bool headsMessage() const { return (m_fromSeen || m_dated) && m_fields >= 2; }
-    // An envelope line with a time stood before the block.
+    // A dated envelope line (see isDatedEnvelopeLine) stood before the block.
     bool dated() const { return m_dated; }
     bool fromHasAddress() const { return m_fromHasAddress; }
     // The boundary of the first Content-Type when it is multipart; empty when there is none or it is
@@ -35,6 +34,11 @@ public:
     // A message's own envelope line as saved ("From "), or as a mailbox writer escaped it (">From ", with
     // as many ">" as it took): it stands before the header block, and is none of it.
     static bool isEnvelopeLine(QByteArrayView line);
+    // An envelope line as mailbox writers write it: "From ", the sender, and the date of delivery in the
+    // shape ctime gives it (weekday, month, day, time, year: "Fri Mar 13 10:15:31 2026", a zone beside
+    // the year or not) or a header's date has (weekday, day, month, year, time). A line that merely
+    // begins "From " and holds a time ("From 10:00 to 11:30 in room 2") is not one.
+    static bool isDatedEnvelopeLine(QByteArrayView line);
 
 private:
     enum class Field { Other, From, ContentType };

@@ -37,12 +37,37 @@ bool isJoinLine(QByteArrayView line)
 
 bool MessageRunReader::isEmptyLine(QByteArrayView line)
 {
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '\xC2' && i + 1 < line.size() && line[i + 1] == '\xA0')
+    const qsizetype size = line.size();
+    for (qsizetype i = 0; i < size;) {
+        const auto c = uchar(line[i]);
+        if (c < 0x80) {
+            // Space, tab, and the line and page ends: LF, vertical tab, form feed, CR.
+            if (c != ' ' && (c < '\t' || c > '\r'))
+                return false;
             ++i;
-        else if (c != ' ' && c != '\t' && c != '\r')
+            continue;
+        }
+        const auto at = [&](qsizetype k) { return i + k < size ? uchar(line[i + k]) : 0; };
+        const uchar b1 = at(1);
+        const uchar b2 = at(2);
+        qsizetype blank = 0;
+        if (c == 0xC2)
+            blank = b1 == 0x85 || b1 == 0xA0 ? 2 : 0; // NEL, no-break space
+        else if (c == 0xE1)
+            blank = b1 == 0x9A && b2 == 0x80 ? 3 : 0; // ogham space mark
+        else if (c == 0xE2 && b1 == 0x80)
+            // U+2000 to U+200B (the spaces of typesetting, the zero-width space), the line and paragraph
+            // separators, the narrow no-break space
+            blank = (b2 >= 0x80 && b2 <= 0x8B) || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF ? 3 : 0;
+        else if (c == 0xE2 && b1 == 0x81)
+            blank = b2 == 0x9F ? 3 : 0; // medium mathematical space
+        else if (c == 0xE3)
+            blank = b1 == 0x80 && b2 == 0x80 ? 3 : 0; // ideographic space
+        else if (c == 0xEF)
+            blank = b1 == 0xBB && b2 == 0xBF ? 3 : 0; // byte-order mark
+        if (blank == 0)
             return false;
+        i += blank;
     }
     return true;
 }
@@ -213,10 +238,10 @@ void MessageRunReader::settleHeldBlock()
         // A message that begins after a break is mail's, whatever its sender is called.
         m_mail = true;
     } else {
-        // What follows a complete message without heading one (a report whose server wrote no From:,
-        // a note) runs on in it, and so do the headers it returns.
+        // A block that heads no message (a note, a forward's fields without From:) is text of the
+        // message before, which stays complete: a message after the next break begins as it would
+        // without the block.
         m_afterBreak = false;
-        m_complete = false;
     }
     m_message.take(m_heldText);
 }

@@ -25,7 +25,8 @@ class QIODevice;
 //   whatever the message before left open; once the message before is complete (a multipart message
 //   after its own closing delimiter, itself a break), also a block alone. The block's message begins
 //   with its envelope lines. A message of any other kind has no end of its own but the text's, a
-//   separator or such a block; so has a complete one that a block heading no message followed.
+//   separator or such a block. A block that heads no message after a complete one (a note between
+//   saved bounces) is text of that message, which stays complete.
 // Never at a "from:" inside a line or inside a message (its returned headers, its report, a quote).
 // Empty lines (and lines of blanks) before the first message belong to none; an empty message is not
 // handed out. Line ends become CR LF.
@@ -50,8 +51,9 @@ public:
     void addLine(const QByteArray &line, bool ended);
     // The text has ended: what is still open ends with it.
     void end();
-    // A line of nothing but blanks (spaces, tabs, no-break spaces, a stray CR) is empty wherever a break
-    // or a message's top is looked for: an editor or a selection leaves them where the line looks empty.
+    // A line of nothing but blanks (any Unicode white space, a form feed, a stray CR, the zero-width space
+    // and the byte-order mark) is empty wherever a break or a message's top is looked for: an editor or a
+    // selection leaves them where the line looks empty.
     static bool isEmptyLine(QByteArrayView line);
     // Whether the text read so far is mail: a message begun with a header block that heads one (see
     // HeaderBlock), after a break whatever its From: says, at a separator or under its own dated

@@ -305,6 +305,15 @@ private slots:
             << QStringLiteral("From MAILER-DAEMON  Fri Feb 13 02:48:13 2015\nTo: all\nSubject: failed\n\n"
                               "a@example.org\n")
             << true;
+        QTest::newRow("a separator dated as a header's date over a block without From:")
+            << QStringLiteral("From MAILER-DAEMON Fri, 13 Feb 2015 02:48:13 +0000\nTo: all\nSubject: failed\n\n"
+                              "a@example.org\n")
+            << true;
+        QTest::newRow("a From line with a time over Name: lines")
+            << QStringLiteral("From 10:00 to 11:30 in room 2\nName: Anne\nEmail: anne@example.org\n") << false;
+        QTest::newRow("a From line with a day and a time over Name: lines, inside a list")
+            << QStringLiteral("a@example.org\n\nFrom the desk, 1 December 10:30\nName: Anne\nEmail: anne@example.org\n")
+            << false;
         QTest::newRow("a report without From: after a joining line and its dated envelope line")
             << "my notes\n-----Original Message-----\n>From MAILER-DAEMON  Fri Feb 13 02:48:13 2015\nTo: all\n"
                "Subject: failed\n\na@example.org\n"
@@ -385,6 +394,12 @@ private slots:
             << "members.list" << QByteArray("Anne\tMartin\tParis\tFrance\nBob\tStone\tLyon\tFrance\n")
             << QList<QByteArray>{"Anne\tMartin\tParis\tFrance\r\nBob\tStone\tLyon\tFrance\r\n"} << true
             << QStringList{};
+        QTest::newRow("a list of members with their addresses second, named as a daily log, is the user's own")
+            << "members.list" << QByteArray("Name\tEmail\tCity\tCountry\nAnne Martin\tanne@x.com\tParis\tFrance\n"
+                                            "Bob Stone\tbob@x.com\tLyon\tFrance\n")
+            << QList<QByteArray>{"Name\tEmail\tCity\tCountry\r\nAnne Martin\tanne@x.com\tParis\tFrance\r\n"
+                                 "Bob Stone\tbob@x.com\tLyon\tFrance\r\n"}
+            << true << QStringList{};
 
         QTest::newRow("mailbox of several messages")
             << "inbox.mbox"
@@ -415,6 +430,14 @@ private slots:
         QTest::newRow("a list that says from: is the user's own")
             << "list.txt" << QByteArray("Collected from: the fair\nFrom: the desk\na@x.com\n")
             << QList<QByteArray>{"Collected from: the fair\r\nFrom: the desk\r\na@x.com\r\n"} << true << QStringList{};
+        // A time is no envelope line's date: the list is read whole, every address of it listed.
+        QTest::newRow("a list under a From line with a time and Name: lines is the user's own")
+            << "room.txt"
+            << QByteArray("From 10:00 to 11:30 in room 2\nName: Anne Martin\nEmail: anne@x.com\n\n"
+                          "Name: Bob Stone\nEmail: bob@x.com\n")
+            << QList<QByteArray>{"From 10:00 to 11:30 in room 2\r\nName: Anne Martin\r\nEmail: anne@x.com\r\n\r\n"
+                                 "Name: Bob Stone\r\nEmail: bob@x.com\r\n"}
+            << true << QStringList{};
         QTest::newRow("a list under a From line is the user's own")
             << "desk.txt" << QByteArray("From the desk\na@x.com\n\nFrom b\nb@x.com\n")
             << QList<QByteArray>{"From the desk\r\na@x.com\r\n\r\nFrom b\r\nb@x.com\r\n"} << true << QStringList{};

@@ -115,7 +115,8 @@ QByteArray withCrLf(QByteArray text)
 // in UTF-16 or UTF-32 with its mark. Closed delivery reports, free-text bounces and reports cut short
 // are drawn alike: one text after another, a bounce after one left open begins a message only where its
 // envelope lines follow a break, else it runs on in the message before; after a closed one, also a
-// bounce with a From: of its own. Each bounce's sender names an address, names none (as a server without
+// bounce with a From: of its own, while one without is text of the closed one, which stays closed, up to
+// its returned header. Each bounce's sender names an address, names none (as a server without
 // one signs it) or is missing, as often as each other. The text begins with up to two empty lines, and
 // a line of blanks (an editor's, a selection's) stands where an empty line does as often as one does, on
 // top and between bounces.
@@ -126,19 +127,64 @@ struct RandomJoin {
     QString fileName;          // empty: pasted
     QString form;              // what was drawn, to name a failing seed
 
-    // A multipart message that its own closing delimiter closes, after from.
-    static bool closes(const QByteArray &message, qsizetype from = 0)
+    // Where the closing delimiter of a multipart message ends after from (-1: nowhere).
+    static qsizetype closedAt(const QByteArray &message, qsizetype from = 0)
     {
         static const QRegularExpression boundary(QStringLiteral("boundary=\"?([^\";\\s]+)"),
                                                  QRegularExpression::CaseInsensitiveOption);
         const QString header = QString::fromLatin1(message.left(message.indexOf("\n\n")));
         const QRegularExpressionMatch found = boundary.match(header);
         if (!found.hasMatch())
-            return false;
+            return -1;
         const QRegularExpression close(QStringLiteral("^--") + QRegularExpression::escape(found.captured(1))
                                            + QStringLiteral("--[ \t]*$"),
                                        QRegularExpression::MultilineOption);
-        return close.match(QString::fromLatin1(message), from).hasMatch();
+        const QRegularExpressionMatch closing = close.match(QString::fromLatin1(message), from);
+        return closing.hasMatch() ? closing.capturedEnd() : -1;
+    }
+    static bool closes(const QByteArray &message, qsizetype from = 0) { return closedAt(message, from) >= 0; }
+    // In text after a closed message, where the first header block after a break that heads a message
+    // (a From: field and another, or two fields under an envelope line) begins (-1: nowhere); broken: a
+    // break stands right before the text. A block that heads none is text, and so is the line after it.
+    static qsizetype headedAfterBreak(const QByteArray &text, bool broken)
+    {
+        static const QRegularExpression field(QStringLiteral("^[!-9;-~]+:"));
+        static const QRegularExpression envelopeLine(QStringLiteral("^>*From "));
+        static const QRegularExpression join(QStringLiteral("^([-_]{3,}|-+ *Original Message *-+)$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        const QList<QByteArray> lines = text.split('\n');
+        qsizetype at = 0;
+        for (qsizetype i = 0; i < lines.size();) {
+            const QString line = QString::fromUtf8(lines[i]);
+            if (broken && (envelopeLine.match(line).hasMatch() || field.match(line).hasMatch())) {
+                int fields = 0;
+                bool from = false;
+                bool envelope = false;
+                qsizetype end = i;
+                qsizetype endAt = at;
+                for (; end < lines.size(); endAt += lines[end].size() + 1, ++end) {
+                    const QString next = QString::fromUtf8(lines[end]);
+                    if (fields == 0 && envelopeLine.match(next).hasMatch()) {
+                        envelope = true;
+                    } else if (field.match(next).hasMatch()) {
+                        ++fields;
+                        from = from || next.startsWith(QLatin1String("From:"), Qt::CaseInsensitive);
+                    } else if (fields == 0 || !(next.startsWith(QLatin1Char(' ')) || next.startsWith(QLatin1Char('\t')))) {
+                        break;
+                    }
+                }
+                if ((from || envelope) && fields >= 2)
+                    return at;
+                i = end;
+                at = endAt;
+                broken = false;
+                continue;
+            }
+            broken = line.trimmed().isEmpty() || join.match(line.trimmed()).hasMatch();
+            at += lines[i].size() + 1;
+            ++i;
+        }
+        return -1;
     }
     // The message with its header's From: field (and its folded lines) made sender; a null sender
     // drops the field.
@@ -183,7 +229,8 @@ struct RandomJoin {
         const QByteArray lead = blanked(draw(kLeads));
         const int count = 2 + int(random.bounded(4));
         QByteArray previousEnd;
-        bool complete = false; // the last report closed, and no block heading nothing ran on in it since
+        bool complete = false; // the last report closed
+        bool closedLast = false; // the text so far ends with the line that closed it
         qsizetype since = 0;   // where the last report's close counts from
         for (int i = 0; i < count; ++i) {
             const int pick = int(random.bounded(int(names.size())));
@@ -197,18 +244,31 @@ struct RandomJoin {
             const QByteArray joint = i > 0 && mailbox.isEmpty() ? blanked(draw(kJoints)) : QByteArray("");
             // After a closed report a block of its own heads a message where it has a From:, and envelope
             // lines after a break head one whatever its block holds.
-            const bool begins = i == 0 || !mailbox.isEmpty() || (!envelope.isEmpty() && (!joint.isEmpty() || complete))
-                || (sender != 2 && complete);
+            const bool broken = !joint.isEmpty() || closedLast; // a break stands right before the bounce
+            const bool begins = i == 0 || !mailbox.isEmpty() || (!envelope.isEmpty() && broken)
+                || (sender != 2 && complete && broken);
+            bool stays = false; // the last report stays closed
             if (begins) {
                 reports << bounce;
                 since = 0;
             } else {
-                // After its close, a block that heads nothing opens the report again.
-                if (complete)
-                    since = reports.last().size();
-                reports.last() += joint + envelope + bounce;
+                // After its close, a block that heads nothing is text of the closed report, which stays
+                // closed: the first block after a break that heads a message (its returned header) begins one.
+                const QByteArray rest = joint + envelope + bounce;
+                const qsizetype at = complete ? headedAfterBreak(rest, broken) : -1;
+                since = reports.last().size();
+                if (at < 0) {
+                    reports.last() += rest;
+                    stays = complete;
+                } else {
+                    reports.last() += rest.left(at);
+                    reports << rest.mid(at);
+                    since = 0;
+                }
             }
-            complete = closes(reports.last(), since);
+            const qsizetype closed = stays ? -1 : closedAt(reports.last(), since);
+            complete = stays || closed >= 0;
+            closedLast = closed >= 0 && reports.last().mid(closed).trimmed().isEmpty();
             QByteArray message = envelope + bounce;
             const qsizetype header = envelope.size();
             if (mailbox == "thunderbird")
@@ -392,16 +452,18 @@ private slots:
             QVERIFY2(!line.contains(QLatin1String("~ Send <")), qPrintable(line));
     }
 
-    // A saved bounce is one message read from a text file or pasted, and lists what the engine lists for
-    // it, whatever "from:" or joining lines its returned headers, report or quote hold. Saved in a
+    // A saved bounce is one message read from a text file, a ".eml" file or pasted, and lists what the
+    // engine lists for it, whatever "from:" or joining lines its returned headers, report or quote hold.
+    // Saved in a
     // mailbox file, whatever their senders are called, each is listed, also where each begins with its
     // own envelope line (escaped there). Saved one after another, as cat joins them or joined by an empty
     // line or a line that joins messages, the next begins once a multipart message has closed, its own
     // envelope line or not, and after any message where its envelope line follows that empty or joining
     // line, From: or none; else, after a message of another kind, or one saved cut short, the text runs
-    // on as one message. A line of blanks is an empty line there and above the first bounce. A byte-order
-    // mark in front of the text or of each bounce changes none of this, nor UTF-16 or UTF-32 with its
-    // mark, nor a mailbox file's name without an extension.
+    // on as one message; a note of the user's own between them changes none of this. A line of blanks
+    // (any Unicode white space) is an empty line there and above the first bounce. A byte-order mark in
+    // front of the text or of each bounce changes none of this, nor UTF-16 or UTF-32 with its mark, nor
+    // CR CR LF line ends, nor a mailbox file's name without an extension.
     void savedBounces_data()
     {
         QTest::addColumn<QStringList>("bounces");
@@ -414,10 +476,13 @@ private slots:
         QTest::addColumn<QString>("mailbox");     // the mailbox file's name, as dropped
         QTest::addColumn<QByteArray>("lead");     // empty lines or lines of blanks each file and paste begins
                                                   // with, after its mark
+        QTest::addColumn<QByteArray>("lineEnd");  // every line end of each file and paste; empty: as saved
         const auto row = [](const char *name, const QStringList &bounces, const QByteArray &joint, bool apart,
                             const QByteArray &mark = {}, bool markEach = false, const QByteArray &envelope = {},
-                            const QString &mailbox = QStringLiteral("bounces.mbox"), const QByteArray &lead = {}) {
-            QTest::newRow(name) << bounces << joint << apart << mark << markEach << envelope << mailbox << lead;
+                            const QString &mailbox = QStringLiteral("bounces.mbox"), const QByteArray &lead = {},
+                            const QByteArray &lineEnd = {}) {
+            QTest::newRow(name) << bounces << joint << apart << mark << markEach << envelope << mailbox << lead
+                                << lineEnd;
         };
         const QByteArray utf8Mark("\xEF\xBB\xBF");
         const QByteArray dashes(60, '-');
@@ -491,6 +556,20 @@ private slots:
         row("reports after a line of a space and an empty line, CR LF", senders, "\n", true, {}, false, {},
             QStringLiteral("bounces.mbox"), " \r\n\r\n");
         row("three reports joined by a line of blanks", three, " \t\n", true);
+        // Any Unicode white space, the zero-width space and a byte-order mark make a line of blanks.
+        row("reports after a line of ideographic spaces and an empty line", senders, "\n", true, {}, false, {},
+            QStringLiteral("bounces.mbox"), "\xE3\x80\x80\xE3\x80\x80\n\n");
+        row("reports after lines of other blanks and an empty line", senders, "\n", true, {}, false, {},
+            QStringLiteral("bounces.mbox"),
+            "\xE2\x80\x8B\n\xE2\x80\xAF\xE2\x80\x83\n\f\v\n \xEF\xBB\xBF\n\n");
+        // A CR LF text written again in text mode.
+        row("reports with CR CR LF line ends", senders, "\n", true, {}, false, {}, QStringLiteral("bounces.mbox"), {},
+            "\r\r\n");
+        // A note of the user's own between saved bounces is no message and opens none again.
+        row("reports from <MAILER-DAEMON>, a note after each", local, "\nNote: the next one bounced too\n\n", true);
+        row("reports, a note and a reply's subject after each", three, "\nPS: also this one\nRe: bounces\n\n", true);
+        row("reports from <MAILER-DAEMON>, a forward's fields without From: after each", local,
+            "\nSent: Monday, 14 December 2026 10:00\nSubject: FW: Undeliverable\n\n", true);
         // A report whose server wrote no From:, under its envelope line.
         row("a report from <MAILER-DAEMON>, then one without From: after an empty line and its envelope line",
             {"sendmail-local-unknown.eml", "dsn-without-from.eml"}, "\n" + envelope, true);
@@ -507,6 +586,7 @@ private slots:
         QFETCH(QByteArray, envelope);
         QFETCH(QString, mailbox);
         QFETCH(QByteArray, lead);
+        QFETCH(QByteArray, lineEnd);
         QList<QByteArray> saved;
         for (const QString &name : bounces) {
             saved << envelope + savedBounce(name);
@@ -532,9 +612,12 @@ private slots:
             : mark == QByteArray("\xFF\xFE\0\0", 4)                                 ? std::optional(QStringConverter::Utf32LE)
                                                                                     : std::nullopt;
         const QByteArray eachMark = markEach ? mark : QByteArray();
+        const auto ended = [&](const QByteArray &text) {
+            return lineEnd.isEmpty() ? text : withCrLf(text).replace("\r\n", lineEnd);
+        };
         const auto dredged = [&](const QString &name, const QByteArray &text) {
-            const QByteArray bytes
-                = wide ? mark + QStringEncoder(*wide)(QString::fromUtf8(lead + text)) : mark + lead + text;
+            const QByteArray bytes = wide ? mark + QStringEncoder(*wide)(QString::fromUtf8(ended(lead + text)))
+                                          : mark + ended(lead + text);
             const QString path = TestFiles::write(m_dir.filePath(name), bytes);
             // As a drop takes it.
             return listed([&](BounceEngine &, DredgeJob &job) {
@@ -544,13 +627,14 @@ private slots:
         };
         const auto pasted = [&](const QByteArray &text) {
             return listed([&](BounceEngine &, DredgeJob &job) {
-                job.addText((wide ? QByteArray() : mark) + lead + text, QStringLiteral("Extracting"));
+                job.addText((wide ? QByteArray() : mark) + ended(lead + text), QStringLiteral("Extracting"));
             });
         };
         for (qsizetype i = 0; i < saved.size(); ++i) {
             const Listed alone = asMessages({saved[i]});
             QVERIFY2(!alone.first.isEmpty(), qPrintable(bounces[i]));
             QCOMPARE(dredged(bounces[i] + QStringLiteral(".txt"), saved[i]), alone);
+            QCOMPARE(dredged(bounces[i], saved[i]), alone); // saved as mail: ".eml"
             QCOMPARE(pasted(saved[i]), alone);
             QCOMPARE(pasted(withCrLf(saved[i])), alone);
         }

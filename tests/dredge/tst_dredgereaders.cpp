@@ -94,6 +94,13 @@ private slots:
             QTest::newRow("lf/" + c) << QByteArray("a\nbc\nd") << none << three;
             QTest::newRow("cr/" + c) << QByteArray("a\rbc\rd") << none << three;
             QTest::newRow("mixed/" + c) << QByteArray("a\rbc\r\nd") << none << three;
+            // A CR LF text written again in text mode: one line end, as editors show it. CR CR without
+            // LF is still two.
+            QTest::newRow("cr cr lf/" + c) << QByteArray("a\r\r\nbc\r\r\nd") << none << three;
+            QTest::newRow("cr cr lf, then an empty line/" + c)
+                << QByteArray("a\r\r\n\r\r\nbc\r\r\n") << none << QStringList{"a+", "+", "bc+"};
+            QTest::newRow("cr, then cr cr lf/" + c) << QByteArray("a\r\r\r\nb") << none << QStringList{"a+", "+", "b"};
+            QTest::newRow("cr cr/" + c) << QByteArray("a\r\rb\r\r") << none << QStringList{"a+", "+", "b+", "+"};
             QTest::newRow("marks where lines begin/" + c)
                 << QByteArray("\xEF\xBB\xBF" "a\n\xEF\xBB\xBF\xEF\xBB\xBF" "bc\r\n\xEF\xBB\xBF\nd\xEF\xBB\xBF") << none
                 << QStringList{"a+", "bc+", "+", QString::fromLatin1("d\xEF\xBB\xBF")};
@@ -102,7 +109,6 @@ private slots:
         }
         QTest::newRow("empty input") << QByteArray() << none << QStringList();
         QTest::newRow("final line end") << QByteArray("a\n") << none << QStringList{"a+"};
-        QTest::newRow("cr cr lf is two ends") << QByteArray("a\r\r\nb") << none << QStringList{"a+", "+", "b"};
         QTest::newRow("lf cr is two ends") << QByteArray("a\n\rb") << none << QStringList{"a+", "+", "b"};
         QTest::newRow("blank lines") << QByteArray("\n\n") << none << QStringList{"+", "+"};
         QTest::newRow("cut at the limit exactly") << QByteArray("abcd\nabcde") << qsizetype(4)
@@ -240,10 +246,15 @@ private slots:
         QTest::newRow("after the close, a block that heads no message joins it")
             << one + "\nX-Note: kept\nSubject: the desk\n\nepilogue\nFrom: c@example.com\nTo: d\n"
             << QList<QByteArray>{crlf(one + "\nX-Note: kept\nSubject: the desk\n\nepilogue\nFrom: c@example.com\nTo: d\n")};
-        // A report whose server wrote no From: runs on after the close, and so do the headers it returns.
-        const QByteArray fromless = "\nReturn-Path: <>\nTo: news@example.com\n\nreport\n\nFrom: c@example.com\nTo: d\n\n";
-        QTest::newRow("after the close, a block without From: opens the message again")
-            << one + fromless << QList<QByteArray>{crlf(one + fromless)};
+        // After the close, a block that heads no message (a note, a report whose server wrote no From:)
+        // is text of the closed message, which stays closed: the next block that heads one begins one.
+        const QByteArray fromless = "\nReturn-Path: <>\nTo: news@example.com\n\nreport\n\n";
+        QTest::newRow("after the close, a block without From: leaves the message closed")
+            << one + fromless + "From: c@example.com\nTo: d\n\n"
+            << QList<QByteArray>{crlf(one + fromless), crlf("From: c@example.com\nTo: d\n\n")};
+        QTest::newRow("after the close, a note, then a message")
+            << one + "\nNote: the next one bounced too\n\n" + two
+            << QList<QByteArray>{crlf(one + "\nNote: the next one bounced too\n\n"), crlf(two)};
         const QByteArray local = multipart("Mail Delivery Subsystem <MAILER-DAEMON>", "three\n");
         QTest::newRow("a From: without an address heads a message too")
             << one + "\n" + local + "\n" + multipart("<>", "four\n")
