@@ -1,6 +1,7 @@
 #include "MAIL_Socket.h"
 
 #include "base/AppFolders.h"
+#include "base/Clock.h"
 #include "mailbox/ImapConversation.h"
 #include "mailbox/Library.h"
 #include "mailbox/Pop3Conversation.h"
@@ -39,6 +40,8 @@ MAIL_Socket::MAIL_Socket(cInterfaceHandler *handler, const cServerSettings &sett
       POP3_MsgSkipped(state.skipped),
       m_start(*this, state, TextUtil::equalsNoCase(settings.Server_Protocol, QStringLiteral("IMAP")), settings.DeleteBounces),
       m_fruitlessReconnects(state.fruitlessReconnects),
+      m_noPipelineServer(state.noPipelineServer),
+      m_noPipelineSince(state.noPipelineSince),
       m_pointerLog(AppFolders::connectionLogs()),
       ServerCommandTimeout(new cServerCommandTimeout(this))
 {
@@ -119,6 +122,7 @@ void MAIL_Socket::connectToServer(const QString &address, quint16 port)
         return;
     }
     ServerCommandTimeout->Start(QString(), m_commandTimeoutMs);
+    m_target = address.toUtf8() + ':' + QByteArray::number(port);
     if (m_secure)
         m_socket->connectToHostEncrypted(address, port);
     else
@@ -338,6 +342,7 @@ void MAIL_Socket::Event_Error(qint64 code, const QString &reason)
             // The message in hand, if any, is not given up: the next session asks for it again.
             log(QStringLiteral(" ~ Status: ") + str(code) + QLatin1Char(' ') + Library::OTError(code)
                 + QStringLiteral(" - Stage: ") + stageText());
+            notePipelineBroken(true);
             SendPointerUpdate();
             if (Status_QuitSuccessfull)
                 Finish();
@@ -362,6 +367,8 @@ void MAIL_Socket::commandTimedOut(const QString &command)
         return;
     log(QStringLiteral("[Error] Socket #") + str(Num) + QStringLiteral(" time out - The server is not responding to command <<")
         + command + QStringLiteral(">> - Stage: ") + stageText());
+    if (POP3_stage > SessionStage::Pop3Pass)
+        notePipelineBroken(false);
     SendPointerUpdate(); // the message in hand, if any, is asked for again by the next session
     if (POP3_stage <= SessionStage::Pop3Pass) {
         status(QStringLiteral("Error - ") + Library::OTError(Library::kConnectionTimedOut), -1);
@@ -371,6 +378,34 @@ void MAIL_Socket::commandTimedOut(const QString &command)
     } else {
         POP3_isFinished();
     }
+}
+
+bool MAIL_Socket::takesNoPipeline() const
+{
+    if (m_noPipelineServer.isEmpty() || m_noPipelineServer != m_target)
+        return false;
+    const qint64 age = Clock::now().toSecsSinceEpoch() - m_noPipelineSince;
+    return age >= 0 && age < kNoPipelineDays * 24 * 3600;
+}
+
+// A server behind a relay or scanner may list PIPELINING yet lose what comes after the first command
+// of a burst, or stumble at CAPA itself: every later connection would fail the same way.
+void MAIL_Socket::notePipelineBroken(bool dropped)
+{
+    if (!m_pop3 || m_pipelineBroke)
+        return;
+    const qsizetype out = m_pop3->POP3_PipelineOut();
+    const bool capa = m_pop3->POP3_CapaOut();
+    if (out == 0 && !capa)
+        return;
+    m_pipelineBroke = true;
+    m_noPipelineServer = m_target;
+    m_noPipelineSince = Clock::now().toSecsSinceEpoch();
+    const QString what = capa ? (dropped ? QStringLiteral("closed the connection at CAPA") : QStringLiteral("did not answer CAPA"))
+                              : (dropped ? QStringLiteral("closed the connection with ") : QStringLiteral("did not answer "))
+            + str(out) + QStringLiteral(" commands of a pipeline") + (dropped ? QStringLiteral(" unanswered") : QString());
+    log(QStringLiteral(" ~ Status: The server ") + what + QStringLiteral(": it is asked one command at a time from the next connection on, for ")
+        + str(kNoPipelineDays) + QStringLiteral(" days"));
 }
 
 bool MAIL_Socket::fetchingMessage() const
@@ -534,6 +569,8 @@ void MAIL_Socket::checkStartWithinMailbox()
 MailboxPointerState MAIL_Socket::reportedState() const
 {
     MailboxPointerState state; // a Reset made during the walk hands the start state on
+    state.noPipelineServer = m_noPipelineServer;
+    state.noPipelineSince = m_noPipelineSince;
     if (m_resetPending)
         return state;
     state.pointer = POP3_MsgPointer;
@@ -649,7 +686,9 @@ void MAIL_Socket::POP3_isFinished()
     // server confirmed, is progress; giving one up, handing the same one over again, or marking again
     // what a server never removes, is not.
     const bool progress = m_messagesDone > 0 || (m_protocol != Protocol::Imap && Status_QuitSuccessfull && !m_marked.isEmpty());
-    next.fruitlessReconnects = progress ? 0 : m_fruitlessReconnects + 1;
+    // A broken pipeline is no fault of the next connection, which asks one command at a time: it is
+    // made at once, and counts only if it too makes no progress.
+    next.fruitlessReconnects = progress ? 0 : m_pipelineBroke ? m_fruitlessReconnects : m_fruitlessReconnects + 1;
     if (next.fruitlessReconnects >= 3) {
         log(QStringLiteral("[Error] Socket #") + str(Num) + QStringLiteral(" reconnected ")
             + str(next.fruitlessReconnects) + QStringLiteral(" times without progress - Stage: ") + stageText());
@@ -657,7 +696,7 @@ void MAIL_Socket::POP3_isFinished()
         Finish();
         return;
     }
-    if (next.fruitlessReconnects > 0) {
+    if (next.fruitlessReconnects > 0 && !m_pipelineBroke) {
         reconnectAfterWait(next);
         return;
     }

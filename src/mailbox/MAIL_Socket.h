@@ -40,6 +40,8 @@ public:
     static constexpr int kCommandTimeoutMs = 30000;
     // A reconnection that follows one that made no progress waits this long, twice as long each time.
     static constexpr int kReconnectWaitMs = 500;
+    // A POP3 server that broke a pipeline of commands is asked one command at a time for so long.
+    static constexpr qint64 kNoPipelineDays = 7;
     // A status or untagged reply longer than this (outside a message body) ends the session; a log
     // text is cut to its first kMaxLogChars characters.
     static constexpr qsizetype kMaxReplyLine = 64 * 1024;
@@ -134,6 +136,11 @@ private:
     void silence();
     bool fetchingMessage() const;
     QString stageText() const;
+    // POP3: whether this server was found to break a pipeline of commands within kNoPipelineDays.
+    bool takesNoPipeline() const;
+    // POP3, the connection lost (dropped, else silent): where a pipeline or CAPA was out, the server is
+    // remembered as one that takes no pipeline, said once.
+    void notePipelineBroken(bool dropped);
 
     void POP3_Pointer_Restore();
     void IMAP_Pointer_Restore();
@@ -214,6 +221,12 @@ private:
     QTimer *m_cancelDeadline = nullptr;
     bool m_ended = false; // Finish, Reconnect or close: nothing more reaches the window or the server
     int m_fruitlessReconnects;
+    // Where the session connects (address and port), and the server remembered to break pipelines;
+    // m_pipelineBroke: this connection found it so, and reconnects at once, asking one at a time.
+    QByteArray m_target;
+    QByteArray m_noPipelineServer;
+    qint64 m_noPipelineSince;
+    bool m_pipelineBroke = false;
     PointerLog m_pointerLog;
 
     qint64 m_messageCeiling = kMessageCeiling;

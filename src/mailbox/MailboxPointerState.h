@@ -62,6 +62,10 @@ struct MailboxPointerState {
     // The names are those of an earlier session: a later one that could not name its messages read
     // from where a handled message could stand, so what stands after them may have been read already.
     bool handledInDoubt = false;
+    // POP3: the server (address and port) that broke a pipeline of commands, and when (seconds since
+    // the epoch): its sessions ask one command at a time until some days have passed. None: empty, 0.
+    QByteArray noPipelineServer{};
+    qint64 noPipelineSince = 0;
 
     bool operator==(const MailboxPointerState &o) const
     {
@@ -72,6 +76,7 @@ struct MailboxPointerState {
             && handled == o.handled && handledCount == o.handledCount && handledScope == o.handledScope
             && std::equal(handledSizes.cbegin(), handledSizes.cend(), o.handledSizes.cbegin(), o.handledSizes.cend())
             && std::equal(handledDigests.cbegin(), handledDigests.cend(), o.handledDigests.cbegin(), o.handledDigests.cend())
-            && handledInDoubt == o.handledInDoubt;
+            && handledInDoubt == o.handledInDoubt && noPipelineServer == o.noPipelineServer
+            && noPipelineSince == o.noPipelineSince;
     }
 };

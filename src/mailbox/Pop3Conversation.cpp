@@ -176,6 +176,8 @@ void Pop3Conversation::POP3_Prove()
                 h->Send_SetProgressBar(start.proofsDone() * 100 / start.proofsDue(), 100);
         }
         if (!start.provesByMessage()) {
+            if (m_capa == Capa::Unasked && Session.takesNoPipeline())
+                m_capa = Capa::None;
             if (m_capa == Capa::Unasked && start.proofsDue() - start.proofsDone() >= kPipelineFrom) {
                 // Many headers to ask: one round trip each unless the server takes them in a pipeline.
                 m_capa = Capa::Asked;

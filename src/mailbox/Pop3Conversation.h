@@ -33,6 +33,9 @@ public:
     // After the listing is compared: asks for the header of each message that proves the start or a
     // deletion left (TOP n 0, or RETR n), then goes on.
     void POP3_Prove();
+    // CAPA asked and not yet wholly answered; the header questions out in a pipeline.
+    bool POP3_CapaOut() const { return m_capa == Capa::Asked || m_capa == Capa::Listing; }
+    qsizetype POP3_PipelineOut() const { return m_topsOut.size(); }
 
 private:
     bool POP3_TakeLine(bool *taken);
@@ -76,7 +79,7 @@ private:
     bool m_listing = false;
     bool m_sizesAsked = false;
     // Whether the server takes commands in a pipeline (RFC 2449): asked once a connection has many
-    // headers to ask.
+    // headers to ask, unless the server broke a pipeline before.
     enum class Capa { Unasked, Asked, Listing, Pipelining, None };
     Capa m_capa = Capa::Unasked;
     bool m_offersPipelining = false;

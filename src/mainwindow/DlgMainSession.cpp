@@ -111,6 +111,8 @@ void Dlg_Main::Server_Connect(qint64 pointer, qint64 skipped, qint64 downloaded,
     state.downloaded = downloaded;
     state.deleted = deleted;
     state.pendingDeletions = POP3_PendingDeletions; // they go with the window's pointer
+    state.noPipelineServer = POP3_NoPipelineServer;
+    state.noPipelineSince = POP3_NoPipelineSince;
     if (pointer > 1) { // a start at 1 (the user's Reset, another account) reads all
         state.handled = POP3_Handled;
         state.handledCount = POP3_HandledCount;
@@ -209,8 +211,9 @@ void Dlg_Main::Pointer_Reset()
     if (!POP3_Socket)
         return;
     POP3_Socket->POP3_Pointer_Reset(QStringLiteral("[--------] ~ Pointer reseted by user (Pointer = 1)"));
-    // An ended session reports nothing more: the window keeps the reset itself.
-    InterfaceHandler_PointerUpdate(1, 0, 0, 0);
+    // An ended session reports nothing more: the window keeps the reset itself, and what it knows of
+    // the server.
+    InterfaceHandler_PointerUpdate(1, 0, 0, 0, 0, {}, {}, 0, {}, {}, false, {}, POP3_NoPipelineServer, POP3_NoPipelineSince);
 }
 
 // ---- Session events -----------------------------------------------------------------------------
@@ -246,7 +249,8 @@ void Dlg_Main::InterfaceHandler_Reconnect(qint64 pointer, qint64 skipped, qint64
                                           int fruitlessReconnects, const QList<PendingDeletion> &pendingDeletions,
                                           const QList<QByteArray> &handled, qint64 handledCount, const QByteArray &handledScope,
                                           const QList<qint64> &handledSizes, bool handledInDoubt,
-                                          const QList<quint64> &handledDigests)
+                                          const QList<quint64> &handledDigests, const QByteArray &noPipelineServer,
+                                          qint64 noPipelineSince)
 {
     MailboxPointerState state;
     state.pointer = pointer;
@@ -261,6 +265,8 @@ void Dlg_Main::InterfaceHandler_Reconnect(qint64 pointer, qint64 skipped, qint64
     state.handledSizes = handledSizes;
     state.handledDigests = handledDigests;
     state.handledInDoubt = handledInDoubt;
+    state.noPipelineServer = noPipelineServer;
+    state.noPipelineSince = noPipelineSince;
     Server_Connect(state);
 }
 
@@ -268,7 +274,8 @@ void Dlg_Main::InterfaceHandler_PointerUpdate(qint64 pointer, qint64 skipped, qi
                                               int, const QList<PendingDeletion> &pendingDeletions,
                                               const QList<QByteArray> &handled, qint64 handledCount, const QByteArray &handledScope,
                                               const QList<qint64> &handledSizes, bool handledInDoubt,
-                                              const QList<quint64> &handledDigests)
+                                              const QList<quint64> &handledDigests, const QByteArray &noPipelineServer,
+                                              qint64 noPipelineSince)
 {
     POP3_MailBoxPointer = pointer;
     POP3_MsgSkipped = skipped;
@@ -281,6 +288,8 @@ void Dlg_Main::InterfaceHandler_PointerUpdate(qint64 pointer, qint64 skipped, qi
     POP3_HandledSizes = handledSizes;
     POP3_HandledDigests = handledDigests;
     POP3_HandledInDoubt = handledInDoubt;
+    POP3_NoPipelineServer = noPipelineServer;
+    POP3_NoPipelineSince = noPipelineSince;
 }
 
 // ---- Status line --------------------------------------------------------------------------------

@@ -107,6 +107,10 @@ public:
     QList<qint64> POP3_HandledSizes;
     QList<quint64> POP3_HandledDigests;
     bool POP3_HandledInDoubt = false;
+    // The server found to break a pipeline of commands, and since when: kept as the pointer is, for
+    // the mailbox's server whatever its start.
+    QByteArray POP3_NoPipelineServer;
+    qint64 POP3_NoPipelineSince = 0;
     // Status_MouseDown and Status_MouseDown_Row of the inline buttons' press.
     InlineButtonPress &pressState() { return m_press; }
     qint64 LastMouseOverRow_Rules = -1;
@@ -219,12 +223,14 @@ public:
                                     int fruitlessReconnects = 0, const QList<PendingDeletion> &pendingDeletions = {},
                                     const QList<QByteArray> &handled = {}, qint64 handledCount = 0,
                                     const QByteArray &handledScope = {}, const QList<qint64> &handledSizes = {},
-                                    bool handledInDoubt = false, const QList<quint64> &handledDigests = {});
+                                    bool handledInDoubt = false, const QList<quint64> &handledDigests = {},
+                                    const QByteArray &noPipelineServer = {}, qint64 noPipelineSince = 0);
     void InterfaceHandler_PointerUpdate(qint64 pointer, qint64 skipped, qint64 downloaded, qint64 deleted,
                                         int fruitlessReconnects = 0, const QList<PendingDeletion> &pendingDeletions = {},
                                         const QList<QByteArray> &handled = {}, qint64 handledCount = 0,
                                         const QByteArray &handledScope = {}, const QList<qint64> &handledSizes = {},
-                                        bool handledInDoubt = false, const QList<quint64> &handledDigests = {});
+                                        bool handledInDoubt = false, const QList<quint64> &handledDigests = {},
+                                        const QByteArray &noPipelineServer = {}, qint64 noPipelineSince = 0);
     // The user's Cancel: the session may first end with the server (see MAIL_Socket::cancel).
     void Server_Cancel();
     void Timer_Schedule_Action(WindowTimer *timer = nullptr);

@@ -89,7 +89,7 @@ public:
     QList<QByteArray> messages;   // messages handed over
     QList<MailboxPointerState> reconnects;
     MailboxPointerState lastState;   // as the window keeps it for the next session
-    MailboxPointerState lastPointer; // its numbers only, without the names of what was handled or digests
+    MailboxPointerState lastPointer; // its numbers only, without the names of what was handled, digests or server habits
     int finishes = 0;
     std::function<bool(const QByteArray &)> isBounce = [](const QByteArray &) { return false; };
     std::function<void(const MailboxPointerState &)> onReconnect;
@@ -167,6 +167,8 @@ protected:
         lastPointer.handledSizes.clear();
         lastPointer.handledDigests.clear();
         lastPointer.handledInDoubt = false;
+        lastPointer.noPipelineServer.clear();
+        lastPointer.noPipelineSince = 0;
         for (PendingDeletion &p : lastPointer.pendingDeletions) {
             p.digest = 0;
             p.text = 0;
@@ -229,6 +231,10 @@ public:
     std::function<Reply()> greeting;
     std::function<Reply(int connection, const QByteArray &line)> respond;
     QList<QList<QByteArray>> wire; // received lines (without CR LF), per connection
+    // The line being answered came in one read with readLines - 1 others (a client's pipeline, sent
+    // before the server could read), at place readLine from 0.
+    int readLines = 0;
+    int readLine = 0;
 
     ScriptServer()
     {
@@ -259,8 +265,10 @@ private:
     void onData(QTcpSocket *c, int index)
     {
         buffers[index] += c->readAll();
+        readLines = int(buffers[index].count("\r\n"));
+        readLine = 0;
         qsizetype eol;
-        while ((eol = buffers[index].indexOf("\r\n")) >= 0) {
+        for (; (eol = buffers[index].indexOf("\r\n")) >= 0; ++readLine) {
             const QByteArray line = buffers[index].left(eol);
             buffers[index].remove(0, eol + 2);
             wire[index].append(line);

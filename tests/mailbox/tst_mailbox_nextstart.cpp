@@ -9,7 +9,10 @@
 #include "base/Clock.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -82,6 +85,8 @@ private slots:
     void messagesOfOneSizeKnownByTheirHeaders();
     void headersAskedInAPipeline_data();
     void headersAskedInAPipeline();
+    void pipelineThatBreaksFallsBack_data();
+    void pipelineThatBreaksFallsBack();
     void imapWithoutTrustedUidsKnowsHeaders_data();
     void imapWithoutTrustedUidsKnowsHeaders();
     void noMessageNorLostReplyDecidesForTheOthers_data();
@@ -815,13 +820,15 @@ void TestNextStart::headersAskedInAPipeline_data()
     QTest::newRow("every header answered") << 0 << false;
     // The replies after a refusal answer questions no longer asked: dropped, not taken for others.
     QTest::newRow("the 30th refused") << 30 << false;
-    // The replies in flight die with the connection: the next connection asks them again.
+    // The replies in flight die with the connection: the next connection asks them again, one at a
+    // time, as the sessions after it do.
     QTest::newRow("the connection dropped at the 40th") << 40 << true;
 }
 
 // Where the server offers PIPELINING, the header questions go out without waiting for each reply: this
 // server answers none until it has been asked the last one. Its replies are taken in order; a refusal
-// or a drop in the middle loses nothing, and the session after reads nothing again.
+// or a drop in the middle loses nothing, and the session after reads nothing again. Once it dropped a
+// pipeline it is asked one command at a time, and answers each as asked.
 void TestNextStart::headersAskedInAPipeline()
 {
     QFETCH(int, cutAt);
@@ -845,14 +852,17 @@ void TestNextStart::headersAskedInAPipeline()
     QByteArray held;
     int tops = 0;
     bool failed = false;
-    pop.intercept = [&](int, const QByteArray &line) -> std::optional<Reply> {
-        if (!line.startsWith("TOP "))
+    int dropped = -1; // the connection dropped
+    pop.intercept = [&](int connection, const QByteArray &line) -> std::optional<Reply> {
+        if (!line.startsWith("TOP ") || (dropped >= 0 && connection > dropped))
             return std::nullopt;
         ++tops;
         if (tops == cutAt && !failed) {
             failed = true;
-            if (drops)
+            if (drops) {
+                dropped = connection;
                 return Reply::dropAfter(std::exchange(held, QByteArray()));
+            }
             held += "-ERR Try again later\r\n";
         } else {
             const qsizetype n = line.split(' ').value(1).toLongLong();
@@ -871,8 +881,110 @@ void TestNextStart::headersAskedInAPipeline()
         d.start(d.handler.lastState);
         QTRY_VERIFY_WITH_TIMEOUT(d.done(), 60000);
         QCOMPARE(bodiesOf(d.handler.messages), session == 1 ? (QStringList{"N1", "N2"}) : QStringList());
-        QVERIFY2(server.wire.last().contains("CAPA"), qPrintable(d.handler.logs.join('\n')));
+        QVERIFY2(server.wire.last().contains("CAPA") == !drops, qPrintable(d.handler.logs.join('\n')));
     }
+}
+
+void TestNextStart::pipelineThatBreaksFallsBack_data()
+{
+    QTest::addColumn<bool>("named");    // UIDL answered, the names given anew before the next session; else UIDL refused
+    QTest::addColumn<QString>("relay"); // what a relay in front of the server does from the next session on
+    QTest::newRow("UIDL refused, closes after the 10th pipelined command") << false << "closes after the 10th";
+    QTest::newRow("names given anew, closes after the 10th pipelined command") << true << "closes after the 10th";
+    QTest::newRow("UIDL refused, answers only the first of a burst") << false << "first of a burst";
+    QTest::newRow("UIDL refused, closes the connection at CAPA") << false << "closes at CAPA";
+    QTest::newRow("UIDL refused, never answers CAPA") << false << "silent at CAPA";
+}
+
+// A relay passes the server's CAPA with PIPELINING but loses a pipeline of commands, or CAPA itself. The
+// session that finds it so asks the rest one command at a time on a new connection and reads what is
+// new; the sessions after it ask that server no pipeline, nor CAPA, until some days have passed.
+void TestNextStart::pipelineThatBreaksFallsBack()
+{
+    QFETCH(bool, named);
+    QFETCH(QString, relay);
+    ScriptServer server;
+    FakePop3 pop(server);
+    pop.uidl = named;
+    pop.pipelining = true;
+    for (int n = 1; n <= 20; ++n)
+        pop.messages << sized(QByteArray("K" + QByteArray::number(n)).constData(), 20);
+    cServerSettings s = scriptedAccount(QStringLiteral("POP3"));
+    s.MessagesPerSession = 100;
+    s.DeleteBounces = false;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
+    d.start();
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    QCOMPARE(d.handler.messages.size(), 20);
+    if (relay == "first of a burst" || relay == "silent at CAPA")
+        d.messageTimeoutMs = d.commandTimeoutMs = 1000; // the silence that breaks the pipeline
+
+    QHash<int, int> pipelined; // by connection: commands that came in one read with others
+    QSet<int> closed;
+    pop.intercept = [&](int connection, const QByteArray &line) -> std::optional<Reply> {
+        if (closed.contains(connection))
+            return Reply::silence();
+        const bool inBurst = server.readLines > 1;
+        if (line == "CAPA" && relay == "closes at CAPA")
+            return Reply::dropAfter();
+        if (line == "CAPA" && relay == "silent at CAPA")
+            return Reply::silence();
+        if (inBurst && server.readLine > 0 && relay == "first of a burst")
+            return Reply::silence();
+        if (inBurst && ++pipelined[connection] == 10 && relay == "closes after the 10th") {
+            closed.insert(connection);
+            const QByteArray &m = pop.messages.at(line.split(' ').value(1).toInt() - 1); // a header without its empty line
+            return Reply::dropAfter("+OK\r\n" + m + ".\r\n");
+        }
+        return std::nullopt;
+    };
+    int first = 0; // the session's first connection
+    const auto session = [&](const QStringList &read) {
+        d.handler.messages.clear();
+        d.handler.logs.clear();
+        d.handler.events.clear();
+        d.handler.finishes = 0;
+        first = server.connections();
+        d.start(d.handler.lastState);
+        QTRY_VERIFY_WITH_TIMEOUT(d.done(), 60000);
+        QCOMPARE(bodiesOf(d.handler.messages), read);
+        for (const QString &st : d.handler.statuses())
+            QVERIFY2(!st.startsWith("-1:"), qPrintable(d.handler.logs.join('\n')));
+    };
+    const auto tops = [&](int connection) {
+        const QList<QByteArray> &wire = server.wire.at(connection);
+        return int(std::count_if(wire.cbegin(), wire.cend(), [](const QByteArray &l) { return l.startsWith("TOP "); }));
+    };
+    for (const char *b : {"B21", "B22", "B23"})
+        pop.messages << sized(b, 20);
+    if (named)
+        pop.rename();
+    session({"B21", "B22", "B23"});
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(server.connections(), first + 2); // the one that broke, and one asking a command at a time
+    QVERIFY(server.wire.at(first).contains("CAPA"));
+    QVERIFY(!server.wire.at(first + 1).contains("CAPA"));
+    QCOMPARE(d.handler.logs.filter("one command at a time").size(), 1);
+    QCOMPARE(d.handler.logs.filter("reconnecting in").size(), 0); // not counted as a connection without progress
+
+    session({});
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(server.connections(), first + 1);
+    QVERIFY(!server.wire.at(first).contains("CAPA"));
+    QCOMPARE(d.handler.logs.filter("one command at a time").size(), 0);
+    if (named)
+        return; // the names learned, few headers are asked
+    QCOMPARE(tops(first), 23);
+
+    // Some days later the server is asked again.
+    Clock::setFixed(pinnedMoment().addDays(MAIL_Socket::kNoPipelineDays));
+    const auto unpin = qScopeGuard([] { Clock::setFixed(pinnedMoment()); });
+    session({});
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(server.wire.at(first).contains("CAPA"));
 }
 
 void TestNextStart::imapWithoutTrustedUidsKnowsHeaders_data()
