@@ -300,10 +300,10 @@ const char *const kUsersNotes[] = {
 // each bounce after its envelope lines or none) or in a mailbox file; each bounce's sender names an
 // address, names none or is missing. Above the first bounce a top of empty lines and lines of any
 // blanks, then a note or none; before a later bounce, after an empty line (put before its joint where
-// a note is drawn), a note or none. A note is one or two of what users write, then an empty line or a
-// line of blanks. Line ends LF, CR LF, CR, CR CR LF (a CR LF text written again in text mode) or each
-// bounce its own; pasted, or a file: a text in UTF-8, or in UTF-16 or UTF-32 with its mark, or one
-// bounce under its top as NAME.eml.
+// a note is drawn) or right under the bounce before, a note or none. A note is one or two of what users
+// write, then an empty line or a line of blanks, or nothing where a joining line follows. Line ends LF,
+// CR LF, CR, CR CR LF (a CR LF text written again in text mode) or each bounce its own; pasted, or a
+// file: a text in UTF-8, or in UTF-16 or UTF-32 with its mark, or one bounce under its top as NAME.eml.
 struct UsersJoin {
     QByteArray bytes;        // with the user's text
     QByteArray plain;        // the same text without it, and without its top
@@ -331,13 +331,11 @@ struct UsersJoin {
             return line;
         };
         const auto emptyLine = [&] { return (chance(2) ? blanks() : QByteArray()) + "\n"; };
-        QByteArray noteEnd; // the empty line or line of blanks after the last note, for the form
         const auto note = [&] {
             QByteArray text = QByteArray(draw(kUsersNotes)) + "\n";
             if (chance(3))
                 text += QByteArray(draw(kUsersNotes)) + "\n";
-            noteEnd = emptyLine();
-            return text + noteEnd;
+            return text;
         };
         static const char *const kJoints[] = {"", "\n", "~\n", "-----Original Message-----\n",
                                               "\n-----Original Message-----\n",
@@ -370,23 +368,29 @@ struct UsersJoin {
             const QByteArray end = lineEnds == "each" ? QByteArray(draw(kEnds)) : lineEnds;
             ends << QString::fromLatin1(end.toPercentEncoding());
             // Between the bounce before and this one, as the one before wrote its lines: an empty line
-            // where the user's text stands, then the joint.
-            QByteArray joint = mailbox && i > 0 ? emptyLine() : QByteArray();
-            if (!mailbox && i > 0)
-                joint = QByteArray(draw(kJoints)).replace("~", blanks());
+            // where the user's text stands (a mailbox's before its separator), then the joint.
+            const QByteArray joint
+                = mailbox || i == 0 ? QByteArray() : QByteArray(draw(kJoints)).replace("~", blanks());
             QByteArray users;
+            bool hugs = false; // the user's text stands right under the bounce before
             if (delivery != "eml" && chance(i == 0 ? 3 : 2)) {
                 users = note();
+                hugs = i > 0 && chance(3);
+                // A joining line may stand right under the user's text, as an empty line does.
+                const bool joined = (joint.startsWith('-') || joint.startsWith('_')) && chance(2);
+                const QByteArray noteEnd = joined ? QByteArray() : emptyLine();
+                users += noteEnd;
                 notes << (i == 0 ? QStringLiteral("above") : QStringLiteral("before %1").arg(i + 1))
+                        + (hugs ? QStringLiteral(" under the bounce before") : QString())
                         + QStringLiteral(" then \"") + QString::fromLatin1(noteEnd.toPercentEncoding())
                         + QLatin1Char('"');
             }
             if (i == 0) {
                 bytes = ended(top + users, end);
             } else {
-                const QByteArray empty = !mailbox && !users.isEmpty() ? emptyLine() : QByteArray();
-                const QByteArray plainJoint = mailbox ? joint : empty + joint;
-                const QByteArray usersJoint = mailbox ? joint + users : empty + users + joint;
+                const QByteArray empty = mailbox || !users.isEmpty() ? emptyLine() : QByteArray();
+                const QByteArray plainJoint = empty + joint;
+                const QByteArray usersJoint = (hugs ? QByteArray() : empty) + users + joint;
                 bytes += ended(usersJoint, previousEnd);
                 plain += ended(plainJoint, previousEnd);
                 joints << QString::fromLatin1(plainJoint.toPercentEncoding());
@@ -855,13 +859,14 @@ private slots:
         QTest::addColumn<int>("seeds");
         QTest::newRow("seeds 1 to 300") << 1u << 300;
         // Seeds that listed otherwise once, each in the one form it shows.
-        QTest::newRow("seed 1062: a note between two bounces ends the later one") << 1062u << 1;
-        QTest::newRow("seed 658: notes after two reports, CR LF") << 658u << 1;
+        QTest::newRow("seed 2233: a note after a report ends the bounces after it") << 2233u << 1;
+        QTest::newRow("seed 1806: a note right under the bounce before") << 1806u << 1;
+        QTest::newRow("seed 1913: notes right above joining lines") << 1913u << 1;
         QTest::newRow("seed 284: a note above a lone bounce") << 284u << 1;
         QTest::newRow("seed 94: a bounce as .eml under three empty lines") << 94u << 1;
-        QTest::newRow("seed 78: a bounce saved with CR CR LF line ends") << 78u << 1;
-        QTest::newRow("seed 86: a mailbox file whose messages a line of U+200B U+3000 parts") << 86u << 1;
-        QTest::newRow("seed 111: a bounce under a line of U+3000 and a tab, then an empty line") << 111u << 1;
+        QTest::newRow("seed 4: a bounce saved with CR CR LF line ends") << 4u << 1;
+        QTest::newRow("seed 301: a mailbox file whose messages a line of U+202F U+200B U+2003 parts") << 301u << 1;
+        QTest::newRow("seed 557: a bounce under a line of U+3000, then an empty line") << 557u << 1;
         QTest::newRow("seed 136: two bounces parted by a line of a form feed") << 136u << 1;
     }
     void usersTextAroundBounces()
