@@ -863,6 +863,8 @@ private slots:
         QTest::newRow("seed 1806: a note right under the bounce before") << 1806u << 1;
         QTest::newRow("seed 1913: notes right above joining lines") << 1913u << 1;
         QTest::newRow("seed 284: a note above a lone bounce") << 284u << 1;
+        QTest::newRow("seed 3209: a forward's fields, a line of blanks, then the next bounce's envelope line")
+            << 3209u << 1;
         QTest::newRow("seed 94: a bounce as .eml under three empty lines") << 94u << 1;
         QTest::newRow("seed 4: a bounce saved with CR CR LF line ends") << 4u << 1;
         QTest::newRow("seed 301: a mailbox file whose messages a line of U+202F U+200B U+2003 parts") << 301u << 1;
