@@ -156,7 +156,8 @@ void MessageRunReader::addMessageLine(const QByteArray &line, bool ended)
         const bool envelope = m_held.fields() == 0 && HeaderBlock::isEnvelopeLine(line);
         if (envelope)
             m_held.addEnvelopeLine(line);
-        if (!line.isEmpty() && !closes(line) && (envelope || m_held.addLine(line))) {
+        // A line of blanks ends the block as an empty line does (under a note, a break before what follows).
+        if (!isEmptyLine(line) && !closes(line) && (envelope || m_held.addLine(line))) {
             // Should the block head no message, it was the header of the message before.
             if (m_inHeader)
                 m_header.addLine(line);

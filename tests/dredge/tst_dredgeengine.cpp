@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,6 +84,18 @@ QByteArray savedBounce(const QString &name)
 {
     QFile f(QStringLiteral(QUORVANE_TEST_SOURCE_DIR "/../engine/fixtures/") + name);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The saved bounces the generators join: closed delivery reports, and those left open.
+QStringList joinedBounceNames()
+{
+    return {"dsn-expired.eml",          "dsn-mailbox-file.eml",       "dsn-pipe-command.eml",
+            "dsn-pipe.eml",             "dsn-recipient-list.eml",     "exim-two-recipients.eml",
+            "gmail-code-not-in-table.eml", "original-from-report.eml", "postfix-dsn.eml",
+            "sendmail-local-returned-reply.eml", "sendmail-local-unknown.eml",
+            // left open: free text as qmail and Exim write it, reports cut short
+            "qmail-free-text.eml",      "exim-free-text.eml",         "free-text-dash-line.eml",
+            "free-text-original-message.eml", "dsn-cut-short.eml"};
 }
 
 // A message as an mboxrd writer puts it in a mailbox file: each line that begins "From " after any
@@ -319,6 +332,231 @@ struct RandomJoin {
                                                          : QStringConverter::Utf32BE;
             bytes = QStringEncoder(encoding)(QChar(QChar::ByteOrderMark) + QString::fromUtf8(bytes));
         }
+    }
+};
+
+// What a line that looks empty may hold, in UTF-8: spaces of any width (a full-width one from a Japanese
+// editor among them), a tab, a form feed, a vertical tab, a zero-width space and a byte-order mark.
+const char *const kEveryBlank[] = {" ",       "\t",           "\xC2\xA0",     "\xE3\x80\x80", "\xE2\x80\x8B",
+                                   "\xE2\x80\xAF", "\xE2\x80\x83", "\f",           "\v",           "\xEF\xBB\xBF"};
+
+// What users write between and above the bounces they save, none of it with an address: notes shaped
+// like a field, a forward's fields without its From:, prose and list lines.
+const char *const kUsersNotes[] = {
+    "Note: the next one bounced too",
+    "PS: also this one",
+    "Re: bounces",
+    "Sent: Monday, 14 December 2026 10:12\nSubject: FW: Undeliverable",
+    "Sent: Monday, 14 December 2026 10:12\nTo: the list desk\nSubject: FW: Undeliverable",
+    "These came back this morning; please take them off before Friday's mailing.",
+    "Below are the ones from last week.\nThe rest went through.",
+    "- take them off the list\n- check the spelling first",
+    "1. first batch\n2. second batch",
+    "Done: the others\nTo check: these",
+};
+
+// Saved bounces with the user's own text above and between them, drawn at random: one bounce or a few,
+// one after another (as cat joins them, or joined by an empty line, a line of blanks or a joining line,
+// each bounce after its envelope lines or none) or in a mailbox file; each bounce's sender names an
+// address, names none or is missing. Above the first bounce a top of empty lines and lines of any
+// blanks, then a note or none; before a later bounce, after an empty line (put before its joint where
+// a note is drawn) or right under the bounce before, a note or none. A note is one or two of what users
+// write, then an empty line or a line of blanks, or nothing where a joining line follows. Line ends LF,
+// CR LF, CR, CR CR LF (a CR LF text written again in text mode) or each bounce its own; pasted, or a
+// file: a text in UTF-8, or in UTF-16 or UTF-32 with its mark, or one bounce under its top as NAME.eml.
+struct UsersJoin {
+    QByteArray bytes;        // with the user's text
+    QByteArray plain;        // the same text without it, and without its top
+    QList<QByteArray> apart; // where each bounce begins a message whatever stands before it (a separator,
+                             // or its own envelope lines after a break), the bounces; else empty
+    QString fileName;        // empty: pasted
+    QString form;            // what was drawn, to name a failing seed
+
+    UsersJoin(quint32 seed, const QList<QByteArray> &saved)
+    {
+        QRandomGenerator random(seed);
+        const auto draw = [&](const auto &choices) { return choices[random.bounded(int(std::size(choices)))]; };
+        const auto chance = [&](int oneIn) { return random.bounded(oneIn) == 0; };
+        static const char *const kDeliveries[] = {"pasted", "pasted", "file", "file", "utf-16le", "utf-32be", "eml"};
+        const QByteArray delivery = draw(kDeliveries);
+        const int count = delivery == "eml" || chance(4) ? 1 : 2 + int(random.bounded(3));
+        const bool mailbox = count > 1 && chance(4);
+        static const char *const kLineEnds[] = {"\n", "\r\n", "\r", "\r\r\n", "each"};
+        const QByteArray lineEnds = draw(kLineEnds);
+        static const char *const kEnds[] = {"\n", "\r\n", "\r", "\r\r\n"};
+        const auto blanks = [&] {
+            QByteArray line;
+            for (int n = 1 + int(random.bounded(3)); n > 0; --n)
+                line += draw(kEveryBlank);
+            return line;
+        };
+        const auto emptyLine = [&] { return (chance(2) ? blanks() : QByteArray()) + "\n"; };
+        const auto note = [&] {
+            QByteArray text = QByteArray(draw(kUsersNotes)) + "\n";
+            if (chance(3))
+                text += QByteArray(draw(kUsersNotes)) + "\n";
+            return text;
+        };
+        static const char *const kJoints[] = {"", "\n", "~\n", "-----Original Message-----\n",
+                                              "\n-----Original Message-----\n",
+                                              "------------------------------------------------------------\n",
+                                              "________________________________\n"};
+        static const char *const kNoAddress[] = {"MAILER-DAEMON <>", "Mail Delivery Subsystem <MAILER-DAEMON>", "<>"};
+        QByteArray top;
+        for (int n = int(random.bounded(4)); n > 0; --n)
+            top += chance(2) ? blanks() + "\n" : QByteArray("\n");
+        QList<QByteArray> bounces;
+        bool eachBegins = true;
+        QStringList notes;  // where the user's text stands, for the form
+        QStringList joints; // between the bounces without it
+        QStringList ends;
+        QByteArray previousEnd;
+        const auto ended = [](QByteArray text, const QByteArray &end) { return text.replace("\n", end); };
+        for (int i = 0; i < count; ++i) {
+            const QByteArray &picked = saved[random.bounded(int(saved.size()))];
+            const int sender = int(random.bounded(3));
+            const QByteArray signer = sender == 1 ? QByteArray(draw(kNoAddress)) : QByteArray();
+            const QByteArray bounce = sender == 0 ? picked : RandomJoin::signedBy(picked, signer);
+            bounces << bounce;
+            QByteArray envelope;
+            if (!mailbox && delivery != "eml")
+                for (int lines = int(random.bounded(3)); lines > 0; --lines)
+                    envelope += QByteArray(int(random.bounded(3)), '>')
+                        + "From MAILER-DAEMON  Fri Mar 13 10:15:31 2026\n";
+            const QByteArray message = mailbox ? "From MAILER-DAEMON Mon Mar 16 09:00:00 2026\n" + mboxrdEscaped(bounce)
+                                               : envelope + bounce;
+            const QByteArray end = lineEnds == "each" ? QByteArray(draw(kEnds)) : lineEnds;
+            ends << QString::fromLatin1(end.toPercentEncoding());
+            // Between the bounce before and this one, as the one before wrote its lines: an empty line
+            // where the user's text stands (a mailbox's before its separator), then the joint.
+            const QByteArray joint
+                = mailbox || i == 0 ? QByteArray() : QByteArray(draw(kJoints)).replace("~", blanks());
+            QByteArray users;
+            bool hugs = false; // the user's text stands right under the bounce before
+            if (delivery != "eml" && chance(i == 0 ? 3 : 2)) {
+                users = note();
+                hugs = i > 0 && chance(3);
+                // A joining line may stand right under the user's text, as an empty line does.
+                const bool joined = (joint.startsWith('-') || joint.startsWith('_')) && chance(2);
+                const QByteArray noteEnd = joined ? QByteArray() : emptyLine();
+                users += noteEnd;
+                notes << (i == 0 ? QStringLiteral("above") : QStringLiteral("before %1").arg(i + 1))
+                        + (hugs ? QStringLiteral(" under the bounce before") : QString())
+                        + QStringLiteral(" then \"") + QString::fromLatin1(noteEnd.toPercentEncoding())
+                        + QLatin1Char('"');
+            }
+            if (i == 0) {
+                bytes = ended(top + users, end);
+            } else {
+                const QByteArray empty = mailbox || !users.isEmpty() ? emptyLine() : QByteArray();
+                const QByteArray plainJoint = empty + joint;
+                const QByteArray usersJoint = (hugs ? QByteArray() : empty) + users + joint;
+                bytes += ended(usersJoint, previousEnd);
+                plain += ended(plainJoint, previousEnd);
+                joints << QString::fromLatin1(plainJoint.toPercentEncoding());
+                eachBegins = eachBegins && (mailbox || (!envelope.isEmpty() && !plainJoint.isEmpty()));
+            }
+            bytes += ended(message, end);
+            plain += ended(message, end);
+            previousEnd = end;
+            if (count == 1)
+                eachBegins = delivery == "eml" || sender == 0 || !envelope.isEmpty();
+        }
+        if (eachBegins)
+            apart = bounces;
+        form = QStringLiteral("%1 %2%3, line ends %4, %5, top \"%6\", joints \"%7\", notes %8")
+                   .arg(QString::fromLatin1(mailbox ? "mailbox of" : "joined"))
+                   .arg(count)
+                   .arg(QString::fromLatin1(eachBegins ? " apart" : ""),
+                        ends.join(QLatin1Char(' ')), QString::fromLatin1(delivery),
+                        QString::fromLatin1(top.toPercentEncoding()), joints.join(QLatin1String("\", \"")),
+                        notes.isEmpty() ? QStringLiteral("none") : notes.join(QLatin1String(", ")));
+        if (delivery == "pasted")
+            return;
+        fileName = delivery == "eml" ? QStringLiteral("returned.eml")
+            : mailbox                ? QStringLiteral("saved.mbox")
+                                     : QStringLiteral("joined.txt");
+        if (delivery.startsWith("utf-")) {
+            QStringEncoder encode(delivery == "utf-16le" ? QStringConverter::Utf16LE : QStringConverter::Utf32BE);
+            bytes = encode(QChar(QChar::ByteOrderMark) + QString::fromUtf8(bytes));
+            plain = encode(QChar(QChar::ByteOrderMark) + QString::fromUtf8(plain));
+        }
+    }
+};
+
+// A list of the user's own, drawn at random: addresses one a line, or in the columns of a member list
+// (a name, then the address alone or with more columns after it, under a heading or none; or aligned
+// with spaces, the address first), and lines shaped like mail among them, none with an address: lines
+// that begin "From " and hold a time, and field-shaped lines, alone or together, with empty lines about
+// them or none. Mostly tens of addresses, now and then more than one message may list. Pasted, or a
+// file named .txt or .list, in UTF-8 or UTF-16 with its mark; line ends LF, CR LF, CR or CR CR LF.
+struct OwnList {
+    QByteArray bytes;
+    QStringList addresses; // each once, in order
+    QString fileName;      // empty: pasted
+    QString form;
+
+    explicit OwnList(quint32 seed)
+    {
+        QRandomGenerator random(seed);
+        const auto draw = [&](const auto &choices) { return choices[random.bounded(int(std::size(choices)))]; };
+        const auto chance = [&](int oneIn) { return random.bounded(oneIn) == 0; };
+        const int count = chance(5) ? BounceEngine::kMessageAddresses + 1 + int(random.bounded(600))
+                                    : 1 + int(random.bounded(80));
+        static const char *const kLayouts[] = {"one a line", "name, address", "name, address and more", "aligned"};
+        const QByteArray layout = draw(kLayouts);
+        static const char *const kNames[] = {"Anne Martin", "Bob Lee", "Carla Diaz", "Dev Patel", "Emma Roux"};
+        static const char *const kDomains[] = {"example.org", "example.net", "lists.example.com"};
+        QList<QByteArray> lines;
+        if (layout.startsWith("name") && chance(2))
+            lines << (layout == "name, address" ? "Name\tEmail" : "Name\tEmail\tCity\tJoined");
+        for (int i = 0; i < count; ++i) {
+            const QByteArray address = "member" + QByteArray::number(i) + '@' + draw(kDomains);
+            addresses << QString::fromLatin1(address);
+            const QByteArray name(draw(kNames));
+            lines << (layout == "one a line"    ? address
+                          : layout == "aligned" ? address.leftJustified(40, ' ') + name
+                          : layout == "name, address" ? name + '\t' + address
+                                                      : name + '\t' + address + "\tLyon\t2026-12-01");
+        }
+        static const char *const kEnvelopeLike[] = {"From 10:00 to 11:30 in room 2", "From the desk, 1 December 10:30",
+                                                    "From 9:15 on Monday, the stand at the fair",
+                                                    "From Tue 14:00 new members"};
+        static const char *const kFields[] = {"Name: Spring fair", "Room: 2",      "Date: 1 December", "List: members",
+                                              "Subject: new members", "To: everyone", "Time: 10:30"};
+        QStringList placed;
+        for (int blocks = 1 + int(random.bounded(3)); blocks > 0; --blocks) {
+            QList<QByteArray> block;
+            if (chance(2))
+                block << "";
+            const bool envelopeLike = !chance(3);
+            if (envelopeLike)
+                block << draw(kEnvelopeLike);
+            for (int fields = envelopeLike ? int(random.bounded(4)) : 1 + int(random.bounded(3)); fields > 0; --fields)
+                block << draw(kFields);
+            if (chance(2))
+                block << "";
+            // Above the list as often as anywhere in it.
+            const int at = placed.isEmpty() && chance(2) ? 0 : int(random.bounded(int(lines.size()) + 1));
+            placed << QString::number(at) + QStringLiteral(" \"")
+                    + QString::fromLatin1(block.join('|')) + QLatin1Char('"');
+            for (qsizetype k = block.size(); k > 0; --k)
+                lines.insert(at, block[k - 1]);
+        }
+        static const char *const kEnds[] = {"\n", "\r\n", "\r", "\r\r\n"};
+        const QByteArray end = draw(kEnds);
+        bytes = lines.join(end) + end;
+        static const char *const kDeliveries[] = {"pasted", "members.txt", "members.list", "utf-16le"};
+        const QByteArray delivery = draw(kDeliveries);
+        form = QStringLiteral("%1 addresses %2, mail-like lines at %3, line ends %4, %5")
+                   .arg(count)
+                   .arg(QString::fromLatin1(layout), placed.join(QLatin1String(", ")),
+                        QString::fromLatin1(end.toPercentEncoding()), QString::fromLatin1(delivery));
+        if (delivery == "pasted")
+            return;
+        fileName = delivery == "utf-16le" ? QStringLiteral("members.txt") : QString::fromLatin1(delivery);
+        if (delivery == "utf-16le")
+            bytes = QStringEncoder(QStringConverter::Utf16LE)(QChar(QChar::ByteOrderMark) + QString::fromUtf8(bytes));
     }
 };
 
@@ -671,13 +909,7 @@ private slots:
     {
         QFETCH(quint32, firstSeed);
         QFETCH(int, seeds);
-        const QStringList names{"dsn-expired.eml",          "dsn-mailbox-file.eml",       "dsn-pipe-command.eml",
-                                "dsn-pipe.eml",             "dsn-recipient-list.eml",     "exim-two-recipients.eml",
-                                "gmail-code-not-in-table.eml", "original-from-report.eml", "postfix-dsn.eml",
-                                "sendmail-local-returned-reply.eml", "sendmail-local-unknown.eml",
-                                // left open: free text as qmail and Exim write it, reports cut short
-                                "qmail-free-text.eml",      "exim-free-text.eml",         "free-text-dash-line.eml",
-                                "free-text-original-message.eml", "dsn-cut-short.eml"};
+        const QStringList names = joinedBounceNames();
         QList<QByteArray> saved;
         for (const QString &name : names)
             saved << savedBounce(name);
@@ -700,6 +932,117 @@ private slots:
                 failed << QString::number(seed) + QStringLiteral(": ") + join.form;
         }
         QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QLatin1String("\n"))));
+    }
+
+    // Whatever the user writes above and between saved bounces (UsersJoin), the text lists what the same
+    // text without it lists, and where separators or envelope lines after a break join the bounces, what
+    // each lists alone; over many seeds, a seed that once failed standing as a row of its own.
+    void usersTextAroundBounces_data()
+    {
+        QTest::addColumn<quint32>("firstSeed");
+        QTest::addColumn<int>("seeds");
+        QTest::newRow("seeds 1 to 300") << 1u << 300;
+        // Seeds that listed otherwise once, each in the one form it shows.
+        QTest::newRow("seed 2233: a note after a report ends the bounces after it") << 2233u << 1;
+        QTest::newRow("seed 1806: a note right under the bounce before") << 1806u << 1;
+        QTest::newRow("seed 1913: notes right above joining lines") << 1913u << 1;
+        QTest::newRow("seed 284: a note above a lone bounce") << 284u << 1;
+        QTest::newRow("seed 3209: a forward's fields, a line of blanks, then the next bounce's envelope line")
+            << 3209u << 1;
+        QTest::newRow("seed 94: a bounce as .eml under three empty lines") << 94u << 1;
+        QTest::newRow("seed 4: a bounce saved with CR CR LF line ends") << 4u << 1;
+        QTest::newRow("seed 301: a mailbox file whose messages a line of U+202F U+200B U+2003 parts") << 301u << 1;
+        QTest::newRow("seed 557: a bounce under a line of U+3000, then an empty line") << 557u << 1;
+        QTest::newRow("seed 136: two bounces parted by a line of a form feed") << 136u << 1;
+    }
+    void usersTextAroundBounces()
+    {
+        QFETCH(quint32, firstSeed);
+        QFETCH(int, seeds);
+        QList<QByteArray> saved;
+        for (const QString &name : joinedBounceNames())
+            saved << savedBounce(name);
+        const auto dredged = [&](const QString &fileName, const QByteArray &bytes) {
+            const QString path = fileName.isEmpty() ? QString() : TestFiles::write(m_dir.filePath(fileName), bytes);
+            return listedBy([&](BounceEngine &, DredgeJob &job) {
+                if (path.isEmpty())
+                    job.addText(bytes, QStringLiteral("Extracting"));
+                else
+                    job.add({path});
+            });
+        };
+        QStringList failed;
+        for (quint32 seed = firstSeed; seed < firstSeed + quint32(seeds); ++seed) {
+            const UsersJoin join(seed, saved);
+            QStringList alone;
+            if (!join.apart.isEmpty())
+                alone = listedBy([&](BounceEngine &engine, DredgeJob &) {
+                    for (const QByteArray &bounce : join.apart)
+                        engine.POP3_GetMessage(withCrLf(bounce));
+                });
+            const QStringList expected = join.apart.isEmpty() ? dredged(join.fileName, join.plain) : alone;
+            if (dredged(join.fileName, join.bytes) == expected)
+                continue;
+            // Whether the text without the user's own already lists otherwise.
+            const bool plainToo = !join.apart.isEmpty() && dredged(join.fileName, join.plain) != alone;
+            failed << QString::number(seed) + QStringLiteral(": ") + join.form
+                    + (plainToo ? QStringLiteral(" (so does the text without the user's)") : QString());
+            qWarning().noquote() << failed.last();
+        }
+        QVERIFY2(failed.isEmpty(),
+                 qPrintable(QStringLiteral("%1 of %2 seeds list otherwise, each named above")
+                                .arg(failed.size())
+                                .arg(seeds)));
+    }
+
+    // A list of the user's own with lines shaped like mail among them (OwnList) lists every address it
+    // holds and nothing else, with all rules skipped; over many seeds, a seed that once failed standing
+    // as a row of its own.
+    void ownListsWithMailLikeLines_data()
+    {
+        QTest::addColumn<quint32>("firstSeed");
+        QTest::addColumn<int>("seeds");
+        QTest::newRow("seeds 1 to 200") << 1u << 200;
+        // Seeds that listed otherwise once, each in the one form it shows.
+        QTest::newRow("seed 107: 2,468 under \"From the desk, 1 December 10:30\" and three fields") << 107u << 1;
+        QTest::newRow("seed 129: a .list of members, the address in the second column under a heading") << 129u << 1;
+    }
+    void ownListsWithMailLikeLines()
+    {
+        QFETCH(quint32, firstSeed);
+        QFETCH(int, seeds);
+        QStringList failed;
+        for (quint32 seed = firstSeed; seed < firstSeed + quint32(seeds); ++seed) {
+            const OwnList own(seed);
+            QuietWindow window;
+            window.skip = true;
+            BounceListModel list;
+            BounceEngine engine(window, list);
+            EngineDredgeSink sink(engine, window);
+            DredgeJob job(sink);
+            job.setSliceMilliseconds(0);
+            if (own.fileName.isEmpty())
+                job.addText(own.bytes, QStringLiteral("Extracting"));
+            else
+                job.add({TestFiles::write(m_dir.filePath(own.fileName), own.bytes)});
+            while (job.runSlice()) {
+            }
+            QSet<QString> listed;
+            for (int r = 0; r < list.rowCount(); ++r)
+                listed << list.row(r).address;
+            const QSet<QString> held(own.addresses.cbegin(), own.addresses.cend());
+            if (listed == held)
+                continue;
+            const QStringList others = (listed - held).values();
+            failed << QString::number(seed) + QStringLiteral(": ") + own.form
+                    + QStringLiteral(": %1 lost, listed besides: %2")
+                          .arg(QString::number((held - listed).size()), others.mid(0, 3).join(QLatin1String(", ")));
+            qWarning().noquote() << failed.last();
+        }
+        QVERIFY2(failed.isEmpty(),
+                 qPrintable(QStringLiteral("%1 of %2 seeds list otherwise, each named above")
+                                .arg(failed.size())
+                                .arg(seeds)));
     }
 
     // A message is read as far as the engine reads it whichever way it comes: a free-text bounce of one
