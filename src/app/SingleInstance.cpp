@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QList>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -244,9 +245,13 @@ SingleInstance::~SingleInstance()
         m_ending->owner = nullptr;
     }
     if (m_letGo) {
-        // Its socket is the end's to remove, off this thread: Qt would remove it here, as the server goes.
-        if (m_server)
+        // Its socket is the end's to remove, off this thread: Qt would remove it here as the server goes,
+        // and by then perhaps the socket of a program that started meanwhile. Kept to the process's end.
+        static QList<QLocalServer *> &ended = *new QList<QLocalServer *>;
+        if (m_server) {
             m_server->setParent(nullptr);
+            ended << m_server;
+        }
         m_server = nullptr;
         m_beacon.release();
         return;
