@@ -1,10 +1,5 @@
-#include <algorithm>
-#include <chrono>
-
 #include "base/AppFolders.h"
-#include "base/ErrorLog.h"
 #include "base/FileTypes.h"
-#include "base/LogWriter.h"
 #include "app/Main.h"
 
 namespace {
@@ -33,20 +28,13 @@ int main(int argc, char *argv[])
     AppFolders::ignoreRelativeXdgFolders();
     g_next = qInstallMessageHandler(quietAboutRuntimeFolder);
     int code = 0;
-    // The last preferences and the log lines a stopped file system holds share one wait.
-    std::chrono::steady_clock::time_point ended;
     {
         Main app(argc, argv);
         qInstallMessageHandler(g_next);
         QObject::connect(&app, &Main::launchEnded, &app, [](int code) { Main::exit(code); });
         app.Launch(Main::arguments().mid(1));
         code = Main::exec();
-        ended = std::chrono::steady_clock::now();
-        if (!app.Prefs_WaitWritten(LogWriter::kQuitBound) && app.Prefs_Busy())
-            ErrorLog::toSystemLog(QStringLiteral("The preferences were not written: their folder did not answer."));
+        app.End();
     }
-    // The windows and the lock are gone: lines a stopped file system holds are waited for what is left.
-    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - ended);
-    LogWriter::finish(std::max(std::chrono::milliseconds(0), LogWriter::kQuitBound - waited));
     return code;
 }

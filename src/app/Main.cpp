@@ -5,6 +5,8 @@
 #include "base/ExceptionGuard.h"
 #include "base/FileLook.h"
 #include "base/LogWriter.h"
+#include "base/OffThread.h"
+#include "base/ProgramTemporary.h"
 #include "base/RegularFile.h"
 #include "app/FolderOwners.h"
 #include "app/Migration.h"
@@ -237,6 +239,14 @@ void Main::alertOtherUsers(const FolderOwners::Finding &foreign)
     alertError(TextCatalog::fillAll(kLaunch::kLaunch_OtherUsers(), values), TextCatalog::fillAll(explanation, values));
 }
 
+void Main::alertKeptLinesAside(const QString &aside)
+{
+    const QStringList values{applicationName(), aside};
+    moToolbox::Interface_ShowAlert(1, GenericStrings::kWarning(), TextCatalog::fillAll(kLaunch::kLaunch_KeptLinesAside(), values),
+                                   TextCatalog::fillAll(kLaunch::kLaunch_KeptLinesAsideExplanation(), values),
+                                   kStandardButtons::kOkBtn(), QString(), QString(), false, false, nullptr, false, true);
+}
+
 void Main::alertRefused(qsizetype refused)
 {
     const QString message = refused == 1 ? kLaunch::kLaunch_TooManyOne()
@@ -329,6 +339,8 @@ void Main::Event_Open()
         || TextUtil::equalsNoCase(language, QStringLiteral("HE"));
     Prefs_AppVersion = moToolbox::Application_GetLongVersion();
     Prefs_CreateFolders();
+    // What a print that crashed left in the temporary folder; another program's, still drawing, stays.
+    OffThread::then<int>(this, [] { return ProgramTemporary::tidyLeft(); }, [](int) {});
     Prefs_CopyOldFiles();
     Interface_InitIcons();
     POP_Accounts.clear();
@@ -395,6 +407,20 @@ bool Main::event(QEvent *event)
     return handled;
 }
 
+void Main::End()
+{
+    using std::chrono::milliseconds;
+    const auto deadline = std::chrono::steady_clock::now() + LogWriter::kQuitBound;
+    // The last of it is for keeping what the file system did not take.
+    const auto beforeKeeping = [deadline] {
+        return std::max(milliseconds(0), std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now())
+                                             - LogWriter::kKeepBound);
+    };
+    if (!Prefs_WaitWritten(beforeKeeping()) && Prefs_Busy())
+        ErrorLog::toSystemLog(QStringLiteral("The preferences were not written: their folder did not answer."));
+    LogWriter::finish(beforeKeeping(), m_launches ? m_launches->letGo() : std::function<void()>());
+}
+
 // ---- Folders and migration ----------------------------------------------------------------------
 
 void Main::Prefs_CreateFolders()
@@ -403,7 +429,10 @@ void Main::Prefs_CreateFolders()
         AppFolders::makePrefsFolder(*this, QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
         // Only named here: the writer of the logs makes each when first used, so a Documents folder on a
         // share whose server stopped holds no start. Lines an earlier run could not write come first.
-        LogWriter::keepIn(Folder_Prefs, AppFolders::recordDataFolders(*this, AppFolders::nameDocuments()));
+        LogWriter::keepIn(Folder_Prefs, AppFolders::recordDataFolders(*this, AppFolders::nameDocuments()),
+                          [this](const QString &aside) {
+                              QMetaObject::invokeMethod(this, [aside] { alertKeptLinesAside(aside); }, Qt::QueuedConnection);
+                          });
     });
 }
 

@@ -49,6 +49,12 @@ public:
     // when none. An alert of the Open event does not end the program: the documents open after it.
     void Start(const QStringList &files);
 
+    // The program's end, once its event loop is over and its windows are gone: waits once, at most
+    // LogWriter::kQuitBound in all, for the preferences and the log lines (its last second for keeping
+    // those the file system did not take), and only once they are kept removes its socket and gives
+    // up its lock, off this thread, so that a launch meanwhile runs after and finds them.
+    void End();
+
 signals:
     // A launch that handed over, was cancelled or could not hand over is done; main() ends the event
     // loop with code.
@@ -218,6 +224,8 @@ private:
 
     // The one alert on the files beyond LaunchMessage::kMaxDocuments.
     static void alertRefused(qsizetype refused);
+    // The alert on log lines an earlier run kept that the start could not append: where they are now.
+    static void alertKeptLinesAside(const QString &aside);
     // The alert on a place of another user that the program would write in.
     void alertOtherUsers(const FolderOwners::Finding &foreign);
 

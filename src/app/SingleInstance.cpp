@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QList>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -66,6 +67,19 @@ FolderCheck makePrivateFolder(const QString &path)
         || ((info.st_mode & 077) != 0 && ::chmod(name.constData(), 0700) != 0))
         return {false, path};
     return {true, QString()};
+}
+
+// Closes a handle of a file off the window's thread: a close flushes, and on a share whose server
+// stopped it waits as a write does.
+void closeAside(int handle)
+{
+    if (handle < 0)
+        return;
+    try {
+        std::thread([handle] { ::close(handle); }).detach();
+    } catch (const std::system_error &) {
+        ::close(handle); // no thread to be had now
+    }
 }
 
 // path lies inside the folder top.
@@ -225,6 +239,22 @@ SingleInstance::~SingleInstance()
         // It goes on alone, and what it finds ends with it.
         const std::lock_guard<std::mutex> held(g_lookOwners);
         m_look->owner = nullptr;
+    }
+    if (m_ending) {
+        const std::lock_guard<std::mutex> held(g_lookOwners);
+        m_ending->owner = nullptr;
+    }
+    if (m_letGo) {
+        // Its socket is the end's to remove, off this thread: Qt would remove it here as the server goes,
+        // and by then perhaps the socket of a program that started meanwhile. Kept to the process's end.
+        static QList<QLocalServer *> &ended = *new QList<QLocalServer *>;
+        if (m_server) {
+            m_server->setParent(nullptr);
+            ended << m_server;
+        }
+        m_server = nullptr;
+        m_beacon.release();
+        return;
     }
     // The socket goes before the lock: the next program takes the lock and then listens at this path.
     // So does the beacon, which that program holds next.
@@ -532,9 +562,58 @@ void SingleInstance::finish(Outcome outcome)
     emit finished(outcome);
 }
 
+std::function<void()> SingleInstance::letGo()
+{
+    if (!m_holdsLock || m_lock < 0 || m_letGo)
+        return {};
+    m_letGo = true;
+    m_holdsLock = false;
+    // Launches wait for the lock now, however the quit went.
+    m_serving = false;
+    if (m_look) {
+        // It goes on alone: the folders are not made again now.
+        const std::lock_guard<std::mutex> held(g_lookOwners);
+        m_look->owner = nullptr;
+        m_look = nullptr;
+    }
+    for (QTimer *timer : {m_listenAgain, m_makeAgain, m_beaconAgain})
+        if (timer)
+            timer->stop();
+    if (m_watcher)
+        m_watcher->disconnect(this);
+    // A launch takes no lock while the mark is there; it waits for the lock now.
+    m_beacon.release();
+    const QByteArray socket = isListening() ? QFile::encodeName(socketPath()) : QByteArray();
+    const dev_t device = m_socketDevice;
+    const ino_t inode = m_socketInode;
+    const int lock = std::exchange(m_lock, -1);
+    const int folder = std::exchange(m_folderHandle, -1);
+    m_ending = std::make_shared<Ending>();
+    m_ending->owner = this;
+    return [socket, device, inode, lock, folder, ending = m_ending] {
+        // Only the socket this program made: another in its place is another program's.
+        struct stat info {};
+        if (!socket.isEmpty() && ::lstat(socket.constData(), &info) == 0 && info.st_dev == device && info.st_ino == inode)
+            ::unlink(socket.constData());
+        ::close(lock);
+        if (folder >= 0)
+            ::close(folder);
+        const std::lock_guard<std::mutex> held(g_lookOwners);
+        if (SingleInstance *owner = ending->owner)
+            // Dropped with the owner's posted calls, should it go before this one comes.
+            QMetaObject::invokeMethod(
+                owner,
+                [owner] {
+                    owner->m_released = true;
+                    owner->serveNextConnections();
+                },
+                Qt::QueuedConnection);
+    };
+}
+
 void SingleInstance::setServing(bool serving)
 {
-    m_serving = serving;
+    m_serving = serving && !m_letGo;
     if (serving)
         serveNextConnections();
 }
@@ -646,7 +725,7 @@ void SingleInstance::looked(std::unique_ptr<Look> look)
             // with the folders above the folder up to the home, once the removal is over.
             keepListeningAfter(m_makeAgain, kStillBeforeMakingAgain);
         } else if (look->lock >= 0) {
-            ::close(m_lock);
+            closeAside(m_lock);
             m_lock = std::exchange(look->lock, -1);
             m_lockDevice = look->madeDevice;
             m_lockInode = look->madeInode;
@@ -700,6 +779,14 @@ SingleInstance::SocketFile SingleInstance::socketFile() const
 
 void SingleInstance::serveNextConnections()
 {
+    if (m_released) {
+        // The launches that came during the end try again, and the first of them runs in its place.
+        while (QLocalSocket *socket = m_server ? m_server->nextPendingConnection() : nullptr) {
+            socket->abort();
+            delete socket;
+        }
+        return;
+    }
     // At most kMaxConversations at once; the rest wait in the server's short queue, then unaccepted in
     // the socket's own, where they cost this program no file handle.
     while (m_serving && isListening() && m_conversations < kMaxConversations) {

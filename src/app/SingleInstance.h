@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -104,6 +105,14 @@ public:
     // talks with it is dropped before its documents are taken, and later ones wait in the socket's
     // queue: they try again, and once this process has ended one of them runs in its place.
     void setServing(bool serving);
+    // The end of the program: a function for another thread that removes this program's socket, then
+    // gives up its lock, so that a launch meanwhile runs only once what the end keeps is kept; empty
+    // where this program holds no lock. The mark that a program runs goes when this is called (a
+    // launch takes no lock while it is there). From here on nothing of this object's touches the
+    // socket or the lock: its server goes without Qt's removal of its socket, which on a settings
+    // folder whose server stopped would hold the end. Once the function has run, connections that
+    // wait unanswered are dropped, so the launches behind them run in this program's place.
+    std::function<void()> letGo();
     // Tests wait less than the user does.
     void setGiveUpAfter(int milliseconds) { m_giveUpAfter = milliseconds; }
 
@@ -187,6 +196,13 @@ private:
     QTimer *m_makeAgain = nullptr;
     int m_conversations = 0;
     bool m_serving = true;
+    bool m_letGo = false;   // the socket and the lock are the end's
+    bool m_released = false; // the end has given them up
+    // What the end's function tells once it has run; owner guarded as a look's.
+    struct Ending {
+        SingleInstance *owner = nullptr;
+    };
+    std::shared_ptr<Ending> m_ending;
 
     // A pending launch.
     bool m_pending = false;

@@ -1,8 +1,10 @@
 #include "base/LogWriter.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -10,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QSaveFile>
 #include <QSet>
 
 #include "base/AppFolders.h"
@@ -64,10 +67,10 @@ Queue &queue()
     return *q;
 }
 
-// How long the end of the program waits for the program's own folder to take the kept lines.
-constexpr std::chrono::milliseconds kKeepBound{1000};
 // Memory held by lines waiting that makes the writer write without waiting for more.
 constexpr qint64 kGatherBytes = 64 * 1024;
+// The most one write gathers: what the end keeps of a write the file system held is one record.
+constexpr qsizetype kGatherCap = 4 * 1024 * 1024;
 
 // What a waiting append holds: its lines and, for short ones mostly, itself and its allocations.
 qint64 memoryOf(const Job &job)
@@ -100,35 +103,84 @@ bool endsWith(const QString &path, const QByteArray &lines)
     return size >= lines.size() && file.seek(size - lines.size()) && file.read(lines.size()) == lines;
 }
 
-// On the writer's thread: appends what an earlier run kept, and keeps only what still cannot land.
-void appendKept(const QString &stateFolder, const QString &dataFolder)
+// On the writer's thread: what a start cannot append (not the program's record, or for a place
+// outside the data folder) goes beside the kept file, for the user; false where it could not.
+bool writeAside(const QString &asidePath, const QByteArray &bytes)
+{
+    FileLook::beforeRead(asidePath);
+    return bytes.isEmpty() || SafeFile::append(asidePath, bytes, nullptr);
+}
+
+// On the writer's thread: appends what an earlier run kept, a record at a time whatever the file's
+// size, and keeps only what still cannot land; the kept file goes only once all it held has landed
+// or been put aside, and said hears of what was.
+void appendKept(const QString &stateFolder, const QString &dataFolder, const std::function<void(const QString &)> &said)
 {
     const QString keptPath = QDir(stateFolder).filePath(KeptLogLines::fileName());
+    const QString asidePath = QDir(stateFolder).filePath(KeptLogLines::asideFileName());
     FileLook::beforeRead(keptPath);
     QFile file;
     if (!RegularFile::open(file, keptPath, QIODevice::ReadOnly))
         return;
-    if (file.size() > KeptLogLines::kCap) {
-        ErrorLog::toSystemLog(QStringLiteral("Kept log lines not appended: \u201c%1\u201d is larger than the program writes")
-                                  .arg(keptPath));
-        return;
-    }
-    const QByteArray bytes = file.read(KeptLogLines::kCap + 1);
-    file.close();
-    QList<Kept> left;
-    for (const Kept &k : KeptLogLines::decode(bytes, dataFolder)) {
+    // Rewritten with what did not land, whole or not at all.
+    std::unique_ptr<QSaveFile> left;
+    bool leftOk = true;
+    const auto keep = [&](const QByteArray &bytes) {
+        if (!left) {
+            left = std::make_unique<QSaveFile>(keptPath);
+            leftOk = left->open(QIODevice::WriteOnly) && SafeFile::writeAll(*left, KeptLogLines::header());
+            if (leftOk)
+                left->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        leftOk = leftOk && SafeFile::writeAll(*left, bytes);
+    };
+    bool asideSaid = false;
+    const auto putAside = [&](const QByteArray &bytes) {
+        if (writeAside(asidePath, bytes))
+            asideSaid = true;
+        else
+            keep(bytes); // at the kept file's end, tried again by the next start
+    };
+    if (file.read(KeptLogLines::header().size()) != KeptLogLines::header())
+        file.seek(0);
+    for (;;) {
+        const qint64 at = file.pos();
+        KeptLogLines::Append k;
+        const KeptLogLines::Read read = KeptLogLines::next(file, k);
+        if (read == KeptLogLines::Read::End)
+            break;
+        if (read == KeptLogLines::Read::NotOurs) {
+            // The rest as it stands, in parts.
+            file.seek(at);
+            while (!file.atEnd()) {
+                const QByteArray part = file.read(1024 * 1024);
+                if (part.isEmpty())
+                    break;
+                putAside(part);
+            }
+            break;
+        }
+        if (!KeptLogLines::isInside(k.path, dataFolder)) {
+            putAside(KeptLogLines::encode({k}));
+            continue;
+        }
         FileLook::beforeRead(k.path);
         if (k.makeFolder)
             makeFolderOf(k.path);
         if (k.held && endsWith(k.path, k.lines))
             continue;
         if (!SafeFile::append(k.path, k.lines))
-            left << k;
+            keep(KeptLogLines::encode({k}));
     }
-    if (left.isEmpty())
+    file.close();
+    if (!left)
         QFile::remove(keptPath);
-    else
-        SafeFile::write(keptPath, KeptLogLines::header() + KeptLogLines::encode(left), nullptr, int(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    else if (!leftOk || !SafeFile::commit(*left))
+        ErrorLog::toSystemLog(QStringLiteral("Kept log lines not all appended, and \u201c%1\u201d could not be rewritten with those left: "
+                                             "the next start appends those that landed again")
+                                  .arg(keptPath));
+    if (asideSaid && said)
+        said(asidePath);
 }
 
 void tell(const Job &job, bool landed, const QString &error)
@@ -160,7 +212,7 @@ void appendGathered(Queue &q, Job first)
                 ++it;
                 continue;
             }
-            if (!it->said)
+            if (!it->said || all.size() + it->lines.size() > kGatherCap)
                 break;
             all += it->lines;
             makeFolder = makeFolder || it->makeFolder;
@@ -284,7 +336,7 @@ void appendLines(const QString &path, const QByteArray &lines, std::function<voi
     hand(Job{path, {}, lines, makeFolder, std::move(said)}, false);
 }
 
-void keepIn(const QString &stateFolder, const QString &dataFolder)
+void keepIn(const QString &stateFolder, const QString &dataFolder, std::function<void(const QString &)> setAside)
 {
     {
         Queue &q = queue();
@@ -295,7 +347,7 @@ void keepIn(const QString &stateFolder, const QString &dataFolder)
     if (stateFolder.isEmpty())
         return;
     const QString keptPath = QDir(stateFolder).filePath(KeptLogLines::fileName());
-    hand(Job{keptPath, [stateFolder, dataFolder] { appendKept(stateFolder, dataFolder); }, {}, false, {}}, true);
+    hand(Job{keptPath, [stateFolder, dataFolder, setAside] { appendKept(stateFolder, dataFolder, setAside); }, {}, false, {}}, true);
 }
 
 bool waitWritten(std::chrono::milliseconds bound)
@@ -318,20 +370,21 @@ int waiting()
     return int(q.handed - q.done);
 }
 
-bool finish(std::chrono::milliseconds bound)
+bool finish(std::chrono::milliseconds bound, std::function<void()> afterKept)
 {
     Queue &q = queue();
     {
         const std::lock_guard<std::mutex> held(q.lock);
         q.finished = true;
     }
-    if (waitWritten(bound))
-        return true;
+    const bool written = waitWritten(bound);
     QList<Kept> kept;
     int left = 0;
     QString stateFolder;
-    {
+    quint64 handed = 0;
+    if (!written) {
         const std::lock_guard<std::mutex> held(q.lock);
+        handed = q.handed;
         // Taken from the writer, so that none of them lands now and again at the next start.
         for (const Kept &k : std::as_const(q.running))
             if (!k.lines.isEmpty())
@@ -346,18 +399,34 @@ bool finish(std::chrono::milliseconds bound)
         q.waitingBytes = 0;
         stateFolder = q.stateFolder;
     }
+    const QString keptPath = stateFolder.isEmpty() ? QString() : QDir(stateFolder).filePath(KeptLogLines::fileName());
+    const bool keeping = !keptPath.isEmpty() && !kept.isEmpty();
+    // What comes after the keeping (the lock given up) waits for it on the same thread, however late.
+    auto keptThere = std::make_shared<std::atomic<bool>>(false);
+    if (keeping || afterKept) {
+        const QByteArray records = KeptLogLines::encode(kept);
+        OffThread::within<bool>(LogWriter::kKeepBound, [keeping, keptPath, records, afterKept, keptThere, handed] {
+            if (keeping) {
+                FileLook::beforeRead(keptPath);
+                const bool fresh = !QFileInfo::exists(keptPath);
+                keptThere->store(SafeFile::append(keptPath, fresh ? KeptLogLines::header() + records : records));
+            }
+            if (afterKept) {
+                // The append the file system held, should it land yet, lands before a start can look
+                // whether it did.
+                Queue &q = queue();
+                std::unique_lock<std::mutex> held(q.lock);
+                q.changed.wait(held, [&] { return q.done >= handed; });
+                held.unlock();
+                afterKept();
+            }
+            return true;
+        });
+    }
     if (left == 0)
         return true;
     const QString seconds = QString::number(double(bound.count()) / 1000.0);
-    const QString keptPath = stateFolder.isEmpty() ? QString() : QDir(stateFolder).filePath(KeptLogLines::fileName());
-    const QByteArray records = KeptLogLines::encode(kept);
-    const bool keptThere = !keptPath.isEmpty() && !kept.isEmpty()
-        && OffThread::within<bool>(kKeepBound, [keptPath, records] {
-               FileLook::beforeRead(keptPath);
-               const bool fresh = !QFileInfo::exists(keptPath);
-               return SafeFile::append(keptPath, fresh ? KeptLogLines::header() + records : records);
-           }).value_or(false);
-    if (keptThere)
+    if (keptThere->load())
         ErrorLog::toSystemLog(QStringLiteral("%1 appends to the logs not written: their file system did not answer within %2 s; "
                                              "their lines are kept in \u201c%3\u201d for the next start")
                                   .arg(left)

@@ -36,8 +36,12 @@ inline constexpr std::chrono::milliseconds kGather{50};
 
 // Where the end of the program keeps unwritten lines (the program's own folder), and the folder
 // under which a kept line may be appended (the data folder). Hands the writer, ahead of what comes
-// after, the lines an earlier run kept there.
-void keepIn(const QString &stateFolder, const QString &dataFolder);
+// after, the lines an earlier run kept there, however many, a record at a time. What cannot be
+// appended (not a record the program wrote, or for a place outside the data folder) is put in a file
+// beside them (KeptLogLines::asideFileName()), and setAside runs on the writer's thread with its path.
+// The kept file goes only once everything in it has landed or been put aside.
+void keepIn(const QString &stateFolder, const QString &dataFolder,
+            std::function<void(const QString &asidePath)> setAside = {});
 
 // Waits until every append handed over, before this call or while it waits (an append's failure said
 // in the error log is one more), has run, at most bound: false when some are still waiting. For readers
@@ -51,7 +55,12 @@ int waiting();
 // have not run from the writer and keeps their lines for the next start (the one the file system
 // holds too, marked, so that the next start appends it only where it did not land). Says in the
 // system log how many were kept, or lost where they could not be kept. Appends handed over
-// afterwards still run, unwaited for: once called, the program's exit waits no more.
-bool finish(std::chrono::milliseconds bound = kQuitBound);
+// afterwards still run, unwaited for: once called, the program's exit waits no more. afterKept runs
+// once the lines are kept (at once where there are none), on the thread that keeps them, even where
+// that comes after the second the end gives the keeping: the program gives up its lock there.
+bool finish(std::chrono::milliseconds bound = kQuitBound, std::function<void()> afterKept = {});
+
+// How long the end of the program waits for the program's own folder to take the kept lines.
+inline constexpr std::chrono::milliseconds kKeepBound{1000};
 
 } // namespace LogWriter

@@ -6,8 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringList>
 
 #include <cerrno>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,8 +99,58 @@ bool commit(QSaveFile &file)
     return file.commit();
 }
 
+namespace {
+std::mutex g_leftLock;
+// Never destroyed: a writer's thread may still be held by a file system when the statics go.
+QStringList &left()
+{
+    static QStringList *const paths = new QStringList;
+    return *paths;
+}
+} // namespace
+
+void noteLeft(const QString &temporary)
+{
+    if (temporary.isEmpty())
+        return;
+    const std::lock_guard<std::mutex> held(g_leftLock);
+    if (!left().contains(temporary))
+        left() << temporary;
+}
+
+QString temporaryOf(const QSaveFile &file)
+{
+    if (file.handle() < 0)
+        return {};
+    // As the system knows it by the open file.
+    const QString temporary = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(file.handle()));
+    if (temporary.isEmpty() || temporary == QFileInfo(file.fileName()).absoluteFilePath()
+        || temporary.endsWith(QLatin1String(" (deleted)")))
+        return {};
+    return temporary;
+}
+
+void tidyLeftIn(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    QStringList here;
+    {
+        const std::lock_guard<std::mutex> held(g_leftLock);
+        for (const QString &temporary : std::as_const(left()))
+            if (QFileInfo(temporary).path() == folder)
+                here << temporary;
+    }
+    for (const QString &temporary : std::as_const(here)) {
+        if (::unlink(QFile::encodeName(temporary).constData()) != 0 && errno != ENOENT)
+            continue;
+        const std::lock_guard<std::mutex> held(g_leftLock);
+        left().removeAll(temporary);
+    }
+}
+
 bool write(const QString &path, const QByteArray &data, Failure *failure, int permissions)
 {
+    tidyLeftIn(path);
     // The rename at the commit would put the new file in place of a FIFO or a device there.
     const QFileInfo found(path);
     if (found.exists() && !found.isFile()) {
@@ -115,6 +167,7 @@ bool write(const QString &path, const QByteArray &data, Failure *failure, int pe
     const auto failed = [&] {
         if (failure)
             *failure = failureOf(file, path);
+        noteLeft(temporaryOf(file));
         return false;
     };
     if (!file.open(QIODevice::WriteOnly))

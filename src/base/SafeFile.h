@@ -46,6 +46,16 @@ bool writeAll(QFileDevice &file, const QByteArray &data);
 // the new file is dropped when the QSaveFile goes; the old file is kept.
 bool commit(QSaveFile &file);
 
+// A rewrite's temporary file that its failure left behind (the folder's server went as it was written,
+// so it could not be removed): noted by its name, and removed by the next write into that folder,
+// tidyLeftIn(), once the folder lets it go. Nothing else in the folder is touched.
+void noteLeft(const QString &temporary);
+// The name of the temporary file a rewrite holds open; empty where it has none (one the file system
+// keeps nameless until the commit).
+QString temporaryOf(const QSaveFile &file);
+// Removes the temporaries noted in the folder of path, where its file system lets them go now.
+void tidyLeftIn(const QString &path);
+
 // Replaces path with data atomically. permissions, when non-zero, are QFileDevice::Permissions bits.
 // Returns false, with why in failure, when the file could not be written; the old file is then kept.
 // Anything but a regular file at path (a FIFO, a device, a folder) is left in place: NotWritable.

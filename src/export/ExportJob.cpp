@@ -50,6 +50,8 @@ struct ExportJob::Shared {
     {
         // Every touch of the place is made here, off the window's thread.
         FileLook::beforeRead(path);
+        // What an export here left when its folder's server went.
+        SafeFile::tidyLeftIn(path);
         QSaveFile file(path);
         const auto end = [&](bool written) {
             std::lock_guard<std::mutex> held(lock);
@@ -57,6 +59,7 @@ struct ExportJob::Shared {
                 // Taken before the file is cancelled, which puts its own words in place of the cause.
                 failure = SafeFile::failureOf(file, path);
                 error = failure.reason;
+                SafeFile::noteLeft(SafeFile::temporaryOf(file));
             }
             ended = true;
             ok = written;

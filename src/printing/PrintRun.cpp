@@ -1,13 +1,12 @@
 #include "printing/PrintRun.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPrinter>
-#include <QTemporaryFile>
 
 #include "base/FileLook.h"
 #include "base/OffThread.h"
+#include "base/ProgramTemporary.h"
 #include "printing/PageGraphics.h"
 
 PrintRun::PrintRun(std::unique_ptr<QPrinter> printer, Step step, Calls calls, QObject *parent)
@@ -33,14 +32,12 @@ bool PrintRun::start()
 {
     m_target = m_printer->outputFormat() == QPrinter::PdfFormat ? m_printer->outputFileName() : QString();
     if (!m_target.isEmpty()) {
-        // The PDF is drawn where the window's thread may write: a temporary file of this machine's own.
-        QTemporaryFile drawn(QDir(QDir::tempPath()).filePath(QStringLiteral("print-XXXXXX.pdf")));
-        drawn.setAutoRemove(false);
-        if (!drawn.open())
+        // The PDF is drawn where the window's thread may write: a temporary file of this machine's own,
+        // which the next start removes should this run crash.
+        m_drawn = ProgramTemporary::make(QStringLiteral("print"), QStringLiteral(".pdf"));
+        if (!m_drawn)
             return false;
-        m_drawnPath = drawn.fileName();
-        drawn.close();
-        m_printer->setOutputFileName(m_drawnPath);
+        m_printer->setOutputFileName(m_drawn->path());
     }
     if (!m_painter.begin(m_printer.get())) {
         abandon();
@@ -97,21 +94,21 @@ void PrintRun::finish()
         return;
     }
     const QString target = m_target;
-    const QString drawnPath = std::exchange(m_drawnPath, QString());
+    const std::shared_ptr<ProgramTemporary> temporary = std::exchange(m_drawn, nullptr);
     auto written = m_calls.written ? m_calls.written : [](const SafeFile::Failure &) {};
     // The receiver is the window: the write's outcome comes also after this run is gone.
     FileLook::then<SafeFile::Failure>(
         parent() ? parent() : this, target,
-        [target, drawnPath] {
+        [target, temporary] {
             FileLook::beforeRead(target);
             SafeFile::Failure failure;
-            QFile file(drawnPath);
+            QFile file(temporary->path());
             if (!file.open(QIODevice::ReadOnly))
-                failure = SafeFile::failureOf(file, drawnPath);
+                failure = SafeFile::failureOf(file, temporary->path());
             else
                 SafeFile::write(target, file.readAll(), &failure);
             file.close();
-            QFile::remove(drawnPath);
+            temporary->remove();
             return failure;
         },
         std::move(written));
@@ -129,9 +126,13 @@ void PrintRun::abandon()
     }
     if (!m_target.isEmpty())
         m_printer->setOutputFileName(m_target);
-    if (m_drawnPath.isEmpty())
+    if (!m_drawn)
         return;
     OffThread::then<bool>(
-        this, [drawnPath = std::exchange(m_drawnPath, QString())] { return QFile::remove(drawnPath); },
+        this,
+        [drawn = std::exchange(m_drawn, nullptr)] {
+            drawn->remove();
+            return true;
+        },
         [](bool) {});
 }

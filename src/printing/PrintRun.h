@@ -11,6 +11,7 @@
 #include "base/SafeFile.h"
 
 class PageGraphics;
+class ProgramTemporary;
 class QPrinter;
 
 // A print drawn on the window's thread a few pages a pass of the event loop, each pass for at most
@@ -60,7 +61,7 @@ private:
     QPainter m_painter;
     std::unique_ptr<PageGraphics> m_graphics;
     QString m_target;
-    QString m_drawnPath;
+    std::shared_ptr<ProgramTemporary> m_drawn;
     int m_steps = 0;
     bool m_running = false;
     bool m_cancelled = false;

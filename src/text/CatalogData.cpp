@@ -436,6 +436,8 @@ const Entry kEntries[] = {
     {"kLaunch.kLaunch_NoHomeExplanation", u"HOME is unset, names “/”, or does not start with “/”. Start %1 with HOME naming your own home folder, as “su -” and “sudo -i” do."},
     {"kLaunch.kLaunch_PrefsUnreadable", u"Your settings in “%1” could not be read (%2)."},
     {"kLaunch.kLaunch_PrefsUnreadableExplanation", u"%1 goes on with factory settings and saves none over that file. To keep your settings, quit %1, make the file readable, then start %1 again."},
+    {"kLaunch.kLaunch_KeptLinesAside", u"Some log lines that %1 kept when it last quit could not be added to their logs."},
+    {"kLaunch.kLaunch_KeptLinesAsideExplanation", u"They are not lost: %1 has put them in “%2”, beside your settings, and does not read that file again. Open it with a text editor to see them."},
 };
 
 const int kEntryCount = int(sizeof(kEntries) / sizeof(kEntries[0]));

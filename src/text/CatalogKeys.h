@@ -497,4 +497,6 @@ inline QString kLaunch_NoHome(const QString &language = QString()) { return Text
 inline QString kLaunch_NoHomeExplanation(const QString &language = QString()) { return TextCatalog::text("kLaunch.kLaunch_NoHomeExplanation", language); }
 inline QString kLaunch_PrefsUnreadable(const QString &language = QString()) { return TextCatalog::text("kLaunch.kLaunch_PrefsUnreadable", language); }
 inline QString kLaunch_PrefsUnreadableExplanation(const QString &language = QString()) { return TextCatalog::text("kLaunch.kLaunch_PrefsUnreadableExplanation", language); }
+inline QString kLaunch_KeptLinesAside(const QString &language = QString()) { return TextCatalog::text("kLaunch.kLaunch_KeptLinesAside", language); }
+inline QString kLaunch_KeptLinesAsideExplanation(const QString &language = QString()) { return TextCatalog::text("kLaunch.kLaunch_KeptLinesAsideExplanation", language); }
 } // namespace kLaunch

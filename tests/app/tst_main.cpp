@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include <csignal>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -35,6 +36,7 @@
 #include "base/FileLook.h"
 #include "base/KeptLogLines.h"
 #include "base/LogWriter.h"
+#include "base/ProgramTemporary.h"
 #include "app/FolderOwners.h"
 #include "app/LaunchMessage.h"
 #include "app/Main.h"
@@ -975,11 +977,14 @@ private slots:
 
     // The lines the end of an earlier run could not write land in their logs at the next start, the one
     // the file system held then only where it did not land after all; the kept file goes. A line kept
-    // for a place outside the data folder is not written anywhere.
+    // for a place outside the data folder is not written there: it is put aside, and said.
     void keptLinesLandAtTheNextStart()
     {
         QTemporaryDir fresh;
         const auto restore = homeIn(fresh.path());
+        QStringList alerts;
+        keepAlerts(alerts);
+        const auto quiet = qScopeGuard([] { moToolbox::AlertSeam::get().beforeShow = nullptr; });
         const QString list = QDir(AppFolders::bounceLists()).filePath(QStringLiteral("2026-12-13.list"));
         const QString errors = QDir(AppFolders::errorLogs()).filePath(QStringLiteral("2026-12-13.log"));
         const QString outside = fresh.filePath(QStringLiteral("elsewhere.log"));
@@ -997,6 +1002,92 @@ private slots:
         QCOMPARE(TestFiles::read(errors), QByteArray("2026-12-13 18:00:00 [Main] X - y\n"));
         QVERIFY(!QFile::exists(outside));
         QVERIFY(!QFile::exists(keptFile));
+        const QString aside = QDir(AppFolders::prefs()).filePath(KeptLogLines::asideFileName());
+        QCOMPARE(TestFiles::read(aside), KeptLogLines::encode({kept.last()}));
+        QTRY_VERIFY_WITH_TIMEOUT(!alerts.filter(aside).isEmpty(), TimeBound::ms(30000));
+    }
+
+    // Lines kept at an earlier end land at the next start whatever their amount, read a record at a
+    // time; what is not a record of the program's is put beside the kept file, said in the window,
+    // and the kept file goes only then.
+    void keptLinesLandWhateverTheirSize_data()
+    {
+        QTest::addColumn<int>("records"); // of 1 MiB of lines each
+        QTest::addColumn<bool>("broken"); // then bytes that are no record, and one record more
+        QTest::newRow("past 64 MiB") << 65 << false;
+        QTest::newRow("a break after a record") << 1 << true;
+    }
+    void keptLinesLandWhateverTheirSize()
+    {
+        QFETCH(int, records);
+        QFETCH(bool, broken);
+        QTemporaryDir fresh;
+        const auto restore = homeIn(fresh.path());
+        QStringList alerts;
+        keepAlerts(alerts);
+        const auto quiet = qScopeGuard([] { moToolbox::AlertSeam::get().beforeShow = nullptr; });
+        const QString list = QDir(AppFolders::bounceLists()).filePath(QStringLiteral("2026-12-13.list"));
+        const QByteArray line = "1\ta@b.org\tx\t2026-12-13\t1\r\n";
+        const QByteArray mebibyte = line.repeated(1024 * 1024 / line.size());
+        QByteArray kept = KeptLogLines::header();
+        for (int i = 0; i < records; ++i)
+            kept += KeptLogLines::encode({{list, mebibyte, true, false}});
+        const QByteArray rest = "not a record\n" + KeptLogLines::encode({{list, line, true, false}});
+        if (broken)
+            kept += rest;
+        const QString keptFile = QDir(AppFolders::prefs()).filePath(KeptLogLines::fileName());
+        const QString aside = QDir(AppFolders::prefs()).filePath(KeptLogLines::asideFileName());
+        TestFiles::write(keptFile, kept);
+        kept.clear();
+        App()->Event_Open();
+        QVERIFY(LogWriter::waitWritten(std::chrono::milliseconds(TimeBound::ms(60000))));
+        QCOMPARE(QFileInfo(list).size(), qint64(records) * mebibyte.size());
+        QVERIFY(!QFile::exists(keptFile));
+        if (broken) {
+            QCOMPARE(TestFiles::read(aside), rest);
+            QTRY_VERIFY_WITH_TIMEOUT(!alerts.filter(aside).isEmpty(), TimeBound::ms(30000));
+            QCOMPARE(alerts.filter(aside).size(), 1);
+        } else {
+            QVERIFY(!QFile::exists(aside));
+        }
+    }
+
+    // A print's temporary file that a killed run left goes at the next start; one another running
+    // program draws into stays.
+    void printTemporaryOfAKilledRunGoesAtTheStart()
+    {
+        QTemporaryDir fresh;
+        const auto restore = homeIn(fresh.path());
+        const QByteArray savedTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(fresh.path()));
+        const auto tempBack = qScopeGuard([savedTemp] { qputenv("TMPDIR", savedTemp); });
+        int pipe[2];
+        QCOMPARE(::pipe(pipe), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const auto drawing = ProgramTemporary::make(QStringLiteral("print"), QStringLiteral(".pdf"));
+            const QByteArray path = drawing ? QFile::encodeName(drawing->path()) : QByteArray();
+            if (::write(pipe[1], path.constData(), size_t(path.size())) < 0)
+                ::_exit(1);
+            ::kill(::getpid(), SIGKILL);
+        }
+        ::close(pipe[1]);
+        char path[4096] = {};
+        const ssize_t got = ::read(pipe[0], path, sizeof path - 1);
+        ::close(pipe[0]);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(got > 0);
+        const QString left = QFile::decodeName(path);
+        QVERIFY(QFile::exists(left));
+        const auto drawn = ProgramTemporary::make(QStringLiteral("print"), QStringLiteral(".pdf"));
+        QVERIFY(drawn);
+
+        App()->Event_Open();
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(left), TimeBound::ms(30000));
+        QCOMPARE(ProgramTemporary::tidyLeft(), 0);
+        QVERIFY(QFile::exists(drawn->path()));
+        drawn->remove();
     }
 
     // A quit that comes just after a launch has handed over (the launch has ended, trusting its

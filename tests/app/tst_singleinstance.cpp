@@ -338,6 +338,32 @@ private slots:
         QCOMPARE(later.isListening(), outcome == int(Outcome::First));
     }
 
+    // A launch during the running program's end waits while the end holds the lock, its message taken
+    // by nobody, and runs as the program once the end's function (on the end's own thread) has removed
+    // the socket and let the lock go.
+    void launchDuringTheEndRunsOnceTheEndLetsGo()
+    {
+        const QString folder = freshFolder();
+        SingleInstance ending(folder);
+        QCOMPARE(ending.start({}), Outcome::First);
+        const QString socket = ending.socketPath();
+        QSignalSpy received(&ending, &SingleInstance::documentsReceived);
+        const std::function<void()> letGo = ending.letGo();
+        QVERIFY(letGo);
+        SingleInstance later(folder);
+        QSignalSpy waiting(&later, &SingleInstance::stillWaiting);
+        QSignalSpy finished(&later, &SingleInstance::finished);
+        QCOMPARE(later.start({"/home/u/later.qrv"}), Outcome::Pending);
+        QTRY_COMPARE_WITH_TIMEOUT(waiting.size(), 1, 30000);
+        QCOMPARE(finished.size(), 0);
+        QVERIFY(QFileInfo::exists(socket));
+        std::thread(letGo).join();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+        QCOMPARE(finished.first().first().value<Outcome>(), Outcome::First);
+        QVERIFY(later.isListening());
+        QCOMPARE(received.size(), 0);
+    }
+
     // A crash leaves the socket file behind (or anything else at its path): the lock is free, so the
     // launch takes it over and listens.
     void leftoversOfACrashAreTakenOver_data()

@@ -139,7 +139,14 @@ bool under(const QString &path, const QString &folder)
 QString qtsOwn(const FileCallWatcher::Call &call, const QList<Frame> &stack)
 {
     const QString path = QString::fromLocal8Bit(call.path);
-    if (under(path, qEnvironmentVariable("XDG_RUNTIME_DIR")))
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    // Qt's own look at the runtime folder; the program's (the mark that it runs) is held to the rule.
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    const bool programs = std::any_of(stack.cbegin(), stack.cend(), [&program](const Frame &f) {
+        return f.object == program && !f.symbol.startsWith(QLatin1String("0x")) && f.symbol != QLatin1String("main")
+            && !f.symbol.startsWith(QLatin1String("TestWindowThreadFiles::"));
+    });
+    if (under(path, runtime) && !programs)
         return QStringLiteral("Qt's look at the runtime folder");
     // Not a file the program writes there (the preferences): the writer of the preferences does that.
     const bool writesAFile = std::any_of(stack.cbegin(), stack.cend(), [](const Frame &f) {
@@ -147,8 +154,8 @@ QString qtsOwn(const FileCallWatcher::Call &call, const QList<Frame> &stack)
     });
     if (call.flow == g_startFlow && g_startFlow >= 0 && !writesAFile)
         for (const QString &config : std::as_const(g_configFolders))
-            if (under(path, config) || g_aboveConfig.contains(path))
-                return QStringLiteral("the start, before its first window, in the settings and run folders");
+            if (under(path, config) || g_aboveConfig.contains(path) || under(path, runtime))
+                return QStringLiteral("the start, before its first window, in the settings, run and runtime folders");
     for (const Frame &f : stack)
         for (const QtsOwn &own : kQtsOwn)
             if ((own.object && f.object.startsWith(QLatin1String(own.object)))
@@ -326,17 +333,6 @@ QString asidePath(QString (*place)())
 {
     const FileCallWatcher::Aside aside;
     return place();
-}
-
-// Whether text is in a file under folder.
-bool foundUnder(const QString &folder, const QByteArray &text)
-{
-    const FileCallWatcher::Aside aside;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        if (TestFiles::read(it.next()).contains(text))
-            return true;
-    return false;
 }
 
 // Chooses the menu command name with w in front, as a user does.
@@ -761,29 +757,59 @@ private slots:
     }
 
     // The quit, with a changed document left unsaved and a line of the day's list that the folder of
-    // the lists does not take: the windows close, and the line is kept to land later (in a file of
-    // the program's own state), or the quit says it is not written.
+    // the lists does not take, then the settings folder stopped too, and a launch during the end: the
+    // windows close, the program's end (main()'s, once its loop is over) comes back within its one
+    // wait, and holds the program's lock until it has kept what it could not write, so that the
+    // launch runs only then and its start lands those lines, each once.
     void quitWithLogLinesHeld()
     {
         setFlow(QStringLiteral("the quit with log lines held"));
         QVERIFY2(m_window, "the launch's window is gone");
         Dlg_Main &w = *m_window;
         settle(w);
-        const qsizetype alerts = m_alerts.size();
-        Held lists(asidePath(&AppFolders::bounceLists));
+        const QString dayList = asidePath([] { return DailyBounceLog::filePath(Clock::now().date()); });
+        const QString errorLog = QDir(asidePath(&AppFolders::errorLogs)).filePath(QStringLiteral("2026-12-14.log"));
+        Held stopped(asidePath(&AppFolders::bounceLists));
         WindowDoors::drop(w, {file("atquit.txt")});
         QTRY_VERIFY_WITH_TIMEOUT(listed(w, "atquit@example.com"), TimeBound::ms(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(FileCallWatcher::heldCalls() > 0, TimeBound::ms(30000));
+        // Behind the held one: kept only, never begun.
+        App()->Log_Exception(QStringLiteral("[Test] at the quit"), QStringLiteral("kept for the next start"));
         w.Document_HasChanged(true);
         QVERIFY(command(&w, "FileQuit"));
-        QTRY_VERIFY_WITH_TIMEOUT(App()->OpenedDoc.isEmpty() || std::none_of(App()->OpenedDoc.cbegin(), App()->OpenedDoc.cend(),
-                                                                            [](const QPointer<Dlg_Main> &d) { return !d.isNull(); }),
+        QTRY_VERIFY_WITH_TIMEOUT(std::none_of(App()->OpenedDoc.cbegin(), App()->OpenedDoc.cend(),
+                                              [](const QPointer<Dlg_Main> &d) { return !d.isNull(); }),
                                  TimeBound::ms(30000));
-        // As the program's main() does once its loop has ended.
-        LogWriter::finish();
-        const bool kept = foundUnder(QDir(home()).filePath(QStringLiteral(".config")), "atquit@example.com");
-        const bool said = m_alerts.size() > alerts;
-        QVERIFY2(kept || said, "a line of the day's list the folder did not take is lost at the quit, unsaid");
-        lists.release();
+        // The whole home stops now, the settings folder with it (the earlier calls still wait).
+        FileCallWatcher::hold(QFile::encodeName(home()).constData());
+
+        setFlow(QStringLiteral("the program's end, with the settings folder held, and a launch meanwhile"));
+        QProcess later;
+        later.setWorkingDirectory(QDir::tempPath());
+        later.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        {
+            const FileCallWatcher::Aside aside; // the child's own start, before it runs the program
+            later.start(QStringLiteral(QUORVANE_PROGRAM), QStringList());
+            QVERIFY(later.waitForStarted(TimeBound::ms(30000)));
+        }
+        App()->End();
+        // Back within its wait, the folders still held; the launch has not run in its place.
+        QVERIFY(FileCallWatcher::heldCalls() > 0);
+        QCOMPARE(later.state(), QProcess::Running);
+        QVERIFY(!contents(dayList).contains("atquit@example.com"));
+
+        stopped.release();
+        // The launch's start lands what this one kept, once.
+        QTRY_VERIFY_WITH_TIMEOUT(contents(errorLog).contains("[Test] at the quit - kept for the next start"),
+                                 TimeBound::ms(60000));
+        QCOMPARE(contents(dayList).count("atquit@example.com"), 1);
+        QCOMPARE(contents(errorLog).count("kept for the next start"), 1);
+        // It runs as the program now: the ending one took nothing of it.
+        QCOMPARE(later.state(), QProcess::Running);
+        QVERIFY(std::none_of(App()->OpenedDoc.cbegin(), App()->OpenedDoc.cend(),
+                             [](const QPointer<Dlg_Main> &d) { return !d.isNull(); }));
+        later.terminate();
+        QVERIFY(later.waitForFinished(TimeBound::ms(30000)));
     }
 };
 

@@ -57,6 +57,8 @@ private slots:
     void listChangeEndsTheExport();
     void bouncesListedDuringTheExportStay_data();
     void bouncesListedDuringTheExportStay();
+    void temporaryLeftInAFailedFolderGoesAtTheNextWriteThere_data();
+    void temporaryLeftInAFailedFolderGoesAtTheNextWriteThere();
 };
 
 void TstExportFile::lines_data()
@@ -395,6 +397,40 @@ void TstExportFile::bouncesListedDuringTheExportStay()
     // Below the bounce limit again, a soft row shows the alert picture a new row would.
     if (soft > 0)
         QCOMPARE(m.row(0).picture, BounceListModel::Picture::IconAlert);
+}
+
+void TstExportFile::temporaryLeftInAFailedFolderGoesAtTheNextWriteThere_data()
+{
+    QTest::addColumn<bool>("exported"); // the next write there is an export, else another rewrite
+    QTest::newRow("the next export") << true;
+    QTest::newRow("the next rewrite (a print to a file)") << false;
+}
+
+// A write whose folder's server went as it failed could not remove its temporary file, named as the
+// file it was to become: the next write into that folder removes it, and no other file.
+void TstExportFile::temporaryLeftInAFailedFolderGoesAtTheNextWriteThere()
+{
+    QFETCH(bool, exported);
+    QTemporaryDir dir;
+    const QString left = TestFiles::write(dir.filePath("exp.txt.qJFXJm"), "half an export");
+    TestFiles::write(dir.filePath("list.pdf.kblusm"), "another program's");
+    SafeFile::noteLeft(left);
+
+    const QString next = dir.filePath("next.txt");
+    if (exported) {
+        BounceListModel m;
+        fill(m, 2, false);
+        ExportSettings s;
+        s.order = {2};
+        ExportJob job(&m, ExportWriter(s), next);
+        QSignalSpy finished(&job, &ExportJob::finished);
+        QVERIFY(job.start());
+        QVERIFY(finished.wait(30000));
+        QVERIFY(finished.at(0).at(0).toBool());
+    } else {
+        QVERIFY(SafeFile::write(next, "list"));
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"list.pdf.kblusm", "next.txt"}));
 }
 
 QTEST_GUILESS_MAIN(TstExportFile)

@@ -589,6 +589,8 @@ FD_CALL(int, posix_fallocate64, (int f, off64_t o, off64_t l), (f, o, l), f, MAY
 
 extern "C" int close(int fd)
 {
+    // Seen while the descriptor still names its file: a close flushes, and waits, as a write does.
+    seenFd("close", fd);
     markFd(fd, false);
     REAL(int (*)(int), close);
     return call(fd);

@@ -2,7 +2,7 @@
 // Sees each file-system call of the C library that one thread makes under a few folders: the test
 // program that links FileCallWatcher.cpp defines open, stat, mkdir, rename, write and their relatives
 // itself, so that Qt and the program reach them there first, and passes each on to the C library.
-// Calls on file descriptors (write, read, fsync, fstat...) count where the descriptor was opened, by
+// Calls on file descriptors (write, read, fsync, fstat, close...) count where the descriptor was opened, by
 // any thread, under the folders. The watching thread's calls are kept, with their stacks, in a fixed
 // buffer: nothing is allocated while a call is seen.
 //

@@ -30,7 +30,7 @@ private slots:
             {"Version", 3},        {"kMenus", 2},       {"kErrors", 6},           {"kStatus", 26 + 18},
             {"kAlerts", 6},        {"kHelp", 1},        {"kErrors_ESMTP_Short", 97},
             // Our own: a launch that finds the program running, or places it cannot use.
-            {"kLaunch", 18},
+            {"kLaunch", 20},
             // The file chooser's labels and what it says.
             {"kFileChooser", 26},
         };
@@ -46,8 +46,8 @@ private slots:
 
     void totals()
     {
-        QCOMPARE(TextCatalog::keys().size(), 256 + 97 + 2 + 4 + 6 + 18 + 1 + 1 + 18 + 26 + 3);
-        QCOMPARE(QSet<QString>(TextCatalog::keys().cbegin(), TextCatalog::keys().cend()).size(), 256 + 97 + 2 + 4 + 6 + 18 + 1 + 1 + 18 + 26 + 3);
+        QCOMPARE(TextCatalog::keys().size(), 256 + 97 + 2 + 4 + 6 + 20 + 1 + 1 + 18 + 26 + 3);
+        QCOMPARE(QSet<QString>(TextCatalog::keys().cbegin(), TextCatalog::keys().cend()).size(), 256 + 97 + 2 + 4 + 6 + 20 + 1 + 1 + 18 + 26 + 3);
         for (const QString &k : TextCatalog::keys())
             QVERIFY2(!TextCatalog::text(k).isEmpty(), qPrintable(k));
     }
