@@ -1048,7 +1048,7 @@ private slots:
         QTimer hangGuard;
         hangGuard.setSingleShot(true);
         connect(&hangGuard, &QTimer::timeout, App(), [] { App()->exit(-1); });
-        hangGuard.start(120000);
+        hangGuard.start(TimeBound::ms(30000));
         QCOMPARE(App()->exec(), 42);
         windowOf(document)->close();
     }
