@@ -40,6 +40,7 @@
 #include <optional>
 
 #include "app/Main.h"
+#include "base/LogWriter.h"
 #include "mainwindow/Dlg_Main.h"
 #include "mainwindow/PopupMenu.h"
 #include "session/ConnectionLog.h"
@@ -110,8 +111,11 @@ void settle(int ms)
     loop.exec();
 }
 
+// The day's connection log once the writer has written every line handed to it (lines wait a while
+// to be gathered).
 QByteArray todaysLog()
 {
+    LogWriter::waitWritten();
     QFile f(QDir(App()->Folder_ConnectionLogs).filePath(ConnectionLog::fileName(QDate::currentDate())));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }

@@ -20,6 +20,7 @@
 #include "text/TextCatalog.h"
 #include "text/TextUtil.h"
 #include "ui/Alerts.h"
+#include "ui/DesktopLooks.h"
 #include "ui/Dlg_Progress.h"
 #include "ui/Menu.h"
 #include "ui/MenuAccessors.h"
@@ -343,6 +344,8 @@ void Main::Event_Open()
     OffThread::then<int>(this, [] { return ProgramTemporary::tidyLeft(); }, [](int) {});
     Prefs_CopyOldFiles();
     Interface_InitIcons();
+    // Before any window: a theme in a home that does not answer holds the start here, not an alert later.
+    DesktopLooks::resolve();
     POP_Accounts.clear();
     Prefs_DefaultCharset = QStringLiteral("ISO-8859-1");
     Window_Number = -1;

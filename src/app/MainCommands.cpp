@@ -321,10 +321,10 @@ void Main::Interface_UpdateRecentItemMenu(const QString &file)
 void Main::Prefs_CheckForUpdates()
 {
     // A write of the preferences under way (the first start's) may end in an alert of its own: the
-    // question comes once it has ended, never above that alert.
+    // question comes once that alert has been answered, never above it.
     if (m_prefsWriter.busy()) {
         auto once = std::make_shared<QMetaObject::Connection>();
-        *once = connect(&m_prefsWriter, &PrefsWriter::written, this, [this, once] {
+        *once = connect(&m_prefsWriter, &PrefsWriter::settled, this, [this, once] {
             disconnect(*once);
             Prefs_CheckForUpdates();
         });

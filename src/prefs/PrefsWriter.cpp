@@ -7,6 +7,7 @@
 #include <thread>
 
 #include <QMetaObject>
+#include <QScopeGuard>
 
 struct PrefsWriter::State {
     struct Job {
@@ -24,6 +25,7 @@ struct PrefsWriter::State {
     bool writing = false;
     bool gone = false;
     bool waitedOut = false; // a wait for the writes ran out: the folder does not answer
+    int untaken = 0;        // results posted to the owner's thread and not yet taken there
     PrefsStore::SaveResult last = PrefsStore::SaveResult::Saved;
     PrefsWriter *owner = nullptr;
 
@@ -58,8 +60,9 @@ struct PrefsWriter::State {
             last = result;
             if (owner) {
                 PrefsWriter *to = owner;
+                ++untaken;
                 QMetaObject::invokeMethod(
-                    to, [to, result, failure] { emit to->written(result, failure); }, Qt::QueuedConnection);
+                    to, [to, result, failure] { to->deliver(result, failure); }, Qt::QueuedConnection);
             }
             changed.notify_all();
         }
@@ -139,5 +142,22 @@ bool PrefsWriter::waitWritten(std::chrono::milliseconds bound)
 bool PrefsWriter::busy() const
 {
     const std::lock_guard<std::mutex> held(m_state->lock);
-    return !m_state->waiting.empty() || m_state->writing;
+    return !m_state->waiting.empty() || m_state->writing || m_state->untaken > 0;
+}
+
+void PrefsWriter::deliver(PrefsStore::SaveResult result, const SafeFile::Failure &failure)
+{
+    // Busy until the result's receivers have returned (an alert among them runs its own loop): what
+    // waits for the writer comes after them, never above their alert.
+    bool idle = false;
+    {
+        const auto taken = qScopeGuard([this, &idle] {
+            const std::lock_guard<std::mutex> held(m_state->lock);
+            --m_state->untaken;
+            idle = m_state->waiting.empty() && !m_state->writing && m_state->untaken == 0;
+        });
+        emit written(result, failure);
+    }
+    if (idle)
+        emit settled();
 }

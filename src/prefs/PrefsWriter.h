@@ -38,7 +38,8 @@ public:
     // Waits at most bound until everything handed over is done, or has ended otherwise: true when the
     // last was saved (or removed).
     bool waitWritten(std::chrono::milliseconds bound = std::chrono::hours(24 * 365));
-    // A state or removal waits or is under way.
+    // A state or removal waits or is under way, or the result of one has not yet been taken on the
+    // owner's thread (written's receivers have not all returned).
     bool busy() const;
 
     // The most the end waits for a write under way, where no wait for the writes ran out before (tests
@@ -48,8 +49,12 @@ public:
 signals:
     // A write or removal has ended: failure names why when result is Failed (a refusal has none).
     void written(PrefsStore::SaveResult result, const SafeFile::Failure &failure);
+    // Every result has been taken and nothing waits or runs: busy() has become false.
+    void settled();
 
 private:
+    void deliver(PrefsStore::SaveResult result, const SafeFile::Failure &failure);
+
     struct State;
     std::shared_ptr<State> m_state;
 };

@@ -201,6 +201,20 @@ private slots:
         Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(9, 0, 0)));
     }
 
+    // A row that fails leaves no window behind: the next one starts as a launch does, with none.
+    void cleanup()
+    {
+        const QList<QPointer<Dlg_Main>> documents(App()->OpenedDoc.cbegin(), App()->OpenedDoc.cend());
+        for (const QPointer<Dlg_Main> &w : documents)
+            if (w && w->isVisible()) {
+                w->Document_HasChanged(false);
+                w->close();
+            }
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                w->close();
+    }
+
     // Runs before the Open event has made the folders.
     void logBeforeFoldersShowsABox()
     {
@@ -858,7 +872,9 @@ private slots:
                 return box && box->isVisible();
             });
             if (front == seen.crend()) {
-                if (windowOf(shown))
+                // The start is over once the preferences' writer has nothing left to say: the daily
+                // question waits for it.
+                if (windowOf(shown) && !App()->Prefs_Busy())
                     App()->exit(42);
                 return;
             }
@@ -879,7 +895,8 @@ private slots:
         QTimer hangGuard;
         hangGuard.setSingleShot(true);
         connect(&hangGuard, &QTimer::timeout, App(), [] { App()->exit(-1); });
-        hangGuard.start(120000);
+        // Well under the whole test's time-out: a row that hangs leaves the later rows their time.
+        hangGuard.start(TimeBound::ms(30000));
         // In the application's own loop, as the program runs: a window closed there may end it.
         const int code = App()->exec();
         user.stop();
@@ -1122,7 +1139,7 @@ private slots:
         QTimer hangGuard;
         hangGuard.setSingleShot(true);
         connect(&hangGuard, &QTimer::timeout, App(), [] { App()->exit(-1); });
-        hangGuard.start(120000);
+        hangGuard.start(TimeBound::ms(30000));
         QCOMPARE(App()->exec(), 42);
         windowOf(document)->close();
     }

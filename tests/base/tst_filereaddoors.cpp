@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "app/Main.h"
 #include "base/Clock.h"
@@ -127,6 +128,11 @@ struct Fixture {
 
 // A door: how the user walks through it, and whether it has ended.
 struct Door {
+    Door() = default;
+    Door(std::function<void(Fixture &)> open_, std::function<bool(Fixture &)> ended_, QString held_ = {})
+        : open(std::move(open_)), ended(std::move(ended_)), held(std::move(held_))
+    {
+    }
     std::function<void(Fixture &)> open;
     std::function<bool(Fixture &)> ended;
     // The folder of the file it reads or writes, where that is not the fixture's own.

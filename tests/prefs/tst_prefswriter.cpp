@@ -1,5 +1,6 @@
 // The writer of the preferences and the program's end: a write under way when the writer goes ends
-// before the program's statics do, which it uses (the error log, the folders' names).
+// before the program's statics do, which it uses (the error log, the folders' names); a result
+// keeps the writer busy until it has been taken.
 #include "base/FileLook.h"
 #include "prefs/PrefsStore.h"
 #include "prefs/PrefsWriter.h"
@@ -58,6 +59,32 @@ private slots:
         writer.reset();
         release.join();
         QVERIFY(QFileInfo::exists(QDir(dir.path()).filePath(PrefsStore::fileName())));
+    }
+
+    // A result is the writer's until its receivers have returned (an alert among them runs its own
+    // loop): what waits for the writer comes after them. A save handed over meanwhile keeps it busy
+    // until that one's result is taken too.
+    void busyUntilItsResultIsTaken()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        PrefsWriter writer;
+        QStringList seen;
+        connect(&writer, &PrefsWriter::written, this, [&] {
+            seen << (writer.busy() ? QStringLiteral("written, busy") : QStringLiteral("written, idle"));
+            if (seen.size() == 1)
+                writer.save(dir.path(), StoredSettings{}, {});
+        });
+        connect(&writer, &PrefsWriter::settled, this, [&] {
+            seen << (writer.busy() ? QStringLiteral("settled, busy") : QStringLiteral("settled, idle"));
+        });
+        QSignalSpy settled(&writer, &PrefsWriter::settled);
+        writer.save(dir.path(), StoredSettings{}, {});
+        QVERIFY(writer.waitWritten());
+        QVERIFY(writer.busy());
+        QVERIFY(settled.wait(60000));
+        QCOMPARE(seen, QStringList({"written, busy", "written, busy", "settled, idle"}));
+        QVERIFY(!writer.busy());
     }
 };
 

@@ -5,6 +5,7 @@
 // trustServer(), which adds the certificate to the default TLS configuration; verification stays on.
 
 #include <functional>
+#include <utility>
 
 #include <QByteArray>
 #include <QFile>
@@ -43,6 +44,9 @@ struct HttpTestReply {
     // Parts the body is sent in (each part its own write, a short pause between); empty sends it whole.
     QList<qsizetype> parts;
     int partPauseMs = 30;
+    // The parts from this one on are held until releaseHeld() (the test has seen what must come
+    // before them); -1 holds none.
+    qsizetype holdFromPart = -1;
     // No answer at all: the connection stays open and silent.
     bool silent = false;
     // After the body, the body again and again until the client hangs up (no length is announced).
@@ -104,6 +108,13 @@ public:
     QSslCertificate certificate() const { return m_cert; }
     QByteArray base() const { return "https://127.0.0.1:" + QByteArray::number(port()); }
     void setHandler(Handler handler) { m_handler = std::move(handler); }
+    // Sends the parts held by holdFromPart, and ends their replies.
+    void releaseHeld()
+    {
+        const QList<Held> held = std::exchange(m_held, {});
+        for (const Held &h : held)
+            sendParts(h.socket, h.pieces, h.pauseMs);
+    }
     QList<HttpTestRequest> requests;
 
 private:
@@ -178,23 +189,46 @@ private:
             socket->disconnectFromHost();
             return;
         }
-        QPointer<QSslSocket> guarded(socket);
-        int delay = 0;
+        QList<QByteArray> pieces;
         qsizetype from = 0;
         for (const qsizetype part : reply.parts) {
-            const QByteArray piece = body.mid(from, part);
+            pieces << body.mid(from, part);
             from += part;
+        }
+        QPointer<QSslSocket> guarded(socket);
+        if (reply.holdFromPart >= 0 && reply.holdFromPart < pieces.size()) {
+            m_held << Held{guarded, pieces.mid(reply.holdFromPart), reply.partPauseMs};
+            pieces = pieces.first(reply.holdFromPart);
+            sendParts(guarded, pieces, reply.partPauseMs, false);
+            return;
+        }
+        sendParts(guarded, pieces, reply.partPauseMs);
+    }
+
+    // Writes each piece a pause after the one before; then ends the reply where end is true.
+    void sendParts(const QPointer<QSslSocket> &guarded, const QList<QByteArray> &pieces, int pauseMs, bool end = true)
+    {
+        int delay = 0;
+        for (const QByteArray &piece : pieces) {
             QTimer::singleShot(delay, this, [guarded, piece] {
                 if (guarded)
                     guarded->write(piece);
             });
-            delay += reply.partPauseMs;
+            delay += pauseMs;
         }
+        if (!end)
+            return;
         QTimer::singleShot(delay, this, [guarded] {
             if (guarded)
                 guarded->disconnectFromHost();
         });
     }
+
+    struct Held {
+        QPointer<QSslSocket> socket;
+        QList<QByteArray> pieces;
+        int pauseMs;
+    };
 
     static constexpr qsizetype kEndlessChunk = 64 * 1024;
 
@@ -203,4 +237,5 @@ private:
     QSslKey m_key;
     QSslServer m_server;
     Handler m_handler;
+    QList<Held> m_held;
 };

@@ -46,7 +46,7 @@ inline void checkPrefsSaveAlert(const std::function<void()> &command)
         App()->Prefs_WaitWritten();
     }
     // The writer's word comes through the event loop.
-    QTest::qWaitFor(alerted, int(TimeBound::ms(20000)));
+    const bool said = QTest::qWaitFor(alerted, int(TimeBound::ms(20000)));
     moToolbox::AlertSeam::get().beforeShow = {};
-    QVERIFY2(alerted(), qPrintable(boxes.join(QLatin1String(" | "))));
+    QVERIFY2(said, qPrintable(boxes.join(QLatin1String(" | "))));
 }

@@ -1,14 +1,20 @@
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDir>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "base/ExceptionGuard.h"
 #include "ui/Alerts.h"
 #include "ui/AppLink.h"
+#include "ui/DesktopLooks.h"
 #include "ui/Dlg_Progress.h"
 
 using moToolbox::AlertSeam;
@@ -45,6 +51,8 @@ private slots:
     void answers();
     void icons_data();
     void icons();
+    void iconsResolvedAtTheStart_data();
+    void iconsResolvedAtTheStart();
     void buttonsAndTexts();
     void modalityFollowsTheWindow();
     void beepComesFirst();
@@ -131,6 +139,54 @@ void TestAlerts::icons()
     };
     moToolbox::Interface_ShowAlert(kind, "t", "m", "", "OK", "", "", false, false, nullptr, false);
     QCOMPARE(seen, icon);
+}
+
+void TestAlerts::iconsResolvedAtTheStart_data()
+{
+    QTest::addColumn<qint64>("kind");
+    QTest::newRow("note") << qint64(0);
+    QTest::newRow("caution") << qint64(1);
+    QTest::newRow("stop") << qint64(2);
+    QTest::newRow("question") << qint64(3);
+}
+
+// The desktop's icon theme, looked up at the start: an alert later draws its icon from what was
+// found then, though the theme's folder (a home on a share that stopped) cannot be read any more.
+void TestAlerts::iconsResolvedAtTheStart()
+{
+    QFETCH(qint64, kind);
+    QTemporaryDir themes;
+    QVERIFY(themes.isValid());
+    const QString theme = QDir(themes.path()).filePath(QStringLiteral("looks"));
+    QVERIFY(QDir().mkpath(theme + QStringLiteral("/48x48")));
+    QFile index(theme + QStringLiteral("/index.theme"));
+    QVERIFY(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=looks\nDirectories=48x48\n\n"
+                "[48x48]\nSize=48\nType=Scalable\nMinSize=8\nMaxSize=512\n");
+    index.close();
+    QImage red(48, 48, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    for (const char *name : {"dialog-information", "dialog-warning", "dialog-error", "dialog-question"})
+        QVERIFY(red.save(theme + QStringLiteral("/48x48/") + QLatin1String(name) + QStringLiteral(".png")));
+    const QStringList paths = QIcon::themeSearchPaths();
+    const QString name = QIcon::themeName();
+    const auto restore = qScopeGuard([&] {
+        QIcon::setThemeName(name);
+        QIcon::setThemeSearchPaths(paths);
+    });
+    QIcon::setThemeSearchPaths({themes.path()});
+    QIcon::setThemeName(QStringLiteral("looks"));
+
+    DesktopLooks::resolve();
+    QVERIFY(themes.remove());
+    QColor seen;
+    AlertSeam::get().beforeShow = [&](QMessageBox *box) {
+        const QImage drawn = box->iconPixmap().toImage();
+        seen = drawn.pixelColor(drawn.width() / 2, drawn.height() / 2);
+        QTimer::singleShot(0, box, [box] { box->close(); });
+    };
+    moToolbox::Interface_ShowAlert(kind, "t", "m", "", "OK", "", "", false, false, nullptr, false);
+    QCOMPARE(seen, QColor(Qt::red));
 }
 
 void TestAlerts::buttonsAndTexts()

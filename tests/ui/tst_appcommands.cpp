@@ -302,6 +302,8 @@ void TestAppCommands::dailyCheck()
         });
     };
     QFile::remove(prefsFile());
+    // As at a start whose first write has been said: the question waits for no word of the writer.
+    QTRY_VERIFY_WITH_TIMEOUT(!App()->Prefs_Busy(), 30000);
 
     App()->Prefs_CheckForUpdates();
 

@@ -5,7 +5,9 @@
 #include <QNetworkReply>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "support/FileSizeLimit.h"
 #include "support/HttpsTestServer.h"
@@ -25,7 +27,7 @@ public:
     QString saveAs;       // "" cancels the save dialog
     QString suggested;
     bool cancelled = false;
-    bool cancelOnFirstUpdate = false;
+    std::function<void()> cancelSeen; // called as the check is told it was cancelled
     int quits = 0;
 
     void progressShow(const QString &title, const QString &status) override
@@ -36,10 +38,13 @@ public:
     void progressUpdate(const QString &, qint64 total, qint64 done) override
     {
         progress << QStringLiteral("update %1/%2").arg(done).arg(total);
-        if (cancelOnFirstUpdate)
-            cancelled = true;
     }
-    bool progressCancelled() override { return cancelled; }
+    bool progressCancelled() override
+    {
+        if (cancelled && cancelSeen)
+            std::exchange(cancelSeen, {})();
+        return cancelled;
+    }
     void progressClose() override { progress << QStringLiteral("close"); }
     qint64 alert(const AlertRequest &request) override
     {
@@ -115,7 +120,11 @@ private slots:
         });
     }
 
-    void cleanup() { QVERIFY2(m_ended, "the check did not end"); }
+    void cleanup()
+    {
+        m_server.releaseHeld();
+        QVERIFY2(m_ended, "the check did not end");
+    }
 
     void init()
     {
@@ -418,21 +427,26 @@ private slots:
     void cancelledDownloadLeavesOldFileAndSaysNothing()
     {
         m_version = "4.1";
-        m_download = [](const HttpTestRequest &) {
+        auto ui = std::make_shared<RecordingUi>();
+        ui->answers = {1};
+        ui->saveAs = savePath();
+        ui->cancelSeen = [this] { m_server.releaseHeld(); };
+        // Cancel is pressed as the download begins; after its first part the rest waits until the
+        // check has seen Cancel, so the download cannot end before it.
+        m_download = [ui](const HttpTestRequest &) {
+            ui->cancelled = true;
             HttpTestReply r{200, kInstaller};
             r.parts = {100, 100, 100, 100, 100, 100, 100, 100, 100, 100};
             r.partPauseMs = 100;
+            r.holdFromPart = 1;
             return r;
         };
         QFile old(savePath());
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("the installer of last time");
         old.close();
-        auto ui = std::make_shared<RecordingUi>();
-        ui->answers = {1};
-        ui->saveAs = savePath();
-        ui->cancelOnFirstUpdate = true;
         check(false, ui);
+        QVERIFY(!ui->cancelSeen);
         QCOMPARE(ui->alerts.size(), 1); // the offer only
         QCOMPARE(ui->quits, 0);
         QVERIFY(old.open(QIODevice::ReadOnly));
