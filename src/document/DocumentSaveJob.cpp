@@ -1,25 +1,33 @@
 #include "document/DocumentSaveJob.h"
 
+#include <thread>
 #include <utility>
 
 #include "base/FileLook.h"
 #include "base/FileTags.h"
 #include "text/TextUtil.h"
 
-DocumentSaveJob::DocumentSaveJob(QObject *parent) : QObject(parent)
-{
-    m_worker.setMaxThreadCount(1);
-}
+DocumentSaveJob::DocumentSaveJob(QObject *parent) : QObject(parent) {}
 
 DocumentSaveJob::~DocumentSaveJob()
 {
-    // The save posts its end to this job; it must be over before the job is.
-    m_worker.waitForDone();
+    // A save held by a folder that does not answer holds its own thread, never the window that goes.
+    if (!m_updates)
+        return;
+    const std::lock_guard<std::mutex> held(m_updates->lock);
+    m_updates->job = nullptr;
+}
+
+void DocumentSaveJob::cancel()
+{
+    if (m_updates)
+        m_updates->cancelled = true;
 }
 
 DocumentStore::SaveResult DocumentSaveJob::save(const QString &path, Snapshot snapshot,
                                                 const std::function<void(DocumentWriter::Section)> &entering,
-                                                const DocumentWriter::Progress &progress)
+                                                const DocumentWriter::Progress &progress,
+                                                const std::function<bool()> &givenUp)
 {
     DocumentData d = std::move(snapshot.document);
     d.bounces.clear();
@@ -34,7 +42,7 @@ DocumentStore::SaveResult DocumentSaveJob::save(const QString &path, Snapshot sn
     // Every look at the place is made here, off the window's thread.
     FileLook::beforeLook(path);
     const FileTags::Info tags = snapshot.keepTags ? FileTags::read(path) : FileTags::Info();
-    const DocumentStore::SaveResult result = DocumentStore::save(path, bytes);
+    const DocumentStore::SaveResult result = DocumentStore::save(path, bytes, givenUp);
     if (result.ok() && snapshot.keepTags)
         FileTags::restore(path, tags);
     return result;
@@ -45,34 +53,40 @@ bool DocumentSaveJob::start(const QString &path, Snapshot snapshot)
     if (m_running)
         return false;
     m_running = true;
-    m_worker.start([this, path, snapshot = std::move(snapshot)]() mutable {
+    // Each save has its own: what a save let go posts reaches no later one.
+    m_updates = std::make_shared<Updates>();
+    m_updates->job = this;
+    std::thread([updates = m_updates, path, snapshot = std::move(snapshot)]() mutable {
+        const auto post = [&updates](Update update) {
+            const std::lock_guard<std::mutex> held(updates->lock);
+            updates->post(std::move(update));
+        };
         // Only what changed is posted: a few hundred updates for a file of any size.
         int percent = -1;
-        const auto entering = [this, &percent](DocumentWriter::Section section) {
+        const auto entering = [&post, &percent](DocumentWriter::Section section) {
             percent = -1;
             post({Update::Section, section, 0, {}});
         };
-        const auto progress = [this, &percent](qsizetype done, qsizetype total) {
+        const auto progress = [&post, &percent](qsizetype done, qsizetype total) {
             const int now = total > 0 ? int(qMin<qint64>(100, 100 * qint64(done) / qint64(total))) : 0;
             if (now == std::exchange(percent, now))
                 return;
             post({Update::Progress, {}, now, {}});
         };
-        const DocumentStore::SaveResult result = save(path, std::move(snapshot), entering, progress);
+        const auto givenUp = [&updates] { return updates->cancelled.load(); };
+        const DocumentStore::SaveResult result = save(path, std::move(snapshot), entering, progress, givenUp);
         post({Update::End, {}, 0, result});
-    });
+    }).detach();
     return true;
 }
 
-void DocumentSaveJob::post(Update update)
+void DocumentSaveJob::Updates::post(Update update)
 {
-    {
-        const std::lock_guard<std::mutex> held(m_updates->lock);
-        m_updates->queue.push_back(std::move(update));
-    }
-    m_updates->came.notify_all();
-    // Handed on by the event loop unless a wait took it first.
-    QMetaObject::invokeMethod(this, [this] { handOn(); }, Qt::QueuedConnection);
+    queue.push_back(std::move(update));
+    came.notify_all();
+    // Handed on by the event loop unless a wait took it first; the job is there while the lock is held.
+    if (job)
+        QMetaObject::invokeMethod(job, [to = job] { to->handOn(); }, Qt::QueuedConnection);
 }
 
 bool DocumentSaveJob::handOn()

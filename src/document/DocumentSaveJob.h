@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -10,7 +11,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 
 #include "bouncelist/BounceListModel.h"
 #include "document/DocumentData.h"
@@ -23,7 +23,8 @@
 // back on the job's own thread. A folder on a network mount whose server stopped holds that thread, never
 // the window. The snapshot is one moment of the window: the settings, the log and the rules as values,
 // the rows as the list's own, shared until the list changes them. Nothing but the snapshot is read on
-// the other thread. Destroying the job waits for a save that runs.
+// the other thread. A job destroyed while its save runs lets the thread go: it hands nothing on, and the
+// file lands when its folder answers unless the save was cancelled.
 class DocumentSaveJob : public QObject {
     Q_OBJECT
 public:
@@ -48,7 +49,11 @@ public:
     // The whole save on the calling thread, the writer's sections and progress handed to the callbacks.
     static DocumentStore::SaveResult save(const QString &path, Snapshot snapshot,
                                           const std::function<void(DocumentWriter::Section)> &entering = {},
-                                          const DocumentWriter::Progress &progress = {});
+                                          const DocumentWriter::Progress &progress = {},
+                                          const std::function<bool()> &givenUp = {});
+    // Gives the running save up: the old file stays whole unless the file system already holds the new
+    // one at the rename; its end is still handed on, Cancelled where it was given up in time.
+    void cancel();
 
 signals:
     // A section of the file begins; its share written is then given in whole percents as it grows.
@@ -64,16 +69,19 @@ private:
         int percent = 0;
         DocumentStore::SaveResult result;
     };
+    // What the save's thread and the job share; the thread keeps it when the job goes first.
     struct Updates {
         std::mutex lock;
         std::condition_variable came;
         std::deque<Update> queue;
+        DocumentSaveJob *job = nullptr; // gone: nothing is posted
+        std::atomic<bool> cancelled{false};
+        // Called with lock held.
+        void post(Update update);
     };
-    void post(Update update);
     // Hands on what came; true when the end was among it.
     bool handOn();
 
-    QThreadPool m_worker;
-    std::shared_ptr<Updates> m_updates = std::make_shared<Updates>();
+    std::shared_ptr<Updates> m_updates;
     bool m_running = false;
 };

@@ -48,7 +48,7 @@ int streamCode(QFileDevice::FileError error)
     return SafeFile::streamCode(error);
 }
 
-SaveResult save(const QString &path, const QByteArray &bytes)
+SaveResult save(const QString &path, const QByteArray &bytes, const std::function<bool()> &givenUp)
 {
     SaveResult r;
     r.folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
@@ -56,8 +56,19 @@ SaveResult save(const QString &path, const QByteArray &bytes)
         r.error = SaveError::NoFile;
         return r;
     }
+    const auto cancelled = [&] {
+        r.error = SaveError::Cancelled;
+        return r;
+    };
+    if (givenUp && givenUp())
+        return cancelled();
     if (!isWritable(path)) {
-        r.error = SaveError::NotWritable;
+        // The look that found it so tells a place closed to the user from a folder that does not answer.
+        const SafeFile::Failure f = SafeFile::failureOf(QFile(path), path);
+        const bool answers = f.kind != SafeFile::Failure::Kind::Stream || f.code != SafeFile::kFolderNotAnswering;
+        r.error = answers ? SaveError::NotWritable : SaveError::Stream;
+        r.code = answers ? 0 : f.code;
+        r.detail = answers ? QString() : f.reason;
         return r;
     }
     const bool existed = QFileInfo::exists(path);
@@ -71,7 +82,13 @@ SaveResult save(const QString &path, const QByteArray &bytes)
         file->cancelWriting();
         return f;
     }
-    if (!SafeFile::writeAll(*file, bytes) || !SafeFile::commit(*file))
+    if (!SafeFile::writeAll(*file, bytes))
+        return failed(*file, path);
+    if (givenUp && givenUp()) {
+        file->cancelWriting();
+        return cancelled();
+    }
+    if (!SafeFile::commit(*file))
         return failed(*file, path);
     return r;
 }

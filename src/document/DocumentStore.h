@@ -14,7 +14,7 @@ class QSaveFile;
 // file is created readable and writable by its owner only; an existing one keeps its permissions.
 namespace DocumentStore {
 
-enum class SaveError { None, NoFile, NotWritable, Stream };
+enum class SaveError { None, NoFile, NotWritable, Stream, Cancelled };
 
 struct SaveResult {
     SaveError error = SaveError::None;
@@ -31,7 +31,11 @@ struct SaveResult {
 // True for an existing file that may be written, or a new one in a folder that may be written.
 bool isWritable(const QString &path);
 
-SaveResult save(const QString &path, const QByteArray &bytes);
+// A place that cannot be written is NotWritable; one whose folder the file system cannot look at (a
+// share whose server went) is Stream with SafeFile::kFolderNotAnswering, not a fault of the user's rights.
+// givenUp, when given, is asked before the file is opened and before it is put in place: true leaves the
+// old file whole (Cancelled).
+SaveResult save(const QString &path, const QByteArray &bytes, const std::function<bool()> &givenUp = {});
 
 // The stream code of a platform file error.
 int streamCode(QFileDevice::FileError error);

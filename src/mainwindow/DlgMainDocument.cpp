@@ -102,21 +102,6 @@ QString beforeExtension(const QString &name)
     return at >= 0 ? name.left(at) : name;
 }
 
-// The status line as a part of the file begins; none for the header and the rules.
-QString savingStatus(DocumentWriter::Section part)
-{
-    switch (part) {
-    case DocumentWriter::Section::Bounces:
-        return kStatus::kStatusSavingAddressList();
-    case DocumentWriter::Section::Log:
-        return kStatus::kStatusSavingConnectionLog();
-    case DocumentWriter::Section::Header:
-    case DocumentWriter::Section::Rules:
-        break;
-    }
-    return QString();
-}
-
 QString askForSaveFile(QWidget *parent, const QString &proposed)
 {
     const FileType *type = gFileTypes::Document();
@@ -217,26 +202,105 @@ void Dlg_Main::applyDocumentHeader(const DocumentData &d)
 
 // ---- Saving -------------------------------------------------------------------------------------
 
+struct Dlg_Main::SaveUnderWay {
+    QString path;
+    quint64 serial = 0; // the window's change count at the snapshot
+    std::unique_ptr<DocumentSaveJob> job;
+    std::function<void(bool)> then;
+    // A save asked for this place meanwhile: it follows, from the window as it is then.
+    std::optional<std::function<void(bool)>> next;
+    bool nextKeepsTags = false;
+    // Since the save last said something: past FileLook::kBound it waits for its place.
+    QElapsedTimer heard;
+    std::unique_ptr<QTimer> waiting;
+    QPointer<class Dlg_Progress> progress; // shown while it waits
+};
+
 bool Dlg_Main::Document_Save(std::function<void(bool saved)> then, bool keepTags)
 {
-    if (Status_Saving_Document) {
-        m_saveAgain = std::move(then);
-        m_saveAgainKeepsTags = keepTags;
-        return false;
-    }
     if (QuorvaneFile.isEmpty()) {
         showSaveAlert(int(DocumentStore::SaveError::NoFile), 0, QString());
         if (then)
             then(false);
         return false;
     }
-    Status_Saving_Document = true;
-    const QString path = QuorvaneFile;
-    const quint64 serial = m_changeSerial;
+    return saveTo(QuorvaneFile, std::move(then), keepTags);
+}
+
+Dlg_Main::SaveUnderWay *Dlg_Main::saveUnderWay(const QString &path) const
+{
+    for (const std::shared_ptr<SaveUnderWay> &save : m_saves)
+        if (save->path == path)
+            return save.get();
+    return nullptr;
+}
+
+Dlg_Main::SaveUnderWay *Dlg_Main::waitingSave() const
+{
+    for (const std::shared_ptr<SaveUnderWay> &save : m_saves)
+        if (save->heard.elapsed() >= FileLook::kBound.count())
+            return save.get();
+    return nullptr;
+}
+
+bool Dlg_Main::saveTo(const QString &path, std::function<void(bool)> then, bool keepTags)
+{
+    if (SaveUnderWay *under = saveUnderWay(path)) {
+        // One save a place at a time; the one asked last follows with the window as it is then, and
+        // every caller asking meanwhile hears how it went.
+        if (under->next && *under->next && then)
+            then = [earlier = std::move(*under->next), later = std::move(then)](bool saved) {
+                earlier(saved);
+                later(saved);
+            };
+        else if (under->next && *under->next)
+            then = std::move(*under->next);
+        under->next = std::move(then);
+        under->nextKeepsTags = under->nextKeepsTags || keepTags;
+        return false;
+    }
+    auto save = std::make_shared<SaveUnderWay>();
+    save->path = path;
+    save->serial = m_changeSerial;
+    save->then = std::move(then);
+    save->job = std::make_unique<DocumentSaveJob>();
+    save->heard.start();
+    SaveUnderWay *s = save.get();
+    DocumentSaveJob *job = s->job.get();
+    const QString status = TextCatalog::fill(GenericStatus::kStatus_SavingCustom(), QFileInfo(path).fileName());
+    // Each part and step of a save is painted as it comes, whether the window waits for a short save or
+    // its event loop hands them on: a few hundred small paints for a file of any size.
+    const auto heard = [s, status] {
+        s->heard.restart();
+        if (s->progress)
+            s->progress->UpdateStatus(status, 0, 0);
+    };
+    connect(job, &DocumentSaveJob::sectionEntered, this, [this, heard, status](DocumentWriter::Section part) {
+        heard();
+        // The bar goes through the rows, then the log; the header and the rules are over at once.
+        if (part != DocumentWriter::Section::Bounces && part != DocumentWriter::Section::Log)
+            return;
+        Interface_UpdateStatus(status, 0, true);
+        paintSaveBar(0);
+    });
+    connect(job, &DocumentSaveJob::progressChanged, this, [this, heard](int percent) {
+        heard();
+        paintSaveBar(percent);
+    });
+    connect(job, &DocumentSaveJob::finished, this,
+            [this, s](const DocumentStore::SaveResult &result) { saveEnded(s, result); });
+    s->waiting = std::make_unique<QTimer>();
+    s->waiting->setInterval(int(FileLook::kBound.count()));
+    connect(s->waiting.get(), &QTimer::timeout, this, [this, s] {
+        if (s->heard.elapsed() >= FileLook::kBound.count())
+            showSaveWaiting(*s);
+    });
+    m_saves.push_back(save);
+    savingChanged();
     bool started = false;
     bool small = false;
     ExceptionGuard(QStringLiteral("[Dlg_Main] File_Save (method)"), [&] {
-        Interface_UpdateStatus(kStatus::kStatusSavingAccountInfo(), 0, true);
+        Interface_UpdateStatus(status, 0, true);
         QProgressBar *bar = POP3_ProgressBar();
         bar->setVisible(true);
         bar->setMaximum(0);
@@ -245,47 +309,98 @@ bool Dlg_Main::Document_Save(std::function<void(bool saved)> then, bool keepTags
         DocumentSaveJob::Snapshot snapshot = documentSnapshot();
         snapshot.keepTags = keepTags;
         small = snapshot.rows.size() + m_keptLog.lineCount() <= kSavedAtOnce;
-        m_saveEnd = [this, path, serial, then](const DocumentStore::SaveResult &result) {
-            saveEnded(path, serial, result, then);
-        };
-        started = m_saveJob->start(path, std::move(snapshot));
+        started = job->start(path, std::move(snapshot));
     });
     if (!started) {
         // The guard has said what went wrong; the window stays as it was.
-        m_saveEnd = nullptr;
-        Status_Saving_Document = false;
-        Interface_UpdateStatus(GenericStatus::kStatus_Idle(), 0, false);
-        POP3_ProgressBar()->setVisible(false);
-        if (then)
-            then(false);
+        const std::shared_ptr<SaveUnderWay> taken = takeSave(s);
+        if (taken->then)
+            taken->then(false);
         return false;
     }
+    s->waiting->start();
     if (!small)
         return false;
     // The whole save runs on the job's thread, checks and all: a short document is waited for a moment,
     // its parts and progress painted as they come, and is saved by the time this returns. One whose
     // place does not answer (a network folder whose server stopped) goes on as a long one does.
-    const bool ended = m_saveJob->waitFor(FileLook::kBound);
-    return ended && m_lastSaveOk;
+    m_lastSaveOk = false;
+    return job->waitFor(FileLook::kBound) && m_lastSaveOk;
 }
 
-void Dlg_Main::createSaveJob()
+void Dlg_Main::showSaveWaiting(SaveUnderWay &save)
 {
-    m_saveJob = std::make_unique<DocumentSaveJob>();
-    // Each part and step of a save is painted as it comes, whether the window waits for a short save or
-    // its event loop hands them on: a few hundred small paints for a file of any size.
-    connect(m_saveJob.get(), &DocumentSaveJob::sectionEntered, this, [this](DocumentWriter::Section part) {
-        const QString text = savingStatus(part);
-        if (text.isEmpty())
-            return;
-        Interface_UpdateStatus(text, 0, true);
-        paintSaveBar(0);
-    });
-    connect(m_saveJob.get(), &DocumentSaveJob::progressChanged, this, [this](int percent) { paintSaveBar(percent); });
-    connect(m_saveJob.get(), &DocumentSaveJob::finished, this, [this](const DocumentStore::SaveResult &result) {
-        if (auto end = std::exchange(m_saveEnd, nullptr))
-            end(result);
-    });
+    const QString text = TextCatalog::fill(GenericStatus::kStatus_WaitingForFile(), QFileInfo(save.path).fileName(),
+                                           QDir::toNativeSeparators(QFileInfo(save.path).absolutePath()));
+    Interface_UpdateStatus(text, 0, true);
+    if (save.progress && save.progress->isVisible())
+        return;
+    // The one progress window; a quit that closed it meanwhile has it shown again.
+    save.progress = ::Dlg_Progress();
+    save.progress->ShowCancelButton(true);
+    save.progress->UpdateStatus(text, 0, 0);
+    SaveUnderWay *s = &save;
+    connect(save.progress->PB_Cancel(), &QPushButton::clicked, save.waiting.get(), [this, s] { cancelSave(s); });
+}
+
+void Dlg_Main::cancelSave(SaveUnderWay *save)
+{
+    // The save's thread may stay held by its place; given up, it puts nothing there, so the old file stays
+    // whole, and the window stays changed. A save asked to follow it is given up with it.
+    if (!std::any_of(m_saves.cbegin(), m_saves.cend(), [save](const auto &s) { return s.get() == save; }))
+        return;
+    save->job->cancel();
+    const std::shared_ptr<SaveUnderWay> taken = takeSave(save);
+    if (taken->then)
+        taken->then(false);
+    if (taken->next && *taken->next)
+        (*taken->next)(false);
+    if (m_saves.empty())
+        m_closeAfterSave = false;
+}
+
+std::shared_ptr<Dlg_Main::SaveUnderWay> Dlg_Main::takeSave(SaveUnderWay *save)
+{
+    std::shared_ptr<SaveUnderWay> taken;
+    for (auto it = m_saves.begin(); it != m_saves.end(); ++it) {
+        if (it->get() == save) {
+            taken = *it;
+            m_saves.erase(it);
+            break;
+        }
+    }
+    taken->waiting->stop();
+    // The job may be handing its end on right now: it goes once that is over.
+    taken->job->disconnect(this);
+    taken->job.release()->deleteLater();
+    const bool shared = std::any_of(m_saves.cbegin(), m_saves.cend(),
+                                    [&](const auto &other) { return other->progress == taken->progress; });
+    if (taken->progress && !shared)
+        taken->progress->close();
+    savingChanged();
+    return taken;
+}
+
+void Dlg_Main::savingChanged()
+{
+    const bool saving = !m_saves.empty() || m_savesDue > 0;
+    if (saving == Status_Saving_Document)
+        return;
+    Status_Saving_Document = saving;
+    if (saving)
+        return;
+    Interface_UpdateStatus(GenericStatus::kStatus_Idle(), 0, false);
+    POP3_ProgressBar()->setVisible(false);
+}
+
+void Dlg_Main::letSavesGo()
+{
+    // The window goes: a save held by its place keeps its own thread and hands nothing on.
+    for (const std::shared_ptr<SaveUnderWay> &save : std::exchange(m_saves, {})) {
+        save->job.reset();
+        if (save->progress)
+            save->progress->close();
+    }
 }
 
 void Dlg_Main::paintSaveBar(int percent)
@@ -296,13 +411,19 @@ void Dlg_Main::paintSaveBar(int percent)
     bar->repaint();
 }
 
-void Dlg_Main::saveEnded(const QString &path, quint64 serial, const DocumentStore::SaveResult &result,
-                         const std::function<void(bool)> &then)
+void Dlg_Main::saveEnded(SaveUnderWay *save, const DocumentStore::SaveResult &result)
 {
+    // One that follows a written save keeps the window saving until it starts: a look in between would
+    // find it neither saving nor saved.
+    const bool follows = save->next && result.ok();
+    if (follows)
+        ++m_savesDue;
+    const std::shared_ptr<SaveUnderWay> ended = takeSave(save);
+    const QString path = ended->path;
     m_lastSaveOk = result.ok();
     ExceptionGuard(QStringLiteral("[Dlg_Main] File_Save (method)"), [&] {
         if (!result.ok()) {
-            showSaveAlert(int(result.error), result.code, result.folder, result.detail);
+            showSaveAlert(int(result.error), result.code, result.folder, result.detail, path);
             return;
         }
         // The window takes the name of the file it was saved to once it is written there.
@@ -313,42 +434,50 @@ void Dlg_Main::saveEnded(const QString &path, quint64 serial, const DocumentStor
             Interface_RefreshMenus();
         }
         // Only a window that has not changed since its snapshot, and still belongs to that file, is saved.
-        if (m_changeSerial == serial && path == QuorvaneFile)
+        if (m_changeSerial == ended->serial && path == QuorvaneFile)
             Document_HasChanged(false);
         App()->Interface_UpdateRecentItemMenu(path);
         App()->Prefs_Save();
     });
-    // A failed save is not tried again unasked, nor is the window closed after it. A save asked for
-    // meanwhile follows, and the window stays saving until that one ends too: a look in between would
-    // find it neither saving nor saved.
-    std::optional<std::function<void(bool)>> again = std::exchange(m_saveAgain, std::nullopt);
-    const bool againKeepsTags = std::exchange(m_saveAgainKeepsTags, false);
-    if (!result.ok())
-        again.reset();
-    if (!again) {
-        Status_Saving_Document = false;
-        Interface_UpdateStatus(GenericStatus::kStatus_Idle(), 0, false);
-        POP3_ProgressBar()->setVisible(false);
+    // A failed save is not tried again unasked, nor is the window closed after it; a save asked to follow
+    // it hears of the failure the alert named.
+    std::optional<std::function<void(bool)>> next = std::move(ended->next);
+    if (next && !follows) {
+        if (*next)
+            (*next)(false);
+        next.reset();
     }
-    if (then)
-        then(result.ok());
-    if (again) {
-        QTimer::singleShot(0, this, [this, next = std::move(*again), againKeepsTags] {
-            Status_Saving_Document = false;
-            Document_Save(next, againKeepsTags);
+    if (ended->then)
+        ended->then(result.ok());
+    if (next) {
+        QTimer::singleShot(0, this, [this, path, follow = std::move(*next), keepTags = ended->nextKeepsTags] {
+            --m_savesDue;
+            saveTo(path, follow, keepTags);
+            savingChanged();
         });
         return;
     }
-    if (std::exchange(m_closeAfterSave, false) && result.ok())
-        QTimer::singleShot(0, this, &QWidget::close);
+    if (!result.ok()) {
+        if (m_saves.empty())
+            m_closeAfterSave = false;
+        return;
+    }
+    if (!m_closeAfterSave || (Status_Saving_Document && m_changed))
+        return;
+    m_closeAfterSave = false;
+    // Saved: the window closes, letting a save still held elsewhere go on without it.
+    QTimer::singleShot(0, this, &QWidget::close);
 }
 
-void Dlg_Main::showSaveAlert(int kind, int code, const QString &folder, const QString &reason)
+void Dlg_Main::showSaveAlert(int kind, int code, const QString &folder, const QString &reason, const QString &path)
 {
+    const QString file = path.isEmpty() ? QString()
+                                        : TextCatalog::fill(GenericErrors::kError_FileNotSaved(),
+                                                            QDir::toNativeSeparators(path));
     // A place that cannot be written (a folder in the file's place, a file or folder closed to the user),
     // found by the save's own look off the window's thread.
     if (DocumentStore::SaveError(kind) == DocumentStore::SaveError::NotWritable) {
-        moToolbox::Interface_ShowAlert(1, GenericStrings::kWarning(), GenericErrors::kError_CantSaveFile(), QString(),
+        moToolbox::Interface_ShowAlert(1, GenericStrings::kWarning(), GenericErrors::kError_CantSaveFile(), file,
                                        kStandardButtons::kOkBtn(), QString(), QString(), false, false, this, true);
         return;
     }
@@ -358,12 +487,13 @@ void Dlg_Main::showSaveAlert(int kind, int code, const QString &folder, const QS
     case DocumentStore::SaveError::NoFile: failure.kind = Kind::NoFile; break;
     case DocumentStore::SaveError::NotWritable: failure.kind = Kind::NotWritable; break;
     case DocumentStore::SaveError::Stream: failure.kind = Kind::Stream; break;
-    case DocumentStore::SaveError::None: return;
+    case DocumentStore::SaveError::None:
+    case DocumentStore::SaveError::Cancelled: return;
     }
     failure.code = code;
     failure.folder = folder;
     failure.reason = reason;
-    moToolbox::Interface_ShowSaveAlert(failure);
+    moToolbox::Interface_ShowSaveAlert(failure, file);
 }
 
 void Dlg_Main::saveKeepingFileInfo()
@@ -538,8 +668,14 @@ void Dlg_Main::placeOpenedWindow(const DocumentData &d)
 void Dlg_Main::closeEvent(QCloseEvent *event)
 {
     // A window being saved or filled from its file is not closed under the running work; one being
-    // saved closes once it is saved.
-    if (Status_Saving_Document) {
+    // saved closes once it is saved. A change whose save waits for a place that does not answer is not
+    // left unsaid: the user chooses. One saved already lets such a save go on without the window.
+    if (SaveUnderWay *waiting = waitingSave(); waiting && m_changed) {
+        event->ignore();
+        askAboutWaitingSave(*waiting);
+        return;
+    }
+    if (Status_Saving_Document && !waitingSave()) {
         m_closeAfterSave = true;
         event->ignore();
         return;
@@ -553,6 +689,40 @@ void Dlg_Main::closeEvent(QCloseEvent *event)
     Session_Close();
     Event_Close();
     QMainWindow::closeEvent(event);
+}
+
+void Dlg_Main::askAboutWaitingSave(SaveUnderWay &save)
+{
+    const QString path = save.path;
+    const qint64 answer = moToolbox::Interface_ShowAlert(
+        1, GenericStrings::kCaution(),
+        TextCatalog::fill(kGenericAlerts::kAlert_SaveWaiting(), QFileInfo(path).fileName(),
+                          QDir::toNativeSeparators(QFileInfo(path).absolutePath())),
+        kGenericAlerts::kAlert_SaveWaiting_Explanation(), kStandardButtons::kWaitBtn(), kStandardButtons::kCancelBtn(),
+        kStandardButtons::kSaveAsBtn(), true, true, this, true);
+    switch (answer) {
+    case 1:
+        // The window closes once a save has written it; a quit that closed the waiting window meanwhile
+        // has it shown again.
+        m_closeAfterSave = true;
+        QTimer::singleShot(0, this, [this, path] {
+            if (SaveUnderWay *still = saveUnderWay(path))
+                showSaveWaiting(*still);
+        });
+        break;
+    case 2: {
+        const QString elsewhere = saveDialog()(this, defaultFileName(Title()));
+        if (elsewhere.isEmpty())
+            break;
+        QuorvaneFile = elsewhere;
+        m_closeAfterSave = true;
+        // Written at once, it closes the window the turn after; else once it is written.
+        Document_Save();
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 bool Dlg_Main::Event_CancelClose(bool appQuitting)

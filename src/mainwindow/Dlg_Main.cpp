@@ -74,7 +74,6 @@ Dlg_Main::Dlg_Main() : QMainWindow(nullptr), m_content(new QWidget), m_builder(t
     for (QLineEdit *field : {ED_POPUserID(), ED_POPPassword(), ED_IMAPMailBox()})
         TextField::of(field).setMaxLength(AccountRecord::kFieldLength);
     createBounceList();
-    createSaveJob();
     Session_Open();
     m_rules = new RulesEditor(LB_Rules(), &m_press, &LastMouseOverRow_Rules);
     m_rules->bindReordering();
@@ -107,6 +106,7 @@ Dlg_Main::~Dlg_Main()
     Session_Close();
     // Controls raise events (focus, hover) while they go; none may reach the handlers after this.
     m_builder.setHandlers({});
+    letSavesGo();
     // The dredge job feeds the engine, which lists into the model that the view shows: stopped in that order.
     m_dredgeJob.reset();
     if (m_dredgeProgress)

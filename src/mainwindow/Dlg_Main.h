@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QByteArray>
 #include <QDateTime>
@@ -312,10 +313,12 @@ public:
     // thread of its own, the checks of the place included: a short document is waited for at most
     // FileLook::kBound, a long one (or one whose place does not answer) goes on while the window answers,
     // its progress in the status bar. True when written by the time it returns. A failure shows its
-    // alert and leaves the old file whole and the window changed; a change made after the snapshot keeps
-    // it changed. then, when given, hears whether the file was written once the save has ended. A save
-    // asked for while one runs follows it, from the window as it is then. keepTags puts the file's
-    // creation date and tags back once it is written.
+    // alert, naming the file, and leaves the old file whole and the window changed; a change made after
+    // the snapshot keeps it changed. then, when given, hears whether the file was written once the save
+    // has ended. Each place is saved on its own: a save asked for while one to the same place runs follows
+    // it, from the window as it is then (or hears of its failure); one to another place starts at once.
+    // A save that has said nothing for FileLook::kBound shows the progress window with the place it waits
+    // for and Cancel. keepTags puts the file's creation date and tags back once it is written.
     bool Document_Save(std::function<void(bool saved)> then = {}, bool keepTags = false);
     // A document of at most this many rows and log lines is waited for, as it is written in tens of
     // milliseconds.
@@ -540,20 +543,31 @@ private:
     // Save with the file's creation date and tags kept; the save branch of the close question.
     void saveKeepingFileInfo();
     void saveBeforeClosing();
-    std::unique_ptr<DocumentSaveJob> m_saveJob;
-    void createSaveJob();
-    std::function<void(const DocumentStore::SaveResult &)> m_saveEnd; // of the save on its thread
+    // The saves under way, one a place (DlgMainDocument.cpp), and those asked to follow one that has
+    // ended, about to start: the window is saving while any is.
+    struct SaveUnderWay;
+    std::vector<std::shared_ptr<SaveUnderWay>> m_saves;
+    int m_savesDue = 0;
+    bool saveTo(const QString &path, std::function<void(bool)> then, bool keepTags);
+    SaveUnderWay *saveUnderWay(const QString &path) const;
+    // The first save that has said nothing for FileLook::kBound, if any.
+    SaveUnderWay *waitingSave() const;
+    void showSaveWaiting(SaveUnderWay &save);
+    void cancelSave(SaveUnderWay *save);
     // What a save does once it has ended, on success or failure.
-    void saveEnded(const QString &path, quint64 serial, const DocumentStore::SaveResult &result,
-                   const std::function<void(bool)> &then);
-    // Asked for while a save ran: one more save after it (with what it tells), and a close once the
-    // window is saved.
-    std::optional<std::function<void(bool)>> m_saveAgain;
-    bool m_saveAgainKeepsTags = false;
+    void saveEnded(SaveUnderWay *save, const DocumentStore::SaveResult &result);
+    // Takes save out of the window's saves, its job let go, its waiting window closed.
+    std::shared_ptr<SaveUnderWay> takeSave(SaveUnderWay *save);
+    void savingChanged();
+    // The window goes: its saves still held go on without it.
+    void letSavesGo();
+    // Closing while a save waits: wait for it and close, save elsewhere and close, or stay.
+    void askAboutWaitingSave(SaveUnderWay &save);
     bool m_lastSaveOk = false;
     void paintSaveBar(int percent);
     bool m_closeAfterSave = false;
-    void showSaveAlert(int kind, int code, const QString &folder, const QString &reason = QString());
+    void showSaveAlert(int kind, int code, const QString &folder, const QString &reason = QString(),
+                       const QString &path = QString());
     void placeOpenedWindow(const DocumentData &document);
     class cWindowMenuItem *windowMenuEntry() const;
     void leaveBooks();

@@ -16,6 +16,7 @@ inline QString kError_NotEnoughMemory(const QString &language = QString()) { ret
 inline QString kError_FileInUse(const QString &language = QString()) { return TextCatalog::text("GenericErrors.kError_FileInUse", language); }
 inline QString kError_FilenameInvalid(const QString &language = QString()) { return TextCatalog::text("GenericErrors.kError_FilenameInvalid", language); }
 inline QString kError_CantSaveFile(const QString &language = QString()) { return TextCatalog::text("GenericErrors.kError_CantSaveFile", language); }
+inline QString kError_FileNotSaved(const QString &language = QString()) { return TextCatalog::text("GenericErrors.kError_FileNotSaved", language); }
 inline QString kError_EncodingNotAvailable(const QString &language = QString()) { return TextCatalog::text("GenericErrors.kError_EncodingNotAvailable", language); }
 inline QString kError_UnableToPostReview(const QString &language = QString()) { return TextCatalog::text("GenericErrors.kError_UnableToPostReview", language); }
 inline QString kError_UnableToSendTicket(const QString &language = QString()) { return TextCatalog::text("GenericErrors.kError_UnableToSendTicket", language); }
@@ -87,6 +88,7 @@ inline QString kConnectionMenu(const QString &language = QString()) { return Tex
 namespace GenericStatus {
 inline QString kStatus_Initializing(const QString &language = QString()) { return TextCatalog::text("GenericStatus.kStatus_Initializing", language); }
 inline QString kStatus_LoadingCustom(const QString &language = QString()) { return TextCatalog::text("GenericStatus.kStatus_LoadingCustom", language); }
+inline QString kStatus_SavingCustom(const QString &language = QString()) { return TextCatalog::text("GenericStatus.kStatus_SavingCustom", language); }
 inline QString kStatus_WaitingForFile(const QString &language = QString()) { return TextCatalog::text("GenericStatus.kStatus_WaitingForFile", language); }
 inline QString kStatus_Idle(const QString &language = QString()) { return TextCatalog::text("GenericStatus.kStatus_Idle", language); }
 inline QString kStatus_UpdatingPreferences(const QString &language = QString()) { return TextCatalog::text("GenericStatus.kStatus_UpdatingPreferences", language); }
@@ -100,6 +102,8 @@ inline QString kFindLabel(const QString &language = QString()) { return TextCata
 namespace kGenericAlerts {
 inline QString kAlert_SaveChangesBeforeClosing_Explanation(const QString &language = QString()) { return TextCatalog::text("kGenericAlerts.kAlert_SaveChangesBeforeClosing_Explanation", language); }
 inline QString kAlert_SaveChangesBeforeClosing(const QString &language = QString()) { return TextCatalog::text("kGenericAlerts.kAlert_SaveChangesBeforeClosing", language); }
+inline QString kAlert_SaveWaiting(const QString &language = QString()) { return TextCatalog::text("kGenericAlerts.kAlert_SaveWaiting", language); }
+inline QString kAlert_SaveWaiting_Explanation(const QString &language = QString()) { return TextCatalog::text("kGenericAlerts.kAlert_SaveWaiting_Explanation", language); }
 inline QString kAlert_ResetPreferencesToFactoryDefault(const QString &language = QString()) { return TextCatalog::text("kGenericAlerts.kAlert_ResetPreferencesToFactoryDefault", language); }
 inline QString kAlert_ResetPreferencesToFactoryDefaultComment(const QString &language = QString()) { return TextCatalog::text("kGenericAlerts.kAlert_ResetPreferencesToFactoryDefaultComment", language); }
 } // namespace kGenericAlerts
@@ -160,6 +164,7 @@ inline QString kCreateBtn(const QString &language = QString()) { return TextCata
 inline QString kExportBtn(const QString &language = QString()) { return TextCatalog::text("kStandardButtons.kExportBtn", language); }
 inline QString kSaveBtn(const QString &language = QString()) { return TextCatalog::text("kStandardButtons.kSaveBtn", language); }
 inline QString kDoNotSaveBtn(const QString &language = QString()) { return TextCatalog::text("kStandardButtons.kDoNotSaveBtn", language); }
+inline QString kWaitBtn(const QString &language = QString()) { return TextCatalog::text("kStandardButtons.kWaitBtn", language); }
 inline QString kSelectBtn(const QString &language = QString()) { return TextCatalog::text("kStandardButtons.kSelectBtn", language); }
 inline QString kFactorySettingsBtn(const QString &language = QString()) { return TextCatalog::text("kStandardButtons.kFactorySettingsBtn", language); }
 inline QString kStartBtn(const QString &language = QString()) { return TextCatalog::text("kStandardButtons.kStartBtn", language); }

@@ -138,7 +138,7 @@ void Interface_ShowOpenAlert(const QString &path, const QString &error, RegularF
                         kStandardButtons::kOkBtn(), QString(), QString(), false, false, window, true);
 }
 
-void Interface_ShowSaveAlert(const SafeFile::Failure &failure)
+void Interface_ShowSaveAlert(const SafeFile::Failure &failure, const QString &whatFailed)
 {
     using Kind = SafeFile::Failure::Kind;
     const QString privileges =
@@ -165,6 +165,8 @@ void Interface_ShowSaveAlert(const SafeFile::Failure &failure)
         if (!failure.reason.isEmpty())
             explanation += QStringLiteral("\n") + failure.reason;
     }
+    if (!whatFailed.isEmpty())
+        explanation = whatFailed + QStringLiteral("\n") + explanation;
     Interface_ShowAlert(2, GenericStrings::kError(), message, explanation, kStandardButtons::kOkBtn(), QString(),
                         QString(), false, false, nullptr, true);
 }

@@ -32,7 +32,8 @@ void Interface_Beep();
 
 // The alert of a failed save: a stop box titled "Error", application-modal, with a beep. A stream
 // failure shows its code and the code's explanation, followed by the system's reason.
-void Interface_ShowSaveAlert(const SafeFile::Failure &failure);
+// whatFailed, when given (the file not saved), stands first in the explanation.
+void Interface_ShowSaveAlert(const SafeFile::Failure &failure, const QString &whatFailed = QString());
 
 // The alert of a file the user gave that could not be opened (error: why the open failed): a stop box
 // titled "Error" with a beep that says what stands at the path, a folder, a FIFO, a socket, a device or

@@ -6,6 +6,7 @@
 #include <sys/xattr.h>
 
 #include "base/FileTags.h"
+#include "base/SafeFile.h"
 #include "document/DocumentFileReader.h"
 #include "document/DocumentStore.h"
 #include "support/TestFiles.h"
@@ -123,6 +124,34 @@ private slots:
         QVERIFY(!DocumentStore::isWritable(taken));
         QCOMPARE(DocumentStore::save(taken, "new").error, DocumentStore::SaveError::NotWritable);
         QVERIFY(QFileInfo(taken).isDir());
+        // A folder the system cannot look at (as a share whose server went; here a loop of links) is not
+        // said to be read only.
+        const QString loop = dir.filePath("loop");
+        QVERIFY(QFile::link(loop, loop));
+        const DocumentStore::SaveResult unanswered = DocumentStore::save(loop + "/x.qrv", "new");
+        QCOMPARE(unanswered.error, DocumentStore::SaveError::Stream);
+        QCOMPARE(unanswered.code, SafeFile::kFolderNotAnswering);
+        QVERIFY(!unanswered.detail.isEmpty());
+    }
+
+    // A save given up before its file is put in place leaves the old file whole and no temporary.
+    void givenUp_data()
+    {
+        QTest::addColumn<int>("askedBeforeGivingUp");
+        QTest::newRow("before the file is opened") << 0;
+        QTest::newRow("before it is put in place") << 1;
+    }
+    void givenUp()
+    {
+        QFETCH(int, askedBeforeGivingUp);
+        QTemporaryDir dir;
+        const QString path = TestFiles::write(dir.filePath("doc.qrv"), "old");
+        int asked = 0;
+        const DocumentStore::SaveResult r
+            = DocumentStore::save(path, "new", [&] { return asked++ >= askedBeforeGivingUp; });
+        QCOMPARE(r.error, DocumentStore::SaveError::Cancelled);
+        QCOMPARE(contents(path), QByteArray("old"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"doc.qrv"});
     }
 
     // A file read a piece at a time comes whole, wherever the pieces fall; what is no file to read fails

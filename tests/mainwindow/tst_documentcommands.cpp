@@ -75,6 +75,7 @@ public:
         std::condition_variable opened;
         bool open = false;
         std::atomic<bool> reached{false};
+        std::atomic<bool> gone{false}; // the save is over, written or not
         void release()
         {
             {
@@ -85,6 +86,7 @@ public:
         }
     };
     HeldSaveFile(const QString &path, Hold &hold) : QSaveFile(path), m_hold(hold) {}
+    ~HeldSaveFile() override { m_hold.gone = true; }
 
 protected:
     qint64 writeData(const char *data, qint64 len) override
@@ -101,6 +103,47 @@ protected:
 private:
     Hold &m_hold;
 };
+
+// Holds the save's look at one path, as a folder whose server stopped holds it, until released.
+class HeldPath {
+public:
+    explicit HeldPath(const QString &path)
+    {
+        FileLook::setStandIn([gate = m_gate, reached = m_reached, path](const QString &looked) {
+            if (looked != path)
+                return;
+            *reached = true;
+            // A hang guard only: the test lets it go on.
+            gate->tryAcquire(1, int(TimeBound::ms(120000)));
+        });
+    }
+    ~HeldPath()
+    {
+        FileLook::setStandIn({});
+        release();
+    }
+    bool reached() const { return *m_reached; }
+    void release() { m_gate->release(100); }
+
+private:
+    std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>();
+    std::shared_ptr<std::atomic<bool>> m_reached = std::make_shared<std::atomic<bool>>(false);
+};
+
+// What the progress window says, where one is shown.
+QString progressSays()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *p = dynamic_cast<class Dlg_Progress *>(w); p && p->isVisible())
+            return p->ST_Status()->text();
+    return QString();
+}
+
+QString waitingFor(const QString &path)
+{
+    return TextCatalog::fill(GenericStatus::kStatus_WaitingForFile(), QFileInfo(path).fileName(),
+                             QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+}
 
 QByteArray contents(const QString &path)
 {
@@ -402,6 +445,8 @@ private slots:
         if (meanwhile.contains(QLatin1String("save")))
             w->_FileSave_Action();
         if (meanwhile == QLatin1String("close")) {
+            // A busy machine may leave the save quiet long enough to count as waiting: Wait closes alike.
+            Answers wait(kStandardButtons::kWaitBtn());
             QVERIFY(!w->close());
             QVERIFY(w->isVisible());
         }
@@ -475,6 +520,152 @@ private slots:
         QVERIFY(!w->changed());
         QVERIFY(contents(file).contains("/emailAddress\ta@example.com"));
         QCOMPARE(onWindowThread->loadRelaxed(), 0);
+    }
+
+    // Each place is saved on its own: while the save to a folder that does not answer is held, a Save As
+    // elsewhere is written; the held one's end comes later, and a failure names the file not saved.
+    void saveElsewhereWhileOneWaits_data()
+    {
+        QTest::addColumn<bool>("firstFails");
+        QTest::newRow("the first written later") << false;
+        QTest::newRow("the first fails") << true;
+    }
+    void saveElsewhereWhileOneWaits()
+    {
+        QFETCH(bool, firstFails);
+        QVERIFY(QDir().mkpath(dir.filePath("Stopped")));
+        const QString far = dir.filePath("Stopped/Far.qrv");
+        const QString near = dir.filePath("Near.qrv");
+        QFile::remove(far);
+        QFile::remove(near);
+        QPointer<Dlg_Main> w = newWindow();
+        w->QuorvaneFile = far;
+        fill(w);
+        QTRY_VERIFY(w->LB_BounceList()->selectionModel()->hasSelection());
+        if (firstFails)
+            DocumentStore::setSaveFileFactory([far](const QString &p) -> std::unique_ptr<QSaveFile> {
+                if (p == far)
+                    return std::make_unique<FailingSaveFile>(p);
+                return std::make_unique<QSaveFile>(p);
+            });
+        HeldPath held(far);
+        w->_FileSave_Action();
+        QTRY_VERIFY_WITH_TIMEOUT(held.reached(), int(TimeBound::ms(60000)));
+        chosen = near;
+        w->_FileSaveas_Action();
+        QTRY_VERIFY_WITH_TIMEOUT(contents(near).contains("/emailAddress\ta@example.com"), int(TimeBound::ms(60000)));
+        QVERIFY(!QFile::exists(far));
+        QVERIFY(w->Status_Saving_Document);
+        QVERIFY(!w->changed());
+        QCOMPARE(w->Title(), QStringLiteral("Near"));
+
+        Answers ok(kStandardButtons::kOkBtn());
+        held.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Status_Saving_Document, int(TimeBound::ms(60000)));
+        QCOMPARE(QFile::exists(far), !firstFails);
+        QCOMPARE(ok.asked.size(), firstFails ? 1 : 0);
+        if (firstFails)
+            QVERIFY2(ok.asked.first().contains(
+                         TextCatalog::fill(GenericErrors::kError_FileNotSaved(), QDir::toNativeSeparators(far))),
+                     qPrintable(ok.asked.first()));
+        QVERIFY(!w->changed());
+        QCOMPARE(w->QuorvaneFile, near);
+        QVERIFY(contents(near).contains("/emailAddress\ta@example.com"));
+    }
+
+    // Quit while a change's save waits for a folder that does not answer: the question says so, and the
+    // window goes only once the change is written somewhere.
+    void quitWithASaveWaiting_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("closedWhileHeld");
+        QTest::addColumn<bool>("closedAfter");
+        QTest::newRow("wait") << kStandardButtons::kWaitBtn() << false << true;
+        QTest::newRow("save elsewhere") << kStandardButtons::kSaveAsBtn() << true << true;
+        QTest::newRow("stay") << kStandardButtons::kCancelBtn() << false << false;
+    }
+    void quitWithASaveWaiting()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, closedWhileHeld);
+        QFETCH(bool, closedAfter);
+        QVERIFY(QDir().mkpath(dir.filePath("Stopped")));
+        const QString far = dir.filePath("Stopped/Far.qrv");
+        const QString near = dir.filePath("Near.qrv");
+        QFile::remove(far);
+        QFile::remove(near);
+        QPointer<Dlg_Main> w = newWindow();
+        w->QuorvaneFile = far;
+        fill(w);
+        QTRY_VERIFY(w->LB_BounceList()->selectionModel()->hasSelection());
+        HeldPath held(far);
+        w->_FileSave_Action();
+        // The save says what it waits for, in the window that asked and in the progress window.
+        QTRY_COMPARE_WITH_TIMEOUT(progressSays(), waitingFor(far), int(TimeBound::ms(60000)));
+        QTRY_COMPARE_WITH_TIMEOUT(w->StatusMessage()->text(), waitingFor(far), int(TimeBound::ms(60000)));
+        chosen = near;
+        {
+            Answers a(answer);
+            Menu().dispatch(item("FileQuit"));
+            QCOMPARE(a.asked.size(), 1);
+            QVERIFY2(a.asked.first().startsWith(TextCatalog::fill(kGenericAlerts::kAlert_SaveWaiting(), "Far.qrv",
+                                                                  QDir::toNativeSeparators(dir.filePath("Stopped")))),
+                     qPrintable(a.asked.first()));
+        }
+        if (closedWhileHeld) {
+            QTRY_VERIFY_WITH_TIMEOUT(!w, int(TimeBound::ms(60000)));
+            QVERIFY(contents(near).contains("/emailAddress\ta@example.com"));
+            QVERIFY(!QFile::exists(far));
+        } else {
+            QVERIFY(w && w->isVisible());
+            QVERIFY(w->changed());
+            // The waiting window the quit closed is shown again.
+            QTRY_COMPARE_WITH_TIMEOUT(progressSays(), waitingFor(far), int(TimeBound::ms(60000)));
+        }
+        held.release();
+        // The save let go with its window lands too, once its folder answers.
+        QTRY_VERIFY_WITH_TIMEOUT(contents(far).contains("/emailAddress\ta@example.com"), int(TimeBound::ms(60000)));
+        if (closedAfter) {
+            QTRY_VERIFY_WITH_TIMEOUT(!w, int(TimeBound::ms(60000)));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!w->Status_Saving_Document, int(TimeBound::ms(60000)));
+            QVERIFY(w->isVisible());
+            QVERIFY(!w->changed());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(progressSays().isEmpty(), int(TimeBound::ms(60000)));
+    }
+
+    // Cancel in the waiting window gives the save up: the old file stays whole and the window changed.
+    void cancelledWaitingSaveKeepsTheOldFile()
+    {
+        QTemporaryDir own;
+        const QByteArray old = "FileVersion\t2\r\nUserID\told\r\n";
+        const QString file = TestFiles::write(own.filePath("Held.qrv"), old);
+        QPointer<Dlg_Main> w = newWindow();
+        w->QuorvaneFile = file;
+        fill(w);
+        QTRY_VERIFY(w->LB_BounceList()->selectionModel()->hasSelection());
+        HeldSaveFile::Hold hold;
+        DocumentStore::setSaveFileFactory(
+            [&hold](const QString &p) { return std::make_unique<HeldSaveFile>(p, hold); });
+        const auto released = qScopeGuard([&hold] { hold.release(); });
+        std::optional<bool> saved;
+        w->Document_Save([&saved](bool ok) { saved = ok; });
+        QTRY_COMPARE_WITH_TIMEOUT(progressSays(), waitingFor(file), int(TimeBound::ms(60000)));
+        class Dlg_Progress *progress = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *p = dynamic_cast<class Dlg_Progress *>(top); p && p->isVisible())
+                progress = p;
+        QVERIFY(progress);
+        progress->PB_Cancel()->click();
+        QCOMPARE(saved, std::optional<bool>(false));
+        QVERIFY(!w->Status_Saving_Document);
+        QVERIFY(w->changed());
+        hold.release();
+        QTRY_VERIFY_WITH_TIMEOUT(hold.gone, int(TimeBound::ms(60000)));
+        QCOMPARE(contents(file), old);
+        QCOMPARE(QDir(own.path()).entryList(QDir::Files), QStringList{"Held.qrv"});
+        QTRY_VERIFY_WITH_TIMEOUT(progressSays().isEmpty(), int(TimeBound::ms(60000)));
     }
 
     // A long save that fails as the disk fills up says so, and leaves the old file and the window changed.
@@ -726,7 +917,7 @@ private slots:
         QTRY_COMPARE(reopened->ED_Log()->toPlainText().split(QLatin1Char('\n')), lines);
     }
 
-    // A save runs in one pass, yet the status line is painted as each part of the file begins.
+    // A save runs in one pass, yet the status line is painted at once, naming the document saved.
     void savePaintsEachPart()
     {
         struct PaintedTexts : QObject {
@@ -749,8 +940,7 @@ private slots:
         w->QuorvaneFile = dir.filePath("Parts.qrv");
         QVERIFY(saveToTheEnd(w));
         w->StatusMessage()->removeEventFilter(&painted);
-        QCOMPARE(painted.texts.mid(0, 3), (QStringList{kStatus::kStatusSavingAccountInfo(), kStatus::kStatusSavingAddressList(),
-                                                       kStatus::kStatusSavingConnectionLog()}));
+        QCOMPARE(painted.texts.value(0), TextCatalog::fill(GenericStatus::kStatus_SavingCustom(), "Parts.qrv"));
     }
 
     // The save shows the status bar's progress bar, busy while the settings are taken, then moving from 0
