@@ -41,6 +41,10 @@ private slots:
         // (366: deletions left by a cancelled QUIT; 694: after a cancelled DELE).
         for (const quint32 seed : {366u, 694u, 702u})
             QTest::addRow("seed %u", seed) << seed << true;
+        // Deletions left that TOP could not place, to be matched where the walk reads them, were lost when
+        // the connection stalled before the walk got there: the reconnection passed over their messages as
+        // handled and never deleted them (312116: names given anew, no TOP).
+        QTest::addRow("seed %u", 312116u) << 312116u << true;
         // More that catch a rule where a mistake once went unseen, each as it was found: an IMAP session whose UID command is
         // refused where a UID was handed on reads from 1 (244, 367), the message before a start found by
         // UID is checked for one left out of the listing (889, 1357), after QUIT no more messages are
