@@ -21,10 +21,10 @@
 //   deletions are not left to the next session, which reads from the first of them again); a message
 //   whose header the server changed (another message to the rule); and a message the server moved,
 //   where a POP3 session goes by number or compares by sizes;
-// - every bounce is read: those in the mailbox at the start of a session that ran uncut and refused no
-//   command, whether the server names its messages or not, and, after two closing sessions, every one
-//   left, whatever the server names or refuses for good (where nothing places the start, each session
-//   reads from message 1 and says so);
+// - every bounce is read: those in the mailbox at the start of any session that ran to its end, in an
+//   error or not, on a server that a client asking one command at a time reads (readableOneAtATime),
+//   whatever it names, lists or refuses, and, after two closing sessions, every one left (where nothing
+//   places the start, each session reads from message 1 and says so);
 // - a session over a mailbox unchanged since a clean one reads nothing again, also where the server
 //   no longer names its messages but gives their sizes and headers (POP3), save where nothing places
 //   the start;
@@ -719,6 +719,23 @@ private:
         return NoRefusal;
     }
 
+    // A server is read whole by a client asking one command at a time unless it refuses the messages'
+    // texts for good: whatever else it refuses, lists or breaks for good (names, sizes, headers,
+    // capabilities, deletions, pipelines), such a client reads through it, from message 1 where need be.
+    // A session is held to that unless the server hung up or fell silent in it, or refused once a
+    // command such a client needs too and whose refusal no rule goes past (the count, a message's text,
+    // IMAP's flagging and expunge): those stop such a client as well.
+    bool readableOneAtATime() const { return true; }
+
+    // A command refused once whose refusal the session's rules go past: POP3 names, sizes, headers and
+    // deletions (a refused DELE is a deletion left); IMAP UIDs.
+    bool goesPast(Refused kind) const
+    {
+        if (m_box.imap())
+            return kind == ListOrUidFetch || kind == UidlOrFetchUid;
+        return kind == TopOrUidStore || kind == ListOrUidFetch || kind == UidlOrFetchUid || kind == Deletion;
+    }
+
     // Whether a command line is of the kind a Drop step names.
     bool ofDropKind(const QByteArray &line, int kind) const
     {
@@ -800,6 +817,8 @@ private:
         QEventLoop loop;
         bool ended = false;
         qint64 commands = 0;
+        bool userCut = false;     // the user's Cancel or the window's close ended it
+        bool stoppedOneAtATime = false; // the server did to the session what stops a client asking one command at a time
         int ofKind = 0;
         int ofDrop = 0;
         QString cutText;
@@ -845,11 +864,13 @@ private:
                 }
             }
             if (quirks.refused == Stall && commands == quirks.stallAt) {
+                stoppedOneAtATime = true;
                 cutText += QStringLiteral(", the server stalls at command %1 \"%2\"").arg(commands).arg(QString::fromLatin1(line));
                 return SimulatedMailbox::Fate::Stall;
             }
             if (quirks.refused != NoRefusal && quirks.refused != Stall && kindOf(line) == quirks.refused
                 && ++ofKind == quirks.occurrence) {
+                stoppedOneAtATime = stoppedOneAtATime || !goesPast(quirks.refused);
                 cutText += QStringLiteral(", refused %1 at command %2 \"%3\"")
                                .arg(quirks.bad && m_box.imap() ? QStringLiteral("BAD") : QStringLiteral("once"))
                                .arg(commands)
@@ -857,14 +878,18 @@ private:
                 return quirks.bad ? SimulatedMailbox::Fate::RefuseBad : SimulatedMailbox::Fate::RefuseNo;
             }
             if (quirks.drop >= 0 && ofDropKind(line, quirks.drop) && ++ofDrop == quirks.dropOccurrence) {
+                stoppedOneAtATime = true;
                 cutText += QStringLiteral(", the server drops the connection at command %1 \"%2\"").arg(commands).arg(QString::fromLatin1(line));
                 return SimulatedMailbox::Fate::HangUp;
             }
             if (commands != shape.cutAt || shape.cut == NoCut)
                 return SimulatedMailbox::Fate::Answer;
             cutText += QStringLiteral(" at command %1 \"%2\"").arg(commands).arg(QString::fromLatin1(line));
-            if (shape.cut == Dropped)
+            if (shape.cut == Dropped) {
+                stoppedOneAtATime = true;
                 return SimulatedMailbox::Fate::HangUp;
+            }
+            userCut = true;
             MAIL_Socket *session = d.sessions.last();
             if (shape.cut == Cancel && session->cancel()) {
                 cutText += QStringLiteral(", which ends the session");
@@ -973,14 +998,17 @@ private:
             --m_againAllowed;
         else if (plain)
             m_againAllowed = 0;
-        if (!clean || !refusedNothing || failed || m_hung)
+        // Liveness: a session that ran to its end, in an error or not, has read every bounce that was there
+        // at its start, wherever the server is one that a client asking one command at a time reads.
+        if (userCut || m_hung || stoppedOneAtATime || !readableOneAtATime())
             return;
         for (const qint64 id : std::as_const(bouncesAtStart))
             if (m_known[id].reads == 0 && !m_known[id].byOther)
-                fault(QStringLiteral("bounce #%1 was in the mailbox at the start of session %2, which ran uncut, and "
+                fault(QStringLiteral("bounce #%1 was in the mailbox at the start of session %2, which ran to its end%3, and "
                                      "was never read")
                           .arg(id)
-                          .arg(m_runs));
+                          .arg(m_runs)
+                          .arg(failed ? QStringLiteral(" in an error") : QString()));
     }
 
     // A message handed to the window: true when it is a bounce.
