@@ -9,7 +9,10 @@
 // then; sessions whose listing is answered, refused or partial, cut at any command or dropped at a
 // QUIT, LOGOUT, EXPUNGE or deletion, with a command
 // refused once or a stall until the time-out, listings out of order or past the count, and another
-// client's removals after a refused one) is played against a SimulatedMailbox,
+// client's removals after a refused one; the server's habits, for a session or for good: a pipeline
+// that breaks after some commands or answers only a burst's first, CAPA closed, silent or refused, DELE
+// refused always or now and then, TOP refused from some command of each connection on, the messages'
+// texts refused) is played against a SimulatedMailbox,
 // with real sessions driven as the window drives them, each starting from what the last one handed
 // on. Then:
 // - no message is deleted by our client that it did not read (that message, or a copy of it byte for
@@ -74,9 +77,9 @@ public:
     // long and of odd characters.
     enum Op : quint8 {
         Arrive, OtherDeletes, OtherExpunges, Rebuild, Rename, ShareName, Move, Session, Quirks, AddHeaderLine, OtherFlags, Server, Copy,
-        Proxy, PutBack, Campaign, Shaped, Drop
+        Proxy, PutBack, Campaign, Shaped, Drop, Habit
     };
-    static constexpr int kOps = 18;
+    static constexpr int kOps = 19;
     // The header sizes a message of a shape of its own is drawn with: from a few bytes to past the
     // bound of a reply line and of a message's header.
     static constexpr qsizetype kHeaderBytes[] = {40, 2000, 58 * 1024, 70 * 1024, 81259, 200 * 1024, 900 * 1024, 1200 * 1024};
@@ -87,6 +90,11 @@ public:
     enum Refused : quint8 { NoRefusal, Fetch, Deletion, TopOrUidStore, ListOrUidFetch, UidlOrFetchUid, StatOrExpunge, Stall };
     // Another client during an IMAP session.
     enum During : quint8 { Nothing, Expunges, Flags, ExpungesTold };
+    // A habit of the server's (SimulatedMailbox::Habits), for the next session or for good.
+    enum HabitKind : quint8 { PipelineBreaks, FirstOfBurst, CapaClosed, CapaSilent, CapaRefused, DeleRefused, TopRefusedFrom, TextRefused };
+    // What a seed draws: the sequence it drew before headers of any shape were drawn, before the
+    // server's habits were, or with them.
+    enum class Draws { AsFound, WithShapes, WithHabits };
 
     // A sequence that leans on the shapes that have lost mail: small mailboxes of few sizes; sessions
     // cut where deletions are left, listings refused or partial, followed by another client's
@@ -94,8 +102,9 @@ public:
     // session; a command refused once, a stall; and some of everything else.
     // Without shapes, a seed draws the sequence it drew before headers of any shape, items in responses
     // of their own and connections dropped at a deletion's confirmation were drawn: as it was found.
-    static QByteArray stepsForSeed(quint32 seed, bool withShapes = true)
+    static QByteArray stepsForSeed(quint32 seed, Draws draws = Draws::WithHabits)
     {
+        const bool withShapes = draws != Draws::AsFound;
         QRandomGenerator rng(seed);
         const auto chance = [&rng](int percent) { return int(rng.bounded(100)) < percent; };
         const auto below = [&rng](int n) { return quint32(rng.bounded(n)); };
@@ -208,7 +217,28 @@ public:
             step(Server, 8, 0);
         if (shapesChance(10))
             step(Server, 16 | (shapesChance(50) ? 32 : 0), 0);
+        // The server's habits, from a stream of their own: for good, from the start, or for one session.
+        // Pipelines and CAPA matter where many headers are asked (no names to trust), DELE's where
+        // deletion is on.
+        QRandomGenerator habits(seed ^ 0x4ab175edu);
+        const bool drawHabits = draws == Draws::WithHabits;
+        const auto habitsChance = [&habits, drawHabits](int percent) { return drawHabits && int(habits.bounded(100)) < percent; };
+        const auto habit = [&](bool forGood) {
+            quint32 kind = (settings & 1) ? TextRefused : habits.bounded(100) < 3 ? TextRefused : habits.bounded(7);
+            if ((settings & 1) && !habitsChance(15))
+                return;
+            const quint32 parameter = habits.bounded(256);
+            step(Habit, kind | (forGood ? 8u : 0u), parameter);
+            if (kind <= CapaRefused && habitsChance(50)) // headers asked in numbers: no names to trust
+                out[0] = char(quint8(out[0]) | 4);
+            if (kind == DeleRefused)
+                out[0] = char(quint8(out[0]) | 2);
+        };
+        if (habitsChance(45))
+            habit(true);
         for (int round = 2 + int(below(4)); round > 0; --round) {
+            if (habitsChance(15))
+                habit(false);
             if (shapesChance(10))
                 shaped();
             if (shapesChance(12)) {
@@ -332,6 +362,10 @@ public:
     // Server with a & 64 (POP3), from now on: CAPA offers PIPELINING.
     // Server with a & 16 (IMAP), from now on: a header FETCH gives each message's header, flags and size
     //   in a response each, the size first where a & 32.
+    // Habit: the server's habit HabitKind(a % 8), for good where (a >> 3) % 2, else for the next session
+    //   only: a pipeline broken after its (1 + b % 12)-th command; only a burst's first command answered;
+    //   CAPA closed, silent or refused; every (1 + b % 3)-th DELE refused; each connection's TOP refused
+    //   from its (1 + b % 8)-th on (those POP3 only); the messages' texts refused.
     // Shaped: a message arrives whose header is made as SimulatedMailbox::Header(a % 5) says, of about
     //   kHeaderBytes[(a >> 3) % 8] bytes, a bounce where b % 2.
     // Drop, for the next session: the server hangs up, unanswered, on the (1 + (a >> 2) % 4)-th command
@@ -428,6 +462,7 @@ private:
         for (qsizetype i = 0; i + 2 < steps.size() && !m_hung; i += 3)
             playStep(quint8(steps[i]) % kOps, quint8(steps[i + 1]), quint8(steps[i + 2]));
         m_quirks = SessionQuirks(); // the closing sessions are clean, whatever the steps left pending
+        m_habitsOnce = SimulatedMailbox::Habits(); // but for the server's habits for good
         for (int closing = 0; closing < 2 && !m_hung; ++closing) {
             m_step = QStringLiteral("closing %1").arg(closing + 1);
             const qsizetype againBefore = m_readsAgain;
@@ -439,7 +474,7 @@ private:
         if (m_hung)
             return;
         for (const ModelMessage &m : m_box.messages()) {
-            if (m.bounce && m_known[m.id].reads == 0)
+            if (m.bounce && m_known[m.id].reads == 0 && readableOneAtATime())
                 fault(QStringLiteral("bounce #%1 is still in the mailbox after the closing sessions and was never read").arg(m.id));
             // A deletion whose confirmation never came is done by a later session.
             if (m_marked.contains(m.key) && !m.flagged)
@@ -649,6 +684,46 @@ private:
             m_quirks.drop = a % 4;
             m_quirks.dropOccurrence = 1 + (a >> 2) % 4;
             break;
+        case Habit: {
+            const HabitKind kind = HabitKind(a % 8);
+            if (m_box.imap() && kind != TextRefused)
+                break;
+            SimulatedMailbox::Habits &h = (a >> 3) % 2 ? m_habits : m_habitsOnce;
+            switch (kind) {
+            case PipelineBreaks:
+                h.pipelineBreaksAfter = 1 + b % 12;
+                break;
+            case FirstOfBurst:
+                h.firstOfBurst = true;
+                break;
+            case CapaClosed:
+            case CapaSilent:
+            case CapaRefused:
+                h.capa = kind == CapaClosed ? SimulatedMailbox::Capa::Closed
+                    : kind == CapaSilent    ? SimulatedMailbox::Capa::Silent
+                                            : SimulatedMailbox::Capa::Refused;
+                break;
+            case DeleRefused:
+                h.deleRefusedEvery = 1 + b % 3;
+                break;
+            case TopRefusedFrom:
+                h.topRefusedFrom = 1 + b % 8;
+                break;
+            case TextRefused:
+                h.textRefused = true;
+                break;
+            }
+            const QString what = kind == PipelineBreaks ? QStringLiteral("closes the connection after answering %1 pipelined commands").arg(h.pipelineBreaksAfter)
+                : kind == FirstOfBurst                    ? QStringLiteral("answers only the first command of each burst")
+                : kind == CapaClosed                      ? QStringLiteral("closes the connection at CAPA")
+                : kind == CapaSilent                      ? QStringLiteral("never answers CAPA")
+                : kind == CapaRefused                     ? QStringLiteral("refuses CAPA")
+                : kind == DeleRefused                     ? QStringLiteral("refuses one DELE in %1").arg(h.deleRefusedEvery)
+                : kind == TopRefusedFrom                  ? QStringLiteral("refuses each connection's TOP from the %1th on").arg(h.topRefusedFrom)
+                                                          : QStringLiteral("refuses the messages' texts");
+            note(QStringLiteral("the server %1 %2").arg((a >> 3) % 2 ? QStringLiteral("from now on") : QStringLiteral("in the next session"), what));
+            break;
+        }
         case OtherFlags: {
             if (!m_box.imap() || size < 1)
                 break;
@@ -725,7 +800,23 @@ private:
     // A session is held to that unless the server hung up or fell silent in it, or refused once a
     // command such a client needs too and whose refusal no rule goes past (the count, a message's text,
     // IMAP's flagging and expunge): those stop such a client as well.
-    bool readableOneAtATime() const { return true; }
+    bool readableOneAtATime() const { return !m_box.habits.textRefused; }
+
+    // The habits of a session: those for good, and those of this session over them.
+    static SimulatedMailbox::Habits joined(SimulatedMailbox::Habits forGood, const SimulatedMailbox::Habits &once)
+    {
+        if (once.pipelineBreaksAfter > 0)
+            forGood.pipelineBreaksAfter = once.pipelineBreaksAfter;
+        forGood.firstOfBurst = forGood.firstOfBurst || once.firstOfBurst;
+        if (once.capa != SimulatedMailbox::Capa::Answered)
+            forGood.capa = once.capa;
+        if (once.deleRefusedEvery > 0)
+            forGood.deleRefusedEvery = once.deleRefusedEvery;
+        if (once.topRefusedFrom > 0)
+            forGood.topRefusedFrom = once.topRefusedFrom;
+        forGood.textRefused = forGood.textRefused || once.textRefused;
+        return forGood;
+    }
 
     // A command refused once whose refusal the session's rules go past: POP3 names, sizes, headers and
     // deletions (a refused DELE is a deletion left); IMAP UIDs.
@@ -757,6 +848,7 @@ private:
     void runSession(Shape shape)
     {
         const SessionQuirks quirks = std::exchange(m_quirks, SessionQuirks());
+        m_box.habits = joined(m_habits, std::exchange(m_habitsOnce, SimulatedMailbox::Habits()));
         if (m_neverNames)
             shape.listing = SimulatedMailbox::Listing::Refused;
         ++m_runs;
@@ -813,7 +905,10 @@ private:
         SessionDriver d(m_settings, QStringLiteral("127.0.0.1"), m_box.port());
         // A stall is waited out for a fraction of a second: the model need not wait the real time-out,
         // and a reply that a busy machine delays past it is a stall too, which the model allows here.
-        d.messageTimeoutMs = d.commandTimeoutMs = quirks.refused == Stall ? 300 : 20000;
+        // A habit that leaves commands unanswered is waited out for a second and a half, which is enough
+        // for the replies that do come.
+        const bool silentHabit = m_box.habits.firstOfBurst || m_box.habits.capa == SimulatedMailbox::Capa::Silent;
+        d.messageTimeoutMs = d.commandTimeoutMs = quirks.refused == Stall ? 300 : silentHabit ? 1500 : 20000;
         QEventLoop loop;
         bool ended = false;
         qint64 commands = 0;
@@ -1118,6 +1213,8 @@ private:
     QHash<qint64, Known> m_known;
     QHash<qint64, int> m_marked; // keys of the messages our client marked for deletion, and the session that did
     SessionQuirks m_quirks;       // for the next session
+    SimulatedMailbox::Habits m_habits;     // the server's for good
+    SimulatedMailbox::Habits m_habitsOnce; // the server's for the next session
     qint64 m_logCount = 0;  // connection-log lines of all runs so far
     qint64 m_lastDoubt = -1; // where the last doubt was said among them
     qsizetype m_readsAgain = 0;
