@@ -12,11 +12,14 @@
 // client's removals after a refused one; the server's habits, for a session or for good: a pipeline
 // that breaks after some commands or answers only a burst's first, CAPA closed, silent or refused, DELE
 // refused always or now and then, TOP refused from some command of each connection on, the messages'
-// texts refused) is played against a SimulatedMailbox,
+// texts refused; a message of the same header and size, its body a byte apart, put in the place of a
+// bounce whose deletion was left) is played against a SimulatedMailbox,
 // with real sessions driven as the window drives them, each starting from what the last one handed
 // on. Then:
 // - no message is deleted by our client that it did not read (that message, or a copy of it byte for
-//   byte: what it holds is what counts) and judge a bounce;
+//   byte: what it holds is what counts) and judge a bounce, nor one whose text as it stands (but for the
+//   lines a proxy or the server's marks add) was never handed over, save one deleted under the trusted
+//   name its deletion was left under;
 // - a message is read again only after a doubt the connection log said since it was read (a bounce
 //   whose deletion may have been left: since the session that read it began), save where the
 //   README says it is read again: a POP3 QUIT left unanswered (from the first message marked on);
@@ -77,9 +80,9 @@ public:
     // long and of odd characters.
     enum Op : quint8 {
         Arrive, OtherDeletes, OtherExpunges, Rebuild, Rename, ShareName, Move, Session, Quirks, AddHeaderLine, OtherFlags, Server, Copy,
-        Proxy, PutBack, Campaign, Shaped, Drop, Habit
+        Proxy, PutBack, Campaign, Shaped, Drop, Habit, Substitute
     };
-    static constexpr int kOps = 19;
+    static constexpr int kOps = 20;
     // The header sizes a message of a shape of its own is drawn with: from a few bytes to past the
     // bound of a reply line and of a message's header.
     static constexpr qsizetype kHeaderBytes[] = {40, 2000, 58 * 1024, 70 * 1024, 81259, 200 * 1024, 900 * 1024, 1200 * 1024};
@@ -93,8 +96,9 @@ public:
     // A habit of the server's (SimulatedMailbox::Habits), for the next session or for good.
     enum HabitKind : quint8 { PipelineBreaks, FirstOfBurst, CapaClosed, CapaSilent, CapaRefused, DeleRefused, TopRefusedFrom, TextRefused };
     // What a seed draws: the sequence it drew before headers of any shape were drawn, before the
-    // server's habits were, or with them.
-    enum class Draws { AsFound, WithShapes, WithHabits };
+    // server's habits were, before messages were put in the places of those whose deletion was left, or
+    // with them.
+    enum class Draws { AsFound, WithShapes, WithHabits, WithSubstitutes };
 
     // A sequence that leans on the shapes that have lost mail: small mailboxes of few sizes; sessions
     // cut where deletions are left, listings refused or partial, followed by another client's
@@ -102,7 +106,7 @@ public:
     // session; a command refused once, a stall; and some of everything else.
     // Without shapes, a seed draws the sequence it drew before headers of any shape, items in responses
     // of their own and connections dropped at a deletion's confirmation were drawn: as it was found.
-    static QByteArray stepsForSeed(quint32 seed, Draws draws = Draws::WithHabits)
+    static QByteArray stepsForSeed(quint32 seed, Draws draws = Draws::WithSubstitutes)
     {
         const bool withShapes = draws != Draws::AsFound;
         QRandomGenerator rng(seed);
@@ -171,6 +175,11 @@ public:
             step(OtherDeletes, kind | n << 2, from);
             size = kind == 2 ? 0 : qMax(0, size - int(n) - 1);
         };
+        // After a session, from a stream of their own: a message of the same header and size in the place
+        // of one whose deletion was left, often with the names given anew, so that only its text tells.
+        QRandomGenerator swaps(seed ^ 0x5b571707u);
+        const bool drawSwaps = draws == Draws::WithSubstitutes;
+        const auto swapChance = [&swaps, drawSwaps](int percent) { return drawSwaps && int(swaps.bounded(100)) < percent; };
         const auto session = [&](quint32 listing, Cut cut, int after = 0) {
             // A cut somewhere in the commands the mailbox calls for.
             const quint32 at = qMin<quint32>(63, after + below(3 * size + 8 - after));
@@ -191,6 +200,13 @@ public:
             }
             if (laterChance(4))
                 step(Proxy, later.bounded(256), 0);
+            if (swapChance(30)) {
+                step(Substitute, 0, swaps.bounded(256));
+                if (swapChance(40))
+                    step(Rebuild, 0, 0);
+                else if (swapChance(50))
+                    step(Session, 2, 0); // no names to trust
+            }
         };
         const auto quirks = [&](quint32 refused, quint32 list) {
             const quint32 where = below(8);
@@ -221,7 +237,7 @@ public:
         // Pipelines and CAPA matter where many headers are asked (no names to trust), DELE's where
         // deletion is on.
         QRandomGenerator habits(seed ^ 0x4ab175edu);
-        const bool drawHabits = draws == Draws::WithHabits;
+        const bool drawHabits = draws == Draws::WithHabits || draws == Draws::WithSubstitutes;
         const auto habitsChance = [&habits, drawHabits](int percent) { return drawHabits && int(habits.bounded(100)) < percent; };
         const auto habit = [&](bool forGood) {
             quint32 kind = (settings & 1) ? TextRefused : habits.bounded(100) < 3 ? TextRefused : habits.bounded(7);
@@ -366,6 +382,8 @@ public:
     //   only: a pipeline broken after its (1 + b % 12)-th command; only a burst's first command answered;
     //   CAPA closed, silent or refused; every (1 + b % 3)-th DELE refused; each connection's TOP refused
     //   from its (1 + b % 8)-th on (those POP3 only); the messages' texts refused.
+    // Substitute: another client puts in the place of a read bounce whose deletion was left (the
+    //   (b % n)-th of the n there are) one of the same header and size whose body differs by a byte.
     // Shaped: a message arrives whose header is made as SimulatedMailbox::Header(a % 5) says, of about
     //   kHeaderBytes[(a >> 3) % 8] bytes, a bounce where b % 2.
     // Drop, for the next session: the server hangs up, unanswered, on the (1 + (a >> 2) % 4)-th command
@@ -680,6 +698,24 @@ private:
             note(QStringLiteral("arrive: %1(%2) with %3").arg(label(id)).arg(m_box.messages().last().text.size()).arg(QLatin1String(shapes[a % 5])));
             break;
         }
+        case Substitute: {
+            QList<qsizetype> left;
+            for (qsizetype p = 1; p <= size; ++p)
+                if (deletionLeft(p))
+                    left << p;
+            if (left.isEmpty())
+                break;
+            const qsizetype p = left[b % left.size()];
+            const qint64 id = m_box.substitute(p);
+            if (id == 0)
+                break;
+            ++m_known[id].copies;
+            ++m_known[id].unread;
+            note(QStringLiteral("another client puts in the place of message %1 (%2), whose deletion was left, one whose body differs by a byte")
+                     .arg(p)
+                     .arg(label(id)));
+            break;
+        }
         case Drop:
             m_quirks.drop = a % 4;
             m_quirks.dropOccurrence = 1 + (a >> 2) % 4;
@@ -754,6 +790,63 @@ private:
             state.handledInDoubt = false;
         }
         return state;
+    }
+
+    // Whether the message at position (from 1) is a bounce read whose deletion was left: marked and not
+    // done, or handed on as left (by its name or UID, or where it stands).
+    bool deletionLeft(qsizetype position) const
+    {
+        const ModelMessage &m = m_box.messages()[position - 1];
+        if (!m.bounce || m.flagged || m_known.value(m.id).reads == 0)
+            return false;
+        if (m_marked.contains(m.key))
+            return true;
+        return std::any_of(m_kept.pendingDeletions.cbegin(), m_kept.pendingDeletions.cend(), [&](const PendingDeletion &p) {
+            if (p.knownByHeader() || p.identity.isEmpty())
+                return p.number == position;
+            return m_box.imap() ? p.identity == QByteArray::number(m.uid) && p.scope == m_box.uidValidity() : p.identity == m.name;
+        });
+    }
+
+    // Whether the session was handed a deletion left under the name (IMAP: the UID) this message bears:
+    // a name trusted, and the header the one read, prove the message (the README's word), however its
+    // body changed under the same name.
+    bool leftUnderName(const ModelMessage &m) const
+    {
+        return std::any_of(m_givenPending.cbegin(), m_givenPending.cend(), [&](const PendingDeletion &p) {
+            if (p.knownByHeader() || p.identity.isEmpty())
+                return false;
+            return m_box.imap() ? p.identity == QByteArray::number(m.uid) && p.scope == m_box.uidValidity() : p.identity == m.name;
+        });
+    }
+
+    // The message a reply handed to the window carries: POP3's RETR reply without its status line, its
+    // end and its dot-stuffing; IMAP's literal.
+    QByteArray messageOf(const QByteArray &reply) const
+    {
+        if (m_box.imap()) {
+            const qsizetype open = reply.indexOf('{');
+            const qsizetype close = reply.indexOf("}\r\n", open);
+            return open < 0 || close < 0 ? reply : reply.mid(close + 3, reply.mid(open + 1, close - open - 1).toLongLong());
+        }
+        QByteArray text = reply.mid(reply.indexOf("\r\n") + 2);
+        if (text.endsWith("\r\n.\r\n"))
+            text.chop(3);
+        if (text.startsWith(".."))
+            text.remove(0, 1);
+        return text.replace("\r\n..", "\r\n.");
+    }
+
+    // A message's text as the model compares what was read with what was deleted: without the lines a
+    // proxy adds to what it serves and those a server adds to mark what it served.
+    static size_t textKey(QByteArray text)
+    {
+        static const QRegularExpression added(QStringLiteral("^(X-Scanned-By: scanner \\d+|Status: RO)\r\n"),
+                                              QRegularExpression::MultilineOption);
+        const qsizetype empty = text.indexOf("\r\n\r\n");
+        QString head = QString::fromLatin1(empty < 0 ? text : text.left(empty + 2));
+        head.remove(added);
+        return qHash(head.toLatin1() + (empty < 0 ? QByteArray() : text.mid(empty + 2)));
     }
 
     // A line of the connection log that says messages may be read again ("may be read again from
@@ -871,6 +964,7 @@ private:
         const bool sharedNamesMoved = std::exchange(m_removedFromShared, false);
         // A session by number: nothing named, nothing handed on to go by.
         const MailboxPointerState given = windowStart(m_kept);
+        m_givenPending = given.pendingDeletions;
         // Where it cannot go by names, it reads from message 1, unless nothing was named before.
         const bool byNumber = m_neverNames
             || (given.handledCount == 0 && given.pendingDeletions.isEmpty()
@@ -1117,6 +1211,7 @@ private:
             return false;
         }
         Known &k = m_known[id];
+        m_textsRead.insert(textKey(messageOf(text)));
         bool said = false;
         bool moved = false;
         if (!k.latest.isEmpty()) {
@@ -1162,6 +1257,10 @@ private:
             fault(QStringLiteral("%1 was deleted by our client and never read").arg(label(m.id)));
         else if (!k.bounce)
             fault(QStringLiteral("%1, kept mail, was deleted by our client").arg(label(m.id)));
+        else if (!m_textsRead.contains(textKey(m.text)) && !leftUnderName(m))
+            fault(QStringLiteral("%1 was deleted by our client, but its text, as it stands, was never read (one of a bounce's header "
+                                 "and size in its place)")
+                      .arg(label(m.id)));
     }
 
     QString gone(const ModelMessage &m)
@@ -1212,6 +1311,8 @@ private:
     QList<std::pair<qint64, qint64>> m_handledAt; // key and identity of each message m_kept counts handled (POP3)
     QHash<qint64, Known> m_known;
     QHash<qint64, int> m_marked; // keys of the messages our client marked for deletion, and the session that did
+    QSet<size_t> m_textsRead;    // the texts handed to the window (textKey)
+    QList<PendingDeletion> m_givenPending; // the deletions left handed to the session under way
     SessionQuirks m_quirks;       // for the next session
     SimulatedMailbox::Habits m_habits;     // the server's for good
     SimulatedMailbox::Habits m_habitsOnce; // the server's for the next session

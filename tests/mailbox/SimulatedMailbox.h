@@ -183,6 +183,33 @@ public:
         return m.id;
     }
 
+    // Another client puts in the place of the message at position (from 1) one of the same header and
+    // size whose body differs by a byte: a message of its own, with a name of its own (IMAP: the old one
+    // expunged, the new one at the end under a new UID). Returns the identity it shares with the one it
+    // replaced, 0 for none (a message without a body).
+    qint64 substitute(qsizetype position)
+    {
+        if (position < 1 || position > m_messages.size())
+            return 0;
+        ModelMessage m = m_messages[position - 1];
+        const qsizetype empty = m.text.indexOf("\r\n\r\n");
+        if (empty < 0 || empty + 4 >= m.text.size() - 2)
+            return 0;
+        m.text[empty + 4] = m.text[empty + 4] == 'x' ? 'z' : 'x';
+        m.key = ++m_lastKey;
+        m.uid = m_uidNext++;
+        m.name = nameFor(m_nameNext++);
+        m.flagged = false;
+        m.gone = false;
+        if (m_imap) {
+            m_messages.removeAt(position - 1);
+            m_messages << m;
+        } else {
+            m_messages[position - 1] = m;
+        }
+        return m.id;
+    }
+
     // The size the server gives for a message in its listings and STAT.
     qint64 listedSize(const ModelMessage &m) const { return m.text.size() - (listSkewed ? m.text.count("\r\n") : 0); }
 
