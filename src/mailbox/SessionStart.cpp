@@ -1164,6 +1164,14 @@ bool SessionStart::handledBefore(qint64 number, quint64 digest)
     return m_byHeaders && headerKnown(number, digest);
 }
 
+QList<PendingDeletion> SessionStart::unplaced() const
+{
+    QList<PendingDeletion> out;
+    for (const PendingDeletion &p : m_unplaced)
+        out << PendingDeletion{p.number, PendingDeletion::headerIdentity(p.digest), QByteArray(), p.size, p.digest, p.text};
+    return out;
+}
+
 bool SessionStart::takeUnplaced(qint64 number, quint64 digest, quint64 text)
 {
     const qint64 size = m_sizes.value(number - 1, -1);

@@ -68,6 +68,9 @@ public:
     // POP3: deletions left that a doubt kept from being done by name, each known by its header and
     // text: handed on for a later session to do where it finds them.
     const QList<PendingDeletion> &held() const { return m_held; }
+    // POP3: deletions left whose headers were not answered, not yet matched by the walk, each known by
+    // its header and text.
+    QList<PendingDeletion> unplaced() const;
 
     // The given start has been applied (start: its number): deletions at or past it are of messages
     // read anyway. True while the start still waits for the listing (or the look-ups) to be judged.

@@ -9,11 +9,17 @@
 // then; sessions whose listing is answered, refused or partial, cut at any command or dropped at a
 // QUIT, LOGOUT, EXPUNGE or deletion, with a command
 // refused once or a stall until the time-out, listings out of order or past the count, and another
-// client's removals after a refused one) is played against a SimulatedMailbox,
+// client's removals after a refused one; the server's habits, for a session or for good: a pipeline
+// that breaks after some commands or answers only a burst's first, CAPA closed, silent or refused, DELE
+// refused always or now and then, TOP refused from some command of each connection on, the messages'
+// texts refused; a message of the same header and size, its body a byte apart, put in the place of a
+// bounce whose deletion was left) is played against a SimulatedMailbox,
 // with real sessions driven as the window drives them, each starting from what the last one handed
 // on. Then:
 // - no message is deleted by our client that it did not read (that message, or a copy of it byte for
-//   byte: what it holds is what counts) and judge a bounce;
+//   byte: what it holds is what counts) and judge a bounce, nor one whose text as it stands (but for the
+//   lines a proxy or the server's marks add) was never handed over, save one deleted under the trusted
+//   name its deletion was left under;
 // - a message is read again only after a doubt the connection log said since it was read (a bounce
 //   whose deletion may have been left: since the session that read it began), save where the
 //   README says it is read again: a POP3 QUIT left unanswered (from the first message marked on);
@@ -21,10 +27,10 @@
 //   deletions are not left to the next session, which reads from the first of them again); a message
 //   whose header the server changed (another message to the rule); and a message the server moved,
 //   where a POP3 session goes by number or compares by sizes;
-// - every bounce is read: those in the mailbox at the start of a session that ran uncut and refused no
-//   command, whether the server names its messages or not, and, after two closing sessions, every one
-//   left, whatever the server names or refuses for good (where nothing places the start, each session
-//   reads from message 1 and says so);
+// - every bounce is read: those in the mailbox at the start of any session that ran to its end, in an
+//   error or not, on a server that a client asking one command at a time reads (readableOneAtATime),
+//   whatever it names, lists or refuses, and, after two closing sessions, every one left (where nothing
+//   places the start, each session reads from message 1 and says so);
 // - a session over a mailbox unchanged since a clean one reads nothing again, also where the server
 //   no longer names its messages but gives their sizes and headers (POP3), save where nothing places
 //   the start;
@@ -74,9 +80,9 @@ public:
     // long and of odd characters.
     enum Op : quint8 {
         Arrive, OtherDeletes, OtherExpunges, Rebuild, Rename, ShareName, Move, Session, Quirks, AddHeaderLine, OtherFlags, Server, Copy,
-        Proxy, PutBack, Campaign, Shaped, Drop
+        Proxy, PutBack, Campaign, Shaped, Drop, Habit, Substitute
     };
-    static constexpr int kOps = 18;
+    static constexpr int kOps = 20;
     // The header sizes a message of a shape of its own is drawn with: from a few bytes to past the
     // bound of a reply line and of a message's header.
     static constexpr qsizetype kHeaderBytes[] = {40, 2000, 58 * 1024, 70 * 1024, 81259, 200 * 1024, 900 * 1024, 1200 * 1024};
@@ -87,6 +93,12 @@ public:
     enum Refused : quint8 { NoRefusal, Fetch, Deletion, TopOrUidStore, ListOrUidFetch, UidlOrFetchUid, StatOrExpunge, Stall };
     // Another client during an IMAP session.
     enum During : quint8 { Nothing, Expunges, Flags, ExpungesTold };
+    // A habit of the server's (SimulatedMailbox::Habits), for the next session or for good.
+    enum HabitKind : quint8 { PipelineBreaks, FirstOfBurst, CapaClosed, CapaSilent, CapaRefused, DeleRefused, TopRefusedFrom, TextRefused };
+    // What a seed draws: the sequence it drew before headers of any shape were drawn, before the
+    // server's habits were, before messages were put in the places of those whose deletion was left, or
+    // with them.
+    enum class Draws { AsFound, WithShapes, WithHabits, WithSubstitutes };
 
     // A sequence that leans on the shapes that have lost mail: small mailboxes of few sizes; sessions
     // cut where deletions are left, listings refused or partial, followed by another client's
@@ -94,8 +106,9 @@ public:
     // session; a command refused once, a stall; and some of everything else.
     // Without shapes, a seed draws the sequence it drew before headers of any shape, items in responses
     // of their own and connections dropped at a deletion's confirmation were drawn: as it was found.
-    static QByteArray stepsForSeed(quint32 seed, bool withShapes = true)
+    static QByteArray stepsForSeed(quint32 seed, Draws draws = Draws::WithSubstitutes)
     {
+        const bool withShapes = draws != Draws::AsFound;
         QRandomGenerator rng(seed);
         const auto chance = [&rng](int percent) { return int(rng.bounded(100)) < percent; };
         const auto below = [&rng](int n) { return quint32(rng.bounded(n)); };
@@ -162,6 +175,11 @@ public:
             step(OtherDeletes, kind | n << 2, from);
             size = kind == 2 ? 0 : qMax(0, size - int(n) - 1);
         };
+        // After a session, from a stream of their own: a message of the same header and size in the place
+        // of one whose deletion was left, often with the names given anew, so that only its text tells.
+        QRandomGenerator swaps(seed ^ 0x5b571707u);
+        const bool drawSwaps = draws == Draws::WithSubstitutes;
+        const auto swapChance = [&swaps, drawSwaps](int percent) { return drawSwaps && int(swaps.bounded(100)) < percent; };
         const auto session = [&](quint32 listing, Cut cut, int after = 0) {
             // A cut somewhere in the commands the mailbox calls for.
             const quint32 at = qMin<quint32>(63, after + below(3 * size + 8 - after));
@@ -182,6 +200,13 @@ public:
             }
             if (laterChance(4))
                 step(Proxy, later.bounded(256), 0);
+            if (swapChance(30)) {
+                step(Substitute, 0, swaps.bounded(256));
+                if (swapChance(40))
+                    step(Rebuild, 0, 0);
+                else if (swapChance(50))
+                    step(Session, 2, 0); // no names to trust
+            }
         };
         const auto quirks = [&](quint32 refused, quint32 list) {
             const quint32 where = below(8);
@@ -208,7 +233,28 @@ public:
             step(Server, 8, 0);
         if (shapesChance(10))
             step(Server, 16 | (shapesChance(50) ? 32 : 0), 0);
+        // The server's habits, from a stream of their own: for good, from the start, or for one session.
+        // Pipelines and CAPA matter where many headers are asked (no names to trust), DELE's where
+        // deletion is on.
+        QRandomGenerator habits(seed ^ 0x4ab175edu);
+        const bool drawHabits = draws == Draws::WithHabits || draws == Draws::WithSubstitutes;
+        const auto habitsChance = [&habits, drawHabits](int percent) { return drawHabits && int(habits.bounded(100)) < percent; };
+        const auto habit = [&](bool forGood) {
+            quint32 kind = (settings & 1) ? TextRefused : habits.bounded(100) < 3 ? TextRefused : habits.bounded(7);
+            if ((settings & 1) && !habitsChance(15))
+                return;
+            const quint32 parameter = habits.bounded(256);
+            step(Habit, kind | (forGood ? 8u : 0u), parameter);
+            if (kind <= CapaRefused && habitsChance(50)) // headers asked in numbers: no names to trust
+                out[0] = char(quint8(out[0]) | 4);
+            if (kind == DeleRefused)
+                out[0] = char(quint8(out[0]) | 2);
+        };
+        if (habitsChance(45))
+            habit(true);
         for (int round = 2 + int(below(4)); round > 0; --round) {
+            if (habitsChance(15))
+                habit(false);
             if (shapesChance(10))
                 shaped();
             if (shapesChance(12)) {
@@ -332,6 +378,12 @@ public:
     // Server with a & 64 (POP3), from now on: CAPA offers PIPELINING.
     // Server with a & 16 (IMAP), from now on: a header FETCH gives each message's header, flags and size
     //   in a response each, the size first where a & 32.
+    // Habit: the server's habit HabitKind(a % 8), for good where (a >> 3) % 2, else for the next session
+    //   only: a pipeline broken after its (1 + b % 12)-th command; only a burst's first command answered;
+    //   CAPA closed, silent or refused; every (1 + b % 3)-th DELE refused; each connection's TOP refused
+    //   from its (1 + b % 8)-th on (those POP3 only); the messages' texts refused.
+    // Substitute: another client puts in the place of a read bounce whose deletion was left (the
+    //   (b % n)-th of the n there are) one of the same header and size whose body differs by a byte.
     // Shaped: a message arrives whose header is made as SimulatedMailbox::Header(a % 5) says, of about
     //   kHeaderBytes[(a >> 3) % 8] bytes, a bounce where b % 2.
     // Drop, for the next session: the server hangs up, unanswered, on the (1 + (a >> 2) % 4)-th command
@@ -428,6 +480,7 @@ private:
         for (qsizetype i = 0; i + 2 < steps.size() && !m_hung; i += 3)
             playStep(quint8(steps[i]) % kOps, quint8(steps[i + 1]), quint8(steps[i + 2]));
         m_quirks = SessionQuirks(); // the closing sessions are clean, whatever the steps left pending
+        m_habitsOnce = SimulatedMailbox::Habits(); // but for the server's habits for good
         for (int closing = 0; closing < 2 && !m_hung; ++closing) {
             m_step = QStringLiteral("closing %1").arg(closing + 1);
             const qsizetype againBefore = m_readsAgain;
@@ -439,7 +492,7 @@ private:
         if (m_hung)
             return;
         for (const ModelMessage &m : m_box.messages()) {
-            if (m.bounce && m_known[m.id].reads == 0)
+            if (m.bounce && m_known[m.id].reads == 0 && readableOneAtATime())
                 fault(QStringLiteral("bounce #%1 is still in the mailbox after the closing sessions and was never read").arg(m.id));
             // A deletion whose confirmation never came is done by a later session.
             if (m_marked.contains(m.key) && !m.flagged)
@@ -645,10 +698,68 @@ private:
             note(QStringLiteral("arrive: %1(%2) with %3").arg(label(id)).arg(m_box.messages().last().text.size()).arg(QLatin1String(shapes[a % 5])));
             break;
         }
+        case Substitute: {
+            QList<qsizetype> left;
+            for (qsizetype p = 1; p <= size; ++p)
+                if (deletionLeft(p))
+                    left << p;
+            if (left.isEmpty())
+                break;
+            const qsizetype p = left[b % left.size()];
+            const qint64 id = m_box.substitute(p);
+            if (id == 0)
+                break;
+            ++m_known[id].copies;
+            ++m_known[id].unread;
+            note(QStringLiteral("another client puts in the place of message %1 (%2), whose deletion was left, one whose body differs by a byte")
+                     .arg(p)
+                     .arg(label(id)));
+            break;
+        }
         case Drop:
             m_quirks.drop = a % 4;
             m_quirks.dropOccurrence = 1 + (a >> 2) % 4;
             break;
+        case Habit: {
+            const HabitKind kind = HabitKind(a % 8);
+            if (m_box.imap() && kind != TextRefused)
+                break;
+            SimulatedMailbox::Habits &h = (a >> 3) % 2 ? m_habits : m_habitsOnce;
+            switch (kind) {
+            case PipelineBreaks:
+                h.pipelineBreaksAfter = 1 + b % 12;
+                break;
+            case FirstOfBurst:
+                h.firstOfBurst = true;
+                break;
+            case CapaClosed:
+            case CapaSilent:
+            case CapaRefused:
+                h.capa = kind == CapaClosed ? SimulatedMailbox::Capa::Closed
+                    : kind == CapaSilent    ? SimulatedMailbox::Capa::Silent
+                                            : SimulatedMailbox::Capa::Refused;
+                break;
+            case DeleRefused:
+                h.deleRefusedEvery = 1 + b % 3;
+                break;
+            case TopRefusedFrom:
+                h.topRefusedFrom = 1 + b % 8;
+                break;
+            case TextRefused:
+                h.textRefused = true;
+                break;
+            }
+            const QString what = kind == PipelineBreaks ? QStringLiteral("closes the connection after answering %1 pipelined commands").arg(h.pipelineBreaksAfter)
+                : kind == FirstOfBurst                    ? QStringLiteral("answers only the first command of each burst")
+                : kind == CapaClosed                      ? QStringLiteral("closes the connection at CAPA")
+                : kind == CapaSilent                      ? QStringLiteral("never answers CAPA")
+                : kind == CapaRefused                     ? QStringLiteral("refuses CAPA")
+                : kind == DeleRefused                     ? QStringLiteral("refuses one DELE in %1").arg(h.deleRefusedEvery)
+                : kind == TopRefusedFrom                  ? QStringLiteral("refuses each connection's TOP from the %1th on").arg(h.topRefusedFrom)
+                                                          : QStringLiteral("refuses the messages' texts");
+            note(QStringLiteral("the server %1 %2").arg((a >> 3) % 2 ? QStringLiteral("from now on") : QStringLiteral("in the next session"), what));
+            break;
+        }
         case OtherFlags: {
             if (!m_box.imap() || size < 1)
                 break;
@@ -679,6 +790,63 @@ private:
             state.handledInDoubt = false;
         }
         return state;
+    }
+
+    // Whether the message at position (from 1) is a bounce read whose deletion was left: marked and not
+    // done, or handed on as left (by its name or UID, or where it stands).
+    bool deletionLeft(qsizetype position) const
+    {
+        const ModelMessage &m = m_box.messages()[position - 1];
+        if (!m.bounce || m.flagged || m_known.value(m.id).reads == 0)
+            return false;
+        if (m_marked.contains(m.key))
+            return true;
+        return std::any_of(m_kept.pendingDeletions.cbegin(), m_kept.pendingDeletions.cend(), [&](const PendingDeletion &p) {
+            if (p.knownByHeader() || p.identity.isEmpty())
+                return p.number == position;
+            return m_box.imap() ? p.identity == QByteArray::number(m.uid) && p.scope == m_box.uidValidity() : p.identity == m.name;
+        });
+    }
+
+    // Whether the session was handed a deletion left under the name (IMAP: the UID) this message bears:
+    // a name trusted, and the header the one read, prove the message (the README's word), however its
+    // body changed under the same name.
+    bool leftUnderName(const ModelMessage &m) const
+    {
+        return std::any_of(m_givenPending.cbegin(), m_givenPending.cend(), [&](const PendingDeletion &p) {
+            if (p.knownByHeader() || p.identity.isEmpty())
+                return false;
+            return m_box.imap() ? p.identity == QByteArray::number(m.uid) && p.scope == m_box.uidValidity() : p.identity == m.name;
+        });
+    }
+
+    // The message a reply handed to the window carries: POP3's RETR reply without its status line, its
+    // end and its dot-stuffing; IMAP's literal.
+    QByteArray messageOf(const QByteArray &reply) const
+    {
+        if (m_box.imap()) {
+            const qsizetype open = reply.indexOf('{');
+            const qsizetype close = reply.indexOf("}\r\n", open);
+            return open < 0 || close < 0 ? reply : reply.mid(close + 3, reply.mid(open + 1, close - open - 1).toLongLong());
+        }
+        QByteArray text = reply.mid(reply.indexOf("\r\n") + 2);
+        if (text.endsWith("\r\n.\r\n"))
+            text.chop(3);
+        if (text.startsWith(".."))
+            text.remove(0, 1);
+        return text.replace("\r\n..", "\r\n.");
+    }
+
+    // A message's text as the model compares what was read with what was deleted: without the lines a
+    // proxy adds to what it serves and those a server adds to mark what it served.
+    static size_t textKey(QByteArray text)
+    {
+        static const QRegularExpression added(QStringLiteral("^(X-Scanned-By: scanner \\d+|Status: RO)\r\n"),
+                                              QRegularExpression::MultilineOption);
+        const qsizetype empty = text.indexOf("\r\n\r\n");
+        QString head = QString::fromLatin1(empty < 0 ? text : text.left(empty + 2));
+        head.remove(added);
+        return qHash(head.toLatin1() + (empty < 0 ? QByteArray() : text.mid(empty + 2)));
     }
 
     // A line of the connection log that says messages may be read again ("may be read again from
@@ -719,6 +887,39 @@ private:
         return NoRefusal;
     }
 
+    // A server is read whole by a client asking one command at a time unless it refuses the messages'
+    // texts for good: whatever else it refuses, lists or breaks for good (names, sizes, headers,
+    // capabilities, deletions, pipelines), such a client reads through it, from message 1 where need be.
+    // A session is held to that unless the server hung up or fell silent in it, or refused once a
+    // command such a client needs too and whose refusal no rule goes past (the count, a message's text,
+    // IMAP's flagging and expunge): those stop such a client as well.
+    bool readableOneAtATime() const { return !m_box.habits.textRefused; }
+
+    // The habits of a session: those for good, and those of this session over them.
+    static SimulatedMailbox::Habits joined(SimulatedMailbox::Habits forGood, const SimulatedMailbox::Habits &once)
+    {
+        if (once.pipelineBreaksAfter > 0)
+            forGood.pipelineBreaksAfter = once.pipelineBreaksAfter;
+        forGood.firstOfBurst = forGood.firstOfBurst || once.firstOfBurst;
+        if (once.capa != SimulatedMailbox::Capa::Answered)
+            forGood.capa = once.capa;
+        if (once.deleRefusedEvery > 0)
+            forGood.deleRefusedEvery = once.deleRefusedEvery;
+        if (once.topRefusedFrom > 0)
+            forGood.topRefusedFrom = once.topRefusedFrom;
+        forGood.textRefused = forGood.textRefused || once.textRefused;
+        return forGood;
+    }
+
+    // A command refused once whose refusal the session's rules go past: POP3 names, sizes, headers and
+    // deletions (a refused DELE is a deletion left); IMAP UIDs.
+    bool goesPast(Refused kind) const
+    {
+        if (m_box.imap())
+            return kind == ListOrUidFetch || kind == UidlOrFetchUid;
+        return kind == TopOrUidStore || kind == ListOrUidFetch || kind == UidlOrFetchUid || kind == Deletion;
+    }
+
     // Whether a command line is of the kind a Drop step names.
     bool ofDropKind(const QByteArray &line, int kind) const
     {
@@ -740,6 +941,7 @@ private:
     void runSession(Shape shape)
     {
         const SessionQuirks quirks = std::exchange(m_quirks, SessionQuirks());
+        m_box.habits = joined(m_habits, std::exchange(m_habitsOnce, SimulatedMailbox::Habits()));
         if (m_neverNames)
             shape.listing = SimulatedMailbox::Listing::Refused;
         ++m_runs;
@@ -762,6 +964,7 @@ private:
         const bool sharedNamesMoved = std::exchange(m_removedFromShared, false);
         // A session by number: nothing named, nothing handed on to go by.
         const MailboxPointerState given = windowStart(m_kept);
+        m_givenPending = given.pendingDeletions;
         // Where it cannot go by names, it reads from message 1, unless nothing was named before.
         const bool byNumber = m_neverNames
             || (given.handledCount == 0 && given.pendingDeletions.isEmpty()
@@ -796,10 +999,15 @@ private:
         SessionDriver d(m_settings, QStringLiteral("127.0.0.1"), m_box.port());
         // A stall is waited out for a fraction of a second: the model need not wait the real time-out,
         // and a reply that a busy machine delays past it is a stall too, which the model allows here.
-        d.messageTimeoutMs = d.commandTimeoutMs = quirks.refused == Stall ? 300 : 20000;
+        // A habit that leaves commands unanswered is waited out for a second and a half, which is enough
+        // for the replies that do come.
+        const bool silentHabit = m_box.habits.firstOfBurst || m_box.habits.capa == SimulatedMailbox::Capa::Silent;
+        d.messageTimeoutMs = d.commandTimeoutMs = quirks.refused == Stall ? 300 : silentHabit ? 1500 : 20000;
         QEventLoop loop;
         bool ended = false;
         qint64 commands = 0;
+        bool userCut = false;     // the user's Cancel or the window's close ended it
+        bool stoppedOneAtATime = false; // the server did to the session what stops a client asking one command at a time
         int ofKind = 0;
         int ofDrop = 0;
         QString cutText;
@@ -845,11 +1053,13 @@ private:
                 }
             }
             if (quirks.refused == Stall && commands == quirks.stallAt) {
+                stoppedOneAtATime = true;
                 cutText += QStringLiteral(", the server stalls at command %1 \"%2\"").arg(commands).arg(QString::fromLatin1(line));
                 return SimulatedMailbox::Fate::Stall;
             }
             if (quirks.refused != NoRefusal && quirks.refused != Stall && kindOf(line) == quirks.refused
                 && ++ofKind == quirks.occurrence) {
+                stoppedOneAtATime = stoppedOneAtATime || !goesPast(quirks.refused);
                 cutText += QStringLiteral(", refused %1 at command %2 \"%3\"")
                                .arg(quirks.bad && m_box.imap() ? QStringLiteral("BAD") : QStringLiteral("once"))
                                .arg(commands)
@@ -857,14 +1067,18 @@ private:
                 return quirks.bad ? SimulatedMailbox::Fate::RefuseBad : SimulatedMailbox::Fate::RefuseNo;
             }
             if (quirks.drop >= 0 && ofDropKind(line, quirks.drop) && ++ofDrop == quirks.dropOccurrence) {
+                stoppedOneAtATime = true;
                 cutText += QStringLiteral(", the server drops the connection at command %1 \"%2\"").arg(commands).arg(QString::fromLatin1(line));
                 return SimulatedMailbox::Fate::HangUp;
             }
             if (commands != shape.cutAt || shape.cut == NoCut)
                 return SimulatedMailbox::Fate::Answer;
             cutText += QStringLiteral(" at command %1 \"%2\"").arg(commands).arg(QString::fromLatin1(line));
-            if (shape.cut == Dropped)
+            if (shape.cut == Dropped) {
+                stoppedOneAtATime = true;
                 return SimulatedMailbox::Fate::HangUp;
+            }
+            userCut = true;
             MAIL_Socket *session = d.sessions.last();
             if (shape.cut == Cancel && session->cancel()) {
                 cutText += QStringLiteral(", which ends the session");
@@ -973,14 +1187,17 @@ private:
             --m_againAllowed;
         else if (plain)
             m_againAllowed = 0;
-        if (!clean || !refusedNothing || failed || m_hung)
+        // Liveness: a session that ran to its end, in an error or not, has read every bounce that was there
+        // at its start, wherever the server is one that a client asking one command at a time reads.
+        if (userCut || m_hung || stoppedOneAtATime || !readableOneAtATime())
             return;
         for (const qint64 id : std::as_const(bouncesAtStart))
             if (m_known[id].reads == 0 && !m_known[id].byOther)
-                fault(QStringLiteral("bounce #%1 was in the mailbox at the start of session %2, which ran uncut, and "
+                fault(QStringLiteral("bounce #%1 was in the mailbox at the start of session %2, which ran to its end%3, and "
                                      "was never read")
                           .arg(id)
-                          .arg(m_runs));
+                          .arg(m_runs)
+                          .arg(failed ? QStringLiteral(" in an error") : QString()));
     }
 
     // A message handed to the window: true when it is a bounce.
@@ -994,6 +1211,7 @@ private:
             return false;
         }
         Known &k = m_known[id];
+        m_textsRead.insert(textKey(messageOf(text)));
         bool said = false;
         bool moved = false;
         if (!k.latest.isEmpty()) {
@@ -1039,6 +1257,10 @@ private:
             fault(QStringLiteral("%1 was deleted by our client and never read").arg(label(m.id)));
         else if (!k.bounce)
             fault(QStringLiteral("%1, kept mail, was deleted by our client").arg(label(m.id)));
+        else if (!m_textsRead.contains(textKey(m.text)) && !leftUnderName(m))
+            fault(QStringLiteral("%1 was deleted by our client, but its text, as it stands, was never read (one of a bounce's header "
+                                 "and size in its place)")
+                      .arg(label(m.id)));
     }
 
     QString gone(const ModelMessage &m)
@@ -1089,7 +1311,11 @@ private:
     QList<std::pair<qint64, qint64>> m_handledAt; // key and identity of each message m_kept counts handled (POP3)
     QHash<qint64, Known> m_known;
     QHash<qint64, int> m_marked; // keys of the messages our client marked for deletion, and the session that did
+    QSet<size_t> m_textsRead;    // the texts handed to the window (textKey)
+    QList<PendingDeletion> m_givenPending; // the deletions left handed to the session under way
     SessionQuirks m_quirks;       // for the next session
+    SimulatedMailbox::Habits m_habits;     // the server's for good
+    SimulatedMailbox::Habits m_habitsOnce; // the server's for the next session
     qint64 m_logCount = 0;  // connection-log lines of all runs so far
     qint64 m_lastDoubt = -1; // where the last doubt was said among them
     qsizetype m_readsAgain = 0;

@@ -6,12 +6,17 @@
 // sessions another client adds, deletes and expunges; the server may refuse or cut its listings, give
 // one name to two messages, reorder or rename them, rebuild its index and name them anew from 1, or add
 // a header line to a message (another size and header). Another client may copy a message, byte for
+// byte, or put in a handled message's place one of the same header and size whose body differs by a
 // byte. The server may mark what it served (a Status line at the QUIT after it, as mbox servers do),
 // answer TOP with a header line RETR lacks, or list sizes other than the octets RETR sends; a proxy
 // before it may add a header line to what it serves, and change it. A header may be of a few bytes or
 // past a megabyte (a To: of thousands, thousands of lines, one long line, no empty line at all), and an
 // IMAP server may give a message's items in a response each. During a session it may refuse one
 // command, stall, list out of order or past its count, and (IMAP) tell another client's expunge or flag.
+// It has habits too (Habits), for a session or for good: a relay before a POP3 server that offers
+// PIPELINING but closes the connection after some pipelined commands, or answers only the first command
+// of each burst; CAPA closed, left unanswered or refused; DELE refused always or now and then; TOP
+// refused from some command of each connection on; the messages' texts refused.
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -82,6 +87,24 @@ public:
     bool splitFetch = false;
     bool sizeFirst = false;
     bool pipelining = false; // POP3: CAPA offers PIPELINING (without it CAPA is refused)
+
+    // What the server, or a relay before it, does on every connection while they hold. A burst is the
+    // command lines that arrive together, sent before the reply to the first of them: a pipeline.
+    enum class Capa { Answered, Closed, Silent, Refused };
+    struct Habits {
+        int pipelineBreaksAfter = 0; // POP3: closes the connection once it has answered so many commands of bursts
+        bool firstOfBurst = false;   // POP3: answers only the first command of a burst, the rest lost
+        Capa capa = Capa::Answered;  // POP3: CAPA as it comes (answered: as pipelining says), or hung up on, unanswered, refused
+        int deleRefusedEvery = 0;    // POP3: every n-th DELE is refused (1: every one)
+        int topRefusedFrom = 0;      // POP3: each connection's k-th TOP and those after it are refused
+        bool textRefused = false;    // RETR (IMAP: a FETCH of the text) refused: nothing can be read
+        bool any() const
+        {
+            return pipelineBreaksAfter > 0 || firstOfBurst || capa != Capa::Answered || deleRefusedEvery > 0 || topRefusedFrom > 0
+                || textRefused;
+        }
+    };
+    Habits habits;
 
     // Each command line, before it is answered.
     std::function<Fate(const QByteArray &line)> onCommand;
@@ -157,6 +180,33 @@ public:
         m.flagged = false;
         m.gone = false;
         m_messages << m;
+        return m.id;
+    }
+
+    // Another client puts in the place of the message at position (from 1) one of the same header and
+    // size whose body differs by a byte: a message of its own, with a name of its own (IMAP: the old one
+    // expunged, the new one at the end under a new UID). Returns the identity it shares with the one it
+    // replaced, 0 for none (a message without a body).
+    qint64 substitute(qsizetype position)
+    {
+        if (position < 1 || position > m_messages.size())
+            return 0;
+        ModelMessage m = m_messages[position - 1];
+        const qsizetype empty = m.text.indexOf("\r\n\r\n");
+        if (empty < 0 || empty + 4 >= m.text.size() - 2)
+            return 0;
+        m.text[empty + 4] = m.text[empty + 4] == 'x' ? 'z' : 'x';
+        m.key = ++m_lastKey;
+        m.uid = m_uidNext++;
+        m.name = nameFor(m_nameNext++);
+        m.flagged = false;
+        m.gone = false;
+        if (m_imap) {
+            m_messages.removeAt(position - 1);
+            m_messages << m;
+        } else {
+            m_messages[position - 1] = m;
+        }
         return m.id;
     }
 
@@ -275,6 +325,8 @@ private:
         QList<qint64> served; // POP3: messages served by RETR, by key
         bool ended = false;
         bool stalled = false;
+        int burstAnswered = 0; // commands of bursts answered
+        int tops = 0;
     };
 
     // Names of up to 70 characters from 0x21 to 0x7E, as a UIDL may be.
@@ -297,7 +349,7 @@ private:
     void accept(QTcpSocket *socket)
     {
         const qsizetype index = m_connections.size();
-        m_connections.append(Connection{socket, {}, {}, {}, false, false});
+        m_connections.append(Connection{socket, {}, {}, {}, false, false, 0, 0});
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1); // each reply out at once
         QObject::connect(socket, &QTcpSocket::readyRead, this, [this, index] { read(index); });
         send(index, m_imap ? "* OK [CAPABILITY IMAP4rev1] model ready\r\n" : "+OK model ready <1896.697170952@model.example>\r\n");
@@ -325,11 +377,16 @@ private:
         if (index >= m_connections.size() || !m_connections[index].socket)
             return;
         m_connections[index].buffer += m_connections[index].socket->readAll();
+        // Lines that came together were sent before the reply to the first of them.
+        const bool burst = m_connections[index].buffer.count("\r\n") > 1;
+        bool first = true;
         qsizetype eol;
         while (index < m_connections.size() && !m_connections[index].ended && !m_connections[index].stalled
                && (eol = m_connections[index].buffer.indexOf("\r\n")) >= 0) {
             const QByteArray line = m_connections[index].buffer.left(eol);
             m_connections[index].buffer.remove(0, eol + 2);
+            if (!m_imap && burst && habits.firstOfBurst && !std::exchange(first, false))
+                continue; // lost in the relay
             const Fate fate = onCommand ? onCommand(line) : Fate::Answer;
             if (index >= m_connections.size()) // every connection closed meanwhile
                 return;
@@ -355,6 +412,11 @@ private:
                 answerImap(index, line);
             else
                 answerPop3(index, line);
+            if (!m_imap && burst && habits.pipelineBreaksAfter > 0 && index < m_connections.size()
+                && ++m_connections[index].burstAnswered >= habits.pipelineBreaksAfter) {
+                hangUp(index);
+                return;
+            }
         }
     }
 
@@ -413,9 +475,14 @@ private:
         const auto ok = [&](const QByteArray &rest) { send(index, "+OK" + (rest.isEmpty() ? QByteArray() : " " + rest) + "\r\n"); };
         const auto err = [&](const QByteArray &why) { send(index, "-ERR " + why + "\r\n"); };
         const QByteArray above = QByteArray::number(m_messages.size() + 1) + ' ';
+        const bool offersPipelining = pipelining || habits.pipelineBreaksAfter > 0 || habits.firstOfBurst;
         if (cmd == "USER" || cmd == "PASS" || cmd == "APOP" || cmd == "NOOP") {
             ok(QByteArray());
-        } else if (cmd == "CAPA" && pipelining) {
+        } else if (cmd == "CAPA" && habits.capa == Capa::Closed) {
+            hangUp(index);
+        } else if (cmd == "CAPA" && habits.capa == Capa::Silent) {
+            c.stalled = true;
+        } else if (cmd == "CAPA" && offersPipelining && habits.capa == Capa::Answered) {
             send(index, "+OK Capability list follows\r\nTOP\r\nUIDL\r\nPIPELINING\r\n.\r\n");
         } else if (cmd == "STAT") {
             qint64 count = 0;
@@ -450,8 +517,12 @@ private:
             send(index, "+OK unique-id listing follows\r\n" + ordered(lines) + ".\r\n");
         } else if (cmd == "UIDL") {
             valid && listed(n, listing) ? ok(QByteArray::number(n) + ' ' + m_messages[n - 1].name) : err("No such message");
-        } else if (cmd == "TOP" && topRefused) {
+        } else if (cmd == "TOP" && (topRefused || (habits.topRefusedFrom > 0 && ++c.tops >= habits.topRefusedFrom))) {
             err("Unknown command");
+        } else if (cmd == "RETR" && habits.textRefused) {
+            err("Message cannot be read");
+        } else if (cmd == "DELE" && valid && habits.deleRefusedEvery > 0 && ++m_deles % habits.deleRefusedEvery == 0) {
+            err("Cannot delete message");
         } else if ((cmd == "RETR" || cmd == "TOP") && valid) {
             QByteArray text = m_messages[n - 1].text;
             if (!proxyLine.isEmpty())
@@ -593,6 +664,9 @@ private:
                         + "))\r\n" + number + (sizeFirst ? header : size) + ")\r\n";
             }
             done(out, byUid ? "UID FETCH" : "Fetch");
+        } else if (cmd == "FETCH" && habits.textRefused
+                   && (items.contains("BODY[]") || items.contains("BODY.PEEK[]") || QByteArray(items).replace("RFC822.SIZE", "").contains("RFC822"))) {
+            send(index, told + tag + " NO Message cannot be read\r\n");
         } else if (cmd == "FETCH") {
             const bool text = items.contains("BODY") || QByteArray(items).replace("RFC822.SIZE", "").contains("RFC822");
             QList<QByteArray> lines;
@@ -673,6 +747,7 @@ private:
     qint64 m_uidNext = 1;
     qint64 m_uidValidity = 1700000001;
     qint64 m_nameNext = 1;
+    qint64 m_deles = 0; // DELE commands of valid messages so far, for habits.deleRefusedEvery
     QByteArray m_namePrefix;
     int m_renames = 0;
 };

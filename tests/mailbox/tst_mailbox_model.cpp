@@ -15,7 +15,7 @@ private slots:
     void invariantsHold_data()
     {
         QTest::addColumn<quint32>("seed");
-        QTest::addColumn<bool>("shapes"); // false: the sequence the seed drew when it was found
+        QTest::addColumn<MailboxModel::Draws>("draws");
         // QUORVANE_MODEL_SEEDS="8001-40000,51" plays those seeds instead, for a longer search.
         const QString chosen = qEnvironmentVariable("QUORVANE_MODEL_SEEDS");
         if (!chosen.isEmpty()) {
@@ -23,7 +23,7 @@ private slots:
                 const quint32 from = range.section(QLatin1Char('-'), 0, 0).toUInt();
                 const quint32 to = range.contains(QLatin1Char('-')) ? range.section(QLatin1Char('-'), 1, 1).toUInt() : from;
                 for (quint32 seed = from; seed <= to && seed > 0; ++seed)
-                    QTest::addRow("seed %u", seed) << seed << true;
+                    QTest::addRow("seed %u", seed) << seed << MailboxModel::Draws::WithSubstitutes;
             }
             return;
         }
@@ -35,12 +35,33 @@ private slots:
         // response an item read every message again (101: no UIDVALIDITY, the size first; 131: a
         // server that never names).
         for (quint32 seed = 1; seed <= 200; ++seed)
-            QTest::addRow("seed %u", seed) << seed << true;
+            QTest::addRow("seed %u", seed) << seed << MailboxModel::Draws::WithShapes;
         // A deletion left whose header could not be asked for was dropped, though the walk read its
         // message whole and passed over it as handled: TOP refused (702), or giving a line RETR lacks
         // (366: deletions left by a cancelled QUIT; 694: after a cancelled DELE).
         for (const quint32 seed : {366u, 694u, 702u})
-            QTest::addRow("seed %u", seed) << seed << true;
+            QTest::addRow("seed %u", seed) << seed << MailboxModel::Draws::WithShapes;
+        // Deletions left that TOP could not place, to be matched where the walk reads them, were lost when
+        // the connection stalled before the walk got there: the reconnection passed over their messages as
+        // handled and never deleted them (312116: names given anew, no TOP).
+        QTest::addRow("seed %u", 312116u) << 312116u << MailboxModel::Draws::WithShapes;
+        // The server's habits, for a session or for good: sessions that ran to their end and read no bounce
+        // again and again. A relay that offers PIPELINING but closes the connection after some commands
+        // of a pipeline (118: after 3, UIDL refused; 279: after 10, names given anew, closed right after
+        // the 10th answer with no question out), or answers only the first command of each burst (165,
+        // 21: for one session), leaves every reconnection without progress; so does CAPA closed (124: for
+        // good; 80: for one session) or never answered (139).
+        // A refused DELE ended the session, the bounces after it never read: every DELE (99), one in
+        // three (122), one in two (132), one in two for one session (190).
+        for (const quint32 seed : {118u, 279u, 165u, 21u, 124u, 80u, 139u, 99u, 122u, 132u, 190u})
+            QTest::addRow("seed %u with habits", seed) << seed << MailboxModel::Draws::WithHabits;
+        // A message of the same header and size put in the place of a bounce whose deletion was left,
+        // its body a byte apart: a deletion left without a name to trust is done only once the message,
+        // read again, is the text handed over. These turn red where it is done without reading the text
+        // again: POP3 without names (203), without TOP (354, 471), names given anew (424); IMAP that
+        // refuses UIDs (625).
+        for (const quint32 seed : {203u, 354u, 424u, 471u, 625u})
+            QTest::addRow("seed %u with substitutes", seed) << seed << MailboxModel::Draws::WithSubstitutes;
         // More that catch a rule where a mistake once went unseen, each as it was found: an IMAP session whose UID command is
         // refused where a UID was handed on reads from 1 (244, 367), the message before a start found by
         // UID is checked for one left out of the listing (889, 1357), after QUIT no more messages are
@@ -66,14 +87,14 @@ private slots:
         for (const quint32 seed : {244u, 367u, 418u, 603u, 889u, 1357u, 1789u, 1803u, 12842u, 18873u, 21851u, 36294u, 104180u,
                                    1588u, 1687u, 4383u, 125349u, 170567u, 181823u, 201809u, 282330u, 72867u, 87223u, 70598u,
                                    83953u, 258956u, 67428u, 147065u, 14571u, 2278u})
-            QTest::addRow("seed %u as found", seed) << seed << false;
+            QTest::addRow("seed %u as found", seed) << seed << MailboxModel::Draws::AsFound;
     }
 
     void invariantsHold()
     {
         QFETCH(quint32, seed);
-        QFETCH(bool, shapes);
-        const MailboxModel::Outcome outcome = MailboxModel::play(MailboxModel::stepsForSeed(seed, shapes));
+        QFETCH(MailboxModel::Draws, draws);
+        const MailboxModel::Outcome outcome = MailboxModel::play(MailboxModel::stepsForSeed(seed, draws));
         if (!outcome.ok()) // the test log cuts long messages: the whole trace goes to stderr
             fprintf(stderr, "%s\n", qPrintable(outcome.report()));
         QVERIFY2(outcome.ok(), qPrintable(outcome.faults.join(QLatin1Char('\n'))));
