@@ -396,14 +396,23 @@ void MAIL_Socket::notePipelineBroken(bool dropped)
         return;
     const qsizetype out = m_pop3->POP3_PipelineOut();
     const bool capa = m_pop3->POP3_CapaOut();
-    if (out == 0 && !capa)
+    // A relay may answer the whole of a pipeline and only then close: the drop comes at the next
+    // command, and every connection that pipelines again ends the same way before it reads a message.
+    const bool afterPipeline = m_pop3->POP3_Pipelined() && m_messagesDone == 0;
+    if (out == 0 && !capa && !afterPipeline)
         return;
     m_pipelineBroke = true;
     m_noPipelineServer = m_target;
     m_noPipelineSince = Clock::now().toSecsSinceEpoch();
-    const QString what = capa ? (dropped ? QStringLiteral("closed the connection at CAPA") : QStringLiteral("did not answer CAPA"))
-                              : (dropped ? QStringLiteral("closed the connection with ") : QStringLiteral("did not answer "))
-            + str(out) + QStringLiteral(" commands of a pipeline") + (dropped ? QStringLiteral(" unanswered") : QString());
+    QString what;
+    if (capa)
+        what = dropped ? QStringLiteral("closed the connection at CAPA") : QStringLiteral("did not answer CAPA");
+    else if (out > 0)
+        what = (dropped ? QStringLiteral("closed the connection with ") : QStringLiteral("did not answer ")) + str(out)
+               + QStringLiteral(" commands of a pipeline") + (dropped ? QStringLiteral(" unanswered") : QString());
+    else
+        what = (dropped ? QStringLiteral("closed the connection") : QStringLiteral("stopped answering"))
+               + QStringLiteral(" after a pipeline, before a message was read");
     log(QStringLiteral(" ~ Status: The server ") + what + QStringLiteral(": it is asked one command at a time from the next connection on, for ")
         + str(kNoPipelineDays) + QStringLiteral(" days"));
 }

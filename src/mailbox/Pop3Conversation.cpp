@@ -224,6 +224,7 @@ bool Pop3Conversation::POP3_SendTops()
         m_bytesOut += reckoned;
         Session.sendCommand(QStringLiteral("TOP ") + str(n) + QStringLiteral(" 0"));
     }
+    m_pipelined = m_pipelined || m_topsOut.size() > 1;
     return !m_topsOut.isEmpty();
 }
 

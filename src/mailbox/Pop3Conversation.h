@@ -36,6 +36,8 @@ public:
     // CAPA asked and not yet wholly answered; the header questions out in a pipeline.
     bool POP3_CapaOut() const { return m_capa == Capa::Asked || m_capa == Capa::Listing; }
     qsizetype POP3_PipelineOut() const { return m_topsOut.size(); }
+    // Whether this connection sent header questions in a pipeline.
+    bool POP3_Pipelined() const { return m_pipelined; }
 
 private:
     bool POP3_TakeLine(bool *taken);
@@ -91,6 +93,7 @@ private:
         bool stale;
     };
     QList<TopOut> m_topsOut;
+    bool m_pipelined = false;
     qint64 m_bytesOut = 0;
     qint64 m_headerBytesSeen = 0; // the headers given so far, to reckon the next ones by
     qint64 m_headersSeen = 0;
