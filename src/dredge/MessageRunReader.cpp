@@ -174,7 +174,8 @@ void MessageRunReader::addMessageLine(const QByteArray &line, bool ended)
     // envelope lines; after a complete message's break, also its header block alone. Either is held
     // until its header block shows whether it heads a message.
     if (m_afterBreak
-        && (HeaderBlock::isEnvelopeLine(line) || (m_complete && HeaderBlock::fieldNameSize(line) > 0))) {
+        && (HeaderBlock::isEnvelopeLine(line)
+            || ((m_complete || m_underNote) && HeaderBlock::fieldNameSize(line) > 0))) {
         m_holding = true;
         m_held.clear();
         if (HeaderBlock::isEnvelopeLine(line))
@@ -188,10 +189,13 @@ void MessageRunReader::addMessageLine(const QByteArray &line, bool ended)
         return;
     }
     const bool closing = closes(line);
-    // A line of blanks in a header is the fold of a field, as the engine reads it.
-    const bool breaks = m_inHeader ? line.isEmpty() : isEmptyLine(line);
+    // A line of blanks in a header is the fold of a field, as the engine reads it; under a note at the
+    // text's top, it is the break the user left.
+    const bool breaks = m_inHeader && !noteAtTop() ? line.isEmpty() : isEmptyLine(line);
+    if (!breaks)
+        m_underNote = false;
     if (m_inHeader) {
-        if (line.isEmpty()) {
+        if (breaks) {
             endHeader();
         } else {
             // The message's own envelope lines stand before its header, and are none of it.
@@ -213,12 +217,21 @@ void MessageRunReader::addMessageLine(const QByteArray &line, bool ended)
 void MessageRunReader::endHeader()
 {
     m_inHeader = false;
+    m_underNote = noteAtTop();
     const QByteArray boundary = m_header.boundary();
     if (!boundary.isEmpty())
         m_close = "--" + boundary + "--";
     m_mail = m_mail
         || (m_headerIntact && m_header.headsMessage()
             && (m_atSeparator || m_header.dated() || m_header.fromHasAddress()));
+}
+
+// The message began at the text's top with a block that heads no message: the user's text, under which
+// a message's header block after a break begins that message.
+bool MessageRunReader::noteAtTop() const
+{
+    return !m_atSeparator && m_header.fields() + int(!m_headerIntact) > 0 && !m_header.headsMessage()
+        && !m_header.dated();
 }
 
 // The closing delimiter of the message being read, before it is complete.
@@ -263,6 +276,7 @@ void MessageRunReader::beginMessage()
     m_atSeparator = false;
     m_close.clear();
     m_complete = false;
+    m_underNote = false;
     m_afterBreak = false;
 }
 
