@@ -189,9 +189,8 @@ void MessageRunReader::addMessageLine(const QByteArray &line, bool ended)
         return;
     }
     const bool closing = closes(line);
-    // A line of blanks in a header is the fold of a field, as the engine reads it; under a note at the
-    // text's top, it is the break the user left.
-    const bool breaks = m_inHeader && !noteAtTop() ? line.isEmpty() : isEmptyLine(line);
+    // A line of blanks in a header is the fold of a field, as the engine reads it.
+    const bool breaks = m_inHeader ? line.isEmpty() : isEmptyLine(line);
     if (!breaks)
         m_underNote = false;
     if (m_inHeader) {
