@@ -207,8 +207,7 @@ void MessageRunReader::addMessageLine(const QByteArray &line, bool ended)
     } else if (closing) {
         m_complete = true;
     }
-    // There a line of blanks is still a break before envelope lines, as an empty line is.
-    m_afterBreak = breaks || isJoinLine(line) || closing || (m_inHeader && isEmptyLine(line));
+    m_afterBreak = breaks || isJoinLine(line) || closing;
     append(line, ended);
 }
 
