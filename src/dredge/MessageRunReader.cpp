@@ -244,7 +244,9 @@ void MessageRunReader::settleHeldBlock()
 {
     if (!std::exchange(m_holding, false))
         return;
-    if (m_held.headsMessage()) {
+    // Under a note at the text's top, as at the top itself, only an address or a mailbox's date tells a
+    // message from a list of the user's under a heading.
+    if (m_held.headsMessage() && (!m_underNote || m_held.fromHasAddress() || m_held.dated())) {
         endMessage();
         beginMessage();
         m_header = m_held;
