@@ -174,7 +174,8 @@ void MessageRunReader::addMessageLine(const QByteArray &line, bool ended)
     // envelope lines; after a complete message's break, also its header block alone. Either is held
     // until its header block shows whether it heads a message.
     if (m_afterBreak
-        && (HeaderBlock::isEnvelopeLine(line) || (m_complete && HeaderBlock::fieldNameSize(line) > 0))) {
+        && (HeaderBlock::isEnvelopeLine(line)
+            || ((m_complete || m_underNote) && HeaderBlock::fieldNameSize(line) > 0))) {
         m_holding = true;
         m_held.clear();
         if (HeaderBlock::isEnvelopeLine(line))
@@ -190,8 +191,10 @@ void MessageRunReader::addMessageLine(const QByteArray &line, bool ended)
     const bool closing = closes(line);
     // A line of blanks in a header is the fold of a field, as the engine reads it.
     const bool breaks = m_inHeader ? line.isEmpty() : isEmptyLine(line);
+    if (!breaks)
+        m_underNote = false;
     if (m_inHeader) {
-        if (line.isEmpty()) {
+        if (breaks) {
             endHeader();
         } else {
             // The message's own envelope lines stand before its header, and are none of it.
@@ -213,12 +216,21 @@ void MessageRunReader::addMessageLine(const QByteArray &line, bool ended)
 void MessageRunReader::endHeader()
 {
     m_inHeader = false;
+    m_underNote = noteAtTop();
     const QByteArray boundary = m_header.boundary();
     if (!boundary.isEmpty())
         m_close = "--" + boundary + "--";
     m_mail = m_mail
         || (m_headerIntact && m_header.headsMessage()
             && (m_atSeparator || m_header.dated() || m_header.fromHasAddress()));
+}
+
+// The message began at the text's top with a block that heads no message: the user's text, under which
+// a message's header block after a break begins that message.
+bool MessageRunReader::noteAtTop() const
+{
+    return !m_atSeparator && m_header.fields() + int(!m_headerIntact) > 0 && !m_header.headsMessage()
+        && !m_header.dated();
 }
 
 // The closing delimiter of the message being read, before it is complete.
@@ -232,7 +244,9 @@ void MessageRunReader::settleHeldBlock()
 {
     if (!std::exchange(m_holding, false))
         return;
-    if (m_held.headsMessage()) {
+    // Under a note at the text's top, as at the top itself, only an address or a mailbox's date tells a
+    // message from a list of the user's under a heading.
+    if (m_held.headsMessage() && (!m_underNote || m_held.fromHasAddress() || m_held.dated())) {
         endMessage();
         beginMessage();
         m_header = m_held;
@@ -263,6 +277,7 @@ void MessageRunReader::beginMessage()
     m_atSeparator = false;
     m_close.clear();
     m_complete = false;
+    m_underNote = false;
     m_afterBreak = false;
 }
 

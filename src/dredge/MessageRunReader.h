@@ -77,6 +77,7 @@ private:
     void addMessageLine(const QByteArray &line, bool ended);
     void endHeader();
     bool closes(const QByteArray &line) const;
+    bool noteAtTop() const;
     void append(const QByteArray &line, bool ended);
     void settleHeldBlock();
     void endMessage();
@@ -97,6 +98,8 @@ private:
     bool m_mail = false;
     QByteArray m_close;        // "--boundary--"; empty for a message of another kind
     bool m_complete = false;
+    // The text's top was a block that heads no message (a note of the user's), and only breaks followed it.
+    bool m_underNote = false;
     bool m_afterBreak = false; // the line before was empty, joined messages or the closing delimiter
     // A header block, or envelope lines, where a message may begin, held until it is known whether
     // they head a message.
