@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QMenu>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrinter>
@@ -529,6 +530,114 @@ private slots:
                                      && written(file("Saved as.qrv")),
                                  TimeBound::ms(30000));
         w->close();
+    }
+
+    // A save held by a folder that does not answer, and what a user does meanwhile: Ctrl+S again, Save
+    // As elsewhere (written while the first waits), or closing the window and answering the question
+    // of the waiting save. Once the folder answers, the first save lands.
+    void aSaveHeld_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("save again while held") << "save";
+        QTest::newRow("save as elsewhere while held") << "save as";
+        QTest::newRow("close with a save held: wait") << "close: wait";
+        QTest::newRow("close with a save held: save as") << "close: save as";
+    }
+    void aSaveHeld()
+    {
+        QFETCH(QString, meanwhile);
+        setFlow(QString::fromLatin1(QTest::currentDataTag()));
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(':'), QLatin1Char(','));
+        const QString folder = file("held saves");
+        const QString held = QDir(folder).filePath(tag + QStringLiteral(".qrv"));
+        const QString elsewhere = file(tag + QStringLiteral(", elsewhere.qrv"));
+        {
+            const FileCallWatcher::Aside aside;
+            TestFiles::write(held, document("old@example.com"));
+        }
+        QTimer::singleShot(0, [held] { chooseInFileDialog(held); });
+        App()->_FileOpen_Action();
+        QTRY_VERIFY_WITH_TIMEOUT(windowOf(held), TimeBound::ms(30000));
+        QPointer<Dlg_Main> w = windowOf(held);
+        const auto list = [&w](const char *address) {
+            w->bounceList()->Bounce_AddToList(QLatin1String(address), QStringLiteral("Hard\tUnknown user"),
+                                              Clock::now(), 1, true, BounceListModel::DailyLog::Skip);
+            w->Document_HasChanged(true);
+        };
+        list("first@example.com");
+
+        Held stopped(folder);
+        QVERIFY(command(w, "FileSave"));
+        QTRY_VERIFY_WITH_TIMEOUT(FileCallWatcher::heldCalls() > 0, TimeBound::ms(30000));
+        // The window answers, and says what it waits for.
+        QTRY_COMPARE_WITH_TIMEOUT(w->StatusMessage()->text(),
+                                  TextCatalog::fill(GenericStatus::kStatus_WaitingForFile(), QFileInfo(held).fileName(),
+                                                    QDir::toNativeSeparators(folder)),
+                                  TimeBound::ms(30000));
+        QVERIFY(w->Status_Saving_Document);
+        const bool closing = meanwhile.startsWith(QLatin1String("close"));
+        if (meanwhile == QLatin1String("save")) {
+            list("second@example.com");
+            QVERIFY(command(w, "FileSave"));
+        } else if (meanwhile == QLatin1String("save as")) {
+            QTimer::singleShot(0, [elsewhere] { chooseInFileDialog(elsewhere); });
+            QVERIFY(command(w, "FileSaveas"));
+        } else {
+            // The question of the waiting save, answered.
+            const QString answer = meanwhile.endsWith(QLatin1String("wait")) ? kStandardButtons::kWaitBtn()
+                                                                             : kStandardButtons::kSaveAsBtn();
+            QStringList asked;
+            const auto answers = moToolbox::AlertSeam::get().beforeShow;
+            moToolbox::AlertSeam::get().beforeShow = [&asked, answer](QMessageBox *box) {
+                asked << box->text();
+                QAbstractButton *chosen = buttonOf(box, {answer});
+                QTimer::singleShot(0, box, [box, chosen] {
+                    if (chosen)
+                        chosen->click();
+                    else
+                        box->reject();
+                });
+            };
+            const auto reset = qScopeGuard([answers] { moToolbox::AlertSeam::get().beforeShow = answers; });
+            if (answer == kStandardButtons::kSaveAsBtn())
+                QTimer::singleShot(0, [elsewhere] { chooseInFileDialog(elsewhere); });
+            QVERIFY(command(w, "FileClose"));
+            QCOMPARE(asked.size(), 1);
+            QVERIFY2(asked.first().startsWith(TextCatalog::fill(kGenericAlerts::kAlert_SaveWaiting(),
+                                                                QFileInfo(held).fileName(),
+                                                                QDir::toNativeSeparators(folder))),
+                     qPrintable(asked.first()));
+        }
+        const bool savedElsewhere = meanwhile.endsWith(QLatin1String("save as"));
+        if (savedElsewhere) {
+            // Written while the first waits.
+            QTRY_VERIFY_WITH_TIMEOUT(contents(elsewhere).contains("first@example.com"), TimeBound::ms(30000));
+            if (closing)
+                QTRY_VERIFY_WITH_TIMEOUT(!w, TimeBound::ms(30000));
+            else
+                QTRY_VERIFY_WITH_TIMEOUT(w->QuorvaneFile == elsewhere && !w->changed(), TimeBound::ms(30000));
+        } else {
+            const Ticks ticks;
+            QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 10, TimeBound::ms(30000));
+            QVERIFY(w && w->isVisible());
+            QVERIFY(w->Status_Saving_Document);
+            QVERIFY(w->changed());
+        }
+        QVERIFY(!contents(held).contains("first@example.com"));
+
+        stopped.release();
+        // The first lands, with what it was asked for (and the save asked since, the newest content).
+        QTRY_VERIFY_WITH_TIMEOUT(contents(held).contains("first@example.com"), TimeBound::ms(30000));
+        if (meanwhile == QLatin1String("save"))
+            QTRY_VERIFY_WITH_TIMEOUT(contents(held).contains("second@example.com"), TimeBound::ms(30000));
+        if (closing) {
+            QTRY_VERIFY_WITH_TIMEOUT(!w, TimeBound::ms(30000));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!w->Status_Saving_Document && !w->changed(), TimeBound::ms(30000));
+            QCOMPARE(w->QuorvaneFile, savedElsewhere ? elsewhere : held);
+            w->close();
+            QTRY_VERIFY_WITH_TIMEOUT(!w, TimeBound::ms(30000));
+        }
     }
 
     void exportTheList_data()
