@@ -49,7 +49,9 @@ private slots:
         } else if (before == QLatin1String("relative runtime")) {
             environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QStringLiteral(".config"));
         } else if (before.startsWith(QLatin1String("settings"))) {
-            QVERIFY(QDir(home().filePath(QStringLiteral(".config/Tellisk"))).removeRecursively());
+            // The running program may be making a file or folder there at that moment, as it remakes
+            // what went: the user's removal then meets a folder that is not empty, and tries again.
+            QTRY_VERIFY_WITH_TIMEOUT(QDir(home().filePath(QStringLiteral(".config/Tellisk"))).removeRecursively(), 30000);
             if (before == QLatin1String("settings removed"))
                 QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socketPath()), 30000);
         }
