@@ -45,13 +45,20 @@ void list(Dlg_Main &w, const QStringList &addresses, const QList<bool> &marks)
                                          -1, marks.at(i), BounceListModel::DailyLog::Skip);
 }
 
-// Runs body on the modal window of type T as soon as it is shown.
+// Runs body on the modal window of type T as soon as it is the active one: on a busy machine another
+// window may still be in front on the first pass of the event loop, so it is looked for on each pass.
 template <typename T>
-void whenShown(const std::function<void(T *)> &body)
+void whenShown(const std::function<void(T *)> &body, int passes = 0)
 {
-    QTimer::singleShot(0, [body] {
+    QTimer::singleShot(passes == 0 ? 0 : 10, [body, passes] {
         auto *window = qobject_cast<T *>(QApplication::activeModalWidget());
-        QVERIFY(window);
+        if (!window && passes < 3000) {
+            whenShown<T>(body, passes + 1);
+            return;
+        }
+        QVERIFY2(window, qPrintable(QStringLiteral("in front: %1").arg(QApplication::activeModalWidget()
+                                                                           ? QApplication::activeModalWidget()->windowTitle()
+                                                                           : QStringLiteral("nothing"))));
         body(window);
     });
 }
