@@ -1060,8 +1060,6 @@ private slots:
                           .arg(QString::number((held - listed).size()), others.mid(0, 3).join(QLatin1String(", ")));
             qWarning().noquote() << failed.last();
         }
-        if (firstSeed == 0)
-            QEXPECT_FAIL("", "notes above a bounce without an address, and a line of blanks in a header, still decide", Continue);
         QVERIFY2(failed.isEmpty(),
                  qPrintable(QStringLiteral("%1 of %2 seeds list otherwise, each named above")
                                 .arg(failed.size())
