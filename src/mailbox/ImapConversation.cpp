@@ -210,6 +210,11 @@ void ImapConversation::IMAP_Continue()
         IMAP_SendTagged(QStringLiteral("FETCH ") + str(start.belowToCheck()) + QStringLiteral(" (UID)"));
         return;
     }
+    if (start.placesHanded()) {
+        Session.POP3_stage = SessionStage::ImapUid;
+        IMAP_SendTagged(QStringLiteral("FETCH 1:* (UID)"));
+        return;
+    }
     if (walk) {
         Session.POP3_stage = SessionStage::ImapFetch;
         IMAP_FetchStep();
@@ -443,17 +448,15 @@ bool ImapConversation::IMAP_FetchReply()
         const qint64 literal = eol > 0 ? literalAtEnd(message, lineStart, eol) : -1;
         const qsizetype textAt = eol + 2;
         const qsizetype textEnd = literal >= 0 ? qMin<qint64>(message.size(), textAt + literal) : message.size();
-        if (known.byHeaders()) {
-            const quint64 digest = SessionStart::headerDigest(message, textAt, textEnd);
-            if (known.handledBefore(n, digest)) {
-                Session.log(QStringLiteral(" ~ Status: Message ") + str(n)
-                            + QStringLiteral(" has the header of a message handled before: it is not handed over"));
-                ++Session.POP3_MsgPointer;
-                IMAP_NextMessage();
-                return true;
-            }
-            known.messageRead(n, digest, literal >= 0 && !Session.ServerSettings.SkipMessages ? literal : -1);
+        const quint64 digest = SessionStart::headerDigest(message, textAt, textEnd);
+        if (known.handledBefore(n, digest)) {
+            Session.log(QStringLiteral(" ~ Status: Message ") + str(n)
+                        + QStringLiteral(" has the header of a message handled before: it is not handed over"));
+            ++Session.POP3_MsgPointer;
+            IMAP_NextMessage();
+            return true;
         }
+        known.messageRead(n, digest, literal >= 0 && !Session.ServerSettings.SkipMessages ? literal : -1);
         bool bounce = false;
         if (!Session.handOver(message, &bounce)) {
             known.messageRead(n, 0); // not handed over: not handled
@@ -545,7 +548,7 @@ void ImapConversation::IMAP_TakeReplyOfPending(const QByteArray &word1, const QB
     if (step == PendingStep::LookUp) {
         // Numbers only ever move down: one that moved up is not the message that was read.
         const qint64 now = m_pendingFoundAt <= p.number ? m_pendingFoundAt : 0;
-        Session.m_start.notePendingLookup(p.number, now);
+        Session.m_start.notePendingLookup(p.number, now, p.identity);
         if (now == 0) {
             ++m_pendingGone;
             Session.m_start.pending().removeFirst();
@@ -646,7 +649,9 @@ void ImapConversation::IMAP_HandleLine(const QByteArray &response)
         // A server that names no message by UID: the walk goes on from the number, or from message 1
         // where a UID was handed on; a deletion this session cannot finish is left to none, and its
         // message is read again.
-        if (refused)
+        if (Session.m_start.placingHanded()) // without them, the headers of what lies below the start are not handed on
+            Session.m_start.handedListed(!refused);
+        else if (refused)
             Session.m_start.uidRefused(m_startListing ? QStringLiteral("UID FETCH") : QStringLiteral("FETCH (UID)"));
         else if (Session.m_start.checkingBelow())
             Session.m_start.belowChecked();
@@ -730,6 +735,7 @@ void ImapConversation::IMAP_HandleLine(const QByteArray &response)
             Session.leftAgainExpunged(gone);
             for (qsizetype i = Session.m_marked.size() - 1; i >= 0; --i) {
                 if (Session.m_marked[i].number == gone) {
+                    Session.m_start.expungedByUs(Session.m_marked[i].identity);
                     Session.m_marked.removeAt(i);
                     ++Session.m_messagesDone; // a deletion confirmed
                     ++m_expunged;

@@ -114,8 +114,10 @@ void SessionStart::forget()
 // A deletion left by an earlier session has been looked up by its identity: now is the number its
 // message bears at present, 0 when it is gone. Taken in ascending order, the last one tells how many
 // messages below the start another program removed (those between it and the start stay unseen).
-void SessionStart::notePendingLookup(qint64 given, qint64 now)
+void SessionStart::notePendingLookup(qint64 given, qint64 now, const QByteArray &uid)
 {
+    if (now == 0 && !uid.isEmpty())
+        m_goneUids.insert(uid);
     m_lostBeforeStart = now > 0 ? qMax<qint64>(0, given - now) : m_lostBeforeStart + 1;
 }
 
@@ -165,9 +167,12 @@ void SessionStart::readAgainFrom(qint64 given, const QString &why)
                                             [given](const PendingDeletion &p) { return p.number >= given; });
     // Not done by name now; but one whose header and text were kept is left to a later session, known
     // by them, should the walk not reach its message again before the session ends.
-    for (const PendingDeletion &p : std::as_const(m_pending))
+    for (const PendingDeletion &p : std::as_const(m_pending)) {
         if (p.number >= given && !m_imap && p.digest != 0 && p.text != 0 && p.size >= 0)
             m_held << PendingDeletion{p.number, PendingDeletion::headerIdentity(p.digest), QByteArray(), p.size, p.digest, p.text};
+        else if (p.number >= given && m_imap && p.digest != 0 && p.size >= 0)
+            m_notDone[p.digest] << p.size;
+    }
     m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(), [given](const PendingDeletion &p) { return p.number >= given; }),
                     m_pending.end());
     const qint64 start = qMin(from, m_sink.startNow());
@@ -950,6 +955,8 @@ void SessionStart::sizesOnly()
 void SessionStart::gatherHanded(qint64 from, qint64 end)
 {
     const auto add = [this](quint64 digest, qint64 size) {
+        if (const auto it = m_notDone.find(digest); it != m_notDone.end() && it->removeOne(size))
+            return;
         if (digest != 0 && size >= 0) {
             m_handedSet.insert(digest, size);
             m_handedSizes << size;
@@ -1227,9 +1234,21 @@ void SessionStart::selected(const QByteArray &uidValidity)
                                            " by its header"));
         return;
     }
+    if (m_identityStart && m_handledScope != m_uidValidity && headersHandedCount() > 0) {
+        // Named anew: the messages handled before are known by the headers handed on with their UIDs,
+        // as where no UID names them, and so are the deletions left.
+        m_identityStart = false;
+        m_unnamedStart = false;
+        m_imapHeaders = ImapHeaders::Due;
+        m_headersWhy = QStringLiteral("The mailbox's UIDVALIDITY has changed, so its messages are known by their headers");
+        if (const qint64 unknown = m_handledCount - headersHandedCount(); unknown > 0)
+            m_sink.startLog(str(unknown) + QStringLiteral(" messages handled before were handed on without their headers: those still"
+                                                          " in the mailbox are read, and listed, again"));
+        return;
+    }
     if (m_identityStart) {
         bool isNumber = false;
-        m_handled.value(0).toULongLong(&isNumber);
+        lastHandledUid().toULongLong(&isNumber);
         if (m_uidValidity.isEmpty() || !isNumber) {
             m_identityStart = false;
             m_unnamedStart = m_sink.startNow() > 1;
@@ -1335,18 +1354,97 @@ void SessionStart::headersListed(bool refused)
 void SessionStart::prepareUidListing(qint64 total)
 {
     m_identities = QList<QByteArray>(qBound<qint64>(0, total, qint64(1) << 22));
+    m_uidsWhole = 0;
+    if (m_imapHeaders == ImapHeaders::None) {
+        // The sizes and headers of what the walk reads go on beside the UIDs.
+        m_sizes = QList<qint64>(m_identities.size(), -1);
+        m_digests = QList<quint64>(m_identities.size(), 0);
+    }
 }
 
 void SessionStart::uidListed(qint64 number, const QByteArray &uid)
 {
-    if (number >= 1 && number <= m_identities.size())
+    if (number >= 1 && number <= m_identities.size()) {
         m_identities[number - 1] = uid;
+        m_uidsWhole = qMin(m_uidsWhole, number - 1);
+    }
+}
+
+qint64 SessionStart::headersHandedCount() const
+{
+    const qint64 handed = qMin<qint64>(m_handledCount, qMin(m_handledSizes.size(), m_handledDigests.size()));
+    qint64 known = 0;
+    for (qint64 i = 0; i < handed; ++i)
+        known += m_handledDigests.at(i) != 0 && m_handledSizes.at(i) >= 0;
+    return known;
+}
+
+bool SessionStart::placesHanded()
+{
+    if (m_placing != Placing::None)
+        return false;
+    m_placing = Placing::Done;
+    const qint64 below = m_sink.startNow() - 1;
+    if (!m_imap || m_imapHeaders != ImapHeaders::None || m_identityRefused || below < 1 || below > m_identities.size()
+        || m_sizes.size() != m_identities.size() || m_handledScope != m_uidValidity || m_handledCount < 1)
+        return false;
+    const qint64 handed = qMin<qint64>(m_handledCount, m_handled.size());
+    qint64 present = handed;
+    if (!m_goneUids.isEmpty())
+        for (qint64 i = 0; i < handed; ++i)
+            present -= m_goneUids.contains(m_handled.at(i));
+    if (below != present) {
+        m_placing = Placing::Asked;
+        return true;
+    }
+    // UIDs only grow: as many messages up to the last one handled as were handed on, and not found
+    // gone, are those.
+    for (qint64 i = 0, n = 0; i < handed; ++i) {
+        if (m_goneUids.contains(m_handled.at(i)))
+            continue;
+        m_identities[n] = m_handled.at(i);
+        m_sizes[n] = m_handledSizes.value(i, -1);
+        m_digests[n] = m_handledDigests.value(i, 0);
+        ++n;
+    }
+    return false;
+}
+
+// The UIDs from message 1 have come: each message below the start takes the size and header handed on
+// under its UID (none where none was).
+void SessionStart::handedListed(bool answered)
+{
+    m_placing = Placing::Done;
+    const qint64 below = m_sink.startNow() - 1;
+    if (!answered || below > m_identities.size() || m_sizes.size() != m_identities.size())
+        return;
+    QHash<QByteArray, qint64> at;
+    const qint64 handed = qMin<qint64>(m_handledCount, m_handled.size());
+    at.reserve(handed);
+    for (qint64 i = 0; i < handed; ++i)
+        at.insert(m_handled.at(i), i);
+    for (qint64 n = 1; n <= below; ++n) {
+        const qint64 i = at.value(m_identities.at(n - 1), -1);
+        if (i >= 0) {
+            m_sizes[n - 1] = m_handledSizes.value(i, -1);
+            m_digests[n - 1] = m_handledDigests.value(i, 0);
+        }
+    }
+}
+
+void SessionStart::expungedByUs(const QByteArray &uid)
+{
+    if (!uid.isEmpty() && !uid.startsWith('#'))
+        m_expungedByUs.insert(uid);
 }
 
 // No UID was handed on to start after, though the start is past message 1: the UIDs are asked for from
 // the first message, and the walk reads from there once.
 bool SessionStart::asksUidsFromOne() const
 {
+    // Known by their headers, the messages below the start are named too, to be handed on by UID.
+    if (m_imapHeaders == ImapHeaders::Done && !m_uidValidity.isEmpty() && !m_identityRefused)
+        return true;
     return m_unnamedStart && !m_uidValidity.isEmpty() && m_sink.startNow() > 1;
 }
 
@@ -1360,7 +1458,7 @@ void SessionStart::uidListingEnded(bool startListing)
     if (!startListing)
         return;
     // A range up to "*" always names the last message, even one below the range.
-    const qulonglong last = m_handled.value(0).toULongLong();
+    const qulonglong last = lastHandledUid().toULongLong();
     qint64 start = m_identities.size() + 1;
     for (qsizetype i = 0; i < m_identities.size(); ++i) {
         if (!m_identities.at(i).isEmpty() && m_identities.at(i).toULongLong() > last) {
@@ -1394,7 +1492,7 @@ void SessionStart::belowChecked()
         readAgainFrom(1, QStringLiteral("The server gives no UID for message ") + str(below)
                              + QStringLiteral(", before the start, where a UID was handed on (left out of its UID listing, or removed"
                                               " meanwhile)"));
-    else if (uid.toULongLong() > m_handled.value(0).toULongLong())
+    else if (uid.toULongLong() > lastHandledUid().toULongLong())
         readAgainFrom(1, QStringLiteral("The server leaves messages out of its UID listing, where a UID was handed on"));
 }
 
@@ -1407,9 +1505,14 @@ void SessionStart::expunged(qint64 gone)
         if (gone <= m_givenHeaders.size())
             m_givenHeaders.removeAt(gone - 1);
         --m_listed;
+    } else if (m_imapHeaders == ImapHeaders::None && gone >= 1 && gone <= m_sizes.size() && gone <= m_digests.size()) {
+        m_sizes.removeAt(gone - 1);
+        m_digests.removeAt(gone - 1);
     }
-    if (gone <= m_identities.size())
+    if (gone >= 1 && gone <= m_identities.size()) {
         m_identities.removeAt(gone - 1);
+        m_uidsWhole = qMin(m_uidsWhole, gone - 1);
+    }
     if (m_belowAsked > 0 && m_belowMovedBy == 0 && gone <= m_belowAsked)
         m_belowMovedBy = gone;
     if (gone <= m_checkBelow)
@@ -1499,8 +1602,11 @@ void SessionStart::handOn(MailboxPointerState &state, const Progress &progress) 
         return;
     }
     if (m_imap) {
-        // UIDs only grow: the last message handled is all the next session needs.
+        // UIDs only grow: the last message handled is all the next session needs to start, and the
+        // sizes and headers of those below it, where each is named, to know them under a new UIDVALIDITY.
         const QByteArray uid = below >= 1 ? identityOf(below) : QByteArray();
+        if (!uid.isEmpty() && !uid.startsWith('#') && uidsWhole(below) && handOnUids(state, below))
+            return;
         if (!uid.isEmpty()) {
             state.handled = {uid};
             state.handledCount = 1;
@@ -1570,4 +1676,53 @@ void SessionStart::handOnListing(MailboxPointerState &state, const Progress &pro
     state.handledSizes = m_afterQuitSizes;
     state.handledDigests = m_afterQuitDigests;
     state.handledCount = m_afterQuitCount;
+}
+
+// IMAP: every message below the start named by its UID, with its size and header beside it.
+bool SessionStart::uidsWhole(qint64 below) const
+{
+    if (below > m_identities.size() || m_sizes.size() != m_identities.size() || m_digests.size() != m_identities.size())
+        return false;
+    while (m_uidsWhole < below && !m_identities.at(m_uidsWhole).isEmpty())
+        ++m_uidsWhole;
+    return m_uidsWhole >= below;
+}
+
+// The UIDs, sizes and headers of this session's messages, the first below of them handled, but for
+// those this session's EXPUNGE removed; false where it removed every one handled (the last UID
+// handled is all there is to hand on).
+bool SessionStart::handOnUids(MailboxPointerState &state, qint64 below) const
+{
+    if (m_expungedByUs.isEmpty()) {
+        state.handled = m_identities; // shared, not copied
+        state.handledSizes = m_sizes;
+        state.handledDigests = m_digests;
+        state.handledCount = below;
+        state.handledScope = m_uidValidity;
+        return true;
+    }
+    if (m_keptFor != m_expungedByUs.size() || m_keptBelow != below) {
+        m_keptFor = m_expungedByUs.size();
+        m_keptBelow = below;
+        m_keptUids.clear();
+        m_keptSizes.clear();
+        m_keptDigests.clear();
+        m_keptCount = 0;
+        for (qsizetype i = 0; i < m_identities.size(); ++i) {
+            if (m_expungedByUs.contains(m_identities.at(i)))
+                continue;
+            m_keptUids << m_identities.at(i);
+            m_keptSizes << m_sizes.at(i);
+            m_keptDigests << m_digests.at(i);
+            m_keptCount += i < below;
+        }
+    }
+    if (m_keptCount == 0)
+        return false;
+    state.handled = m_keptUids;
+    state.handledSizes = m_keptSizes;
+    state.handledDigests = m_keptDigests;
+    state.handledCount = m_keptCount;
+    state.handledScope = m_uidValidity;
+    return true;
 }

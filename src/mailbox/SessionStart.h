@@ -149,7 +149,7 @@ public:
     // they are still asked for, so that a cut session hands on what it handled.
     void selected(const QByteArray &uidValidity);
     void uidRefused(const QString &command, bool listingStillAsked = false);
-    void notePendingLookup(qint64 given, qint64 now);
+    void notePendingLookup(qint64 given, qint64 now, const QByteArray &uid = QByteArray());
     void logDeletionsGone(qint64 gone);
     void prepareUidListing(qint64 total);
     void uidListed(qint64 number, const QByteArray &uid);
@@ -172,7 +172,17 @@ public:
     void beginHeaders(qint64 total);
     void headerListed(qint64 number, qint64 size, quint64 digest);
     void headersListed(bool refused = false);
-    QByteArray lastHandledUid() const { return m_handled.value(0); }
+    QByteArray lastHandledUid() const { return m_handled.value(m_handledCount - 1); }
+    // Before the walk, under the UIDVALIDITY handed on: the messages below the start are placed among
+    // the UIDs handed on, so that their sizes and headers go on to the next session, which knows them
+    // by them should the UIDVALIDITY change. True where the UIDs from message 1 are to be asked for
+    // first (fewer messages stand below the start than were handed on: another client removed some);
+    // handedListed says they came (or were refused).
+    bool placesHanded();
+    bool placingHanded() const { return m_placing == Placing::Asked; }
+    void handedListed(bool answered);
+    // This session's EXPUNGE removed the message of that UID.
+    void expungedByUs(const QByteArray &uid);
     bool namesRefusedNow() const { return m_identityRefused; }
     const QByteArray &uidValidity() const { return m_uidValidity; }
 
@@ -214,6 +224,9 @@ private:
     bool recheckBelow(qint64 number);
     void alignEnded(const QString &why);
     bool digestsHanded() const { return m_imap && m_handled.isEmpty() && m_handledCount > 0; }
+    qint64 headersHandedCount() const;
+    bool uidsWhole(qint64 below) const;
+    bool handOnUids(MailboxPointerState &state, qint64 below) const;
     void gatherHanded(qint64 from, qint64 end);
     bool mayBeHandled(qint64 size) const;
     bool inHandedSet(quint64 digest, qint64 size) const;
@@ -316,6 +329,24 @@ private:
     QList<qint64> m_candidates;
     QList<bool> m_known;
     QList<quint64> m_givenHeaders; // IMAP: a header given before its message's size, by number
+    // IMAP: the messages below the start not yet placed among the UIDs handed on, their UIDs asked for,
+    // or placed (or not to be).
+    enum class Placing { None, Asked, Done };
+    Placing m_placing = Placing::None;
+    QSet<QByteArray> m_expungedByUs;
+    QSet<QByteArray> m_goneUids; // of deletions left, found gone by their look-ups
+    // IMAP: the sizes, by header, of deletions left that are not done: their messages, handed on as
+    // handled, are not known by those headers, so that the walk reads them again.
+    QHash<quint64, QList<qint64>> m_notDone;
+    mutable qint64 m_uidsWhole = 0; // the first messages whose UIDs are known, as far as looked
+    // The lists handed on without the messages this session's EXPUNGE removed, made once for each
+    // count of them and start.
+    mutable QList<QByteArray> m_keptUids;
+    mutable QList<qint64> m_keptSizes;
+    mutable QList<quint64> m_keptDigests;
+    mutable qint64 m_keptCount = 0;
+    mutable qsizetype m_keptFor = -1;
+    mutable qint64 m_keptBelow = -1;
     // POP3: the headers of handled messages no longer listed under their names, to know one the walk
     // reads under another name.
     QSet<quint64> m_goneDigests;

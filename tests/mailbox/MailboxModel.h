@@ -32,8 +32,8 @@
 //   whatever it names, lists or refuses, and, after two closing sessions, every one left (where nothing
 //   places the start, each session reads from message 1 and says so);
 // - a session over a mailbox unchanged since a clean one reads nothing again, also where the server
-//   no longer names its messages but gives their sizes and headers (POP3), save where nothing places
-//   the start;
+//   no longer names its messages but gives their sizes and headers (POP3), or names them anew (IMAP:
+//   a new UIDVALIDITY), save where nothing places the start;
 // - every bounce our client marked for deletion (POP3 DELE, IMAP STORE) is gone from the server after
 //   the closing sessions (IMAP: flagged), the deletion confirmed or not;
 // - POP3: one session at most reads anything again for each refusal, cut, or change of the server's
@@ -508,7 +508,7 @@ private:
         const qsizetype size = m_box.messages().size();
         const qsizetype at = 1 + (size > 0 ? b % size : 0);
         const qsizetype to = 1 + (size > 0 ? a % size : 0);
-        if (op != Session && op != Quirks)
+        if (op != Session && op != Quirks && !(m_box.imap() && (op == Rebuild || op == Rename)))
             m_changed = true;
         // What the server or another client does to what was read may cost one read again.
         if (op != Session && op != Quirks && op != Arrive && op != OtherDeletes)
@@ -971,11 +971,11 @@ private:
                 && (shape.listing != SimulatedMailbox::Listing::Answered || quirks.sizes != SimulatedMailbox::Listing::Answered));
         m_byNumber = !m_box.imap() && byNumber;
         // Over a mailbox unchanged since a clean session, nothing is read again where the server names
-        // its messages, or gives their sizes and headers.
+        // its messages, or gives their sizes and headers; an IMAP mailbox named anew (a new UIDVALIDITY)
+        // is known by the headers handed on, so it counts as unchanged.
         // (Not where the server names them again after a session that could not, and changed names
         // before it: those are seen now, and what they leave in doubt is read again once, as said.)
-        const bool unchangedSince = m_lastClean && !m_changed && clean && (!m_box.imap() || m_box.noUidValidity || m_neverNames)
-            && shape.listing != SimulatedMailbox::Listing::Partial && !given.handledInDoubt
+        const bool unchangedSince = m_lastClean && !m_changed && clean && shape.listing != SimulatedMailbox::Listing::Partial && !given.handledInDoubt
             && !(m_lastListing == SimulatedMailbox::Listing::Refused && shape.listing == SimulatedMailbox::Listing::Answered
                  && m_namesChangedUnseen);
         if (shape.listing == SimulatedMailbox::Listing::Answered)
@@ -1329,7 +1329,7 @@ private:
     bool m_namesChangedUnseen = false; // the server changed names since a session last listed them
     bool m_removedFromShared = false; // another client removed messages, while names were shared, since the last session
     bool m_lastClean = false; // the last session was uncut, refused nothing and ended without an error
-    bool m_changed = true;   // the mailbox changed since the last session
+    bool m_changed = true;   // the mailbox changed since the last session (IMAP: but for a new UIDVALIDITY)
     SimulatedMailbox::Listing m_lastListing = SimulatedMailbox::Listing::Answered;
     QString m_step;
     QStringList m_deletedNow;

@@ -77,6 +77,8 @@ private slots:
     void deletionsLeftFollowTheirUid();
     void nextLineIsTheNextStart_data();
     void nextLineIsTheNextStart();
+    void newUidValidityKnownByHeaders_data();
+    void newUidValidityKnownByHeaders();
 };
 
 void TestImap::walkFetchesEveryMessage()
@@ -466,7 +468,7 @@ void TestImap::cancelExpungesWhatItFlagged()
     QCOMPARE(server.wire[0], lines(walk + firstEnd));
     MailboxPointerState held{4, 0, 3, presses == 1 ? 3 : 0};
     if (presses == 2)
-        held.pendingDeletions = {{1, "1", "1700000001"}, {2, "2", "1700000001"}, {3, "3", "1700000001"}};
+        held.pendingDeletions = {{1, "1", "1700000001", 4}, {2, "2", "1700000001", 4}, {3, "3", "1700000001", 4}};
     QCOMPARE(d.handler.lastPointer, held);
     if (presses == 1)
         QCOMPARE(d.handler.statuses().last(), QString("0:Operation cancelled by user!"));
@@ -498,17 +500,17 @@ void TestImap::deletionsLeftFollowTheirUid_data()
     // its number in this session, once its whole text is read again and matched; only what is new is read.
     QTest::newRow("no UID") << true << true
         << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1:4 (RFC822.SIZE BODY.PEEK[HEADER])|A0004 FETCH 2 BODY.PEEK[]|"
-           "A0005 STORE 2 +FLAGS (\\Deleted)|A0006 FETCH 3:* (UID)|A0007 FETCH 3 RFC822|A0008 STORE 3 +FLAGS (\\Deleted)|"
+           "A0005 STORE 2 +FLAGS (\\Deleted)|A0006 FETCH 1:* (UID)|A0007 FETCH 3 RFC822|A0008 STORE 3 +FLAGS (\\Deleted)|"
            "A0009 FETCH 4 RFC822|A0010 EXPUNGE|A0011 CLOSE|A0012 LOGOUT"
         << QStringList{"B4", "K5"};
-    // The refused look-up says nothing of the UIDs: they are still asked for, to hand on. No header
-    // was handed on to know the messages by: they are read, and listed, again.
+    // The refused look-up says nothing of the UIDs: they are still asked for, to hand on. The messages
+    // are known by the headers handed on with the UIDs, but for B3, whose deletion is not done: it is
+    // read, and listed, again.
     QTest::newRow("UID commands refused next time") << false << true
         << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 UID FETCH 1 (UID)|A0004 FETCH 1:* (UID)|"
-           "A0005 FETCH 1:4 (RFC822.SIZE BODY.PEEK[HEADER])|A0006 FETCH 1 RFC822|A0007 FETCH 2 RFC822|"
-           "A0008 STORE 2 +FLAGS (\\Deleted)|A0009 FETCH 3 RFC822|A0010 STORE 3 +FLAGS (\\Deleted)|A0011 FETCH 4 RFC822|"
-           "A0012 EXPUNGE|A0013 CLOSE|A0014 LOGOUT"
-        << QStringList{"K2", "B3", "B4", "K5"};
+           "A0005 FETCH 1:4 (RFC822.SIZE BODY.PEEK[HEADER])|A0006 FETCH 2 RFC822|A0007 STORE 2 +FLAGS (\\Deleted)|"
+           "A0008 FETCH 3 RFC822|A0009 STORE 3 +FLAGS (\\Deleted)|A0010 FETCH 4 RFC822|A0011 EXPUNGE|A0012 CLOSE|A0013 LOGOUT"
+        << QStringList{"B3", "B4", "K5"};
 }
 
 // A deletion left for the next session flags only the message that was read: by its UID under the
@@ -542,7 +544,7 @@ void TestImap::deletionsLeftFollowTheirUid()
     imap.uidCommands = !refuseNext;
     d.start(d.handler.lastState);
     QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
-    QCOMPARE(server.wire[1], lines(nextWire));
+    QCOMPARE(server.wire[1].join('|'), lines(nextWire).join('|'));
     QCOMPARE(imap.messages, QList<QByteArray>({"K2\r\n", "K5\r\n"}));
     QCOMPARE(bodiesOf(d.handler.messages), QStringList({"B1", "K2", "B3"}) + nextBodies);
     for (const QString &st : d.handler.statuses())
@@ -579,6 +581,71 @@ void TestImap::nextLineIsTheNextStart()
     QVERIFY2(pointerLogEntries().contains(next), qPrintable(pointerLogEntries().join('\n')));
     // The start the window's state gives the next session.
     QCOMPARE(QString("[Stage 10]      *    Next=%1").arg(d.handler.lastPointer.pointer - d.handler.lastPointer.deleted), next);
+}
+
+void TestImap::newUidValidityKnownByHeaders_data()
+{
+    QTest::addColumn<bool>("deleting");
+    QTest::addColumn<qsizetype>("takenAway"); // another client removes that message, then a session runs under the same UIDVALIDITY
+    QTest::addColumn<bool>("newBounce");       // B5 arrives with the new UIDVALIDITY
+    QTest::addColumn<QStringList>("read");     // by the session under the new UIDVALIDITY
+    QTest::addColumn<QString>("wire");
+    // B1 K2 B3 K4 read by the first session.
+    QTest::newRow("unchanged") << false << qsizetype(0) << false << QStringList()
+                               << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1:4 (RFC822.SIZE BODY.PEEK[HEADER])|"
+                                  "A0004 FETCH 1:* (UID)|A0005 LOGOUT";
+    QTest::newRow("a new bounce with it") << false << qsizetype(0) << true << QStringList{"B5"}
+                                          << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1:5 (RFC822.SIZE BODY.PEEK[HEADER])|"
+                                             "A0004 FETCH 1:* (UID)|A0005 FETCH 5 RFC822|A0006 EXPUNGE|A0007 CLOSE|A0008 LOGOUT";
+    QTest::newRow("bounces deleted before") << true << qsizetype(0) << false << QStringList()
+                                            << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1:2 (RFC822.SIZE BODY.PEEK[HEADER])|"
+                                               "A0004 FETCH 1:* (UID)|A0005 LOGOUT";
+    QTest::newRow("another client removed one before") << false << qsizetype(2) << false << QStringList()
+                                                       << "A0001 LOGIN bob secret|A0002 SELECT INBOX|"
+                                                          "A0003 FETCH 1:3 (RFC822.SIZE BODY.PEEK[HEADER])|A0004 FETCH 1:* (UID)|A0005 LOGOUT";
+}
+
+// A mailbox named anew (a new UIDVALIDITY) is known by the sizes and headers handed on with the UIDs:
+// what was read before is not read again, what is new is, and the session after it goes by UID again.
+void TestImap::newUidValidityKnownByHeaders()
+{
+    QFETCH(bool, deleting);
+    QFETCH(qsizetype, takenAway);
+    QFETCH(bool, newBounce);
+    QFETCH(QStringList, read);
+    QFETCH(QString, wire);
+    ScriptServer server;
+    FakeImap imap(server);
+    imap.messages = {"B1\r\n", "K2\r\n", "B3\r\n", "K4\r\n"};
+    cServerSettings s = imapSettings();
+    s.DeleteBounces = deleting;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
+    d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
+    const auto session = [&] {
+        const int finishes = d.handler.finishes;
+        d.start(d.handler.lastState);
+        QTRY_VERIFY_WITH_TIMEOUT(d.handler.finishes > finishes, 30000);
+        for (const QString &st : d.handler.statuses())
+            QVERIFY2(!st.startsWith("-1:"), qPrintable(st));
+    };
+    session();
+    QCOMPARE(bodiesOf(d.handler.messages), QStringList({"B1", "K2", "B3", "K4"}));
+    if (takenAway > 0) {
+        imap.takeAway(takenAway);
+        session();
+    }
+    if (newBounce)
+        imap.messages << "B5\r\n";
+    imap.rename();
+    session();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(server.wire.last().join('|'), lines(wire).join('|'));
+    QCOMPARE(bodiesOf(d.handler.messages.mid(4)), read);
+    // Known by their UIDs again: no header is asked for.
+    session();
+    QVERIFY2(!server.wire.last().join(' ').contains("HEADER"), server.wire.last().join('|').constData());
+    QCOMPARE(bodiesOf(d.handler.messages.mid(4)), read);
 }
 
 QTEST_GUILESS_MAIN(TestImap)

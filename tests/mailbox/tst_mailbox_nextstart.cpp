@@ -123,9 +123,8 @@ void TestNextStart::nextSessionReadsWhatCameAfter_data()
         // B1 and B4 left to delete, K5 read: the five oldest expire, all that was handled.
         QTest::addRow("%sexpiry after a session that left deletions", p)
             << imap << 6 << QList<int>{5, 4, 3, 2, 1} << false << 0 << false << true << rest << !imap;
-        // IMAP: read again rather than missed; POP3: each known by its header, as the names prove nothing.
-        QTest::addRow("%sidentities renamed", p) << imap << 0 << QList<int>{} << true << 0 << false << true
-                                                 << (imap ? QStringList{"K2", "K3", "K5"} + rest : fresh) << true;
+        // Each known by its header, as the names prove nothing (IMAP: a new UIDVALIDITY says so itself).
+        QTest::addRow("%sidentities renamed", p) << imap << 0 << QList<int>{} << true << 0 << false << true << fresh << !imap;
         // POP3 servers hold the mailbox still during a session: there it is a removal before it.
         QTest::addRow("%sK2 expunged during the first look-ups", p)
             << imap << 6 << (imap ? QList<int>{} : QList<int>{2}) << false << (imap ? 2 : 0) << false << true << rest << false;
