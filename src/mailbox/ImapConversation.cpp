@@ -456,7 +456,9 @@ bool ImapConversation::IMAP_FetchReply()
             IMAP_NextMessage();
             return true;
         }
-        known.messageRead(n, digest, literal >= 0 && !Session.ServerSettings.SkipMessages ? literal : -1);
+        // With the size limit on, a message shorter than the limit came whole.
+        const bool whole = !Session.ServerSettings.SkipMessages || literal < Session.ServerSettings.MaximumSize;
+        known.messageRead(n, digest, literal >= 0 && whole ? literal : -1);
         bool bounce = false;
         if (!Session.handOver(message, &bounce)) {
             known.messageRead(n, 0); // not handed over: not handled

@@ -586,21 +586,23 @@ void TestImap::nextLineIsTheNextStart()
 void TestImap::newUidValidityKnownByHeaders_data()
 {
     QTest::addColumn<bool>("deleting");
+    QTest::addColumn<bool>("sizeLimit");       // messages over 1,000 bytes are read only in part
     QTest::addColumn<qsizetype>("takenAway"); // another client removes that message, then a session runs under the same UIDVALIDITY
     QTest::addColumn<bool>("newBounce");       // B5 arrives with the new UIDVALIDITY
     QTest::addColumn<QStringList>("read");     // by the session under the new UIDVALIDITY
     QTest::addColumn<QString>("wire");
     // B1 K2 B3 K4 read by the first session.
-    QTest::newRow("unchanged") << false << qsizetype(0) << false << QStringList()
-                               << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1:4 (RFC822.SIZE BODY.PEEK[HEADER])|"
-                                  "A0004 FETCH 1:* (UID)|A0005 LOGOUT";
-    QTest::newRow("a new bounce with it") << false << qsizetype(0) << true << QStringList{"B5"}
+    const QString unchanged = "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1:4 (RFC822.SIZE BODY.PEEK[HEADER])|"
+                              "A0004 FETCH 1:* (UID)|A0005 LOGOUT";
+    QTest::newRow("unchanged") << false << false << qsizetype(0) << false << QStringList() << unchanged;
+    QTest::newRow("unchanged, under the size limit") << false << true << qsizetype(0) << false << QStringList() << unchanged;
+    QTest::newRow("a new bounce with it") << false << false << qsizetype(0) << true << QStringList{"B5"}
                                           << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1:5 (RFC822.SIZE BODY.PEEK[HEADER])|"
                                              "A0004 FETCH 1:* (UID)|A0005 FETCH 5 RFC822|A0006 EXPUNGE|A0007 CLOSE|A0008 LOGOUT";
-    QTest::newRow("bounces deleted before") << true << qsizetype(0) << false << QStringList()
+    QTest::newRow("bounces deleted before") << true << false << qsizetype(0) << false << QStringList()
                                             << "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 FETCH 1:2 (RFC822.SIZE BODY.PEEK[HEADER])|"
                                                "A0004 FETCH 1:* (UID)|A0005 LOGOUT";
-    QTest::newRow("another client removed one before") << false << qsizetype(2) << false << QStringList()
+    QTest::newRow("another client removed one before") << false << false << qsizetype(2) << false << QStringList()
                                                        << "A0001 LOGIN bob secret|A0002 SELECT INBOX|"
                                                           "A0003 FETCH 1:3 (RFC822.SIZE BODY.PEEK[HEADER])|A0004 FETCH 1:* (UID)|A0005 LOGOUT";
 }
@@ -610,6 +612,7 @@ void TestImap::newUidValidityKnownByHeaders_data()
 void TestImap::newUidValidityKnownByHeaders()
 {
     QFETCH(bool, deleting);
+    QFETCH(bool, sizeLimit);
     QFETCH(qsizetype, takenAway);
     QFETCH(bool, newBounce);
     QFETCH(QStringList, read);
@@ -619,6 +622,8 @@ void TestImap::newUidValidityKnownByHeaders()
     imap.messages = {"B1\r\n", "K2\r\n", "B3\r\n", "K4\r\n"};
     cServerSettings s = imapSettings();
     s.DeleteBounces = deleting;
+    s.SkipMessages = sizeLimit;
+    s.MaximumSize = 1000;
     SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
     d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
     const auto session = [&] {

@@ -62,6 +62,10 @@ private slots:
         // refuses UIDs (625).
         for (const quint32 seed : {203u, 354u, 424u, 471u, 625u})
             QTest::addRow("seed %u with substitutes", seed) << seed << MailboxModel::Draws::WithSubstitutes;
+        // An IMAP mailbox under a new UIDVALIDITY, unchanged since a clean session, was read again from
+        // message 1: the session after it refused UIDs (508), bounces among it deleted (647), kept mail alone (1112).
+        for (const quint32 seed : {508u, 647u, 1112u})
+            QTest::addRow("seed %u with substitutes", seed) << seed << MailboxModel::Draws::WithSubstitutes;
         // More that catch a rule where a mistake once went unseen, each as it was found: an IMAP session whose UID command is
         // refused where a UID was handed on reads from 1 (244, 367), the message before a start found by
         // UID is checked for one left out of the listing (889, 1357), after QUIT no more messages are
@@ -69,8 +73,8 @@ private slots:
         // not taken at its name (418, 603), a listing of sizes alone that begins with only some of those
         // handed on proves nothing (1803), and a server without TOP, or one that refuses it once, proves a
         // message by the message itself: no kept mail deleted (12842, 18873), nothing deleted unread
-        // (36294), no bounce passed over (21851); deletions left under another UIDVALIDITY read from 1
-        // (104180); a server that never names its messages, whose earlier session handed on no sizes,
+        // (36294), no bounce passed over (21851); deletions left under another UIDVALIDITY not done by their
+        // old UIDs (104180); a server that never names its messages, whose earlier session handed on no sizes,
         // is read from 1 once after another client removed kept mail (68 above; 1588, 1687, 4383); a message
         // handled before that the server moves and names as another, or that a server marking what it
         // served lists with another size, is not read again without a doubt said (125349, 170567,
