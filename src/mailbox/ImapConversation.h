@@ -12,8 +12,8 @@ class MAIL_Socket;
 // handled, under the same UIDVALIDITY), so that the walk starts there and a deletion left to a later
 // session names its message; deletions left by an earlier session are looked up by UID FETCH and done
 // by UID STORE, under the same UIDVALIDITY only. Where no UID can be trusted (no UIDVALIDITY, UIDs
-// refused), the sizes and headers of all messages are asked in one FETCH of a range, and each message is
-// known by its header (see SessionStart). Another client's expunge, told in between, moves the
+// refused, a new UIDVALIDITY), the sizes and headers of all messages are asked in one FETCH of a range,
+// and each message is known by its header (see SessionStart). Another client's expunge, told in between, moves the
 // session's numbers. Replies are read whole, literals by their byte count, so nothing inside a message can end it.
 // It keeps its state in the session it speaks for.
 class ImapConversation

@@ -48,16 +48,19 @@ struct MailboxPointerState {
     // other programs' removals have moved it: the first handledCount of handled. POP3: the UIDLs of the
     // messages still on the server, in mailbox order (handed on whole, as listed, rather than copied at
     // every report; the rest tells how many messages bear a name given to several), each with its size
-    // from LIST in handledSizes; IMAP: the UID of the last message handled, valid under handledScope (the
-    // UIDVALIDITY). None when the server named none: the number is all there is. A POP3 session that
+    // from LIST in handledSizes; IMAP: the UIDs of the messages, valid under handledScope (the
+    // UIDVALIDITY), the last one handled at handledCount, each with its size (or the UID of the last one
+    // handled alone, where not every message below it was named). None when the server named none: the
+    // number is all there is. A POP3 session that
     // could not name its messages but compared their sizes hands on its sizes with the names it could
     // place (those of the first messages, or none): handledCount may then pass the names.
     QList<QByteArray> handled{};
     qint64 handledCount = 0;
     QByteArray handledScope{};
     QList<qint64> handledSizes{};
-    // POP3: the digest of the header of each message handled that was read (0: not read, unknown), in
-    // the places of handledSizes: a later session proves the message it starts after by it.
+    // The digest of the header of each message handled that was read (0: not read, unknown), in the
+    // places of handledSizes: a later POP3 session proves the message it starts after by it; a later IMAP
+    // session under a new UIDVALIDITY knows the messages handled by them.
     QList<quint64> handledDigests{};
     // The names are those of an earlier session: a later one that could not name its messages read
     // from where a handled message could stand, so what stands after them may have been read already.

@@ -163,8 +163,8 @@ public:
     bool checkingBelow() const { return m_belowAsked > 0; }
     void belowChecked();
     void expunged(qint64 gone);
-    // IMAP where no UID can be trusted (no UIDVALIDITY, UIDs refused), or where an earlier session
-    // handed on headers in their place: every message is known by its header, asked of all at once
+    // IMAP where no UID can be trusted (no UIDVALIDITY, UIDs refused, a new UIDVALIDITY), or where an
+    // earlier session handed on headers in their place: every message is known by its header, asked of all at once
     // (sizes and headers, in one reply a message or several); then the start and the deletions left are decided as
     // for POP3 without names, and a deletion left is done by its present number.
     bool asksHeaders() const;
