@@ -1175,7 +1175,8 @@ private:
         m_againAllowed += (shape.cut != NoCut) + (quirks.drop >= 0) + (quirks.refused != NoRefusal) + 2 * (quirks.sizes != SimulatedMailbox::Listing::Answered)
             + !refusedNothing + (quirks.during != Nothing) + (quirks.lastFirst || quirks.aboveCount) + failed + m_hung
             + sharedNamesMoved;
-        // (IMAP hands on no sizes: a server that refused UIDs is read again from the UID named last.)
+        // (IMAP: reads again are held to the doubts said alone; a server that refused UIDs where no header
+        // was handed on is read again from the UID named last.)
         if (m_box.imap() || m_nothingPlaces)
             m_againAllowed = 0;
         else if (m_readsAgain > againBefore && m_againAllowed == 0)
