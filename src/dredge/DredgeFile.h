@@ -26,9 +26,9 @@ class WideTextDevice;
 // message or line is held at a time, and a step reads at most one chunk. A text of the user's own is read
 // whole (its line ends made CR LF as it is read, its leading empty lines and lines of blanks dropped as
 // mail's and a single message's are), then its addresses are listed a stretch at each step; notes of the
-// user's above it that the reader tells (MessageRunReader::linesAboveText) are such a text before it. The form is decided within the message
-// ceiling: a text not told as mail by then is one text over the ceiling, passed over there without reading
-// on. A file whose first chunk holds more than a stray NUL byte (one, or one in 4 KB) is no text: it is
+// user's above it that the reader tells (MessageRunReader::linesAboveText) are such a text before it. The
+// form is decided within the message ceiling: a text not told as mail by then is one text over the
+// ceiling, passed over there without reading on. A file whose first chunk holds more than a stray NUL byte (one, or one in 4 KB) is no text: it is
 // passed over with a line in the connection log. A file that begins with a UTF-16 or UTF-32 byte-order mark
 // is such text, read as UTF-8 (WideTextDevice). A UTF-8 byte-order mark where a line begins is dropped
 // (DredgeLineReader); one further on in a line is read as it stands. A message, of mail or a file's one,

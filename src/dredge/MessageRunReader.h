@@ -35,10 +35,11 @@ class QIODevice;
 // The same reader tells whether a text is mail at all (isMail), so that a text is cut where it is told.
 // A header block there is lines of "Name: value" (a name of printable characters without space or
 // colon) and their folded lines, after the message's own envelope lines, up to an empty line or the
-// text's end; a line of blanks in it is a fold where the header goes on after it (a field or a folded
-// line follows), and ends it anywhere else. A message is kept as far as the engine reads one, and so is a line, so that a message
-// reads the same dredged as from a mailbox; the rest of a longer line is dropped, that of a longer
-// message counted.
+// text's end. A line of blanks in a message's header is a fold where the header goes on after it (a
+// field or a folded line follows), as the engine reads it, and ends the header anywhere else; under
+// what so far heads no message at the text's top (a note of the user's) it is the break it looks like.
+// A message is kept as far as the engine reads one, and so is a line, so that a message reads the same
+// dredged as from a mailbox; the rest of a longer line is dropped, that of a longer message counted.
 class MessageRunReader {
 public:
     static constexpr qsizetype kLineLimit = BounceEngine::kReadLimit;
@@ -56,15 +57,16 @@ public:
     void end();
     // A line of nothing but blanks (any Unicode white space, a form feed, a stray CR, the zero-width space
     // and the byte-order mark) is empty wherever a break or a message's top is looked for (in a message's
-    // header, only where no field or folded line follows it): an editor or a selection leaves them where
-    // the line looks empty.
+    // header, where a field or a folded line follows it, it is a fold): an editor or a selection leaves
+    // them where the line looks empty.
     static bool isEmptyLine(QByteArrayView line);
     // Whether the text read so far is mail: a message begun with a header block that heads one (see
     // HeaderBlock), after a break whatever its From: says, at a separator or under its own dated
     // envelope lines when its block heads a message whatever its From: says (or without one), or at the
-    // text's top with an address in its From:. A message alone whose From: names no address reads the
-    // same as a list of the user's own under a heading ("From: the marketing desk", "To: everyone"),
-    // which a message's budget would cut: such a text is the user's own, read whole.
+    // text's top (or under a note there) with an address in its From:. A message alone whose From:
+    // names no address reads the same as a list of the user's own under a heading ("From: the marketing
+    // desk", "To: everyone"), which a message's budget would cut: such a text is the user's own, read
+    // whole.
     bool isMail() const { return m_mail; }
     // The lines that notes of the user's at the text's top, and the breaks under them, take above the
     // message begun under them; 0 where there is none. A text of the user's own is read from there as
