@@ -219,6 +219,7 @@ bool DredgeFile::startReading()
         // The whole text has been read once: room for it, each line end made CR LF, is made at once, so
         // that a text of tens of megabytes is not copied whole as it grows.
         m_message.reserve(std::min(m_device->size() + m_lineNumber, m_messageCeiling + 2));
+        m_notesLeft = m_look->linesAboveText();
         break;
     default:
         m_lines = std::make_unique<DredgeLineReader>(m_device);
@@ -311,13 +312,26 @@ bool DredgeFile::oneMessageStep()
             m_message.clear();
             return false;
         }
+        // Notes above a text are a text of their own, so that the text below them reads as it does alone.
+        const bool note = m_notesLeft > 0;
+        if (note)
+            --m_notesLeft;
         // Empty lines (and lines of blanks) above the text or the one message belong to it no more than
         // to a message of mail: an edited selection saved as mail keeps those it began with.
-        const bool atTop = m_oneMessage ? m_oneMessage->size() == 0 : m_message.isEmpty();
+        const bool atTop = m_oneMessage ? m_oneMessage->size() == 0 : note ? m_notes.isEmpty() : m_message.isEmpty();
         if (atTop && MessageRunReader::isEmptyLine(line))
             continue;
+        if (!note && !m_notes.isEmpty()) {
+            m_listing = m_sink.POP3_GetText(m_notes);
+            m_notes = QByteArray();
+        }
         qint64 size = 0;
-        if (m_oneMessage) {
+        if (note) {
+            m_notes += line;
+            if (ended)
+                m_notes += kCrLf;
+            size = m_notes.size();
+        } else if (m_oneMessage) {
             m_oneMessage->append(line);
             if (ended)
                 m_oneMessage->append(kCrLf);
@@ -342,6 +356,8 @@ bool DredgeFile::oneMessageStep()
             logTooLong();
             return false;
         }
+        if (m_listing)
+            return true;
     }
 }
 
@@ -350,6 +366,9 @@ bool DredgeFile::listingStep()
     if (m_listing->listSome())
         return true;
     m_listing.reset();
+    // Notes listed: the text below them is read on.
+    if (m_device->isOpen())
+        return true;
     m_finished = true;
     return false;
 }

@@ -25,9 +25,10 @@ class WideTextDevice;
 // text is read as mail or as the user's own in the same way. Mail is read as a stream, so that only one
 // message or line is held at a time, and a step reads at most one chunk. A text of the user's own is read
 // whole (its line ends made CR LF as it is read, its leading empty lines and lines of blanks dropped as
-// mail's and a single message's are), then its addresses are listed a stretch at each step. The form is decided within the message
-// ceiling: a text not told as mail by then is one text over the ceiling, passed over there without reading
-// on. A file whose first chunk holds more than a stray NUL byte (one, or one in 4 KB) is no text: it is
+// mail's and a single message's are), then its addresses are listed a stretch at each step; notes of the
+// user's above it that the reader tells (MessageRunReader::linesAboveText) are such a text before it. The
+// form is decided within the message ceiling: a text not told as mail by then is one text over the
+// ceiling, passed over there without reading on. A file whose first chunk holds more than a stray NUL byte (one, or one in 4 KB) is no text: it is
 // passed over with a line in the connection log. A file that begins with a UTF-16 or UTF-32 byte-order mark
 // is such text, read as UTF-8 (WideTextDevice). A UTF-8 byte-order mark where a line begins is dropped
 // (DredgeLineReader); one further on in a line is read as it stands. A message, of mail or a file's one,
@@ -107,6 +108,8 @@ private:
     std::unique_ptr<MessageRunReader> m_runs;
     std::optional<BoundedMessage> m_oneMessage; // of a file that is one message
     QByteArray m_message;
+    qint64 m_notesLeft = 0; // lines of notes of the user's above a text still to read (see linesAboveText)
+    QByteArray m_notes;     // those read
     qint64 m_messageSize = 0; // of a message of mail, of which m_message may be the start
     std::unique_ptr<BounceEngine::TextListing> m_listing;
     qint64 m_messageCeiling = TextUtil::kMessageCeiling;

@@ -33,6 +33,12 @@ bool isJoinLine(QByteArrayView line)
     return head > 0 && tail < line.size()
         && line.sliced(head, tail - head).trimmed().compare("Original Message", Qt::CaseInsensitive) == 0;
 }
+
+// A line that carries a header on: a field, or the fold of one.
+bool continuesHeader(QByteArrayView line)
+{
+    return (!line.isEmpty() && (line[0] == ' ' || line[0] == '\t')) || HeaderBlock::fieldNameSize(line) > 0;
+}
 } // namespace
 
 bool MessageRunReader::isEmptyLine(QByteArrayView line)
@@ -86,7 +92,7 @@ MessageRunReader::MessageRunReader(qint64 messageLimit)
 void MessageRunReader::end()
 {
     if (std::exchange(m_emptyHeld, false))
-        addMessageLine(m_emptyLine, m_emptyEnded);
+        addMessageLine(m_emptyLine, m_emptyEnded, false);
     settleHeldBlock();
     endMessage();
 }
@@ -123,6 +129,7 @@ DredgeRead MessageRunReader::next(QByteArray &message, qint64 *size)
 
 void MessageRunReader::addLine(const QByteArray &line, bool ended)
 {
+    ++m_lineCount;
     if (line.startsWith(kSeparator) && (m_emptyHeld || !m_started)) {
         settleHeldBlock();
         // The line end before the empty line belongs to the separator.
@@ -136,7 +143,7 @@ void MessageRunReader::addLine(const QByteArray &line, bool ended)
         return;
     }
     if (std::exchange(m_emptyHeld, false))
-        addMessageLine(m_emptyLine, m_emptyEnded);
+        addMessageLine(m_emptyLine, m_emptyEnded, continuesHeader(line));
     if (isEmptyLine(line)) {
         m_emptyHeld = m_started; // before the first message, it belongs to none
         m_emptyLine = line;
@@ -145,10 +152,10 @@ void MessageRunReader::addLine(const QByteArray &line, bool ended)
     }
     if (!m_started)
         beginMessage();
-    addMessageLine(line, ended);
+    addMessageLine(line, ended, false);
 }
 
-void MessageRunReader::addMessageLine(const QByteArray &line, bool ended)
+void MessageRunReader::addMessageLine(const QByteArray &line, bool ended, bool headerFollows)
 {
     if (m_holding) {
         // The next message's envelope lines stand before its header; the close of the message before
@@ -177,6 +184,7 @@ void MessageRunReader::addMessageLine(const QByteArray &line, bool ended)
         && (HeaderBlock::isEnvelopeLine(line)
             || ((m_complete || m_underNote) && HeaderBlock::fieldNameSize(line) > 0))) {
         m_holding = true;
+        m_heldLine = m_lineCount;
         m_held.clear();
         if (HeaderBlock::isEnvelopeLine(line))
             m_held.addEnvelopeLine(line);
@@ -189,14 +197,18 @@ void MessageRunReader::addMessageLine(const QByteArray &line, bool ended)
         return;
     }
     const bool closing = closes(line);
-    // A line of blanks in a header is the fold of a field, as the engine reads it.
-    const bool breaks = m_inHeader ? line.isEmpty() : isEmptyLine(line);
+    const bool blank = isEmptyLine(line);
+    // A line of blanks in a message's header is the fold of a field, as the engine reads it, where the
+    // header goes on after it; anywhere else, and right under a note at the text's top, it is the break
+    // it looks like.
+    const bool fold = m_inHeader && blank && !line.isEmpty() && headerFollows && !noteAtTop();
+    const bool breaks = blank && !fold;
     if (!breaks)
         m_underNote = false;
     if (m_inHeader) {
         if (breaks) {
             endHeader();
-        } else {
+        } else if (!fold) {
             // The message's own envelope lines stand before its header, and are none of it.
             const bool envelope = m_header.fields() == 0 && HeaderBlock::isEnvelopeLine(line);
             if (envelope)
@@ -244,9 +256,15 @@ void MessageRunReader::settleHeldBlock()
 {
     if (!std::exchange(m_holding, false))
         return;
-    // Under a note at the text's top, as at the top itself, only an address or a mailbox's date tells a
-    // message from a list of the user's under a heading.
-    if (m_held.headsMessage() && (!m_underNote || m_held.fromHasAddress() || m_held.dated())) {
+    if (m_underNote) {
+        // Under a note at the text's top, a block begins a message as at the top itself, whatever it
+        // holds; and as there, only an address or a mailbox's date tells a message from a list of the
+        // user's under a heading.
+        endMessage();
+        beginMessage();
+        m_header = m_held;
+        m_textLine = m_heldLine;
+    } else if (m_held.headsMessage()) {
         endMessage();
         beginMessage();
         m_header = m_held;

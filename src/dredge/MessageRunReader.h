@@ -26,16 +26,20 @@ class QIODevice;
 //   after its own closing delimiter, itself a break), also a block alone. The block's message begins
 //   with its envelope lines. A message of any other kind has no end of its own but the text's, a
 //   separator or such a block. A block that heads no message after a complete one (a note between
-//   saved bounces) is text of that message, which stays complete.
+//   saved bounces) is text of that message, which stays complete;
+// - under a note of the user's at the text's top (a block that heads no message, then a break), at a
+//   header block or envelope lines, which begin a message as at the top itself.
 // Never at a "from:" inside a line or inside a message (its returned headers, its report, a quote).
 // Empty lines (and lines of blanks) before the first message belong to none; an empty message is not
 // handed out. Line ends become CR LF.
 // The same reader tells whether a text is mail at all (isMail), so that a text is cut where it is told.
 // A header block there is lines of "Name: value" (a name of printable characters without space or
 // colon) and their folded lines, after the message's own envelope lines, up to an empty line or the
-// text's end. A message is kept as far as the engine reads one, and so is a line, so that a message
-// reads the same dredged as from a mailbox; the rest of a longer line is dropped, that of a longer
-// message counted.
+// text's end. A line of blanks in a message's header is a fold where the header goes on after it (a
+// field or a folded line follows), as the engine reads it, and ends the header anywhere else; under
+// what so far heads no message at the text's top (a note of the user's) it is the break it looks like.
+// A message is kept as far as the engine reads one, and so is a line, so that a message reads the same
+// dredged as from a mailbox; the rest of a longer line is dropped, that of a longer message counted.
 class MessageRunReader {
 public:
     static constexpr qsizetype kLineLimit = BounceEngine::kReadLimit;
@@ -52,16 +56,22 @@ public:
     // The text has ended: what is still open ends with it.
     void end();
     // A line of nothing but blanks (any Unicode white space, a form feed, a stray CR, the zero-width space
-    // and the byte-order mark) is empty wherever a break or a message's top is looked for: an editor or a
-    // selection leaves them where the line looks empty.
+    // and the byte-order mark) is empty wherever a break or a message's top is looked for (in a message's
+    // header, where a field or a folded line follows it, it is a fold): an editor or a selection leaves
+    // them where the line looks empty.
     static bool isEmptyLine(QByteArrayView line);
     // Whether the text read so far is mail: a message begun with a header block that heads one (see
     // HeaderBlock), after a break whatever its From: says, at a separator or under its own dated
     // envelope lines when its block heads a message whatever its From: says (or without one), or at the
-    // text's top with an address in its From:. A message alone whose From: names no address reads the
-    // same as a list of the user's own under a heading ("From: the marketing desk", "To: everyone"),
-    // which a message's budget would cut: such a text is the user's own, read whole.
+    // text's top (or under a note there) with an address in its From:. A message alone whose From:
+    // names no address reads the same as a list of the user's own under a heading ("From: the marketing
+    // desk", "To: everyone"), which a message's budget would cut: such a text is the user's own, read
+    // whole.
     bool isMail() const { return m_mail; }
+    // The lines that notes of the user's at the text's top, and the breaks under them, take above the
+    // message begun under them; 0 where there is none. A text of the user's own is read from there as
+    // it is without them.
+    qint64 linesAboveText() const { return m_textLine > 0 ? m_textLine - 1 : 0; }
 
     // Ready gives the next message: all of it, or its first kKept bytes when it is longer; size (when
     // asked for) tells its size. Pending after every chunk read; End when none is left or the device
@@ -74,7 +84,9 @@ public:
     qint64 consumed() const { return m_lines ? m_lines->consumed() : 0; }
 
 private:
-    void addMessageLine(const QByteArray &line, bool ended);
+    // headerFollows: the line after this one carries a header on, so that a line of blanks before it in a
+    // header is a fold.
+    void addMessageLine(const QByteArray &line, bool ended, bool headerFollows);
     void endHeader();
     bool closes(const QByteArray &line) const;
     bool noteAtTop() const;
@@ -104,6 +116,7 @@ private:
     // A header block, or envelope lines, where a message may begin, held until it is known whether
     // they head a message.
     bool m_holding = false;
+    qint64 m_heldLine = 0; // where the held lines began
     HeaderBlock m_held;
     BoundedMessage m_heldText;
     struct Ready {
@@ -113,4 +126,6 @@ private:
     };
     std::deque<Ready> m_ready;
     bool m_done = false;
+    qint64 m_lineCount = 0; // lines added so far
+    qint64 m_textLine = 0;  // the line the last message under notes at the top began at; 0: none
 };

@@ -353,7 +353,8 @@ private slots:
         job.addText(text.toUtf8(), QStringLiteral("Extracting"));
         runToEnd(job);
         QCOMPARE(sink.messages.isEmpty(), !mail);
-        QCOMPARE(sink.texts.size(), mail ? 0 : 1);
+        // The user's own is handed on whole: one text, or the notes above it and the text below them.
+        QCOMPARE(sink.texts.join(), mail ? QByteArray() : text.toUtf8().replace("\n", "\r\n"));
     }
 
     // Which form a file is read in, and the messages that the engine receives for it: mail as
@@ -441,6 +442,15 @@ private slots:
         QTest::newRow("a list under a From line is the user's own")
             << "desk.txt" << QByteArray("From the desk\na@x.com\n\nFrom b\nb@x.com\n")
             << QList<QByteArray>{"From the desk\r\na@x.com\r\n\r\nFrom b\r\nb@x.com\r\n"} << true << QStringList{};
+        // Notes above a text of the user's own are a text of their own, so that the text reads as alone.
+        QTest::newRow("a note over a report from <MAILER-DAEMON> is a text of its own")
+            << "notes.txt"
+            << QByteArray("Note: these came back\n \nFrom: Mail Delivery Subsystem <MAILER-DAEMON>\nTo: news@x.org\n"
+                          "Subject: Undelivered\n\nmara@x.org: unknown\n")
+            << QList<QByteArray>{"Note: these came back\r\n \r\n",
+                                 "From: Mail Delivery Subsystem <MAILER-DAEMON>\r\nTo: news@x.org\r\n"
+                                 "Subject: Undelivered\r\n\r\nmara@x.org: unknown\r\n"}
+            << true << QStringList{};
         QTest::newRow("one From: is one message")
             << "one.txt" << QByteArray("Return-Path: <>\nFrom: a@x.org\n\nbody")
             << QList<QByteArray>{"Return-Path: <>\r\nFrom: a@x.org\r\n\r\nbody"} << false << QStringList{};

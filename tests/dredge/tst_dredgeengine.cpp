@@ -937,22 +937,11 @@ private slots:
     // Whatever the user writes above and between saved bounces (UsersJoin), the text lists what the same
     // text without it lists, and where separators or envelope lines after a break join the bounces, what
     // each lists alone; over many seeds, a seed that once failed standing as a row of its own.
-    // Seeds the reader still lists otherwise: a note above a bounce whose sender names no address (the
-    // whole text is then judged by the note's header), a line of blanks right under a note at the top,
-    // and a report cut short in its header with a line of blanks, then envelope lines (in a header a line
-    // of blanks is a fold). The range passes over them; their row expects them to fail, and says so when
-    // they pass.
-    static const QList<quint32> &stillListingOtherwise()
-    {
-        static const QList<quint32> seeds{11, 44, 58, 132, 169, 181, 220, 277, 298};
-        return seeds;
-    }
     void usersTextAroundBounces_data()
     {
         QTest::addColumn<quint32>("firstSeed");
         QTest::addColumn<int>("seeds");
         QTest::newRow("seeds 1 to 300") << 1u << 300;
-        QTest::newRow("seeds still listing otherwise") << 0u << 0;
         // Seeds that listed otherwise once, each in the one form it shows.
         QTest::newRow("seed 2233: a note after a report ends the bounces after it") << 2233u << 1;
         QTest::newRow("seed 1806: a note right under the bounce before") << 1806u << 1;
@@ -965,6 +954,23 @@ private slots:
         QTest::newRow("seed 301: a mailbox file whose messages a line of U+202F U+200B U+2003 parts") << 301u << 1;
         QTest::newRow("seed 557: a bounce under a line of U+3000, then an empty line") << 557u << 1;
         QTest::newRow("seed 136: two bounces parted by a line of a form feed") << 136u << 1;
+        // A note above a bounce whose sender names no address, or that has no From:, took the text to be
+        // judged by the note's header, or the bounce into the note.
+        QTest::newRow("seed 11: a note above a lone bounce without From:") << 11u << 1;
+        QTest::newRow("seed 44: a forward's fields above a lone bounce without From:, CR CR LF") << 44u << 1;
+        QTest::newRow("seed 277: prose above a lone bounce from <MAILER-DAEMON>, CR line ends") << 277u << 1;
+        QTest::newRow("seed 58: a note above the first of four bounces, from <MAILER-DAEMON>") << 58u << 1;
+        QTest::newRow("seed 132: prose above the first of three bounces, from <>, in UTF-32") << 132u << 1;
+        QTest::newRow("seed 181: a forward's fields above a bounce from <>, the next after its envelope lines")
+            << 181u << 1;
+        // A line of blanks right under a note at the top folded the note into the bounce's header.
+        QTest::newRow("seed 298: a forward's fields, a line of U+202F and no-break spaces, a bounce from <>")
+            << 298u << 1;
+        QTest::newRow("seed 169: a forward's fields, a line of U+2003 U+000C U+202F, a bounce's envelope line")
+            << 169u << 1;
+        // A line of blanks in a header before envelope lines folded the next bounce into that header.
+        QTest::newRow("seed 220: returned headers, a line of blanks, then the next bounce's envelope lines")
+            << 220u << 1;
     }
     void usersTextAroundBounces()
     {
@@ -982,16 +988,8 @@ private slots:
                     job.add({path});
             });
         };
-        QList<quint32> drawn;
-        for (quint32 seed = firstSeed; seed < firstSeed + quint32(seeds); ++seed)
-            if (!stillListingOtherwise().contains(seed))
-                drawn << seed;
-        if (seeds == 0) {
-            drawn = stillListingOtherwise();
-            seeds = int(drawn.size());
-        }
         QStringList failed;
-        for (const quint32 seed : std::as_const(drawn)) {
+        for (quint32 seed = firstSeed; seed < firstSeed + quint32(seeds); ++seed) {
             const UsersJoin join(seed, saved);
             QStringList alone;
             if (!join.apart.isEmpty())
@@ -1008,8 +1006,6 @@ private slots:
                     + (plainToo ? QStringLiteral(" (so does the text without the user's)") : QString());
             qWarning().noquote() << failed.last();
         }
-        if (firstSeed == 0)
-            QEXPECT_FAIL("", "notes above a bounce without an address, and a line of blanks in a header, still decide", Continue);
         QVERIFY2(failed.isEmpty(),
                  qPrintable(QStringLiteral("%1 of %2 seeds list otherwise, each named above")
                                 .arg(failed.size())

@@ -295,11 +295,28 @@ private slots:
             QTest::newRow(kind + ", then envelope lines over a block without From:")
                 << open + "---\n" + envelope + "Subject: x\nTo: d\n\n"
                 << QList<QByteArray>{crlf(open + "---\n"), crlf(envelope + "Subject: x\nTo: d\n\n")};
-            // In a header, a line of blanks is a field's fold, as the engine reads it.
+            // A line of blanks is a field's fold only where the header goes on after it: before envelope
+            // lines it ends a header as an empty line does.
             QTest::newRow(kind + ", then a line of blanks and envelope lines")
-                << open + " \t\n>" + envelope + two
-                << (open == header ? QList<QByteArray>{crlf(open + " \t\n>" + envelope + two)}
-                                   : QList<QByteArray>{crlf(open + " \t\n"), crlf(">" + envelope + two)});
+                << open + " \t\n>" + envelope + two << QList<QByteArray>{crlf(open + " \t\n"), crlf(">" + envelope + two)};
+        }
+        // Before a field, a line of blanks in a header is a fold: the Content-Type after it is the
+        // header's, and the message ends at its close.
+        const QByteArray foldedType = "From: desk@example.com\nTo: news@example.com\n \t\n"
+                                      "Content-Type: multipart/mixed; boundary=Q\n\n--Q\n\none\n--Q--\n";
+        QTest::newRow("a line of blanks in a header, then a field")
+            << foldedType + two << QList<QByteArray>{crlf(foldedType), crlf(two)};
+        // Under a note at the top (a block that heads no message), whatever the line of blanks or empty
+        // line under it, a header block begins a message as at the top, whatever its sender.
+        const QByteArray daemon = "From: MAILER-DAEMON <>\nTo: news@example.com\n\nreport\n";
+        const QByteArray noFrom = "Return-Path: <>\nTo: news@example.com\n\nreport\n";
+        for (const QByteArray &under : {QByteArray("\n"), QByteArray(" \t\n"), QByteArray("\xE3\x80\x80\n")}) {
+            QTest::newRow("a note at the top, then " + under.toPercentEncoding() + " and a block from MAILER-DAEMON <>")
+                << "Note: the next one bounced too\n" + under + daemon
+                << QList<QByteArray>{crlf("Note: the next one bounced too\n" + under), crlf(daemon)};
+            QTest::newRow("prose at the top, then " + under.toPercentEncoding() + " and a block without From:")
+                << "These came back.\n" + under + noFrom
+                << QList<QByteArray>{crlf("These came back.\n" + under), crlf(noFrom)};
         }
         // Envelope lines in a header over fields that head no message: those fields stay the header's.
         const QByteArray heldHeader = "From: a@example.com\n---\n>From x\nContent-Type: multipart/mixed; boundary=Q\n\n"
