@@ -15,14 +15,30 @@
 // Usage: bench_sessionwindow [messages, default 300; 0 for the reports alone] [delay in ms each way,
 // default 20]. Needs dovecot (scripts/deps.sh); for X, an X server (Xvfb and a window manager will do:
 // `Xvfb :99 & DISPLAY=:99 openbox & DISPLAY=:99 build/bench/bench_sessionwindow`).
+//
+// With --busy-core, sessions as a user's program runs them on a busy machine: each a program of its
+// own, started as the program starts (a first start, its new document window with the default rules,
+// the connection log and the daily logs on), reading every message over POP3 (nothing deleted)
+// through a plain relay that times the connection, the program held to one core where a busy loop
+// runs too (the server, the relay and this driver on the other cores). Each session prints its wall
+// time from Connect to its end, the program's processor time meanwhile, and the relay's gaps over
+// 10 ms between a reply and the client's next command. Given another build's bench (--against, the
+// same file built there), the two run in pairs, alternating which goes first, and the medians and
+// their ratio come last.
+// Usage: bench_sessionwindow --busy-core [--messages N, default 629] [--pairs N, default 5]
+// [--core C, default 3; -1 holds no core and runs no busy loop] [--against PATH/TO/OTHER/bench_sessionwindow];
+// the sessions' window is under DISPLAY's X server when there is one.
 #include "BenchSupport.h"
 #include "CostlyMessages.h"
 #include "DelayProxy.h"
 #include "DovecotFixture.h"
 #include "PlainPop3Client.h"
+#include "TimingRelay.h"
 #include "../tests/support/SampleBounces.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -35,15 +51,20 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <optional>
 
+#include <sched.h>
+
 #include "app/Main.h"
+#include "base/FileTypes.h"
 #include "base/LogWriter.h"
 #include "mainwindow/Dlg_Main.h"
 #include "mainwindow/PopupMenu.h"
 #include "session/ConnectionLog.h"
+#include "text/CatalogKeys.h"
 #include "ui/ListBox.h"
 #include "ui/ToolItem.h"
 #include "ui/Toolbar_Main.h"
@@ -186,10 +207,245 @@ WindowRun windowSession(quint16 port, bool logInFront, const std::function<doubl
     return run;
 }
 
+// ---- A session on one busy core, as the program runs it ----------------------------------------
+
+// What one session printed, on its last line.
+struct BusyRun {
+    bool ok = false;
+    double seconds = 0;
+    double cpu = 0;
+    double mainCpu = 0;
+    int listed = 0;
+    TimingRelay::Figures relay;
+};
+
+// Runs in a program of its own, on the home the driver gives it: the program's own start (a first
+// start, with its first-run preferences) makes the new document window; the session reads every
+// message from port, and one line says what it cost.
+int oneSession(char **argv)
+{
+    const quint16 port = quint16(std::atoi(argv[2]));
+    gFileTypes::_Initialize();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
+    int qtArgc = 1;
+    Main app(qtArgc, argv);
+    app.Launch({});
+    // The first start asks whether to look for new versions: answered "no" as a user would.
+    QEventLoop started;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, &started, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            for (QPushButton *b : modal->findChildren<QPushButton *>())
+                if (b->text() == kStandardButtons::kDeactivateBtn()) {
+                    b->click();
+                    return;
+                }
+            modal->close();
+            return;
+        }
+        if (App()->QuorvaneDlg && App()->QuorvaneDlg->isVisible())
+            started.quit();
+    });
+    look.start();
+    QTimer::singleShot(60000, &started, [] {
+        std::printf("no document window within a minute\n");
+        std::fflush(stdout);
+        std::_Exit(1);
+    });
+    started.exec();
+    look.stop();
+    Dlg_Main *w = App()->QuorvaneDlg;
+    w->ED_POPHostAddress()->setText(QStringLiteral("127.0.0.1:%1").arg(port));
+    w->Popup_POPType()->setListIndex(0);
+    w->Popup_POPSSL()->setListIndex(0);
+    w->ED_POPUserID()->setText(kUser);
+    w->ED_POPPassword()->setText(QStringLiteral("pw-") + kUser);
+    w->CK_Delete()->setChecked(false);
+    w->CheckLogOutput()->setChecked(true);
+    settle(500);
+
+    QElapsedTimer clock;
+    clock.start();
+    const double mainBefore = threadCpuSeconds();
+    const double cpuBefore = processCpuSeconds();
+    w->PushConnect()->click();
+    QEventLoop loop;
+    QObject::connect(w->ToolbarMain()->StartButton, &QAction::enabledChanged, &loop, [&](bool on) {
+        if (on && w->PushConnect()->text() == QLatin1String("Connect"))
+            loop.quit();
+    });
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    const double mainCpu = threadCpuSeconds() - mainBefore;
+    const double cpu = processCpuSeconds() - cpuBefore;
+    std::printf("session %.4f %.4f %.4f %d\n", seconds, cpu, mainCpu, w->LB_BounceList()->rowCount());
+    std::fflush(stdout);
+    // The logs are the home's, which the driver removes.
+    LogWriter::waitWritten(std::chrono::seconds(10));
+    std::_Exit(0);
+}
+
+// Holds this process, and what it starts from now on, off core.
+void stayOff(int core)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return;
+    CPU_CLR(core, &set);
+    if (CPU_COUNT(&set) > 0)
+        sched_setaffinity(0, sizeof set, &set);
+}
+
+// One session of the bench at binary, held to core, in a home of its own.
+BusyRun busySession(const QString &binary, int core, quint16 port, TimingRelay &relay)
+{
+    BusyRun run;
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
+    QProcess session;
+    session.setProcessEnvironment(env);
+    session.setProcessChannelMode(QProcess::SeparateChannels);
+    relay.take();
+    if (core >= 0)
+        session.start(QStringLiteral("taskset"), {QStringLiteral("-c"), QString::number(core), binary,
+                                                  QStringLiteral("--one-session"), QString::number(port)});
+    else
+        session.start(binary, {QStringLiteral("--one-session"), QString::number(port)});
+    if (!session.waitForFinished(660000)) {
+        session.kill();
+        session.waitForFinished();
+    }
+    run.relay = relay.take();
+    for (const QByteArray &line : session.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        if (f.size() == 5 && f.at(0) == "session") {
+            run.ok = true;
+            run.seconds = f.at(1).toDouble();
+            run.cpu = f.at(2).toDouble();
+            run.mainCpu = f.at(3).toDouble();
+            run.listed = f.at(4).toInt();
+        }
+    }
+    if (!run.ok)
+        std::fprintf(stderr, "%s printed no figures:\n%s\n", qPrintable(binary), session.readAllStandardError().constData());
+    return run;
+}
+
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
+}
+
+QByteArray loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray("unknown");
+}
+
+int busyCore(int argc, char **argv)
+{
+    QTemporaryDir *home = benchHome();
+    QCoreApplication app(argc, argv);
+    int count = 629;
+    int pairs = 5;
+    int core = 3;
+    QString against;
+    const QStringList args = QCoreApplication::arguments();
+    for (qsizetype i = 2; i + 1 < args.size(); i += 2) {
+        if (args.at(i) == QLatin1String("--messages"))
+            count = std::max(1, args.at(i + 1).toInt());
+        else if (args.at(i) == QLatin1String("--pairs"))
+            pairs = std::max(1, args.at(i + 1).toInt());
+        else if (args.at(i) == QLatin1String("--core"))
+            core = args.at(i + 1).toInt();
+        else if (args.at(i) == QLatin1String("--against"))
+            against = args.at(i + 1);
+    }
+    const QString self = QCoreApplication::applicationFilePath();
+    if (core >= 0)
+        stayOff(core);
+
+    const QString dir = QDir(home->path()).filePath(QStringLiteral("dovecot"));
+    const QString script = QStringLiteral(QUORVANE_FIXTURE_SCRIPT);
+    DovecotFixture fixture;
+    if (QProcess::execute(script, {QStringLiteral("start"), dir}) != 0 || !fixture.load(dir)) {
+        std::fprintf(stderr, "the dovecot server did not start. %s\n", qPrintable(fixture.error));
+        return 1;
+    }
+    fixture.seed(kUser, bounces(count));
+    TimingRelay relay(fixture.port("pop3"));
+    const quint16 port = relay.startListening();
+    QProcess busy;
+    if (core >= 0) {
+        busy.start(QStringLiteral("taskset"), {QStringLiteral("-c"), QString::number(core), QStringLiteral("sh"),
+                                               QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+        busy.waitForStarted();
+    }
+
+    const QString where = core >= 0 ? QStringLiteral("on core %1 beside a busy loop").arg(core)
+                                    : QStringLiteral("on any core");
+    const QString display = qEnvironmentVariableIsEmpty("DISPLAY")
+        ? QStringLiteral("offscreen")
+        : QStringLiteral("under the X server of display ") + qEnvironmentVariable("DISPLAY");
+    std::printf("%d bounces over POP3, nothing deleted, each session a first start of its own %s, %s; load %s\n", count,
+                qPrintable(where), qPrintable(display), loadAverage().constData());
+    const QStringList binaries = against.isEmpty() ? QStringList{self} : QStringList{self, against};
+    QList<QList<BusyRun>> runs(binaries.size());
+    for (int pair = 0; pair < pairs; ++pair) {
+        for (qsizetype k = 0; k < binaries.size(); ++k) {
+            // The other build first every other pair.
+            const qsizetype which = pair % 2 ? binaries.size() - 1 - k : k;
+            const BusyRun run = busySession(binaries.at(which), core, port, relay);
+            runs[which] << run;
+            std::printf("  %d %-5s %6.2f s, processor %5.2f s (main thread %5.2f), %d listed, %d connection(s), "
+                        "%3d gaps over 10 ms (%.0f ms in all, longest %.0f ms)\n",
+                        pair + 1, which == 0 ? "this" : "other", run.seconds, run.cpu, run.mainCpu, run.listed,
+                        run.relay.connections, run.relay.gapsOver10ms, run.relay.gapsMs, run.relay.longestGapMs);
+            std::fflush(stdout);
+        }
+    }
+    busy.kill();
+    busy.waitForFinished();
+    QList<double> medianSeconds;
+    for (qsizetype k = 0; k < binaries.size(); ++k) {
+        QList<double> seconds, cpu, gaps;
+        for (const BusyRun &r : std::as_const(runs.at(k))) {
+            if (!r.ok)
+                continue;
+            seconds << r.seconds;
+            cpu << r.cpu;
+            gaps << r.relay.gapsOver10ms;
+        }
+        medianSeconds << median(seconds);
+        std::printf("%-5s median %.2f s, processor %.2f s, %.0f gaps over 10 ms (%s)\n", k == 0 ? "this" : "other",
+                    median(seconds), median(cpu), median(gaps), qPrintable(binaries.at(k)));
+    }
+    if (binaries.size() == 2 && medianSeconds.at(1) > 0)
+        std::printf("this / other: %.2f of the wall time; load %s\n", medianSeconds.at(0) / medianSeconds.at(1),
+                    loadAverage().constData());
+    QProcess::execute(script, {QStringLiteral("stop"), dir});
+    delete home;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc > 2 && qstrcmp(argv[1], "--one-session") == 0)
+        return oneSession(argv);
+    if (argc > 1 && qstrcmp(argv[1], "--busy-core") == 0)
+        return busyCore(argc, argv);
     QTemporaryDir *home = benchHome();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
