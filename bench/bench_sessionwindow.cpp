@@ -26,7 +26,8 @@
 // same file built there), the two run in pairs, alternating which goes first, and the medians and
 // their ratio come last.
 // Usage: bench_sessionwindow --busy-core [--messages N, default 629] [--pairs N, default 5]
-// [--core C, default 3; -1 holds no core and runs no busy loop] [--against PATH/TO/OTHER/bench_sessionwindow];
+// [--core C, default 3; a list such as 2,3 for several, each with a busy loop; -1 holds no core and runs
+// no busy loop] [--against PATH/TO/OTHER/bench_sessionwindow];
 // the sessions' window is under DISPLAY's X server when there is one.
 #include "BenchSupport.h"
 #include "CostlyMessages.h"
@@ -54,7 +55,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include <sched.h>
 
@@ -288,20 +291,30 @@ int oneSession(char **argv)
     std::_Exit(0);
 }
 
-// Holds this process, and what it starts from now on, off core.
-void stayOff(int core)
+// Holds this process, and what it starts from now on, off cores.
+void stayOff(const QList<int> &cores)
 {
     cpu_set_t set;
     CPU_ZERO(&set);
     if (sched_getaffinity(0, sizeof set, &set) != 0)
         return;
-    CPU_CLR(core, &set);
+    for (const int core : cores)
+        CPU_CLR(core, &set);
     if (CPU_COUNT(&set) > 0)
         sched_setaffinity(0, sizeof set, &set);
 }
 
+// The cores as taskset names them.
+QString coreList(const QList<int> &cores)
+{
+    QStringList names;
+    for (const int core : cores)
+        names << QString::number(core);
+    return names.join(QLatin1Char(','));
+}
+
 // One session of the bench at binary, held to core, in a home of its own.
-BusyRun busySession(const QString &binary, int core, quint16 port, TimingRelay &relay)
+BusyRun busySession(const QString &binary, const QList<int> &cores, quint16 port, TimingRelay &relay)
 {
     BusyRun run;
     QTemporaryDir home;
@@ -312,8 +325,8 @@ BusyRun busySession(const QString &binary, int core, quint16 port, TimingRelay &
     session.setProcessEnvironment(env);
     session.setProcessChannelMode(QProcess::SeparateChannels);
     relay.take();
-    if (core >= 0)
-        session.start(QStringLiteral("taskset"), {QStringLiteral("-c"), QString::number(core), binary,
+    if (!cores.isEmpty())
+        session.start(QStringLiteral("taskset"), {QStringLiteral("-c"), coreList(cores), binary,
                                                   QStringLiteral("--one-session"), QString::number(port)});
     else
         session.start(binary, {QStringLiteral("--one-session"), QString::number(port)});
@@ -322,7 +335,8 @@ BusyRun busySession(const QString &binary, int core, quint16 port, TimingRelay &
         session.waitForFinished();
     }
     run.relay = relay.take();
-    for (const QByteArray &line : session.readAllStandardOutput().split('\n')) {
+    const QByteArray out = session.readAllStandardOutput();
+    for (const QByteArray &line : out.split('\n')) {
         const QList<QByteArray> f = line.split(' ');
         if (f.size() == 5 && f.at(0) == "session") {
             run.ok = true;
@@ -333,7 +347,8 @@ BusyRun busySession(const QString &binary, int core, quint16 port, TimingRelay &
         }
     }
     if (!run.ok)
-        std::fprintf(stderr, "%s printed no figures:\n%s\n", qPrintable(binary), session.readAllStandardError().constData());
+        std::fprintf(stderr, "%s printed no figures (exit status %d):\n%s%s\n", qPrintable(binary), session.exitCode(),
+                     out.constData(), session.readAllStandardError().constData());
     return run;
 }
 
@@ -358,7 +373,7 @@ int busyCore(int argc, char **argv)
     QCoreApplication app(argc, argv);
     int count = 629;
     int pairs = 5;
-    int core = 3;
+    QList<int> cores{3};
     QString against;
     const QStringList args = QCoreApplication::arguments();
     for (qsizetype i = 2; i + 1 < args.size(); i += 2) {
@@ -366,14 +381,17 @@ int busyCore(int argc, char **argv)
             count = std::max(1, args.at(i + 1).toInt());
         else if (args.at(i) == QLatin1String("--pairs"))
             pairs = std::max(1, args.at(i + 1).toInt());
-        else if (args.at(i) == QLatin1String("--core"))
-            core = args.at(i + 1).toInt();
-        else if (args.at(i) == QLatin1String("--against"))
+        else if (args.at(i) == QLatin1String("--core")) {
+            cores.clear();
+            for (const QString &core : args.at(i + 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+                if (core.toInt() >= 0)
+                    cores << core.toInt();
+        } else if (args.at(i) == QLatin1String("--against"))
             against = args.at(i + 1);
     }
     const QString self = QCoreApplication::applicationFilePath();
-    if (core >= 0)
-        stayOff(core);
+    if (!cores.isEmpty())
+        stayOff(cores);
 
     const QString dir = QDir(home->path()).filePath(QStringLiteral("dovecot"));
     const QString script = QStringLiteral(QUORVANE_FIXTURE_SCRIPT);
@@ -385,15 +403,18 @@ int busyCore(int argc, char **argv)
     fixture.seed(kUser, bounces(count));
     TimingRelay relay(fixture.port("pop3"));
     const quint16 port = relay.startListening();
-    QProcess busy;
-    if (core >= 0) {
-        busy.start(QStringLiteral("taskset"), {QStringLiteral("-c"), QString::number(core), QStringLiteral("sh"),
-                                               QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
-        busy.waitForStarted();
+    // A busy loop on each core of the sessions.
+    std::vector<std::unique_ptr<QProcess>> busy;
+    for (const int core : std::as_const(cores)) {
+        busy.push_back(std::make_unique<QProcess>());
+        busy.back()->start(QStringLiteral("taskset"), {QStringLiteral("-c"), QString::number(core), QStringLiteral("sh"),
+                                                       QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+        busy.back()->waitForStarted();
     }
 
-    const QString where = core >= 0 ? QStringLiteral("on core %1 beside a busy loop").arg(core)
-                                    : QStringLiteral("on any core");
+    const QString where = cores.isEmpty() ? QStringLiteral("on any core")
+        : cores.size() == 1                 ? QStringLiteral("on core %1 beside a busy loop").arg(cores.first())
+                                            : QStringLiteral("on cores %1 beside a busy loop each").arg(coreList(cores));
     const QString display = qEnvironmentVariableIsEmpty("DISPLAY")
         ? QStringLiteral("offscreen")
         : QStringLiteral("under the X server of display ") + qEnvironmentVariable("DISPLAY");
@@ -405,7 +426,7 @@ int busyCore(int argc, char **argv)
         for (qsizetype k = 0; k < binaries.size(); ++k) {
             // The other build first every other pair.
             const qsizetype which = pair % 2 ? binaries.size() - 1 - k : k;
-            const BusyRun run = busySession(binaries.at(which), core, port, relay);
+            const BusyRun run = busySession(binaries.at(which), cores, port, relay);
             runs[which] << run;
             std::printf("  %d %-5s %6.2f s, processor %5.2f s (main thread %5.2f), %d listed, %d connection(s), "
                         "%3d gaps over 10 ms (%.0f ms in all, longest %.0f ms)\n",
@@ -414,8 +435,10 @@ int busyCore(int argc, char **argv)
             std::fflush(stdout);
         }
     }
-    busy.kill();
-    busy.waitForFinished();
+    for (const auto &loop : busy) {
+        loop->kill();
+        loop->waitForFinished();
+    }
     QList<double> medianSeconds;
     for (qsizetype k = 0; k < binaries.size(); ++k) {
         QList<double> seconds, cpu, gaps;
