@@ -22,6 +22,8 @@ public:
     struct Figures {
         int connections = 0;
         qint64 replyBytes = 0;
+        int gaps = 0;       // replies the client answered with a command
+        double allGapsMs = 0; // the time from each of those replies to the command, added up
         int gapsOver10ms = 0;
         double longestGapMs = 0;
         double gapsMs = 0; // the gaps over 10 ms, added up
@@ -84,8 +86,10 @@ private:
             if (lastReply->isValid()) {
                 const double ms = lastReply->nsecsElapsed() / 1e6;
                 lastReply->invalidate();
+                const std::lock_guard<std::mutex> held(m_lock);
+                ++m_figures.gaps;
+                m_figures.allGapsMs += ms;
                 if (ms > 10) {
-                    const std::lock_guard<std::mutex> held(m_lock);
                     ++m_figures.gapsOver10ms;
                     m_figures.gapsMs += ms;
                     m_figures.longestGapMs = std::max(m_figures.longestGapMs, ms);

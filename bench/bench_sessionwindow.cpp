@@ -21,8 +21,8 @@
 // the connection log and the daily logs on), reading every message over POP3 (nothing deleted)
 // through a plain relay that times the connection, the program held to one core where a busy loop
 // runs too (the server, the relay and this driver on the other cores). Each session prints its wall
-// time from Connect to its end, the program's processor time meanwhile, and the relay's gaps over
-// 10 ms between a reply and the client's next command. Given another build's bench (--against, the
+// time from Connect to its end, the program's processor time meanwhile, and what the relay saw: the
+// time the client took from each reply to its next command, added up, and the gaps over 10 ms. Given another build's bench (--against, the
 // same file built there), the two run in pairs, alternating which goes first, and the medians and
 // their ratio come last.
 // Usage: bench_sessionwindow --busy-core [--messages N, default 629] [--pairs N, default 5]
@@ -429,9 +429,10 @@ int busyCore(int argc, char **argv)
             const BusyRun run = busySession(binaries.at(which), cores, port, relay);
             runs[which] << run;
             std::printf("  %d %-5s %6.2f s, processor %5.2f s (main thread %5.2f), %d listed, %d connection(s), "
-                        "%3d gaps over 10 ms (%.0f ms in all, longest %.0f ms)\n",
+                        "%d replies answered in %.0f ms in all, %3d gaps over 10 ms (%.0f ms in all, longest %.0f ms)\n",
                         pair + 1, which == 0 ? "this" : "other", run.seconds, run.cpu, run.mainCpu, run.listed,
-                        run.relay.connections, run.relay.gapsOver10ms, run.relay.gapsMs, run.relay.longestGapMs);
+                        run.relay.connections, run.relay.gaps, run.relay.allGapsMs, run.relay.gapsOver10ms,
+                        run.relay.gapsMs, run.relay.longestGapMs);
             std::fflush(stdout);
         }
     }
@@ -441,17 +442,19 @@ int busyCore(int argc, char **argv)
     }
     QList<double> medianSeconds;
     for (qsizetype k = 0; k < binaries.size(); ++k) {
-        QList<double> seconds, cpu, gaps;
+        QList<double> seconds, cpu, answering, gaps;
         for (const BusyRun &r : std::as_const(runs.at(k))) {
             if (!r.ok)
                 continue;
             seconds << r.seconds;
             cpu << r.cpu;
+            answering << r.relay.allGapsMs;
             gaps << r.relay.gapsOver10ms;
         }
         medianSeconds << median(seconds);
-        std::printf("%-5s median %.2f s, processor %.2f s, %.0f gaps over 10 ms (%s)\n", k == 0 ? "this" : "other",
-                    median(seconds), median(cpu), median(gaps), qPrintable(binaries.at(k)));
+        std::printf("%-5s median %.2f s, processor %.2f s, replies answered in %.0f ms, %.0f gaps over 10 ms (%s)\n",
+                    k == 0 ? "this" : "other", median(seconds), median(cpu), median(answering), median(gaps),
+                    qPrintable(binaries.at(k)));
     }
     if (binaries.size() == 2 && medianSeconds.at(1) > 0)
         std::printf("this / other: %.2f of the wall time; load %s\n", medianSeconds.at(0) / medianSeconds.at(1),
