@@ -253,7 +253,11 @@ int oneSession(char **argv)
     });
     look.start();
     QTimer::singleShot(60000, &started, [] {
-        std::printf("no document window within a minute\n");
+        std::printf("no document window within a minute; the windows shown:");
+        for (const QWidget *top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                std::printf(" %s \"%s\"", top->metaObject()->className(), qPrintable(top->windowTitle()));
+        std::printf("\n");
         std::fflush(stdout);
         std::_Exit(1);
     });
