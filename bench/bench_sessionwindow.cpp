@@ -222,6 +222,15 @@ struct BusyRun {
     TimingRelay::Figures relay;
 };
 
+// The program's end after its event loop, where the build has one of its own (an older one ends with
+// its objects).
+template <class Program>
+void endProgram(Program &program)
+{
+    if constexpr (requires { program.End(); })
+        program.End();
+}
+
 // Runs in a program of its own, on the home the driver gives it: the program's own start (a first
 // start, with its first-run preferences) makes the new document window; the session reads every
 // message from port, and one line says what it cost.
@@ -290,9 +299,12 @@ int oneSession(char **argv)
     const double cpu = processCpuSeconds() - cpuBefore;
     std::printf("session %.4f %.4f %.4f %d\n", seconds, cpu, mainCpu, w->LB_BounceList()->rowCount());
     std::fflush(stdout);
-    // The logs are the home's, which the driver removes.
-    LogWriter::waitWritten(std::chrono::seconds(10));
-    std::_Exit(0);
+    // The program ends as it does for a user, so that its lock and mark go with its home.
+    w->Document_HasChanged(false);
+    w->close();
+    settle(50);
+    endProgram(app);
+    return 0;
 }
 
 // Holds this process, and what it starts from now on, off cores.
