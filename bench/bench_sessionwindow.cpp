@@ -15,14 +15,31 @@
 // Usage: bench_sessionwindow [messages, default 300; 0 for the reports alone] [delay in ms each way,
 // default 20]. Needs dovecot (scripts/deps.sh); for X, an X server (Xvfb and a window manager will do:
 // `Xvfb :99 & DISPLAY=:99 openbox & DISPLAY=:99 build/bench/bench_sessionwindow`).
+//
+// With --busy-core, sessions as a user's program runs them on a busy machine: each a program of its
+// own, started as the program starts (a first start, its new document window with the default rules,
+// the connection log and the daily logs on), reading every message over POP3 (nothing deleted)
+// through a plain relay that times the connection, the program held to one core where a busy loop
+// runs too (the server, the relay and this driver on the other cores). Each session prints its wall
+// time from Connect to its end, the program's processor time meanwhile, and what the relay saw: the
+// time the client took from each reply to its next command, added up, and the gaps over 10 ms. Given another build's bench (--against, the
+// same file built there), the two run in pairs, alternating which goes first, and the medians and
+// their ratio come last.
+// Usage: bench_sessionwindow --busy-core [--messages N, default 629] [--pairs N, default 5]
+// [--core C, default 3; a list such as 2,3 for several, each with a busy loop; -1 holds no core and runs
+// no busy loop] [--against PATH/TO/OTHER/bench_sessionwindow];
+// the sessions' window is under DISPLAY's X server when there is one.
 #include "BenchSupport.h"
 #include "CostlyMessages.h"
 #include "DelayProxy.h"
 #include "DovecotFixture.h"
 #include "PlainPop3Client.h"
+#include "TimingRelay.h"
 #include "../tests/support/SampleBounces.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -35,15 +52,22 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
+
+#include <sched.h>
 
 #include "app/Main.h"
+#include "base/FileTypes.h"
 #include "base/LogWriter.h"
 #include "mainwindow/Dlg_Main.h"
 #include "mainwindow/PopupMenu.h"
 #include "session/ConnectionLog.h"
+#include "text/CatalogKeys.h"
 #include "ui/ListBox.h"
 #include "ui/ToolItem.h"
 #include "ui/Toolbar_Main.h"
@@ -186,10 +210,284 @@ WindowRun windowSession(quint16 port, bool logInFront, const std::function<doubl
     return run;
 }
 
+// ---- A session on one busy core, as the program runs it ----------------------------------------
+
+// What one session printed, on its last line.
+struct BusyRun {
+    bool ok = false;
+    double seconds = 0;
+    double cpu = 0;
+    double mainCpu = 0;
+    int listed = 0;
+    TimingRelay::Figures relay;
+};
+
+// The program's end after its event loop, where the build has one of its own (an older one ends with
+// its objects).
+template <class Program>
+void endProgram(Program &program)
+{
+    if constexpr (requires { program.End(); })
+        program.End();
+}
+
+// Runs in a program of its own, on the home the driver gives it: the program's own start (a first
+// start, with its first-run preferences) makes the new document window; the session reads every
+// message from port, and one line says what it cost.
+int oneSession(char **argv)
+{
+    const quint16 port = quint16(std::atoi(argv[2]));
+    gFileTypes::_Initialize();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
+    int qtArgc = 1;
+    Main app(qtArgc, argv);
+    app.Launch({});
+    // The first start asks whether to look for new versions: answered "no" as a user would.
+    QEventLoop started;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, &started, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            for (QPushButton *b : modal->findChildren<QPushButton *>())
+                if (b->text() == kStandardButtons::kDeactivateBtn()) {
+                    b->click();
+                    return;
+                }
+            modal->close();
+            return;
+        }
+        if (App()->QuorvaneDlg && App()->QuorvaneDlg->isVisible())
+            started.quit();
+    });
+    look.start();
+    QTimer::singleShot(60000, &started, [] {
+        std::printf("no document window within a minute; the windows shown:");
+        for (const QWidget *top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                std::printf(" %s \"%s\"", top->metaObject()->className(), qPrintable(top->windowTitle()));
+        std::printf("\n");
+        std::fflush(stdout);
+        std::_Exit(1);
+    });
+    started.exec();
+    look.stop();
+    Dlg_Main *w = App()->QuorvaneDlg;
+    w->ED_POPHostAddress()->setText(QStringLiteral("127.0.0.1:%1").arg(port));
+    w->Popup_POPType()->setListIndex(0);
+    w->Popup_POPSSL()->setListIndex(0);
+    w->ED_POPUserID()->setText(kUser);
+    w->ED_POPPassword()->setText(QStringLiteral("pw-") + kUser);
+    w->CK_Delete()->setChecked(false);
+    w->CheckLogOutput()->setChecked(true);
+    settle(500);
+
+    QElapsedTimer clock;
+    clock.start();
+    const double mainBefore = threadCpuSeconds();
+    const double cpuBefore = processCpuSeconds();
+    w->PushConnect()->click();
+    QEventLoop loop;
+    QObject::connect(w->ToolbarMain()->StartButton, &QAction::enabledChanged, &loop, [&](bool on) {
+        if (on && w->PushConnect()->text() == QLatin1String("Connect"))
+            loop.quit();
+    });
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    const double mainCpu = threadCpuSeconds() - mainBefore;
+    const double cpu = processCpuSeconds() - cpuBefore;
+    std::printf("session %.4f %.4f %.4f %d\n", seconds, cpu, mainCpu, w->LB_BounceList()->rowCount());
+    std::fflush(stdout);
+    // The program ends as it does for a user, so that its lock and mark go with its home.
+    w->Document_HasChanged(false);
+    w->close();
+    settle(50);
+    endProgram(app);
+    return 0;
+}
+
+// Holds this process, and what it starts from now on, off cores.
+void stayOff(const QList<int> &cores)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return;
+    for (const int core : cores)
+        CPU_CLR(core, &set);
+    if (CPU_COUNT(&set) > 0)
+        sched_setaffinity(0, sizeof set, &set);
+}
+
+// The cores as taskset names them.
+QString coreList(const QList<int> &cores)
+{
+    QStringList names;
+    for (const int core : cores)
+        names << QString::number(core);
+    return names.join(QLatin1Char(','));
+}
+
+// One session of the bench at binary, held to core, in a home of its own.
+BusyRun busySession(const QString &binary, const QList<int> &cores, quint16 port, TimingRelay &relay)
+{
+    BusyRun run;
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
+    QProcess session;
+    session.setProcessEnvironment(env);
+    session.setProcessChannelMode(QProcess::SeparateChannels);
+    relay.take();
+    if (!cores.isEmpty())
+        session.start(QStringLiteral("taskset"), {QStringLiteral("-c"), coreList(cores), binary,
+                                                  QStringLiteral("--one-session"), QString::number(port)});
+    else
+        session.start(binary, {QStringLiteral("--one-session"), QString::number(port)});
+    if (!session.waitForFinished(660000)) {
+        session.kill();
+        session.waitForFinished();
+    }
+    run.relay = relay.take();
+    const QByteArray out = session.readAllStandardOutput();
+    for (const QByteArray &line : out.split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        if (f.size() == 5 && f.at(0) == "session") {
+            run.ok = true;
+            run.seconds = f.at(1).toDouble();
+            run.cpu = f.at(2).toDouble();
+            run.mainCpu = f.at(3).toDouble();
+            run.listed = f.at(4).toInt();
+        }
+    }
+    if (!run.ok)
+        std::fprintf(stderr, "%s printed no figures (exit status %d):\n%s%s\n", qPrintable(binary), session.exitCode(),
+                     out.constData(), session.readAllStandardError().constData());
+    return run;
+}
+
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
+}
+
+QByteArray loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray("unknown");
+}
+
+int busyCore(int argc, char **argv)
+{
+    QTemporaryDir *home = benchHome();
+    QCoreApplication app(argc, argv);
+    int count = 629;
+    int pairs = 5;
+    QList<int> cores{3};
+    QString against;
+    const QStringList args = QCoreApplication::arguments();
+    for (qsizetype i = 2; i + 1 < args.size(); i += 2) {
+        if (args.at(i) == QLatin1String("--messages"))
+            count = std::max(1, args.at(i + 1).toInt());
+        else if (args.at(i) == QLatin1String("--pairs"))
+            pairs = std::max(1, args.at(i + 1).toInt());
+        else if (args.at(i) == QLatin1String("--core")) {
+            cores.clear();
+            for (const QString &core : args.at(i + 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+                if (core.toInt() >= 0)
+                    cores << core.toInt();
+        } else if (args.at(i) == QLatin1String("--against"))
+            against = args.at(i + 1);
+    }
+    const QString self = QCoreApplication::applicationFilePath();
+    if (!cores.isEmpty())
+        stayOff(cores);
+
+    const QString dir = QDir(home->path()).filePath(QStringLiteral("dovecot"));
+    const QString script = QStringLiteral(QUORVANE_FIXTURE_SCRIPT);
+    DovecotFixture fixture;
+    if (QProcess::execute(script, {QStringLiteral("start"), dir}) != 0 || !fixture.load(dir)) {
+        std::fprintf(stderr, "the dovecot server did not start. %s\n", qPrintable(fixture.error));
+        return 1;
+    }
+    fixture.seed(kUser, bounces(count));
+    TimingRelay relay(fixture.port("pop3"));
+    const quint16 port = relay.startListening();
+    // A busy loop on each core of the sessions.
+    std::vector<std::unique_ptr<QProcess>> busy;
+    for (const int core : std::as_const(cores)) {
+        busy.push_back(std::make_unique<QProcess>());
+        busy.back()->start(QStringLiteral("taskset"), {QStringLiteral("-c"), QString::number(core), QStringLiteral("sh"),
+                                                       QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+        busy.back()->waitForStarted();
+    }
+
+    const QString where = cores.isEmpty() ? QStringLiteral("on any core")
+        : cores.size() == 1                 ? QStringLiteral("on core %1 beside a busy loop").arg(cores.first())
+                                            : QStringLiteral("on cores %1 beside a busy loop each").arg(coreList(cores));
+    const QString display = qEnvironmentVariableIsEmpty("DISPLAY")
+        ? QStringLiteral("offscreen")
+        : QStringLiteral("under the X server of display ") + qEnvironmentVariable("DISPLAY");
+    std::printf("%d bounces over POP3, nothing deleted, each session a first start of its own %s, %s; load %s\n", count,
+                qPrintable(where), qPrintable(display), loadAverage().constData());
+    const QStringList binaries = against.isEmpty() ? QStringList{self} : QStringList{self, against};
+    QList<QList<BusyRun>> runs(binaries.size());
+    for (int pair = 0; pair < pairs; ++pair) {
+        for (qsizetype k = 0; k < binaries.size(); ++k) {
+            // The other build first every other pair.
+            const qsizetype which = pair % 2 ? binaries.size() - 1 - k : k;
+            const BusyRun run = busySession(binaries.at(which), cores, port, relay);
+            runs[which] << run;
+            std::printf("  %d %-5s %6.2f s, processor %5.2f s (main thread %5.2f), %d listed, %d connection(s), "
+                        "%d replies answered in %.0f ms in all, %3d gaps over 10 ms (%.0f ms in all, longest %.0f ms)\n",
+                        pair + 1, which == 0 ? "this" : "other", run.seconds, run.cpu, run.mainCpu, run.listed,
+                        run.relay.connections, run.relay.gaps, run.relay.allGapsMs, run.relay.gapsOver10ms,
+                        run.relay.gapsMs, run.relay.longestGapMs);
+            std::fflush(stdout);
+        }
+    }
+    for (const auto &loop : busy) {
+        loop->kill();
+        loop->waitForFinished();
+    }
+    QList<double> medianSeconds;
+    for (qsizetype k = 0; k < binaries.size(); ++k) {
+        QList<double> seconds, cpu, answering, gaps;
+        for (const BusyRun &r : std::as_const(runs.at(k))) {
+            if (!r.ok)
+                continue;
+            seconds << r.seconds;
+            cpu << r.cpu;
+            answering << r.relay.allGapsMs;
+            gaps << r.relay.gapsOver10ms;
+        }
+        medianSeconds << median(seconds);
+        std::printf("%-5s median %.2f s, processor %.2f s, replies answered in %.0f ms, %.0f gaps over 10 ms (%s)\n",
+                    k == 0 ? "this" : "other", median(seconds), median(cpu), median(answering), median(gaps),
+                    qPrintable(binaries.at(k)));
+    }
+    if (binaries.size() == 2 && medianSeconds.at(1) > 0)
+        std::printf("this / other: %.2f of the wall time; load %s\n", medianSeconds.at(0) / medianSeconds.at(1),
+                    loadAverage().constData());
+    QProcess::execute(script, {QStringLiteral("stop"), dir});
+    delete home;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc > 2 && qstrcmp(argv[1], "--one-session") == 0)
+        return oneSession(argv);
+    if (argc > 1 && qstrcmp(argv[1], "--busy-core") == 0)
+        return busyCore(argc, argv);
     QTemporaryDir *home = benchHome();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
