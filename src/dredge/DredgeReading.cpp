@@ -33,10 +33,8 @@ struct DredgeReading::Shared {
     std::deque<Item> items;
     // Handed on by the job, freed on the worker's thread, which made them.
     std::deque<Item> spent;
-    // Ahead of what the job handed on: the items in, and the batch it took last.
+    // The bytes of the items in.
     qint64 bytes = 0;
-    qint64 takenBytes = 0;
-    qsizetype takenItems = 0;
     std::atomic<bool> stopped{false};
     bool full = false;   // the worker waits for room
     bool wanted = false; // take() found nothing: what comes next wakes the job
@@ -55,10 +53,11 @@ struct DredgeReading::Shared {
         std::deque<Item> freed; // after the lock is let go
         std::unique_lock<std::mutex> held(lock);
         freed.swap(spent);
-        // Something is always taken, however large: a text of the user's own is one item.
+        // Something is always taken, however large: a text of the user's own is one item. The batch the
+        // job hands on is not counted, so that the next is ready when it is done: a job that finds none
+        // gives the event loop back, and the window draws the list again.
         const auto room = [this] {
-            return stopped || items.empty()
-                || (bytes < kAhead && items.size() + size_t(takenItems) < size_t(kAheadItems));
+            return stopped || items.empty() || (bytes < kAhead && items.size() < size_t(kAheadItems));
         };
         if (!room()) {
             full = true;
@@ -251,8 +250,6 @@ void DredgeReading::take(std::deque<Item> &batch)
     bool room = false;
     {
         const std::lock_guard<std::mutex> held(m_shared->lock);
-        m_shared->bytes -= std::exchange(m_shared->takenBytes, 0);
-        m_shared->takenItems = 0;
         if (m_shared->spent.empty())
             m_shared->spent.swap(batch);
         else
@@ -262,8 +259,7 @@ void DredgeReading::take(std::deque<Item> &batch)
             m_shared->wanted = true;
         } else {
             batch.swap(m_shared->items);
-            m_shared->takenBytes = m_shared->bytes;
-            m_shared->takenItems = qsizetype(batch.size());
+            m_shared->bytes = 0;
         }
         room = m_shared->full;
     }

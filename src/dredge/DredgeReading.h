@@ -16,12 +16,14 @@
 // DredgeFile each), which hands the job what it read: the messages, the ready-made bounces, the log
 // lines and a text of the user's own, in the order read, each file or text closed by its end. A file on
 // a network mount whose server stopped holds the worker, never the window. The job takes what came in
-// as one batch under one lock; the worker reads ahead by at most kAhead bytes or kAheadItems items, the
-// batch the job is handing on counted, then waits until the job takes the next. Destroying the reading
+// as one batch under one lock; the worker reads ahead by at most kAhead bytes or kAheadItems items past
+// the batch the job is handing on, then waits until the job takes them. Destroying the reading
 // stops it: nobody joins the worker, which ends when the file system answers and hands nothing more on.
 class DredgeReading {
 public:
-    static constexpr qint64 kAhead = 256 * 1024;
+    // Some milliseconds of the engine's work: a worker woken on a busy machine may wait that long for a
+    // core.
+    static constexpr qint64 kAhead = 1024 * 1024;
     static constexpr qsizetype kAheadItems = 512;
     // Files and texts given to the worker before the one whose items are handed on has ended.
     static constexpr qsizetype kSourcesAhead = 64;
