@@ -52,7 +52,9 @@ bool allLetters(const QString &text)
 
 QDateTime Date_DecodeInternetDate(const QString &text)
 {
-    const QDateTime now = Clock::now().toLocalTime();
+    // Asked only where the text lacks a date: each local-time conversion has the C library look at the
+    // system's zone file again, and this runs for every message read.
+    const auto now = [] { return Clock::now().toLocalTime(); };
     QString t = QStringView(text).first(std::min(text.size(), kDateChars)).trimmed().toString();
 
     // A leading weekday and its comma ("Mon, ", "Monday, ") carry nothing the date needs.
@@ -63,7 +65,7 @@ QDateTime Date_DecodeInternetDate(const QString &text)
     // Runs of white space separate fields as one blank does ("Thu Jan  3 ..." pads the day).
     const QStringList fields = t.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (fields.isEmpty())
-        return now;
+        return now();
     const qint64 a = whole(fieldAt(fields, 1));
     const qint64 b = whole(fieldAt(fields, 2));
     const qint64 c = whole(fieldAt(fields, 3));
@@ -81,13 +83,14 @@ QDateTime Date_DecodeInternetDate(const QString &text)
         year = y < 100 ? y + 2000 : y;
         zone.clear();
     } else {
-        year = now.date().year();
-        day = now.date().day();
+        const QDate today = now().date();
+        year = today.year();
+        day = today.day();
     }
     const qint64 month = qint64(std::trunc(lookup(kMonthTable, fieldAt(fields, 2))));
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1
         || day > QDate(int(year), int(month), 1).daysInMonth())
-        return now;
+        return now();
 
     qint64 seconds = whole(TextUtil::field(time, QStringLiteral(":"), 1)) * 3600
         + whole(TextUtil::field(time, QStringLiteral(":"), 2)) * 60
