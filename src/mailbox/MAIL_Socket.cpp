@@ -334,21 +334,21 @@ void MAIL_Socket::Event_Error(qint64 code, const QString &reason)
     if (code != Library::kNoError && code != Library::kConnectionDropped) {
         endWithError(code, reason);
     } else if (code == Library::kConnectionDropped) {
-        if (POP3_stage <= SessionStage::Pop3Pass) {
+        // Before the login is accepted as after it, a drop is a reconnection, counted toward those
+        // without progress: one lost connection must not end a session with its bounces unread.
+        // The message in hand, if any, is not given up: the next session asks for it again.
+        if (!loggedIn())
             log(QStringLiteral("[Error #") + str(code) + QStringLiteral("] ") + Library::OTError(code)
                 + QStringLiteral(" - Stage: ") + stageText());
-            Finish();
-        } else {
-            // The message in hand, if any, is not given up: the next session asks for it again.
+        else
             log(QStringLiteral(" ~ Status: ") + str(code) + QLatin1Char(' ') + Library::OTError(code)
                 + QStringLiteral(" - Stage: ") + stageText());
-            notePipelineBroken(true);
-            SendPointerUpdate();
-            if (Status_QuitSuccessfull)
-                Finish();
-            else
-                POP3_isFinished();
-        }
+        notePipelineBroken(true);
+        SendPointerUpdate();
+        if (Status_QuitSuccessfull)
+            Finish();
+        else
+            POP3_isFinished();
     }
     POP3_Pointer_Log(QStringLiteral("[Stage ") + stageText() + QStringLiteral("] ~ POP3_Socket Error #") + str(code) + kEol);
 }
@@ -369,11 +369,10 @@ void MAIL_Socket::commandTimedOut(const QString &command)
         + command + QStringLiteral(">> - Stage: ") + stageText());
     if (POP3_stage > SessionStage::Pop3Pass)
         notePipelineBroken(false);
+    // A silence reconnects at any stage, as a drop does; a server silent every time ends the session
+    // with an error after three reconnections without progress.
     SendPointerUpdate(); // the message in hand, if any, is asked for again by the next session
-    if (POP3_stage <= SessionStage::Pop3Pass) {
-        status(QStringLiteral("Error - ") + Library::OTError(Library::kConnectionTimedOut), -1);
-        Finish();
-    } else if (Status_QuitSuccessfull) {
+    if (Status_QuitSuccessfull) {
         Finish();
     } else {
         POP3_isFinished();
@@ -415,6 +414,14 @@ void MAIL_Socket::notePipelineBroken(bool dropped)
                + QStringLiteral(" after a pipeline, before a message was read");
     log(QStringLiteral(" ~ Status: The server ") + what + QStringLiteral(": it is asked one command at a time from the next connection on, for ")
         + str(kNoPipelineDays) + QStringLiteral(" days"));
+}
+
+bool MAIL_Socket::loggedIn() const
+{
+    if (POP3_stage == SessionStage::Greeting)
+        return false;
+    return m_protocol == Protocol::Imap ? POP3_stage != SessionStage::ImapLogin
+                                        : POP3_stage != SessionStage::Pop3User && POP3_stage != SessionStage::Pop3Pass;
 }
 
 bool MAIL_Socket::fetchingMessage() const

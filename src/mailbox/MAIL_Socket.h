@@ -134,6 +134,8 @@ private:
     void raiseReconnect(const MailboxPointerState &state);
     void reconnectAfterWait(const MailboxPointerState &state);
     void silence();
+    // Whether the server has accepted the login: the stage is past it.
+    bool loggedIn() const;
     bool fetchingMessage() const;
     QString stageText() const;
     // POP3: whether this server was found to break a pipeline of commands within kNoPipelineDays.

@@ -890,9 +890,10 @@ private:
     // A server is read whole by a client asking one command at a time unless it refuses the messages'
     // texts for good: whatever else it refuses, lists or breaks for good (names, sizes, headers,
     // capabilities, deletions, pipelines), such a client reads through it, from message 1 where need be.
-    // A session is held to that unless the server hung up or fell silent in it, or refused once a
-    // command such a client needs too and whose refusal no rule goes past (the count, a message's text,
-    // IMAP's flagging and expunge): those stop such a client as well.
+    // A session is held to that unless the server refused once a command such a client needs too and
+    // whose refusal no rule goes past (the count, a message's text, IMAP's expunge): those stop such a
+    // client as well. A connection hung up on, or left without an answer, at any command, is one such a
+    // client makes again.
     bool readableOneAtATime() const { return !m_box.habits.textRefused; }
 
     // The habits of a session: those for good, and those of this session over them.
@@ -912,11 +913,11 @@ private:
     }
 
     // A command refused once whose refusal the session's rules go past: POP3 names, sizes, headers and
-    // deletions (a refused DELE is a deletion left); IMAP UIDs.
+    // deletions (a refused DELE is a deletion left); IMAP UIDs and flags (a refused STORE is one too).
     bool goesPast(Refused kind) const
     {
         if (m_box.imap())
-            return kind == ListOrUidFetch || kind == UidlOrFetchUid;
+            return kind == ListOrUidFetch || kind == UidlOrFetchUid || kind == Deletion || kind == TopOrUidStore;
         return kind == TopOrUidStore || kind == ListOrUidFetch || kind == UidlOrFetchUid || kind == Deletion;
     }
 
@@ -1007,7 +1008,7 @@ private:
         bool ended = false;
         qint64 commands = 0;
         bool userCut = false;     // the user's Cancel or the window's close ended it
-        bool stoppedOneAtATime = false; // the server did to the session what stops a client asking one command at a time
+        bool stoppedOneAtATime = false; // the server refused what stops a client asking one command at a time
         int ofKind = 0;
         int ofDrop = 0;
         QString cutText;
@@ -1053,7 +1054,6 @@ private:
                 }
             }
             if (quirks.refused == Stall && commands == quirks.stallAt) {
-                stoppedOneAtATime = true;
                 cutText += QStringLiteral(", the server stalls at command %1 \"%2\"").arg(commands).arg(QString::fromLatin1(line));
                 return SimulatedMailbox::Fate::Stall;
             }
@@ -1067,17 +1067,14 @@ private:
                 return quirks.bad ? SimulatedMailbox::Fate::RefuseBad : SimulatedMailbox::Fate::RefuseNo;
             }
             if (quirks.drop >= 0 && ofDropKind(line, quirks.drop) && ++ofDrop == quirks.dropOccurrence) {
-                stoppedOneAtATime = true;
                 cutText += QStringLiteral(", the server drops the connection at command %1 \"%2\"").arg(commands).arg(QString::fromLatin1(line));
                 return SimulatedMailbox::Fate::HangUp;
             }
             if (commands != shape.cutAt || shape.cut == NoCut)
                 return SimulatedMailbox::Fate::Answer;
             cutText += QStringLiteral(" at command %1 \"%2\"").arg(commands).arg(QString::fromLatin1(line));
-            if (shape.cut == Dropped) {
-                stoppedOneAtATime = true;
+            if (shape.cut == Dropped)
                 return SimulatedMailbox::Fate::HangUp;
-            }
             userCut = true;
             MAIL_Socket *session = d.sessions.last();
             if (shape.cut == Cancel && session->cancel()) {

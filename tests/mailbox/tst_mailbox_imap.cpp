@@ -301,12 +301,13 @@ void TestImap::droppedOrSilent_data()
     QTest::addColumn<bool>("drop");
     QTest::addColumn<QString>("logLine");
     QTest::addColumn<QString>("ending");
-    QTest::newRow("drop at LOGIN") << "LOGIN" << true << "[Error #102] Connection dropped. - Stage: 01" << "finish";
+    QTest::newRow("drop at LOGIN") << "LOGIN" << true << "[Error #102] Connection dropped. - Stage: 01" << "reconnect:1,0,0,0";
+    QTest::newRow("drop at SELECT") << "SELECT" << true << " ~ Status: 102 Connection dropped. - Stage: 02" << "reconnect:1,0,0,0";
     QTest::newRow("drop at FETCH keeps the message") << "FETCH" << true << " ~ Status: 102 Connection dropped. - Stage: 03" << "reconnect:1,0,0,0";
     // The message was handed over: the next session flags it again rather than fetching it.
     QTest::newRow("drop at STORE: flagged next time") << "STORE" << true << " ~ Status: 102 Connection dropped. - Stage: 08" << "reconnect:2,0,1,0";
     QTest::newRow("silent at SELECT") << "SELECT" << false
-        << "[Error] Socket #0 time out - The server is not responding to command <<A0002 SELECT INBOX>> - Stage: 02" << "finish";
+        << "[Error] Socket #0 time out - The server is not responding to command <<A0002 SELECT INBOX>> - Stage: 02" << "reconnect:1,0,0,0";
     QTest::newRow("silent at FETCH") << "FETCH" << false
         << "[Error] Socket #0 time out - The server is not responding to command <<A0004 FETCH 1 RFC822>> - Stage: 03" << "reconnect:1,0,0,0";
     // EXPUNGE removed the bounce before the silence: it counts.

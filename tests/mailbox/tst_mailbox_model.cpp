@@ -33,7 +33,10 @@ private slots:
         // that never names); marks whose QUIT never came were never done (174: QUIT dropped, UIDL
         // refused next; 49: the session refused a RETR after a DELE); a header FETCH answered in a
         // response an item read every message again (101: no UIDVALIDITY, the size first; 131: a
-        // server that never names).
+        // server that never names); a connection lost before the walk began ended the session with
+        // bounces unread: a reconnection dropped at PASS ended it with no error said (68), an IMAP
+        // server silent at SELECT ended it in an error, never reconnecting (86). An IMAP STORE refused
+        // once is a deletion left, and the walk goes on (31).
         for (quint32 seed = 1; seed <= 200; ++seed)
             QTest::addRow("seed %u", seed) << seed << MailboxModel::Draws::WithShapes;
         // A deletion left whose header could not be asked for was dropped, though the walk read its

@@ -96,6 +96,8 @@ private slots:
     void refusedDeletionsLeaveTheWalkGoing();
     void costsOfOneSessionAreNotRepeated_data();
     void costsOfOneSessionAreNotRepeated();
+    void lostConnectionReconnects_data();
+    void lostConnectionReconnects();
 };
 
 void TestNextStart::nextSessionReadsWhatCameAfter_data()
@@ -1424,6 +1426,54 @@ void TestNextStart::costsOfOneSessionAreNotRepeated()
         QCOMPARE(retr, retrs.at(session - 1));
         QVERIFY2(d.handler.logs.filter(QRegularExpression("read(, and listed,)? again")).isEmpty(), qPrintable(d.handler.logs.join('\n')));
     }
+}
+
+void TestNextStart::lostConnectionReconnects_data()
+{
+    QTest::addColumn<bool>("imap");
+    QTest::addColumn<int>("connection"); // the connection lost, from 0
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<bool>("drop"); // the connection closed at the command, else left without an answer
+    // A POP3 session quits after two deletions, so that the server commits them, and reconnects.
+    QTest::newRow("POP3, a reconnection dropped at PASS") << false << 1 << QByteArray("PASS") << true;
+    QTest::newRow("POP3, a reconnection unanswered at PASS") << false << 1 << QByteArray("PASS") << false;
+    QTest::newRow("IMAP, dropped at LOGIN") << true << 0 << QByteArray("LOGIN") << true;
+    QTest::newRow("IMAP, unanswered at SELECT") << true << 0 << QByteArray("SELECT") << false;
+}
+
+// A connection lost before the walk began, the login's included, is made again like any other: the
+// session reads every bounce, hands on what the connection before it had done, and says no error.
+void TestNextStart::lostConnectionReconnects()
+{
+    QFETCH(bool, imap);
+    QFETCH(int, connection);
+    QFETCH(QByteArray, command);
+    QFETCH(bool, drop);
+    Mailbox box(imap);
+    box.messages() = sizedAll({"B1:30", "K2:30", "B3:30", "B4:30", "K5:30", "B6:30"});
+    cServerSettings s = scriptedAccount(imap ? QStringLiteral("IMAP") : QStringLiteral("POP3"));
+    s.IMAP_Mailbox = QStringLiteral("INBOX");
+    s.MessagesPerSession = 1;
+    s.DeleteBounces = true;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), box.server.port());
+    d.messageTimeoutMs = d.commandTimeoutMs = 1000;
+    d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
+    const auto lost = [&](int c, const QByteArray &word) -> std::optional<Reply> {
+        if (c != connection || word != command)
+            return std::nullopt;
+        return drop ? Reply::dropAfter() : Reply::silence();
+    };
+    if (imap)
+        box.imap->intercept = [&](int c, const QByteArray &, const QByteArray &line) { return lost(c, line.split(' ').value(1)); };
+    else
+        box.pop->intercept = [&](int c, const QByteArray &line) { return lost(c, line.split(' ').value(0)); };
+    d.start();
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    QCOMPARE(box.server.connections(), imap ? 2 : 3);
+    QCOMPARE(bodiesOf(d.handler.messages), (QStringList{"B1", "K2", "B3", "B4", "K5", "B6"}));
+    QCOMPARE(firstLines(box.messages()), (QStringList{"K2", "K5"}));
+    for (const QString &st : d.handler.statuses())
+        QVERIFY2(!st.startsWith("-1:"), qPrintable(d.handler.logs.join('\n')));
 }
 
 QTEST_GUILESS_MAIN(TestNextStart)

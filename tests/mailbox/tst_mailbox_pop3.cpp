@@ -268,10 +268,11 @@ void TestPop3::droppedConnection_data()
     QTest::addColumn<bool>("skip");
     QTest::addColumn<QString>("logLine");
     QTest::addColumn<QString>("ending");
-    QTest::newRow("greeting") << "" << false << "[Error #102] Connection dropped. - Stage: 00" << "finish";
-    QTest::newRow("USER") << "USER" << false << "[Error #102] Connection dropped. - Stage: 01" << "finish";
-    QTest::newRow("PASS") << "PASS" << false << "[Error #102] Connection dropped. - Stage: 02" << "finish";
-    // From STAT on the session hands over to a new one, which asks again for the message in hand.
+    // At any stage the session hands over to a new one, which asks again for the message in hand;
+    // before the login is accepted the log says it as an error.
+    QTest::newRow("greeting") << "" << false << "[Error #102] Connection dropped. - Stage: 00" << "reconnect:1,0,0,0";
+    QTest::newRow("USER") << "USER" << false << "[Error #102] Connection dropped. - Stage: 01" << "reconnect:1,0,0,0";
+    QTest::newRow("PASS") << "PASS" << false << "[Error #102] Connection dropped. - Stage: 02" << "reconnect:1,0,0,0";
     QTest::newRow("STAT") << "STAT" << false << " ~ Status: 102 Connection dropped. - Stage: 03" << "reconnect:1,0,0,0";
     QTest::newRow("LIST 2") << "LIST 2" << true << " ~ Status: 102 Connection dropped. - Stage: 04" << "reconnect:2,1,1,0";
     QTest::newRow("RETR 2") << "RETR 2" << false << " ~ Status: 102 Connection dropped. - Stage: 05" << "reconnect:2,1,1,0";
@@ -308,8 +309,8 @@ void TestPop3::silence_data()
     QTest::addColumn<bool>("skip");
     QTest::addColumn<QString>("logLine");
     QTest::addColumn<QString>("ending");
-    QTest::newRow("greeting") << "" << false << "[Error] Socket #0 time out - The server is not responding to command <<>> - Stage: 00" << "finish";
-    QTest::newRow("PASS masked") << "PASS" << false << "[Error] Socket #0 time out - The server is not responding to command <<PASS ******>> - Stage: 02" << "finish";
+    QTest::newRow("greeting") << "" << false << "[Error] Socket #0 time out - The server is not responding to command <<>> - Stage: 00" << "reconnect:1,0,0,0";
+    QTest::newRow("PASS masked") << "PASS" << false << "[Error] Socket #0 time out - The server is not responding to command <<PASS ******>> - Stage: 02" << "reconnect:1,0,0,0";
     QTest::newRow("LIST 2") << "LIST 2" << true << "[Error] Socket #0 time out - The server is not responding to command <<LIST 2>> - Stage: 04" << "reconnect:2,1,1,0";
     QTest::newRow("RETR 2") << "RETR 2" << false << "[Error] Socket #0 time out - The server is not responding to command <<RETR 2>> - Stage: 05" << "reconnect:2,1,1,0";
     // QUIT unanswered after the last message: the next session starts with no deleted count.
@@ -336,8 +337,7 @@ void TestPop3::silence()
     QTest::qWait(50);
     QVERIFY(h.logs.contains(logLine));
     QCOMPARE(h.pointerReports().last(), ending);
-    if (ending == "finish")
-        QCOMPARE(h.statuses().last(), QString("-1:Error - Connection timed out (!!)."));
+    QVERIFY(h.statuses().isEmpty() || !h.statuses().last().startsWith("-1")); // one silence is no error yet
     QVERIFY(!session.isConnected());
 }
 
@@ -469,6 +469,8 @@ void TestPop3::reconnectsWithoutProgressEnd_data()
     QTest::newRow("every RETR 2: 1 is progress, 3 never read") << "RETR 2" << false << false << 4 << "05"
                                                                << MailboxPointerState{2, 0, 0, 0} << 1;
     QTest::newRow("every STAT") << "STAT" << false << false << 3 << "03" << MailboxPointerState{1, 0, 0, 0} << 0;
+    QTest::newRow("every PASS") << "PASS" << false << false << 3 << "02" << MailboxPointerState{1, 0, 0, 0} << 0;
+    QTest::newRow("every greeting") << "" << false << false << 3 << "00" << MailboxPointerState{1, 0, 0, 0} << 0;
     // A bounce handed over is not handed over again; trying its deletion again and again is no progress.
     MailboxPointerState deletionLeft{2, 0, 0, 0};
     deletionLeft.pendingDeletions = {{1, "uid-1", {}, 2}};
