@@ -508,6 +508,10 @@ bool MAIL_Socket::handOver(const QByteArray &message, bool *bounce)
 
 void MAIL_Socket::leaveRefused(PendingDeletion deletion)
 {
+    // POP3: refused, the message stays where it was read. Where no name of its own finds it, its
+    // header and text do, rather than the next session reading again from it, session after session.
+    if (m_pop3 && deletion.identity.isEmpty() && deletion.digest != 0 && deletion.text != 0 && deletion.size >= 0)
+        deletion.identity = PendingDeletion::headerIdentity(deletion.digest);
     deletion.refused = true;
     m_leftAgain << deletion;
 }

@@ -1480,8 +1480,9 @@ void SessionStart::handOn(MailboxPointerState &state, const Progress &progress) 
     if (sizesKnown()) {
         // The sizes of this listing, with the names of the messages proved in their places; where
         // nothing was handed on, only once the walk read from message 1: what lies below a start
-        // taken by number was never seen.
-        if (m_handledCount == 0 && progress.start > 1)
+        // taken by number was never seen. Deletions left alone, their messages known by their
+        // headers, place the start as handed messages do.
+        if (m_handledCount == 0 && progress.start > 1 && !m_byHeaders)
             given();
         else
             handOnListing(state, progress, QList<QByteArray>(), m_sizes, m_digests, m_sizes.size());
