@@ -167,7 +167,7 @@ void SessionStart::readAgainFrom(qint64 given, const QString &why)
     // by them, should the walk not reach its message again before the session ends.
     for (const PendingDeletion &p : std::as_const(m_pending))
         if (p.number >= given && !m_imap && p.digest != 0 && p.text != 0 && p.size >= 0)
-            m_held << PendingDeletion{p.number, PendingDeletion::headerIdentity(p.digest), QByteArray(), p.size, p.digest, p.text};
+            m_held << PendingDeletion{p.number, PendingDeletion::headerIdentity(p.digest), QByteArray(), p.size, p.digest, p.text, p.refused};
     m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(), [given](const PendingDeletion &p) { return p.number >= given; }),
                     m_pending.end());
     const qint64 start = qMin(from, m_sink.startNow());
@@ -577,7 +577,8 @@ void SessionStart::proveStart(const Comparison &c)
         const PendingDeletion &p = m_pending[i];
         const qint64 at = m_foundAt.value(i);
         const bool done = at > 0 && at <= p.number && p.size >= 0 && (m_decision.kind != Decision::StartAt || at < m_decision.start);
-        if (done && p.digest != 0)
+        // One the server refused in this session is not tried again before the next: nor is its proof.
+        if (done && p.digest != 0 && !p.refused)
             askOnce(asked, {at, p.digest});
     }
     if (m_proofs.isEmpty())
