@@ -622,11 +622,14 @@ MailboxPointerState MAIL_Socket::reportedState() const
               [](const PendingDeletion &a, const PendingDeletion &b) { return a.number < b.number; });
     // A deletion the server gave no identity for is not done by number: from its message on, the
     // next session reads, and lists, again.
+    SessionStart::Progress progress = progressMade();
     for (const PendingDeletion &p : std::as_const(pending)) {
         if (!p.identity.isEmpty())
             continue;
-        if (p.number < state.pointer - state.deleted)
+        if (p.number < state.pointer - state.deleted) {
             state.pointer = p.number + state.deleted;
+            progress.movedBack = true;
+        }
         break;
     }
     const qint64 start = state.pointer - state.deleted;
@@ -635,7 +638,7 @@ MailboxPointerState MAIL_Socket::reportedState() const
                                  [start](const PendingDeletion &p) { return p.number >= start && !p.knownByHeader(); }),
                   pending.end());
     state.pendingDeletions = pending;
-    m_start.handOn(state, progressMade());
+    m_start.handOn(state, progress);
     return state;
 }
 

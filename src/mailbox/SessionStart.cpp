@@ -1567,6 +1567,10 @@ void SessionStart::handOnListing(MailboxPointerState &state, const Progress &pro
         }
         const qint64 handled = qMin(below, total); // the start may lie past the last message
         m_afterQuitCount = handled - (std::upper_bound(gone.cbegin(), gone.cend(), handled) - gone.cbegin());
+        // A start moved back to a deletion that has no name, below some of those QUIT did: nothing from
+        // it on is handled.
+        if (progress.movedBack && handledCount < 0)
+            m_afterQuitCount = qMin(m_afterQuitCount, qMax<qint64>(0, state.pointer - state.deleted - 1));
     }
     state.handled = m_afterQuit;
     state.handledSizes = m_afterQuitSizes;

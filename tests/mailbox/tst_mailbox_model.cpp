@@ -45,6 +45,10 @@ private slots:
         // the connection stalled before the walk got there: the reconnection passed over their messages as
         // handled and never deleted them (312116: names given anew, no TOP).
         QTest::addRow("seed %u", 312116u) << 312116u << MailboxModel::Draws::WithShapes;
+        // A refused deletion that no name or size could find, its bounce to be read again, was lost where
+        // QUIT removed deletions below it: the start moved back to it was counted in the numbers before
+        // QUIT, and the names handed on took it as handled (1239: a listing that left messages out).
+        QTest::addRow("seed %u", 1239u) << 1239u << MailboxModel::Draws::WithShapes;
         // The server's habits, for a session or for good: sessions that ran to their end and read no bounce
         // again and again. A relay that offers PIPELINING but closes the connection after some commands
         // of a pipeline (118: after 3, UIDL refused; 279: after 10, names given anew, closed right after
