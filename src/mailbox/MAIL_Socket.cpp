@@ -515,6 +515,10 @@ bool MAIL_Socket::handOver(const QByteArray &message, bool *bounce)
 
 void MAIL_Socket::leaveRefused(PendingDeletion deletion)
 {
+    // POP3: refused, the message stays where it was read. Where no name of its own finds it, its
+    // header and text do, rather than the next session reading again from it, session after session.
+    if (m_pop3 && deletion.identity.isEmpty() && deletion.digest != 0 && deletion.text != 0 && deletion.size >= 0)
+        deletion.identity = PendingDeletion::headerIdentity(deletion.digest);
     deletion.refused = true;
     m_leftAgain << deletion;
 }
@@ -625,11 +629,14 @@ MailboxPointerState MAIL_Socket::reportedState() const
               [](const PendingDeletion &a, const PendingDeletion &b) { return a.number < b.number; });
     // A deletion the server gave no identity for is not done by number: from its message on, the
     // next session reads, and lists, again.
+    SessionStart::Progress progress = progressMade();
     for (const PendingDeletion &p : std::as_const(pending)) {
         if (!p.identity.isEmpty())
             continue;
-        if (p.number < state.pointer - state.deleted)
+        if (p.number < state.pointer - state.deleted) {
             state.pointer = p.number + state.deleted;
+            progress.movedBack = true;
+        }
         break;
     }
     const qint64 start = state.pointer - state.deleted;
@@ -638,7 +645,7 @@ MailboxPointerState MAIL_Socket::reportedState() const
                                  [start](const PendingDeletion &p) { return p.number >= start && !p.knownByHeader(); }),
                   pending.end());
     state.pendingDeletions = pending;
-    m_start.handOn(state, progressMade());
+    m_start.handOn(state, progress);
     return state;
 }
 

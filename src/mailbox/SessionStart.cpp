@@ -169,7 +169,7 @@ void SessionStart::readAgainFrom(qint64 given, const QString &why)
     // by them, should the walk not reach its message again before the session ends.
     for (const PendingDeletion &p : std::as_const(m_pending)) {
         if (p.number >= given && !m_imap && p.digest != 0 && p.text != 0 && p.size >= 0)
-            m_held << PendingDeletion{p.number, PendingDeletion::headerIdentity(p.digest), QByteArray(), p.size, p.digest, p.text};
+            m_held << PendingDeletion{p.number, PendingDeletion::headerIdentity(p.digest), QByteArray(), p.size, p.digest, p.text, p.refused};
         else if (p.number >= given && m_imap && p.digest != 0 && p.size >= 0)
             m_notDone[p.digest] << p.size;
     }
@@ -582,7 +582,8 @@ void SessionStart::proveStart(const Comparison &c)
         const PendingDeletion &p = m_pending[i];
         const qint64 at = m_foundAt.value(i);
         const bool done = at > 0 && at <= p.number && p.size >= 0 && (m_decision.kind != Decision::StartAt || at < m_decision.start);
-        if (done && p.digest != 0)
+        // One the server refused in this session is not tried again before the next: nor is its proof.
+        if (done && p.digest != 0 && !p.refused)
             askOnce(asked, {at, p.digest});
     }
     if (m_proofs.isEmpty())
@@ -1583,8 +1584,9 @@ void SessionStart::handOn(MailboxPointerState &state, const Progress &progress) 
     if (sizesKnown()) {
         // The sizes of this listing, with the names of the messages proved in their places; where
         // nothing was handed on, only once the walk read from message 1: what lies below a start
-        // taken by number was never seen.
-        if (m_handledCount == 0 && progress.start > 1)
+        // taken by number was never seen. Deletions left alone, their messages known by their
+        // headers, place the start as handed messages do.
+        if (m_handledCount == 0 && progress.start > 1 && !m_byHeaders)
             given();
         else
             handOnListing(state, progress, QList<QByteArray>(), m_sizes, m_digests, m_sizes.size());
@@ -1671,6 +1673,10 @@ void SessionStart::handOnListing(MailboxPointerState &state, const Progress &pro
         }
         const qint64 handled = qMin(below, total); // the start may lie past the last message
         m_afterQuitCount = handled - (std::upper_bound(gone.cbegin(), gone.cend(), handled) - gone.cbegin());
+        // A start moved back to a deletion that has no name, below some of those QUIT did: nothing from
+        // it on is handled.
+        if (progress.movedBack && handledCount < 0)
+            m_afterQuitCount = qMin(m_afterQuitCount, qMax<qint64>(0, state.pointer - state.deleted - 1));
     }
     state.handled = m_afterQuit;
     state.handledSizes = m_afterQuitSizes;

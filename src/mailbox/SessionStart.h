@@ -53,6 +53,9 @@ public:
         bool quitDone = false;  // POP3: QUIT answered, so this session's deletions are done
         const QList<PendingDeletion> *marked = nullptr; // this session's deletions, by present number
         const PendingDeletion *inFlight = nullptr;       // handed over, its deletion under way
+        // The pointer was moved back to a deletion that has no name (its bounce is read again): after
+        // QUIT it counts in the numbers that QUIT left.
+        bool movedBack = false;
     };
 
     // Entries of the POP3 listing compared in one pass of the event loop.

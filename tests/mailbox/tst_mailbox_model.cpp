@@ -48,6 +48,10 @@ private slots:
         // the connection stalled before the walk got there: the reconnection passed over their messages as
         // handled and never deleted them (312116: names given anew, no TOP).
         QTest::addRow("seed %u", 312116u) << 312116u << MailboxModel::Draws::WithShapes;
+        // A refused deletion that no name or size could find, its bounce to be read again, was lost where
+        // QUIT removed deletions below it: the start moved back to it was counted in the numbers before
+        // QUIT, and the names handed on took it as handled (1239: a listing that left messages out).
+        QTest::addRow("seed %u", 1239u) << 1239u << MailboxModel::Draws::WithShapes;
         // The server's habits, for a session or for good: sessions that ran to their end and read no bounce
         // again and again. A relay that offers PIPELINING but closes the connection after some commands
         // of a pipeline (118: after 3, UIDL refused; 279: after 10, names given anew, closed right after
@@ -56,7 +60,11 @@ private slots:
         // good; 80: for one session) or never answered (139).
         // A refused DELE ended the session, the bounces after it never read: every DELE (99), one in
         // three (122), one in two (132), one in two for one session (190).
-        for (const quint32 seed : {118u, 279u, 165u, 21u, 124u, 80u, 139u, 99u, 122u, 132u, 190u})
+        // Every DELE refused for good, no name to trust: the kept messages were read again each session, as
+        // a session whose deletions left alone, known by their headers, placed its start handed on no
+        // headers of what it had passed (184, 317: a server that never names), and a refused deletion under
+        // a name the server gives two messages had the next session read again from its message (604).
+        for (const quint32 seed : {118u, 279u, 165u, 21u, 124u, 80u, 139u, 99u, 122u, 132u, 190u, 184u, 317u, 604u})
             QTest::addRow("seed %u with habits", seed) << seed << MailboxModel::Draws::WithHabits;
         // A message of the same header and size put in the place of a bounce whose deletion was left,
         // its body a byte apart: a deletion left without a name to trust is done only once the message,

@@ -94,6 +94,8 @@ private slots:
     void deletionLeftThroughADoubtIsDoneLater();
     void refusedDeletionsLeaveTheWalkGoing_data();
     void refusedDeletionsLeaveTheWalkGoing();
+    void refusedDeletionIsTriedOnceASession_data();
+    void refusedDeletionIsTriedOnceASession();
     void costsOfOneSessionAreNotRepeated_data();
     void costsOfOneSessionAreNotRepeated();
     void lostConnectionReconnects_data();
@@ -1356,6 +1358,70 @@ void TestNextStart::refusedDeletionsLeaveTheWalkGoing()
     } else {
         QCOMPARE(firstLines(box.messages()), (QStringList{"K2", "K5"}));
         QCOMPARE(d.handler.logs.filter("refuses to delete").size(), 0);
+    }
+}
+
+void TestNextStart::refusedDeletionIsTriedOnceASession_data()
+{
+    QTest::addColumn<QList<QByteArray>>("drops");  // the second session's connections drop, one after another, at these
+    QTest::addColumn<bool>("namesRefused");         // its second connection is refused UIDL and LIST
+    QTest::addColumn<bool>("proofsOnce");           // each deletion left's header (TOP) is asked once at most
+    QTest::newRow("the connection dropped after the refusals") << QList<QByteArray>{"RETR 10"} << false << true;
+    // The doubt reads again from message 1 and holds the deletions left, known by their headers, for
+    // later; the connection drops before the walk gets there.
+    QTest::newRow("a doubt on the reconnection, which drops too") << QList<QByteArray>{"RETR 10", "RETR 1"} << true << false;
+}
+
+// A deletion left that the server refuses is tried once a session, its proof too, however many
+// connections the session makes and whatever doubt one of them has.
+void TestNextStart::refusedDeletionIsTriedOnceASession()
+{
+    QFETCH(QList<QByteArray>, drops);
+    QFETCH(bool, namesRefused);
+    QFETCH(bool, proofsOnce);
+    ScriptServer scripted;
+    FakePop3 pop(scripted);
+    pop.messages = sizedAll({"B1:30", "K2:30", "B3:30", "B4:30", "K5:30", "B6:30", "K7:30"});
+    cServerSettings s = scriptedAccount(QStringLiteral("POP3"));
+    s.MessagesPerSession = 100;
+    s.DeleteBounces = true;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), scripted.port());
+    d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
+    int firstOfSession = 0;
+    pop.intercept = [&](int connection, const QByteArray &line) -> std::optional<Reply> {
+        const int within = connection - firstOfSession;
+        if (firstOfSession > 0 && within < drops.size() && line == drops.at(within))
+            return Reply::dropAfter();
+        if (firstOfSession > 0 && within == 1 && namesRefused && (line == "UIDL" || line == "LIST"))
+            return Reply::send("-ERR Not now\r\n");
+        if (line.startsWith("DELE "))
+            return Reply::send("-ERR Permission denied\r\n");
+        return std::nullopt;
+    };
+    d.start();
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    QCOMPARE(d.handler.lastState.pendingDeletions.size(), 4);
+
+    pop.messages << sizedAll({"B8:30", "K9:30", "B10:30"});
+    firstOfSession = scripted.connections();
+    d.handler.messages.clear();
+    d.handler.finishes = 0;
+    d.start(d.handler.lastState);
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    QCOMPARE(scripted.connections() - firstOfSession, drops.size() + 1);
+    QCOMPARE(bodiesOf(d.handler.messages).value(d.handler.messages.size() - 1), QStringLiteral("B10"));
+    QHash<QByteArray, int> asked;
+    QByteArrayList connections;
+    for (int c = firstOfSession; c < scripted.connections(); ++c) {
+        connections << scripted.wire.at(c).join('|');
+        for (const QByteArray &line : scripted.wire.at(c))
+            ++asked[line];
+    }
+    for (const int n : {1, 3, 4, 6, 8}) {
+        const QByteArray number = QByteArray::number(n);
+        QVERIFY2(asked.value("DELE " + number) == 1, connections.join(" || ").constData());
+        if (proofsOnce)
+            QVERIFY2(asked.value("TOP " + number + " 0") <= 1, connections.join(" || ").constData());
     }
 }
 
