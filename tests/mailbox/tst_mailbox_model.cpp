@@ -16,14 +16,25 @@ private slots:
     {
         QTest::addColumn<quint32>("seed");
         QTest::addColumn<MailboxModel::Draws>("draws");
-        // QUORVANE_MODEL_SEEDS="8001-40000,51" plays those seeds instead, for a longer search.
+        // QUORVANE_MODEL_SEEDS="8001-40000,51" plays those seeds instead, for a longer search, with the
+        // draws QUORVANE_MODEL_DRAWS names: shapes, habits, substitutes (when unset) or found.
         const QString chosen = qEnvironmentVariable("QUORVANE_MODEL_SEEDS");
         if (!chosen.isEmpty()) {
+            const QString drawsName = qEnvironmentVariable("QUORVANE_MODEL_DRAWS", QStringLiteral("substitutes"));
+            MailboxModel::Draws draws = MailboxModel::Draws::WithSubstitutes;
+            if (drawsName == QLatin1String("shapes"))
+                draws = MailboxModel::Draws::WithShapes;
+            else if (drawsName == QLatin1String("habits"))
+                draws = MailboxModel::Draws::WithHabits;
+            else if (drawsName == QLatin1String("found"))
+                draws = MailboxModel::Draws::AsFound;
+            else if (drawsName != QLatin1String("substitutes"))
+                qFatal("QUORVANE_MODEL_DRAWS is one of shapes, habits, substitutes, found");
             for (const QString &range : chosen.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
                 const quint32 from = range.section(QLatin1Char('-'), 0, 0).toUInt();
                 const quint32 to = range.contains(QLatin1Char('-')) ? range.section(QLatin1Char('-'), 1, 1).toUInt() : from;
                 for (quint32 seed = from; seed <= to && seed > 0; ++seed)
-                    QTest::addRow("seed %u", seed) << seed << MailboxModel::Draws::WithSubstitutes;
+                    QTest::addRow("seed %u", seed) << seed << draws;
             }
             return;
         }
