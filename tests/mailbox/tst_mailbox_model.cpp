@@ -75,7 +75,9 @@ private slots:
         // a session whose deletions left alone, known by their headers, placed its start handed on no
         // headers of what it had passed (184, 317: a server that never names), and a refused deletion under
         // a name the server gives two messages had the next session read again from its message (604).
-        for (const quint32 seed : {118u, 279u, 165u, 21u, 124u, 80u, 139u, 99u, 122u, 132u, 190u, 184u, 317u, 604u})
+        // Two deletions left handed on at one number, one of a message another client removed since,
+        // dropped the other, its bounce never deleted (9851: a server that never names its messages).
+        for (const quint32 seed : {118u, 279u, 165u, 21u, 124u, 80u, 139u, 99u, 122u, 132u, 190u, 184u, 317u, 604u, 9851u})
             QTest::addRow("seed %u with habits", seed) << seed << MailboxModel::Draws::WithHabits;
         // A message of the same header and size put in the place of a bounce whose deletion was left,
         // its body a byte apart: a deletion left without a name to trust is done only once the message,

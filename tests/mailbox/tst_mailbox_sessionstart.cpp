@@ -77,6 +77,10 @@ void TestSessionStart::pop3Start_data()
     QTest::newRow("a deletion left where its message is") << abc << 3 << false << 4 << QStringList{"2:b:20"}
                                                            << QStringList{"a:10", "b:20", "c:30"} << 4 << QList<qint64>{2}
                                                            << QString();
+    // Another client removed the message of one deletion left, and the other's message took its number.
+    QTest::newRow("two deletions left at one number, one gone") << abc << 3 << false << 4 << QStringList{"2:x:15", "2:b:20"}
+                                                               << QStringList{"a:10", "b:20", "c:30"} << 4 << QList<qint64>{2}
+                                                               << QString();
     QTest::newRow("a deletion left under a name of another size") << abc << 3 << false << 4 << QStringList{"2:b:20"}
                                                                   << QStringList{"a:10", "b:99", "c:30"} << 1
                                                                   << QList<qint64>() << "names given anew";
