@@ -35,7 +35,8 @@
 //   no longer names its messages but gives their sizes and headers (POP3), or names them anew (IMAP:
 //   a new UIDVALIDITY), save where nothing places the start;
 // - every bounce our client marked for deletion (POP3 DELE, IMAP STORE) is gone from the server after
-//   the closing sessions (IMAP: flagged), the deletion confirmed or not;
+//   the closing sessions (IMAP: flagged), the deletion confirmed or not, save one whose DELE the server
+//   refused in each closing session, the refusal said;
 // - POP3: one session at most reads anything again for each refusal, cut, or change of the server's
 //   (names, headers, a proxy's line, marks) or another client's but removals and new mail.
 // The suite plays fixed seeds (stepsForSeed); the fuzz target plays its input as the steps.
@@ -460,6 +461,7 @@ private:
         m_box.oddNames = !m_box.imap() && (m_settingsByte & 128);
         m_box.onDeleted = [this](const ModelMessage &m) { deletedByUs(m); };
         m_box.onMarked = [this](const ModelMessage &m) { m_marked.insert(m.key, m_runs); };
+        m_box.onDeleteRefused = [this](const ModelMessage &m) { m_deleteRefusedNow.insert(m.key); };
         m_box.onQuitUnanswered = [this](const QList<qint64> &ids) {
             for (const qint64 id : ids)
                 m_known[id].mayReadAgain = qMin(m_known[id].mayReadAgain + 1, m_known[id].copies);
@@ -481,10 +483,15 @@ private:
             playStep(quint8(steps[i]) % kOps, quint8(steps[i + 1]), quint8(steps[i + 2]));
         m_quirks = SessionQuirks(); // the closing sessions are clean, whatever the steps left pending
         m_habitsOnce = SimulatedMailbox::Habits(); // but for the server's habits for good
+        // A server that refuses one DELE in n, counted over sessions, may refuse a deletion left each time
+        // it is tried once a session: to the client, that server refuses it for good. Such a deletion is
+        // held to have been tried and said in each closing session, not to be done.
+        QSet<qint64> refusedForGood;
         for (int closing = 0; closing < 2 && !m_hung; ++closing) {
             m_step = QStringLiteral("closing %1").arg(closing + 1);
             const qsizetype againBefore = m_readsAgain;
             runSession(Shape{});
+            refusedForGood = closing == 0 ? m_deleteRefusedSaid : refusedForGood.intersect(m_deleteRefusedSaid);
             if (closing == 1 && m_readsAgain > againBefore && !m_nothingPlaces)
                 fault(QStringLiteral("the second of two uncut sessions over an unchanged mailbox read %1 messages again")
                           .arg(m_readsAgain - againBefore));
@@ -495,7 +502,7 @@ private:
             if (m.bounce && m_known[m.id].reads == 0 && readableOneAtATime())
                 fault(QStringLiteral("bounce #%1 is still in the mailbox after the closing sessions and was never read").arg(m.id));
             // A deletion whose confirmation never came is done by a later session.
-            if (m_marked.contains(m.key) && !m.flagged)
+            if (m_marked.contains(m.key) && !m.flagged && !refusedForGood.contains(m.key))
                 fault(QStringLiteral("%1, marked for deletion in session %2, is still on the server after the closing sessions")
                           .arg(label(m.id))
                           .arg(m_marked.value(m.key)));
@@ -1016,8 +1023,11 @@ private:
         QStringList reads;
         QStringList doubts;
         m_deletedNow.clear();
+        m_deleteRefusedNow.clear();
+        bool deleteRefusedSaid = false;
         const auto scanLogs = [&] {
             for (; logsSeen < d.handler.logs.size(); ++logsSeen) {
+                deleteRefusedSaid = deleteRefusedSaid || d.handler.logs[logsSeen].contains(QLatin1String("refuses to delete"));
                 if (saysDoubt(d.handler.logs[logsSeen])) {
                     m_lastDoubt = runStart + logsSeen;
                     doubts << d.handler.logs[logsSeen].section(QStringLiteral("~ Status: "), 1);
@@ -1113,6 +1123,7 @@ private:
         }
         m_box.hangUpAll();
         m_logCount = runStart + d.handler.logs.size();
+        m_deleteRefusedSaid = deleteRefusedSaid ? m_deleteRefusedNow : QSet<qint64>();
         if (d.handler.events.filter(QRegularExpression(QStringLiteral("^pointer:"))).size() > 0) {
             m_kept = d.handler.lastState;
             // A session that handed on what it was given (cut before the start was found) says nothing
@@ -1310,6 +1321,8 @@ private:
     QHash<qint64, Known> m_known;
     QHash<qint64, int> m_marked; // keys of the messages our client marked for deletion, and the session that did
     QSet<size_t> m_textsRead;    // the texts handed to the window (textKey)
+    QSet<qint64> m_deleteRefusedNow;  // keys of the messages whose DELE the session under way was refused
+    QSet<qint64> m_deleteRefusedSaid; // those of the last session, where it said the server refuses to delete
     QList<PendingDeletion> m_givenPending; // the deletions left handed to the session under way
     SessionQuirks m_quirks;       // for the next session
     SimulatedMailbox::Habits m_habits;     // the server's for good

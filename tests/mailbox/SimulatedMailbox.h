@@ -112,6 +112,8 @@ public:
     std::function<void(const ModelMessage &)> onDeleted;
     // POP3: our client marked a message (DELE answered), which only a QUIT answered commits.
     std::function<void(const ModelMessage &)> onMarked;
+    // POP3: the server's habit refused our client's DELE of a message.
+    std::function<void(const ModelMessage &)> onDeleteRefused;
     // POP3: a connection hung up on its QUIT, with messages marked (nothing committed): the messages
     // from the first one marked on, which the client may read again.
     std::function<void(const QList<qint64> &ids)> onQuitUnanswered;
@@ -522,6 +524,8 @@ private:
         } else if (cmd == "RETR" && habits.textRefused) {
             err("Message cannot be read");
         } else if (cmd == "DELE" && valid && habits.deleRefusedEvery > 0 && ++m_deles % habits.deleRefusedEvery == 0) {
+            if (onDeleteRefused)
+                onDeleteRefused(m_messages[n - 1]);
             err("Cannot delete message");
         } else if ((cmd == "RETR" || cmd == "TOP") && valid) {
             QByteArray text = m_messages[n - 1].text;

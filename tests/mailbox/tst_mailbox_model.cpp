@@ -75,9 +75,13 @@ private slots:
         // a session whose deletions left alone, known by their headers, placed its start handed on no
         // headers of what it had passed (184, 317: a server that never names), and a refused deletion under
         // a name the server gives two messages had the next session read again from its message (604).
-        // Two deletions left handed on at one number, one of a message another client removed since,
-        // dropped the other, its bounce never deleted (9851: a server that never names its messages).
-        for (const quint32 seed : {118u, 279u, 165u, 21u, 124u, 80u, 139u, 99u, 122u, 132u, 190u, 184u, 317u, 604u, 9851u})
+        // One DELE in two refused, counted over sessions: a deletion left that lands on a refused turn in
+        // each closing session is, to a client that tries it once a session, refused for good; it is held
+        // to be tried and said, not done (2876, 3823, 7484, 8678). Two deletions left handed on at one
+        // number, one of a message another client removed since, dropped the other, its bounce never
+        // deleted (9851: a server that never names its messages).
+        for (const quint32 seed : {118u, 279u, 165u, 21u, 124u, 80u, 139u, 99u, 122u, 132u, 190u, 184u, 317u, 604u, 2876u, 3823u,
+                                   7484u, 8678u, 9851u})
             QTest::addRow("seed %u with habits", seed) << seed << MailboxModel::Draws::WithHabits;
         // A message of the same header and size put in the place of a bounce whose deletion was left,
         // its body a byte apart: a deletion left without a name to trust is done only once the message,
