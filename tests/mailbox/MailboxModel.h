@@ -983,7 +983,13 @@ private:
         // is known by the headers handed on, so it counts as unchanged.
         // (Not where the server names them again after a session that could not, and changed names
         // before it: those are seen now, and what they leave in doubt is read again once, as said.)
+        // A message handed on without its header (read only in part, or placed by its number alone where
+        // the server left one out of the UIDs) is read again under a new UIDVALIDITY, as said.
+        const bool headersMissing = m_box.imap() && !given.handledScope.isEmpty() && given.handledScope != m_box.uidValidity()
+            && (given.handledDigests.size() < given.handled.size()
+                || std::find(given.handledDigests.begin(), given.handledDigests.end(), quint64(0)) != given.handledDigests.end());
         const bool unchangedSince = m_lastClean && !m_changed && clean && shape.listing != SimulatedMailbox::Listing::Partial && !given.handledInDoubt
+            && !headersMissing
             && !(m_lastListing == SimulatedMailbox::Listing::Refused && shape.listing == SimulatedMailbox::Listing::Answered
                  && m_namesChangedUnseen);
         if (shape.listing == SimulatedMailbox::Listing::Answered)

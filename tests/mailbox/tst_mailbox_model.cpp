@@ -63,6 +63,10 @@ private slots:
         // QUIT removed deletions below it: the start moved back to it was counted in the numbers before
         // QUIT, and the names handed on took it as handled (1239: a listing that left messages out).
         QTest::addRow("seed %u", 1239u) << 1239u << MailboxModel::Draws::WithShapes;
+        // A new UIDVALIDITY after a session that placed messages below its start by number alone, their
+        // headers never read: those are read again, as said (8709, 11455).
+        for (const quint32 seed : {8709u, 11455u})
+            QTest::addRow("seed %u", seed) << seed << MailboxModel::Draws::WithShapes;
         // The server's habits, for a session or for good: sessions that ran to their end and read no bounce
         // again and again. A relay that offers PIPELINING but closes the connection after some commands
         // of a pipeline (118: after 3, UIDL refused; 279: after 10, names given anew, closed right after
