@@ -637,12 +637,18 @@ bool Pop3Conversation::POP3_ReceiveMessage(qsizetype lineEnd)
         return true;
     }
     if (Session.m_start.handledBefore(Session.POP3_MsgPointer, digest)) {
-        if (Session.m_start.takeUnplaced(Session.POP3_MsgPointer, digest, text)) {
-            // A bounce handed over before whose deletion was left: done now, by its text.
-            Session.m_inFlight = PendingDeletion{Session.POP3_MsgPointer, PendingDeletion::headerIdentity(digest), QByteArray(),
-                                                 Session.m_start.sizeOf(Session.POP3_MsgPointer), digest, text};
-            POP3_SendCommand_DELE();
-            return true;
+        bool refused = false;
+        if (Session.m_start.takeUnplaced(Session.POP3_MsgPointer, digest, text, &refused)) {
+            // A bounce handed over before whose deletion was left: done now, by its text, unless the server
+            // refused it to an earlier connection of this session.
+            PendingDeletion deletion{Session.POP3_MsgPointer, PendingDeletion::headerIdentity(digest), QByteArray(),
+                                     Session.m_start.sizeOf(Session.POP3_MsgPointer), digest, text};
+            if (!refused) {
+                Session.m_inFlight = deletion;
+                POP3_SendCommand_DELE();
+                return true;
+            }
+            Session.leaveRefused(deletion);
         }
         // Its header is that of a message handled before (its TOP told otherwise, or was not asked).
         Session.log(QStringLiteral(" ~ Status: Message ") + str(Session.POP3_MsgPointer)

@@ -1181,11 +1181,11 @@ QList<PendingDeletion> SessionStart::unplaced() const
 {
     QList<PendingDeletion> out;
     for (const PendingDeletion &p : m_unplaced)
-        out << PendingDeletion{p.number, PendingDeletion::headerIdentity(p.digest), QByteArray(), p.size, p.digest, p.text};
+        out << PendingDeletion{p.number, PendingDeletion::headerIdentity(p.digest), QByteArray(), p.size, p.digest, p.text, p.refused};
     return out;
 }
 
-bool SessionStart::takeUnplaced(qint64 number, quint64 digest, quint64 text)
+bool SessionStart::takeUnplaced(qint64 number, quint64 digest, quint64 text, bool *refused)
 {
     const qint64 size = m_sizes.value(number - 1, -1);
     const auto it = std::find_if(m_unplaced.cbegin(), m_unplaced.cend(), [&](const PendingDeletion &p) {
@@ -1193,6 +1193,7 @@ bool SessionStart::takeUnplaced(qint64 number, quint64 digest, quint64 text)
     });
     if (it == m_unplaced.cend())
         return false;
+    *refused = it->refused;
     m_unplaced.erase(it);
     return true;
 }

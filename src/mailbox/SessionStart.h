@@ -142,8 +142,9 @@ public:
     // for byte): it is not handed over, and is handed on as handled.
     bool handledBefore(qint64 number, quint64 digest);
     // POP3: message number, read whole and handled before, is the one of a deletion left whose header
-    // could not be asked for (its header, size and whole text match): it is to be deleted, once.
-    bool takeUnplaced(qint64 number, quint64 digest, quint64 text);
+    // could not be asked for (its header, size and whole text match): it is to be deleted, once, unless
+    // refused says the server refused it in this session already.
+    bool takeUnplaced(qint64 number, quint64 digest, quint64 text, bool *refused);
     quint64 digestOf(qint64 number) const { return m_digests.value(number - 1); }
 
     // IMAP: SELECT's UIDVALIDITY, the refusal of a UID command, a deletion left looked up (now: its

@@ -1366,10 +1366,18 @@ void TestNextStart::refusedDeletionIsTriedOnceASession_data()
     QTest::addColumn<QList<QByteArray>>("drops");  // the second session's connections drop, one after another, at these
     QTest::addColumn<bool>("namesRefused");         // its second connection is refused UIDL and LIST
     QTest::addColumn<bool>("proofsOnce");           // each deletion left's header (TOP) is asked once at most
-    QTest::newRow("the connection dropped after the refusals") << QList<QByteArray>{"RETR 10"} << false << true;
+    QTest::addColumn<bool>("noNamesNorHeaders");    // the server refuses UIDL and TOP throughout
+    QTest::newRow("the connection dropped after the refusals") << QList<QByteArray>{"RETR 10"} << false << true << false;
     // The doubt reads again from message 1 and holds the deletions left, known by their headers, for
     // later; the connection drops before the walk gets there.
-    QTest::newRow("a doubt on the reconnection, which drops too") << QList<QByteArray>{"RETR 10", "RETR 1"} << true << false;
+    QTest::newRow("a doubt on the reconnection, which drops too") << QList<QByteArray>{"RETR 10", "RETR 1"} << true << false
+                                                                  << false;
+    // No header to place the deletions left by: each waits for the walk to read its message whole, on
+    // the reconnection too, and one that drops before its walk handled a message hands them on.
+    QTest::newRow("no names nor headers, the connection dropped after the refusals")
+        << QList<QByteArray>{"RETR 8"} << false << false << true;
+    QTest::newRow("no names nor headers, the reconnection dropped before its walk handled a message")
+        << QList<QByteArray>{"RETR 8", "RETR 2"} << false << false << true;
 }
 
 // A deletion left that the server refuses is tried once a session, its proof too, however many
@@ -1379,9 +1387,12 @@ void TestNextStart::refusedDeletionIsTriedOnceASession()
     QFETCH(QList<QByteArray>, drops);
     QFETCH(bool, namesRefused);
     QFETCH(bool, proofsOnce);
+    QFETCH(bool, noNamesNorHeaders);
     ScriptServer scripted;
     FakePop3 pop(scripted);
     pop.messages = sizedAll({"B1:30", "K2:30", "B3:30", "B4:30", "K5:30", "B6:30", "K7:30"});
+    pop.uidl = !noNamesNorHeaders;
+    pop.top = !noNamesNorHeaders;
     cServerSettings s = scriptedAccount(QStringLiteral("POP3"));
     s.MessagesPerSession = 100;
     s.DeleteBounces = true;
