@@ -600,9 +600,8 @@ MailboxPointerState MAIL_Socket::reportedState() const
     state.deleted = POP3_DeletedMsgs;
     QList<PendingDeletion> pending = m_start.pending() + m_leftAgain + m_start.held();
     // Deletions left that TOP could not place wait for the walk to read their messages: a connection
-    // that ends before its walk handled any hands them on rather than losing them.
-    if (m_messagesDone == 0)
-        pending += m_start.unplaced();
+    // that ends before its walk read them hands them on rather than losing them.
+    pending += m_start.unplaced();
     if (m_restored && m_inFlight.number > 0) {
         // Handed over already: the next session deletes it rather than listing it again.
         pending << m_inFlight;
