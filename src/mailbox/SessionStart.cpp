@@ -929,6 +929,14 @@ void SessionStart::messageRead(qint64 number, quint64 digest, qint64 size)
         m_unsizedDigests[number - 1] = digest;
     if (number >= 1 && number <= m_digests.size())
         m_digests[number - 1] = digest;
+    // Read as new where a header handed on that no message is known by could be its: the server (or a
+    // proxy before it) may have changed that header.
+    if (digest != 0 && !m_changedHeaderSaid && number >= 1 && number <= m_carried.size() && m_carried[number - 1] != 0) {
+        m_changedHeaderSaid = true;
+        m_sink.startLog(QStringLiteral("Message ") + str(number)
+                        + QStringLiteral(" is not known by its header, and a header handed on of a message of its size is not listed: it is"
+                                         " read as new (one whose header the server changed is read again)"));
+    }
     // A message handled before that is no longer listed under its name, read under another.
     if (!m_goneDigests.isEmpty() && m_goneDigests.contains(digest)) {
         m_goneDigests.clear();
@@ -1144,6 +1152,7 @@ void SessionStart::settleByHeaders()
         qint64 missing = 0;
         for (const qint64 left : std::as_const(unmatched))
             missing += left;
+        m_changedHeaderSaid = missing > 0;
         if (missing > 0)
             m_sink.startLog(str(unknownAsked) + QStringLiteral(" messages of the sizes of messages handled before have headers not handed"
                                                                " on, and ")

@@ -339,6 +339,7 @@ private:
     // listed is known by, of a size it could have (0: none); handed on there until the walk reads it.
     QList<quint64> m_carried;
     mutable QList<quint64> m_withCarried;
+    bool m_changedHeaderSaid = false; // the doubt of a header the server changed is said
     QList<quint64> m_givenHeaders; // IMAP: a header given before its message's size, by number
     // IMAP: the messages below the start not yet placed among the UIDs handed on, their UIDs asked for,
     // or placed (or not to be).
