@@ -3,7 +3,6 @@
 #include <QCryptographicHash>
 
 #include <algorithm>
-#include <map>
 #include <limits>
 #include <utility>
 
@@ -929,14 +928,6 @@ void SessionStart::messageRead(qint64 number, quint64 digest, qint64 size)
         m_unsizedDigests[number - 1] = digest;
     if (number >= 1 && number <= m_digests.size())
         m_digests[number - 1] = digest;
-    // Read as new where a header handed on that no message is known by could be its: the server (or a
-    // proxy before it) may have changed that header.
-    if (digest != 0 && !m_changedHeaderSaid && number >= 1 && number <= m_carried.size() && m_carried[number - 1] != 0) {
-        m_changedHeaderSaid = true;
-        m_sink.startLog(QStringLiteral("Message ") + str(number)
-                        + QStringLiteral(" is not known by its header, and a header handed on of a message of its size is not listed: it is"
-                                         " read as new (one whose header the server changed is read again)"));
-    }
     // A message handled before that is no longer listed under its name, read under another.
     if (!m_goneDigests.isEmpty() && m_goneDigests.contains(digest)) {
         m_goneDigests.clear();
@@ -1131,7 +1122,6 @@ void SessionStart::settleByHeaders()
     }
     if (start == 0)
         start = m_listed + 1;
-    carryUnmatched();
     m_sink.startLog(withoutNames() + QStringLiteral(": headers asked for: ") + str(m_headersAsked) + QStringLiteral("; of the ")
                     + str(m_listed) + QStringLiteral(" messages listed, ") + str(known)
                     + QStringLiteral(" are known by their headers as handled before, ") + str(m_listed - known)
@@ -1152,7 +1142,6 @@ void SessionStart::settleByHeaders()
         qint64 missing = 0;
         for (const qint64 left : std::as_const(unmatched))
             missing += left;
-        m_changedHeaderSaid = missing > 0;
         if (missing > 0)
             m_sink.startLog(str(unknownAsked) + QStringLiteral(" messages of the sizes of messages handled before have headers not handed"
                                                                " on, and ")
@@ -1166,61 +1155,6 @@ void SessionStart::settleByHeaders()
         return;
     m_sink.moveStart(start);
     m_sink.startPointerLog(QStringLiteral("Pointer=") + str(start) + QStringLiteral(" (the first message not known by its header)"));
-}
-
-// POP3: a header handed on that no message listed is known by may still be that of a message whose
-// header TOP gives otherwise, known only once the walk reads it. Until the walk gets there, it is
-// handed on in the place of a message not known that it could be (of its size, or a little larger),
-// so that a connection ending before then keeps what was handed on to it.
-void SessionStart::carryUnmatched()
-{
-    m_carried.clear();
-    if (m_imap)
-        return;
-    QHash<quint64, qint64> knownAt; // how many messages listed each header knows
-    for (qint64 n = 1; n <= m_listed; ++n)
-        if (m_known[n - 1])
-            ++knownAt[m_digests[n - 1]];
-    std::multimap<qint64, quint64> unmatched; // by size
-    const qint64 handed = qMin<qint64>(m_handledCount, qMin(m_handledSizes.size(), m_handledDigests.size()));
-    for (qint64 i = 0; i < handed; ++i) {
-        const quint64 digest = m_handledDigests.at(i);
-        const qint64 size = m_handledSizes.at(i);
-        if (digest == 0 || size < 0)
-            continue;
-        if (auto it = knownAt.find(digest); it != knownAt.end() && *it > 0)
-            --*it;
-        else
-            unmatched.emplace(size, digest);
-    }
-    if (unmatched.empty())
-        return;
-    for (qint64 n = 1; n <= m_listed && !unmatched.empty(); ++n) {
-        const qint64 size = m_sizes.value(n - 1, -1);
-        if (m_known[n - 1] || size < 0)
-            continue;
-        const auto it = unmatched.lower_bound(size - kMarkGrowth);
-        if (it == unmatched.end() || it->first > size)
-            continue;
-        if (m_carried.isEmpty())
-            m_carried = QList<quint64>(m_listed, 0);
-        m_carried[n - 1] = it->second;
-        unmatched.erase(it);
-    }
-}
-
-const QList<quint64> &SessionStart::digestsWithCarried(qint64 below) const
-{
-    bool any = false;
-    for (qint64 n = qMax<qint64>(1, below + 1); n <= qMin(m_carried.size(), m_digests.size()) && !any; ++n)
-        any = m_carried[n - 1] != 0 && m_digests[n - 1] == 0;
-    if (!any)
-        return m_digests;
-    m_withCarried = m_digests;
-    for (qint64 n = qMax<qint64>(1, below + 1); n <= qMin(m_carried.size(), m_digests.size()); ++n)
-        if (m_carried[n - 1] != 0 && m_withCarried[n - 1] == 0)
-            m_withCarried[n - 1] = m_carried[n - 1];
-    return m_withCarried;
 }
 
 // The header refused (TOP): the messages not yet known are read, each looked up by its own header.
@@ -1650,7 +1584,7 @@ void SessionStart::handOn(MailboxPointerState &state, const Progress &progress) 
         return;
     }
     if (m_namesAnew && m_sizes.size() == m_listed && m_lastKnown > below) {
-        handOnListing(state, progress, QList<QByteArray>(), m_sizes, digestsWithCarried(below), m_sizes.size());
+        handOnListing(state, progress, QList<QByteArray>(), m_sizes, m_digests, m_sizes.size());
         return;
     }
     if (sizesKnown()) {
@@ -1661,7 +1595,7 @@ void SessionStart::handOn(MailboxPointerState &state, const Progress &progress) 
         if (m_handledCount == 0 && progress.start > 1 && !m_byHeaders)
             given();
         else
-            handOnListing(state, progress, QList<QByteArray>(), m_sizes, digestsWithCarried(below), m_sizes.size());
+            handOnListing(state, progress, QList<QByteArray>(), m_sizes, m_digests, m_sizes.size());
         return;
     }
     if (!m_unsizedNames.isEmpty() && progress.start <= 1 && below <= kUnsizedProved) {

@@ -239,9 +239,6 @@ private:
     void headerAnswered(quint64 digest);
     void headersEnd(const QString &why);
     void settleByHeaders();
-    void carryUnmatched();
-    // The headers of the listing, with those carried in the places the walk has not reached (past below).
-    const QList<quint64> &digestsWithCarried(qint64 below) const;
     void askOnce(QSet<qint64> &asked, const Proof &proof);
     QString withoutNames() const;
     void asksWholeMessages(const QString &why);
@@ -335,11 +332,6 @@ private:
     QList<qint64> m_handedSizes;
     QList<qint64> m_candidates;
     QList<bool> m_known;
-    // POP3, known by headers: in the place of a message not known, a header handed on that no message
-    // listed is known by, of a size it could have (0: none); handed on there until the walk reads it.
-    QList<quint64> m_carried;
-    mutable QList<quint64> m_withCarried;
-    bool m_changedHeaderSaid = false; // the doubt of a header the server changed is said
     QList<quint64> m_givenHeaders; // IMAP: a header given before its message's size, by number
     // IMAP: the messages below the start not yet placed among the UIDs handed on, their UIDs asked for,
     // or placed (or not to be).

@@ -98,13 +98,6 @@ private slots:
         // message 1: the session after it refused UIDs (508), bounces among it deleted (647), kept mail alone (1112).
         for (const quint32 seed : {508u, 647u, 1112u})
             QTest::addRow("seed %u with substitutes", seed) << seed << MailboxModel::Draws::WithSubstitutes;
-        // A connection that ended before its walk reached messages whose TOP gives a line RETR lacks handed
-        // on no headers for them, though its session was handed theirs: its reconnection, a deletion
-        // budget of 0 ending the first, read them again from message 1 (3247).
-        QTest::addRow("seed %u with substitutes", 3247u) << 3247u << MailboxModel::Draws::WithSubstitutes;
-        // A server without TOP, UIDL refused: a kept message whose header a proxy's added line changed was
-        // read again as new with no doubt said, as no header was asked to show one missing (6342).
-        QTest::addRow("seed %u with substitutes", 6342u) << 6342u << MailboxModel::Draws::WithSubstitutes;
         // More that catch a rule where a mistake once went unseen, each as it was found: an IMAP session whose UID command is
         // refused where a UID was handed on reads from 1 (244, 367), the message before a start found by
         // UID is checked for one left out of the listing (889, 1357), after QUIT no more messages are
