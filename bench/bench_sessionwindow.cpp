@@ -153,6 +153,20 @@ struct WindowRun {
     qint64 logLines = 0;
 };
 
+// Connect, then wait for the session's end, which enables Start again; nothing polls meanwhile, so
+// the waiting costs the main thread nothing.
+void connectAndWaitForTheEnd(Dlg_Main *w)
+{
+    w->PushConnect()->click();
+    QEventLoop loop;
+    QObject::connect(w->ToolbarMain()->StartButton, &QAction::enabledChanged, &loop, [&](bool on) {
+        if (on && w->PushConnect()->text() == QLatin1String("Connect"))
+            loop.quit();
+    });
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // One session of a new window from Connect to its end, deleting nothing, with the bounce list or the
 // Log tab in front.
 WindowRun windowSession(quint16 port, bool logInFront, const std::function<double()> &proxiesCpu, bool meterPauses)
@@ -184,16 +198,7 @@ WindowRun windowSession(quint16 port, bool logInFront, const std::function<doubl
     std::optional<PauseMeter> pauses;
     if (meterPauses)
         pauses.emplace();
-    w->PushConnect()->click();
-    // The session's end enables Start again; nothing polls meanwhile, so the waiting costs the main
-    // thread nothing.
-    QEventLoop loop;
-    QObject::connect(w->ToolbarMain()->StartButton, &QAction::enabledChanged, &loop, [&](bool on) {
-        if (on && w->PushConnect()->text() == QLatin1String("Connect"))
-            loop.quit();
-    });
-    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
-    loop.exec();
+    connectAndWaitForTheEnd(w);
     run.seconds = clock.nsecsElapsed() / 1e9;
     run.mainCpu = threadCpuSeconds() - mainBefore;
     run.cpu = processCpuSeconds() - proxiesCpu() - cpuBefore;
@@ -286,14 +291,7 @@ int oneSession(char **argv)
     clock.start();
     const double mainBefore = threadCpuSeconds();
     const double cpuBefore = processCpuSeconds();
-    w->PushConnect()->click();
-    QEventLoop loop;
-    QObject::connect(w->ToolbarMain()->StartButton, &QAction::enabledChanged, &loop, [&](bool on) {
-        if (on && w->PushConnect()->text() == QLatin1String("Connect"))
-            loop.quit();
-    });
-    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
-    loop.exec();
+    connectAndWaitForTheEnd(w);
     const double seconds = clock.nsecsElapsed() / 1e9;
     const double mainCpu = threadCpuSeconds() - mainBefore;
     const double cpu = processCpuSeconds() - cpuBefore;
