@@ -153,6 +153,16 @@ struct WindowRun {
     qint64 logLines = 0;
 };
 
+// The test server's account, plain POP3.
+void fillAccount(Dlg_Main *w, quint16 port)
+{
+    w->ED_POPHostAddress()->setText(QStringLiteral("127.0.0.1:%1").arg(port));
+    w->Popup_POPType()->setListIndex(0);
+    w->Popup_POPSSL()->setListIndex(0);
+    w->ED_POPUserID()->setText(kUser);
+    w->ED_POPPassword()->setText(QStringLiteral("pw-") + kUser);
+}
+
 // Connect, then wait for the session's end, which enables Start again; nothing polls meanwhile, so
 // the waiting costs the main thread nothing.
 void connectAndWaitForTheEnd(Dlg_Main *w)
@@ -173,11 +183,7 @@ WindowRun windowSession(quint16 port, bool logInFront, const std::function<doubl
 {
     auto *w = new Dlg_Main;
     w->show();
-    w->ED_POPHostAddress()->setText(QStringLiteral("127.0.0.1:%1").arg(port));
-    w->Popup_POPType()->setListIndex(0);
-    w->Popup_POPSSL()->setListIndex(0);
-    w->ED_POPUserID()->setText(kUser);
-    w->ED_POPPassword()->setText(QStringLiteral("pw-") + kUser);
+    fillAccount(w, port);
     w->CK_Skip()->setChecked(false);
     w->CK_Delete()->setChecked(false);
     w->CheckLogOutput()->setChecked(true);
@@ -278,11 +284,7 @@ int oneSession(char **argv)
     started.exec();
     look.stop();
     Dlg_Main *w = App()->QuorvaneDlg;
-    w->ED_POPHostAddress()->setText(QStringLiteral("127.0.0.1:%1").arg(port));
-    w->Popup_POPType()->setListIndex(0);
-    w->Popup_POPSSL()->setListIndex(0);
-    w->ED_POPUserID()->setText(kUser);
-    w->ED_POPPassword()->setText(QStringLiteral("pw-") + kUser);
+    fillAccount(w, port);
     w->CK_Delete()->setChecked(false);
     w->CheckLogOutput()->setChecked(true);
     settle(500);
