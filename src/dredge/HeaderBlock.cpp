@@ -172,6 +172,9 @@ bool HeaderBlock::addLine(QByteArrayView line)
     } else {
         m_current = Field::Other;
     }
+    static const char *const kMailSystems[] = {"return-path",  "received",     "message-id",    "mime-version",
+                                               "content-type", "delivered-to", "auto-submitted"};
+    m_mailSystems = m_mailSystems || isOneOf(fieldName, kMailSystems);
     addValue(line.sliced(name + 1));
     return true;
 }
