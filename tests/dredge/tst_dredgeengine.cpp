@@ -851,6 +851,8 @@ private slots:
         // A bounce forwarded inline: the fields under the marker head the forwarded message.
         row("reports forwarded inline under a note", two, {}, false, {}, false, {}, QStringLiteral("bounces.mbox"),
             "Jo, these came back:\n\n---------- Forwarded message ---------\n", {}, true);
+        row("reports forwarded inline under their marker alone", two, {}, false, {}, false, {},
+            QStringLiteral("bounces.mbox"), "-----Original Message-----\n", {}, true);
         row("reports forwarded inline under a note, -------- Forwarded Message --------", two, {}, false, {}, false,
             {}, QStringLiteral("bounces.mbox"), "Jo, these came back:\n-------- Forwarded Message --------\n", {},
             true);
