@@ -14,6 +14,11 @@ public:
     bool addLine(QByteArrayView line);
     // An envelope line (see isEnvelopeLine) that stands before the block.
     void addEnvelopeLine(QByteArrayView line);
+    // Takes the fields of a block that goes on where this one stops (after a line of blanks that folds).
+    void append(const HeaderBlock &next);
+    // Whether both blocks hold a field that a header holds once (From:, To:, Subject:, Date:, ...): they
+    // are not one header.
+    bool sharesOnceField(const HeaderBlock &other) const { return (m_once & other.m_once) != 0; }
     void clear() { *this = HeaderBlock(); }
 
     int fields() const { return m_fields; }
@@ -24,6 +29,10 @@ public:
     // A dated envelope line (see isDatedEnvelopeLine) stood before the block.
     bool dated() const { return m_dated; }
     bool fromHasAddress() const { return m_fromHasAddress; }
+    // A field that only a mail system writes stands in the block (Return-Path:, Received:, Message-ID:,
+    // MIME-Version:, Content-Type:, Delivered-To:, Auto-Submitted:): the block is a message's header,
+    // though it may not head one, and no note of the user's.
+    bool mailSystems() const { return m_mailSystems; }
     // The boundary of the first Content-Type when it is multipart; empty when there is none or it is
     // longer than the 70 characters a boundary may have.
     QByteArray boundary() const;
@@ -49,6 +58,8 @@ private:
     bool m_fromSeen = false;
     bool m_dated = false;
     bool m_fromHasAddress = false;
+    bool m_mailSystems = false;
+    unsigned m_once = 0; // the fields seen that a header holds once, a bit each
     bool m_contentTypeSeen = false;
     QByteArray m_contentType; // cut to kValueLimit
 };

@@ -389,6 +389,9 @@ private slots:
             << "2026-12-01.list" << "\n" + dayList << QList<QByteArray>{} << false << dayRows;
         QTest::newRow("a daily log under a note")
             << "2026-12-01.list" << "# bounces of 1 December\n" + dayList << QList<QByteArray>{} << false << dayRows;
+        QTest::newRow("a daily log under a note of three lines")
+            << "2026-12-01.list" << "Bounces of 1 December\nas the list server wrote them\nplease check\n" + dayList
+            << QList<QByteArray>{} << false << dayRows;
         QTest::newRow("a daily log under a note and a line of blanks")
             << "2026-12-01.list" << "Bounces\r\n \t\r\n" + dayList << QList<QByteArray>{} << false << dayRows;
         QTest::newRow("a list of members named as a daily log is told by its content")
@@ -445,9 +448,9 @@ private slots:
         // Notes above a text of the user's own are a text of their own, so that the text reads as alone.
         QTest::newRow("a note over a report from <MAILER-DAEMON> is a text of its own")
             << "notes.txt"
-            << QByteArray("Note: these came back\n \nFrom: Mail Delivery Subsystem <MAILER-DAEMON>\nTo: news@x.org\n"
+            << QByteArray("Subject: these came back\n \nFrom: Mail Delivery Subsystem <MAILER-DAEMON>\nTo: news@x.org\n"
                           "Subject: Undelivered\n\nmara@x.org: unknown\n")
-            << QList<QByteArray>{"Note: these came back\r\n \r\n",
+            << QList<QByteArray>{"Subject: these came back\r\n \r\n",
                                  "From: Mail Delivery Subsystem <MAILER-DAEMON>\r\nTo: news@x.org\r\n"
                                  "Subject: Undelivered\r\n\r\nmara@x.org: unknown\r\n"}
             << true << QStringList{};
