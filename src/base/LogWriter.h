@@ -53,11 +53,14 @@ int waiting();
 
 // The end of the program: waits for the appends handed over, at most bound, then takes those that
 // have not run from the writer and keeps their lines for the next start (the one the file system
-// holds too, marked, so that the next start appends it only where it did not land). Says in the
+// holds too, marked, so that the next start appends it only where it did not land; a start of the
+// kept lines held stops after the record it writes, its header saying how far it came). Says in the
 // system log how many were kept, or lost where they could not be kept. Appends handed over
 // afterwards still run, unwaited for: once called, the program's exit waits no more. afterKept runs
 // once the lines are kept (at once where there are none), on the thread that keeps them, even where
-// that comes after the second the end gives the keeping: the program gives up its lock there.
+// that comes after the second the end gives the keeping: the program gives up its lock there, never
+// waiting for the append under way. That one holds the kept file's lock until it has run (where the
+// file system lands it, or the process ends), and a start appends kept lines only once it has it.
 bool finish(std::chrono::milliseconds bound = kQuitBound, std::function<void()> afterKept = {});
 
 // How long the end of the program waits for the program's own folder to take the kept lines.
