@@ -131,9 +131,11 @@ bool endsWith(const QString &path, const QByteArray &lines)
 }
 
 // The kept file's lock in stateFolder, or none where it cannot be opened or another holds it. With
-// wait, it waits for it until givenUp() says to give up (checked as it waits).
+// wait, it waits for it until givenUp() says to give up (checked as it waits), and says once that it
+// waits.
 std::shared_ptr<EndHold> takeHold(const QString &stateFolder, bool wait, const std::function<bool()> &givenUp = {})
 {
+    bool said = false;
     const QString path = QDir(stateFolder).filePath(KeptLogLines::holdFileName());
     FileLook::beforeRead(path);
     auto hold = std::make_shared<EndHold>();
@@ -143,6 +145,9 @@ std::shared_ptr<EndHold> takeHold(const QString &stateFolder, bool wait, const s
     while (::flock(hold->fd, LOCK_EX | LOCK_NB) != 0) {
         if (!wait || (errno != EWOULDBLOCK && errno != EINTR) || (givenUp && givenUp()))
             return nullptr;
+        if (!std::exchange(said, true))
+            ErrorLog::toSystemLog(QStringLiteral("The log lines an earlier run kept wait until the append its file system held "
+                                                 "at its end has ended; the logs of this run wait behind them"));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return hold;
