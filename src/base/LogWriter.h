@@ -39,7 +39,9 @@ inline constexpr std::chrono::milliseconds kGather{50};
 // after, the lines an earlier run kept there, however many, a record at a time. What cannot be
 // appended (not a record the program wrote, or for a place outside the data folder) is put in a file
 // beside them (KeptLogLines::asideFileName()), and setAside runs on the writer's thread with its path.
-// The kept file goes only once everything in it has landed or been put aside.
+// The kept file goes only once everything in it has landed or been put aside. While an earlier run
+// holds the kept file's lock (an append its file system took at its end may still land), the writer
+// waits for it before anything else, and says so in the system log.
 void keepIn(const QString &stateFolder, const QString &dataFolder,
             std::function<void(const QString &asidePath)> setAside = {});
 
