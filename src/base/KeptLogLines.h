@@ -39,7 +39,7 @@ QString asideFileName();
 QByteArray header();
 // The header that says every record before at has landed, and whether the one at at was begun.
 QByteArray headerAt(qint64 at, bool begun);
-// Where a header rewritten in place (headerAt, of the same size) begins in the file, and its size.
+// The size of every header header() and headerAt() make: it begins the file, rewritten in place.
 inline constexpr qint64 kHeaderSize = 36;
 // Reads the header of a kept file open at its start: false where it is none; else at and begun as
 // the header says (a header of an earlier version says nothing was appended).
