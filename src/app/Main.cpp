@@ -8,6 +8,7 @@
 #include "base/OffThread.h"
 #include "base/ProgramTemporary.h"
 #include "base/RegularFile.h"
+#include "base/SafeFile.h"
 #include "app/FolderOwners.h"
 #include "app/Migration.h"
 #include "app/LaunchMessage.h"
@@ -432,6 +433,8 @@ void Main::Prefs_CreateFolders()
         AppFolders::makePrefsFolder(*this, QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
         // Only named here: the writer of the logs makes each when first used, so a Documents folder on a
         // share whose server stopped holds no start. Lines an earlier run could not write come first.
+        // A save's or an export's temporary that a killed run or a dead folder leaves is known as ours.
+        SafeFile::writingNotedIn(Folder_Prefs);
         LogWriter::keepIn(Folder_Prefs, AppFolders::recordDataFolders(*this, AppFolders::nameDocuments()),
                           [this](const QString &aside) {
                               QMetaObject::invokeMethod(this, [aside] { alertKeptLinesAside(aside); }, Qt::QueuedConnection);

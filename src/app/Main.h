@@ -52,7 +52,8 @@ public:
     // The program's end, once its event loop is over and its windows are gone: waits once, at most
     // LogWriter::kQuitBound in all, for the preferences and the log lines (its last second for keeping
     // those the file system did not take), and only once they are kept removes its socket and gives
-    // up its lock, off this thread, so that a launch meanwhile runs after and finds them.
+    // up its lock, off this thread, so that a launch meanwhile runs after and finds them. It never
+    // waits for an append a stopped file system has taken: a launch then runs while that is held.
     void End();
 
 signals:

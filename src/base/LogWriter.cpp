@@ -1,12 +1,17 @@
 #include "base/LogWriter.h"
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -36,6 +41,18 @@ struct Job {
 
 using Kept = KeptLogLines::Append;
 
+// The lock beside the kept file (KeptLogLines::holdFileName()), held while an append the end took
+// may still land: a start looks at the kept lines only once no run holds it. Let go with the last
+// share of it.
+struct EndHold {
+    int fd = -1;
+    ~EndHold()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
 struct Queue {
     std::mutex lock;
     std::condition_variable changed;
@@ -56,9 +73,19 @@ struct Queue {
     QList<Kept> running;
     int runningAppends = 0;
     bool runningTaken = false;
+    // The hold of the kept file's lock that the append running shares, let go once it has run.
+    std::shared_ptr<EndHold> hold;
     QString stateFolder;
     QString dataFolder;
 };
+
+// Held while the kept file is removed, rewritten or appended to, so that the end never appends to
+// one a start of this run removes.
+std::mutex &keptFileLock()
+{
+    static std::mutex *const m = new std::mutex;
+    return *m;
+}
 
 // Never destroyed: the thread may still be held by a file system when the program's statics go.
 Queue &queue()
@@ -103,6 +130,36 @@ bool endsWith(const QString &path, const QByteArray &lines)
     return size >= lines.size() && file.seek(size - lines.size()) && file.read(lines.size()) == lines;
 }
 
+// The kept file's lock in stateFolder, or none where it cannot be opened or another holds it. With
+// wait, it waits for it until givenUp() says to give up (checked as it waits), and says once that it
+// waits.
+std::shared_ptr<EndHold> takeHold(const QString &stateFolder, bool wait, const std::function<bool()> &givenUp = {})
+{
+    bool said = false;
+    const QString path = QDir(stateFolder).filePath(KeptLogLines::holdFileName());
+    FileLook::beforeRead(path);
+    auto hold = std::make_shared<EndHold>();
+    hold->fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (hold->fd < 0)
+        return nullptr;
+    while (::flock(hold->fd, LOCK_EX | LOCK_NB) != 0) {
+        if (!wait || (errno != EWOULDBLOCK && errno != EINTR) || (givenUp && givenUp()))
+            return nullptr;
+        if (!std::exchange(said, true))
+            ErrorLog::toSystemLog(QStringLiteral("The log lines an earlier run kept wait until the append its file system held "
+                                                 "at its end has ended; the logs of this run wait behind them"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return hold;
+}
+
+bool takenFromWriter()
+{
+    Queue &q = queue();
+    const std::lock_guard<std::mutex> held(q.lock);
+    return q.runningTaken;
+}
+
 // On the writer's thread: what a start cannot append (not the program's record, or for a place
 // outside the data folder) goes beside the kept file, for the user; false where it could not.
 bool writeAside(const QString &asidePath, const QByteArray &bytes)
@@ -113,12 +170,26 @@ bool writeAside(const QString &asidePath, const QByteArray &bytes)
 
 // On the writer's thread: appends what an earlier run kept, a record at a time whatever the file's
 // size, and keeps only what still cannot land; the kept file goes only once all it held has landed
-// or been put aside, and said hears of what was.
+// or been put aside, and said hears of what was. The kept file's header follows the records that
+// landed, so that a start held or ended half way (the end takes it then, and it stops after the
+// record it writes) never appends one again.
 void appendKept(const QString &stateFolder, const QString &dataFolder, const std::function<void(const QString &)> &said)
 {
     const QString keptPath = QDir(stateFolder).filePath(KeptLogLines::fileName());
     const QString asidePath = QDir(stateFolder).filePath(KeptLogLines::asideFileName());
     FileLook::beforeRead(keptPath);
+    if (!QFileInfo::exists(keptPath))
+        return;
+    // An earlier run whose end took an append the file system held holds the lock while that may
+    // still land: whether it did is looked at only after.
+    const std::shared_ptr<EndHold> hold = takeHold(stateFolder, true, takenFromWriter);
+    if (!hold && takenFromWriter())
+        return;
+    {
+        Queue &q = queue();
+        const std::lock_guard<std::mutex> held(q.lock);
+        q.hold = hold;
+    }
     QFile file;
     if (!RegularFile::open(file, keptPath, QIODevice::ReadOnly))
         return;
@@ -137,12 +208,26 @@ void appendKept(const QString &stateFolder, const QString &dataFolder, const std
     bool asideSaid = false;
     const auto putAside = [&](const QByteArray &bytes) {
         if (writeAside(asidePath, bytes))
-            asideSaid = true;
-        else
-            keep(bytes); // at the kept file's end, tried again by the next start
+            return asideSaid = true;
+        keep(bytes); // at the kept file's end, tried again by the next start
+        return false;
     };
-    if (file.read(KeptLogLines::header().size()) != KeptLogLines::header())
+    qint64 landedUpTo = 0;
+    bool begun = false;
+    const bool headed = KeptLogLines::readHeader(file, landedUpTo, begun);
+    if (!headed)
         file.seek(0);
+    // The header rewritten in place, while every record before the one at hand has landed.
+    QFile mark;
+    bool marking = headed && landedUpTo >= KeptLogLines::kHeaderSize;
+    const auto markAt = [&](qint64 at, bool begins) {
+        if (!marking)
+            return;
+        const auto inPlace = QIODevice::ReadWrite | QIODevice::Unbuffered | QIODevice::ExistingOnly;
+        if (!mark.isOpen() && !RegularFile::open(mark, keptPath, inPlace))
+            return void(marking = false);
+        marking = mark.seek(0) && SafeFile::writeAll(mark, KeptLogLines::headerAt(at, begins));
+    };
     for (;;) {
         const qint64 at = file.pos();
         KeptLogLines::Append k;
@@ -151,6 +236,7 @@ void appendKept(const QString &stateFolder, const QString &dataFolder, const std
             break;
         if (read == KeptLogLines::Read::NotOurs) {
             // The rest as it stands, in parts.
+            marking = false;
             file.seek(at);
             while (!file.atEnd()) {
                 const QByteArray part = file.read(1024 * 1024);
@@ -160,25 +246,50 @@ void appendKept(const QString &stateFolder, const QString &dataFolder, const std
             }
             break;
         }
+        const qint64 after = file.pos();
+        if (headed && at < landedUpTo)
+            continue;
+        // Begun by a start that ended half way, or held by an end: it may have landed after all.
+        const bool mayHaveLanded = k.held || (at == landedUpTo && begun);
+        bool done = false;
         if (!KeptLogLines::isInside(k.path, dataFolder)) {
-            putAside(KeptLogLines::encode({k}));
-            continue;
+            done = putAside(KeptLogLines::encode({k}));
+        } else {
+            FileLook::beforeRead(k.path);
+            if (k.makeFolder)
+                makeFolderOf(k.path);
+            if (mayHaveLanded && endsWith(k.path, k.lines)) {
+                done = true;
+            } else {
+                markAt(at, true);
+                done = SafeFile::append(k.path, k.lines);
+                if (!done)
+                    keep(KeptLogLines::encode({k}));
+            }
         }
-        FileLook::beforeRead(k.path);
-        if (k.makeFolder)
-            makeFolderOf(k.path);
-        if (k.held && endsWith(k.path, k.lines))
-            continue;
-        if (!SafeFile::append(k.path, k.lines))
-            keep(KeptLogLines::encode({k}));
+        if (done)
+            markAt(after, false);
+        else {
+            markAt(at, false);
+            marking = false;
+        }
+        // The end took the start: the rest is for the next one, the header saying how far this came.
+        if (takenFromWriter())
+            return;
     }
     file.close();
-    if (!left)
-        QFile::remove(keptPath);
-    else if (!leftOk || !SafeFile::commit(*left))
-        ErrorLog::toSystemLog(QStringLiteral("Kept log lines not all appended, and \u201c%1\u201d could not be rewritten with those left: "
-                                             "the next start appends those that landed again")
-                                  .arg(keptPath));
+    mark.close();
+    {
+        const std::lock_guard<std::mutex> kept(keptFileLock());
+        if (takenFromWriter())
+            return;
+        if (!left)
+            QFile::remove(keptPath);
+        else if (!leftOk || !SafeFile::commit(*left))
+            ErrorLog::toSystemLog(QStringLiteral("Kept log lines not all appended, and \u201c%1\u201d could not be rewritten with those left: "
+                                                 "the next start appends those that landed again")
+                                      .arg(keptPath));
+    }
     if (asideSaid && said)
         said(asidePath);
 }
@@ -275,11 +386,13 @@ void run(Queue &q)
                 job.write();
         } catch (...) {
         }
+        std::shared_ptr<EndHold> hold;
         {
             const std::lock_guard<std::mutex> held(q.lock);
             q.done += q.runningAppends;
             q.running.clear();
             q.runningAppends = 0;
+            hold = std::move(q.hold);
         }
         q.changed.notify_all();
     }
@@ -381,10 +494,13 @@ bool finish(std::chrono::milliseconds bound, std::function<void()> afterKept)
     QList<Kept> kept;
     int left = 0;
     QString stateFolder;
-    quint64 handed = 0;
+    // An append under way, which its file system may still land after the end.
+    bool running = false;
+    std::shared_ptr<EndHold> runningHold;
     if (!written) {
         const std::lock_guard<std::mutex> held(q.lock);
-        handed = q.handed;
+        running = q.runningAppends > 0;
+        runningHold = q.hold;
         // Taken from the writer, so that none of them lands now and again at the next start.
         for (const Kept &k : std::as_const(q.running))
             if (!k.lines.isEmpty())
@@ -401,25 +517,31 @@ bool finish(std::chrono::milliseconds bound, std::function<void()> afterKept)
     }
     const QString keptPath = stateFolder.isEmpty() ? QString() : QDir(stateFolder).filePath(KeptLogLines::fileName());
     const bool keeping = !keptPath.isEmpty() && !kept.isEmpty();
-    // What comes after the keeping (the lock given up) waits for it on the same thread, however late.
+    // What comes after the keeping (the lock given up) waits for it on the same thread, however late:
+    // both are in the program's own folder. Neither waits for the append under way: the kept file's
+    // lock, held until that has run, keeps a start from looking whether it landed before it has.
     auto keptThere = std::make_shared<std::atomic<bool>>(false);
-    if (keeping || afterKept) {
+    if (keeping || afterKept || running) {
         const QByteArray records = KeptLogLines::encode(kept);
-        OffThread::within<bool>(LogWriter::kKeepBound, [keeping, keptPath, records, afterKept, keptThere, handed] {
+        OffThread::within<bool>(LogWriter::kKeepBound, [keeping, keptPath, records, afterKept, keptThere, stateFolder,
+                                                       running, runningHold] {
+            std::shared_ptr<EndHold> hold = runningHold;
+            if (running && !hold && !stateFolder.isEmpty()) {
+                hold = takeHold(stateFolder, false);
+                Queue &q = queue();
+                const std::lock_guard<std::mutex> held(q.lock);
+                // The writer lets its share go once the append has run.
+                if (hold && q.runningTaken && q.runningAppends > 0 && !q.hold)
+                    q.hold = hold;
+            }
             if (keeping) {
+                const std::lock_guard<std::mutex> keptFile(keptFileLock());
                 FileLook::beforeRead(keptPath);
                 const bool fresh = !QFileInfo::exists(keptPath);
                 keptThere->store(SafeFile::append(keptPath, fresh ? KeptLogLines::header() + records : records));
             }
-            if (afterKept) {
-                // The append the file system held, should it land yet, lands before a start can look
-                // whether it did.
-                Queue &q = queue();
-                std::unique_lock<std::mutex> held(q.lock);
-                q.changed.wait(held, [&] { return q.done >= handed; });
-                held.unlock();
+            if (afterKept)
                 afterKept();
-            }
             return true;
         });
     }

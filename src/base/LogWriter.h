@@ -39,7 +39,9 @@ inline constexpr std::chrono::milliseconds kGather{50};
 // after, the lines an earlier run kept there, however many, a record at a time. What cannot be
 // appended (not a record the program wrote, or for a place outside the data folder) is put in a file
 // beside them (KeptLogLines::asideFileName()), and setAside runs on the writer's thread with its path.
-// The kept file goes only once everything in it has landed or been put aside.
+// The kept file goes only once everything in it has landed or been put aside. While an earlier run
+// holds the kept file's lock (an append its file system took at its end may still land), the writer
+// waits for it before anything else, and says so in the system log.
 void keepIn(const QString &stateFolder, const QString &dataFolder,
             std::function<void(const QString &asidePath)> setAside = {});
 
@@ -53,11 +55,14 @@ int waiting();
 
 // The end of the program: waits for the appends handed over, at most bound, then takes those that
 // have not run from the writer and keeps their lines for the next start (the one the file system
-// holds too, marked, so that the next start appends it only where it did not land). Says in the
+// holds too, marked, so that the next start appends it only where it did not land; a start of the
+// kept lines held stops after the record it writes, its header saying how far it came). Says in the
 // system log how many were kept, or lost where they could not be kept. Appends handed over
 // afterwards still run, unwaited for: once called, the program's exit waits no more. afterKept runs
 // once the lines are kept (at once where there are none), on the thread that keeps them, even where
-// that comes after the second the end gives the keeping: the program gives up its lock there.
+// that comes after the second the end gives the keeping: the program gives up its lock there, never
+// waiting for the append under way. That one holds the kept file's lock until it has run (where the
+// file system lands it, or the process ends), and a start appends kept lines only once it has it.
 bool finish(std::chrono::milliseconds bound = kQuitBound, std::function<void()> afterKept = {});
 
 // How long the end of the program waits for the program's own folder to take the kept lines.

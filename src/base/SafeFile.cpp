@@ -2,14 +2,18 @@
 
 #include "RegularFile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,13 +126,86 @@ QString temporaryOf(const QSaveFile &file)
 {
     if (file.handle() < 0)
         return {};
-    // As the system knows it by the open file.
-    const QString temporary = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(file.handle()));
-    if (temporary.isEmpty() || temporary == QFileInfo(file.fileName()).absoluteFilePath()
+    // As the system knows it by the open file: read as the link says, never looked up, so that a
+    // folder whose server went still names it.
+    char target[4096];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(file.handle());
+    const ssize_t size = ::readlink(link.constData(), target, sizeof target - 1);
+    if (size <= 0)
+        return {};
+    const QString temporary = QFile::decodeName(QByteArray(target, qsizetype(size)));
+    if (!temporary.startsWith(QLatin1Char('/')) || temporary == QFileInfo(file.fileName()).absoluteFilePath()
         || temporary.endsWith(QLatin1String(" (deleted)")))
         return {};
     return temporary;
 }
+
+namespace {
+
+// The folder of the notes of temporaries being written; empty: none is noted.
+QString &notesFolder()
+{
+    static QString *const folder = new QString;
+    return *folder;
+}
+
+QString notesHere()
+{
+    const std::lock_guard<std::mutex> held(g_leftLock);
+    return notesFolder();
+}
+
+QString notePath(const QString &notes, const QString &temporary)
+{
+    return QDir(notes).filePath(QString::fromLatin1(
+        QCryptographicHash::hash(QFile::encodeName(temporary), QCryptographicHash::Sha1).toHex()));
+}
+
+// Named as a rewrite names its temporary: the file's name, a dot and six letters.
+bool namedAsTemporary(const QString &temporary)
+{
+    const QString name = QFileInfo(temporary).fileName();
+    if (name.size() < 8 || name.at(name.size() - 7) != QLatin1Char('.'))
+        return false;
+    for (qsizetype i = name.size() - 6; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (!((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))))
+            return false;
+    }
+    return true;
+}
+
+enum class Left { Gone, Stays };
+
+// A noted temporary removed where no save holds it now: Gone where nothing of the program's is there
+// any more (removed, or something else in its place, which stays), Stays where it is written now or
+// its folder does not let it go.
+Left removeLeft(const QString &temporary)
+{
+    const QByteArray name = QFile::encodeName(temporary);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT || errno == ELOOP ? Left::Gone : Left::Stays;
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_uid != ::geteuid()) {
+        ::close(fd);
+        return Left::Gone;
+    }
+    // A save under way holds its temporary's lock.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return Left::Stays;
+    }
+    struct stat there {};
+    Left result = Left::Gone;
+    if (::lstat(name.constData(), &there) == 0 && there.st_dev == opened.st_dev && there.st_ino == opened.st_ino
+        && ::unlink(name.constData()) != 0 && errno != ENOENT)
+        result = Left::Stays;
+    ::close(fd);
+    return result;
+}
+
+} // namespace
 
 void tidyLeftIn(const QString &path)
 {
@@ -146,6 +223,70 @@ void tidyLeftIn(const QString &path)
         const std::lock_guard<std::mutex> held(g_leftLock);
         left().removeAll(temporary);
     }
+    // Those an earlier run, killed or whose folder went, left there.
+    const QString notes = notesHere();
+    if (notes.isEmpty())
+        return;
+    const QStringList names = QDir(notes).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : names) {
+        const QString note = QDir(notes).filePath(name);
+        QFile file(note);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = file.readLine(4097);
+        file.close();
+        // A note cut short by a crash as it was written names nothing.
+        const QString temporary = line.endsWith('\n') ? QFile::decodeName(line.chopped(1)) : QString();
+        if (!temporary.isEmpty() && QFileInfo(temporary).path() != folder)
+            continue;
+        if (temporary.isEmpty() || !namedAsTemporary(temporary) || note != notePath(notes, temporary)
+            || removeLeft(temporary) == Left::Gone)
+            ::unlink(QFile::encodeName(note).constData());
+    }
+}
+
+void writingNotedIn(const QString &stateFolder)
+{
+    const std::lock_guard<std::mutex> held(g_leftLock);
+    notesFolder() = stateFolder.isEmpty() ? QString() : QDir(stateFolder).filePath(QStringLiteral("Temporaries being written"));
+}
+
+QString beginWriting(const QSaveFile &file)
+{
+    const QString temporary = temporaryOf(file);
+    if (temporary.isEmpty())
+        return {};
+    // Another save's tidying never takes it while this is open. A file system without locks leaves
+    // it unlocked: it is then never taken as left.
+    ::flock(file.handle(), LOCK_EX | LOCK_NB);
+    const QString notes = notesHere();
+    if (notes.isEmpty())
+        return temporary;
+    const QByteArray folder = QFile::encodeName(notes);
+    ::mkdir(folder.constData(), 0700);
+    const QByteArray note = QFile::encodeName(notePath(notes, temporary));
+    const int fd = ::open(note.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+        const QByteArray line = QFile::encodeName(temporary) + '\n';
+        if (::write(fd, line.constData(), size_t(line.size())) != ssize_t(line.size()))
+            ::unlink(note.constData());
+        ::close(fd);
+    }
+    return temporary;
+}
+
+void endWriting(const QString &temporary)
+{
+    if (temporary.isEmpty())
+        return;
+    struct stat info {};
+    if (::lstat(QFile::encodeName(temporary).constData(), &info) != 0 && errno == ENOENT) {
+        const QString notes = notesHere();
+        if (!notes.isEmpty())
+            ::unlink(QFile::encodeName(notePath(notes, temporary)).constData());
+        return;
+    }
+    noteLeft(temporary);
 }
 
 bool write(const QString &path, const QByteArray &data, Failure *failure, int permissions)
@@ -163,19 +304,25 @@ bool write(const QString &path, const QByteArray &data, Failure *failure, int pe
         }
         return false;
     }
+    QString temporary;
+    // After the file: its temporary is removed or committed by then.
+    const auto noted = qScopeGuard([&temporary] { endWriting(temporary); });
     QSaveFile file(path);
     const auto failed = [&] {
         if (failure)
             *failure = failureOf(file, path);
-        noteLeft(temporaryOf(file));
         return false;
     };
     if (!file.open(QIODevice::WriteOnly))
         return failed();
+    temporary = beginWriting(file);
     if (permissions != 0)
         file.setPermissions(QFileDevice::Permissions(permissions));
-    if (!writeAll(file, data) || !commit(file))
-        return failed();
+    if (!writeAll(file, data) || !commit(file)) {
+        failed();
+        file.cancelWriting();
+        return false;
+    }
     return true;
 }
 

@@ -53,8 +53,21 @@ void noteLeft(const QString &temporary);
 // The name of the temporary file a rewrite holds open; empty where it has none (one the file system
 // keeps nameless until the commit).
 QString temporaryOf(const QSaveFile &file);
-// Removes the temporaries noted in the folder of path, where its file system lets them go now.
+// Removes the temporaries noted in the folder of path, where its file system lets them go now, and
+// those a run that was killed or whose folder went left there (noted in the program's own folder,
+// writingNotedIn), unless a save is writing one now.
 void tidyLeftIn(const QString &path);
+
+// The program's own folder, where the temporary of each rewrite (a save, an export) is noted while it
+// is written, so that one a killed run or a dead folder leaves is known as the program's own by any
+// later run. Empty (the start): noted in memory only.
+void writingNotedIn(const QString &stateFolder);
+// The rewrite file, just opened, begins: its temporary (where it has one) is locked for as long as it
+// is open, so that no tidying takes it from a save under way, and noted. Returns its name.
+QString beginWriting(const QSaveFile &file);
+// The rewrite whose temporary beginWriting() named has ended: its note goes where the temporary went
+// (committed or removed); else it is noted as left.
+void endWriting(const QString &temporary);
 
 // Replaces path with data atomically. permissions, when non-zero, are QFileDevice::Permissions bits.
 // Returns false, with why in failure, when the file could not be written; the old file is then kept.

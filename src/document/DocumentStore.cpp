@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
 
 #include "base/RegularFile.h"
 #include "base/SafeFile.h"
@@ -71,10 +72,16 @@ SaveResult save(const QString &path, const QByteArray &bytes, const std::functio
         r.detail = answers ? QString() : f.reason;
         return r;
     }
+    // What a save here left when its run was killed or its folder's server went.
+    SafeFile::tidyLeftIn(path);
     const bool existed = QFileInfo::exists(path);
+    QString temporary;
+    // After the file: its temporary is removed or committed by then.
+    const auto noted = qScopeGuard([&temporary] { SafeFile::endWriting(temporary); });
     std::unique_ptr<QSaveFile> file = makeSaveFile(path);
     if (!file->open(QIODevice::WriteOnly))
         return failed(*file, path);
+    temporary = SafeFile::beginWriting(*file);
     // A document holds the account password: a new one is its owner's alone, before anything is written.
     // An existing file keeps the permissions its owner gave it.
     if (!existed && !file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {

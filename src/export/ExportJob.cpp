@@ -6,6 +6,7 @@
 #include <thread>
 
 #include <QSaveFile>
+#include <QScopeGuard>
 
 #include "base/FileLook.h"
 #include "base/SafeFile.h"
@@ -52,6 +53,9 @@ struct ExportJob::Shared {
         FileLook::beforeRead(path);
         // What an export here left when its folder's server went.
         SafeFile::tidyLeftIn(path);
+        QString temporary;
+        // After the file: its temporary is removed or committed by then.
+        const auto noted = qScopeGuard([&temporary] { SafeFile::endWriting(temporary); });
         QSaveFile file(path);
         const auto end = [&](bool written) {
             std::lock_guard<std::mutex> held(lock);
@@ -59,7 +63,6 @@ struct ExportJob::Shared {
                 // Taken before the file is cancelled, which puts its own words in place of the cause.
                 failure = SafeFile::failureOf(file, path);
                 error = failure.reason;
-                SafeFile::noteLeft(SafeFile::temporaryOf(file));
             }
             ended = true;
             ok = written;
@@ -72,7 +75,10 @@ struct ExportJob::Shared {
             ended = true;
             changed.notify_all();
         };
-        if (!file.open(QIODevice::WriteOnly) || !SafeFile::writeAll(file, start)) {
+        const bool opened = file.open(QIODevice::WriteOnly);
+        if (opened)
+            temporary = SafeFile::beginWriting(file);
+        if (!opened || !SafeFile::writeAll(file, start)) {
             end(false);
             file.cancelWriting();
             return;

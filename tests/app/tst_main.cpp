@@ -1069,6 +1069,68 @@ private slots:
         }
     }
 
+    // One append the file system held at the end, past the most a record holds: the end keeps it as
+    // records of at most that size, and the next start looks whether the whole of it landed, appending
+    // it once where it did not and not again where it did.
+    void aHeldAppendPastTheRecordCapLandsOnce_data()
+    {
+        QTest::addColumn<bool>("landed"); // the file system landed it after all
+        QTest::newRow("landed after all") << true;
+        QTest::newRow("not landed") << false;
+    }
+    void aHeldAppendPastTheRecordCapLandsOnce()
+    {
+        QFETCH(bool, landed);
+        QTemporaryDir fresh;
+        const auto restore = homeIn(fresh.path());
+        QStringList alerts;
+        keepAlerts(alerts);
+        const auto quiet = qScopeGuard([] { moToolbox::AlertSeam::get().beforeShow = nullptr; });
+        const QString list = QDir(AppFolders::bounceLists()).filePath(QStringLiteral("2026-12-13.list"));
+        const QByteArray before = "0\tc@d.org\ty\t2026-12-13\t1\r\n";
+        const QByteArray line = "1\ta@b.org\tx\t2026-12-13\t1\r\n";
+        QByteArray held = line.repeated(int((KeptLogLines::kRecordCap + 1024 * 1024) / line.size()));
+        TestFiles::write(list, landed ? before + held : before);
+        const QString keptFile = QDir(AppFolders::prefs()).filePath(KeptLogLines::fileName());
+        TestFiles::write(keptFile, KeptLogLines::header() + KeptLogLines::encode({{list, held, true, true}}));
+        const qint64 heldSize = held.size();
+        held.clear();
+        App()->Event_Open();
+        QVERIFY(LogWriter::waitWritten(std::chrono::milliseconds(TimeBound::ms(60000))));
+        QCOMPARE(QFileInfo(list).size(), qint64(before.size()) + heldSize);
+        QVERIFY(!QFile::exists(keptFile));
+        QVERIFY(!QFile::exists(QDir(AppFolders::prefs()).filePath(KeptLogLines::asideFileName())));
+    }
+
+    // A start that appended some of the kept lines and was held or ended before it had appended them
+    // all: the next start appends only those the header does not say landed, and looks whether the one
+    // it says was begun landed.
+    void keptLinesLandedByAStartHeldHalfWayLandOnce_data()
+    {
+        QTest::addColumn<bool>("begunLanded"); // the record the start had begun landed
+        QTest::newRow("the begun one landed") << true;
+        QTest::newRow("the begun one did not land") << false;
+    }
+    void keptLinesLandedByAStartHeldHalfWayLandOnce()
+    {
+        QFETCH(bool, begunLanded);
+        QTemporaryDir fresh;
+        const auto restore = homeIn(fresh.path());
+        const QString list = QDir(AppFolders::bounceLists()).filePath(QStringLiteral("2026-12-13.list"));
+        const QByteArray first = "1\ta@b.org\tx\t2026-12-13\t1\r\n";
+        const QByteArray begun = "0\tc@d.org\ty\t2026-12-13\t1\r\n";
+        const QByteArray last = "1\te@f.org\tz\t2026-12-13\t1\r\n";
+        const QByteArray records = KeptLogLines::encode({{list, first, true, false}});
+        const QByteArray rest = KeptLogLines::encode({{list, begun, true, false}, {list, last, true, false}});
+        TestFiles::write(list, begunLanded ? first + begun : first);
+        const QString keptFile = QDir(AppFolders::prefs()).filePath(KeptLogLines::fileName());
+        TestFiles::write(keptFile, KeptLogLines::headerAt(KeptLogLines::kHeaderSize + records.size(), true) + records + rest);
+        App()->Event_Open();
+        QVERIFY(LogWriter::waitWritten(std::chrono::milliseconds(TimeBound::ms(60000))));
+        QCOMPARE(TestFiles::read(list), first + begun + last);
+        QVERIFY(!QFile::exists(keptFile));
+    }
+
     // A print's temporary file that a killed run left goes at the next start; one another running
     // program draws into stays.
     void printTemporaryOfAKilledRunGoesAtTheStart()

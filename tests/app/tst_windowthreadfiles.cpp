@@ -36,6 +36,7 @@
 #include "base/AppFolders.h"
 #include "base/Clock.h"
 #include "base/FileTypes.h"
+#include "base/KeptLogLines.h"
 #include "base/LogWriter.h"
 #include "bouncelist/BounceListModel.h"
 #include "bouncelist/DailyBounceLog.h"
@@ -865,60 +866,81 @@ private slots:
         QVERIFY2(contents(dayList).contains("second@example.com"), "the line after the folder was removed is lost");
     }
 
-    // The quit, with a changed document left unsaved and a line of the day's list that the folder of
-    // the lists does not take, then the settings folder stopped too, and a launch during the end: the
-    // windows close, the program's end (main()'s, once its loop is over) comes back within its one
-    // wait, and holds the program's lock until it has kept what it could not write, so that the
-    // launch runs only then and its start lands those lines, each once.
-    void quitWithLogLinesHeld()
+    // The quit while the start of the lines an earlier run kept is held by the folder of the lists (it
+    // landed the first, the second waits there), with a changed document left unsaved, a line of the
+    // day's list and a line of the error log behind it: the windows close, the program's end comes
+    // back within its one wait, and lets its lock go without waiting for the held append, so that a
+    // launch right after opens its document while the folder still holds it. Once the folder answers,
+    // the launch's start lands every line once: none the held start landed again.
+    void quitWithTheStartOfKeptLinesHeld()
     {
-        setFlow(QStringLiteral("the quit with log lines held"));
+        setFlow(QStringLiteral("the quit with the start of kept lines held"));
         QVERIFY2(m_window, "the launch's window is gone");
         Dlg_Main &w = *m_window;
         settle(w);
         const QString dayList = asidePath([] { return DailyBounceLog::filePath(Clock::now().date()); });
         const QString errorLog = QDir(asidePath(&AppFolders::errorLogs)).filePath(QStringLiteral("2026-12-14.log"));
+        const QString earlierLog = QDir(asidePath(&AppFolders::errorLogs)).filePath(QStringLiteral("2026-12-13.log"));
+        const QString prefs = asidePath(&AppFolders::prefs);
+        const QString later = file("Later.qrv");
+        QByteArray opened; // as the preferences file names a document opened
+        {
+            const FileCallWatcher::Aside aside;
+            TestFiles::write(later, document("later@example.com"));
+            opened = QFileInfo(later).canonicalFilePath().toUtf8().toBase64();
+            const QList<KeptLogLines::Append> kept{
+                {earlierLog, "2026-12-13 18:00:00 [Test] X - landed by the held start\n", true, false},
+                {dayList, "0\theldstart@example.com\tx\t2026-12-14\t1\r\n", true, false},
+                {earlierLog, "2026-12-13 18:00:01 [Test] X - after the held one\n", true, false}};
+            TestFiles::write(QDir(prefs).filePath(KeptLogLines::fileName()),
+                             KeptLogLines::header() + KeptLogLines::encode(kept));
+        }
         Held stopped(asidePath(&AppFolders::bounceLists));
+        // As a start hands them over.
+        LogWriter::keepIn(prefs, asidePath(&AppFolders::data));
+        QTRY_VERIFY_WITH_TIMEOUT(FileCallWatcher::heldCalls() > 0, TimeBound::ms(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(contents(earlierLog).contains("landed by the held start"), TimeBound::ms(30000));
         WindowDoors::drop(w, {file("atquit.txt")});
         QTRY_VERIFY_WITH_TIMEOUT(listed(w, "atquit@example.com"), TimeBound::ms(30000));
-        QTRY_VERIFY_WITH_TIMEOUT(FileCallWatcher::heldCalls() > 0, TimeBound::ms(30000));
-        // Behind the held one: kept only, never begun.
         App()->Log_Exception(QStringLiteral("[Test] at the quit"), QStringLiteral("kept for the next start"));
         w.Document_HasChanged(true);
         QVERIFY(command(&w, "FileQuit"));
         QTRY_VERIFY_WITH_TIMEOUT(std::none_of(App()->OpenedDoc.cbegin(), App()->OpenedDoc.cend(),
                                               [](const QPointer<Dlg_Main> &d) { return !d.isNull(); }),
                                  TimeBound::ms(30000));
-        // The whole home stops now, the settings folder with it (the earlier calls still wait).
-        FileCallWatcher::hold(QFile::encodeName(home()).constData());
 
-        setFlow(QStringLiteral("the program's end, with the settings folder held, and a launch meanwhile"));
-        QProcess later;
-        later.setWorkingDirectory(QDir::tempPath());
-        later.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        setFlow(QStringLiteral("the program's end with the start of kept lines held, and a launch right after"));
+        App()->End();
+        QVERIFY(FileCallWatcher::heldCalls() > 0);
+        QProcess launch;
+        launch.setWorkingDirectory(QDir::tempPath());
+        launch.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         {
             const FileCallWatcher::Aside aside; // the child's own start, before it runs the program
-            later.start(QStringLiteral(QUORVANE_PROGRAM), QStringList());
-            QVERIFY(later.waitForStarted(TimeBound::ms(30000)));
+            launch.start(QStringLiteral(QUORVANE_PROGRAM), {later});
+            QVERIFY(launch.waitForStarted(TimeBound::ms(30000)));
         }
-        App()->End();
-        // Back within its wait, the folders still held; the launch has not run in its place.
-        QVERIFY(FileCallWatcher::heldCalls() > 0);
-        QCOMPARE(later.state(), QProcess::Running);
-        QVERIFY(!contents(dayList).contains("atquit@example.com"));
+        const auto ended = qScopeGuard([&launch] {
+            launch.terminate();
+            launch.waitForFinished(TimeBound::ms(30000));
+        });
+        // It runs as the program and opens its document, the folder of the lists still held here.
+        QTRY_VERIFY_WITH_TIMEOUT(contents(QDir(prefs).filePath(QStringLiteral("Preferences.ini"))).contains(opened),
+                                 TimeBound::ms(60000));
+        QCOMPARE(launch.state(), QProcess::Running);
+        QVERIFY(!contents(dayList).contains("heldstart@example.com"));
 
         stopped.release();
-        // The launch's start lands what this one kept, once.
+        // The launch's start lands what this one kept once the held append has run, each line once.
         QTRY_VERIFY_WITH_TIMEOUT(contents(errorLog).contains("[Test] at the quit - kept for the next start"),
                                  TimeBound::ms(60000));
+        QTRY_VERIFY_WITH_TIMEOUT(contents(dayList).contains("atquit@example.com"), TimeBound::ms(60000));
+        QCOMPARE(contents(earlierLog).count("landed by the held start"), 1);
+        QCOMPARE(contents(earlierLog).count("after the held one"), 1);
+        QCOMPARE(contents(dayList).count("heldstart@example.com"), 1);
         QCOMPARE(contents(dayList).count("atquit@example.com"), 1);
         QCOMPARE(contents(errorLog).count("kept for the next start"), 1);
-        // It runs as the program now: the ending one took nothing of it.
-        QCOMPARE(later.state(), QProcess::Running);
-        QVERIFY(std::none_of(App()->OpenedDoc.cbegin(), App()->OpenedDoc.cend(),
-                             [](const QPointer<Dlg_Main> &d) { return !d.isNull(); }));
-        later.terminate();
-        QVERIFY(later.waitForFinished(TimeBound::ms(30000)));
+        QCOMPARE(launch.state(), QProcess::Running);
     }
 };
 

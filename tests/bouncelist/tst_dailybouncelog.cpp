@@ -155,6 +155,52 @@ private slots:
         QVERIFY(!QFile::exists(kept));
     }
 
+    // One append past the most a record of the kept file holds, held by its file system at the end:
+    // the end keeps it as records of at most that size, and once it lands after all the next start
+    // looks at it whole and appends none of it again.
+    void aHeldAppendPastTheRecordCapLandsOnce()
+    {
+        QTemporaryDir state;
+        LogWriter::keepIn(state.path(), AppFolders::data());
+        const QDate day(2026, 5, 31);
+        Clock::setFixed(QDateTime(day, QTime(10, 0)));
+        const QString list = DailyBounceLog::filePath(day);
+        auto file = std::make_shared<HeldFile>();
+        FileLook::setReadStandIn([file, list](const QString &path) {
+            if (path != list)
+                return;
+            ++file->held;
+            std::unique_lock<std::mutex> locked(file->lock);
+            file->opened.wait_for(locked, std::chrono::milliseconds(TimeBound::ms(60000)), [&] { return file->open; });
+        });
+        ErrorLog::setSystemLogSink([](const QString &) {});
+        const auto released = qScopeGuard([file] {
+            file->release();
+            FileLook::setReadStandIn({});
+            LogWriter::waitWritten();
+            ErrorLog::setSystemLogSink(nullptr);
+        });
+        const QByteArray line = "1\ta@b.org\tx\t2026-05-31\t1\r\n";
+        QByteArray lines = line.repeated(int((KeptLogLines::kRecordCap + 1024 * 1024) / line.size()));
+        const qint64 size = lines.size();
+        LogWriter::appendLines(list, lines, [](bool, const QString &) {});
+        lines.clear();
+        QTRY_COMPARE_WITH_TIMEOUT(file->held.load(), 1, TimeBound::ms(20000));
+        QVERIFY(!LogWriter::finish(std::chrono::milliseconds(50)));
+        const QString kept = QDir(state.path()).filePath(KeptLogLines::fileName());
+        // Kept on a thread of its own, which the end waits for a while only.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(kept).size() > size, TimeBound::ms(20000));
+
+        file->release();
+        QVERIFY(LogWriter::waitWritten(std::chrono::milliseconds(TimeBound::ms(20000))));
+        QCOMPARE(QFileInfo(list).size(), size);
+        LogWriter::keepIn(state.path(), AppFolders::data());
+        QVERIFY(LogWriter::waitWritten(std::chrono::milliseconds(TimeBound::ms(60000))));
+        QCOMPARE(QFileInfo(list).size(), size);
+        QVERIFY(!QFile::exists(kept));
+        QVERIFY(!QFile::exists(QDir(state.path()).filePath(KeptLogLines::asideFileName())));
+    }
+
     // The program ends while the writer is held (here it never runs: a copy of the test without the
     // writer's thread stands for a program whose log file system stopped): its lines are kept, and
     // the next start appends them in order, the folder removed meanwhile made again.

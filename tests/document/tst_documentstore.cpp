@@ -2,13 +2,17 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include "base/FileTags.h"
 #include "base/SafeFile.h"
 #include "document/DocumentFileReader.h"
 #include "document/DocumentStore.h"
+#include "support/ShareFolder.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -152,6 +156,63 @@ private slots:
         QCOMPARE(r.error, DocumentStore::SaveError::Cancelled);
         QCOMPARE(contents(path), QByteArray("old"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"doc.qrv"});
+    }
+
+    // Where the folder keeps a save's temporary named (a share), the one a run killed as it saved left
+    // goes at the next save there; one another run writes now stays, and so does the user's own file
+    // shaped as one.
+    void temporaryOfAKilledSaveGoesAtTheNextSaveThere()
+    {
+        QTemporaryDir state;
+        QTemporaryDir dir;
+        SafeFile::writingNotedIn(state.path());
+        const auto unnoted = qScopeGuard([] { SafeFile::writingNotedIn(QString()); });
+        const QString path = dir.filePath("sa.qrv");
+        TestFiles::write(path, "old");
+        TestFiles::write(dir.filePath("sa.qrv.backup"), "the user's");
+        const auto temporaries = [&] { return QDir(dir.path()).entryList({QStringLiteral("sa.qrv.??????")}, QDir::Files); };
+        int written[2];
+        QCOMPARE(::pipe(written), 0);
+        // A run that saves there and stops once its temporary is written, until it is killed.
+        const auto saving = [&] {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                int asked = 0;
+                DocumentStore::save(path, "new", [&] {
+                    if (++asked == 2) {
+                        if (::write(written[1], "w", 1) != 1)
+                            ::_exit(1);
+                        for (;;)
+                            ::pause();
+                    }
+                    return false;
+                });
+                ::_exit(1);
+            }
+            char w = 0;
+            return ::read(written[0], &w, 1) == 1 ? child : pid_t(-1);
+        };
+        const pid_t killed = saving();
+        QVERIFY(killed > 0);
+        const QStringList leftByKilled = temporaries();
+        QCOMPARE(leftByKilled.size(), 2);
+        const pid_t writing = saving();
+        const auto ended = qScopeGuard([writing] {
+            ::kill(writing, SIGKILL);
+            ::waitpid(writing, nullptr, 0);
+        });
+        QVERIFY(writing > 0);
+        QCOMPARE(::kill(killed, SIGKILL), 0);
+        QCOMPARE(::waitpid(killed, nullptr, 0), killed);
+        QCOMPARE(temporaries().size(), 3);
+
+        QVERIFY(DocumentStore::save(path, "newest").ok());
+        QCOMPARE(contents(path), QByteArray("newest"));
+        const QStringList after = temporaries();
+        QCOMPARE(after.size(), 2);
+        QVERIFY(after.contains(QStringLiteral("sa.qrv.backup")));
+        for (const QString &left : leftByKilled)
+            QVERIFY2(left == QLatin1String("sa.qrv.backup") || !after.contains(left), qPrintable(left));
     }
 
     // A file read a piece at a time comes whole, wherever the pieces fall; what is no file to read fails

@@ -1,3 +1,4 @@
+#include "base/SafeFile.h"
 #include "bouncelist/BounceListModel.h"
 #include "export/ExportChoices.h"
 #include "export/ExportJob.h"
@@ -5,13 +6,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "support/FileSizeLimit.h"
+#include "support/ShareFolder.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -59,6 +64,7 @@ private slots:
     void bouncesListedDuringTheExportStay();
     void temporaryLeftInAFailedFolderGoesAtTheNextWriteThere_data();
     void temporaryLeftInAFailedFolderGoesAtTheNextWriteThere();
+    void temporaryOfAnExportWhoseFolderDiedGoesAtTheNextExport();
 };
 
 void TstExportFile::lines_data()
@@ -431,6 +437,39 @@ void TstExportFile::temporaryLeftInAFailedFolderGoesAtTheNextWriteThere()
         QVERIFY(SafeFile::write(next, "list"));
     }
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"list.pdf.kblusm", "next.txt"}));
+}
+
+// An export whose folder's server died as the file was made leaves its temporary (the share names it),
+// and the run ends; the next export there, in a later run, removes it, and not the user's own file
+// shaped as one.
+void TstExportFile::temporaryOfAnExportWhoseFolderDiedGoesAtTheNextExport()
+{
+    QTemporaryDir state;
+    QTemporaryDir dir;
+    SafeFile::writingNotedIn(state.path());
+    const auto unnoted = qScopeGuard([] { SafeFile::writingNotedIn(QString()); });
+    TestFiles::write(dir.filePath("exp.txt.backup"), "the user's");
+    const auto exportTo = [](const QString &path) {
+        BounceListModel m;
+        fill(m, 2, false);
+        ExportSettings s;
+        s.order = {2};
+        ExportJob job(&m, ExportWriter(s), path);
+        QSignalSpy finished(&job, &ExportJob::finished);
+        return job.start() && finished.wait(30000) ? finished.at(0).at(0).toBool() : false;
+    };
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ShareFolder::dieAtNextWrite(QFile::encodeName(dir.path()).constData());
+        ::_exit(exportTo(dir.filePath("exp.txt")) ? 1 : 0);
+    }
+    int status = -1;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("exp.txt.??????")}, QDir::Files).size(), 2);
+
+    QVERIFY(exportTo(dir.filePath("next.txt")));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"exp.txt.backup", "next.txt"}));
 }
 
 QTEST_GUILESS_MAIN(TstExportFile)
