@@ -37,10 +37,20 @@ resume_all() {
   for pid in "${!next_stop[@]}"; do kill -CONT "$pid" 2>/dev/null || true; done
 }
 trap resume_all EXIT
-trap 'kill -INT "$ctest_pid" 2>/dev/null || true' INT TERM
+# ctest, started in the background of a shell without job control, ignores SIGINT: Ctrl+C (or a
+# SIGTERM) ends the loop below, and the script ends ctest and everything under it itself.
+interrupted=
+trap 'interrupted=1' INT TERM
+
+# A process and every process under it.
+tree() {
+  local child
+  echo "$1"
+  for child in $(pgrep -P "$1" || true); do tree "$child"; done
+}
 
 stops=0
-while kill -0 "$ctest_pid" 2>/dev/null; do
+while [ -z "$interrupted" ] && kill -0 "$ctest_pid" 2>/dev/null; do
   now=$(now_ms)
   # CTest's children are the tests (their command execs the test program) and the fixtures' steps.
   for pid in $(pgrep -P "$ctest_pid" || true); do
@@ -69,6 +79,28 @@ while kill -0 "$ctest_pid" 2>/dev/null; do
   done
   sleep 0.2
 done
+if [ -n "$interrupted" ]; then
+  # Stopped first, ctest starts no test while its processes are gathered; each of them is killed, then
+  # made to run so that it ends (a stopped process dies of no signal but SIGKILL until it runs).
+  kill -STOP "$ctest_pid" 2>/dev/null || true
+  for pid in "${stoppers[@]}"; do kill "$pid" 2>/dev/null || true; done
+  under=$(tree "$ctest_pid")
+  kill -KILL "$ctest_pid" 2>/dev/null || true
+  for pid in $under; do
+    kill -TERM "$pid" 2>/dev/null || true
+    kill -CONT "$pid" 2>/dev/null || true
+  done
+  for _ in $(seq 50); do
+    alive=
+    for pid in $under; do kill -0 "$pid" 2>/dev/null && alive=1; done
+    [ -z "$alive" ] && break
+    sleep 0.1
+  done
+  for pid in $under; do kill -KILL "$pid" 2>/dev/null || true; done
+  wait "$ctest_pid" 2>/dev/null || true
+  echo "stalls: interrupted after $stops stops; ctest and its tests were ended" >&2
+  exit 130
+fi
 status=0
 wait "$ctest_pid" || status=$?
 echo "stalls: $stops stops; ctest ended with $status" >&2

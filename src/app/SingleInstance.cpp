@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -287,7 +288,8 @@ QString SingleInstance::socketPath() const
     if (m_folder.isEmpty())
         return QString();
     const QString path = QDir(m_folder).filePath(QStringLiteral("socket"));
-    if (QFile::encodeName(path).size() < qsizetype(sizeof(sockaddr_un::sun_path)))
+    // Qt's local socket connects to a path at least two bytes shorter than an address holds.
+    if (QFile::encodeName(path).size() < qsizetype(sizeof(sockaddr_un::sun_path)) - 1)
         return path;
     // Too long for a socket address: the folder is reached through a handle of this process.
     if (m_folderHandle < 0)
@@ -629,9 +631,28 @@ void SingleInstance::listen()
     const QString path = socketPath();
     QLocalServer::removeServer(path);
     auto server = std::make_unique<QLocalServer>(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
+    // Made here and handed over listening: Qt's own listen binds at a longer temporary name first,
+    // which does not fit an address where the socket's own path only just does. The folder is this
+    // user's alone, and the socket is closed to others before it listens.
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const int listener = name.size() < qsizetype(sizeof address.sun_path)
+        ? ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)
+        : -1;
+    if (listener >= 0)
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const bool bound = listener >= 0 && ::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
     struct stat info {};
-    if (!server->listen(path) || ::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+    if (!bound || ::chmod(name.constData(), S_IRWXU) != 0 || ::listen(listener, server->listenBacklogSize()) != 0
+        || !server->listen(qintptr(listener)) || ::lstat(name.constData(), &info) != 0) {
+        // The server, once it has the socket, closes and removes it as it goes.
+        if (!server->isListening()) {
+            if (bound)
+                ::unlink(name.constData());
+            if (listener >= 0)
+                ::close(listener);
+        }
         keepListeningAfter(m_listenAgain, kListenAgainAfter);
         return;
     }

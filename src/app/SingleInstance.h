@@ -187,7 +187,7 @@ private:
     bool m_makeWhenLookingAgain = false;
     ProgramBeacon m_beacon;
     QTimer *m_beaconAgain = nullptr;
-    mutable int m_folderHandle = -1; // reaches the socket when its full path is too long for an address
+    mutable int m_folderHandle = -1; // reaches the socket when its full path is too long for Qt's local socket
     QLocalServer *m_server = nullptr;
     dev_t m_socketDevice = 0; // the socket file the server made, to tell it from one put in its place
     ino_t m_socketInode = 0;

@@ -42,12 +42,19 @@ DredgeJob::DredgeJob(DredgeSink &sink, QObject *parent) : QObject(parent), m_sin
         }
         if (m_sources.empty() || !m_waiting)
             return;
-        if (m_lastRead.elapsed() < FileLook::kBound.count()) {
-            m_stall.start();
+        // A file read in many steps that hand nothing on (a message of tens of megabytes) is no file
+        // that does not answer, however long the whole takes.
+        const DredgeReading::Source &front = *m_sources.front();
+        const qint64 steps = front.steps;
+        const bool cameBack = std::exchange(m_stepsSeen, steps) != steps;
+        m_stall.start();
+        if (m_lastRead.elapsed() < FileLook::kBound.count() || cameBack) {
+            if (std::exchange(m_saidWaiting, false))
+                emit statusChanged(front.status);
             return;
         }
-        m_saidWaiting = true;
-        emit statusChanged(m_sources.front()->waiting);
+        if (!std::exchange(m_saidWaiting, true))
+            emit statusChanged(front.waiting);
     });
 }
 
@@ -206,8 +213,10 @@ bool DredgeJob::readingUnit()
     }
     if (m_batch.empty()) {
         m_waiting = true;
-        if (!m_stall.isActive())
+        if (!m_stall.isActive()) {
+            m_stepsSeen = m_sources.front()->steps;
             m_stall.start();
+        }
         return true;
     }
     m_lastRead.start();

@@ -139,10 +139,11 @@ private:
     bool m_waiting = false; // for the text in front to be made UTF-8, or for a look or a listing
     quint64 m_lastId = 0;
     QThreadPool m_encoder;
-    // A file whose worker has handed nothing on for a while is said to be waited for, and its own status
-    // comes back with what it reads next.
+    // A file whose worker has handed nothing on for a while, and whose step (an open, a read) has not
+    // come back in that while, is said to be waited for; its own status comes back once a step does.
     QTimer m_stall;
     QElapsedTimer m_lastRead;
+    qint64 m_stepsSeen = -1; // of the file in front, at the stall watch's last look
     bool m_saidWaiting = false;
     // While a chosen file's open is awaited: what is said once it is waited for.
     QString m_openWaiting;

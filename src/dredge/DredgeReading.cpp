@@ -161,9 +161,11 @@ DredgeReading::End DredgeReading::Shared::readFile(const Task &task)
     try {
         end.opened = file.open();
         task.source->size = file.size();
+        ++task.source->steps;
         while (end.opened && !stopped && file.step()) {
             task.source->size = file.size();
             task.source->done = file.done();
+            ++task.source->steps;
         }
         end.failed = file.failed();
         end.errorString = file.errorString();
@@ -185,6 +187,7 @@ DredgeReading::End DredgeReading::Shared::readText(Task &task)
     while (!stopped && file.step()) {
         task.source->size = file.size();
         task.source->done = file.done();
+        ++task.source->steps;
     }
     end.failed = file.failed();
     end.errorString = file.errorString();

@@ -54,6 +54,9 @@ public:
         // Bytes read of the file's size (characters of a text listed are the job's).
         std::atomic<qint64> size{0};
         std::atomic<qint64> done{0};
+        // Steps of the worker's that came back (its open, each read): one that does not come back is
+        // a file that does not answer; a file read in many steps that hand nothing on is not.
+        std::atomic<qint64> steps{0};
     };
 
     // woken is called on receiver's thread when an item comes in after take() found none.

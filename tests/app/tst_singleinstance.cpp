@@ -11,6 +11,7 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <climits>
 #include <csignal>
 #include <cstdio>
 
@@ -397,30 +398,56 @@ private slots:
     {
         QTest::addColumn<QString>("found");
         QTest::addColumn<QString>("inTheWay"); // under the configuration folder; empty when none is
-        QTest::newRow("none yet") << "none" << QString();
-        QTest::newRow("open to others") << "0777" << QString();
-        QTest::newRow("a link") << "link" << "Tellisk/Quorvane-run";
-        QTest::newRow("another user's") << "foreign" << "Tellisk/Quorvane-run";
-        QTest::newRow("a link for the lock") << "lock link" << "Tellisk/Quorvane-run/lock";
-        QTest::newRow("another user's lock") << "foreign lock" << "Tellisk/Quorvane-run/lock";
-        QTest::newRow("parent closed to the user") << "closed parent" << "Tellisk";
+        // The bytes of the socket's path, its folder's name padded to it; 0: as the temporary folder
+        // gives it.
+        QTest::addColumn<int>("socketLength");
+        QTest::newRow("none yet") << "none" << QString() << 0;
+        QTest::newRow("open to others") << "0777" << QString() << 0;
+        QTest::newRow("a link") << "link" << "Tellisk/Quorvane-run" << 0;
+        QTest::newRow("another user's") << "foreign" << "Tellisk/Quorvane-run" << 0;
+        QTest::newRow("a link for the lock") << "lock link" << "Tellisk/Quorvane-run/lock" << 0;
+        QTest::newRow("another user's lock") << "foreign lock" << "Tellisk/Quorvane-run/lock" << 0;
+        QTest::newRow("parent closed to the user") << "closed parent" << "Tellisk" << 0;
+        // An address holds 107 bytes and the end of the string: the lengths that only just fit, and
+        // the ones reached through a handle of the folder.
+        for (const int length : {104, 105, 106, 107, 108, 109, 300})
+            QTest::addRow("a socket path of %d bytes", length) << "none" << QString() << length;
+        // Longer than any path the system takes: said as what is in the way, not as a program that
+        // does not answer.
+        QTest::newRow("a path too long for any file") << "none" << "Tellisk" << PATH_MAX + 1;
     }
 
     void folderIsTheUsersAlone()
     {
         QFETCH(QString, found);
         QFETCH(QString, inTheWay);
+        QFETCH(int, socketLength);
         const bool root = ::geteuid() == 0;
         if (found.startsWith(QLatin1String("foreign")) && !root)
             QSKIP("needs root to give a folder to another user");
         if (found == QLatin1String("closed parent") && root)
             QSKIP("root writes in any folder");
-        QTemporaryDir config;
+        QTemporaryDir temporary;
+        QDir config(temporary.path());
+        const QString below = QStringLiteral("/Tellisk/Quorvane-run/socket");
+        const bool tooLong = socketLength > PATH_MAX;
+        if (tooLong) {
+            // Nothing of it can be made: the folders are named only.
+            while (config.path().size() <= PATH_MAX)
+                config.setPath(config.filePath(QString(200, QLatin1Char('p'))));
+        } else if (socketLength > 0) {
+            const qsizetype pad = socketLength - QFile::encodeName(config.path() + QLatin1Char('/') + below).size();
+            QVERIFY2(pad > 0, "the temporary folder's path is too long for this row");
+            const QString padded = QString(pad, QLatin1Char('p'));
+            QVERIFY(config.mkdir(padded));
+            config.setPath(config.filePath(padded));
+            QCOMPARE(QFile::encodeName(config.path() + below).size(), socketLength);
+        }
         const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
         const QString parent = config.filePath(QStringLiteral("Tellisk"));
         const QString expected = parent + QStringLiteral("/Quorvane-run");
-        QVERIFY(QDir().mkpath(parent));
+        QVERIFY(tooLong || QDir().mkpath(parent));
         const QByteArray name = QFile::encodeName(expected);
         const QByteArray lock = QFile::encodeName(expected + QStringLiteral("/lock"));
         if (found == QLatin1String("0777")) {
@@ -463,6 +490,13 @@ private slots:
         QVERIFY(S_ISDIR(info.st_mode));
         QCOMPARE(info.st_mode & 0777, mode_t(0700));
         QCOMPARE(info.st_uid, ::geteuid());
+        // Its socket is closed to others too, and takes a later launch's documents.
+        QCOMPARE(::lstat(QFile::encodeName(expected + QStringLiteral("/socket")).constData(), &info), 0);
+        QVERIFY(S_ISSOCK(info.st_mode));
+        QCOMPARE(info.st_mode & 077, mode_t(0));
+        QSignalSpy received(&launch, &SingleInstance::documentsReceived);
+        QCOMPARE(::launch(folder, {"/home/u/b.qrv"}), Outcome::HandedOver);
+        QCOMPARE(received.size(), 1);
     }
 
     // A program holds the lock, but nothing answers where its socket belongs: something else stands

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QMenu>
@@ -54,12 +55,16 @@
 #include "ui/Menu.h"
 #include "ui/cRecentMenuItem.h"
 #include "support/FileCallWatcher.h"
+#include "support/RowGuard.h"
 #include "support/SampleBounces.h"
 #include "support/TestFiles.h"
 #include "support/TimeBound.h"
 #include "support/WindowDoors.h"
 
 namespace {
+
+// Each row's time (RowGuard); the test's time-out in CMakeLists.txt is above the sum of its rows'.
+constexpr qint64 kRowBound = 30000;
 
 using WindowDoors::chooseInFileDialog;
 
@@ -358,6 +363,8 @@ class TestWindowThreadFiles : public QObject {
     QString m_files;   // the test's own files
     QStringList m_alerts;
     QPointer<Dlg_Main> m_window; // the launch's window, where most flows run
+    // A held folder is let go when a row runs out of time.
+    RowGuard m_guard{kRowBound, [] { FileCallWatcher::release(); }};
 
     QString file(const QString &name) const { return QDir(m_files).filePath(name); }
 
@@ -418,9 +425,22 @@ private slots:
         FileCallWatcher::watch(raw.data(), int(raw.size()));
     }
 
+    void init() { m_guard.start(); }
+    // The flows go on from one row's windows to the next's; a row that fails or runs out of time leaves
+    // no dialog or menu of its own behind.
     void cleanup()
     {
+        m_guard.stop();
         FileCallWatcher::release();
+        for (int left = 10; left > 0 && QApplication::activePopupWidget(); --left)
+            QApplication::activePopupWidget()->close();
+        for (int left = 10; left > 0 && QApplication::activeModalWidget(); --left) {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->done(QDialog::Rejected);
+            else
+                modal->close();
+        }
         FileCallWatcher::setFlow(0);
         const QStringList calls = takeCalls();
         // Each on its own, as a failure's text is cut short.

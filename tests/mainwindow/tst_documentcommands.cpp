@@ -38,6 +38,7 @@
 #include "printing/PrintJob.h"
 #include "printing/PrintRun.h"
 #include "support/FileSizeLimit.h"
+#include "support/RowGuard.h"
 #include "support/TestFiles.h"
 #include "support/TimeBound.h"
 #include "text/CatalogKeys.h"
@@ -52,6 +53,8 @@
 namespace {
 
 const QDateTime kWhen(QDate(2026, 2, 3), QTime(4, 5, 6));
+// Each row's time (RowGuard); the test's time-out in CMakeLists.txt is above the sum of its rows'.
+constexpr qint64 kRowBound = 30000;
 
 // A save file that fails its first write, as on a full disk.
 class FailingSaveFile : public QSaveFile {
@@ -178,7 +181,9 @@ bool saveToTheEnd(Dlg_Main *w)
 {
     auto ended = std::make_shared<std::optional<bool>>();
     w->Document_Save([ended](bool saved) { *ended = saved; });
-    return QTest::qWaitFor([&] { return ended->has_value(); }, int(TimeBound::ms(60000))) && **ended;
+    // A row that has failed (or run out of time) waits no longer.
+    return QTest::qWaitFor([&] { return ended->has_value() || QTest::currentTestFailed(); }, int(TimeBound::ms(60000)))
+        && ended->has_value() && **ended;
 }
 
 MenuItem *item(const char *name)
@@ -193,6 +198,8 @@ class TestDocumentCommands : public QObject {
 
     QTemporaryDir dir;
     QString chosen; // what the save dialog answers
+    // Far above the longest row (a print of thousands of rows).
+    RowGuard m_guard{kRowBound};
 
     Dlg_Main *newWindow()
     {
@@ -206,7 +213,8 @@ class TestDocumentCommands : public QObject {
         if (!w)
             return nullptr;
         QPointer<Dlg_Main> p = w;
-        if (!QTest::qWaitFor([p] { return !p || !p->isOpeningDocument(); }, 20000))
+        if (!QTest::qWaitFor([p] { return !p || !p->isOpeningDocument() || QTest::currentTestFailed(); }, 20000)
+            || QTest::currentTestFailed())
             return nullptr;
         return p;
     }
@@ -219,8 +227,9 @@ class TestDocumentCommands : public QObject {
             rows.append(
                 {QStringLiteral("u%1@example.com").arg(i), QStringLiteral("Hard\tUnknown user"), kWhen, 1, true});
         w->bounceList()->Bounce_AddToList(rows);
-        return QTest::qWaitFor([w] { return w->LB_BounceList()->selectionModel()->hasSelection(); }, 60000)
-            && w->changed();
+        return QTest::qWaitFor([w] { return w->LB_BounceList()->selectionModel()->hasSelection() || QTest::currentTestFailed(); },
+                               60000)
+            && !QTest::currentTestFailed() && w->changed();
     }
     void fill(Dlg_Main *w)
     {
@@ -246,8 +255,11 @@ private slots:
         App()->Event_Open();
         Dlg_Main::saveDialog() = [this](QWidget *, const QString &) { return chosen; };
     }
+    void init() { m_guard.start(); }
+    // A row that fails or runs out of time leaves no window behind.
     void cleanup()
     {
+        m_guard.stop();
         DocumentStore::setSaveFileFactory(nullptr);
         moToolbox::AlertSeam::get().beforeShow = nullptr;
         QList<QPointer<Dlg_Main>> windows;
@@ -256,6 +268,9 @@ private slots:
                 windows << d;
         for (const QPointer<Dlg_Main> &d : windows)
             delete d.data();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                w->close();
         chosen.clear();
     }
 

@@ -234,6 +234,7 @@ size_t g_heldLength = 0;
 pthread_mutex_t g_holdLock = PTHREAD_MUTEX_INITIALIZER;
 pthread_cond_t g_released = PTHREAD_COND_INITIALIZER;
 std::atomic<int> g_heldCalls{0};
+int g_passes = 0; // held calls let through; under g_holdLock
 
 void waitWhileHeld(const char *full)
 {
@@ -241,8 +242,13 @@ void waitWhileHeld(const char *full)
         return;
     g_heldCalls.fetch_add(1);
     pthread_mutex_lock(&g_holdLock);
-    while (g_holding.load())
+    while (g_holding.load()) {
+        if (g_passes > 0) {
+            --g_passes;
+            break;
+        }
         pthread_cond_wait(&g_released, &g_holdLock);
+    }
     pthread_mutex_unlock(&g_holdLock);
 }
 
@@ -315,6 +321,7 @@ void hold(const char *folder)
     g_held[kMaxPath - 1] = '\0';
     g_heldLength = strlen(g_held);
     g_heldCalls.store(0);
+    g_passes = 0;
     g_holding.store(true, std::memory_order_release);
     pthread_mutex_unlock(&g_holdLock);
 }
@@ -323,6 +330,14 @@ void release()
 {
     pthread_mutex_lock(&g_holdLock);
     g_holding.store(false);
+    pthread_cond_broadcast(&g_released);
+    pthread_mutex_unlock(&g_holdLock);
+}
+
+void pass(int calls)
+{
+    pthread_mutex_lock(&g_holdLock);
+    g_passes += calls;
     pthread_cond_broadcast(&g_released);
     pthread_mutex_unlock(&g_holdLock);
 }

@@ -32,6 +32,9 @@ void stop();
 // opened there) waits until release(). The watched thread's are not held: they are kept, as any.
 void hold(const char *folder);
 void release();
+// While a folder is held, lets that many of the calls under it through (the ones that wait, or the next
+// ones): a file system that answers, slowly.
+void pass(int calls);
 // Calls that waited, or wait, since hold().
 int heldCalls();
 void setFlow(int flow);
