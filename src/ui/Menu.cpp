@@ -384,6 +384,46 @@ bool Menu::runEditing(const QString &name)
     return true;
 }
 
+void Menu::quit()
+{
+    m_quitWaitsFor.clear();
+    QApplication::closeAllWindows();
+    QSet<QWidget *> later;
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows) {
+        if (!w->isVisible() || qobject_cast<QMenu *>(w))
+            continue;
+        if (!m_closingLater.contains(w))
+            return;
+        later.insert(w);
+    }
+    if (later.isEmpty()) {
+        QCoreApplication::quit();
+        return;
+    }
+    m_quitWaitsFor = later;
+}
+
+void Menu::setClosesLater(QWidget *window, bool later)
+{
+    if (!later) {
+        m_closingLater.remove(window);
+        if (m_quitWaitsFor.contains(window))
+            m_quitWaitsFor.clear();
+        return;
+    }
+    if (m_closingLater.contains(window))
+        return;
+    m_closingLater.insert(window);
+    connect(window, &QObject::destroyed, this, [this, window] {
+        m_closingLater.remove(window);
+        // The last window the quit waited for has closed: the quit goes on, as asked, with the windows
+        // there are now.
+        if (m_quitWaitsFor.remove(window) && m_quitWaitsFor.isEmpty())
+            QTimer::singleShot(0, this, [this] { quit(); });
+    });
+}
+
 bool Menu::dispatch(MenuItem *item)
 {
     if (!item)
@@ -393,13 +433,7 @@ bool Menu::dispatch(MenuItem *item)
         return true;
     }
     if (item->kind() == Kind::Quit) {
-        QApplication::closeAllWindows();
-        const auto windows = QApplication::topLevelWidgets();
-        for (QWidget *w : windows) {
-            if (w->isVisible() && !qobject_cast<QMenu *>(w))
-                return true;
-        }
-        QCoreApplication::quit();
+        quit();
         return true;
     }
     const QString name = item->name();
