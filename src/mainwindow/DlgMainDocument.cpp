@@ -191,6 +191,9 @@ struct Dlg_Main::SaveUnderWay {
     bool nextKeepsTags = false;
     // Looks, while it runs, whether the save has been held at its place past FileLook::kBound.
     std::unique_ptr<QTimer> waiting;
+    // Whether a look at the place, made once the save was held there, answered.
+    bool placeLooked = false;
+    bool placeAnswered = false;
     QPointer<class Dlg_Progress> progress; // its own, shown while it waits
 };
 
@@ -304,13 +307,32 @@ bool Dlg_Main::saveTo(const QString &path, std::function<void(bool)> then, bool 
     return job->waitFor(FileLook::kBound) && m_lastSaveOk;
 }
 
+bool Dlg_Main::placeAnswers(SaveUnderWay &save)
+{
+    // A place found answering is looked at again while the save is held there, as its server may stop
+    // later; one that did not answer is not waited for again.
+    if (!save.placeLooked || save.placeAnswered) {
+        save.placeAnswered = FileLook::facts(save.path).has_value();
+        save.placeLooked = true;
+    }
+    return save.placeAnswered;
+}
+
 void Dlg_Main::showSaveWaiting(SaveUnderWay &save)
 {
-    const QString text = TextCatalog::fill(GenericStatus::kStatus_WaitingForFile(), QFileInfo(save.path).fileName(),
-                                           QDir::toNativeSeparators(QFileInfo(save.path).absolutePath()));
+    // What the save waits for: its place where a look at it finds no answer either (a network folder
+    // whose server stopped); else its own write, which a long file or a slow disk takes time over.
+    const QString name = QFileInfo(save.path).fileName();
+    const QString text = placeAnswers(save)
+        ? TextCatalog::fill(GenericStatus::kStatus_SavingCustom(), name)
+        : TextCatalog::fill(GenericStatus::kStatus_WaitingForFile(), name,
+                            QDir::toNativeSeparators(QFileInfo(save.path).absolutePath()));
     Interface_UpdateStatus(text, 0, true);
-    if (save.progress && save.progress->isVisible())
+    if (save.progress && save.progress->isVisible()) {
+        if (save.progress->ST_Status()->text() != text)
+            save.progress->UpdateStatus(text, 0, 0);
         return;
+    }
     // The save's own progress window, whose Cancel ends this save alone; a quit that closed it meanwhile
     // has it shown again.
     save.progress = ::Dlg_Progress::ofOwnWork();
@@ -680,9 +702,8 @@ void Dlg_Main::closeEvent(QCloseEvent *event)
 bool Dlg_Main::askAboutWaitingSave(SaveUnderWay &save)
 {
     const QString path = save.path;
-    // The question names what the save waits for: a place that does not answer only where a look at it
-    // finds no answer either; else the save is being written, as a long one or a slow disk takes time.
-    const bool answers = FileLook::facts(path).has_value();
+    // The question names what the save waits for, as its progress does.
+    const bool answers = placeAnswers(save);
     const qint64 answer = moToolbox::Interface_ShowAlert(
         1, GenericStrings::kCaution(),
         TextCatalog::fill(answers ? kGenericAlerts::kAlert_SaveRunning() : kGenericAlerts::kAlert_SaveWaiting(),

@@ -553,6 +553,8 @@ private:
     // The first save held at its place for FileLook::kBound, if any.
     SaveUnderWay *waitingSave() const;
     void showSaveWaiting(SaveUnderWay &save);
+    // Whether the place of a save held there answers a look, waited for at most FileLook::kBound.
+    bool placeAnswers(SaveUnderWay &save);
     void cancelSave(SaveUnderWay *save);
     // What a save does once it has ended, on success or failure.
     void saveEnded(SaveUnderWay *save, const DocumentStore::SaveResult &result);

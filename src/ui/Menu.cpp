@@ -1,6 +1,9 @@
 #include "ui/Menu.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QPointer>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -387,11 +390,31 @@ bool Menu::runEditing(const QString &name)
 void Menu::quit()
 {
     m_quitWaitsFor.clear();
-    QApplication::closeAllWindows();
+    // Each window is asked once, in turn, as closing all windows does; but one that closes once its
+    // work ends does not stop the others being asked.
+    QList<QPointer<QWidget>> asked;
+    const auto askedAlready = [&asked](QWidget *w) {
+        return std::any_of(asked.cbegin(), asked.cend(), [w](const QPointer<QWidget> &a) { return a == w; });
+    };
+    for (;;) {
+        QWidget *next = nullptr;
+        const auto windows = QApplication::topLevelWidgets();
+        for (QWidget *w : windows)
+            if (w->isVisible() && !qobject_cast<QMenu *>(w) && w->windowType() != Qt::Desktop && !askedAlready(w)) {
+                next = w;
+                break;
+            }
+        if (!next)
+            break;
+        asked << next;
+        QPointer<QWidget> window = next;
+        if (!next->close() && window && window->isVisible() && !m_closingLater.contains(window))
+            return; // kept open: the quit ends here
+    }
     QSet<QWidget *> later;
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget *w : windows) {
-        if (!w->isVisible() || qobject_cast<QMenu *>(w))
+        if (!w->isVisible() || qobject_cast<QMenu *>(w) || w->windowType() == Qt::Desktop)
             continue;
         if (!m_closingLater.contains(w))
             return;

@@ -188,6 +188,12 @@ QString progressSays()
     return QString();
 }
 
+// What a save held at its write says while its folder answers.
+QString stillSaving(const QString &path)
+{
+    return TextCatalog::fill(GenericStatus::kStatus_SavingCustom(), QFileInfo(path).fileName());
+}
+
 QString waitingFor(const QString &path)
 {
     return TextCatalog::fill(GenericStatus::kStatus_WaitingForFile(), QFileInfo(path).fileName(),
@@ -700,7 +706,8 @@ private slots:
         const auto released = qScopeGuard([&hold] { hold.release(); });
         std::optional<bool> saved;
         w->Document_Save([&saved](bool ok) { saved = ok; });
-        QTRY_COMPARE_WITH_TIMEOUT(progressSays(), waitingFor(file), int(TimeBound::ms(60000)));
+        // Held at its write, its folder answering: it says it is still saving, and offers Cancel.
+        QTRY_COMPARE_WITH_TIMEOUT(progressSays(), stillSaving(file), int(TimeBound::ms(60000)));
         class Dlg_Progress *progress = nullptr;
         for (QWidget *top : QApplication::topLevelWidgets())
             if (auto *p = dynamic_cast<class Dlg_Progress *>(top); p && p->isVisible())
@@ -805,28 +812,40 @@ private slots:
     {
         QTest::addColumn<bool>("quit");
         QTest::addColumn<bool>("endsWhileAsked"); // the save ends before Wait is pressed
-        QTest::newRow("close, saved after Wait") << false << false;
-        QTest::newRow("close, saved while asked") << false << true;
-        QTest::newRow("quit, saved after Wait") << true << false;
-        QTest::newRow("quit, saved while asked") << true << true;
+        QTest::addColumn<bool>("otherChanged"); // another window with a change, not saved when asked
+        QTest::newRow("close, saved after Wait") << false << false << false;
+        QTest::newRow("close, saved while asked") << false << true << false;
+        QTest::newRow("quit, saved after Wait") << true << false << false;
+        QTest::newRow("quit, saved while asked") << true << true << false;
+        // The window that waits for its save does not keep the quit from asking the other.
+        QTest::newRow("quit, another window asked too") << true << false << true;
     }
     void closeDuringARunningSave()
     {
         QFETCH(bool, quit);
         QFETCH(bool, endsWhileAsked);
+        QFETCH(bool, otherChanged);
         QTemporaryDir own;
         const QString file = own.filePath("Running.qrv");
         QPointer<Dlg_Main> w = newWindow();
         w->QuorvaneFile = file;
         fill(w);
         QTRY_VERIFY(w->LB_BounceList()->selectionModel()->hasSelection());
+        QPointer<Dlg_Main> other;
+        if (otherChanged) {
+            other = newWindow();
+            other->ED_POPUserID()->setText(QStringLiteral("other"));
+            QVERIFY(other->changed());
+        }
         HeldSaveFile::Hold hold;
         DocumentStore::setSaveFileFactory(
             [&hold](const QString &p) { return std::make_unique<HeldSaveFile>(p, hold); });
         const auto released = qScopeGuard([&hold] { hold.release(); });
         w->Document_Save();
-        // Held at its write past the bound: the save now shows its progress with Cancel.
-        QTRY_COMPARE_WITH_TIMEOUT(progressSays(), waitingFor(file), int(TimeBound::ms(60000)));
+        // Held at its write past the bound, its folder answering: the save now shows its progress with
+        // Cancel, and says it is still saving.
+        QTRY_COMPARE_WITH_TIMEOUT(progressSays(), stillSaving(file), int(TimeBound::ms(60000)));
+        QCOMPARE(w->statusText(), stillSaving(file));
 
         QStringList asked;
         moToolbox::AlertSeam::get().beep = [] {};
@@ -839,7 +858,8 @@ private slots:
                     QTRY_VERIFY_WITH_TIMEOUT(!w->Status_Saving_Document, int(TimeBound::ms(60000)));
                 }
                 for (QAbstractButton *b : box->buttons())
-                    if (b->text().remove(QLatin1Char('&')) == kStandardButtons::kWaitBtn())
+                    if (b->text().remove(QLatin1Char('&')) == kStandardButtons::kWaitBtn()
+                        || b->text().remove(QLatin1Char('&')) == kStandardButtons::kDoNotSaveBtn())
                         b->click();
             });
         };
@@ -859,11 +879,12 @@ private slots:
             connect(&hangGuard, &QTimer::timeout, App(), [] { App()->exit(42); });
             hangGuard.start(int(TimeBound::ms(60000)));
             QCOMPARE(App()->exec(), 0);
-            QVERIFY(!w);
+            QVERIFY(!w && !other);
         }
-        QCOMPARE(asked.size(), 1);
-        QCOMPARE(asked.first(), TextCatalog::fill(kGenericAlerts::kAlert_SaveRunning(), QFileInfo(file).fileName(),
-                                                  QDir::toNativeSeparators(own.path())));
+        QCOMPARE(asked.size(), otherChanged ? 2 : 1);
+        QVERIFY2(asked.contains(TextCatalog::fill(kGenericAlerts::kAlert_SaveRunning(), QFileInfo(file).fileName(),
+                                                  QDir::toNativeSeparators(own.path()))),
+                 qPrintable(asked.join(QLatin1Char('\n'))));
         QVERIFY(contents(file).contains("/emailAddress\ta@example.com"));
     }
 
