@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QStandardPaths>
 
 #include "dialogs/Dlg_VersionHistory.h"
@@ -13,14 +14,18 @@
 
 namespace {
 
-// The progress window of this check, when one is open; the accessor would make a new one.
+// The progress window of this check, when one is open; the accessor would make a new one. A document
+// window's works show windows of their own, which the check never takes for its own.
+QPointer<class Dlg_Progress> &checkProgress()
+{
+    static QPointer<class Dlg_Progress> window;
+    return window;
+}
+
 class Dlg_Progress *openProgress()
 {
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *progress = dynamic_cast<class Dlg_Progress *>(w); progress && progress->isVisible())
-            return progress;
-    }
-    return nullptr;
+    class Dlg_Progress *progress = checkProgress();
+    return progress && progress->isVisible() ? progress : nullptr;
 }
 
 } // namespace
@@ -28,6 +33,7 @@ class Dlg_Progress *openProgress()
 void VersionCheckWindows::progressShow(const QString &title, const QString &status)
 {
     class Dlg_Progress *progress = Dlg_Progress();
+    checkProgress() = progress;
     if (!title.isEmpty())
         progress->setWindowTitle(title);
     progress->ST_Status()->setText(status);

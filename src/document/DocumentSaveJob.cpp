@@ -1,5 +1,6 @@
 #include "document/DocumentSaveJob.h"
 
+#include <algorithm>
 #include <thread>
 #include <utility>
 
@@ -7,7 +8,23 @@
 #include "base/FileTags.h"
 #include "text/TextUtil.h"
 
+namespace {
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
+
 DocumentSaveJob::DocumentSaveJob(QObject *parent) : QObject(parent) {}
+
+std::chrono::milliseconds DocumentSaveJob::heldAtPlace() const
+{
+    if (!m_running || !m_updates)
+        return std::chrono::milliseconds(0);
+    const qint64 since = m_updates->atPlaceSince.load();
+    return std::chrono::milliseconds(since > 0 ? std::max<qint64>(0, steadyMs() - since) : 0);
+}
 
 DocumentSaveJob::~DocumentSaveJob()
 {
@@ -27,7 +44,8 @@ void DocumentSaveJob::cancel()
 DocumentStore::SaveResult DocumentSaveJob::save(const QString &path, Snapshot snapshot,
                                                 const std::function<void(DocumentWriter::Section)> &entering,
                                                 const DocumentWriter::Progress &progress,
-                                                const std::function<bool()> &givenUp)
+                                                const std::function<bool()> &givenUp,
+                                                const std::function<void()> &toPlace)
 {
     DocumentData d = std::move(snapshot.document);
     d.bounces.clear();
@@ -39,6 +57,8 @@ DocumentStore::SaveResult DocumentSaveJob::save(const QString &path, Snapshot sn
     // list copies the block of rows it touches.
     snapshot.rows = BlockList<BounceListModel::Row>();
     const QByteArray bytes = DocumentWriter::write(d, entering, progress);
+    if (toPlace)
+        toPlace();
     // Every look at the place is made here, off the window's thread.
     FileLook::beforeLook(path);
     const FileTags::Info tags = snapshot.keepTags ? FileTags::read(path) : FileTags::Info();
@@ -74,7 +94,8 @@ bool DocumentSaveJob::start(const QString &path, Snapshot snapshot)
             post({Update::Progress, {}, now, {}});
         };
         const auto givenUp = [&updates] { return updates->cancelled.load(); };
-        const DocumentStore::SaveResult result = save(path, std::move(snapshot), entering, progress, givenUp);
+        const auto toPlace = [&updates] { updates->atPlaceSince = std::max<qint64>(1, steadyMs()); };
+        const DocumentStore::SaveResult result = save(path, std::move(snapshot), entering, progress, givenUp, toPlace);
         post({Update::End, {}, 0, result});
     }).detach();
     return true;

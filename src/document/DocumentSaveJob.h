@@ -50,10 +50,14 @@ public:
     static DocumentStore::SaveResult save(const QString &path, Snapshot snapshot,
                                           const std::function<void(DocumentWriter::Section)> &entering = {},
                                           const DocumentWriter::Progress &progress = {},
-                                          const std::function<bool()> &givenUp = {});
+                                          const std::function<bool()> &givenUp = {},
+                                          const std::function<void()> &toPlace = {});
     // Gives the running save up: the old file stays whole unless the file system already holds the new
     // one at the rename; its end is still handed on, Cancelled where it was given up in time.
     void cancel();
+    // How long the running save has been at its place (the checks, the write, the commit) without
+    // ending; zero while it makes the file's bytes, which needs the processor alone however long it takes.
+    std::chrono::milliseconds heldAtPlace() const;
 
 signals:
     // A section of the file begins; its share written is then given in whole percents as it grows.
@@ -76,6 +80,8 @@ private:
         std::deque<Update> queue;
         DocumentSaveJob *job = nullptr; // gone: nothing is posted
         std::atomic<bool> cancelled{false};
+        // When the save went to its place, on the steady clock in milliseconds; 0 before.
+        std::atomic<qint64> atPlaceSince{0};
         // Called with lock held.
         void post(Update update);
     };

@@ -43,6 +43,7 @@
 #include "ui/Dlg_Progress.h"
 #include "ui/FileDialogs.h"
 #include "ui/ListBox.h"
+#include "ui/Menu.h"
 #include "ui/Toolbar_Main.h"
 #include "rules/RuleLine.h"
 #include "session/AccountRecord.h"
@@ -58,9 +59,7 @@ constexpr qint64 kOpeningSliceMs = 20;
 
 const QString kExtension = QStringLiteral(".qrv");
 
-// The documents being read share the one progress window: each keeps what it says there, and the
-// window shows the one that spoke last. One that ends gives the window back to another still being
-// read, with Cancel while any of them may still be given up; the last one closes it.
+// What an opening says in its own progress window; Cancel is offered while the file may still be given up.
 struct OpeningShown {
     QString text;
     qint64 total = 100;
@@ -68,32 +67,12 @@ struct OpeningShown {
     bool cancellable = true;
 };
 
-std::vector<std::shared_ptr<OpeningShown>> &openingsShown()
-{
-    static std::vector<std::shared_ptr<OpeningShown>> all;
-    return all;
-}
-
 void showOpening(class Dlg_Progress *progress, const OpeningShown &shown)
 {
     if (!progress)
         return;
     progress->UpdateStatus(shown.text, shown.total, shown.done);
-    const auto &all = openingsShown();
-    progress->ShowCancelButton(std::any_of(all.cbegin(), all.cend(), [](const auto &o) { return o->cancellable; }));
-}
-
-// shown has ended: the window says what another still being read said last, or closes.
-void endOpening(class Dlg_Progress *progress, const std::shared_ptr<OpeningShown> &shown)
-{
-    auto &all = openingsShown();
-    all.erase(std::remove(all.begin(), all.end(), shown), all.end());
-    if (!progress)
-        return;
-    if (!all.empty())
-        return showOpening(progress, *all.back());
-    progress->UpdateStatus(GenericStatus::kStatus_Initializing(), 0, 0);
-    progress->close();
+    progress->ShowCancelButton(shown.cancellable);
 }
 
 QString beforeExtension(const QString &name)
@@ -210,10 +189,12 @@ struct Dlg_Main::SaveUnderWay {
     // A save asked for this place meanwhile: it follows, from the window as it is then.
     std::optional<std::function<void(bool)>> next;
     bool nextKeepsTags = false;
-    // Since the save last said something: past FileLook::kBound it waits for its place.
-    QElapsedTimer heard;
+    // Looks, while it runs, whether the save has been held at its place past FileLook::kBound.
     std::unique_ptr<QTimer> waiting;
-    QPointer<class Dlg_Progress> progress; // shown while it waits
+    // Whether a look at the place, made once the save was held there, answered.
+    bool placeLooked = false;
+    bool placeAnswered = false;
+    QPointer<class Dlg_Progress> progress; // its own, shown while it waits
 };
 
 bool Dlg_Main::Document_Save(std::function<void(bool saved)> then, bool keepTags)
@@ -238,7 +219,7 @@ Dlg_Main::SaveUnderWay *Dlg_Main::saveUnderWay(const QString &path) const
 Dlg_Main::SaveUnderWay *Dlg_Main::waitingSave() const
 {
     for (const std::shared_ptr<SaveUnderWay> &save : m_saves)
-        if (save->heard.elapsed() >= FileLook::kBound.count())
+        if (save->job && save->job->heldAtPlace() >= FileLook::kBound)
             return save.get();
     return nullptr;
 }
@@ -264,14 +245,12 @@ bool Dlg_Main::saveTo(const QString &path, std::function<void(bool)> then, bool 
     save->serial = m_changeSerial;
     save->then = std::move(then);
     save->job = std::make_unique<DocumentSaveJob>();
-    save->heard.start();
     SaveUnderWay *s = save.get();
     DocumentSaveJob *job = s->job.get();
     const QString status = TextCatalog::fill(GenericStatus::kStatus_SavingCustom(), QFileInfo(path).fileName());
     // Each part and step of a save is painted as it comes, whether the window waits for a short save or
     // its event loop hands them on: a few hundred small paints for a file of any size.
     const auto heard = [s, status] {
-        s->heard.restart();
         if (s->progress)
             s->progress->UpdateStatus(status, 0, 0);
     };
@@ -292,7 +271,7 @@ bool Dlg_Main::saveTo(const QString &path, std::function<void(bool)> then, bool 
     s->waiting = std::make_unique<QTimer>();
     s->waiting->setInterval(int(FileLook::kBound.count()));
     connect(s->waiting.get(), &QTimer::timeout, this, [this, s] {
-        if (s->heard.elapsed() >= FileLook::kBound.count())
+        if (s->job && s->job->heldAtPlace() >= FileLook::kBound)
             showSaveWaiting(*s);
     });
     m_saves.push_back(save);
@@ -328,15 +307,35 @@ bool Dlg_Main::saveTo(const QString &path, std::function<void(bool)> then, bool 
     return job->waitFor(FileLook::kBound) && m_lastSaveOk;
 }
 
+bool Dlg_Main::placeAnswers(SaveUnderWay &save)
+{
+    // A place found answering is looked at again while the save is held there, as its server may stop
+    // later; one that did not answer is not waited for again.
+    if (!save.placeLooked || save.placeAnswered) {
+        save.placeAnswered = FileLook::facts(save.path).has_value();
+        save.placeLooked = true;
+    }
+    return save.placeAnswered;
+}
+
 void Dlg_Main::showSaveWaiting(SaveUnderWay &save)
 {
-    const QString text = TextCatalog::fill(GenericStatus::kStatus_WaitingForFile(), QFileInfo(save.path).fileName(),
-                                           QDir::toNativeSeparators(QFileInfo(save.path).absolutePath()));
+    // What the save waits for: its place where a look at it finds no answer either (a network folder
+    // whose server stopped); else its own write, which a long file or a slow disk takes time over.
+    const QString name = QFileInfo(save.path).fileName();
+    const QString text = placeAnswers(save)
+        ? TextCatalog::fill(GenericStatus::kStatus_SavingCustom(), name)
+        : TextCatalog::fill(GenericStatus::kStatus_WaitingForFile(), name,
+                            QDir::toNativeSeparators(QFileInfo(save.path).absolutePath()));
     Interface_UpdateStatus(text, 0, true);
-    if (save.progress && save.progress->isVisible())
+    if (save.progress && save.progress->isVisible()) {
+        if (save.progress->ST_Status()->text() != text)
+            save.progress->UpdateStatus(text, 0, 0);
         return;
-    // The one progress window; a quit that closed it meanwhile has it shown again.
-    save.progress = ::Dlg_Progress();
+    }
+    // The save's own progress window, whose Cancel ends this save alone; a quit that closed it meanwhile
+    // has it shown again.
+    save.progress = ::Dlg_Progress::ofOwnWork();
     save.progress->ShowCancelButton(true);
     save.progress->UpdateStatus(text, 0, 0);
     SaveUnderWay *s = &save;
@@ -356,7 +355,9 @@ void Dlg_Main::cancelSave(SaveUnderWay *save)
     if (taken->next && *taken->next)
         (*taken->next)(false);
     if (m_saves.empty())
-        m_closeAfterSave = false;
+        setCloseAfterSave(false);
+    // Said where the save was said, also while another work shows its own progress.
+    Interface_UpdateStatus(kStatus::kStatusOperationCancelled(), 0, true);
 }
 
 std::shared_ptr<Dlg_Main::SaveUnderWay> Dlg_Main::takeSave(SaveUnderWay *save)
@@ -373,9 +374,7 @@ std::shared_ptr<Dlg_Main::SaveUnderWay> Dlg_Main::takeSave(SaveUnderWay *save)
     // The job may be handing its end on right now: it goes once that is over.
     taken->job->disconnect(this);
     taken->job.release()->deleteLater();
-    const bool shared = std::any_of(m_saves.cbegin(), m_saves.cend(),
-                                    [&](const auto &other) { return other->progress == taken->progress; });
-    if (taken->progress && !shared)
+    if (taken->progress)
         taken->progress->close();
     savingChanged();
     return taken;
@@ -389,6 +388,12 @@ void Dlg_Main::savingChanged()
     Status_Saving_Document = saving;
     if (saving)
         return;
+    // A read still running has the status line and the bar back.
+    if (m_dredgeJob->isRunning()) {
+        Interface_UpdateStatus(m_dredgeStatus, 0, false);
+        POP3_ProgressBar()->setMaximum(0);
+        return;
+    }
     Interface_UpdateStatus(GenericStatus::kStatus_Idle(), 0, false);
     POP3_ProgressBar()->setVisible(false);
 }
@@ -459,13 +464,14 @@ void Dlg_Main::saveEnded(SaveUnderWay *save, const DocumentStore::SaveResult &re
     }
     if (!result.ok()) {
         if (m_saves.empty())
-            m_closeAfterSave = false;
+            setCloseAfterSave(false);
         return;
     }
     if (!m_closeAfterSave || (Status_Saving_Document && m_changed))
         return;
+    // Saved: the window closes, letting a save still held elsewhere go on without it; a quit waiting for
+    // it goes on once it has gone.
     m_closeAfterSave = false;
-    // Saved: the window closes, letting a save still held elsewhere go on without it.
     QTimer::singleShot(0, this, &QWidget::close);
 }
 
@@ -524,13 +530,12 @@ void Dlg_Main::Document_Open(std::function<void(bool)> done)
     while (LB_Rules()->rowCount() > 1)
         LB_Rules()->removeRow(0);
 
-    QPointer<class Dlg_Progress> progress = ::Dlg_Progress();
-    // While the file is read it may be given up; once it is read, its rows are listed to the end.
-    progress->show();
+    // Each document opened has its own progress window: while the file is read it may be given up; once
+    // it is read, its rows are listed to the end.
+    QPointer<class Dlg_Progress> progress = ::Dlg_Progress::ofOwnWork();
     const QString status = TextCatalog::fill(GenericStatus::kStatus_LoadingCustom(), QFileInfo(QuorvaneFile).fileName());
     auto shown = std::make_shared<OpeningShown>();
     shown->text = status;
-    openingsShown().push_back(shown);
     showOpening(progress, *shown);
     const auto say = [progress, shown](const QString &text, std::optional<qint64> done) {
         shown->text = text;
@@ -539,9 +544,10 @@ void Dlg_Main::Document_Open(std::function<void(bool)> done)
         showOpening(progress, *shown);
     };
 
-    auto finish = [this, progress, done, shown](bool ok) {
+    auto finish = [this, progress, done](bool ok) {
         m_opening = false;
-        endOpening(progress, shown);
+        if (progress)
+            progress->close();
         done(ok);
     };
     // The file is read and parsed on a worker: a folder whose server stopped holds the worker, and the
@@ -668,20 +674,22 @@ void Dlg_Main::placeOpenedWindow(const DocumentData &d)
 void Dlg_Main::closeEvent(QCloseEvent *event)
 {
     // A window being saved or filled from its file is not closed under the running work; one being
-    // saved closes once it is saved. A change whose save waits for a place that does not answer is not
-    // left unsaid: the user chooses. One saved already lets such a save go on without the window.
-    if (SaveUnderWay *waiting = waitingSave(); waiting && m_changed) {
+    // saved closes once it is saved. A change whose save is held at its place is not left unsaid: the
+    // user chooses. One saved already lets such a save go on without the window.
+    if (SaveUnderWay *waiting = waitingSave(); waiting && m_changed && !askAboutWaitingSave(*waiting)) {
         event->ignore();
-        askAboutWaitingSave(*waiting);
         return;
     }
     if (Status_Saving_Document && !waitingSave()) {
-        m_closeAfterSave = true;
+        setCloseAfterSave(true);
         event->ignore();
         return;
     }
     if (m_opening || Event_CancelClose(false)) {
         event->ignore();
+        // Kept open, unless a save the question started closes it once written.
+        if (!m_closeAfterSave)
+            Menu().setClosesLater(this, false);
         return;
     }
     m_dredgeJob->cancel();
@@ -691,38 +699,50 @@ void Dlg_Main::closeEvent(QCloseEvent *event)
     QMainWindow::closeEvent(event);
 }
 
-void Dlg_Main::askAboutWaitingSave(SaveUnderWay &save)
+bool Dlg_Main::askAboutWaitingSave(SaveUnderWay &save)
 {
     const QString path = save.path;
+    // The question names what the save waits for, as its progress does.
+    const bool answers = placeAnswers(save);
     const qint64 answer = moToolbox::Interface_ShowAlert(
         1, GenericStrings::kCaution(),
-        TextCatalog::fill(kGenericAlerts::kAlert_SaveWaiting(), QFileInfo(path).fileName(),
-                          QDir::toNativeSeparators(QFileInfo(path).absolutePath())),
+        TextCatalog::fill(answers ? kGenericAlerts::kAlert_SaveRunning() : kGenericAlerts::kAlert_SaveWaiting(),
+                          QFileInfo(path).fileName(), QDir::toNativeSeparators(QFileInfo(path).absolutePath())),
         kGenericAlerts::kAlert_SaveWaiting_Explanation(), kStandardButtons::kWaitBtn(), kStandardButtons::kCancelBtn(),
         kStandardButtons::kSaveAsBtn(), true, true, this, true);
     switch (answer) {
     case 1:
         // The window closes once a save has written it; a quit that closed the waiting window meanwhile
-        // has it shown again.
-        m_closeAfterSave = true;
+        // has it shown again. A save that ended while the question was up has done so already: written,
+        // the window closes now; failed, its alert has said so and the window stays.
+        if (!Status_Saving_Document) {
+            if (!m_changed)
+                return true;
+            setCloseAfterSave(false);
+            return false;
+        }
+        setCloseAfterSave(true);
         QTimer::singleShot(0, this, [this, path] {
             if (SaveUnderWay *still = saveUnderWay(path))
                 showSaveWaiting(*still);
         });
-        break;
+        return false;
     case 2: {
         const QString elsewhere = saveDialog()(this, defaultFileName(Title()));
         if (elsewhere.isEmpty())
             break;
         QuorvaneFile = elsewhere;
-        m_closeAfterSave = true;
+        setCloseAfterSave(true);
         // Written at once, it closes the window the turn after; else once it is written.
         Document_Save();
-        break;
+        return false;
     }
     default:
         break;
     }
+    // The window stays open, as the answer asks.
+    setCloseAfterSave(false);
+    return false;
 }
 
 bool Dlg_Main::Event_CancelClose(bool appQuitting)
@@ -757,7 +777,14 @@ void Dlg_Main::saveBeforeClosing()
     setTitle(QFileInfo(QuorvaneFile).fileName());
     // A save that fails keeps the window changed, and so open; a long one closes it once it is saved.
     saveKeepingFileInfo();
-    m_closeAfterSave = Status_Saving_Document;
+    setCloseAfterSave(Status_Saving_Document);
+}
+
+void Dlg_Main::setCloseAfterSave(bool close)
+{
+    m_closeAfterSave = close;
+    // A quit waits for a window that closes once it is saved, and ends where it stays open.
+    Menu().setClosesLater(this, close);
 }
 
 void Dlg_Main::Event_Close()

@@ -89,7 +89,7 @@ void printPages(QWidget *window, const std::function<int(QPrinter &)> &pageCount
     PrintRun::Calls calls;
     calls.sliced = [run, progress, toDraw](int drawn) {
         if (!*progress) {
-            *progress = Dlg_Progress();
+            *progress = Dlg_Progress::ofOwnWork();
             (*progress)->ProgressBar1()->setMaximum(100);
             (*progress)->ShowCancelButton(true);
         }
@@ -210,7 +210,7 @@ void Dlg_Main::List_Save()
         // The progress window lives as long as the export, also when the window closes under it. The
         // file is written by the job's own thread: while its folder does not answer (a network share
         // whose server stopped), the window says what it waits for, and Cancel gives the export up.
-        QPointer<class Dlg_Progress> progress = Dlg_Progress();
+        QPointer<class Dlg_Progress> progress = Dlg_Progress::ofOwnWork();
         progress->ShowCancelButton(true);
         progress->UpdateStatus(Multilingua::kResults(), 100, 0);
         connect(progress->PB_Cancel(), &QPushButton::clicked, job, &ExportJob::cancel);

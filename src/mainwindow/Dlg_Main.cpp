@@ -447,7 +447,7 @@ void Dlg_Main::createBounceList()
         POP3_ProgressBar()->setMaximum(0);
         POP3_ProgressBar()->setVisible(true);
         if (!m_dredgeProgress) {
-            m_dredgeProgress = Dlg_Progress();
+            m_dredgeProgress = Dlg_Progress::ofOwnWork();
             m_dredgeProgress->ShowCancelButton(true);
             // At once, also while the job waits for a file that does not answer and reports nothing.
             connect(m_dredgeProgress->PB_Cancel(), &QPushButton::clicked, m_dredgeJob.get(), &DredgeJob::cancel);
@@ -469,7 +469,9 @@ void Dlg_Main::createBounceList()
         if (m_cutsBeforeDredge)
             sayBudgetCuts(*std::exchange(m_cutsBeforeDredge, std::nullopt));
         saySkippedFiles();
-        POP3_ProgressBar()->setVisible(false);
+        // A save still running keeps the bar it shows.
+        if (!Status_Saving_Document)
+            POP3_ProgressBar()->setVisible(false);
         if (m_dredgeProgress)
             m_dredgeProgress->close();
     });
@@ -482,7 +484,7 @@ void Dlg_Main::createBounceList()
         ProgressBar1()->setMaximum(int(qMin<qint64>(total, std::numeric_limits<int>::max())));
         ProgressBar1()->setValue(int(qMin<qint64>(done, std::numeric_limits<int>::max())));
         if (!m_remarkProgress) {
-            m_remarkProgress = Dlg_Progress();
+            m_remarkProgress = Dlg_Progress::ofOwnWork();
             m_remarkProgress->ShowCancelButton(true);
         }
         if (m_remarkProgress->isCancelled()) {

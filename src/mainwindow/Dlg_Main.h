@@ -317,8 +317,8 @@ public:
     // the snapshot keeps it changed. then, when given, hears whether the file was written once the save
     // has ended. Each place is saved on its own: a save asked for while one to the same place runs follows
     // it, from the window as it is then (or hears of its failure); one to another place starts at once.
-    // A save that has said nothing for FileLook::kBound shows the progress window with the place it waits
-    // for and Cancel. keepTags puts the file's creation date and tags back once it is written.
+    // A save held at its place (the checks, the write, the commit) for FileLook::kBound shows a progress
+    // window of its own with the place it waits for and Cancel, which ends that save alone. keepTags puts the file's creation date and tags back once it is written.
     bool Document_Save(std::function<void(bool saved)> then = {}, bool keepTags = false);
     // A document of at most this many rows and log lines is waited for, as it is written in tens of
     // milliseconds.
@@ -550,9 +550,11 @@ private:
     int m_savesDue = 0;
     bool saveTo(const QString &path, std::function<void(bool)> then, bool keepTags);
     SaveUnderWay *saveUnderWay(const QString &path) const;
-    // The first save that has said nothing for FileLook::kBound, if any.
+    // The first save held at its place for FileLook::kBound, if any.
     SaveUnderWay *waitingSave() const;
     void showSaveWaiting(SaveUnderWay &save);
+    // Whether the place of a save held there answers a look, waited for at most FileLook::kBound.
+    bool placeAnswers(SaveUnderWay &save);
     void cancelSave(SaveUnderWay *save);
     // What a save does once it has ended, on success or failure.
     void saveEnded(SaveUnderWay *save, const DocumentStore::SaveResult &result);
@@ -561,11 +563,13 @@ private:
     void savingChanged();
     // The window goes: its saves still held go on without it.
     void letSavesGo();
-    // Closing while a save waits: wait for it and close, save elsewhere and close, or stay.
-    void askAboutWaitingSave(SaveUnderWay &save);
+    // Closing while a save waits: wait for it and close, save elsewhere and close, or stay. True when
+    // the window closes now (Wait, and the save has written it meanwhile).
+    bool askAboutWaitingSave(SaveUnderWay &save);
     bool m_lastSaveOk = false;
     void paintSaveBar(int percent);
     bool m_closeAfterSave = false;
+    void setCloseAfterSave(bool close);
     void showSaveAlert(int kind, int code, const QString &folder, const QString &reason = QString(),
                        const QString &path = QString());
     void placeOpenedWindow(const DocumentData &document);

@@ -84,6 +84,7 @@ const Entry kEntries[] = {
     {"kGenericAlerts.kAlert_SaveChangesBeforeClosing_Explanation", u"If you don’t save, your changes will be lost."},
     {"kGenericAlerts.kAlert_SaveChangesBeforeClosing", u"Do you want to save changes to this document before closing?"},
     {"kGenericAlerts.kAlert_SaveWaiting", u"“%1” is still being saved to %2, which does not answer."},
+    {"kGenericAlerts.kAlert_SaveRunning", u"“%1” is still being saved to %2."},
     {"kGenericAlerts.kAlert_SaveWaiting_Explanation", u"Its changes are kept until a save writes them. Wait, and the window closes once it is saved; or save it elsewhere; or cancel to keep the window open."},
     {"kGenericAlerts.kAlert_ResetPreferencesToFactoryDefault", u"Do you really want to reset the %1 preferences to the factory default settings?"},
     {"kGenericAlerts.kAlert_ResetPreferencesToFactoryDefaultComment", u"If you click on the OK button, all your settings will be reseted to default values. Click on the Cancel button to maintain your current settings."},

@@ -103,6 +103,7 @@ namespace kGenericAlerts {
 inline QString kAlert_SaveChangesBeforeClosing_Explanation(const QString &language = QString()) { return TextCatalog::text("kGenericAlerts.kAlert_SaveChangesBeforeClosing_Explanation", language); }
 inline QString kAlert_SaveChangesBeforeClosing(const QString &language = QString()) { return TextCatalog::text("kGenericAlerts.kAlert_SaveChangesBeforeClosing", language); }
 inline QString kAlert_SaveWaiting(const QString &language = QString()) { return TextCatalog::text("kGenericAlerts.kAlert_SaveWaiting", language); }
+inline QString kAlert_SaveRunning(const QString &language = QString()) { return TextCatalog::text("kGenericAlerts.kAlert_SaveRunning", language); }
 inline QString kAlert_SaveWaiting_Explanation(const QString &language = QString()) { return TextCatalog::text("kGenericAlerts.kAlert_SaveWaiting_Explanation", language); }
 inline QString kAlert_ResetPreferencesToFactoryDefault(const QString &language = QString()) { return TextCatalog::text("kGenericAlerts.kAlert_ResetPreferencesToFactoryDefault", language); }
 inline QString kAlert_ResetPreferencesToFactoryDefaultComment(const QString &language = QString()) { return TextCatalog::text("kGenericAlerts.kAlert_ResetPreferencesToFactoryDefaultComment", language); }

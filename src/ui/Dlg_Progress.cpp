@@ -1,5 +1,6 @@
 #include "ui/Dlg_Progress.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPointer>
@@ -54,6 +55,23 @@ class Dlg_Progress *Dlg_Progress()
         open->show();
     }
     return open;
+}
+
+class Dlg_Progress *Dlg_Progress::ofOwnWork()
+{
+    auto *window = new class Dlg_Progress;
+    window->m_ownWork = true;
+    // Below the lowest one shown, so that each work's progress and Cancel can be told apart.
+    const class Dlg_Progress *lowest = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *other = dynamic_cast<const class Dlg_Progress *>(w);
+            other && other != window && other->m_ownWork && other->isVisible()
+            && (!lowest || other->frameGeometry().bottom() > lowest->frameGeometry().bottom()))
+            lowest = other;
+    if (lowest)
+        window->move(lowest->frameGeometry().left(), lowest->frameGeometry().bottom() + 1);
+    window->show();
+    return window;
 }
 
 Dlg_Progress::Dlg_Progress()

@@ -23,14 +23,20 @@ private:
 };
 
 class Dlg_Progress;
-// The one progress window: the open one, or a new, shown one when none is open.
-// (The class shares the accessor's name; write `class Dlg_Progress` where the type is meant.)
+// The program's own progress window (a migration, a launch waiting, a version check): the open one, or a
+// new, shown one when none is open. A document window's works each take a window of their own
+// (Dlg_Progress::ofOwnWork). (The class shares the accessor's name; write `class Dlg_Progress` where the
+// type is meant.)
 class Dlg_Progress *Dlg_Progress();
 
 // A small window with a bar, a status line and a Cancel button that stays out of sight until a caller
 // asks for it. It runs no task: the caller moves the bar, writes the status and reads isCancelled.
 class Dlg_Progress : public QWidget {
 public:
+    // A new, shown window for one work alone (a read, a save, an export, a print, an opening): its Cancel
+    // and Esc end that work and no other. It opens below the work windows already shown.
+    static class Dlg_Progress *ofOwnWork();
+
     ProgressBarControl *ProgressBar1() const { return m_bar; }
     QLabel *ST_Status() const { return m_status; }
     QPushButton *PB_Cancel() const { return m_cancel; }
@@ -57,4 +63,5 @@ private:
     QLabel *m_status = nullptr;
     QPushButton *m_cancel = nullptr;
     bool m_cancelled = false;
+    bool m_ownWork = false;
 };

@@ -1,6 +1,9 @@
 #include "ui/Menu.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QPointer>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -384,6 +387,66 @@ bool Menu::runEditing(const QString &name)
     return true;
 }
 
+void Menu::quit()
+{
+    m_quitWaitsFor.clear();
+    // Each window is asked once, in turn, as closing all windows does; but one that closes once its
+    // work ends does not stop the others being asked.
+    QList<QPointer<QWidget>> asked;
+    const auto askedAlready = [&asked](QWidget *w) {
+        return std::any_of(asked.cbegin(), asked.cend(), [w](const QPointer<QWidget> &a) { return a == w; });
+    };
+    for (;;) {
+        QWidget *next = nullptr;
+        const auto windows = QApplication::topLevelWidgets();
+        for (QWidget *w : windows)
+            if (w->isVisible() && !qobject_cast<QMenu *>(w) && w->windowType() != Qt::Desktop && !askedAlready(w)) {
+                next = w;
+                break;
+            }
+        if (!next)
+            break;
+        asked << next;
+        QPointer<QWidget> window = next;
+        if (!next->close() && window && window->isVisible() && !m_closingLater.contains(window))
+            return; // kept open: the quit ends here
+    }
+    QSet<QWidget *> later;
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows) {
+        if (!w->isVisible() || qobject_cast<QMenu *>(w) || w->windowType() == Qt::Desktop)
+            continue;
+        if (!m_closingLater.contains(w))
+            return;
+        later.insert(w);
+    }
+    if (later.isEmpty()) {
+        QCoreApplication::quit();
+        return;
+    }
+    m_quitWaitsFor = later;
+}
+
+void Menu::setClosesLater(QWidget *window, bool later)
+{
+    if (!later) {
+        m_closingLater.remove(window);
+        if (m_quitWaitsFor.contains(window))
+            m_quitWaitsFor.clear();
+        return;
+    }
+    if (m_closingLater.contains(window))
+        return;
+    m_closingLater.insert(window);
+    connect(window, &QObject::destroyed, this, [this, window] {
+        m_closingLater.remove(window);
+        // The last window the quit waited for has closed: the quit goes on, as asked, with the windows
+        // there are now.
+        if (m_quitWaitsFor.remove(window) && m_quitWaitsFor.isEmpty())
+            QTimer::singleShot(0, this, [this] { quit(); });
+    });
+}
+
 bool Menu::dispatch(MenuItem *item)
 {
     if (!item)
@@ -393,13 +456,7 @@ bool Menu::dispatch(MenuItem *item)
         return true;
     }
     if (item->kind() == Kind::Quit) {
-        QApplication::closeAllWindows();
-        const auto windows = QApplication::topLevelWidgets();
-        for (QWidget *w : windows) {
-            if (w->isVisible() && !qobject_cast<QMenu *>(w))
-                return true;
-        }
-        QCoreApplication::quit();
+        quit();
         return true;
     }
     const QString name = item->name();

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -64,6 +65,13 @@ public:
     void refresh();
     // What choosing item does. Returns true when something handled it.
     bool dispatch(MenuItem *item);
+    // Quit: every window is asked to close. The program ends once all have gone; a window that has taken
+    // its close and carries it out once its work ends (a save running) has the quit wait for it, and
+    // one that stays open ends the quit.
+    void quit();
+    // A window that has taken a close it carries out once its work ends, or that no longer will (the
+    // work failed: the window stays, and a quit waiting for it is given up).
+    void setClosesLater(QWidget *window, bool later);
     // The active top-level window, or null.
     static QWidget *frontWindow();
     // True for a visible modal window with a menu bar: it offers only the commands that act on it.
@@ -92,4 +100,7 @@ private:
     Enabler m_appEnabler;
     QHash<QWidget *, WindowBindings> m_windows;
     bool m_refreshing = false;
+    QSet<QWidget *> m_closingLater;
+    // The windows a quit waits for; empty while no quit waits.
+    QSet<QWidget *> m_quitWaitsFor;
 };

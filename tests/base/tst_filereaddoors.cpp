@@ -381,10 +381,10 @@ private slots:
         QVERIFY(gate->caught().isEmpty());
     }
 
-    // Two documents given, the first held as it is read: the second opens, and the shared progress
-    // window stays, saying the first is still read, with its Cancel; the first opens once its file
-    // answers. (The second is given once the first is held, so that it is always read second.)
-    void aHeldDocumentKeepsTheSharedProgress()
+    // Two documents given, the first held as it is read: the second opens, and the first's own progress
+    // window stays, saying it is still read, with its Cancel; the first opens once its file answers.
+    // (The second is given once the first is held, so that it is always read second.)
+    void aHeldDocumentKeepsItsProgress()
     {
         QTemporaryDir dir;
         QTemporaryDir elsewhere;

@@ -32,6 +32,7 @@
 #include "bouncelist/BounceListModel.h"
 #include "bouncelist/DailyBounceLog.h"
 #include "document/DocumentStore.h"
+#include "dredge/DredgeJob.h"
 #include "mainwindow/Dlg_Main.h"
 #include "mainwindow/PopupMenu.h"
 #include "mainwindow/TabPanel.h"
@@ -39,6 +40,7 @@
 #include "printing/PrintRun.h"
 #include "support/FileSizeLimit.h"
 #include "support/RowGuard.h"
+#include "support/SampleBounces.h"
 #include "support/TestFiles.h"
 #include "support/TimeBound.h"
 #include "text/CatalogKeys.h"
@@ -133,6 +135,53 @@ private:
     std::shared_ptr<std::atomic<bool>> m_reached = std::make_shared<std::atomic<bool>>(false);
 };
 
+// Holds every read of one file, as a share whose server stopped holds it, until released; never on the
+// window's thread, which would not come back to say so.
+class HeldRead {
+public:
+    explicit HeldRead(const QString &path)
+    {
+        FileLook::setReadStandIn([gate = m_gate, reached = m_reached, path](const QString &read) {
+            if (read != path || QThread::currentThread() == qApp->thread())
+                return;
+            *reached = true;
+            // A hang guard only: the test lets it go on.
+            gate->tryAcquire(1, int(TimeBound::ms(120000)));
+        });
+    }
+    ~HeldRead()
+    {
+        FileLook::setReadStandIn({});
+        release();
+    }
+    bool reached() const { return *m_reached; }
+    void release() { m_gate->release(1000); }
+
+private:
+    std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>();
+    std::shared_ptr<std::atomic<bool>> m_reached = std::make_shared<std::atomic<bool>>(false);
+};
+
+// The progress windows shown with Cancel.
+QList<class Dlg_Progress *> cancellableProgresses()
+{
+    QList<class Dlg_Progress *> shown;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *p = dynamic_cast<class Dlg_Progress *>(w); p && p->isVisible() && p->PB_Cancel()->isVisible())
+            shown << p;
+    return shown;
+}
+
+// The progress window shown with Cancel that names file, if one does.
+class Dlg_Progress *progressNaming(const QString &file)
+{
+    const QString name = QLatin1Char('"') + QFileInfo(file).fileName() + QLatin1Char('"');
+    for (class Dlg_Progress *p : cancellableProgresses())
+        if (p->ST_Status()->text().contains(name))
+            return p;
+    return nullptr;
+}
+
 // What the progress window says, where one is shown.
 QString progressSays()
 {
@@ -140,6 +189,12 @@ QString progressSays()
         if (auto *p = dynamic_cast<class Dlg_Progress *>(w); p && p->isVisible())
             return p->ST_Status()->text();
     return QString();
+}
+
+// What a save held at its write says while its folder answers.
+QString stillSaving(const QString &path)
+{
+    return TextCatalog::fill(GenericStatus::kStatus_SavingCustom(), QFileInfo(path).fileName());
 }
 
 QString waitingFor(const QString &path)
@@ -666,7 +721,8 @@ private slots:
         const auto released = qScopeGuard([&hold] { hold.release(); });
         std::optional<bool> saved;
         w->Document_Save([&saved](bool ok) { saved = ok; });
-        QTRY_COMPARE_WITH_TIMEOUT(progressSays(), waitingFor(file), int(TimeBound::ms(60000)));
+        // Held at its write, its folder answering: it says it is still saving, and offers Cancel.
+        QTRY_COMPARE_WITH_TIMEOUT(progressSays(), stillSaving(file), int(TimeBound::ms(60000)));
         class Dlg_Progress *progress = nullptr;
         for (QWidget *top : QApplication::topLevelWidgets())
             if (auto *p = dynamic_cast<class Dlg_Progress *>(top); p && p->isVisible())
@@ -681,6 +737,170 @@ private slots:
         QCOMPARE(contents(file), old);
         QCOMPARE(QDir(own.path()).entryList(QDir::Files), QStringList{"Held.qrv"});
         QTRY_VERIFY_WITH_TIMEOUT(progressSays().isEmpty(), int(TimeBound::ms(60000)));
+    }
+
+    // A read from a file whose share does not answer and a save whose place holds its write, both shown
+    // with their own progress and Cancel: the Cancel of one ends that work alone, and the other goes on
+    // to its end, in the same window or in another.
+    void eachWorkHasItsOwnCancel_data()
+    {
+        QTest::addColumn<QString>("cancelled"); // "save" or "read"
+        QTest::addColumn<bool>("readElsewhere"); // the read runs in a second document window
+        QTest::newRow("the save's Cancel, the read in the same window") << "save" << false;
+        QTest::newRow("the save's Cancel, the read in another window") << "save" << true;
+        QTest::newRow("the read's Cancel, the save goes on") << "read" << false;
+        QTest::newRow("the read's Cancel in another window, the save goes on") << "read" << true;
+    }
+    void eachWorkHasItsOwnCancel()
+    {
+        QFETCH(QString, cancelled);
+        QFETCH(bool, readElsewhere);
+        QTemporaryDir own;
+        const QString mailbox = TestFiles::write(
+            own.filePath("mailbox.txt"), SampleBounces::dsn("one@example.com", "5.1.1")
+                                             + SampleBounces::dsn("two@example.com", "5.1.1")
+                                             + SampleBounces::dsn("three@example.com", "5.1.1"));
+        const QString file = own.filePath("Saved.qrv");
+        QPointer<Dlg_Main> saving = newWindow();
+        saving->QuorvaneFile = file;
+        fill(saving);
+        QTRY_VERIFY(saving->LB_BounceList()->selectionModel()->hasSelection());
+        QPointer<Dlg_Main> reading = readElsewhere ? QPointer<Dlg_Main>(newWindow()) : saving;
+        const int rowsBefore = reading->bounceList()->rowCount();
+
+        HeldRead heldRead(mailbox);
+        HeldSaveFile::Hold heldSave;
+        DocumentStore::setSaveFileFactory(
+            [&heldSave](const QString &p) { return std::make_unique<HeldSaveFile>(p, heldSave); });
+        const auto released = qScopeGuard([&heldSave, &heldRead] {
+            heldSave.release();
+            heldRead.release();
+        });
+        reading->Dredge_File(mailbox); // what From a Text File does with the file chosen
+        QTRY_VERIFY_WITH_TIMEOUT(heldRead.reached() && progressNaming(mailbox), int(TimeBound::ms(60000)));
+        std::optional<bool> saved;
+        saving->Document_Save([&saved](bool ok) { saved = ok; });
+        QTRY_VERIFY_WITH_TIMEOUT(progressNaming(file), int(TimeBound::ms(60000)));
+        class Dlg_Progress *readProgress = progressNaming(mailbox);
+        class Dlg_Progress *saveProgress = progressNaming(file);
+        QVERIFY(readProgress && readProgress != saveProgress);
+        QCOMPARE(cancellableProgresses().size(), 2);
+
+        if (cancelled == QLatin1String("save")) {
+            QPointer<class Dlg_Progress> stays = readProgress;
+            saveProgress->PB_Cancel()->click();
+            QCOMPARE(saved, std::optional<bool>(false));
+            QVERIFY(!saving->Status_Saving_Document);
+            QVERIFY(saving->changed());
+            // The save's end is said in its window; the read goes on, its progress still shown.
+            QCOMPARE(saving->statusText(), kStatus::kStatusOperationCancelled());
+            QVERIFY(reading->dredgeJob()->isRunning());
+            QVERIFY(stays && stays->isVisible() && !stays->isCancelled());
+            QVERIFY(!reading->POP3_ProgressBar()->isHidden());
+            heldRead.release();
+            QTRY_COMPARE_WITH_TIMEOUT(reading->bounceList()->rowCount(), rowsBefore + 3, int(TimeBound::ms(60000)));
+            QTRY_VERIFY_WITH_TIMEOUT(!reading->dredgeJob()->isRunning(), int(TimeBound::ms(60000)));
+            heldSave.release();
+            QTRY_VERIFY_WITH_TIMEOUT(heldSave.gone, int(TimeBound::ms(60000)));
+            QVERIFY(!QFile::exists(file));
+        } else {
+            QPointer<class Dlg_Progress> stays = saveProgress;
+            readProgress->PB_Cancel()->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!reading->dredgeJob()->isRunning(), int(TimeBound::ms(60000)));
+            // The save goes on, still shown with its own Cancel, and is written once its place answers.
+            QVERIFY(saving->Status_Saving_Document);
+            QVERIFY(!saved);
+            QVERIFY(stays && stays->isVisible() && !stays->isCancelled());
+            heldSave.release();
+            QTRY_COMPARE_WITH_TIMEOUT(saved, std::optional<bool>(true), int(TimeBound::ms(60000)));
+            QVERIFY(contents(file).contains("/emailAddress\ta@example.com"));
+            QVERIFY(!saving->changed());
+            heldRead.release();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(cancellableProgresses().isEmpty(), int(TimeBound::ms(60000)));
+    }
+
+    // Close or Quit while a save is being written (its place answers): the question says the file is
+    // still being saved, without a place that does not answer, and Wait closes the window once the save
+    // has ended, also where it ended while the question was up; a quit goes on then, and the program ends.
+    void closeDuringARunningSave_data()
+    {
+        QTest::addColumn<bool>("quit");
+        QTest::addColumn<bool>("endsWhileAsked"); // the save ends before Wait is pressed
+        QTest::addColumn<bool>("otherChanged"); // another window with a change, not saved when asked
+        QTest::newRow("close, saved after Wait") << false << false << false;
+        QTest::newRow("close, saved while asked") << false << true << false;
+        QTest::newRow("quit, saved after Wait") << true << false << false;
+        QTest::newRow("quit, saved while asked") << true << true << false;
+        // The window that waits for its save does not keep the quit from asking the other.
+        QTest::newRow("quit, another window asked too") << true << false << true;
+    }
+    void closeDuringARunningSave()
+    {
+        QFETCH(bool, quit);
+        QFETCH(bool, endsWhileAsked);
+        QFETCH(bool, otherChanged);
+        QTemporaryDir own;
+        const QString file = own.filePath("Running.qrv");
+        QPointer<Dlg_Main> w = newWindow();
+        w->QuorvaneFile = file;
+        fill(w);
+        QTRY_VERIFY(w->LB_BounceList()->selectionModel()->hasSelection());
+        QPointer<Dlg_Main> other;
+        if (otherChanged) {
+            other = newWindow();
+            other->ED_POPUserID()->setText(QStringLiteral("other"));
+            QVERIFY(other->changed());
+        }
+        HeldSaveFile::Hold hold;
+        DocumentStore::setSaveFileFactory(
+            [&hold](const QString &p) { return std::make_unique<HeldSaveFile>(p, hold); });
+        const auto released = qScopeGuard([&hold] { hold.release(); });
+        w->Document_Save();
+        // Held at its write past the bound, its folder answering: the save now shows its progress with
+        // Cancel, and says it is still saving.
+        QTRY_COMPARE_WITH_TIMEOUT(progressSays(), stillSaving(file), int(TimeBound::ms(60000)));
+        QCOMPARE(w->statusText(), stillSaving(file));
+
+        QStringList asked;
+        moToolbox::AlertSeam::get().beep = [] {};
+        moToolbox::AlertSeam::get().beforeShow = [&](QMessageBox *box) {
+            asked << box->text();
+            QTimer::singleShot(0, box, [&, box] {
+                if (endsWhileAsked) {
+                    hold.release();
+                    // The save's end is handed on while the question is up.
+                    QTRY_VERIFY_WITH_TIMEOUT(!w->Status_Saving_Document, int(TimeBound::ms(60000)));
+                }
+                for (QAbstractButton *b : box->buttons())
+                    if (b->text().remove(QLatin1Char('&')) == kStandardButtons::kWaitBtn()
+                        || b->text().remove(QLatin1Char('&')) == kStandardButtons::kDoNotSaveBtn())
+                        b->click();
+            });
+        };
+        if (!quit) {
+            // Written while asked, the window closes at once; else it stays until the save ends.
+            QCOMPARE(w->close(), endsWhileAsked);
+            hold.release();
+            QTRY_VERIFY_WITH_TIMEOUT(!w, int(TimeBound::ms(60000)));
+        } else {
+            // The program's end is seen as its event loop ends; a quit that is lost ends it by the guard.
+            QTimer::singleShot(0, App(), [&] {
+                Menu().dispatch(item("FileQuit"));
+                hold.release();
+            });
+            QTimer hangGuard;
+            hangGuard.setSingleShot(true);
+            connect(&hangGuard, &QTimer::timeout, App(), [] { App()->exit(42); });
+            hangGuard.start(int(TimeBound::ms(60000)));
+            QCOMPARE(App()->exec(), 0);
+            QVERIFY(!w && !other);
+        }
+        QCOMPARE(asked.size(), otherChanged ? 2 : 1);
+        QVERIFY2(asked.contains(TextCatalog::fill(kGenericAlerts::kAlert_SaveRunning(), QFileInfo(file).fileName(),
+                                                  QDir::toNativeSeparators(own.path()))),
+                 qPrintable(asked.join(QLatin1Char('\n'))));
+        QVERIFY(contents(file).contains("/emailAddress\ta@example.com"));
     }
 
     // A long save that fails as the disk fills up says so, and leaves the old file and the window changed.

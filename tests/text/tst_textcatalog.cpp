@@ -23,11 +23,12 @@ private slots:
         // draws; StandardMenus one: Redo in a field's menu; Multilingua one:
         // the dredge's open dialog's "All files". GenericErrors two more and GenericStatus one: a print
         // to a folder that does not answer, and a file waited for. GenericErrors, GenericStatus and
-        // kStandardButtons one more each, kGenericAlerts two: a save that failed or waits, named.
+        // kStandardButtons one more each, kGenericAlerts three: a save that failed, waits or is still
+        // being written, named.
         const std::pair<const char *, int> rows[] = {
             {"GenericErrors", 13 + 2 + 4 + 6 + 2 + 1}, {"kisnotequalto", 4}, {"GenericStrings", 29}, {"StandardMenus", 27 + 1},
             {"GenericMenus", 8},   {"GenericStatus", 4 + 1 + 1}, {"kStandardButtons", 33 + 1}, {"GenericLabels", 2},
-            {"kGenericAlerts", 4 + 2}, {"Dates", 4},        {"kCheckForUpdates", 16}, {"Multilingua", 68 + 1},
+            {"kGenericAlerts", 4 + 3}, {"Dates", 4},        {"kCheckForUpdates", 16}, {"Multilingua", 68 + 1},
             {"Version", 3},        {"kMenus", 2},       {"kErrors", 6},           {"kStatus", 26 + 18},
             {"kAlerts", 6},        {"kHelp", 1},        {"kErrors_ESMTP_Short", 97},
             // Our own: a launch that finds the program running, or places it cannot use.
@@ -47,8 +48,8 @@ private slots:
 
     void totals()
     {
-        QCOMPARE(TextCatalog::keys().size(), 256 + 5 + 97 + 2 + 4 + 6 + 20 + 1 + 1 + 18 + 26 + 3);
-        QCOMPARE(QSet<QString>(TextCatalog::keys().cbegin(), TextCatalog::keys().cend()).size(), 256 + 5 + 97 + 2 + 4 + 6 + 20 + 1 + 1 + 18 + 26 + 3);
+        QCOMPARE(TextCatalog::keys().size(), 256 + 5 + 97 + 2 + 4 + 6 + 20 + 1 + 1 + 18 + 26 + 4);
+        QCOMPARE(QSet<QString>(TextCatalog::keys().cbegin(), TextCatalog::keys().cend()).size(), 256 + 5 + 97 + 2 + 4 + 6 + 20 + 1 + 1 + 18 + 26 + 4);
         for (const QString &k : TextCatalog::keys())
             QVERIFY2(!TextCatalog::text(k).isEmpty(), qPrintable(k));
     }
