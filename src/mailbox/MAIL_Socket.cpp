@@ -740,8 +740,8 @@ void MAIL_Socket::POP3_isFinished()
     // Only a message handed over and done with (kept, or its deletion answered), or a deletion the
     // server confirmed, is progress; giving one up, handing the same one over again, or marking again
     // what a server never removes, is not.
-    // Headers and messages given that no connection before this one in the session was given are
-    // progress too: the next connection asks none of them again.
+    // Headers given that no connection before this one in the session was given are progress too:
+    // the next connection asks none of them again.
     const bool progress = m_messagesDone > 0 || (m_protocol != Protocol::Imap && Status_QuitSuccessfull && !m_marked.isEmpty())
         || m_start.provedNow() > 0;
     m_start.handOnProved(next, progressMade());
