@@ -715,12 +715,13 @@ private slots:
         QTest::addColumn<QByteArray>("lead");     // empty lines or lines of blanks each file and paste begins
                                                   // with, after its mark
         QTest::addColumn<QByteArray>("lineEnd");  // every line end of each file and paste; empty: as saved
+        QTest::addColumn<QString>("absent");      // an address of the user's text or the envelope no row names
         const auto row = [](const char *name, const QStringList &bounces, const QByteArray &joint, bool apart,
                             const QByteArray &mark = {}, bool markEach = false, const QByteArray &envelope = {},
                             const QString &mailbox = QStringLiteral("bounces.mbox"), const QByteArray &lead = {},
-                            const QByteArray &lineEnd = {}) {
+                            const QByteArray &lineEnd = {}, const QString &absent = {}) {
             QTest::newRow(name) << bounces << joint << apart << mark << markEach << envelope << mailbox << lead
-                                << lineEnd;
+                                << lineEnd << absent;
         };
         const QByteArray utf8Mark("\xEF\xBB\xBF");
         const QByteArray dashes(60, '-');
@@ -813,6 +814,22 @@ private slots:
             {"sendmail-local-unknown.eml", "dsn-without-from.eml"}, "\n" + envelope, true);
         row("a report, then one without From: after -----Original Message----- and its envelope line",
             {"postfix-dsn.eml", "dsn-without-from.eml"}, "-----Original Message-----\n" + envelope, true);
+        // Below a multipart notice read whole, the user's text after its closing delimiter names no failed
+        // recipient, nor does an envelope line's sender.
+        const QStringList notice{"multipart-notice.eml", "postfix-dsn.eml"};
+        const QString bob = QStringLiteral("bob@example.com");
+        row("a note naming an address between a notice and a report, each saved with its envelope line", notice,
+            "\nThese two came back, tell Bob:\nBob Roe <bob@example.com>\n\n", true, {}, false, envelope,
+            QStringLiteral("bounces.mbox"), {}, {}, bob);
+        row("a forward's fields naming an address between a notice and a report, each saved with its envelope line",
+            notice, "\nSent: Monday, 14 December 2026 10:12\nTo: Bob Roe <bob@example.com>\nSubject: FW: Undeliverable\n\n",
+            true, {}, false, envelope, QStringLiteral("bounces.mbox"), {}, {}, bob);
+        const QByteArray named("From bounce@example.com Fri Feb 13 02:48:13 2015\n");
+        row("a notice and a report, each saved with an envelope line naming an address", notice, "\n", true, {}, false,
+            named, QStringLiteral("bounces.mbox"), {}, {}, QStringLiteral("bounce@example.com"));
+        row("a notice and a report, each saved with an escaped envelope line naming an address, joined by a line of "
+            "dashes", notice, dashes + "\n", true, {}, false, ">" + named, QStringLiteral("bounces.mbox"), {}, {},
+            QStringLiteral("bounce@example.com"));
     }
     void savedBounces()
     {
@@ -825,6 +842,10 @@ private slots:
         QFETCH(QString, mailbox);
         QFETCH(QByteArray, lead);
         QFETCH(QByteArray, lineEnd);
+        QFETCH(QString, absent);
+        const auto namesAbsent = [&](const QStringList &rows) {
+            return absent.isEmpty() || rows.filter(QLatin1Char('|') + absent + QLatin1Char('|')).isEmpty();
+        };
         QList<QByteArray> saved;
         for (const QString &name : bounces) {
             saved << envelope + savedBounce(name);
@@ -871,6 +892,7 @@ private slots:
         for (qsizetype i = 0; i < saved.size(); ++i) {
             const Listed alone = asMessages({saved[i]});
             QVERIFY2(!alone.first.isEmpty(), qPrintable(bounces[i]));
+            QVERIFY2(namesAbsent(alone.first), qPrintable(alone.first.join(QLatin1Char('\n'))));
             QCOMPARE(dredged(bounces[i] + QStringLiteral(".txt"), saved[i]), alone);
             QCOMPARE(dredged(bounces[i], saved[i]), alone); // saved as mail: ".eml"
             QCOMPARE(pasted(saved[i]), alone);
@@ -892,6 +914,7 @@ private slots:
             files << (i > 0 ? eachMark : QByteArray()) + saved[i];
         const QByteArray oneAfterAnother = files.join(joint);
         const Listed expected = apart ? all : asMessages({oneAfterAnother});
+        QVERIFY2(namesAbsent(expected.first), qPrintable(expected.first.join(QLatin1Char('\n'))));
         QCOMPARE(dredged(QStringLiteral("bounces.txt"), oneAfterAnother), expected);
         QCOMPARE(pasted(oneAfterAnother), expected);
     }
