@@ -12,6 +12,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 const QByteArray kCrLf("\r\n");
 } // namespace
@@ -67,7 +69,7 @@ bool DredgeFile::open()
 {
     m_moment = Clock::now();
     m_look.emplace(m_messageCeiling);
-    m_logLinesLeft = DredgeText::isDailyLogName(fileName()) ? kLogLinesLooked : 0;
+    m_lookForLog = DredgeText::isDailyLogName(fileName());
     if (m_device == &m_buffer) {
         m_buffer.open(QIODevice::ReadOnly);
         m_lines = std::make_unique<DredgeLineReader>(&m_buffer);
@@ -95,9 +97,8 @@ bool DredgeFile::open()
         m_file.close();
         return true;
     }
-    if (DredgeText::isSingleMessageName(fileName()))
-        m_form = Form::OneMessage;
-    if (m_form == Form::OneMessage && m_device->size() > m_messageCeiling) {
+    m_single = DredgeText::isSingleMessageName(fileName());
+    if (m_single && m_device->size() > m_messageCeiling) {
         // Its one message is over the ceiling already: it is passed over unread.
         m_finished = true;
         m_file.close();
@@ -106,11 +107,9 @@ bool DredgeFile::open()
     }
     // A single message's lines and start are kept as a message of mail is read; a form is told by
     // shorter lines.
-    if (m_form == Form::OneMessage)
+    if (m_single)
         m_oneMessage.emplace(m_messageCeiling, MessageRunReader::kKept);
-    const qsizetype lineLimit
-        = m_form == Form::OneMessage ? MessageRunReader::kLineLimit : DredgeLineReader::kDefaultLineLimit;
-    m_lines = std::make_unique<DredgeLineReader>(m_device, DredgeLineReader::kDefaultChunkSize, lineLimit);
+    m_lines = std::make_unique<DredgeLineReader>(m_device);
     return true;
 }
 
@@ -170,18 +169,22 @@ bool DredgeFile::detectStep()
                 return fail();
             m_look->end();
             // A text that is no mail is the user's own, whatever "from:" it holds.
-            m_form = m_look->isMail() ? Form::Mail : Form::Text;
+            m_form = m_single ? Form::OneMessage : m_look->isMail() ? Form::Mail : Form::Text;
             return startReading();
         }
         ++m_lineNumber;
-        if (m_device != &m_buffer) {
-            // A name that says daily log is taken at its word only where the lines are a log's: an empty
-            // line or a note above them is allowed for.
-            if (m_logLinesLeft > 0 && !MessageRunReader::isEmptyLine(line)) {
-                --m_logLinesLeft;
-                if (DredgeText::isDailyLogLine(QString::fromUtf8(line)))
-                    m_form = Form::DailyLog;
-            }
+        // An .emlx file's first line is its message's size, which is none of the message.
+        if (m_single && m_lineNumber == 1 && fileName().endsWith(QStringLiteral(".emlx"), Qt::CaseInsensitive)
+            && !line.isEmpty() && std::all_of(line.cbegin(), line.cend(), [](char c) { return c >= '0' && c <= '9'; })) {
+            m_sizeLine = 1;
+            continue;
+        }
+        if (m_device != &m_buffer && !m_single) {
+            // A name that says daily log is taken at its word only where the lines are a log's: empty
+            // lines or a note of any length above them are allowed for, the user's text at the top.
+            if (m_lookForLog && !MessageRunReader::isEmptyLine(line) && !m_look->messageBegun()
+                && DredgeText::isDailyLogLine(QString::fromUtf8(line)))
+                m_form = Form::DailyLog;
             if (m_lineNumber == 1 && m_form == Form::Unknown
                 && DredgeText::isQuotedAddressLine(QString::fromUtf8(line).trimmed()))
                 m_form = Form::QuotedList;
@@ -189,7 +192,12 @@ bool DredgeFile::detectStep()
                 return startReading();
         }
         m_look->addLine(line, ended);
-        if (m_look->isMail()) {
+        // A single message begins where a text's would: the user's notes above it are dropped.
+        if (m_single && m_look->messageBegun()) {
+            m_form = Form::OneMessage;
+            return startReading();
+        }
+        if (!m_single && m_look->isMail()) {
             m_form = Form::Mail;
             return startReading();
         }
@@ -220,6 +228,11 @@ bool DredgeFile::startReading()
         // that a text of tens of megabytes is not copied whole as it grows.
         m_message.reserve(std::min(m_device->size() + m_lineNumber, m_messageCeiling + 2));
         m_notesLeft = m_look->linesAboveText();
+        break;
+    case Form::OneMessage:
+        m_lines = std::make_unique<DredgeLineReader>(m_device, DredgeLineReader::kDefaultChunkSize,
+                                                     MessageRunReader::kLineLimit);
+        m_notesLeft = m_sizeLine + m_look->linesAboveText();
         break;
     default:
         m_lines = std::make_unique<DredgeLineReader>(m_device);
@@ -316,6 +329,9 @@ bool DredgeFile::oneMessageStep()
         const bool note = m_notesLeft > 0;
         if (note)
             --m_notesLeft;
+        // The user's notes above a single message are none of it.
+        if (note && m_oneMessage)
+            continue;
         // Empty lines (and lines of blanks) above the text or the one message belong to it no more than
         // to a message of mail: an edited selection saved as mail keeps those it began with.
         const bool atTop = m_oneMessage ? m_oneMessage->size() == 0 : note ? m_notes.isEmpty() : m_message.isEmpty();

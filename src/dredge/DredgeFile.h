@@ -18,10 +18,12 @@ class DredgeSink;
 class WideTextDevice;
 
 // The dredge of one file, or of a pasted or dropped text, in steps small enough for a slice of the event
-// loop. A ".eml" or ".emlx" file is one message; any other file is read as a daily bounce log when its name
-// says so (".list") and one of its first lines that are not empty is a log line (a note may stand above
-// them), as a quoted address list when its first line is one, or, when the reader that cuts mail into its
-// messages (MessageRunReader) tells it is mail, as that mail; any other text is the user's own. A pasted
+// loop. A ".eml" or ".emlx" file is one message, which begins where the reader would begin it in a text:
+// notes of the user's above it (MessageRunReader::linesAboveText), and an ".emlx" file's line of its size,
+// are dropped. Any other file is read as a daily bounce log when its name says so (".list") and a line of
+// the user's text at its top is a log line (a note of any length may stand above them), as a quoted
+// address list when its first line is one, or, when the reader that cuts mail into its messages
+// (MessageRunReader) tells it is mail, as that mail; any other text is the user's own. A pasted
 // text is read as mail or as the user's own in the same way. Mail is read as a stream, so that only one
 // message or line is held at a time, and a step reads at most one chunk. A text of the user's own is read
 // whole (its line ends made CR LF as it is read, its leading empty lines and lines of blanks dropped as
@@ -99,10 +101,11 @@ private:
     QString m_errorString;
 
     // The form test: the first lines, and whether the text is mail.
-    static constexpr int kLogLinesLooked = 3;
     std::unique_ptr<DredgeLineReader> m_lines;
     qint64 m_lineNumber = 0;
-    int m_logLinesLeft = 0; // lines that are not empty still looked at for a daily log's
+    bool m_lookForLog = false; // the name says daily log: a log's line is looked for
+    bool m_single = false;     // the name says one message
+    int m_sizeLine = 0;        // an .emlx file's line of its message's size
     std::optional<MessageRunReader> m_look;
 
     std::unique_ptr<MessageRunReader> m_runs;

@@ -16,6 +16,15 @@ bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
 }
+
+template <size_t N>
+bool isOneOf(QByteArrayView word, const char *const (&names)[N])
+{
+    for (const char *name : names)
+        if (isName(word, name))
+            return true;
+    return false;
+}
 } // namespace
 
 qsizetype HeaderBlock::fieldNameSize(QByteArrayView line)
@@ -70,6 +79,9 @@ bool HeaderBlock::addLine(QByteArrayView line)
     } else {
         m_current = Field::Other;
     }
+    static const char *const kMailSystems[] = {"return-path",  "received",     "message-id",    "mime-version",
+                                               "content-type", "delivered-to", "auto-submitted"};
+    m_mailSystems = m_mailSystems || isOneOf(fieldName, kMailSystems);
     addValue(line.sliced(name + 1));
     return true;
 }

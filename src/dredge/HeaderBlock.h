@@ -24,6 +24,10 @@ public:
     // A dated envelope line (see isDatedEnvelopeLine) stood before the block.
     bool dated() const { return m_dated; }
     bool fromHasAddress() const { return m_fromHasAddress; }
+    // A field that only a mail system writes stands in the block (Return-Path:, Received:, Message-ID:,
+    // MIME-Version:, Content-Type:, Delivered-To:, Auto-Submitted:): the block is a message's header,
+    // though it may not head one, and no note of the user's.
+    bool mailSystems() const { return m_mailSystems; }
     // The boundary of the first Content-Type when it is multipart; empty when there is none or it is
     // longer than the 70 characters a boundary may have.
     QByteArray boundary() const;
@@ -49,6 +53,7 @@ private:
     bool m_fromSeen = false;
     bool m_dated = false;
     bool m_fromHasAddress = false;
+    bool m_mailSystems = false;
     bool m_contentTypeSeen = false;
     QByteArray m_contentType; // cut to kValueLimit
 };

@@ -18,11 +18,15 @@ bool isClose(const QByteArray &line, const QByteArray &close)
     return true;
 }
 
-// A line mail programs and people put between messages they join.
+// A line mail programs and people put between messages they join: a line of dashes or underscores, and
+// the markers above a reply's quote or a forwarded message ("-----Original Message-----", "----------
+// Forwarded message ---------", "Begin forwarded message:").
 bool isJoinLine(QByteArrayView line)
 {
     line = line.trimmed();
     if (line.size() >= 3 && std::all_of(line.begin(), line.end(), [](char c) { return c == '-' || c == '_'; }))
+        return true;
+    if (line.compare("Begin forwarded message:", Qt::CaseInsensitive) == 0)
         return true;
     qsizetype head = 0;
     while (head < line.size() && line[head] == '-')
@@ -30,8 +34,11 @@ bool isJoinLine(QByteArrayView line)
     qsizetype tail = line.size();
     while (tail > head && line[tail - 1] == '-')
         --tail;
-    return head > 0 && tail < line.size()
-        && line.sliced(head, tail - head).trimmed().compare("Original Message", Qt::CaseInsensitive) == 0;
+    if (head == 0 || tail == line.size())
+        return false;
+    const QByteArrayView words = line.sliced(head, tail - head).trimmed();
+    return words.compare("Original Message", Qt::CaseInsensitive) == 0
+        || words.compare("Forwarded message", Qt::CaseInsensitive) == 0;
 }
 
 // A line that carries a header on: a field, or the fold of one.
@@ -58,17 +65,21 @@ bool MessageRunReader::isEmptyLine(QByteArrayView line)
         const uchar b2 = at(2);
         qsizetype blank = 0;
         if (c == 0xC2)
-            blank = b1 == 0x85 || b1 == 0xA0 ? 2 : 0; // NEL, no-break space
+            blank = b1 == 0x85 || b1 == 0xA0 || b1 == 0xAD ? 2 : 0; // NEL, no-break space, soft hyphen
         else if (c == 0xE1)
-            blank = b1 == 0x9A && b2 == 0x80 ? 3 : 0; // ogham space mark
+            // ogham space mark, Mongolian vowel separator
+            blank = (b1 == 0x9A && b2 == 0x80) || (b1 == 0xA0 && b2 == 0x8E) ? 3 : 0;
         else if (c == 0xE2 && b1 == 0x80)
-            // U+2000 to U+200B (the spaces of typesetting, the zero-width space), the line and paragraph
-            // separators, the narrow no-break space
-            blank = (b2 >= 0x80 && b2 <= 0x8B) || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF ? 3 : 0;
+            // U+2000 to U+200D (the spaces of typesetting, the zero-width space and joiners), the line and
+            // paragraph separators, the narrow no-break space
+            blank = (b2 >= 0x80 && b2 <= 0x8D) || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF ? 3 : 0;
         else if (c == 0xE2 && b1 == 0x81)
-            blank = b2 == 0x9F ? 3 : 0; // medium mathematical space
+            blank = b2 == 0x9F || b2 == 0xA0 ? 3 : 0; // medium mathematical space, word joiner
+        else if (c == 0xE2 && b1 == 0xA0)
+            blank = b2 == 0x80 ? 3 : 0; // braille blank
         else if (c == 0xE3)
-            blank = b1 == 0x80 && b2 == 0x80 ? 3 : 0; // ideographic space
+            // ideographic space, Hangul filler
+            blank = (b1 == 0x80 && b2 == 0x80) || (b1 == 0x85 && b2 == 0xA4) ? 3 : 0;
         else if (c == 0xEF)
             blank = b1 == 0xBB && b2 == 0xBF ? 3 : 0; // byte-order mark
         if (blank == 0)
@@ -178,15 +189,17 @@ void MessageRunReader::addMessageLine(const QByteArray &line, bool ended, bool h
         settleHeldBlock();
     }
     // Where a message may begin, whatever the message before left open: after a break, a message's
-    // envelope lines; after a complete message's break, also its header block alone. Either is held
-    // until its header block shows whether it heads a message.
-    if (m_afterBreak
-        && (HeaderBlock::isEnvelopeLine(line)
-            || ((m_complete || m_underNote) && HeaderBlock::fieldNameSize(line) > 0))) {
+    // envelope lines; after a complete message, or in the user's text, also its header block alone after
+    // a break, and its dated envelope lines right under any line. Either is held until its header block
+    // shows whether it heads a message.
+    const bool envelope = HeaderBlock::isEnvelopeLine(line);
+    const bool open = m_complete || m_usersText;
+    if ((m_afterBreak && (envelope || (open && HeaderBlock::fieldNameSize(line) > 0)))
+        || (open && envelope && HeaderBlock::isDatedEnvelopeLine(line))) {
         m_holding = true;
         m_heldLine = m_lineCount;
         m_held.clear();
-        if (HeaderBlock::isEnvelopeLine(line))
+        if (envelope)
             m_held.addEnvelopeLine(line);
         else
             m_held.addLine(line);
@@ -203,18 +216,20 @@ void MessageRunReader::addMessageLine(const QByteArray &line, bool ended, bool h
     // it looks like.
     const bool fold = m_inHeader && blank && !line.isEmpty() && headerFollows && !noteAtTop();
     const bool breaks = blank && !fold;
-    if (!breaks)
-        m_underNote = false;
     if (m_inHeader) {
         if (breaks) {
             endHeader();
         } else if (!fold) {
             // The message's own envelope lines stand before its header, and are none of it.
-            const bool envelope = m_header.fields() == 0 && HeaderBlock::isEnvelopeLine(line);
-            if (envelope)
+            if (envelope && m_header.fields() == 0) {
                 m_header.addEnvelopeLine(line);
-            else if (!m_header.addLine(line))
+            } else if (!m_header.addLine(line)) {
                 m_headerIntact = false;
+                // A line that is no field under fields that head no message: what began here is the
+                // user's text, which has no header.
+                if (noteAtTop())
+                    endHeader();
+            }
         }
     } else if (closing) {
         m_complete = true;
@@ -228,21 +243,22 @@ void MessageRunReader::addMessageLine(const QByteArray &line, bool ended, bool h
 void MessageRunReader::endHeader()
 {
     m_inHeader = false;
-    m_underNote = noteAtTop();
     const QByteArray boundary = m_header.boundary();
     if (!boundary.isEmpty())
         m_close = "--" + boundary + "--";
+    m_usersText = noteAtTop();
     m_mail = m_mail
         || (m_headerIntact && m_header.headsMessage()
             && (m_atSeparator || m_header.dated() || m_header.fromHasAddress()));
 }
 
-// The message began at the text's top with a block that heads no message: the user's text, under which
-// a message's header block after a break begins that message.
+// What began at the text's top, or in the user's text, has no header that heads a message, nor one a
+// mail system wrote: the user's text, under which a message's header block after a break begins that
+// message.
 bool MessageRunReader::noteAtTop() const
 {
     return !m_atSeparator && m_header.fields() + int(!m_headerIntact) > 0 && !m_header.headsMessage()
-        && !m_header.dated();
+        && !m_header.dated() && !m_header.mailSystems();
 }
 
 // The closing delimiter of the message being read, before it is complete.
@@ -256,10 +272,10 @@ void MessageRunReader::settleHeldBlock()
 {
     if (!std::exchange(m_holding, false))
         return;
-    if (m_underNote) {
-        // Under a note at the text's top, a block begins a message as at the top itself, whatever it
-        // holds; and as there, only an address or a mailbox's date tells a message from a list of the
-        // user's under a heading.
+    if (m_usersText) {
+        // In the user's text, a block begins a message as at the top itself, whatever it holds; and as
+        // there, only an address or a mailbox's date tells a message from a list of the user's under a
+        // heading.
         endMessage();
         beginMessage();
         m_header = m_held;
@@ -295,7 +311,7 @@ void MessageRunReader::beginMessage()
     m_atSeparator = false;
     m_close.clear();
     m_complete = false;
-    m_underNote = false;
+    m_usersText = false;
     m_afterBreak = false;
 }
 

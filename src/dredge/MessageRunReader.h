@@ -20,15 +20,22 @@ class QIODevice;
 //   line, then its own envelope lines if any ("From ", ">From "), and the empty line and the line end
 //   before the separator belong to no message;
 // - at a header block that heads a message (see HeaderBlock), at the top, or after a break (an empty
-//   line or a line that joins messages: "-----Original Message-----", or only dashes or underscores):
+//   line or a line that joins messages: only dashes or underscores, or a reply's or a forward's marker,
+//   "-----Original Message-----", "---------- Forwarded message ---------", "Begin forwarded message:"):
 //   after a break, a block that the message's own envelope lines ("From ", ">From ") stand before,
 //   whatever the message before left open; once the message before is complete (a multipart message
 //   after its own closing delimiter, itself a break), also a block alone. The block's message begins
 //   with its envelope lines. A message of any other kind has no end of its own but the text's, a
 //   separator or such a block. A block that heads no message after a complete one (a note between
-//   saved bounces) is text of that message, which stays complete;
-// - under a note of the user's at the text's top (a block that heads no message, then a break), at a
-//   header block or envelope lines, which begin a message as at the top itself.
+//   saved bounces) is text of that message, which stays complete. After a complete message, a dated
+//   envelope line begins a message also right under a line that is no break;
+// - in the user's text, at a header block or envelope lines after a break, or at a dated envelope line
+//   under any line, which begin a message as at the top itself. The text is the user's from its top
+//   until a message begins, however many paragraphs, marker lines or blocks of fields it holds: what
+//   begins there and has no header that heads a message (a line that is no field under fields that
+//   head none, or a block that heads none, then a break) is the user's, unless a field of it is one
+//   only a mail system writes (a message whose server wrote no From:). A forward's marker over the
+//   fields of the message it forwards is such a break, so the forwarded message begins at its fields.
 // Never at a "from:" inside a line or inside a message (its returned headers, its report, a quote).
 // Empty lines (and lines of blanks) before the first message belong to none; an empty message is not
 // handed out. Line ends become CR LF.
@@ -37,7 +44,8 @@ class QIODevice;
 // colon) and their folded lines, after the message's own envelope lines, up to an empty line or the
 // text's end. A line of blanks in a message's header is a fold where the header goes on after it (a
 // field or a folded line follows), as the engine reads it, and ends the header anywhere else; under
-// what so far heads no message at the text's top (a note of the user's) it is the break it looks like.
+// what so far is the user's (fields that head no message, none of them a mail system's) it is the break
+// it looks like.
 // A message is kept as far as the engine reads one, and so is a line, so that a message reads the same
 // dredged as from a mailbox; the rest of a longer line is dropped, that of a longer message counted.
 class MessageRunReader {
@@ -56,9 +64,11 @@ public:
     // The text has ended: what is still open ends with it.
     void end();
     // A line of nothing but blanks (any Unicode white space, a form feed, a stray CR, the zero-width space
-    // and the byte-order mark) is empty wherever a break or a message's top is looked for (in a message's
-    // header, where a field or a folded line follows it, it is a fold): an editor or a selection leaves
-    // them where the line looks empty.
+    // and the byte-order mark, and the format characters that show nothing: the zero-width joiners, the
+    // word joiner, the soft hyphen, the Mongolian vowel separator, the braille blank, the Hangul filler)
+    // is empty wherever a break or a message's top is looked for (in a message's header, where a field
+    // or a folded line follows it, it is a fold): an editor or a selection leaves them where the line
+    // looks empty.
     static bool isEmptyLine(QByteArrayView line);
     // Whether the text read so far is mail: a message begun with a header block that heads one (see
     // HeaderBlock), after a break whatever its From: says, at a separator or under its own dated
@@ -72,6 +82,9 @@ public:
     // message begun under them; 0 where there is none. A text of the user's own is read from there as
     // it is without them.
     qint64 linesAboveText() const { return m_textLine > 0 ? m_textLine - 1 : 0; }
+    // Whether a message other than the user's text has begun and its header ended: what is read on
+    // moves linesAboveText no more.
+    bool messageBegun() const { return m_started && !m_inHeader && !m_usersText; }
 
     // Ready gives the next message: all of it, or its first kKept bytes when it is longer; size (when
     // asked for) tells its size. Pending after every chunk read; End when none is left or the device
@@ -110,8 +123,9 @@ private:
     bool m_mail = false;
     QByteArray m_close;        // "--boundary--"; empty for a message of another kind
     bool m_complete = false;
-    // The text's top was a block that heads no message (a note of the user's), and only breaks followed it.
-    bool m_underNote = false;
+    // What is read is the user's text: what began at the top, or in the user's text, has no header that
+    // heads a message (a note, prose, a marker line), and no message has begun since.
+    bool m_usersText = false;
     bool m_afterBreak = false; // the line before was empty, joined messages or the closing delimiter
     // A header block, or envelope lines, where a message may begin, held until it is known whether
     // they head a message.

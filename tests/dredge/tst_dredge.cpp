@@ -389,6 +389,9 @@ private slots:
             << "2026-12-01.list" << "\n" + dayList << QList<QByteArray>{} << false << dayRows;
         QTest::newRow("a daily log under a note")
             << "2026-12-01.list" << "# bounces of 1 December\n" + dayList << QList<QByteArray>{} << false << dayRows;
+        QTest::newRow("a daily log under a note of three lines")
+            << "2026-12-01.list" << "Bounces of 1 December\nas the list server wrote them\nplease check\n" + dayList
+            << QList<QByteArray>{} << false << dayRows;
         QTest::newRow("a daily log under a note and a line of blanks")
             << "2026-12-01.list" << "Bounces\r\n \t\r\n" + dayList << QList<QByteArray>{} << false << dayRows;
         QTest::newRow("a list of members named as a daily log is told by its content")

@@ -116,6 +116,19 @@ QByteArray freeTextBounce(const QByteArray &body)
         + body;
 }
 
+// A message as mail programs forward it inline, under their marker line: of its header only the
+// From:, Date:, Subject: and To: lines they show, then an empty line and its body.
+QByteArray forwardedInline(const QByteArray &message)
+{
+    const qsizetype body = message.indexOf("\n\n");
+    QByteArray out;
+    for (const QByteArray &line : message.left(body).split('\n'))
+        for (const char *shown : {"From:", "Date:", "Subject:", "To:"})
+            if (line.startsWith(shown))
+                out += line + '\n';
+    return out + message.mid(body + 1);
+}
+
 QByteArray withCrLf(QByteArray text)
 {
     return text.replace("\r\n", "\n").replace("\n", "\r\n");
@@ -127,9 +140,9 @@ QByteArray withCrLf(QByteArray text)
 // at the first or none; CR LF, CR or LF line ends, or each bounce its own; pasted, or a file in UTF-8 or
 // in UTF-16 or UTF-32 with its mark. Closed delivery reports, free-text bounces and reports cut short
 // are drawn alike: one text after another, a bounce after one left open begins a message only where its
-// envelope lines follow a break, else it runs on in the message before; after a closed one, also a
-// bounce with a From: of its own, while one without is text of the closed one, which stays closed, up to
-// its returned header. Each bounce's sender names an address, names none (as a server without
+// envelope lines follow a break, else it runs on in the message before; after a closed one, also where
+// its dated envelope lines follow no break, and a bounce with a From: of its own after a break, while one
+// without is text of the closed one, which stays closed, up to its returned header. Each bounce's sender names an address, names none (as a server without
 // one signs it) or is missing, as often as each other. The text begins with up to two empty lines, and
 // a line of blanks (an editor's, a selection's) stands where an empty line does as often as one does, on
 // top and between bounces.
@@ -256,9 +269,10 @@ struct RandomJoin {
                 envelope += QByteArray(int(random.bounded(3)), '>') + "From MAILER-DAEMON  Fri Mar 13 10:15:31 2026\n";
             const QByteArray joint = i > 0 && mailbox.isEmpty() ? blanked(draw(kJoints)) : QByteArray("");
             // After a closed report a block of its own heads a message where it has a From:, and envelope
-            // lines after a break head one whatever its block holds.
+            // lines after a break head one whatever its block holds; after a closed report, dated envelope
+            // lines (as all drawn are) head one also without a break.
             const bool broken = !joint.isEmpty() || closedLast; // a break stands right before the bounce
-            const bool begins = i == 0 || !mailbox.isEmpty() || (!envelope.isEmpty() && broken)
+            const bool begins = i == 0 || !mailbox.isEmpty() || (!envelope.isEmpty() && (broken || complete))
                 || (sender != 2 && complete && broken);
             bool stays = false; // the last report stays closed
             if (begins) {
@@ -698,7 +712,10 @@ private slots:
     // line or a line that joins messages, the next begins once a multipart message has closed, its own
     // envelope line or not, and after any message where its envelope line follows that empty or joining
     // line, From: or none; else, after a message of another kind, or one saved cut short, the text runs
-    // on as one message; a note of the user's own between them changes none of this. A line of blanks
+    // on as one message; a note of the user's own between them changes none of this, nor the user's
+    // text above the first (paragraphs, marker lines, fields, lines of format characters that show
+    // nothing), nor a forward's marker over each; after a closed report, the next's dated envelope line
+    // begins it under any line. A line of blanks
     // (any Unicode white space) is an empty line there and above the first bounce. A byte-order mark in
     // front of the text or of each bounce changes none of this, nor UTF-16 or UTF-32 with its mark, nor
     // CR CR LF line ends, nor a mailbox file's name without an extension.
@@ -712,16 +729,18 @@ private slots:
         QTest::addColumn<bool>("markEach");       // each bounce begins with it, also after its separator
         QTest::addColumn<QByteArray>("envelope"); // the line each bounce was saved beginning with
         QTest::addColumn<QString>("mailbox");     // the mailbox file's name, as dropped
-        QTest::addColumn<QByteArray>("lead");     // empty lines or lines of blanks each file and paste begins
-                                                  // with, after its mark
+        QTest::addColumn<QByteArray>("lead");     // what each file and paste begins with, after its mark: empty
+                                                  // lines, lines of blanks, the user's notes
         QTest::addColumn<QByteArray>("lineEnd");  // every line end of each file and paste; empty: as saved
+        QTest::addColumn<bool>("forwarded");      // each bounce as mail programs forward it inline (its marker
+                                                  // line in the lead)
         QTest::addColumn<QString>("absent");      // an address of the user's text or the envelope no row names
         const auto row = [](const char *name, const QStringList &bounces, const QByteArray &joint, bool apart,
                             const QByteArray &mark = {}, bool markEach = false, const QByteArray &envelope = {},
                             const QString &mailbox = QStringLiteral("bounces.mbox"), const QByteArray &lead = {},
-                            const QByteArray &lineEnd = {}, const QString &absent = {}) {
+                            const QByteArray &lineEnd = {}, bool forwarded = false, const QString &absent = {}) {
             QTest::newRow(name) << bounces << joint << apart << mark << markEach << envelope << mailbox << lead
-                                << lineEnd << absent;
+                                << lineEnd << forwarded << absent;
         };
         const QByteArray utf8Mark("\xEF\xBB\xBF");
         const QByteArray dashes(60, '-');
@@ -814,22 +833,52 @@ private slots:
             {"sendmail-local-unknown.eml", "dsn-without-from.eml"}, "\n" + envelope, true);
         row("a report, then one without From: after -----Original Message----- and its envelope line",
             {"postfix-dsn.eml", "dsn-without-from.eml"}, "-----Original Message-----\n" + envelope, true);
+        // Whatever the user writes above the first bounce, of any number of paragraphs, marker lines and
+        // field-shaped lines, each bounce lists as alone, from a text, a ".eml" file or pasted.
+        const auto underNote = [&](const char *name, const QByteArray &note) {
+            row(name, two, "\n", true, {}, false, {}, QStringLiteral("bounces.mbox"), note);
+        };
+        underNote("reports under a note of two paragraphs", "Hi,\n\nthese bounced.\n\n");
+        row("reports from <MAILER-DAEMON> under a note of two paragraphs", local, "\n", true, {}, false, {},
+            QStringLiteral("bounces.mbox"), "Hi,\n\nthese bounced.\n\n");
+        underNote("reports under a subject and a paragraph", "Subject: bounces\n\nHi, these bounced.\n\n");
+        underNote("reports under a note and -----Original Message-----", "Note: x\n\n-----Original Message-----\n");
+        underNote("reports under a note and a line of dashes", "Note: x\n\n" + QByteArray(40, '-') + "\n");
+        underNote("reports under a note and -------- Original Message --------",
+                  "Note: x\n\n-------- Original Message --------\n");
+        underNote("reports under a note and Begin forwarded message:", "Note: x\n\nBegin forwarded message:\n");
+        underNote("reports under lines of format characters that show nothing",
+                  "\xE2\x81\xA0\n\xE2\x80\x8C\xE2\x80\x8D\xC2\xAD\n\xE2\xA0\x80\xE3\x85\xA4\xE1\xA0\x8E\n");
+        // A bounce forwarded inline: the fields under the marker head the forwarded message.
+        row("reports forwarded inline under a note", two, {}, false, {}, false, {}, QStringLiteral("bounces.mbox"),
+            "Jo, these came back:\n\n---------- Forwarded message ---------\n", {}, true);
+        row("reports forwarded inline under their marker alone", two, {}, false, {}, false, {},
+            QStringLiteral("bounces.mbox"), "-----Original Message-----\n", {}, true);
+        row("reports forwarded inline under a note, -------- Forwarded Message --------", two, {}, false, {}, false,
+            {}, QStringLiteral("bounces.mbox"), "Jo, these came back:\n-------- Forwarded Message --------\n", {},
+            true);
+        // After a closed report, a dated envelope line begins the next whatever line stands above it.
+        const QByteArray dated("From MAILER-DAEMON Tue Dec 15 09:00:00 2026\n");
+        row("two reports, a note right above the second's dated envelope line", two,
+            "\nNote: the next one bounced too\n" + dated, true);
+        row("two reports, a forward's marker right above the second's dated envelope line", two,
+            "\n---------- Forwarded message ---------\n" + dated, true);
         // Below a multipart notice read whole, the user's text after its closing delimiter names no failed
         // recipient, nor does an envelope line's sender.
         const QStringList notice{"multipart-notice.eml", "postfix-dsn.eml"};
         const QString bob = QStringLiteral("bob@example.com");
         row("a note naming an address between a notice and a report, each saved with its envelope line", notice,
             "\nThese two came back, tell Bob:\nBob Roe <bob@example.com>\n\n", true, {}, false, envelope,
-            QStringLiteral("bounces.mbox"), {}, {}, bob);
+            QStringLiteral("bounces.mbox"), {}, {}, false, bob);
         row("a forward's fields naming an address between a notice and a report, each saved with its envelope line",
             notice, "\nSent: Monday, 14 December 2026 10:12\nTo: Bob Roe <bob@example.com>\nSubject: FW: Undeliverable\n\n",
-            true, {}, false, envelope, QStringLiteral("bounces.mbox"), {}, {}, bob);
+            true, {}, false, envelope, QStringLiteral("bounces.mbox"), {}, {}, false, bob);
         const QByteArray named("From bounce@example.com Fri Feb 13 02:48:13 2015\n");
         row("a notice and a report, each saved with an envelope line naming an address", notice, "\n", true, {}, false,
-            named, QStringLiteral("bounces.mbox"), {}, {}, QStringLiteral("bounce@example.com"));
+            named, QStringLiteral("bounces.mbox"), {}, {}, false, QStringLiteral("bounce@example.com"));
         row("a notice and a report, each saved with an escaped envelope line naming an address, joined by a line of "
             "dashes", notice, dashes + "\n", true, {}, false, ">" + named, QStringLiteral("bounces.mbox"), {}, {},
-            QStringLiteral("bounce@example.com"));
+            false, QStringLiteral("bounce@example.com"));
     }
     void savedBounces()
     {
@@ -842,13 +891,14 @@ private slots:
         QFETCH(QString, mailbox);
         QFETCH(QByteArray, lead);
         QFETCH(QByteArray, lineEnd);
+        QFETCH(bool, forwarded);
         QFETCH(QString, absent);
         const auto namesAbsent = [&](const QStringList &rows) {
             return absent.isEmpty() || rows.filter(QLatin1Char('|') + absent + QLatin1Char('|')).isEmpty();
         };
         QList<QByteArray> saved;
         for (const QString &name : bounces) {
-            saved << envelope + savedBounce(name);
+            saved << envelope + (forwarded ? forwardedInline(savedBounce(name)) : savedBounce(name));
             QVERIFY2(saved.last().size() > envelope.size(), qPrintable(name));
         }
         // The rows listed, and the messages and texts handed to the engine for them.
@@ -889,17 +939,26 @@ private slots:
                 job.addText((wide ? QByteArray() : mark) + ended(lead + text), QStringLiteral("Extracting"));
             });
         };
+        // A note of the user's above the bounces is handed on as a piece of its own (a ".eml" file drops it),
+        // and lists nothing.
+        const QByteArrayList leadLines = lead.split('\n');
+        const bool noted = !std::all_of(leadLines.cbegin(), leadLines.cend(),
+                                        [](const QByteArray &line) { return MessageRunReader::isEmptyLine(line); });
+        const auto underLead = [&](Listed listed) {
+            listed.second += int(noted);
+            return listed;
+        };
         for (qsizetype i = 0; i < saved.size(); ++i) {
             const Listed alone = asMessages({saved[i]});
             QVERIFY2(!alone.first.isEmpty(), qPrintable(bounces[i]));
             QVERIFY2(namesAbsent(alone.first), qPrintable(alone.first.join(QLatin1Char('\n'))));
-            QCOMPARE(dredged(bounces[i] + QStringLiteral(".txt"), saved[i]), alone);
+            QCOMPARE(dredged(bounces[i] + QStringLiteral(".txt"), saved[i]), underLead(alone));
             QCOMPARE(dredged(bounces[i], saved[i]), alone); // saved as mail: ".eml"
-            QCOMPARE(pasted(saved[i]), alone);
-            QCOMPARE(pasted(withCrLf(saved[i])), alone);
+            QCOMPARE(pasted(saved[i]), underLead(alone));
+            QCOMPARE(pasted(withCrLf(saved[i])), underLead(alone));
         }
 
-        const Listed all = asMessages(saved);
+        const Listed all = underLead(asMessages(saved));
         QVERIFY(all.first.size() > asMessages({saved.first()}).first.size());
         QByteArrayList inMailbox;
         for (const QByteArray &message : saved)
@@ -913,7 +972,7 @@ private slots:
         for (qsizetype i = 0; i < saved.size(); ++i)
             files << (i > 0 ? eachMark : QByteArray()) + saved[i];
         const QByteArray oneAfterAnother = files.join(joint);
-        const Listed expected = apart ? all : asMessages({oneAfterAnother});
+        const Listed expected = apart ? all : underLead(asMessages({oneAfterAnother}));
         QVERIFY2(namesAbsent(expected.first), qPrintable(expected.first.join(QLatin1Char('\n'))));
         QCOMPARE(dredged(QStringLiteral("bounces.txt"), oneAfterAnother), expected);
         QCOMPARE(pasted(oneAfterAnother), expected);

@@ -306,6 +306,11 @@ private slots:
                                       "Content-Type: multipart/mixed; boundary=Q\n\n--Q\n\none\n--Q--\n";
         QTest::newRow("a line of blanks in a header, then a field")
             << foldedType + two << QList<QByteArray>{crlf(foldedType), crlf(two)};
+        // So too at the top, under fields only a mail system writes, before the From: that heads it.
+        const QByteArray trace = "Return-Path: <>\nReceived: from mx.example.com\n \t\nFrom: MAILER-DAEMON <>\n"
+                                 "To: news@example.com\n\nreport\n";
+        QTest::newRow("a line of blanks in a header before its From:, at the top")
+            << trace + two << QList<QByteArray>{crlf(trace + two)};
         // Under a note at the top (a block that heads no message), whatever the line of blanks or empty
         // line under it, a header block begins a message as at the top, whatever its sender.
         const QByteArray daemon = "From: MAILER-DAEMON <>\nTo: news@example.com\n\nreport\n";
@@ -318,8 +323,25 @@ private slots:
                 << "These came back.\n" + under + noFrom
                 << QList<QByteArray>{crlf("These came back.\n" + under), crlf(noFrom)};
         }
-        // Envelope lines in a header over fields that head no message: those fields stay the header's.
-        const QByteArray heldHeader = "From: a@example.com\n---\n>From x\nContent-Type: multipart/mixed; boundary=Q\n\n"
+        // The user's text goes on until a message begins, however many paragraphs and marker lines it
+        // holds; a forward's marker is a break, the fields under it head the forwarded message; a dated
+        // envelope line begins a message under a line of the user's.
+        const QByteArray users = "Hi,\n\nthese bounced:\n---------- Forwarded message ---------\n";
+        QTest::newRow("paragraphs and a forward's marker at the top, then a block from MAILER-DAEMON <>")
+            << users + daemon << QList<QByteArray>{crlf(users), crlf(daemon)};
+        const QByteArray users2 = "Subject: bounces\n\nHi, these bounced.\nBegin forwarded message:\n\n";
+        QTest::newRow("a block, a paragraph and a marker at the top, then a block without From:")
+            << users2 + noFrom << QList<QByteArray>{crlf(users2), crlf(noFrom)};
+        const QByteArray dated = "From MAILER-DAEMON Tue Dec 15 09:00:00 2026\n";
+        QTest::newRow("a paragraph at the top, then a dated envelope line right under it")
+            << "Hi,\nthese bounced\n" + dated + noFrom
+            << QList<QByteArray>{"Hi,\r\nthese bounced\r\n", crlf(dated + noFrom)};
+        QTest::newRow("after the close, a note, then a dated envelope line right under it")
+            << one + "\nNote: the next one\n" + dated + noFrom
+            << QList<QByteArray>{crlf(one + "\nNote: the next one\n"), crlf(dated + noFrom)};
+        // Envelope lines in a message's header over fields that head no message: those fields stay the
+        // header's.
+        const QByteArray heldHeader = "From: a@example.com\nTo: b\n---\n>From x\nContent-Type: multipart/mixed; boundary=Q\n\n"
                                       "--Q\n\none\n--Q--\n";
         QTest::newRow("a header's envelope lines over its own fields")
             << heldHeader + two << QList<QByteArray>{crlf(heldHeader), crlf(two)};
