@@ -2,6 +2,8 @@
 
 #include "mailtext/EnvelopeLine.h"
 
+#include <iterator>
+
 namespace {
 // Far above any real Content-Type; what lies past it is not looked at.
 constexpr qsizetype kValueLimit = 64 * 1024;
@@ -82,8 +84,29 @@ bool HeaderBlock::addLine(QByteArrayView line)
     static const char *const kMailSystems[] = {"return-path",  "received",     "message-id",    "mime-version",
                                                "content-type", "delivered-to", "auto-submitted"};
     m_mailSystems = m_mailSystems || isOneOf(fieldName, kMailSystems);
+    static const char *const kOnce[] = {"from", "sender", "reply-to", "to", "cc", "subject", "date", "message-id",
+                                        "in-reply-to", "references"};
+    for (unsigned i = 0; i < std::size(kOnce); ++i)
+        if (isName(fieldName, kOnce[i]))
+            m_once |= 1u << i;
     addValue(line.sliced(name + 1));
     return true;
+}
+
+void HeaderBlock::append(const HeaderBlock &next)
+{
+    m_fields += next.m_fields;
+    // A second Content-Type's folded lines are none of the first's.
+    m_current = next.m_current == Field::ContentType && m_contentTypeSeen ? Field::Other : next.m_current;
+    m_fromSeen = m_fromSeen || next.m_fromSeen;
+    m_dated = m_dated || next.m_dated;
+    m_fromHasAddress = m_fromHasAddress || next.m_fromHasAddress;
+    m_mailSystems = m_mailSystems || next.m_mailSystems;
+    m_once |= next.m_once;
+    if (!m_contentTypeSeen) {
+        m_contentTypeSeen = next.m_contentTypeSeen;
+        m_contentType = next.m_contentType;
+    }
 }
 
 void HeaderBlock::addValue(QByteArrayView value)

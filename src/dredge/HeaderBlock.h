@@ -14,6 +14,11 @@ public:
     bool addLine(QByteArrayView line);
     // An envelope line (see isEnvelopeLine) that stands before the block.
     void addEnvelopeLine(QByteArrayView line);
+    // Takes the fields of a block that goes on where this one stops (after a line of blanks that folds).
+    void append(const HeaderBlock &next);
+    // Whether both blocks hold a field that a header holds once (From:, To:, Subject:, Date:, ...): they
+    // are not one header.
+    bool sharesOnceField(const HeaderBlock &other) const { return (m_once & other.m_once) != 0; }
     void clear() { *this = HeaderBlock(); }
 
     int fields() const { return m_fields; }
@@ -54,6 +59,7 @@ private:
     bool m_dated = false;
     bool m_fromHasAddress = false;
     bool m_mailSystems = false;
+    unsigned m_once = 0; // the fields seen that a header holds once, a bit each
     bool m_contentTypeSeen = false;
     QByteArray m_contentType; // cut to kValueLimit
 };

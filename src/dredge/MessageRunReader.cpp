@@ -212,10 +212,12 @@ void MessageRunReader::addMessageLine(const QByteArray &line, bool ended, bool h
     const bool closing = closes(line);
     const bool blank = isEmptyLine(line);
     // A line of blanks in a message's header is the fold of a field, as the engine reads it, where the
-    // header goes on after it; anywhere else, and right under a note at the text's top, it is the break
-    // it looks like.
-    const bool fold = m_inHeader && blank && !line.isEmpty() && headerFollows && !noteAtTop();
+    // header goes on after it; anywhere else it is the break it looks like. Under fields that so far are
+    // the user's, whether it folds is told by the block after it (see settleHeldBlock).
+    const bool foldable = m_inHeader && blank && !line.isEmpty() && headerFollows;
+    const bool fold = foldable && !noteAtTop();
     const bool breaks = blank && !fold;
+    m_mayFold = foldable && m_headerIntact && !fold;
     if (m_inHeader) {
         if (breaks) {
             endHeader();
@@ -272,6 +274,17 @@ void MessageRunReader::settleHeldBlock()
 {
     if (!std::exchange(m_holding, false))
         return;
+    if (std::exchange(m_mayFold, false) && !m_header.sharesOnceField(m_held)) {
+        // The fields above the line of blanks and those below it make one header, as the engine reads
+        // them: it folded. A field on both sides (a forward's Subject: over a message's) tells a note of
+        // the user's from the start of a header.
+        m_header.append(m_held);
+        m_inHeader = true;
+        m_usersText = false;
+        m_afterBreak = false;
+        m_message.take(m_heldText);
+        return;
+    }
     if (m_usersText) {
         // In the user's text, a block begins a message as at the top itself, whatever it holds; and as
         // there, only an address or a mailbox's date tells a message from a list of the user's under a

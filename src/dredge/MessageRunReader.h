@@ -44,8 +44,9 @@ class QIODevice;
 // colon) and their folded lines, after the message's own envelope lines, up to an empty line or the
 // text's end. A line of blanks in a message's header is a fold where the header goes on after it (a
 // field or a folded line follows), as the engine reads it, and ends the header anywhere else; under
-// what so far is the user's (fields that head no message, none of them a mail system's) it is the break
-// it looks like.
+// what so far is the user's (fields that head no message, none of them a mail system's) it is a fold
+// only where no field a header holds once (From:, To:, Subject:, Date:, ...) stands both above it and
+// in the block below it, and else the break it looks like.
 // A message is kept as far as the engine reads one, and so is a line, so that a message reads the same
 // dredged as from a mailbox; the rest of a longer line is dropped, that of a longer message counted.
 class MessageRunReader {
@@ -127,6 +128,9 @@ private:
     // heads a message (a note, prose, a marker line), and no message has begun since.
     bool m_usersText = false;
     bool m_afterBreak = false; // the line before was empty, joined messages or the closing delimiter
+    // The line before was a line of blanks under fields that so far are the user's, a field under it: the
+    // block held there folds into them where both hold no field a header holds once.
+    bool m_mayFold = false;
     // A header block, or envelope lines, where a message may begin, held until it is known whether
     // they head a message.
     bool m_holding = false;

@@ -448,9 +448,9 @@ private slots:
         // Notes above a text of the user's own are a text of their own, so that the text reads as alone.
         QTest::newRow("a note over a report from <MAILER-DAEMON> is a text of its own")
             << "notes.txt"
-            << QByteArray("Note: these came back\n \nFrom: Mail Delivery Subsystem <MAILER-DAEMON>\nTo: news@x.org\n"
+            << QByteArray("Subject: these came back\n \nFrom: Mail Delivery Subsystem <MAILER-DAEMON>\nTo: news@x.org\n"
                           "Subject: Undelivered\n\nmara@x.org: unknown\n")
-            << QList<QByteArray>{"Note: these came back\r\n \r\n",
+            << QList<QByteArray>{"Subject: these came back\r\n \r\n",
                                  "From: Mail Delivery Subsystem <MAILER-DAEMON>\r\nTo: news@x.org\r\n"
                                  "Subject: Undelivered\r\n\r\nmara@x.org: unknown\r\n"}
             << true << QStringList{};

@@ -315,10 +315,20 @@ private slots:
         // line under it, a header block begins a message as at the top, whatever its sender.
         const QByteArray daemon = "From: MAILER-DAEMON <>\nTo: news@example.com\n\nreport\n";
         const QByteArray noFrom = "Return-Path: <>\nTo: news@example.com\n\nreport\n";
+        // Under fields that head no message, a line of blanks folds where no field a header holds once
+        // stands on both sides of it, and is a break where one does (a forward's Subject: over a message's).
+        const QByteArray forward = "Sent: Monday, 14 December 2026 10:12\nSubject: FW: Undeliverable\n";
+        const QByteArray subjected = "From: MAILER-DAEMON <>\nTo: news@example.com\nSubject: failed\n\nreport\n";
+        QTest::newRow("a note at the top, then an empty line and a block from MAILER-DAEMON <>")
+            << "Note: the next one bounced too\n\n" + daemon
+            << QList<QByteArray>{crlf("Note: the next one bounced too\n\n"), crlf(daemon)};
+        QTest::newRow("a header's first field, then a line of blanks and the rest of it")
+            << "Date: Fri, 13 Mar 2026 10:15:31 +0000\n \t\n" + subjected
+            << QList<QByteArray>{crlf("Date: Fri, 13 Mar 2026 10:15:31 +0000\n \t\n" + subjected)};
         for (const QByteArray &under : {QByteArray("\n"), QByteArray(" \t\n"), QByteArray("\xE3\x80\x80\n")}) {
-            QTest::newRow("a note at the top, then " + under.toPercentEncoding() + " and a block from MAILER-DAEMON <>")
-                << "Note: the next one bounced too\n" + under + daemon
-                << QList<QByteArray>{crlf("Note: the next one bounced too\n" + under), crlf(daemon)};
+            QTest::newRow("a forward's fields at the top, then " + under.toPercentEncoding()
+                          + " and a block from MAILER-DAEMON <> with its own Subject:")
+                << forward + under + subjected << QList<QByteArray>{crlf(forward + under), crlf(subjected)};
             QTest::newRow("prose at the top, then " + under.toPercentEncoding() + " and a block without From:")
                 << "These came back.\n" + under + noFrom
                 << QList<QByteArray>{crlf("These came back.\n" + under), crlf(noFrom)};
