@@ -16,6 +16,7 @@
 #include "engine/EnhancedStatusTable.h"
 #include "engine/MultipartBody.h"
 #include "engine/StatusGuessTable.h"
+#include "mailtext/EnvelopeLine.h"
 #include "mailtext/MailParsingLib_v2.h"
 #include "mailtext/moToolbox_Date.h"
 #include "mailtext/moToolbox_Internet.h"
@@ -482,6 +483,41 @@ QStringView wholeMessage(QStringView header, QStringView body, QString &joined)
     return joined;
 }
 
+// The size of the envelope lines a message begins with where header fields follow them, their line ends
+// included; 0 where there are none. A dredged message keeps those of its mailbox: "From " (or ">From ")
+// with the sender and the date of delivery, the first after a separator without its "From ".
+qsizetype envelopeSize(QStringView header)
+{
+    const auto beginsField = [](QStringView line) {
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const QChar c = line.at(i);
+            if (c == QLatin1Char(':'))
+                return i > 0;
+            if (c.unicode() <= ' ' || c.unicode() > '~')
+                return false;
+        }
+        return false;
+    };
+    for (qsizetype at = 0;;) {
+        const qsizetype end = crlfAt(header, at);
+        const QStringView line = header.sliced(at, (end < 0 ? header.size() : end) - at);
+        if (beginsField(line))
+            return at;
+        qsizetype quotes = 0;
+        while (quotes < line.size() && line.at(quotes) == QLatin1Char('>'))
+            ++quotes;
+        QStringView rest = line.sliced(quotes);
+        if (rest.startsWith(QLatin1String("From ")))
+            rest = rest.sliced(5);
+        else if (quotes > 0 || at > 0)
+            return 0;
+        // A date is a few words: a line longer than an envelope line can be is none.
+        if (end < 0 || rest.size() > 512 || !EnvelopeLine::isDatedSender(rest.toLatin1()))
+            return 0;
+        at = end + 2;
+    }
+}
+
 } // namespace
 
 BounceEngine::BounceEngine(BounceEngineWindow &window, BounceListModel &list) : m_window(window), m_list(list) {}
@@ -662,8 +698,29 @@ bool BounceEngine::Bounce_Process(QStringView header, QStringView body)
 {
     const ListingBatch batch(*this);
     return ExceptionGuard(QStringLiteral("[Dlg_Main] Bounce_Process (method)"), false, [&] {
+        // What stands above the header and after a multipart body's closing delimiter (a dredged
+        // message's envelope lines, a note of the user's under a saved bounce) is no part of the message:
+        // it never names a failed recipient, nor changes what the message says.
+        const qsizetype envelope = envelopeSize(header);
+        header = header.sliced(envelope);
+        if (m_noBlankLine)
+            body = body.sliced(envelope);
         QString contentType = fullHeader(header, QStringLiteral("Content-type:"));
         contentType.remove(QLatin1Char('"'));
+        QString boundary;
+        if (contentType.contains(QStringLiteral("boundary="), kNoCase)) {
+            boundary = cutAt(field(contentType, QStringLiteral("boundary="), 2), QStringLiteral(";")).trimmed();
+        } else {
+            const qsizetype typeAt = findNoCase(header, u"Content-type:");
+            const QStringView rest = typeAt < 0 ? QStringView() : header.mid(typeAt + 13, kFieldChars);
+            const qsizetype at = findNoCase(rest, u"boundary=");
+            if (at >= 0) {
+                boundary = cutAt(cutAt(rest.mid(at + 9).toString(), kCrLf), QStringLiteral(";")).trimmed();
+                boundary.remove(QLatin1Char('"'));
+            }
+        }
+        if (!m_noBlankLine && !boundary.isEmpty() && contentType.startsWith(QLatin1String("multipart/"), kNoCase))
+            body = body.first(MultipartBody(body, boundary).closedAt());
 
         const QString trackingField = QStringLiteral("X-Bounce-Tracking-Info:");
         QString trackingValue;
@@ -683,19 +740,6 @@ bool BounceEngine::Bounce_Process(QStringView header, QStringView body)
                 || findNoCase(body, QString(QStringLiteral("Content-Type: ") + QLatin1String(type) + QLatin1Char(';'))) >= 0;
         if (!notification)
             return Bounce_Process_Default(header, body, token);
-
-        QString boundary;
-        if (contentType.contains(QStringLiteral("boundary="), kNoCase)) {
-            boundary = cutAt(field(contentType, QStringLiteral("boundary="), 2), QStringLiteral(";")).trimmed();
-        } else {
-            const qsizetype typeAt = findNoCase(header, u"Content-type:");
-            const QStringView rest = typeAt < 0 ? QStringView() : header.mid(typeAt + 13, kFieldChars);
-            const qsizetype at = findNoCase(rest, u"boundary=");
-            if (at >= 0) {
-                boundary = cutAt(cutAt(rest.mid(at + 9).toString(), kCrLf), QStringLiteral(";")).trimmed();
-                boundary.remove(QLatin1Char('"'));
-            }
-        }
 
         // The parts are looked at where they lie: a body of very many delimiters costs one pass and no
         // copies.
@@ -956,6 +1000,8 @@ bool BounceEngine::Bounce_Process_Default(QStringView header, QStringView body, 
             QString storage;
             qsizetype from = 0;
             const QStringView read(m_text);
+            // A body cut before its end (at a multipart body's closing delimiter) grows by no rest.
+            toTheEnd = toTheEnd && body.data() + body.size() == read.data() + read.size();
             if (toTheEnd && text.data() + text.size() == read.data() + read.size()) {
                 from = text.data() - read.data();
                 storage = m_text;

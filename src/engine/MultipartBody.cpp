@@ -18,6 +18,20 @@ bool MultipartBody::next(QStringView *part)
     return true;
 }
 
+qsizetype MultipartBody::closedAt()
+{
+    if (m_whole)
+        return m_body.size();
+    for (qsizetype at = findDelimiter(0); at >= 0; at = findDelimiter(at + m_delimiter.size())) {
+        const QStringView after = m_body.sliced(at + m_delimiter.size());
+        if (after.startsWith(u"--")) {
+            const qsizetype end = after.indexOf(QLatin1Char('\n'));
+            return end < 0 ? m_body.size() : at + m_delimiter.size() + end + 1;
+        }
+    }
+    return m_body.size();
+}
+
 qsizetype MultipartBody::findDelimiter(qsizetype from)
 {
     const QChar lineFeed = QLatin1Char('\n');

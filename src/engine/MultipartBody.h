@@ -15,6 +15,10 @@ public:
     // The next part; false when none is left.
     bool next(QStringView *part);
 
+    // Where the line of the closing delimiter (the delimiter and "--") ends: the text after it is no
+    // part of the message. The body's size when there is none.
+    qsizetype closedAt();
+
     // Characters of the body compared with the delimiter so far.
     qsizetype compared() const { return m_compared; }
 
