@@ -268,15 +268,24 @@ public:
             if (alikeChance(14)) { // the last ones handled removed, new mail of one size, a handled one put back
                 const quint32 n = alike.bounded(4);
                 step(OtherDeletes, 3 | n << 2, 255 - alike.bounded(4));
-                step(Arrive, alike.bounded(4) | alike.bounded(3) << 3, alike.bounded(256));
+                const quint32 bounces = alike.bounded(256);
+                const quint32 many = alike.bounded(4);
+                const quint32 sizes = alike.bounded(3);
+                step(Arrive, many | sizes << 3, bounces);
                 step(PutBack, 0, alike.bounded(256));
             }
-            if (alikeChance(2))
-                step(Campaign, alike.bounded(256), alike.bounded(256));
+            if (alikeChance(2)) {
+                const quint32 kind = alike.bounded(256);
+                const quint32 count = alike.bounded(256);
+                step(Campaign, count, kind);
+            }
             if (copiesChance(12)) { // removals, new mail, then a handled message put back
                 const quint32 n = copies.bounded(8);
                 step(OtherDeletes, 3 | n << 2, copies.bounded(256));
-                step(Arrive, copies.bounded(4) | copies.bounded(32) << 3, copies.bounded(256));
+                const quint32 bounces = copies.bounded(256);
+                const quint32 many = copies.bounded(4);
+                const quint32 sizes = copies.bounded(32);
+                step(Arrive, many | sizes << 3, bounces);
                 step(PutBack, 0, copies.bounded(256));
             }
             const int pick = int(below(100));
@@ -319,8 +328,10 @@ public:
                 if (chance(50))
                     arrive(1 + int(below(4)));
             } else if (pick < 85) { // a command refused once, a stall, another client during the session
-                quirks(below(8), chance(80) ? 0 : 2 + below(2));
-                session(chance(80) ? 0 : below(4), chance(70) ? NoCut : anyCut());
+                const quint32 list = chance(80) ? 0 : 2 + below(2);
+                quirks(below(8), list);
+                const Cut cut = chance(70) ? NoCut : anyCut();
+                session(chance(80) ? 0 : below(4), cut);
                 if (chance(50))
                     arrive(1 + int(below(8)));
                 if (chance(30))

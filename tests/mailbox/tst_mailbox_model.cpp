@@ -3,6 +3,7 @@
 // invariants hold after it. The fuzz target fuzz_mailboxmodel plays its inputs through the same model.
 #include "MailboxModel.h"
 
+#include <QCryptographicHash>
 #include <QTest>
 
 #include <cstdio>
@@ -12,6 +13,34 @@ class TestMailboxModel : public QObject
     Q_OBJECT
 
 private slots:
+    // A seed plays the same mailbox in every build: a draw whose order a compiler chooses (two in one
+    // expression) plays another one, and the seeds below, found in one build, would test nothing in
+    // another.
+    void stepsArePinned_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<MailboxModel::Draws>("draws");
+        QTest::addColumn<QByteArray>("sha1");
+        QTest::addRow("seed 1 with shapes") << 1u << MailboxModel::Draws::WithShapes << QByteArray("e429d20fedd47ba2c629d6af2f891e93675b2a43");
+        QTest::addRow("seed 3247 as found") << 3247u << MailboxModel::Draws::AsFound << QByteArray("7dc4f423fe54b53217eca74570658a871b3b5647");
+        QTest::addRow("seed 3247 with habits") << 3247u << MailboxModel::Draws::WithHabits
+                                               << QByteArray("a24112b96ed730e73fc6449284a81e71a23d49e3");
+        QTest::addRow("seed 521 with substitutes") << 521u << MailboxModel::Draws::WithSubstitutes
+                                                   << QByteArray("eb1bcecc0914fae69feb3af749de39006f66ad95");
+        // A campaign, its count and kind drawn in one step.
+        QTest::addRow("seed 25 with substitutes") << 25u << MailboxModel::Draws::WithSubstitutes
+                                                  << QByteArray("c7340cdb1f98200307374c1062d95d2d37906f3b");
+    }
+
+    void stepsArePinned()
+    {
+        QFETCH(quint32, seed);
+        QFETCH(MailboxModel::Draws, draws);
+        QFETCH(QByteArray, sha1);
+        const QByteArray steps = MailboxModel::stepsForSeed(seed, draws);
+        QCOMPARE(QCryptographicHash::hash(steps, QCryptographicHash::Sha1).toHex(), sha1);
+    }
+
     void invariantsHold_data()
     {
         QTest::addColumn<quint32>("seed");
