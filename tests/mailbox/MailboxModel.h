@@ -12,8 +12,9 @@
 // client's removals after a refused one; the server's habits, for a session or for good: a pipeline
 // that breaks after some commands or answers only a burst's first, CAPA closed, silent or refused, DELE
 // refused always or now and then, TOP refused from some command of each connection on, the messages'
-// texts refused; a message of the same header and size, its body a byte apart, put in the place of a
-// bounce whose deletion was left) is played against a SimulatedMailbox,
+// texts refused, a proxy that cuts every connection at a budget of bytes; a message of the same header
+// and size, its body a byte apart, put in the place of a bounce whose deletion was left) is played
+// against a SimulatedMailbox,
 // with real sessions driven as the window drives them, each starting from what the last one handed
 // on. Then:
 // - no message is deleted by our client that it did not read (that message, or a copy of it byte for
@@ -28,8 +29,9 @@
 //   whose header the server changed (another message to the rule); and a message the server moved,
 //   where a POP3 session goes by number or compares by sizes;
 // - every bounce is read: those in the mailbox at the start of any session that ran to its end, in an
-//   error or not, on a server that a client asking one command at a time reads (readableOneAtATime),
-//   whatever it names, lists or refuses, and, after two closing sessions, every one left (where nothing
+//   error or not (one in an error after three or more of the server's faults leaves them to the next
+//   that ends without one), on a server that a client asking one command at a time reads
+//   (readableOneAtATime), whatever it names, lists or refuses, and, after two closing sessions, every one left (where nothing
 //   places the start, each session reads from message 1 and says so);
 // - a session over a mailbox unchanged since a clean one reads nothing again, also where the server
 //   no longer names its messages but gives their sizes and headers (POP3), or names them anew (IMAP:
@@ -99,7 +101,9 @@ public:
     // What a seed draws: the sequence it drew before headers of any shape were drawn, before the
     // server's habits were, before messages were put in the places of those whose deletion was left, or
     // with them.
-    enum class Draws { AsFound, WithShapes, WithHabits, WithSubstitutes };
+    // With budgets: with substitutes, and a proxy before a POP3 server that cuts every connection once it
+    // has carried a budget of bytes, for good.
+    enum class Draws { AsFound, WithShapes, WithHabits, WithSubstitutes, WithBudgets };
 
     // A sequence that leans on the shapes that have lost mail: small mailboxes of few sizes; sessions
     // cut where deletions are left, listings refused or partial, followed by another client's
@@ -179,7 +183,7 @@ public:
         // After a session, from a stream of their own: a message of the same header and size in the place
         // of one whose deletion was left, often with the names given anew, so that only its text tells.
         QRandomGenerator swaps(seed ^ 0x5b571707u);
-        const bool drawSwaps = draws == Draws::WithSubstitutes;
+        const bool drawSwaps = draws == Draws::WithSubstitutes || draws == Draws::WithBudgets;
         const auto swapChance = [&swaps, drawSwaps](int percent) { return drawSwaps && int(swaps.bounded(100)) < percent; };
         const auto session = [&](quint32 listing, Cut cut, int after = 0) {
             // A cut somewhere in the commands the mailbox calls for.
@@ -238,7 +242,7 @@ public:
         // Pipelines and CAPA matter where many headers are asked (no names to trust), DELE's where
         // deletion is on.
         QRandomGenerator habits(seed ^ 0x4ab175edu);
-        const bool drawHabits = draws == Draws::WithHabits || draws == Draws::WithSubstitutes;
+        const bool drawHabits = draws == Draws::WithHabits || draws == Draws::WithSubstitutes || draws == Draws::WithBudgets;
         const auto habitsChance = [&habits, drawHabits](int percent) { return drawHabits && int(habits.bounded(100)) < percent; };
         const auto habit = [&](bool forGood) {
             quint32 kind = (settings & 1) ? TextRefused : habits.bounded(100) < 3 ? TextRefused : habits.bounded(7);
@@ -253,6 +257,15 @@ public:
         };
         if (habitsChance(45))
             habit(true);
+        // A connection budget matters most where no name is trusted: every connection proves its start
+        // by headers.
+        QRandomGenerator budgets(seed ^ 0xb0d9e75du);
+        if (draws == Draws::WithBudgets && !(settings & 1) && budgets.bounded(100) < 50) {
+            const quint32 messages = budgets.bounded(256);
+            if (budgets.bounded(2))
+                out[0] = char(quint8(out[0]) | 4);
+            step(Habit, 16 | 8, messages);
+        }
         for (int round = 2 + int(below(4)); round > 0; --round) {
             if (habitsChance(15))
                 habit(false);
@@ -393,7 +406,9 @@ public:
     // Habit: the server's habit HabitKind(a % 8), for good where (a >> 3) % 2, else for the next session
     //   only: a pipeline broken after its (1 + b % 12)-th command; only a burst's first command answered;
     //   CAPA closed, silent or refused; every (1 + b % 3)-th DELE refused; each connection's TOP refused
-    //   from its (1 + b % 8)-th on (those POP3 only); the messages' texts refused.
+    //   from its (1 + b % 8)-th on (those POP3 only); the messages' texts refused. With a & 16 (POP3),
+    //   for good: a proxy cuts every connection once it has carried the listings, two of the largest
+    //   headers and 1 + b % 3 of the largest messages (as the mailbox stands at each session).
     // Substitute: another client puts in the place of a read bounce whose deletion was left (the
     //   (b % n)-th of the n there are) one of the same header and size whose body differs by a byte.
     // Shaped: a message arrives whose header is made as SimulatedMailbox::Header(a % 5) says, of about
@@ -739,6 +754,15 @@ private:
             m_quirks.dropOccurrence = 1 + (a >> 2) % 4;
             break;
         case Habit: {
+            if (a & 16) {
+                if (m_box.imap())
+                    break;
+                m_budgetMessages = 1 + b % 3;
+                note(QStringLiteral("from now on a proxy cuts every connection once it has carried the listings, two headers and %1 "
+                                    "messages")
+                         .arg(m_budgetMessages));
+                break;
+            }
             const HabitKind kind = HabitKind(a % 8);
             if (m_box.imap() && kind != TextRefused)
                 break;
@@ -957,10 +981,30 @@ private:
         return false;
     }
 
+    // A proxy's budget of bytes a connection: the greeting, the login and the listings, two of the largest
+    // headers and m_budgetMessages of the largest messages, whatever lines the server or a proxy add.
+    qint64 connectionBudget() const
+    {
+        if (m_budgetMessages == 0)
+            return 0;
+        qint64 listings = 1024;
+        qint64 header = 0;
+        qint64 message = 0;
+        for (const ModelMessage &m : m_box.messages()) {
+            listings += 2 * (m.name.size() + 24);
+            const qsizetype empty = m.text.indexOf("\r\n\r\n");
+            header = qMax<qint64>(header, empty < 0 ? m.text.size() : empty + 4);
+            message = qMax<qint64>(message, m.text.size());
+        }
+        return listings + 2 * (header + 128) + m_budgetMessages * (message + 128);
+    }
+
     void runSession(Shape shape)
     {
         const SessionQuirks quirks = std::exchange(m_quirks, SessionQuirks());
         m_box.habits = joined(m_habits, std::exchange(m_habitsOnce, SimulatedMailbox::Habits()));
+        m_box.habits.connectionBytes = connectionBudget();
+        m_box.habitFaults = 0;
         if (m_neverNames)
             shape.listing = SimulatedMailbox::Listing::Refused;
         ++m_runs;
@@ -1033,6 +1077,7 @@ private:
         qint64 commands = 0;
         bool userCut = false;     // the user's Cancel or the window's close ended it
         bool stoppedOneAtATime = false; // the server refused what stops a client asking one command at a time
+        int serverFaults = 0; // connections the server dropped or left unanswered, commands it refused once
         int ofKind = 0;
         int ofDrop = 0;
         QString cutText;
@@ -1081,12 +1126,14 @@ private:
                 }
             }
             if (quirks.refused == Stall && commands == quirks.stallAt) {
+                ++serverFaults;
                 cutText += QStringLiteral(", the server stalls at command %1 \"%2\"").arg(commands).arg(QString::fromLatin1(line));
                 return SimulatedMailbox::Fate::Stall;
             }
             if (quirks.refused != NoRefusal && quirks.refused != Stall && kindOf(line) == quirks.refused
                 && ++ofKind == quirks.occurrence) {
                 stoppedOneAtATime = stoppedOneAtATime || !goesPast(quirks.refused);
+                ++serverFaults;
                 cutText += QStringLiteral(", refused %1 at command %2 \"%3\"")
                                .arg(quirks.bad && m_box.imap() ? QStringLiteral("BAD") : QStringLiteral("once"))
                                .arg(commands)
@@ -1094,14 +1141,17 @@ private:
                 return quirks.bad ? SimulatedMailbox::Fate::RefuseBad : SimulatedMailbox::Fate::RefuseNo;
             }
             if (quirks.drop >= 0 && ofDropKind(line, quirks.drop) && ++ofDrop == quirks.dropOccurrence) {
+                ++serverFaults;
                 cutText += QStringLiteral(", the server drops the connection at command %1 \"%2\"").arg(commands).arg(QString::fromLatin1(line));
                 return SimulatedMailbox::Fate::HangUp;
             }
             if (commands != shape.cutAt || shape.cut == NoCut)
                 return SimulatedMailbox::Fate::Answer;
             cutText += QStringLiteral(" at command %1 \"%2\"").arg(commands).arg(QString::fromLatin1(line));
-            if (shape.cut == Dropped)
+            if (shape.cut == Dropped) {
+                ++serverFaults;
                 return SimulatedMailbox::Fate::HangUp;
+            }
             userCut = true;
             MAIL_Socket *session = d.sessions.last();
             if (shape.cut == Cancel && session->cancel()) {
@@ -1214,8 +1264,11 @@ private:
         else if (plain)
             m_againAllowed = 0;
         // Liveness: a session that ran to its end, in an error or not, has read every bounce that was there
-        // at its start, wherever the server is one that a client asking one command at a time reads.
-        if (userCut || m_hung || stoppedOneAtATime || !readableOneAtATime())
+        // at its start, wherever the server is one that a client asking one command at a time reads. Where
+        // the server failed it three times or more, its connections may have made no progress and its
+        // error is the rule: what it left unread is held to the next session that ends without one.
+        const bool errorAfterFaults = failed && serverFaults + m_box.habitFaults >= 3;
+        if (userCut || m_hung || stoppedOneAtATime || errorAfterFaults || !readableOneAtATime())
             return;
         for (const qint64 id : std::as_const(bouncesAtStart))
             if (m_known[id].reads == 0 && !m_known[id].byOther)
@@ -1344,6 +1397,7 @@ private:
     SessionQuirks m_quirks;       // for the next session
     SimulatedMailbox::Habits m_habits;     // the server's for good
     SimulatedMailbox::Habits m_habitsOnce; // the server's for the next session
+    int m_budgetMessages = 0; // POP3: the messages a proxy's connection budget holds (none: no budget)
     qint64 m_logCount = 0;  // connection-log lines of all runs so far
     qint64 m_lastDoubt = -1; // where the last doubt was said among them
     qsizetype m_readsAgain = 0;

@@ -46,7 +46,7 @@ private slots:
         QTest::addColumn<quint32>("seed");
         QTest::addColumn<MailboxModel::Draws>("draws");
         // QUORVANE_MODEL_SEEDS="8001-40000,51" plays those seeds instead, for a longer search, with the
-        // draws QUORVANE_MODEL_DRAWS names: shapes, habits, substitutes (when unset) or found.
+        // draws QUORVANE_MODEL_DRAWS names: shapes, habits, substitutes (when unset), budgets or found.
         const QString chosen = qEnvironmentVariable("QUORVANE_MODEL_SEEDS");
         if (!chosen.isEmpty()) {
             const QString drawsName = qEnvironmentVariable("QUORVANE_MODEL_DRAWS", QStringLiteral("substitutes"));
@@ -57,8 +57,10 @@ private slots:
                 draws = MailboxModel::Draws::WithHabits;
             else if (drawsName == QLatin1String("found"))
                 draws = MailboxModel::Draws::AsFound;
+            else if (drawsName == QLatin1String("budgets"))
+                draws = MailboxModel::Draws::WithBudgets;
             else if (drawsName != QLatin1String("substitutes"))
-                qFatal("QUORVANE_MODEL_DRAWS is one of shapes, habits, substitutes, found");
+                qFatal("QUORVANE_MODEL_DRAWS is one of shapes, habits, substitutes, budgets, found");
             for (const QString &range : chosen.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
                 const quint32 from = range.section(QLatin1Char('-'), 0, 0).toUInt();
                 const quint32 to = range.contains(QLatin1Char('-')) ? range.section(QLatin1Char('-'), 1, 1).toUInt() : from;
@@ -115,6 +117,10 @@ private slots:
         // deleted (9851: a server that never names its messages).
         for (const quint32 seed : {118u, 279u, 165u, 21u, 124u, 80u, 139u, 99u, 122u, 132u, 190u, 184u, 317u, 604u, 2876u, 3823u,
                                    7484u, 8678u, 9851u})
+            QTest::addRow("seed %u with habits", seed) << seed << MailboxModel::Draws::WithHabits;
+        // A session that the server failed three times (a stall and two drops) ends in an error, as the
+        // rule says, with bounces unread; the next session reads them (410107, 438970).
+        for (const quint32 seed : {410107u, 438970u})
             QTest::addRow("seed %u with habits", seed) << seed << MailboxModel::Draws::WithHabits;
         // A message of the same header and size put in the place of a bounce whose deletion was left,
         // its body a byte apart: a deletion left without a name to trust is done only once the message,
