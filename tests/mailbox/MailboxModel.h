@@ -39,6 +39,8 @@
 // - every bounce our client marked for deletion (POP3 DELE, IMAP STORE) is gone from the server after
 //   the closing sessions (IMAP: flagged), the deletion confirmed or not, save one whose DELE the server
 //   refused in each closing session, the refusal said;
+// - POP3: after a session said the server is asked one command at a time for some days, no session
+//   asks it CAPA or sends it commands in a pipeline;
 // - POP3: one session at most reads anything again for each refusal, cut, or change of the server's
 //   (names, headers, a proxy's line, marks) or another client's but removals and new mail.
 // The suite plays fixed seeds (stepsForSeed); the fuzz target plays its input as the steps.
@@ -1005,6 +1007,11 @@ private:
         m_box.habits = joined(m_habits, std::exchange(m_habitsOnce, SimulatedMailbox::Habits()));
         m_box.habits.connectionBytes = connectionBudget();
         m_box.habitFaults = 0;
+        m_box.pipelinedLines = 0;
+        // A session before said the server is asked one command at a time for some days: the model's
+        // sessions all fall within them.
+        const bool offPipelines = m_pipelineOffSaid;
+        bool capaAsked = false;
         if (m_neverNames)
             shape.listing = SimulatedMailbox::Listing::Refused;
         ++m_runs;
@@ -1087,9 +1094,11 @@ private:
         m_deletedNow.clear();
         m_deleteRefusedNow.clear();
         bool deleteRefusedSaid = false;
+        static const QRegularExpression pipelineOff(QStringLiteral("one command at a time.* for \\d+ days"));
         const auto scanLogs = [&] {
             for (; logsSeen < d.handler.logs.size(); ++logsSeen) {
                 deleteRefusedSaid = deleteRefusedSaid || d.handler.logs[logsSeen].contains(QLatin1String("refuses to delete"));
+                m_pipelineOffSaid = m_pipelineOffSaid || pipelineOff.match(d.handler.logs[logsSeen]).hasMatch();
                 if (saysDoubt(d.handler.logs[logsSeen])) {
                     m_lastDoubt = runStart + logsSeen;
                     doubts << d.handler.logs[logsSeen].section(QStringLiteral("~ Status: "), 1);
@@ -1111,6 +1120,7 @@ private:
         const qint64 perConnection = m_settings.DeleteBounces ? qMax<qint64>(1, m_settings.MessagesPerSession) : n + 1;
         const qint64 commandCap = 2000 + 16 * (n + 8) * (n / perConnection + 8);
         m_box.onCommand = [&](const QByteArray &line) {
+            capaAsked = capaAsked || line.toUpper() == "CAPA";
             if (++commands > commandCap) {
                 loop.quit();
                 return SimulatedMailbox::Fate::Stall;
@@ -1234,6 +1244,10 @@ private:
                  .arg(shown.join(QLatin1Char(' ')), reads.isEmpty() ? QStringLiteral("nothing") : reads.join(QLatin1Char(' ')),
                       m_deletedNow.isEmpty() ? QStringLiteral("nothing") : m_deletedNow.join(QLatin1Char(' ')), handedOn(m_kept),
                       doubts.isEmpty() ? QString() : QStringLiteral("; log: ") + doubts.join(QStringLiteral(" | "))));
+        if (offPipelines && (capaAsked || m_box.pipelinedLines > 0))
+            fault(QStringLiteral("session %1 asked %2 of a server that a session before said is asked one command at a time")
+                      .arg(m_runs)
+                      .arg(capaAsked ? QStringLiteral("CAPA") : QStringLiteral("%1 commands in a pipeline").arg(m_box.pipelinedLines)));
         if (unchangedSince && !m_hung && !m_nothingPlaces && m_readsAgain > againBefore)
             fault(QStringLiteral("session %1, over a mailbox unchanged since a clean session, read %2 messages again")
                       .arg(m_runs)
@@ -1398,6 +1412,7 @@ private:
     SimulatedMailbox::Habits m_habits;     // the server's for good
     SimulatedMailbox::Habits m_habitsOnce; // the server's for the next session
     int m_budgetMessages = 0; // POP3: the messages a proxy's connection budget holds (none: no budget)
+    bool m_pipelineOffSaid = false; // a session said the server is asked one command at a time for some days
     qint64 m_logCount = 0;  // connection-log lines of all runs so far
     qint64 m_lastDoubt = -1; // where the last doubt was said among them
     qsizetype m_readsAgain = 0;

@@ -109,6 +109,8 @@ public:
     Habits habits;
     // Connections the habits closed, or left a command of unanswered, since the model last set it to 0.
     int habitFaults = 0;
+    // POP3: command lines that came in a burst with others (a pipeline), since the model last set it to 0.
+    int pipelinedLines = 0;
 
     // Each command line, before it is answered.
     std::function<Fate(const QByteArray &line)> onCommand;
@@ -402,6 +404,8 @@ private:
                && (eol = m_connections[index].buffer.indexOf("\r\n")) >= 0) {
             const QByteArray line = m_connections[index].buffer.left(eol);
             m_connections[index].buffer.remove(0, eol + 2);
+            if (!m_imap && burst)
+                ++pipelinedLines;
             if (!m_imap && burst && habits.firstOfBurst && !std::exchange(first, false)) {
                 ++habitFaults;
                 continue; // lost in the relay
