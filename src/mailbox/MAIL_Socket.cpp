@@ -42,6 +42,7 @@ MAIL_Socket::MAIL_Socket(cInterfaceHandler *handler, const cServerSettings &sett
       m_fruitlessReconnects(state.fruitlessReconnects),
       m_noPipelineServer(state.noPipelineServer),
       m_noPipelineSince(state.noPipelineSince),
+      m_pipelineBreaks(state.pipelineBreaks),
       m_pointerLog(AppFolders::connectionLogs()),
       ServerCommandTimeout(new cServerCommandTimeout(this))
 {
@@ -401,8 +402,13 @@ void MAIL_Socket::notePipelineBroken(bool dropped)
     if (out == 0 && !capa && !afterPipeline)
         return;
     m_pipelineBroke = true;
-    m_noPipelineServer = m_target;
-    m_noPipelineSince = Clock::now().toSecsSinceEpoch();
+    // One break may be a connection lost by chance: the next connection pipelines again, and only a
+    // second break in the session has the server asked one command at a time, for some days.
+    const bool again = m_pipelineBreaks > 0;
+    if (again) {
+        m_noPipelineServer = m_target;
+        m_noPipelineSince = Clock::now().toSecsSinceEpoch();
+    }
     QString what;
     if (capa)
         what = dropped ? QStringLiteral("closed the connection at CAPA") : QStringLiteral("did not answer CAPA");
@@ -412,8 +418,26 @@ void MAIL_Socket::notePipelineBroken(bool dropped)
     else
         what = (dropped ? QStringLiteral("closed the connection") : QStringLiteral("stopped answering"))
                + QStringLiteral(" after a pipeline, before a message was read");
-    log(QStringLiteral(" ~ Status: The server ") + what + QStringLiteral(": it is asked one command at a time from the next connection on, for ")
-        + str(kNoPipelineDays) + QStringLiteral(" days"));
+    if (again)
+        log(QStringLiteral(" ~ Status: The server ") + what + QStringLiteral(" again: it is asked one command at a time from the next connection on, for ")
+            + str(kNoPipelineDays) + QStringLiteral(" days"));
+    else
+        log(QStringLiteral(" ~ Status: The server ") + what + QStringLiteral(": the next connection asks in a pipeline once more"));
+}
+
+void MAIL_Socket::notePipelineAnsweredWrongly()
+{
+    if (m_pipelineWrong)
+        return;
+    m_pipelineWrong = true;
+    // As a break: the second in the session has the server asked one command at a time for some days.
+    if (m_pipelineBreaks > 0) {
+        m_noPipelineServer = m_target;
+        m_noPipelineSince = Clock::now().toSecsSinceEpoch();
+    }
+    log(QStringLiteral(" ~ Status: The server refused a command of a pipeline that it answers alone: it is asked one command at a time")
+        + (m_pipelineBreaks > 0 ? QStringLiteral(", for ") + str(kNoPipelineDays) + QStringLiteral(" days")
+                                : QStringLiteral(" for the rest of the connection")));
 }
 
 bool MAIL_Socket::loggedIn() const
@@ -446,6 +470,7 @@ void MAIL_Socket::log(const QString &text)
 
 void MAIL_Socket::status(const QString &text, qint64 level)
 {
+    m_errorShown = level < 0;
     if (cInterfaceHandler *h = handler())
         h->Send_UpdateStatusMsg(TextUtil::firstChars(text, kMaxLogChars), level);
 }
@@ -479,9 +504,13 @@ void MAIL_Socket::Finish()
     // Said once a session, for every connection of it.
     const qint64 refused = m_leftAgain.size()
         + std::count_if(m_start.pending().cbegin(), m_start.pending().cend(), [](const PendingDeletion &p) { return p.refused; });
-    if (refused > 0)
-        log(QStringLiteral(" ~ Status: The server refuses to delete ") + str(refused)
-            + QStringLiteral(" messages: each is left on the server, and the next session asks for its deletion once more"));
+    if (refused > 0) {
+        const QString text = QStringLiteral("The server refuses to delete ") + str(refused)
+            + QStringLiteral(" messages: each is left on the server, and the next session asks for its deletion once more");
+        log(QStringLiteral(" ~ Status: ") + text);
+        if (!m_errorShown) // the window says it too, where no error is shown
+            status(text, 0);
+    }
     clearReadBuffer();
     POP3_stage = SessionStage::Greeting;
     ServerCommandTimeout->Stop();
@@ -711,7 +740,12 @@ void MAIL_Socket::POP3_isFinished()
     // Only a message handed over and done with (kept, or its deletion answered), or a deletion the
     // server confirmed, is progress; giving one up, handing the same one over again, or marking again
     // what a server never removes, is not.
-    const bool progress = m_messagesDone > 0 || (m_protocol != Protocol::Imap && Status_QuitSuccessfull && !m_marked.isEmpty());
+    // Headers and messages given that no connection before this one in the session was given are
+    // progress too: the next connection asks none of them again.
+    const bool progress = m_messagesDone > 0 || (m_protocol != Protocol::Imap && Status_QuitSuccessfull && !m_marked.isEmpty())
+        || m_start.provedNow() > 0;
+    m_start.handOnProved(next, progressMade());
+    next.pipelineBreaks = m_pipelineBreaks + (m_pipelineBroke || m_pipelineWrong ? 1 : 0);
     // A broken pipeline is no fault of the next connection, which asks one command at a time: it is
     // made at once, and counts only if it too makes no progress.
     next.fruitlessReconnects = progress ? 0 : m_pipelineBroke ? m_fruitlessReconnects : m_fruitlessReconnects + 1;

@@ -140,9 +140,12 @@ private:
     QString stageText() const;
     // POP3: whether this server was found to break a pipeline of commands within kNoPipelineDays.
     bool takesNoPipeline() const;
-    // POP3, the connection lost (dropped, else silent): where a pipeline or CAPA was out, the server is
-    // remembered as one that takes no pipeline, said once.
+    // POP3, the connection lost (dropped, else silent): where a pipeline or CAPA was out, the next
+    // connection asks in a pipeline once more; a second break in the session has the server remembered
+    // as one that takes no pipeline. Said once a connection.
     void notePipelineBroken(bool dropped);
+    // POP3: a command refused in a pipeline was answered alone: counted as a break, said once.
+    void notePipelineAnsweredWrongly();
 
     void POP3_Pointer_Restore();
     void IMAP_Pointer_Restore();
@@ -228,7 +231,10 @@ private:
     QByteArray m_target;
     QByteArray m_noPipelineServer;
     qint64 m_noPipelineSince;
+    int m_pipelineBreaks; // by the connections before this one in the session
     bool m_pipelineBroke = false;
+    bool m_errorShown = false; // the last status said was an error
+    bool m_pipelineWrong = false; // this connection found a command of a pipeline refused, then answered alone
     PointerLog m_pointerLog;
 
     qint64 m_messageCeiling = kMessageCeiling;

@@ -69,6 +69,13 @@ struct MailboxPointerState {
     // the epoch): its sessions ask one command at a time until some days have passed. None: empty, 0.
     QByteArray noPipelineServer{};
     qint64 noPipelineSince = 0;
+    // Carried only by Reconnect, within a session. POP3: the sizes of the listing the connection before
+    // was given and, in their places, the digest of each header it or one before it in the session was
+    // given (0: none); a connection given the same listing asks none of them again (after a QUIT: the
+    // listing it left). pipelineBreaks: the session's connections that broke a pipeline of commands.
+    QList<qint64> provedSizes{};
+    QList<quint64> provedHeaders{};
+    int pipelineBreaks = 0;
 
     bool operator==(const MailboxPointerState &o) const
     {
@@ -80,6 +87,9 @@ struct MailboxPointerState {
             && std::equal(handledSizes.cbegin(), handledSizes.cend(), o.handledSizes.cbegin(), o.handledSizes.cend())
             && std::equal(handledDigests.cbegin(), handledDigests.cend(), o.handledDigests.cbegin(), o.handledDigests.cend())
             && handledInDoubt == o.handledInDoubt && noPipelineServer == o.noPipelineServer
-            && noPipelineSince == o.noPipelineSince;
+            && noPipelineSince == o.noPipelineSince
+            && std::equal(provedSizes.cbegin(), provedSizes.cend(), o.provedSizes.cbegin(), o.provedSizes.cend())
+            && std::equal(provedHeaders.cbegin(), provedHeaders.cend(), o.provedHeaders.cbegin(), o.provedHeaders.cend())
+            && pipelineBreaks == o.pipelineBreaks;
     }
 };

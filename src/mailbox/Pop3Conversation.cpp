@@ -167,6 +167,11 @@ void Pop3Conversation::POP3_Prove()
         return;
     }
     for (qint64 n; (n = start.toProve()) > 0 && !Session.m_cancelling;) {
+        if (const quint64 carried = start.provedHeader(n); carried != 0 && m_topsOut.isEmpty()) {
+            // Given to a connection before this one in the session, over the same listing.
+            start.headerGiven(carried);
+            continue;
+        }
         m_listedSize = start.sizeOf(n);
         if (start.proofsDue() > 1) {
             Session.status(QStringLiteral("Headers asked for: ") + TextUtil::groupedNumber(start.proofsDone()) + QStringLiteral(" of ")
@@ -186,7 +191,7 @@ void Pop3Conversation::POP3_Prove()
                 return;
             }
             Session.POP3_stage = SessionStage::Pop3Top;
-            if (m_capa == Capa::Pipelining && POP3_SendTops())
+            if (m_capa == Capa::Pipelining && m_askedAlone == 0 && POP3_SendTops())
                 return;
             Session.sendCommand(QStringLiteral("TOP ") + str(n) + QStringLiteral(" 0"));
             return;
@@ -271,6 +276,10 @@ void Pop3Conversation::POP3_Continue()
 {
     if (POP3_DeletePending())
         return;
+    if (m_commitFirst && Session.POP3_MsgMarkedForDeletion > 0) {
+        POP3_SendCommand_QUIT(kStatus::kStatusUpdatingServerStatus());
+        return;
+    }
     if (Session.POP3_MsgMarkedForDeletion <= Session.ServerSettings.MessagesPerSession && Session.POP3_TotalMsg > 0
         && Session.POP3_MsgPointer <= Session.POP3_TotalMsg)
         POP3_RequestMessage();
@@ -526,8 +535,15 @@ bool Pop3Conversation::POP3_TakeStatus(const QByteArray &line, qsizetype eol)
         Session.m_scanFrom = 0;
         const TopOut t = m_topsOut.takeFirst();
         m_bytesOut -= t.reckoned;
-        if (!t.stale)
+        if (!t.stale && m_askedAlone == 0) {
+            // A refusal in a pipeline may be the pipeline's, not the message's: asked again alone (the
+            // questions behind it are read and dropped) before it costs a whole read.
+            m_askedAlone = t.number;
+            for (TopOut &o : m_topsOut)
+                o.stale = true;
+        } else if (!t.stale) {
             Session.m_start.headerRefused();
+        }
         POP3_TopAnswered();
     } else if (sameWord(code, "-ERR") && Session.POP3_stage == SessionStage::Pop3Retr && m_pendingCheck > 0) {
         // Not read again: not deleted now, but left to the next session.
@@ -540,6 +556,7 @@ bool Pop3Conversation::POP3_TakeStatus(const QByteArray &line, qsizetype eol)
         // A refusal proves nothing: the message is asked for whole, or cannot be proved.
         Session.log(logForm(line));
         Session.clearReadBuffer();
+        m_askedAlone = 0; // refused alone too: the message's refusal, the pipeline goes on
         Session.m_start.headerRefused();
         POP3_Prove();
     } else if (sameWord(code, "-ERR") && Session.POP3_stage == SessionStage::Pop3Uidl) {
@@ -705,6 +722,9 @@ void Pop3Conversation::POP3_MatchPending(quint64 text)
         POP3_Continue();
         return;
     }
+    // A reconnection within the session commits such deletions before its walk goes on, so that a
+    // server that cuts every connection short before QUIT still commits each once.
+    m_commitFirst = m_commitFirst || Session.m_start.reconnection();
     m_pendingDele = n;
     Session.POP3_stage = SessionStage::Pop3Dele;
     Session.sendCommand(QStringLiteral("DELE ") + str(n));
@@ -742,6 +762,12 @@ bool Pop3Conversation::POP3_ReceiveHeader(qsizetype lineEnd)
     }
     Session.clearReadBuffer();
     Session.m_socket->skip(Session.m_socket->bytesAvailable());
+    if (std::exchange(m_askedAlone, 0) > 0) {
+        // Refused in a pipeline, answered alone: the server answers a pipeline wrongly, and is asked
+        // one command at a time.
+        m_capa = Capa::None;
+        Session.notePipelineAnsweredWrongly();
+    }
     Session.m_start.headerGiven(digest);
     POP3_Prove();
     return true;

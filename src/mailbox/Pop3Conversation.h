@@ -71,6 +71,7 @@ private:
     MAIL_Socket &Session;
     qint64 m_pendingDele = 0; // the earlier session's deletion whose DELE is unanswered
     qint64 m_pendingCheck = 0; // the earlier session's deletion without a trusted name, read again to match its text
+    bool m_commitFirst = false; // QUIT commits the deletions left before the walk goes on
     qint64 m_listedSize = -1; // LIST's size of the message asked for; -1 when it was not asked
     // The message of the highest number fetched whole (RETR) to prove it, as its answer came: where
     // the walk starts at it, it is handed over from here rather than fetched again.
@@ -94,6 +95,8 @@ private:
     };
     QList<TopOut> m_topsOut;
     bool m_pipelined = false;
+    qint64 m_askedAlone = 0; // refused in a pipeline, asked again alone
+
     qint64 m_bytesOut = 0;
     qint64 m_headerBytesSeen = 0; // the headers given so far, to reckon the next ones by
     qint64 m_headersSeen = 0;

@@ -80,7 +80,9 @@ SessionStart::SessionStart(Sink &sink, const MailboxPointerState &given, bool im
       // A session that compared sizes alone hands on more handled messages than names.
       m_handledCount(qBound<qint64>(0, given.handledCount, qMax(given.handled.size(), given.handledSizes.size()))),
       m_handledScope(given.handledScope),
-      m_handedInDoubt(given.handledInDoubt)
+      m_handedInDoubt(given.handledInDoubt),
+      m_carriedSizes(given.provedSizes),
+      m_carriedHeaders(given.provedHeaders)
 {
     const auto byNumber = [](const PendingDeletion &a, const PendingDeletion &b) { return a.number < b.number; };
     std::sort(m_pending.begin(), m_pending.end(), byNumber);
@@ -770,6 +772,7 @@ void SessionStart::headerGiven(quint64 digest)
         return;
     }
     const Proof p = m_proofs.at(m_proofAt);
+    noteHeader(p.number, digest);
     if (digest == p.digest) {
         if (++m_proofAt == m_proofs.size())
             proved();
@@ -928,12 +931,67 @@ void SessionStart::messageRead(qint64 number, quint64 digest, qint64 size)
         m_unsizedDigests[number - 1] = digest;
     if (number >= 1 && number <= m_digests.size())
         m_digests[number - 1] = digest;
+    if (!m_imap && digest != 0)
+        noteHeader(number, digest);
     // A message handled before that is no longer listed under its name, read under another.
     if (!m_goneDigests.isEmpty() && m_goneDigests.contains(digest)) {
         m_goneDigests.clear();
         m_sink.startLog(QStringLiteral("Message ") + str(number)
                         + QStringLiteral(" has the header of a message handled before that the server no longer lists under its name"
                                          " (renamed): it is read, and listed, again"));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// POP3 within a session: what the connections before this one were given
+
+bool SessionStart::sameListing() const
+{
+    if (m_sameListing < 0 && (m_imap || !m_namesListed || m_listed <= 0 || m_sized != m_listed || m_sizes.size() != m_listed))
+        return false; // not wholly listed yet: compared once it is
+    if (m_sameListing < 0)
+        m_sameListing = m_carriedSizes.size() == m_listed
+            && std::equal(m_carriedSizes.cbegin(), m_carriedSizes.cend(), m_sizes.cbegin(), m_sizes.cend());
+    return m_sameListing > 0;
+}
+
+void SessionStart::noteHeader(qint64 number, quint64 digest)
+{
+    if (m_imap || number < 1 || number > m_listed || digest == 0)
+        return;
+    if (m_provedHeaders.size() < m_listed)
+        m_provedHeaders.resize(m_listed, 0);
+    if (m_provedHeaders[number - 1] == 0 && provedHeader(number) != digest)
+        ++m_provedNow;
+    m_provedHeaders[number - 1] = digest;
+}
+
+void SessionStart::handOnProved(MailboxPointerState &next, const Progress &progress) const
+{
+    if (m_imap)
+        return;
+    if (!m_namesListed || m_listed <= 0 || m_sized != m_listed || m_sizes.size() != m_listed) {
+        // No listing of its own to place them in: what was given goes on as it came.
+        next.provedSizes = m_carriedSizes;
+        next.provedHeaders = m_carriedHeaders;
+        return;
+    }
+    const bool same = sameListing();
+    QList<qint64> gone; // removed by this connection's QUIT
+    if (progress.quitDone && progress.marked)
+        for (const PendingDeletion &m : *progress.marked)
+            gone << m.number;
+    std::sort(gone.begin(), gone.end());
+    next.provedSizes.clear();
+    next.provedHeaders.clear();
+    next.provedSizes.reserve(m_listed);
+    next.provedHeaders.reserve(m_listed);
+    for (qint64 n = 1; n <= m_listed; ++n) {
+        if (std::binary_search(gone.cbegin(), gone.cend(), n))
+            continue;
+        const quint64 header = m_provedHeaders.value(n - 1);
+        next.provedSizes << m_sizes.at(n - 1);
+        next.provedHeaders << (header != 0 ? header : same ? m_carriedHeaders.value(n - 1) : 0);
     }
 }
 
@@ -1038,8 +1096,15 @@ void SessionStart::askCandidates()
     m_proofs.clear();
     m_proofAt = 0;
     m_proofs.reserve(m_candidates.size());
-    for (const qint64 n : std::as_const(m_candidates))
+    for (const qint64 n : std::as_const(m_candidates)) {
+        // Given to a connection before this one in the session, over the same listing: not asked again.
+        if (const quint64 carried = provedHeader(n); carried != 0) {
+            noteHeader(n, carried);
+            headerKnown(n, carried);
+            continue;
+        }
         m_proofs << Proof{n, 0};
+    }
     m_candidates.clear();
     m_candidates.squeeze();
 }
@@ -1057,6 +1122,7 @@ bool SessionStart::headerKnown(qint64 number, quint64 digest)
 void SessionStart::headerAnswered(quint64 digest)
 {
     m_headersRefusedInRow = 0;
+    noteHeader(m_proofs.at(m_proofAt).number, digest);
     headerKnown(m_proofs.at(m_proofAt++).number, digest);
     ++m_headersAsked;
     if (m_proofAt >= m_proofs.size())

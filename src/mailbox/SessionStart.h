@@ -197,6 +197,16 @@ public:
 
     // The names the state hands on (pointer set already: what lies below it is handled).
     void handOn(MailboxPointerState &state, const Progress &progress) const;
+    // POP3, within a session: the headers this connection and those before it were given of the
+    // messages of this listing, for a reconnection (after QUIT, without the messages it removed). A
+    // connection given the same listing as the one before takes each as given again: the headers the
+    // connections before it passed serve it, and it goes on where they stopped.
+    void handOnProved(MailboxPointerState &next, const Progress &progress) const;
+    quint64 provedHeader(qint64 number) const { return sameListing() ? m_carriedHeaders.value(number - 1) : 0; }
+    // Headers this connection was given that the connections before it in the session were not.
+    qint64 provedNow() const { return m_provedNow; }
+    // A reconnection within the session: the connection before it had a listing.
+    bool reconnection() const { return !m_carriedSizes.isEmpty(); }
     // The deletions left from the one numbered given on cannot be checked: none of them is done, and
     // the walk reads their messages again.
     void readAgainFrom(qint64 given, const QString &why);
@@ -256,6 +266,8 @@ private:
                        const QList<qint64> &sizes, const QList<quint64> &digests, qint64 handledCount = -1) const;
 
     static quint64 digestOf(const QByteArray &text, qsizetype from, qsizetype end, bool whole);
+    bool sameListing() const;
+    void noteHeader(qint64 number, quint64 digest);
 
     Sink &m_sink;
     bool m_imap;
@@ -363,4 +375,11 @@ private:
     mutable QList<quint64> m_afterQuitDigests;
     mutable qint64 m_afterQuitCount = 0;
     mutable bool m_afterQuitKnown = false;
+    // POP3, within a session: the listing of the connection before, the headers it and those before it
+    // were given (m_carried*), and those this connection was given, in its listing's places.
+    QList<qint64> m_carriedSizes;
+    QList<quint64> m_carriedHeaders;
+    QList<quint64> m_provedHeaders;
+    qint64 m_provedNow = 0;
+    mutable int m_sameListing = -1; // not yet compared
 };

@@ -148,7 +148,11 @@ void Dlg_Main::Server_Connect(const MailboxPointerState &given)
     if (otherMailbox) {
         state = MailboxPointerState();
         state.fruitlessReconnects = given.fruitlessReconnects;
-        InterfaceHandler_PointerUpdate(1, 0, 0, 0); // held until the session reports, even if it never does
+        // What a server does with a pipeline is the server's (its address and port), whichever mailbox.
+        state.noPipelineServer = given.noPipelineServer;
+        state.noPipelineSince = given.noPipelineSince;
+        // Held until the session reports, even if it never does.
+        InterfaceHandler_PointerUpdate(1, 0, 0, 0, 0, {}, {}, 0, {}, {}, false, {}, given.noPipelineServer, given.noPipelineSince);
     }
     m_startMailbox = mailbox;
 
@@ -250,7 +254,8 @@ void Dlg_Main::InterfaceHandler_Reconnect(qint64 pointer, qint64 skipped, qint64
                                           const QList<QByteArray> &handled, qint64 handledCount, const QByteArray &handledScope,
                                           const QList<qint64> &handledSizes, bool handledInDoubt,
                                           const QList<quint64> &handledDigests, const QByteArray &noPipelineServer,
-                                          qint64 noPipelineSince)
+                                          qint64 noPipelineSince, const QList<qint64> &provedSizes,
+                                          const QList<quint64> &provedHeaders, int pipelineBreaks)
 {
     MailboxPointerState state;
     state.pointer = pointer;
@@ -267,6 +272,9 @@ void Dlg_Main::InterfaceHandler_Reconnect(qint64 pointer, qint64 skipped, qint64
     state.handledInDoubt = handledInDoubt;
     state.noPipelineServer = noPipelineServer;
     state.noPipelineSince = noPipelineSince;
+    state.provedSizes = provedSizes;
+    state.provedHeaders = provedHeaders;
+    state.pipelineBreaks = pipelineBreaks;
     Server_Connect(state);
 }
 
@@ -275,7 +283,7 @@ void Dlg_Main::InterfaceHandler_PointerUpdate(qint64 pointer, qint64 skipped, qi
                                               const QList<QByteArray> &handled, qint64 handledCount, const QByteArray &handledScope,
                                               const QList<qint64> &handledSizes, bool handledInDoubt,
                                               const QList<quint64> &handledDigests, const QByteArray &noPipelineServer,
-                                              qint64 noPipelineSince)
+                                              qint64 noPipelineSince, const QList<qint64> &, const QList<quint64> &, int)
 {
     POP3_MailBoxPointer = pointer;
     POP3_MsgSkipped = skipped;

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QPointer>
@@ -235,6 +236,9 @@ public:
     // before the server could read), at place readLine from 0.
     int readLines = 0;
     int readLine = 0;
+    // A proxy in front that closes each connection once it has passed so many bytes from the server
+    // (0: none), cutting the reply it is in.
+    qint64 byteBudget = 0;
 
     ScriptServer()
     {
@@ -281,9 +285,17 @@ private:
         QPointer<QTcpSocket> client(c);
         int delay = 0;
         // Out at once, as another process's write would be, rather than on the next pass.
-        const auto send = [](QTcpSocket *to, const QByteArray &chunk) {
-            to->write(chunk);
+        const auto send = [this](QTcpSocket *to, const QByteArray &chunk) {
+            qint64 &sent = this->sent[to];
+            if (byteBudget > 0 && sent >= byteBudget)
+                return;
+            const bool cut = byteBudget > 0 && sent + chunk.size() >= byteBudget;
+            const QByteArray out = cut ? chunk.left(byteBudget - sent) : chunk;
+            sent += out.size();
+            to->write(out);
             to->flush();
+            if (cut)
+                to->disconnectFromHost();
         };
         for (const QByteArray &chunk : reply.chunks) {
             if (delay == 0)
@@ -299,6 +311,7 @@ private:
     QTcpServer server;
     QList<QByteArray> buffers;
     QList<QTcpSocket *> clients;
+    QHash<QTcpSocket *, qint64> sent;
 };
 
 // A POP3 mailbox behind a ScriptServer. intercept may answer a line in its place.

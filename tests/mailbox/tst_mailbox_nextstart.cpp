@@ -100,6 +100,8 @@ private slots:
     void costsOfOneSessionAreNotRepeated();
     void lostConnectionReconnects_data();
     void lostConnectionReconnects();
+    void everyConnectionCutAtABudget_data();
+    void everyConnectionCutAtABudget();
 };
 
 void TestNextStart::nextSessionReadsWhatCameAfter_data()
@@ -821,17 +823,18 @@ void TestNextStart::headersAskedInAPipeline_data()
     QTest::addColumn<int>("cutAt");  // the TOP (counted from 1) the server fails on, 0 for none
     QTest::addColumn<bool>("drops"); // there it drops the connection, rather than refusing it
     QTest::newRow("every header answered") << 0 << false;
-    // The replies after a refusal answer questions no longer asked: dropped, not taken for others.
+    // The replies after a refusal answer questions no longer asked: dropped, not taken for others; the
+    // question refused is asked again alone, and answered, rather than its message read whole.
     QTest::newRow("the 30th refused") << 30 << false;
-    // The replies in flight die with the connection: the next connection asks them again, one at a
-    // time, as the sessions after it do.
+    // The replies in flight die with the connection: the next connection asks them again, in a
+    // pipeline once more, as the sessions after it do (one drop is not a server that breaks pipelines).
     QTest::newRow("the connection dropped at the 40th") << 40 << true;
 }
 
 // Where the server offers PIPELINING, the header questions go out without waiting for each reply: this
 // server answers none until it has been asked the last one. Its replies are taken in order; a refusal
-// or a drop in the middle loses nothing, and the session after reads nothing again. Once it dropped a
-// pipeline it is asked one command at a time, and answers each as asked.
+// or a drop in the middle loses nothing, and the session after reads nothing again. Once it has sent
+// the held replies it answers each question as asked.
 void TestNextStart::headersAskedInAPipeline()
 {
     QFETCH(int, cutAt);
@@ -856,10 +859,18 @@ void TestNextStart::headersAskedInAPipeline()
     int tops = 0;
     bool failed = false;
     int dropped = -1; // the connection dropped
+    bool released = false; // the held replies went out after the refusal
     pop.intercept = [&](int connection, const QByteArray &line) -> std::optional<Reply> {
         if (!line.startsWith("TOP ") || (dropped >= 0 && connection > dropped))
             return std::nullopt;
+        if (connection == dropped) // the questions that came after it are lost with it
+            return Reply::silence();
         ++tops;
+        const qsizetype n = line.split(' ').value(1).toLongLong();
+        const QByteArray &m = pop.messages[n - 1];
+        const QByteArray header = "+OK\r\n" + m + ".\r\n"; // a header without an empty line: the whole message
+        if (released)
+            return Reply::send(header);
         if (tops == cutAt && !failed) {
             failed = true;
             if (drops) {
@@ -868,11 +879,10 @@ void TestNextStart::headersAskedInAPipeline()
             }
             held += "-ERR Try again later\r\n";
         } else {
-            const qsizetype n = line.split(' ').value(1).toLongLong();
-            const QByteArray &m = pop.messages[n - 1];
-            held += "+OK\r\n" + m.left(m.indexOf("\r\n") + 2) + "\r\n.\r\n";
+            held += header;
         }
-        const bool last = line.split(' ').value(1).toLongLong() == pop.messages.size();
+        const bool last = n == pop.messages.size();
+        released = released || (last && failed);
         return last ? Reply::send(std::exchange(held, QByteArray())) : Reply::silence();
     };
     for (int session = 1; session <= 3; ++session) {
@@ -881,10 +891,16 @@ void TestNextStart::headersAskedInAPipeline()
         d.handler.finishes = 0;
         held.clear();
         tops = 0;
+        const int first = server.connections();
         d.start(d.handler.lastState);
         QTRY_VERIFY_WITH_TIMEOUT(d.done(), 60000);
         QCOMPARE(bodiesOf(d.handler.messages), session == 1 ? (QStringList{"N1", "N2"}) : QStringList());
-        QVERIFY2(server.wire.last().contains("CAPA") == !drops, qPrintable(d.handler.logs.join('\n')));
+        int retrs = 0;
+        for (int c = first; c < server.connections(); ++c)
+            retrs += int(std::count_if(server.wire.at(c).cbegin(), server.wire.at(c).cend(),
+                                       [](const QByteArray &l) { return l.startsWith("RETR "); }));
+        QVERIFY2(retrs == (session == 1 ? 2 : 0), qPrintable(d.handler.logs.join('\n')));
+        QVERIFY2(server.wire.last().contains("CAPA"), qPrintable(d.handler.logs.join('\n')));
     }
 }
 
@@ -897,11 +913,16 @@ void TestNextStart::pipelineThatBreaksFallsBack_data()
     QTest::newRow("UIDL refused, answers only the first of a burst") << false << "first of a burst";
     QTest::newRow("UIDL refused, closes the connection at CAPA") << false << "closes at CAPA";
     QTest::newRow("UIDL refused, never answers CAPA") << false << "silent at CAPA";
+    QTest::newRow("UIDL refused, refuses every command of a burst but the first") << false << "refuses all but the first";
+    QTest::newRow("names given anew, refuses every command of a burst but the first") << true << "refuses all but the first";
 }
 
 // A relay passes the server's CAPA with PIPELINING but loses a pipeline of commands, or CAPA itself. The
-// session that finds it so asks the rest one command at a time on a new connection and reads what is
-// new; the sessions after it ask that server no pipeline, nor CAPA, until some days have passed.
+// session that finds it so asks in a pipeline once more on a new connection (one loss may be by
+// chance), then, lost again, asks the rest one command at a time on a third, and reads what is new; the
+// sessions after it ask that server no pipeline, nor CAPA, until some days have passed. A relay that
+// refuses the commands of a burst but the first has the refused one asked again alone, and the rest
+// of the connection one command at a time: nothing read before is read whole again.
 void TestNextStart::pipelineThatBreaksFallsBack()
 {
     QFETCH(bool, named);
@@ -934,6 +955,8 @@ void TestNextStart::pipelineThatBreaksFallsBack()
             return Reply::silence();
         if (inBurst && server.readLine > 0 && relay == "first of a burst")
             return Reply::silence();
+        if (inBurst && server.readLine > 0 && relay == "refuses all but the first")
+            return Reply::send("-ERR Unknown command\r\n");
         if (inBurst && ++pipelined[connection] == 10 && relay == "closes after the 10th") {
             closed.insert(connection);
             const QByteArray &m = pop.messages.at(line.split(' ').value(1).toInt() - 1); // a header without its empty line
@@ -962,12 +985,24 @@ void TestNextStart::pipelineThatBreaksFallsBack()
         pop.messages << sized(b, 20);
     if (named)
         pop.rename();
+    const auto retrs = [&](int connection) {
+        const QList<QByteArray> &wire = server.wire.at(connection);
+        return int(std::count_if(wire.cbegin(), wire.cend(), [](const QByteArray &l) { return l.startsWith("RETR "); }));
+    };
+    const bool refuses = relay == "refuses all but the first";
     session({"B21", "B22", "B23"});
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(server.connections(), first + 2); // the one that broke, and one asking a command at a time
-    QVERIFY(server.wire.at(first).contains("CAPA"));
-    QVERIFY(!server.wire.at(first + 1).contains("CAPA"));
+    if (refuses) {
+        QCOMPARE(server.connections(), first + 1);
+        QCOMPARE(retrs(first), 3);
+    } else {
+        // The one that broke, one that pipelined once more and broke again, and one asking a command at a time.
+        QCOMPARE(server.connections(), first + 3);
+        QVERIFY(server.wire.at(first).contains("CAPA"));
+        QVERIFY(server.wire.at(first + 1).contains("CAPA"));
+        QVERIFY(!server.wire.at(first + 2).contains("CAPA"));
+    }
     QCOMPARE(d.handler.logs.filter("one command at a time").size(), 1);
     QCOMPARE(d.handler.logs.filter("reconnecting in").size(), 0); // not counted as a connection without progress
 
@@ -975,6 +1010,9 @@ void TestNextStart::pipelineThatBreaksFallsBack()
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(server.connections(), first + 1);
+    QCOMPARE(retrs(first), 0);
+    if (refuses) // once in a session is not yet a server that breaks pipelines: each session finds it so once
+        return;
     QVERIFY(!server.wire.at(first).contains("CAPA"));
     QCOMPARE(d.handler.logs.filter("one command at a time").size(), 0);
     if (named)
@@ -1330,6 +1368,9 @@ void TestNextStart::refusedDeletionsLeaveTheWalkGoing()
         QVERIFY2(lines.first().contains(QStringLiteral("refuses to delete %1 messages").arg(refused)), qPrintable(lines.first()));
         for (const QString &st : d.handler.statuses())
             QVERIFY2(!st.startsWith("-1:"), qPrintable(st));
+        // The window's status says it as the session ends, not only the log.
+        QVERIFY2(d.handler.statuses().last().contains(QStringLiteral("refuses to delete %1 messages").arg(refused)),
+                 qPrintable(d.handler.statuses().join('\n')));
     };
 
     d.start();
@@ -1445,8 +1486,9 @@ void TestNextStart::costsOfOneSessionAreNotRepeated_data()
     QTest::newRow("names given anew, then unchanged") << "names given anew" << QList<int>{10, 1} << QList<int>{0, 0};
     // Without UIDL: the refused header costs its message alone, and the answers after it count.
     QTest::newRow("the third TOP refused once") << "TOP refused once" << QList<int>{10, 10} << QList<int>{1, 0};
-    QTest::newRow("the third TOP refused once, in a pipeline") << "TOP refused once, pipelined" << QList<int>{10, 10}
-                                                               << QList<int>{1, 0};
+    // In a pipeline, the refused one is asked again alone, and the rest one at a time after it.
+    QTest::newRow("the third TOP refused once, in a pipeline") << "TOP refused once, pipelined" << QList<int>{18, 10}
+                                                               << QList<int>{0, 0};
     // A header ended by a line of a CR alone, which the server's TOP ends there.
     QTest::newRow("a header ended by a lone CR") << "lone CR" << QList<int>{10, 10} << QList<int>{0, 0};
 }
@@ -1551,6 +1593,57 @@ void TestNextStart::lostConnectionReconnects()
     QCOMPARE(firstLines(box.messages()), (QStringList{"K2", "K5"}));
     for (const QString &st : d.handler.statuses())
         QVERIFY2(!st.startsWith("-1:"), qPrintable(d.handler.logs.join('\n')));
+}
+
+void TestNextStart::everyConnectionCutAtABudget_data()
+{
+    QTest::addColumn<bool>("deleting");
+    QTest::addColumn<bool>("pipelining");
+    QTest::newRow("no UIDL") << false << false;
+    QTest::newRow("no UIDL, deleting") << true << false;
+    QTest::newRow("no UIDL, pipelining") << false << true;
+}
+
+// A proxy closes every connection once it has passed some bytes: more than a header and a message,
+// fewer than the headers of the mailbox. Each connection goes on where the one before stopped, as the
+// listing is unchanged, so that the session reads every new bounce and, deleting, commits their
+// deletions.
+void TestNextStart::everyConnectionCutAtABudget()
+{
+    QFETCH(bool, deleting);
+    QFETCH(bool, pipelining);
+    ScriptServer server;
+    FakePop3 pop(server);
+    pop.uidl = false;
+    pop.pipelining = pipelining;
+    for (int n = 1; n <= 40; ++n)
+        pop.messages << sized(QByteArray("K" + QByteArray::number(n)).constData(), 60);
+    cServerSettings s = scriptedAccount(QStringLiteral("POP3"));
+    s.MessagesPerSession = 100;
+    s.DeleteBounces = deleting;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
+    d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
+    d.start();
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    QCOMPARE(d.handler.messages.size(), 40);
+    for (const char *b : {"B41", "B42", "B43"})
+        pop.messages << sized(b, 60);
+    server.byteBudget = 1000; // the headers alone take about 3,000
+    for (int session = 1; session <= 2; ++session) {
+        d.handler.messages.clear();
+        d.handler.logs.clear();
+        d.handler.events.clear();
+        d.handler.finishes = 0;
+        const int first = server.connections();
+        d.start(d.handler.lastState);
+        QTRY_VERIFY_WITH_TIMEOUT(d.done(), 60000);
+        QCOMPARE(bodiesOf(d.handler.messages), session == 1 ? (QStringList{"B41", "B42", "B43"}) : QStringList());
+        QVERIFY(server.connections() - first > 1);
+        for (const QString &st : d.handler.statuses())
+            QVERIFY2(!st.startsWith("-1:"), qPrintable(d.handler.logs.join('\n')));
+        if (deleting)
+            QCOMPARE(firstLines(pop.messages), named("K", 1, 40));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestNextStart)
