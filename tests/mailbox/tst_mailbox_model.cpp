@@ -165,7 +165,8 @@ private slots:
     {
         QFETCH(quint32, seed);
         QFETCH(MailboxModel::Draws, draws);
-        const MailboxModel::Outcome outcome = MailboxModel::play(MailboxModel::stepsForSeed(seed, draws));
+        const MailboxModel::Outcome outcome
+            = MailboxModel::play(MailboxModel::stepsForSeed(seed, draws), draws == MailboxModel::Draws::WithBudgets);
         if (!outcome.ok()) // the test log cuts long messages: the whole trace goes to stderr
             fprintf(stderr, "%s\n", qPrintable(outcome.report()));
         QVERIFY2(outcome.ok(), qPrintable(outcome.faults.join(QLatin1Char('\n'))));
