@@ -31,8 +31,8 @@
 // - every bounce is read: those in the mailbox at the start of any session that ran to its end, in an
 //   error or not (one in an error after three or more of the server's faults leaves them to the next
 //   that ends without one), on a server that a client asking one command at a time reads
-//   (readableOneAtATime), whatever it names, lists or refuses, and, after two closing sessions, every one left (where nothing
-//   places the start, each session reads from message 1 and says so);
+//   (readableOneAtATime), whatever it names, lists or refuses, and, after two closing sessions, every
+//   one left (where nothing places the start, each session reads from message 1 and says so);
 // - a session over a mailbox unchanged since a clean one reads nothing again, also where the server
 //   no longer names its messages but gives their sizes and headers (POP3), or names them anew (IMAP:
 //   a new UIDVALIDITY), save where nothing places the start;
