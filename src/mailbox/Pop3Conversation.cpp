@@ -167,8 +167,9 @@ void Pop3Conversation::POP3_Prove()
         return;
     }
     for (qint64 n; (n = start.toProve()) > 0 && !Session.m_cancelling;) {
-        if (const quint64 carried = start.provedHeader(n); carried != 0 && m_topsOut.isEmpty()) {
-            // Given to a connection before this one in the session, over the same listing.
+        if (const quint64 carried = start.provedHeader(n); carried != 0 && m_topsOut.isEmpty() && !start.provesByMessage()) {
+            // Given to a connection before this one in the session, over the same listing (where the
+            // message itself proves, what TOP gave proves nothing).
             start.headerGiven(carried);
             continue;
         }

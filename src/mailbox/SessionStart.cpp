@@ -932,7 +932,7 @@ void SessionStart::messageRead(qint64 number, quint64 digest, qint64 size)
     if (number >= 1 && number <= m_digests.size())
         m_digests[number - 1] = digest;
     if (!m_imap && digest != 0)
-        noteHeader(number, digest);
+        noteHeader(number, digest, false); // a message read is progress only once it is done with
     // A message handled before that is no longer listed under its name, read under another.
     if (!m_goneDigests.isEmpty() && m_goneDigests.contains(digest)) {
         m_goneDigests.clear();
@@ -955,13 +955,13 @@ bool SessionStart::sameListing() const
     return m_sameListing > 0;
 }
 
-void SessionStart::noteHeader(qint64 number, quint64 digest)
+void SessionStart::noteHeader(qint64 number, quint64 digest, bool progress)
 {
     if (m_imap || number < 1 || number > m_listed || digest == 0)
         return;
     if (m_provedHeaders.size() < m_listed)
         m_provedHeaders.resize(m_listed, 0);
-    if (m_provedHeaders[number - 1] == 0 && provedHeader(number) != digest)
+    if (progress && m_provedHeaders[number - 1] == 0 && provedHeader(number) != digest)
         ++m_provedNow;
     m_provedHeaders[number - 1] = digest;
 }

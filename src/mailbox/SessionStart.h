@@ -203,8 +203,10 @@ public:
     // connections before it passed serve it, and it goes on where they stopped.
     void handOnProved(MailboxPointerState &next, const Progress &progress) const;
     quint64 provedHeader(qint64 number) const { return sameListing() ? m_carriedHeaders.value(number - 1) : 0; }
-    // Headers this connection was given that the connections before it in the session were not.
-    qint64 provedNow() const { return m_provedNow; }
+    // Headers this connection was given that the connections before it in the session were not; none
+    // where the listing changed since the last one (a listing that changes every time proves nothing
+    // for good, so that it cannot keep a session reconnecting).
+    qint64 provedNow() const { return reconnection() && !sameListing() ? 0 : m_provedNow; }
     // A reconnection within the session: the connection before it had a listing.
     bool reconnection() const { return !m_carriedSizes.isEmpty(); }
     // The deletions left from the one numbered given on cannot be checked: none of them is done, and
@@ -267,7 +269,7 @@ private:
 
     static quint64 digestOf(const QByteArray &text, qsizetype from, qsizetype end, bool whole);
     bool sameListing() const;
-    void noteHeader(qint64 number, quint64 digest);
+    void noteHeader(qint64 number, quint64 digest, bool progress = true);
 
     Sink &m_sink;
     bool m_imap;

@@ -143,8 +143,8 @@ void TestPop3::deletionCommitsByQuitAndReconnects()
     QCOMPARE(server.connections(), 2);
     QCOMPARE(server.wire[0], lines("USER bob|PASS secret|STAT|UIDL|LIST|RETR 1|DELE 1|RETR 2|RETR 3|DELE 3|RETR 4|DELE 4|QUIT"));
     // The second session starts at the first message the first one did not handle (5 - 3 deleted),
-    // after K2, proved by its header.
-    QCOMPARE(server.wire[1], lines("USER bob|PASS secret|STAT|UIDL|LIST|TOP 1 0|RETR 2|DELE 2|RETR 3|QUIT"));
+    // after K2, proved by the header the first connection read (the listing is the one its QUIT left).
+    QCOMPARE(server.wire[1], lines("USER bob|PASS secret|STAT|UIDL|LIST|RETR 2|DELE 2|RETR 3|QUIT"));
     QCOMPARE(pop.messages, QList<QByteArray>({"K2", "K6"}));
     QCOMPARE(d.handler.reconnects.size(), 1);
     QCOMPARE(stateText(d.handler.reconnects[0]), QString("5,1,4,3"));
