@@ -12,8 +12,9 @@
 // client's removals after a refused one; the server's habits, for a session or for good: a pipeline
 // that breaks after some commands or answers only a burst's first, CAPA closed, silent or refused, DELE
 // refused always or now and then, TOP refused from some command of each connection on, the messages'
-// texts refused; a message of the same header and size, its body a byte apart, put in the place of a
-// bounce whose deletion was left) is played against a SimulatedMailbox,
+// texts refused, a proxy that cuts every connection at a budget of bytes; a message of the same header
+// and size, its body a byte apart, put in the place of a bounce whose deletion was left) is played
+// against a SimulatedMailbox,
 // with real sessions driven as the window drives them, each starting from what the last one handed
 // on. Then:
 // - no message is deleted by our client that it did not read (that message, or a copy of it byte for
@@ -28,15 +29,18 @@
 //   whose header the server changed (another message to the rule); and a message the server moved,
 //   where a POP3 session goes by number or compares by sizes;
 // - every bounce is read: those in the mailbox at the start of any session that ran to its end, in an
-//   error or not, on a server that a client asking one command at a time reads (readableOneAtATime),
-//   whatever it names, lists or refuses, and, after two closing sessions, every one left (where nothing
-//   places the start, each session reads from message 1 and says so);
+//   error or not (one in an error after three or more of the server's faults leaves them to the next
+//   that ends without one), on a server that a client asking one command at a time reads
+//   (readableOneAtATime), whatever it names, lists or refuses, and, after two closing sessions, every
+//   one left (where nothing places the start, each session reads from message 1 and says so);
 // - a session over a mailbox unchanged since a clean one reads nothing again, also where the server
 //   no longer names its messages but gives their sizes and headers (POP3), or names them anew (IMAP:
 //   a new UIDVALIDITY), save where nothing places the start;
 // - every bounce our client marked for deletion (POP3 DELE, IMAP STORE) is gone from the server after
 //   the closing sessions (IMAP: flagged), the deletion confirmed or not, save one whose DELE the server
 //   refused in each closing session, the refusal said;
+// - POP3: after a session said the server is asked one command at a time for some days, no session
+//   asks it CAPA or sends it commands in a pipeline;
 // - POP3: one session at most reads anything again for each refusal, cut, or change of the server's
 //   (names, headers, a proxy's line, marks) or another client's but removals and new mail.
 // The suite plays fixed seeds (stepsForSeed); the fuzz target plays its input as the steps.
@@ -99,7 +103,9 @@ public:
     // What a seed draws: the sequence it drew before headers of any shape were drawn, before the
     // server's habits were, before messages were put in the places of those whose deletion was left, or
     // with them.
-    enum class Draws { AsFound, WithShapes, WithHabits, WithSubstitutes };
+    // With budgets: with substitutes, and a proxy before a POP3 server that cuts every connection once it
+    // has carried a budget of bytes, for good.
+    enum class Draws { AsFound, WithShapes, WithHabits, WithSubstitutes, WithBudgets };
 
     // A sequence that leans on the shapes that have lost mail: small mailboxes of few sizes; sessions
     // cut where deletions are left, listings refused or partial, followed by another client's
@@ -179,7 +185,7 @@ public:
         // After a session, from a stream of their own: a message of the same header and size in the place
         // of one whose deletion was left, often with the names given anew, so that only its text tells.
         QRandomGenerator swaps(seed ^ 0x5b571707u);
-        const bool drawSwaps = draws == Draws::WithSubstitutes;
+        const bool drawSwaps = draws == Draws::WithSubstitutes || draws == Draws::WithBudgets;
         const auto swapChance = [&swaps, drawSwaps](int percent) { return drawSwaps && int(swaps.bounded(100)) < percent; };
         const auto session = [&](quint32 listing, Cut cut, int after = 0) {
             // A cut somewhere in the commands the mailbox calls for.
@@ -238,7 +244,7 @@ public:
         // Pipelines and CAPA matter where many headers are asked (no names to trust), DELE's where
         // deletion is on.
         QRandomGenerator habits(seed ^ 0x4ab175edu);
-        const bool drawHabits = draws == Draws::WithHabits || draws == Draws::WithSubstitutes;
+        const bool drawHabits = draws == Draws::WithHabits || draws == Draws::WithSubstitutes || draws == Draws::WithBudgets;
         const auto habitsChance = [&habits, drawHabits](int percent) { return drawHabits && int(habits.bounded(100)) < percent; };
         const auto habit = [&](bool forGood) {
             quint32 kind = (settings & 1) ? TextRefused : habits.bounded(100) < 3 ? TextRefused : habits.bounded(7);
@@ -253,6 +259,15 @@ public:
         };
         if (habitsChance(45))
             habit(true);
+        // A connection budget matters most where no name is trusted: every connection proves its start
+        // by headers.
+        QRandomGenerator budgets(seed ^ 0xb0d9e75du);
+        if (draws == Draws::WithBudgets && !(settings & 1) && budgets.bounded(100) < 50) {
+            const quint32 messages = budgets.bounded(256);
+            if (budgets.bounded(2))
+                out[0] = char(quint8(out[0]) | 4);
+            step(Habit, 16 | 8, messages);
+        }
         for (int round = 2 + int(below(4)); round > 0; --round) {
             if (habitsChance(15))
                 habit(false);
@@ -268,15 +283,24 @@ public:
             if (alikeChance(14)) { // the last ones handled removed, new mail of one size, a handled one put back
                 const quint32 n = alike.bounded(4);
                 step(OtherDeletes, 3 | n << 2, 255 - alike.bounded(4));
-                step(Arrive, alike.bounded(4) | alike.bounded(3) << 3, alike.bounded(256));
+                const quint32 bounces = alike.bounded(256);
+                const quint32 many = alike.bounded(4);
+                const quint32 sizes = alike.bounded(3);
+                step(Arrive, many | sizes << 3, bounces);
                 step(PutBack, 0, alike.bounded(256));
             }
-            if (alikeChance(2))
-                step(Campaign, alike.bounded(256), alike.bounded(256));
+            if (alikeChance(2)) {
+                const quint32 kind = alike.bounded(256);
+                const quint32 count = alike.bounded(256);
+                step(Campaign, count, kind);
+            }
             if (copiesChance(12)) { // removals, new mail, then a handled message put back
                 const quint32 n = copies.bounded(8);
                 step(OtherDeletes, 3 | n << 2, copies.bounded(256));
-                step(Arrive, copies.bounded(4) | copies.bounded(32) << 3, copies.bounded(256));
+                const quint32 bounces = copies.bounded(256);
+                const quint32 many = copies.bounded(4);
+                const quint32 sizes = copies.bounded(32);
+                step(Arrive, many | sizes << 3, bounces);
                 step(PutBack, 0, copies.bounded(256));
             }
             const int pick = int(below(100));
@@ -319,8 +343,10 @@ public:
                 if (chance(50))
                     arrive(1 + int(below(4)));
             } else if (pick < 85) { // a command refused once, a stall, another client during the session
-                quirks(below(8), chance(80) ? 0 : 2 + below(2));
-                session(chance(80) ? 0 : below(4), chance(70) ? NoCut : anyCut());
+                const quint32 list = chance(80) ? 0 : 2 + below(2);
+                quirks(below(8), list);
+                const Cut cut = chance(70) ? NoCut : anyCut();
+                session(chance(80) ? 0 : below(4), cut);
                 if (chance(50))
                     arrive(1 + int(below(8)));
                 if (chance(30))
@@ -382,7 +408,9 @@ public:
     // Habit: the server's habit HabitKind(a % 8), for good where (a >> 3) % 2, else for the next session
     //   only: a pipeline broken after its (1 + b % 12)-th command; only a burst's first command answered;
     //   CAPA closed, silent or refused; every (1 + b % 3)-th DELE refused; each connection's TOP refused
-    //   from its (1 + b % 8)-th on (those POP3 only); the messages' texts refused.
+    //   from its (1 + b % 8)-th on (those POP3 only); the messages' texts refused. With a & 16 (POP3),
+    //   for good: a proxy cuts every connection once it has carried the listings, two of the largest
+    //   headers and 1 + b % 3 of the largest messages (as the mailbox stands at each session).
     // Substitute: another client puts in the place of a read bounce whose deletion was left (the
     //   (b % n)-th of the n there are) one of the same header and size whose body differs by a byte.
     // Shaped: a message arrives whose header is made as SimulatedMailbox::Header(a % 5) says, of about
@@ -391,9 +419,12 @@ public:
     //   of kind DropAt(a % 4): QUIT or LOGOUT; DELE or EXPUNGE; the header question (TOP, a header
     //   FETCH); RETR or STORE.
     // Two uncut sessions with the listing answered close every sequence.
-    static Outcome play(const QByteArray &steps)
+    // Without budgets, a Habit with a & 16 is the habit a % 8 names: a proxy's budget with deletion on
+    // still leaves a session that never reaches QUIT, so the suite and the fuzz target play none yet.
+    static Outcome play(const QByteArray &steps, bool withBudgets = false)
     {
         MailboxModel model(steps);
+        model.m_withBudgets = withBudgets;
         model.playAll();
         return model.m_outcome;
     }
@@ -728,6 +759,15 @@ private:
             m_quirks.dropOccurrence = 1 + (a >> 2) % 4;
             break;
         case Habit: {
+            if ((a & 16) && m_withBudgets) {
+                if (m_box.imap())
+                    break;
+                m_budgetMessages = 1 + b % 3;
+                note(QStringLiteral("from now on a proxy cuts every connection once it has carried the listings, two headers and %1 "
+                                    "messages")
+                         .arg(m_budgetMessages));
+                break;
+            }
             const HabitKind kind = HabitKind(a % 8);
             if (m_box.imap() && kind != TextRefused)
                 break;
@@ -946,10 +986,35 @@ private:
         return false;
     }
 
+    // A proxy's budget of bytes a connection: the greeting, the login and the listings, two of the largest
+    // headers and m_budgetMessages of the largest messages, whatever lines the server or a proxy add.
+    qint64 connectionBudget() const
+    {
+        if (m_budgetMessages == 0)
+            return 0;
+        qint64 listings = 1024;
+        qint64 header = 0;
+        qint64 message = 0;
+        for (const ModelMessage &m : m_box.messages()) {
+            listings += 2 * (m.name.size() + 24);
+            const qsizetype empty = m.text.indexOf("\r\n\r\n");
+            header = qMax<qint64>(header, empty < 0 ? m.text.size() : empty + 4);
+            message = qMax<qint64>(message, m.text.size());
+        }
+        return listings + 2 * (header + 128) + m_budgetMessages * (message + 128);
+    }
+
     void runSession(Shape shape)
     {
         const SessionQuirks quirks = std::exchange(m_quirks, SessionQuirks());
         m_box.habits = joined(m_habits, std::exchange(m_habitsOnce, SimulatedMailbox::Habits()));
+        m_box.habits.connectionBytes = connectionBudget();
+        m_box.habitFaults = 0;
+        m_box.pipelinedLines = 0;
+        // A session before said the server is asked one command at a time for some days: the model's
+        // sessions all fall within them.
+        const bool offPipelines = m_pipelineOffSaid;
+        bool capaAsked = false;
         if (m_neverNames)
             shape.listing = SimulatedMailbox::Listing::Refused;
         ++m_runs;
@@ -1022,6 +1087,7 @@ private:
         qint64 commands = 0;
         bool userCut = false;     // the user's Cancel or the window's close ended it
         bool stoppedOneAtATime = false; // the server refused what stops a client asking one command at a time
+        int serverFaults = 0; // connections the server dropped or left unanswered, commands it refused once
         int ofKind = 0;
         int ofDrop = 0;
         QString cutText;
@@ -1031,9 +1097,11 @@ private:
         m_deletedNow.clear();
         m_deleteRefusedNow.clear();
         bool deleteRefusedSaid = false;
+        static const QRegularExpression pipelineOff(QStringLiteral("one command at a time.* for \\d+ days"));
         const auto scanLogs = [&] {
             for (; logsSeen < d.handler.logs.size(); ++logsSeen) {
                 deleteRefusedSaid = deleteRefusedSaid || d.handler.logs[logsSeen].contains(QLatin1String("refuses to delete"));
+                m_pipelineOffSaid = m_pipelineOffSaid || pipelineOff.match(d.handler.logs[logsSeen]).hasMatch();
                 if (saysDoubt(d.handler.logs[logsSeen])) {
                     m_lastDoubt = runStart + logsSeen;
                     doubts << d.handler.logs[logsSeen].section(QStringLiteral("~ Status: "), 1);
@@ -1055,6 +1123,7 @@ private:
         const qint64 perConnection = m_settings.DeleteBounces ? qMax<qint64>(1, m_settings.MessagesPerSession) : n + 1;
         const qint64 commandCap = 2000 + 16 * (n + 8) * (n / perConnection + 8);
         m_box.onCommand = [&](const QByteArray &line) {
+            capaAsked = capaAsked || line.toUpper() == "CAPA";
             if (++commands > commandCap) {
                 loop.quit();
                 return SimulatedMailbox::Fate::Stall;
@@ -1070,12 +1139,14 @@ private:
                 }
             }
             if (quirks.refused == Stall && commands == quirks.stallAt) {
+                ++serverFaults;
                 cutText += QStringLiteral(", the server stalls at command %1 \"%2\"").arg(commands).arg(QString::fromLatin1(line));
                 return SimulatedMailbox::Fate::Stall;
             }
             if (quirks.refused != NoRefusal && quirks.refused != Stall && kindOf(line) == quirks.refused
                 && ++ofKind == quirks.occurrence) {
                 stoppedOneAtATime = stoppedOneAtATime || !goesPast(quirks.refused);
+                ++serverFaults;
                 cutText += QStringLiteral(", refused %1 at command %2 \"%3\"")
                                .arg(quirks.bad && m_box.imap() ? QStringLiteral("BAD") : QStringLiteral("once"))
                                .arg(commands)
@@ -1083,14 +1154,17 @@ private:
                 return quirks.bad ? SimulatedMailbox::Fate::RefuseBad : SimulatedMailbox::Fate::RefuseNo;
             }
             if (quirks.drop >= 0 && ofDropKind(line, quirks.drop) && ++ofDrop == quirks.dropOccurrence) {
+                ++serverFaults;
                 cutText += QStringLiteral(", the server drops the connection at command %1 \"%2\"").arg(commands).arg(QString::fromLatin1(line));
                 return SimulatedMailbox::Fate::HangUp;
             }
             if (commands != shape.cutAt || shape.cut == NoCut)
                 return SimulatedMailbox::Fate::Answer;
             cutText += QStringLiteral(" at command %1 \"%2\"").arg(commands).arg(QString::fromLatin1(line));
-            if (shape.cut == Dropped)
+            if (shape.cut == Dropped) {
+                ++serverFaults;
                 return SimulatedMailbox::Fate::HangUp;
+            }
             userCut = true;
             MAIL_Socket *session = d.sessions.last();
             if (shape.cut == Cancel && session->cancel()) {
@@ -1173,6 +1247,10 @@ private:
                  .arg(shown.join(QLatin1Char(' ')), reads.isEmpty() ? QStringLiteral("nothing") : reads.join(QLatin1Char(' ')),
                       m_deletedNow.isEmpty() ? QStringLiteral("nothing") : m_deletedNow.join(QLatin1Char(' ')), handedOn(m_kept),
                       doubts.isEmpty() ? QString() : QStringLiteral("; log: ") + doubts.join(QStringLiteral(" | "))));
+        if (offPipelines && (capaAsked || m_box.pipelinedLines > 0))
+            fault(QStringLiteral("session %1 asked %2 of a server that a session before said is asked one command at a time")
+                      .arg(m_runs)
+                      .arg(capaAsked ? QStringLiteral("CAPA") : QStringLiteral("%1 commands in a pipeline").arg(m_box.pipelinedLines)));
         if (unchangedSince && !m_hung && !m_nothingPlaces && m_readsAgain > againBefore)
             fault(QStringLiteral("session %1, over a mailbox unchanged since a clean session, read %2 messages again")
                       .arg(m_runs)
@@ -1203,8 +1281,11 @@ private:
         else if (plain)
             m_againAllowed = 0;
         // Liveness: a session that ran to its end, in an error or not, has read every bounce that was there
-        // at its start, wherever the server is one that a client asking one command at a time reads.
-        if (userCut || m_hung || stoppedOneAtATime || !readableOneAtATime())
+        // at its start, wherever the server is one that a client asking one command at a time reads. Where
+        // the server failed it three times or more, its connections may have made no progress and its
+        // error is the rule: what it left unread is held to the next session that ends without one.
+        const bool errorAfterFaults = failed && serverFaults + m_box.habitFaults >= 3;
+        if (userCut || m_hung || stoppedOneAtATime || errorAfterFaults || !readableOneAtATime())
             return;
         for (const qint64 id : std::as_const(bouncesAtStart))
             if (m_known[id].reads == 0 && !m_known[id].byOther)
@@ -1333,6 +1414,9 @@ private:
     SessionQuirks m_quirks;       // for the next session
     SimulatedMailbox::Habits m_habits;     // the server's for good
     SimulatedMailbox::Habits m_habitsOnce; // the server's for the next session
+    bool m_withBudgets = false; // a Habit with a & 16 is a proxy's connection budget
+    int m_budgetMessages = 0; // POP3: the messages a proxy's connection budget holds (none: no budget)
+    bool m_pipelineOffSaid = false; // a session said the server is asked one command at a time for some days
     qint64 m_logCount = 0;  // connection-log lines of all runs so far
     qint64 m_lastDoubt = -1; // where the last doubt was said among them
     qsizetype m_readsAgain = 0;

@@ -16,7 +16,8 @@
 // It has habits too (Habits), for a session or for good: a relay before a POP3 server that offers
 // PIPELINING but closes the connection after some pipelined commands, or answers only the first command
 // of each burst; CAPA closed, left unanswered or refused; DELE refused always or now and then; TOP
-// refused from some command of each connection on; the messages' texts refused.
+// refused from some command of each connection on; the messages' texts refused; a proxy that cuts each
+// connection once it has carried a budget of bytes.
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -98,13 +99,18 @@ public:
         int deleRefusedEvery = 0;    // POP3: every n-th DELE is refused (1: every one)
         int topRefusedFrom = 0;      // POP3: each connection's k-th TOP and those after it are refused
         bool textRefused = false;    // RETR (IMAP: a FETCH of the text) refused: nothing can be read
+        qint64 connectionBytes = 0;  // a proxy's budget: each connection cut once it has carried so many bytes to the client
         bool any() const
         {
             return pipelineBreaksAfter > 0 || firstOfBurst || capa != Capa::Answered || deleRefusedEvery > 0 || topRefusedFrom > 0
-                || textRefused;
+                || textRefused || connectionBytes > 0;
         }
     };
     Habits habits;
+    // Connections the habits closed, or left a command of unanswered, since the model last set it to 0.
+    int habitFaults = 0;
+    // POP3: command lines that came in a burst with others (a pipeline), since the model last set it to 0.
+    int pipelinedLines = 0;
 
     // Each command line, before it is answered.
     std::function<Fate(const QByteArray &line)> onCommand;
@@ -329,6 +335,7 @@ private:
         bool stalled = false;
         int burstAnswered = 0; // commands of bursts answered
         int tops = 0;
+        qint64 bytesSent = 0;
     };
 
     // Names of up to 70 characters from 0x21 to 0x7E, as a UIDL may be.
@@ -351,7 +358,7 @@ private:
     void accept(QTcpSocket *socket)
     {
         const qsizetype index = m_connections.size();
-        m_connections.append(Connection{socket, {}, {}, {}, false, false, 0, 0});
+        m_connections.append(Connection{socket, {}, {}, {}, false, false, 0, 0, 0});
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1); // each reply out at once
         QObject::connect(socket, &QTcpSocket::readyRead, this, [this, index] { read(index); });
         send(index, m_imap ? "* OK [CAPABILITY IMAP4rev1] model ready\r\n" : "+OK model ready <1896.697170952@model.example>\r\n");
@@ -362,6 +369,16 @@ private:
         Connection &c = m_connections[index];
         if (!c.socket || c.ended)
             return;
+        if (habits.connectionBytes > 0 && c.bytesSent + bytes.size() > habits.connectionBytes) {
+            // The proxy passes what its budget allows, then cuts: a reply broken off anywhere.
+            c.socket->write(bytes.left(habits.connectionBytes - c.bytesSent));
+            c.socket->flush();
+            c.bytesSent = habits.connectionBytes;
+            ++habitFaults;
+            hangUp(index);
+            return;
+        }
+        c.bytesSent += bytes.size();
         c.socket->write(bytes);
         c.socket->flush();
     }
@@ -387,8 +404,12 @@ private:
                && (eol = m_connections[index].buffer.indexOf("\r\n")) >= 0) {
             const QByteArray line = m_connections[index].buffer.left(eol);
             m_connections[index].buffer.remove(0, eol + 2);
-            if (!m_imap && burst && habits.firstOfBurst && !std::exchange(first, false))
+            if (!m_imap && burst)
+                ++pipelinedLines;
+            if (!m_imap && burst && habits.firstOfBurst && !std::exchange(first, false)) {
+                ++habitFaults;
                 continue; // lost in the relay
+            }
             const Fate fate = onCommand ? onCommand(line) : Fate::Answer;
             if (index >= m_connections.size()) // every connection closed meanwhile
                 return;
@@ -416,6 +437,7 @@ private:
                 answerPop3(index, line);
             if (!m_imap && burst && habits.pipelineBreaksAfter > 0 && index < m_connections.size()
                 && ++m_connections[index].burstAnswered >= habits.pipelineBreaksAfter) {
+                ++habitFaults;
                 hangUp(index);
                 return;
             }
@@ -481,8 +503,10 @@ private:
         if (cmd == "USER" || cmd == "PASS" || cmd == "APOP" || cmd == "NOOP") {
             ok(QByteArray());
         } else if (cmd == "CAPA" && habits.capa == Capa::Closed) {
+            ++habitFaults;
             hangUp(index);
         } else if (cmd == "CAPA" && habits.capa == Capa::Silent) {
+            ++habitFaults;
             c.stalled = true;
         } else if (cmd == "CAPA" && offersPipelining && habits.capa == Capa::Answered) {
             send(index, "+OK Capability list follows\r\nTOP\r\nUIDL\r\nPIPELINING\r\n.\r\n");

@@ -3,6 +3,7 @@
 // invariants hold after it. The fuzz target fuzz_mailboxmodel plays its inputs through the same model.
 #include "MailboxModel.h"
 
+#include <QCryptographicHash>
 #include <QTest>
 
 #include <cstdio>
@@ -12,12 +13,40 @@ class TestMailboxModel : public QObject
     Q_OBJECT
 
 private slots:
+    // A seed plays the same mailbox in every build: a draw whose order a compiler chooses (two in one
+    // expression) plays another one, and the seeds below, found in one build, would test nothing in
+    // another.
+    void stepsArePinned_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<MailboxModel::Draws>("draws");
+        QTest::addColumn<QByteArray>("sha1");
+        QTest::addRow("seed 1 with shapes") << 1u << MailboxModel::Draws::WithShapes << QByteArray("e429d20fedd47ba2c629d6af2f891e93675b2a43");
+        QTest::addRow("seed 3247 as found") << 3247u << MailboxModel::Draws::AsFound << QByteArray("7dc4f423fe54b53217eca74570658a871b3b5647");
+        QTest::addRow("seed 3247 with habits") << 3247u << MailboxModel::Draws::WithHabits
+                                               << QByteArray("a24112b96ed730e73fc6449284a81e71a23d49e3");
+        QTest::addRow("seed 521 with substitutes") << 521u << MailboxModel::Draws::WithSubstitutes
+                                                   << QByteArray("eb1bcecc0914fae69feb3af749de39006f66ad95");
+        // A campaign, its count and kind drawn in one step.
+        QTest::addRow("seed 25 with substitutes") << 25u << MailboxModel::Draws::WithSubstitutes
+                                                  << QByteArray("c7340cdb1f98200307374c1062d95d2d37906f3b");
+    }
+
+    void stepsArePinned()
+    {
+        QFETCH(quint32, seed);
+        QFETCH(MailboxModel::Draws, draws);
+        QFETCH(QByteArray, sha1);
+        const QByteArray steps = MailboxModel::stepsForSeed(seed, draws);
+        QCOMPARE(QCryptographicHash::hash(steps, QCryptographicHash::Sha1).toHex(), sha1);
+    }
+
     void invariantsHold_data()
     {
         QTest::addColumn<quint32>("seed");
         QTest::addColumn<MailboxModel::Draws>("draws");
         // QUORVANE_MODEL_SEEDS="8001-40000,51" plays those seeds instead, for a longer search, with the
-        // draws QUORVANE_MODEL_DRAWS names: shapes, habits, substitutes (when unset) or found.
+        // draws QUORVANE_MODEL_DRAWS names: shapes, habits, substitutes (when unset), budgets or found.
         const QString chosen = qEnvironmentVariable("QUORVANE_MODEL_SEEDS");
         if (!chosen.isEmpty()) {
             const QString drawsName = qEnvironmentVariable("QUORVANE_MODEL_DRAWS", QStringLiteral("substitutes"));
@@ -28,8 +57,10 @@ private slots:
                 draws = MailboxModel::Draws::WithHabits;
             else if (drawsName == QLatin1String("found"))
                 draws = MailboxModel::Draws::AsFound;
+            else if (drawsName == QLatin1String("budgets"))
+                draws = MailboxModel::Draws::WithBudgets;
             else if (drawsName != QLatin1String("substitutes"))
-                qFatal("QUORVANE_MODEL_DRAWS is one of shapes, habits, substitutes, found");
+                qFatal("QUORVANE_MODEL_DRAWS is one of shapes, habits, substitutes, budgets, found");
             for (const QString &range : chosen.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
                 const quint32 from = range.section(QLatin1Char('-'), 0, 0).toUInt();
                 const quint32 to = range.contains(QLatin1Char('-')) ? range.section(QLatin1Char('-'), 1, 1).toUInt() : from;
@@ -87,6 +118,10 @@ private slots:
         for (const quint32 seed : {118u, 279u, 165u, 21u, 124u, 80u, 139u, 99u, 122u, 132u, 190u, 184u, 317u, 604u, 2876u, 3823u,
                                    7484u, 8678u, 9851u})
             QTest::addRow("seed %u with habits", seed) << seed << MailboxModel::Draws::WithHabits;
+        // A session that the server failed three times (a stall and two drops) ends in an error, as the
+        // rule says, with bounces unread; the next session reads them (410107, 438970).
+        for (const quint32 seed : {410107u, 438970u})
+            QTest::addRow("seed %u with habits", seed) << seed << MailboxModel::Draws::WithHabits;
         // A message of the same header and size put in the place of a bounce whose deletion was left,
         // its body a byte apart: a deletion left without a name to trust is done only once the message,
         // read again, is the text handed over. These turn red where it is done without reading the text
@@ -130,7 +165,8 @@ private slots:
     {
         QFETCH(quint32, seed);
         QFETCH(MailboxModel::Draws, draws);
-        const MailboxModel::Outcome outcome = MailboxModel::play(MailboxModel::stepsForSeed(seed, draws));
+        const MailboxModel::Outcome outcome
+            = MailboxModel::play(MailboxModel::stepsForSeed(seed, draws), draws == MailboxModel::Draws::WithBudgets);
         if (!outcome.ok()) // the test log cuts long messages: the whole trace goes to stderr
             fprintf(stderr, "%s\n", qPrintable(outcome.report()));
         QVERIFY2(outcome.ok(), qPrintable(outcome.faults.join(QLatin1Char('\n'))));

@@ -388,6 +388,9 @@ void TestSessionStart::headerDigest_data()
     // CR CR LF ends a line as CR LF does: a line of a CR alone ends the header, cut there by TOP or not.
     QTest::newRow("a lone CR ends the header") << head + "\r\r\nbody\r\n" << head + "\r\r\n" << true;
     QTest::newRow("a lone CR, TOP ends it with CR LF") << head + "\r\r\nbody\r\n" << head + "\r\n" << true;
+    // Read as two line ends, the first CR CR LF would end the header after its first line.
+    QTest::newRow("CR CR LF lines, the second differs") << QByteArray("From: <a@example.org>\r\r\nSubject: x\r\r\n\r\r\nbody\r\n")
+                                                       << QByteArray("From: <a@example.org>\r\r\nSubject: y\r\r\n\r\r\n") << false;
     QTest::newRow("one header field another") << head + "X-Id: 1\r\n\r\nbody\r\n" << head + "X-Id: 2\r\n\r\n" << false;
     // What a server writes to mark what it served is not the message.
     QTest::newRow("the server's marks left out")

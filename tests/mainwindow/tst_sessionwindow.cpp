@@ -666,6 +666,62 @@ private slots:
         QCOMPARE(fixture.stored(QStringLiteral("user35")).size(), 150);
     }
 
+    // A relay that offers PIPELINING but closes the connection at the 10th command of a pipeline: the
+    // window keeps what a session learned of it and hands it to the next, which asks it nothing in a
+    // pipeline, nor CAPA.
+    void brokenPipelineIsRememberedByTheWindow()
+    {
+        ScriptServer server;
+        FakePop3 pop(server);
+        pop.uidl = false; // every session proves its start by the headers, in a pipeline where it may
+        pop.pipelining = true;
+        for (int n = 1; n <= 20; ++n)
+            pop.messages << plainMail(n);
+        QSet<int> closed;
+        QHash<int, int> pipelined; // by connection: commands that came in one read with others
+        pop.intercept = [&](int connection, const QByteArray &line) -> std::optional<Reply> {
+            if (closed.contains(connection))
+                return Reply::silence();
+            if (server.readLines > 1 && ++pipelined[connection] == 10) {
+                closed.insert(connection);
+                return Reply::dropAfter();
+            }
+            return std::nullopt;
+        };
+        Dlg_Main w;
+        w.show();
+        QTest::keyClicks(w.ED_POPHostAddress(), QStringLiteral("127.0.0.1:%1").arg(server.port()));
+        w.Popup_POPType()->setListIndex(0);
+        w.Popup_POPSSL()->setListIndex(0);
+        QTest::keyClicks(w.ED_POPUserID(), QStringLiteral("bob"));
+        QTest::keyClicks(w.ED_POPPassword(), QStringLiteral("secret"));
+        w.CK_Skip()->setChecked(false);
+        w.CK_Delete()->setChecked(false);
+        w.CheckLogOutput()->setChecked(true);
+        const auto session = [&] {
+            w.PushConnect()->click();
+            QTRY_VERIFY_WITH_TIMEOUT(idle(w), 60000);
+        };
+        session(); // read from the first message: no header to ask
+        for (int n = 1; n <= 3; ++n)
+            pop.messages << bounce(n);
+
+        int first = server.connections();
+        session();
+        QVERIFY2(!pipelined.isEmpty() && !closed.isEmpty(), "the pipeline was never broken");
+        QCOMPARE(listedAddresses(w), expectedAddresses(1, 3));
+
+        // Of another header: one of a header handed on, and about its size, is taken as handled.
+        pop.messages << bounce(4).replace("Date: Sun, 13 Dec", "Date: Mon, 14 Dec");
+        first = server.connections();
+        session();
+        QCOMPARE(listedAddresses(w), expectedAddresses(1, 4));
+        for (int c = first; c < server.connections(); ++c) {
+            QVERIFY2(!pipelined.contains(c), qPrintable(QStringLiteral("connection %1 pipelined %2 commands").arg(c).arg(pipelined[c])));
+            QVERIFY(!server.wire.at(c).contains("CAPA"));
+        }
+    }
+
     // An IMAP server that answers SELECT with short untagged lines without end: the session ends with
     // the too-long error, the day's file gains a bounded log at no open per line, and the window
     // answers throughout.
