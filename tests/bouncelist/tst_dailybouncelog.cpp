@@ -47,6 +47,19 @@ struct HeldFile {
         }
         opened.notify_all();
     }
+    // Holds every read of the file at path, as its file system would, until released.
+    static std::shared_ptr<HeldFile> holdReadsOf(const QString &path)
+    {
+        auto file = std::make_shared<HeldFile>();
+        FileLook::setReadStandIn([file, path](const QString &looked) {
+            if (looked != path)
+                return;
+            ++file->held;
+            std::unique_lock<std::mutex> locked(file->lock);
+            file->opened.wait_for(locked, std::chrono::milliseconds(TimeBound::ms(60000)), [&] { return file->open; });
+        });
+        return file;
+    }
 };
 
 } // namespace
@@ -98,14 +111,7 @@ private slots:
         const QDate day(2026, 5, 31);
         Clock::setFixed(QDateTime(day, QTime(10, 0)));
         const QString list = DailyBounceLog::filePath(day);
-        auto file = std::make_shared<HeldFile>();
-        FileLook::setReadStandIn([file, list](const QString &path) {
-            if (path != list)
-                return;
-            ++file->held;
-            std::unique_lock<std::mutex> locked(file->lock);
-            file->opened.wait_for(locked, std::chrono::milliseconds(TimeBound::ms(60000)), [&] { return file->open; });
-        });
+        const auto file = HeldFile::holdReadsOf(list);
         g_systemLog.clear();
         ErrorLog::setSystemLogSink([](const QString &entry) { g_systemLog << entry; });
         const auto released = qScopeGuard([file] {
@@ -165,14 +171,7 @@ private slots:
         const QDate day(2026, 5, 31);
         Clock::setFixed(QDateTime(day, QTime(10, 0)));
         const QString list = DailyBounceLog::filePath(day);
-        auto file = std::make_shared<HeldFile>();
-        FileLook::setReadStandIn([file, list](const QString &path) {
-            if (path != list)
-                return;
-            ++file->held;
-            std::unique_lock<std::mutex> locked(file->lock);
-            file->opened.wait_for(locked, std::chrono::milliseconds(TimeBound::ms(60000)), [&] { return file->open; });
-        });
+        const auto file = HeldFile::holdReadsOf(list);
         ErrorLog::setSystemLogSink([](const QString &) {});
         const auto released = qScopeGuard([file] {
             file->release();
