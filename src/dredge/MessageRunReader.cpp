@@ -193,6 +193,12 @@ void MessageRunReader::addMessageLine(const QByteArray &line, bool ended, bool h
     // a break, and its dated envelope lines right under any line. Either is held until its header block
     // shows whether it heads a message.
     const bool envelope = HeaderBlock::isEnvelopeLine(line);
+    // A dated envelope line under fields that so far head no message (a note, a forward's fields) ends
+    // them as any line that is no field does: they are the user's text, under which it begins a message.
+    if (m_inHeader && m_header.fields() > 0 && noteAtTop() && HeaderBlock::isDatedEnvelopeLine(line)) {
+        m_headerIntact = false;
+        endHeader();
+    }
     const bool open = m_complete || m_usersText;
     if ((m_afterBreak && (envelope || (open && HeaderBlock::fieldNameSize(line) > 0)))
         || (open && envelope && HeaderBlock::isDatedEnvelopeLine(line))) {

@@ -33,9 +33,10 @@ class QIODevice;
 //   under any line, which begin a message as at the top itself. The text is the user's from its top
 //   until a message begins, however many paragraphs, marker lines or blocks of fields it holds: what
 //   begins there and has no header that heads a message (a line that is no field under fields that
-//   head none, or a block that heads none, then a break) is the user's, unless a field of it is one
-//   only a mail system writes (a message whose server wrote no From:). A forward's marker over the
-//   fields of the message it forwards is such a break, so the forwarded message begins at its fields.
+//   head none, a dated envelope line among them, or a block that heads none, then a break) is the
+//   user's, unless a field of it is one only a mail system writes (a message whose server wrote no
+//   From:). A forward's marker over the fields of the message it forwards is such a break, so the
+//   forwarded message begins at its fields.
 // Never at a "from:" inside a line or inside a message (its returned headers, its report, a quote).
 // Empty lines (and lines of blanks) before the first message belong to none; an empty message is not
 // handed out. Line ends become CR LF.

@@ -873,8 +873,8 @@ private slots:
     // line, From: or none; else, after a message of another kind, or one saved cut short, the text runs
     // on as one message; a note of the user's own between them changes none of this, nor the user's
     // text above the first (paragraphs, marker lines, fields, lines of format characters that show
-    // nothing), nor a forward's marker over each; after a closed report, the next's dated envelope line
-    // begins it under any line. A line of blanks
+    // nothing), nor a forward's marker over each; after a closed report, and under the user's text at
+    // the top, a bounce's dated envelope line begins it under any line. A line of blanks
     // (any Unicode white space) is an empty line there and above the first bounce. A byte-order mark in
     // front of the text or of each bounce changes none of this, nor UTF-16 or UTF-32 with its mark, nor
     // CR CR LF line ends, nor a mailbox file's name without an extension.
@@ -1022,6 +1022,9 @@ private slots:
             "\nNote: the next one bounced too\n" + dated, true);
         row("two reports, a forward's marker right above the second's dated envelope line", two,
             "\n---------- Forwarded message ---------\n" + dated, true);
+        // So too above the first, under a line of the user's shaped as a field.
+        row("reports each under its dated envelope line, a PS: line right above the first's", two, "\n", true, {},
+            false, envelope, QStringLiteral("bounces.mbox"), "PS: also this one\n");
         // Below a multipart notice read whole, the user's text after its closing delimiter names no failed
         // recipient, nor does an envelope line's sender.
         const QStringList notice{"multipart-notice.eml", "postfix-dsn.eml"};
@@ -1261,23 +1264,20 @@ private slots:
     {
         QTest::addColumn<quint32>("firstSeed");
         QTest::addColumn<int>("seeds");
-        QTest::addColumn<bool>("readerFault"); // the seed shows a fault of the reader not yet mended
-        QTest::newRow("seeds 1 to 182") << 1u << 182 << false;
-        QTest::newRow("seeds 184 to 301") << 184u << 118 << false;
-        // A field-shaped line of the user's at the text's top right above the first bounce's dated
-        // envelope line takes the bounce into a message begun at that line.
-        QTest::newRow("seed 183: a subject line right above the first bounce's escaped envelope line")
-            << 183u << 1 << true;
-        QTest::newRow("seed 343: a PS: line right above the first bounce's envelope line") << 343u << 1 << true;
+        QTest::newRow("seeds 1 to 300") << 1u << 300;
+        // Seeds that listed otherwise once, each in the one form it shows: a field-shaped line of the
+        // user's at the text's top right above the first bounce's dated envelope line took the bounce
+        // into a message begun at that line.
+        QTest::newRow("seed 183: a subject line right above the first bounce's escaped envelope line") << 183u << 1;
+        QTest::newRow("seed 343: a PS: line right above the first bounce's envelope line") << 343u << 1;
         QTest::newRow("seed 412: a forward's fields without From: right above the first bounce's escaped envelope "
                       "line")
-            << 412u << 1 << true;
+            << 412u << 1;
     }
     void usersComposeAroundBounces()
     {
         QFETCH(quint32, firstSeed);
         QFETCH(int, seeds);
-        QFETCH(bool, readerFault);
         QStringList names = joinedBounceNames();
         names << QStringLiteral("multipart-notice.eml");
         QList<QByteArray> saved;
@@ -1332,9 +1332,6 @@ private slots:
                     + lost.join(QLatin1String(", ")) + QStringLiteral("; gained: ") + gained.join(QLatin1String(", "));
             qWarning().noquote() << failed.last();
         }
-        if (readerFault)
-            QEXPECT_FAIL("", "a field-shaped line at the text's top right above a dated envelope line still heads "
-                             "the message that takes the bounce under it", Continue);
         QVERIFY2(failed.isEmpty(),
                  qPrintable(QStringLiteral("%1 of %2 seeds list otherwise, each named above")
                                 .arg(failed.size())

@@ -346,6 +346,16 @@ private slots:
         QTest::newRow("a paragraph at the top, then a dated envelope line right under it")
             << "Hi,\nthese bounced\n" + dated + noFrom
             << QList<QByteArray>{"Hi,\r\nthese bounced\r\n", crlf(dated + noFrom)};
+        // So too under fields of the user's at the top (a note's, a forward's without From:); under fields
+        // only a mail system writes, a header cut short, it stays the header's line.
+        QTest::newRow("a note's field at the top, then a dated envelope line right under it")
+            << "PS: also this one\n" + dated + noFrom
+            << QList<QByteArray>{"PS: also this one\r\n", crlf(dated + noFrom)};
+        QTest::newRow("a forward's fields at the top, then an escaped dated envelope line right under them")
+            << forward + ">" + dated + daemon << QList<QByteArray>{crlf(forward), crlf(">" + dated + daemon)};
+        QTest::newRow("trace fields at the top, then a dated envelope line right under them")
+            << "Received: from mx.example.com\nTo: b\n" + dated + noFrom
+            << QList<QByteArray>{crlf("Received: from mx.example.com\nTo: b\n" + dated + noFrom)};
         QTest::newRow("after the close, a note, then a dated envelope line right under it")
             << one + "\nNote: the next one\n" + dated + noFrom
             << QList<QByteArray>{crlf(one + "\nNote: the next one\n"), crlf(dated + noFrom)};
