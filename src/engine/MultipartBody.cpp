@@ -22,14 +22,24 @@ qsizetype MultipartBody::closedAt()
 {
     if (m_whole)
         return m_body.size();
-    for (qsizetype at = findDelimiter(0); at >= 0; at = findDelimiter(at + m_delimiter.size())) {
-        const QStringView after = m_body.sliced(at + m_delimiter.size());
-        if (after.startsWith(u"--")) {
-            const qsizetype end = after.indexOf(QLatin1Char('\n'));
-            return end < 0 ? m_body.size() : at + m_delimiter.size() + end + 1;
+    // Looked for from the end, where it stands: a body costs its epilogue, not a second pass. Of two
+    // closing lines the last is taken, which keeps more of the text, never less.
+    const QChar lineFeed = QLatin1Char('\n');
+    for (qsizetype end = m_body.size();;) {
+        const qsizetype line = end == 0 ? 0 : m_body.lastIndexOf(lineFeed, end - 1) + 1;
+        const QStringView text = m_body.sliced(line, end - line);
+        qsizetype i = 0;
+        for (; i < m_delimiter.size() && i < text.size(); ++i) {
+            ++m_compared;
+            if (text.at(i).toCaseFolded() != m_delimiter.at(i))
+                break;
         }
+        if (i == m_delimiter.size() && text.sliced(i).startsWith(u"--"))
+            return end < m_body.size() ? end + 1 : end;
+        if (line == 0)
+            return m_body.size();
+        end = line - 1;
     }
-    return m_body.size();
 }
 
 qsizetype MultipartBody::findDelimiter(qsizetype from)
