@@ -102,6 +102,8 @@ private slots:
     void lostConnectionReconnects();
     void everyConnectionCutAtABudget_data();
     void everyConnectionCutAtABudget();
+    void changedHeaderReadAgainIsSaid_data();
+    void changedHeaderReadAgainIsSaid();
 };
 
 void TestNextStart::nextSessionReadsWhatCameAfter_data()
@@ -1646,6 +1648,45 @@ void TestNextStart::everyConnectionCutAtABudget()
     }
 }
 
+// A server without names whose proxy adds a line to every header it serves: the message handled
+// before is not known by its header and is read again, which the log says, TOP given or not.
+void TestNextStart::changedHeaderReadAgainIsSaid_data()
+{
+    QTest::addColumn<bool>("top");
+    QTest::newRow("TOP given") << true;
+    QTest::newRow("no TOP") << false;
+}
+
+void TestNextStart::changedHeaderReadAgainIsSaid()
+{
+    QFETCH(bool, top);
+    ScriptServer scripted;
+    FakePop3 pop(scripted);
+    pop.uidl = false;
+    pop.top = top;
+    pop.messages = sizedAll({"K1:30"});
+    cServerSettings s = scriptedAccount(QStringLiteral("POP3"));
+    s.MessagesPerSession = 100;
+    s.DeleteBounces = false;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), scripted.port());
+    d.handler.isBounce = [](const QByteArray &) { return false; };
+    d.start();
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    QCOMPARE(d.handler.messages.size(), 1);
+
+    pop.messages[0] += "X-Scanned-By: scanner 1\r\n";
+    d.handler.messages.clear();
+    d.handler.logs.clear();
+    d.handler.finishes = 0;
+    d.start(d.handler.lastState);
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    QCOMPARE(d.handler.messages.size(), 1);
+    QVERIFY(d.handler.messages.first().contains("K1\r\n"));
+    bool said = false;
+    for (const QString &line : std::as_const(d.handler.logs))
+        said = said || (line.contains(QLatin1String("~ Status:")) && line.contains(QLatin1String("again")));
+    QVERIFY2(said, qPrintable(d.handler.logs.join('\n')));
+}
+
 QTEST_GUILESS_MAIN(TestNextStart)
 #include "tst_mailbox_nextstart.moc"
-
