@@ -247,12 +247,13 @@ void SessionStart::nameListed(qint64 number, const QByteArray &name)
 {
     if (number < 1 || name.isEmpty())
         return;
-    if (number <= m_listed) {
-        if (number > m_identities.size())
-            m_identities.resize(number);
-        m_named += m_identities[number - 1].isEmpty();
-        m_identities[number - 1] = name;
-    }
+    // A line past the count names no message of this listing, and finds no deletion left.
+    if (number > m_listed)
+        return;
+    if (number > m_identities.size())
+        m_identities.resize(number);
+    m_named += m_identities[number - 1].isEmpty();
+    m_identities[number - 1] = name;
     const qsizetype at = m_lookup.value(name, -1);
     if (at >= 0 && m_foundAt[at] == 0)
         m_foundAt[at] = number;
