@@ -247,12 +247,13 @@ void SessionStart::nameListed(qint64 number, const QByteArray &name)
 {
     if (number < 1 || name.isEmpty())
         return;
-    if (number <= m_listed) {
-        if (number > m_identities.size())
-            m_identities.resize(number);
-        m_named += m_identities[number - 1].isEmpty();
-        m_identities[number - 1] = name;
-    }
+    // A line past the count names no message of this listing, and finds no deletion left.
+    if (number > m_listed)
+        return;
+    if (number > m_identities.size())
+        m_identities.resize(number);
+    m_named += m_identities[number - 1].isEmpty();
+    m_identities[number - 1] = name;
     const qsizetype at = m_lookup.value(name, -1);
     if (at >= 0 && m_foundAt[at] == 0)
         m_foundAt[at] = number;
@@ -800,6 +801,7 @@ void SessionStart::headerRefused()
             m_sink.startLog(QStringLiteral("The server does not give the header of message ") + str(number)
                             + QStringLiteral(" (TOP): it is read whole, and looked up by its header"));
         m_headerRefusalSaid = true;
+        m_headerNotGiven << number;
         if (++m_proofAt >= m_proofs.size())
             settleByHeaders();
         return;
@@ -933,6 +935,16 @@ void SessionStart::messageRead(qint64 number, quint64 digest, qint64 size)
         m_digests[number - 1] = digest;
     if (!m_imap && digest != 0)
         noteHeader(number, digest, false); // a message read is progress only once it is done with
+    // A message that could be one handled before, its header not given, read and not known by its
+    // header: new, or one whose header the server changed, said before it is handed over.
+    if (m_headerNotGiven.remove(number) && digest != 0 && !m_notGivenReadSaid && handedMissing() > 0) {
+        m_notGivenReadSaid = true;
+        m_sink.startLog(QStringLiteral("Message ") + str(number) + QStringLiteral(", whose header was not given, is not known by its"
+                                                                                 " header as handled before, and ")
+                        + str(handedMissing())
+                        + QStringLiteral(" headers handed on are not listed (removed, or changed by the server): it is read as new (one"
+                                         " whose header the server changed is read again)"));
+    }
     // A message handled before that is no longer listed under its name, read under another.
     if (!m_goneDigests.isEmpty() && m_goneDigests.contains(digest)) {
         m_goneDigests.clear();
@@ -1195,19 +1207,7 @@ void SessionStart::settleByHeaders()
     // A header not handed on is of a new message, or of one handled whose header the server changed:
     // only where a header handed on is missing can it be the latter.
     if (unknownAsked > 0) {
-        // Counted message by message: two handled messages may share a header.
-        QHash<quint64, qint64> unmatched;
-        const qint64 handed = qMin<qint64>(m_handledCount, qMin(m_handledSizes.size(), m_handledDigests.size()));
-        for (qint64 i = 0; i < handed; ++i)
-            if (m_handledDigests.at(i) != 0 && m_handledSizes.at(i) >= 0)
-                ++unmatched[m_handledDigests.at(i)];
-        for (qint64 n = 1; n <= m_listed; ++n)
-            if (m_known[n - 1])
-                if (auto it = unmatched.find(m_digests[n - 1]); it != unmatched.end() && *it > 0)
-                    --*it;
-        qint64 missing = 0;
-        for (const qint64 left : std::as_const(unmatched))
-            missing += left;
+        const qint64 missing = handedMissing();
         if (missing > 0)
             m_sink.startLog(str(unknownAsked) + QStringLiteral(" messages of the sizes of messages handled before have headers not handed"
                                                                " on, and ")
@@ -1221,6 +1221,25 @@ void SessionStart::settleByHeaders()
         return;
     m_sink.moveStart(start);
     m_sink.startPointerLog(QStringLiteral("Pointer=") + str(start) + QStringLiteral(" (the first message not known by its header)"));
+}
+
+// The headers handed on that no message listed is known by: removed, or changed by the server.
+qint64 SessionStart::handedMissing() const
+{
+    // Counted message by message: two handled messages may share a header.
+    QHash<quint64, qint64> unmatched;
+    const qint64 handed = qMin<qint64>(m_handledCount, qMin(m_handledSizes.size(), m_handledDigests.size()));
+    for (qint64 i = 0; i < handed; ++i)
+        if (m_handledDigests.at(i) != 0 && m_handledSizes.at(i) >= 0)
+            ++unmatched[m_handledDigests.at(i)];
+    for (qint64 n = 1; n <= m_listed && n <= m_known.size(); ++n)
+        if (m_known[n - 1])
+            if (auto it = unmatched.find(m_digests.value(n - 1)); it != unmatched.end() && *it > 0)
+                --*it;
+    qint64 missing = 0;
+    for (const qint64 left : std::as_const(unmatched))
+        missing += left;
+    return missing;
 }
 
 // The header refused (TOP): the messages not yet known are read, each looked up by its own header.

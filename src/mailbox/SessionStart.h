@@ -250,6 +250,7 @@ private:
     bool headerKnown(qint64 number, quint64 digest);
     void headerAnswered(quint64 digest);
     void headersEnd(const QString &why);
+    qint64 handedMissing() const;
     void settleByHeaders();
     void askOnce(QSet<qint64> &asked, const Proof &proof);
     QString withoutNames() const;
@@ -334,6 +335,8 @@ private:
     qint64 m_headersAsked = 0;
     qint64 m_headersRefusedInRow = 0; // header questions refused since the last one answered
     bool m_headerRefusalSaid = false;
+    QSet<qint64> m_headerNotGiven; // a single refusal: read whole, looked up by the header it brings
+    bool m_notGivenReadSaid = false;
     static constexpr qint64 kMarkGrowth = 256; // the most a server's marks of what it served add to a message
     // A session refused LIST hands on the names it read below, each proved by its header next time:
     // at most so many.

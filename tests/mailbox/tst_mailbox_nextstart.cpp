@@ -102,6 +102,9 @@ private slots:
     void lostConnectionReconnects();
     void everyConnectionCutAtABudget_data();
     void everyConnectionCutAtABudget();
+    void changedHeaderReadAgainIsSaid_data();
+    void changedHeaderReadAgainIsSaid();
+    void lineOutsideTheCountFindsNoDeletion();
 };
 
 void TestNextStart::nextSessionReadsWhatCameAfter_data()
@@ -1646,6 +1649,79 @@ void TestNextStart::everyConnectionCutAtABudget()
     }
 }
 
+// A server without names whose proxy adds a line to every header it serves: the message handled
+// before is not known by its header and is read again, which the log says, TOP given or not.
+void TestNextStart::changedHeaderReadAgainIsSaid_data()
+{
+    QTest::addColumn<bool>("top");
+    QTest::newRow("TOP given") << true;
+    QTest::newRow("no TOP") << false;
+}
+
+void TestNextStart::changedHeaderReadAgainIsSaid()
+{
+    QFETCH(bool, top);
+    ScriptServer scripted;
+    FakePop3 pop(scripted);
+    pop.uidl = false;
+    pop.top = top;
+    pop.messages = sizedAll({"K1:30"});
+    cServerSettings s = scriptedAccount(QStringLiteral("POP3"));
+    s.MessagesPerSession = 100;
+    s.DeleteBounces = false;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), scripted.port());
+    d.handler.isBounce = [](const QByteArray &) { return false; };
+    d.start();
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    QCOMPARE(d.handler.messages.size(), 1);
+
+    pop.messages[0] += "X-Scanned-By: scanner 1\r\n";
+    d.handler.messages.clear();
+    d.handler.logs.clear();
+    d.handler.finishes = 0;
+    d.start(d.handler.lastState);
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    QCOMPARE(d.handler.messages.size(), 1);
+    QVERIFY(d.handler.messages.first().contains("K1\r\n"));
+    bool said = false;
+    for (const QString &line : std::as_const(d.handler.logs))
+        said = said || (line.contains(QLatin1String("~ Status:")) && line.contains(QLatin1String("again")));
+    QVERIFY2(said, qPrintable(d.handler.logs.join('\n')));
+}
+
+// A UIDL listing whose first line, past STAT's count, bears the name of a deletion left: that line
+// names no message, and the deletion is done where the name stands within the count.
+void TestNextStart::lineOutsideTheCountFindsNoDeletion()
+{
+    ScriptServer scripted;
+    FakePop3 pop(scripted);
+    pop.messages = sizedAll({"B1:30", "K2:20"});
+    pop.uids = {"1", "2"};
+    cServerSettings s = scriptedAccount(QStringLiteral("POP3"));
+    s.MessagesPerSession = 100;
+    s.DeleteBounces = true;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), scripted.port());
+    d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
+    pop.intercept = [&](int connection, const QByteArray &line) -> std::optional<Reply> {
+        if (connection == 0 && line == "RETR 2") {
+            d.sessions.first()->cancel();
+            d.sessions.first()->close();
+            return Reply::silence();
+        }
+        if (connection == 1 && line == "UIDL")
+            return Reply::send("+OK\r\n3 1\r\n1 1\r\n2 2\r\n.\r\n");
+        return std::nullopt;
+    };
+    d.start();
+    QTRY_COMPARE_WITH_TIMEOUT(scripted.wire.value(0).value(scripted.wire.value(0).size() - 1), QByteArray("RETR 2"), 30000);
+    QCOMPARE(d.handler.lastState.pendingDeletions.size(), 1);
+
+    d.handler.finishes = 0;
+    d.start(d.handler.lastState);
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    QVERIFY2(scripted.wire.value(1).contains("DELE 1"), qPrintable(d.handler.logs.join('\n')));
+    QCOMPARE(firstLines(pop.messages), QStringList{"K2"});
+}
+
 QTEST_GUILESS_MAIN(TestNextStart)
 #include "tst_mailbox_nextstart.moc"
-
