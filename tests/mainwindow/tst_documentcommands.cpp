@@ -697,6 +697,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(contents(far).contains("/emailAddress\ta@example.com"), int(TimeBound::ms(60000)));
         if (closedAfter) {
             QTRY_VERIFY_WITH_TIMEOUT(!w, int(TimeBound::ms(60000)));
+            // The quit goes on a turn after the window has gone, asking the windows there are then: it
+            // has, once a call queued behind it has run, and so asks none of the next row's.
+            const auto behind = std::make_shared<bool>(false);
+            QMetaObject::invokeMethod(&Menu(), [behind] { *behind = true; }, Qt::QueuedConnection);
+            QTRY_VERIFY_WITH_TIMEOUT(*behind, int(TimeBound::ms(60000)));
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(!w->Status_Saving_Document, int(TimeBound::ms(60000)));
             QVERIFY(w->isVisible());
