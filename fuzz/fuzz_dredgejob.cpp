@@ -160,7 +160,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (path.endsWith(QLatin1String(".eml")) && text.size() < MessageRunReader::kLineLimit) {
         const qsizetype mark = encoding == QStringConverter::Utf32LE || encoding == QStringConverter::Utf32BE ? 4 : 2;
         const QByteArray utf8 = wide ? QString(QStringDecoder(*encoding)(text.sliced(mark))).toUtf8() : text;
-        FUZZ_REQUIRE(sink.messages == QList<QByteArray>{withoutLineStartMarks(withCrLf(utf8))});
+        // Its one message, from where a message begins: the user's lines above it are dropped whole.
+        const QByteArray whole = withoutLineStartMarks(withCrLf(utf8));
+        FUZZ_REQUIRE(sink.messages.size() == 1);
+        const QByteArray &message = sink.messages.first();
+        FUZZ_REQUIRE(whole.endsWith(message));
+        const qsizetype dropped = whole.size() - message.size();
+        FUZZ_REQUIRE(dropped == 0 || whole.at(dropped - 1) == '\n');
     }
     return 0;
 }
