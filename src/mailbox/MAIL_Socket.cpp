@@ -425,7 +425,7 @@ void MAIL_Socket::notePipelineBroken(bool dropped)
         log(QStringLiteral(" ~ Status: The server ") + what + QStringLiteral(": the next connection asks in a pipeline once more"));
 }
 
-void MAIL_Socket::notePipelineAnsweredWrongly()
+void MAIL_Socket::notePipelineAnsweredWrongly(bool refused)
 {
     if (m_pipelineWrong)
         return;
@@ -435,7 +435,9 @@ void MAIL_Socket::notePipelineAnsweredWrongly()
         m_noPipelineServer = m_target;
         m_noPipelineSince = Clock::now().toSecsSinceEpoch();
     }
-    log(QStringLiteral(" ~ Status: The server refused a command of a pipeline that it answers alone: it is asked one command at a time")
+    log((refused ? QStringLiteral(" ~ Status: The server refused a command of a pipeline that it answers alone")
+                 : QStringLiteral(" ~ Status: The server answered a command of a pipeline otherwise than alone"))
+        + QStringLiteral(": it is asked one command at a time")
         + (m_pipelineBreaks > 0 ? QStringLiteral(", for ") + str(kNoPipelineDays) + QStringLiteral(" days")
                                 : QStringLiteral(" for the rest of the connection")));
 }

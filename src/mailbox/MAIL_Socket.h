@@ -144,8 +144,9 @@ private:
     // connection asks in a pipeline once more; a second break in the session has the server remembered
     // as one that takes no pipeline. Said once a connection.
     void notePipelineBroken(bool dropped);
-    // POP3: a command refused in a pipeline was answered alone: counted as a break, said once.
-    void notePipelineAnsweredWrongly();
+    // POP3: a command refused in a pipeline, or answered there with another header than alone, was
+    // answered alone: counted as a break, said once (refused says which).
+    void notePipelineAnsweredWrongly(bool refused);
 
     void POP3_Pointer_Restore();
     void IMAP_Pointer_Restore();
@@ -234,7 +235,7 @@ private:
     int m_pipelineBreaks; // by the connections before this one in the session
     bool m_pipelineBroke = false;
     bool m_errorShown = false; // the last status said was an error
-    bool m_pipelineWrong = false; // this connection found a command of a pipeline refused, then answered alone
+    bool m_pipelineWrong = false; // this connection found a command of a pipeline answered wrongly, then rightly alone
     PointerLog m_pointerLog;
 
     qint64 m_messageCeiling = kMessageCeiling;

@@ -540,6 +540,8 @@ bool Pop3Conversation::POP3_TakeStatus(const QByteArray &line, qsizetype eol)
             // A refusal in a pipeline may be the pipeline's, not the message's: asked again alone (the
             // questions behind it are read and dropped) before it costs a whole read.
             m_askedAlone = t.number;
+            m_pipelinedDigest = 0;
+            m_lastPipelined = 0;
             for (TopOut &o : m_topsOut)
                 o.stale = true;
         } else if (!t.stale) {
@@ -558,6 +560,8 @@ bool Pop3Conversation::POP3_TakeStatus(const QByteArray &line, qsizetype eol)
         Session.log(logForm(line));
         Session.clearReadBuffer();
         m_askedAlone = 0; // refused alone too: the message's refusal, the pipeline goes on
+        m_pipelinedDigest = 0;
+        m_lastPipelined = 0;
         Session.m_start.headerRefused();
         POP3_Prove();
     } else if (sameWord(code, "-ERR") && Session.POP3_stage == SessionStage::Pop3Uidl) {
@@ -753,7 +757,17 @@ bool Pop3Conversation::POP3_ReceiveHeader(qsizetype lineEnd)
         Session.m_scanFrom = 0;
         const TopOut t = m_topsOut.takeFirst();
         m_bytesOut -= t.reckoned;
-        if (!t.stale) {
+        if (!t.stale && m_askedAlone == 0
+            && (Session.m_start.headerDueIsNot(digest) || digest == std::exchange(m_lastPipelined, digest))) {
+            // Not the header handed on, or the one before it again: the reply may be another
+            // command's, so it is asked again alone (the questions behind it read and dropped) before
+            // it costs a whole read.
+            m_askedAlone = t.number;
+            m_pipelinedDigest = digest;
+            m_lastPipelined = 0;
+            for (TopOut &o : m_topsOut)
+                o.stale = true;
+        } else if (!t.stale) {
             m_headerBytesSeen += term + 5;
             ++m_headersSeen;
             Session.m_start.headerGiven(digest);
@@ -763,12 +777,14 @@ bool Pop3Conversation::POP3_ReceiveHeader(qsizetype lineEnd)
     }
     Session.clearReadBuffer();
     Session.m_socket->skip(Session.m_socket->bytesAvailable());
-    if (std::exchange(m_askedAlone, 0) > 0) {
-        // Refused in a pipeline, answered alone: the server answers a pipeline wrongly, and is asked
-        // one command at a time.
+    m_lastPipelined = 0;
+    if (std::exchange(m_askedAlone, 0) > 0 && digest != m_pipelinedDigest) {
+        // Refused in a pipeline, or given another header there, and answered alone: the server
+        // answers a pipeline wrongly, and is asked one command at a time.
         m_capa = Capa::None;
-        Session.notePipelineAnsweredWrongly();
+        Session.notePipelineAnsweredWrongly(m_pipelinedDigest == 0);
     }
+    m_pipelinedDigest = 0;
     Session.m_start.headerGiven(digest);
     POP3_Prove();
     return true;

@@ -95,7 +95,9 @@ private:
     };
     QList<TopOut> m_topsOut;
     bool m_pipelined = false;
-    qint64 m_askedAlone = 0; // refused in a pipeline, asked again alone
+    qint64 m_askedAlone = 0; // refused in a pipeline, or answered there with a doubtful header, asked again alone
+    quint64 m_pipelinedDigest = 0; // what the pipeline gave for it (0: refused)
+    quint64 m_lastPipelined = 0;   // the header the pipeline gave before, to see one given twice
 
     qint64 m_bytesOut = 0;
     qint64 m_headerBytesSeen = 0; // the headers given so far, to reckon the next ones by

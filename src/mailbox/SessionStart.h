@@ -122,6 +122,12 @@ public:
     qint64 proofsDue() const { return m_proofs.size(); }
     void headerGiven(quint64 digest);
     void headerRefused();
+    // The header due is known, and digest is not it: the message changed, or the answer is another's.
+    bool headerDueIsNot(quint64 digest) const
+    {
+        return !m_byHeaders && !m_provesByMessage && m_proofAt < m_proofs.size() && m_proofs.at(m_proofAt).digest != 0
+            && m_proofs.at(m_proofAt).digest != digest;
+    }
     // What proves a message: a digest of its header as the server sends it for RETR and for TOP n 0,
     // text from..end being the message's lines, dot-stuffed, each with its line end. The header's
     // lines up to the first empty one count, each without its line end (CR LF, CR CR LF or LF alike)

@@ -371,6 +371,9 @@ public:
         nameMessages();
     }
 
+    // What the server itself answers to a line, for an intercept that moves answers around.
+    Reply plainAnswer(int connection, const QByteArray &line) { return answer(connection, line, false); }
+
 private:
     void nameMessages()
     {
@@ -392,9 +395,9 @@ private:
     QSet<QByteArray> markedContents;
     QList<QByteArray> served; // by RETR, in the connection under way
 
-    Reply answer(int connection, const QByteArray &line)
+    Reply answer(int connection, const QByteArray &line, bool intercepted = true)
     {
-        if (intercept)
+        if (intercepted && intercept)
             if (auto r = intercept(connection, line))
                 return *r;
         const QByteArray cmd = line.split(' ').value(0).toUpper();

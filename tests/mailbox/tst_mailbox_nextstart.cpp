@@ -918,14 +918,17 @@ void TestNextStart::pipelineThatBreaksFallsBack_data()
     QTest::newRow("UIDL refused, never answers CAPA") << false << "silent at CAPA";
     QTest::newRow("UIDL refused, refuses every command of a burst but the first") << false << "refuses all but the first";
     QTest::newRow("names given anew, refuses every command of a burst but the first") << true << "refuses all but the first";
+    QTest::newRow("UIDL refused, answers each of a burst but the first with the one before's reply") << false << "one place late";
+    QTest::newRow("names given anew, answers each of a burst but the first with the one before's reply") << true << "one place late";
 }
 
 // A relay passes the server's CAPA with PIPELINING but loses a pipeline of commands, or CAPA itself. The
 // session that finds it so asks in a pipeline once more on a new connection (one loss may be by
 // chance), then, lost again, asks the rest one command at a time on a third, and reads what is new; the
 // sessions after it ask that server no pipeline, nor CAPA, until some days have passed. A relay that
-// refuses the commands of a burst but the first has the refused one asked again alone, and the rest
-// of the connection one command at a time: nothing read before is read whole again.
+// refuses the commands of a burst but the first, or answers each with the reply before it, has the
+// one in doubt asked again alone, and the rest of the connection one command at a time: nothing read
+// before is read whole again.
 void TestNextStart::pipelineThatBreaksFallsBack()
 {
     QFETCH(bool, named);
@@ -948,6 +951,7 @@ void TestNextStart::pipelineThatBreaksFallsBack()
 
     QHash<int, int> pipelined; // by connection: commands that came in one read with others
     QSet<int> closed;
+    QByteArray held; // a line of the burst whose reply is sent later
     pop.intercept = [&](int connection, const QByteArray &line) -> std::optional<Reply> {
         if (closed.contains(connection))
             return Reply::silence();
@@ -960,6 +964,12 @@ void TestNextStart::pipelineThatBreaksFallsBack()
             return Reply::silence();
         if (inBurst && server.readLine > 0 && relay == "refuses all but the first")
             return Reply::send("-ERR Unknown command\r\n");
+        if (inBurst && relay == "one place late") {
+            // The first reply twice, each after it one place late, the last one lost.
+            const QByteArray before = server.readLine > 0 ? std::exchange(held, line) : (held = line);
+            return pop.plainAnswer(connection, before);
+        }
+
         if (inBurst && ++pipelined[connection] == 10 && relay == "closes after the 10th") {
             closed.insert(connection);
             const QByteArray &m = pop.messages.at(line.split(' ').value(1).toInt() - 1); // a header without its empty line
@@ -992,7 +1002,8 @@ void TestNextStart::pipelineThatBreaksFallsBack()
         const QList<QByteArray> &wire = server.wire.at(connection);
         return int(std::count_if(wire.cbegin(), wire.cend(), [](const QByteArray &l) { return l.startsWith("RETR "); }));
     };
-    const bool refuses = relay == "refuses all but the first";
+    // Each of these has a reply in doubt asked again alone, and costs nothing more.
+    const bool refuses = relay == "refuses all but the first" || relay == "one place late";
     session({"B21", "B22", "B23"});
     if (QTest::currentTestFailed())
         return;
