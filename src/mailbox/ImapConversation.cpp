@@ -197,11 +197,14 @@ void ImapConversation::IMAP_Continue()
         m_startListing = start.decidesByName();
         start.prepareUidListing(Session.POP3_TotalMsg);
         Session.POP3_stage = SessionStage::ImapUid;
-        if (m_startListing)
+        // Where messages handled before are to be read again, they are named too, so that a deletion
+        // among them is left under its UID rather than moving the next session's start back to it.
+        if (m_startListing && !start.readsAgain())
             IMAP_SendTagged(QStringLiteral("UID FETCH ") + QString::number(start.lastHandledUid().toULongLong() + 1)
                             + QStringLiteral(":* (UID)"));
         else
-            IMAP_SendTagged(QStringLiteral("FETCH ") + str(fromOne ? 1 : Session.POP3_MsgPointer) + QStringLiteral(":* (UID)"));
+            IMAP_SendTagged(QStringLiteral("FETCH ") + str(fromOne || m_startListing ? 1 : Session.POP3_MsgPointer)
+                            + QStringLiteral(":* (UID)"));
         return;
     }
     if (start.belowToCheck() > 0) {
@@ -225,6 +228,27 @@ void ImapConversation::IMAP_Continue()
         Session.POP3_stage = SessionStage::Quit;
         IMAP_SendTagged(QStringLiteral("LOGOUT"));
     }
+}
+
+// Deletions this connection flagged, or was refused, before the UIDs were listed, known by their
+// header and text alone: each goes on under the UID now listed for its message, so that a reconnection
+// or the next session finds it by that rather than reading again from where no UID named it.
+void ImapConversation::IMAP_NameFlagged()
+{
+    const SessionStart &start = Session.m_start;
+    if (start.uidValidity().isEmpty())
+        return;
+    const auto name = [&start](PendingDeletion &p) {
+        if (!p.identity.isEmpty() && !p.knownByHeader())
+            return;
+        const QByteArray uid = start.identityOf(p.number);
+        if (uid.isEmpty() || uid.startsWith('#'))
+            return;
+        p.identity = uid;
+        p.scope = start.uidValidity();
+    };
+    std::for_each(Session.m_marked.begin(), Session.m_marked.end(), name);
+    std::for_each(Session.m_leftAgain.begin(), Session.m_leftAgain.end(), name);
 }
 
 // The user's Cancel, once the command in hand is answered: what this session flagged is expunged,
@@ -651,6 +675,8 @@ void ImapConversation::IMAP_HandleLine(const QByteArray &response)
         // A server that names no message by UID: the walk goes on from the number, or from message 1
         // where a UID was handed on; a deletion this session cannot finish is left to none, and its
         // message is read again.
+        if (!refused)
+            IMAP_NameFlagged();
         if (Session.m_start.placingHanded()) // without them, the headers of what lies below the start are not handed on
             Session.m_start.handedListed(!refused);
         else if (refused)

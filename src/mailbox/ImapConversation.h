@@ -9,8 +9,8 @@ class MAIL_Socket;
 // The IMAP side of a session: LOGIN, SELECT, one FETCH per message, STORE +FLAGS (\Deleted) for a
 // bounce when deletion is on, EXPUNGE (whose replies count the deletions), CLOSE and LOGOUT. The UIDs
 // of the messages to read are fetched first (from the first one above the last UID an earlier session
-// handled, under the same UIDVALIDITY), so that the walk starts there and a deletion left to a later
-// session names its message; deletions left by an earlier session are looked up by UID FETCH and done
+// handled, under the same UIDVALIDITY; from message 1 where what was handled is read again), so that
+// the walk starts there and a deletion left to a later session names its message; deletions left by an earlier session are looked up by UID FETCH and done
 // by UID STORE, under the same UIDVALIDITY only. Where no UID can be trusted (no UIDVALIDITY, UIDs
 // refused, a new UIDVALIDITY), the sizes and headers of all messages are asked in one FETCH of a range,
 // and each message is known by its header (see SessionStart). Another client's expunge, told in between, moves the
@@ -40,6 +40,7 @@ private:
     void IMAP_SendCommand_CLOSE(const QString &statusText);
     void IMAP_SendCommand_STORE();
     void IMAP_EndCancelled();
+    void IMAP_NameFlagged();
     void IMAP_TakeReplyOfPending(const QByteArray &word1, const QByteArray &word2, const QByteArray &word3,
                                  const QByteArray &line, bool tagged, bool refused);
     void IMAP_SendTagged(const QString &command, const QString &logText = QString());

@@ -194,6 +194,8 @@ public:
     // This session's EXPUNGE removed the message of that UID.
     void expungedByUs(const QByteArray &uid);
     bool namesRefusedNow() const { return m_identityRefused; }
+    // Messages handled before are read again (a deletion left could not be checked).
+    bool readsAgain() const { return m_readAgainAt > 0; }
     const QByteArray &uidValidity() const { return m_uidValidity; }
 
     // What names message number for a deletion: none where the server gives its name to another

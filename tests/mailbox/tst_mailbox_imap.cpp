@@ -79,6 +79,8 @@ private slots:
     void nextLineIsTheNextStart();
     void newUidValidityKnownByHeaders_data();
     void newUidValidityKnownByHeaders();
+    void provedDeletionsGoOnByUid_data();
+    void provedDeletionsGoOnByUid();
 };
 
 void TestImap::walkFetchesEveryMessage()
@@ -652,6 +654,84 @@ void TestImap::newUidValidityKnownByHeaders()
     session();
     QVERIFY2(!server.wire.last().join(' ').contains("HEADER"), server.wire.last().join('|').constData());
     QCOMPARE(bodiesOf(d.handler.messages.mid(4)), read);
+}
+
+void TestImap::provedDeletionsGoOnByUid_data()
+{
+    QTest::addColumn<QString>("before"); // what the session cut at FETCH 4 starts from
+    QTest::addColumn<bool>("dropped");   // the cut: the server drops the connection, else the window closes the session
+    QTest::addColumn<QString>("wire");   // of the connection after the cut
+    // B1 K2 B3 K4 B5. A first session reads B1 K2 B3 and is closed with B1 flagged and B3's STORE
+    // unanswered; then the mailbox is named anew, and the next session reads B1 and B3 again whole to
+    // match them with what it handed over, flags them, and lists the UIDs before it is cut.
+    const QString byUid = "A0001 LOGIN bob secret|A0002 SELECT INBOX|A0003 UID FETCH 1 (UID)|A0004 UID STORE 1 +FLAGS (\\Deleted)|"
+                          "A0005 UID FETCH 3 (UID)|A0006 UID STORE 3 +FLAGS (\\Deleted)|A0007 UID FETCH 4:* (UID)|A0008 FETCH 3 (UID)|"
+                          "A0009 FETCH 4 RFC822|A0010 FETCH 5 RFC822|A0011 STORE 5 +FLAGS (\\Deleted)|A0012 EXPUNGE|A0013 CLOSE|"
+                          "A0014 LOGOUT";
+    QTest::newRow("named anew, the connection dropped") << "renamed" << true << byUid;
+    QTest::newRow("named anew, the session closed") << "renamed" << false << byUid;
+    // A deletion left under an earlier UIDVALIDITY beside the UIDs of this one: the session reads from
+    // message 1 again, as it says, and lists the UIDs of what it reads.
+    QTest::newRow("a deletion left under an earlier UIDVALIDITY, the session closed") << "stale" << false << byUid;
+}
+
+// Deletions a session flagged by what it read again, or made while it read again from message 1, go
+// on under the UIDs it listed: the connection or session after it finds them by those and reads
+// nothing again.
+void TestImap::provedDeletionsGoOnByUid()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, dropped);
+    QFETCH(QString, wire);
+    ScriptServer server;
+    FakeImap imap(server);
+    imap.messages = {"B1\r\n", "K2\r\n", "B3\r\n", "K4\r\n"};
+    cServerSettings s = imapSettings();
+    s.DeleteBounces = true;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
+    d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
+    int cutConnection = 0;
+    imap.intercept = [&](int connection, const QByteArray &, const QByteArray &line) -> std::optional<Reply> {
+        const bool first = before == "renamed" && connection == 0 && line.endsWith(" STORE 3 +FLAGS (\\Deleted)");
+        if (!first && (connection != cutConnection || !line.endsWith(" FETCH 4 RFC822")))
+            return std::nullopt;
+        if (dropped && !first)
+            return Reply::dropAfter();
+        d.sessions.last()->cancel(); // Cancel twice: the second closes at once
+        d.sessions.last()->close();
+        return Reply::silence();
+    };
+    const auto lastLine = [&server](int connection) { return server.wire.value(connection).value(server.wire.value(connection).size() - 1); };
+    MailboxPointerState held;
+    if (before == "renamed") {
+        d.start();
+        QTRY_VERIFY_WITH_TIMEOUT(lastLine(0).endsWith(" STORE 3 +FLAGS (\\Deleted)"), 30000);
+        QCOMPARE(bodiesOf(d.handler.messages), QStringList({"B1", "K2", "B3"}));
+        held = d.handler.lastState;
+        imap.rename();
+        cutConnection = 1;
+    } else {
+        imap.rename();
+        held.pointer = 4;
+        held.handled = {"1", "2", "3", "4"};
+        held.handledCount = 3;
+        held.handledScope = imap.uidValidity;
+        held.pendingDeletions = {{1, "1", "1700000001", 4}};
+    }
+    imap.messages << "B5\r\n";
+    d.start(held);
+    QTRY_VERIFY_WITH_TIMEOUT(lastLine(cutConnection).endsWith(" FETCH 4 RFC822"), 30000);
+    if (!dropped) {
+        // The window's next start is past B3, not message 1 again.
+        QCOMPARE(d.handler.lastPointer.pointer - d.handler.lastPointer.deleted, qint64(4));
+        d.start(d.handler.lastState);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    QCOMPARE(server.wire.last().join('|'), lines(wire).join('|'));
+    QCOMPARE(imap.messages, QList<QByteArray>({"K2\r\n", "K4\r\n"}));
+    QCOMPARE(bodiesOf(d.handler.messages), QStringList({"B1", "K2", "B3", "K4", "B5"}));
+    for (const QString &st : d.handler.statuses())
+        QVERIFY2(!st.startsWith("-1:"), qPrintable(st));
 }
 
 QTEST_GUILESS_MAIN(TestImap)

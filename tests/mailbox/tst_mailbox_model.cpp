@@ -133,6 +133,15 @@ private slots:
         // message 1: the session after it refused UIDs (508), bounces among it deleted (647), kept mail alone (1112).
         for (const quint32 seed : {508u, 647u, 1112u})
             QTest::addRow("seed %u with substitutes", seed) << seed << MailboxModel::Draws::WithSubstitutes;
+        // Under a new UIDVALIDITY, bounces whose deletion was left, read again whole and flagged by the
+        // headers and texts they matched, went on under no UID though the session listed the UIDs after
+        // them: the connection or session after it read from message 1 again, as it said, but listed only
+        // the UIDs above the last one handled, so that its own deletions went on unnamed and the session
+        // after it read from message 1 once more with nothing said (422888, 452059: a reconnection;
+        // 425588: the next session).
+        QTest::addRow("seed %u with shapes", 422888u) << 422888u << MailboxModel::Draws::WithShapes;
+        for (const quint32 seed : {425588u, 452059u})
+            QTest::addRow("seed %u as found", seed) << seed << MailboxModel::Draws::AsFound;
         // More that catch a rule where a mistake once went unseen, each as it was found: an IMAP session whose UID command is
         // refused where a UID was handed on reads from 1 (244, 367), the message before a start found by
         // UID is checked for one left out of the listing (889, 1357), after QUIT no more messages are
