@@ -119,10 +119,11 @@ private slots:
                                    7484u, 8678u, 9851u})
             QTest::addRow("seed %u with habits", seed) << seed << MailboxModel::Draws::WithHabits;
         // Messages known by their headers alone, TOP giving a line the message lacks, so that only the
-        // message read whole tells: a reconnection within the session (one deletion a connection) was
-        // handed the headers of those the connection before had passed, not those it had not reached, and
-        // read them as new (521).
+        // message read whole tells: a reconnection within the session (one deletion a connection; 765: a
+        // dropped connection) was handed the headers of those the connection before had passed, not those
+        // it had not reached, and read them as new (521), with no doubt said (765).
         QTest::addRow("seed %u with habits", 521u) << 521u << MailboxModel::Draws::WithHabits;
+        QTest::addRow("seed %u with shapes", 765u) << 765u << MailboxModel::Draws::WithShapes;
         // A session that the server failed three times (a stall and two drops) ends in an error, as the
         // rule says, with bounces unread; the next session reads them (410107, 438970).
         for (const quint32 seed : {410107u, 438970u})
