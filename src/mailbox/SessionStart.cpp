@@ -279,6 +279,16 @@ void SessionStart::namesRefused(const QString &what)
         m_unsizedSizes = QList<qint64>(m_listed, -1);
         m_unsizedDigests = QList<quint64>(m_listed, 0);
     }
+    // The listing as far as the server gives it: the count, and the sizes it gave (-1: left out).
+    if (!m_imap && m_listed > 0) {
+        m_partialSizes = m_sizes.mid(0, m_listed);
+        m_partialSizes.resize(m_listed, -1);
+    }
+    // A reconnection given that listing as the connection before was goes on from the number it handed
+    // on: nothing else places the start, and reading from message 1 on every connection of a session
+    // cut short would never end.
+    const bool sameAsBefore = !m_partialSizes.isEmpty() && m_carriedSizes.size() == m_listed
+        && std::equal(m_carriedSizes.cbegin(), m_carriedSizes.cend(), m_partialSizes.cbegin(), m_partialSizes.cend());
     m_identities.clear();
     m_sizes.clear();
     m_digests.clear();
@@ -286,7 +296,7 @@ void SessionStart::namesRefused(const QString &what)
     m_lookup.clear();
     m_foundAt.clear();
     m_identityRefused = true;
-    const bool unnamed = m_unnamedStart && m_sink.startNow() > 1;
+    const bool unnamed = m_unnamedStart && m_sink.startNow() > 1 && !sameAsBefore;
     m_unnamedStart = false;
     if (m_handledCount > 0 || !m_pending.isEmpty())
         readAgainFrom(1, QStringLiteral("The server ") + what + QStringLiteral(", where names were handed on"));
@@ -973,7 +983,8 @@ void SessionStart::noteHeader(qint64 number, quint64 digest, bool progress)
         return;
     if (m_provedHeaders.size() < m_listed)
         m_provedHeaders.resize(m_listed, 0);
-    if (progress && m_provedHeaders[number - 1] == 0 && provedHeader(number) != digest)
+    // A message read whole to be known by its header counts as its header given, once.
+    if (progress && m_provedHeaders[number - 1] != digest && provedHeader(number) != digest)
         ++m_provedNow;
     m_provedHeaders[number - 1] = digest;
 }
@@ -982,6 +993,20 @@ void SessionStart::handOnProved(MailboxPointerState &next, const Progress &progr
 {
     if (m_imap)
         return;
+    QList<qint64> gone; // removed by this connection's QUIT
+    if (progress.quitDone && progress.marked)
+        for (const PendingDeletion &m : *progress.marked)
+            gone << m.number;
+    std::sort(gone.begin(), gone.end());
+    if (m_identityRefused && !m_partialSizes.isEmpty()) {
+        // Neither named nor wholly sized: the listing as far as it was given, no header in it.
+        next.provedSizes.clear();
+        for (qint64 n = 1; n <= m_partialSizes.size(); ++n)
+            if (!std::binary_search(gone.cbegin(), gone.cend(), n))
+                next.provedSizes << m_partialSizes.at(n - 1);
+        next.provedHeaders = QList<quint64>(next.provedSizes.size(), 0);
+        return;
+    }
     if (!m_namesListed || m_listed <= 0 || m_sized != m_listed || m_sizes.size() != m_listed) {
         // No listing of its own to place them in: what was given goes on as it came.
         next.provedSizes = m_carriedSizes;
@@ -989,11 +1014,6 @@ void SessionStart::handOnProved(MailboxPointerState &next, const Progress &progr
         return;
     }
     const bool same = sameListing();
-    QList<qint64> gone; // removed by this connection's QUIT
-    if (progress.quitDone && progress.marked)
-        for (const PendingDeletion &m : *progress.marked)
-            gone << m.number;
-    std::sort(gone.begin(), gone.end());
     next.provedSizes.clear();
     next.provedHeaders.clear();
     next.provedSizes.reserve(m_listed);
@@ -1005,6 +1025,52 @@ void SessionStart::handOnProved(MailboxPointerState &next, const Progress &progr
         next.provedSizes << m_sizes.at(n - 1);
         next.provedHeaders << (header != 0 ? header : same ? m_carriedHeaders.value(n - 1) : 0);
     }
+    handOnUnmet(next, progress, gone);
+}
+
+// POP3, known by their headers, the walk cut short: the headers handed on that no message is known by
+// yet may be those of the messages it has not read (TOP gave another header, or none, so that only the
+// message read whole tells). They go to the reconnection beside this listing's, so that it knows those
+// messages as this connection would have, rather than reading them as new.
+void SessionStart::handOnUnmet(MailboxPointerState &next, const Progress &progress, const QList<qint64> &gone) const
+{
+    const qint64 below = next.pointer - 1;
+    if (!m_byHeaders || !m_sizesProven || below >= m_listed || m_known.size() != m_listed || m_digests.size() != m_listed)
+        return;
+    if (next.handled.isEmpty() && next.handledSizes.isEmpty())
+        return; // the start state, after a reset: nothing handled goes on
+    const QList<std::pair<qint64, quint64>> unmet = handedUnmet();
+    if (unmet.isEmpty())
+        return;
+    // As the listing is handed on, each message below the start handled, but a deletion not confirmed
+    // that has no name to be found by; past it, those known by their headers.
+    QSet<qint64> unnamed;
+    if (!progress.quitDone) {
+        if (progress.marked)
+            for (const PendingDeletion &m : *progress.marked)
+                if (m.identity.isEmpty())
+                    unnamed.insert(m.number);
+        if (progress.inFlight && progress.inFlight->identity.isEmpty())
+            unnamed.insert(progress.inFlight->number);
+    }
+    QList<qint64> sizes;
+    QList<quint64> digests;
+    sizes.reserve(m_listed + unmet.size());
+    digests.reserve(m_listed + unmet.size());
+    for (qint64 n = 1; n <= m_listed; ++n) {
+        if (std::binary_search(gone.cbegin(), gone.cend(), n))
+            continue;
+        sizes << m_sizes.at(n - 1);
+        digests << ((n <= below || m_known.at(n - 1)) && !unnamed.contains(n) ? m_digests.at(n - 1) : 0);
+    }
+    for (const auto &[size, digest] : unmet) {
+        sizes << size;
+        digests << digest;
+    }
+    next.handled.clear();
+    next.handledSizes = sizes;
+    next.handledDigests = digests;
+    next.handledCount = sizes.size();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1223,23 +1289,33 @@ void SessionStart::settleByHeaders()
     m_sink.startPointerLog(QStringLiteral("Pointer=") + str(start) + QStringLiteral(" (the first message not known by its header)"));
 }
 
-// The headers handed on that no message listed is known by: removed, or changed by the server.
+// The headers handed on that no message listed is known by: removed, changed by the server, or of
+// messages the walk has not yet read whole (TOP gave another header, or none).
 qint64 SessionStart::handedMissing() const
 {
+    return handedUnmet().size();
+}
+
+// Those headers, each with its size as handed on.
+QList<std::pair<qint64, quint64>> SessionStart::handedUnmet() const
+{
     // Counted message by message: two handled messages may share a header.
-    QHash<quint64, qint64> unmatched;
-    const qint64 handed = qMin<qint64>(m_handledCount, qMin(m_handledSizes.size(), m_handledDigests.size()));
-    for (qint64 i = 0; i < handed; ++i)
-        if (m_handledDigests.at(i) != 0 && m_handledSizes.at(i) >= 0)
-            ++unmatched[m_handledDigests.at(i)];
+    QHash<quint64, qint64> known;
     for (qint64 n = 1; n <= m_listed && n <= m_known.size(); ++n)
         if (m_known[n - 1])
-            if (auto it = unmatched.find(m_digests.value(n - 1)); it != unmatched.end() && *it > 0)
-                --*it;
-    qint64 missing = 0;
-    for (const qint64 left : std::as_const(unmatched))
-        missing += left;
-    return missing;
+            ++known[m_digests.value(n - 1)];
+    QList<std::pair<qint64, quint64>> left;
+    const qint64 handed = qMin<qint64>(m_handledCount, qMin(m_handledSizes.size(), m_handledDigests.size()));
+    for (qint64 i = 0; i < handed; ++i) {
+        const quint64 digest = m_handledDigests.at(i);
+        if (digest == 0 || m_handledSizes.at(i) < 0)
+            continue;
+        if (auto it = known.find(digest); it != known.end() && *it > 0)
+            --*it;
+        else
+            left << std::pair{m_handledSizes.at(i), digest};
+    }
+    return left;
 }
 
 // The header refused (TOP): the messages not yet known are read, each looked up by its own header.
@@ -1259,7 +1335,10 @@ qint64 SessionStart::nextToRead(qint64 number) const
 
 bool SessionStart::handledBefore(qint64 number, quint64 digest)
 {
-    return m_byHeaders && headerKnown(number, digest);
+    if (!m_byHeaders || !headerKnown(number, digest))
+        return false;
+    noteHeader(number, digest); // a reconnection knows it by this header, whatever TOP gave
+    return true;
 }
 
 QList<PendingDeletion> SessionStart::unplaced() const

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 
 // Where a mailbox session starts, which deletions left by an earlier session it may do, what it hands
 // on to the next session and what it says about it: the whole rule, for POP3 and IMAP alike, with no
@@ -208,7 +209,8 @@ public:
     // POP3, within a session: the headers this connection and those before it were given of the
     // messages of this listing, for a reconnection (after QUIT, without the messages it removed). A
     // connection given the same listing as the one before takes each as given again: the headers the
-    // connections before it passed serve it, and it goes on where they stopped.
+    // connections before it passed serve it, and it goes on where they stopped. Known by their headers,
+    // it is handed the headers handed on that no message was yet known by too.
     void handOnProved(MailboxPointerState &next, const Progress &progress) const;
     quint64 provedHeader(qint64 number) const { return sameListing() ? m_carriedHeaders.value(number - 1) : 0; }
     // Headers this connection was given that the connections before it in the session were not; none
@@ -259,6 +261,8 @@ private:
     void headerAnswered(quint64 digest);
     void headersEnd(const QString &why);
     qint64 handedMissing() const;
+    QList<std::pair<qint64, quint64>> handedUnmet() const;
+    void handOnUnmet(MailboxPointerState &next, const Progress &progress, const QList<qint64> &gone) const;
     void settleByHeaders();
     void askOnce(QSet<qint64> &asked, const Proof &proof);
     QString withoutNames() const;
@@ -301,6 +305,9 @@ private:
     QList<QByteArray> m_unsizedNames;
     QList<qint64> m_unsizedSizes;
     QList<quint64> m_unsizedDigests;
+    // POP3, no message named or not every one sized: the sizes given (-1 where none was), for a
+    // reconnection to know it was given the same listing.
+    QList<qint64> m_partialSizes;
     qint64 m_listed = 0; // POP3: the messages the listing is to name (STAT's count, within bounds)
     qint64 m_named = 0;
     qint64 m_sized = 0;

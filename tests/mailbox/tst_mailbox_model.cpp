@@ -118,6 +118,12 @@ private slots:
         for (const quint32 seed : {118u, 279u, 165u, 21u, 124u, 80u, 139u, 99u, 122u, 132u, 190u, 184u, 317u, 604u, 2876u, 3823u,
                                    7484u, 8678u, 9851u})
             QTest::addRow("seed %u with habits", seed) << seed << MailboxModel::Draws::WithHabits;
+        // Messages known by their headers alone, TOP giving a line the message lacks, so that only the
+        // message read whole tells: a reconnection within the session (one deletion a connection; 765: a
+        // dropped connection) was handed the headers of those the connection before had passed, not those
+        // it had not reached, and read them as new (521), with no doubt said (765).
+        QTest::addRow("seed %u with habits", 521u) << 521u << MailboxModel::Draws::WithHabits;
+        QTest::addRow("seed %u with shapes", 765u) << 765u << MailboxModel::Draws::WithShapes;
         // A session that the server failed three times (a stall and two drops) ends in an error, as the
         // rule says, with bounces unread; the next session reads them (410107, 438970).
         for (const quint32 seed : {410107u, 438970u})
@@ -142,6 +148,13 @@ private slots:
         QTest::addRow("seed %u with shapes", 422888u) << 422888u << MailboxModel::Draws::WithShapes;
         for (const quint32 seed : {425588u, 452059u})
             QTest::addRow("seed %u as found", seed) << seed << MailboxModel::Draws::AsFound;
+        // A proxy that cuts every connection at a budget of bytes, a server that never names its
+        // messages: each reconnection read whole again those the connection before had known by their
+        // text, and as new those it had not reached (212: TOP giving a line the message lacks).
+        // Neither named nor wholly sized (UIDL refused, LIST leaving messages out), every reconnection
+        // read from message 1 again, never past what one connection's budget carries (109).
+        for (const quint32 seed : {109u, 212u})
+            QTest::addRow("seed %u with budgets", seed) << seed << MailboxModel::Draws::WithBudgets;
         // More that catch a rule where a mistake once went unseen, each as it was found: an IMAP session whose UID command is
         // refused where a UID was handed on reads from 1 (244, 367), the message before a start found by
         // UID is checked for one left out of the listing (889, 1357), after QUIT no more messages are

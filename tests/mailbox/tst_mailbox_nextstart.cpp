@@ -1428,11 +1428,13 @@ void TestNextStart::refusedDeletionIsTriedOnceASession_data()
     QTest::newRow("a doubt on the reconnection, which drops too") << QList<QByteArray>{"RETR 10", "RETR 1"} << true << false
                                                                   << false;
     // No header to place the deletions left by: each waits for the walk to read its message whole, on
-    // the reconnection too, and one that drops before its walk handled a message hands them on.
+    // the reconnection too, and one that drops before its walk handled a message hands them on. The
+    // messages the connection before read whole are known by those headers: the reconnection goes on
+    // at message 8.
     QTest::newRow("no names nor headers, the connection dropped after the refusals")
         << QList<QByteArray>{"RETR 8"} << false << false << true;
     QTest::newRow("no names nor headers, the reconnection dropped before its walk handled a message")
-        << QList<QByteArray>{"RETR 8", "RETR 2"} << false << false << true;
+        << QList<QByteArray>{"RETR 8", "RETR 8"} << false << false << true;
 }
 
 // A deletion left that the server refuses is tried once a session, its proof too, however many
@@ -1613,9 +1615,17 @@ void TestNextStart::everyConnectionCutAtABudget_data()
 {
     QTest::addColumn<bool>("deleting");
     QTest::addColumn<bool>("pipelining");
-    QTest::newRow("no UIDL") << false << false;
-    QTest::newRow("no UIDL, deleting") << true << false;
-    QTest::newRow("no UIDL, pipelining") << false << true;
+    QTest::addColumn<QString>("server");
+    QTest::newRow("no UIDL") << false << false << QString();
+    QTest::newRow("no UIDL, deleting") << true << false << QString();
+    QTest::newRow("no UIDL, pipelining") << false << true << QString();
+    // Only the message read whole tells it is one handled before: what a connection so read, and the
+    // headers handed on that it had not reached, serve the next.
+    QTest::newRow("no UIDL, TOP gives a line RETR lacks") << false << false << "TOP gives a line RETR lacks";
+    QTest::newRow("no UIDL, TOP gives a line RETR lacks, deleting") << true << false << "TOP gives a line RETR lacks";
+    // Nothing places a session's start, so each reads from message 1, as it says; its connections go on
+    // from the number the one before reached, as the listing is the same.
+    QTest::newRow("no UIDL, LIST leaves a message out") << false << false << "LIST leaves a message out";
 }
 
 // A proxy closes every connection once it has passed some bytes: more than a header and a message,
@@ -1626,33 +1636,48 @@ void TestNextStart::everyConnectionCutAtABudget()
 {
     QFETCH(bool, deleting);
     QFETCH(bool, pipelining);
-    ScriptServer server;
-    FakePop3 pop(server);
+    QFETCH(QString, server);
+    ScriptServer scripted;
+    FakePop3 pop(scripted);
     pop.uidl = false;
     pop.pipelining = pipelining;
+    pop.topExtraLine = server == "TOP gives a line RETR lacks";
+    const bool partial = server == "LIST leaves a message out";
+    if (partial)
+        pop.intercept = [&pop](int, const QByteArray &line) -> std::optional<Reply> {
+            if (line != "LIST")
+                return std::nullopt;
+            QByteArray listing = "+OK\r\n";
+            for (qsizetype n = 1; n <= pop.messages.size(); ++n)
+                if (n != 3)
+                    listing += QByteArray::number(n) + ' ' + QByteArray::number(pop.messages[n - 1].size()) + "\r\n";
+            return Reply::send(listing + ".\r\n");
+        };
     for (int n = 1; n <= 40; ++n)
         pop.messages << sized(QByteArray("K" + QByteArray::number(n)).constData(), 60);
     cServerSettings s = scriptedAccount(QStringLiteral("POP3"));
     s.MessagesPerSession = 100;
     s.DeleteBounces = deleting;
-    SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), scripted.port());
     d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
     d.start();
     QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     QCOMPARE(d.handler.messages.size(), 40);
     for (const char *b : {"B41", "B42", "B43"})
         pop.messages << sized(b, 60);
-    server.byteBudget = 1000; // the headers alone take about 3,000
+    scripted.byteBudget = 1000; // the headers alone take about 3,000
     for (int session = 1; session <= 2; ++session) {
         d.handler.messages.clear();
         d.handler.logs.clear();
         d.handler.events.clear();
         d.handler.finishes = 0;
-        const int first = server.connections();
+        const int first = scripted.connections();
         d.start(d.handler.lastState);
         QTRY_VERIFY_WITH_TIMEOUT(d.done(), 60000);
-        QCOMPARE(bodiesOf(d.handler.messages), session == 1 ? (QStringList{"B41", "B42", "B43"}) : QStringList());
-        QVERIFY(server.connections() - first > 1);
+        const QStringList fresh = session == 1 ? QStringList{"B41", "B42", "B43"} : QStringList();
+        const QStringList all = named("K", 1, 40) + QStringList{"B41", "B42", "B43"};
+        QCOMPARE(bodiesOf(d.handler.messages), partial ? all : fresh);
+        QVERIFY(scripted.connections() - first > 1);
         for (const QString &st : d.handler.statuses())
             QVERIFY2(!st.startsWith("-1:"), qPrintable(d.handler.logs.join('\n')));
         if (deleting)
