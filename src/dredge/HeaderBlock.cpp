@@ -46,7 +46,8 @@ bool HeaderBlock::isEnvelopeLine(QByteArrayView line)
     qsizetype quotes = 0;
     while (quotes < line.size() && line[quotes] == '>')
         ++quotes;
-    return line.sliced(quotes).startsWith("From ");
+    // Asked of every line a mailbox holds: most fail at their first character.
+    return line.size() - quotes >= 5 && line[quotes] == 'F' && line.sliced(quotes).startsWith("From ");
 }
 
 void HeaderBlock::addEnvelopeLine(QByteArrayView line)
