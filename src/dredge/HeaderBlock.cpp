@@ -9,9 +9,12 @@ namespace {
 constexpr qsizetype kValueLimit = 64 * 1024;
 constexpr qsizetype kBoundaryLimit = 70;
 
+// expected is in lower case. A field's name is held against tables of names: most differ in size or in
+// their first letter, told apart before the names are compared.
 bool isName(QByteArrayView name, QByteArrayView expected)
 {
-    return name.size() == expected.size() && expected.compare(name, Qt::CaseInsensitive) == 0;
+    return name.size() == expected.size() && (name[0] | 0x20) == expected[0]
+        && expected.compare(name, Qt::CaseInsensitive) == 0;
 }
 
 bool isBlank(char c)
@@ -20,9 +23,9 @@ bool isBlank(char c)
 }
 
 template <size_t N>
-bool isOneOf(QByteArrayView word, const char *const (&names)[N])
+bool isOneOf(QByteArrayView word, const QByteArrayView (&names)[N])
 {
-    for (const char *name : names)
+    for (const QByteArrayView name : names)
         if (isName(word, name))
             return true;
     return false;
@@ -82,11 +85,12 @@ bool HeaderBlock::addLine(QByteArrayView line)
     } else {
         m_current = Field::Other;
     }
-    static const char *const kMailSystems[] = {"return-path",  "received",     "message-id",    "mime-version",
-                                               "content-type", "delivered-to", "auto-submitted"};
+    static constexpr QByteArrayView kMailSystems[] = {"return-path",  "received",     "message-id",
+                                                      "mime-version", "content-type", "delivered-to",
+                                                      "auto-submitted"};
     m_mailSystems = m_mailSystems || isOneOf(fieldName, kMailSystems);
-    static const char *const kOnce[] = {"from", "sender", "reply-to", "to", "cc", "subject", "date", "message-id",
-                                        "in-reply-to", "references"};
+    static constexpr QByteArrayView kOnce[] = {"from",    "sender", "reply-to",   "to",          "cc",
+                                               "subject", "date",   "message-id", "in-reply-to", "references"};
     for (unsigned i = 0; i < std::size(kOnce); ++i)
         if (isName(fieldName, kOnce[i]))
             m_once |= 1u << i;
