@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <optional>
 #include <utility>
 
 #include "base/Clock.h"
@@ -719,8 +720,10 @@ bool BounceEngine::Bounce_Process(QStringView header, QStringView body)
                 boundary.remove(QLatin1Char('"'));
             }
         }
+        // The parts, once cut, are the ones a delivery notification is read from: looked for once.
+        std::optional<MultipartBody> multipart;
         if (!m_noBlankLine && !boundary.isEmpty() && contentType.startsWith(QLatin1String("multipart/"), kNoCase))
-            body = body.first(MultipartBody(body, boundary).closedAt());
+            body = multipart.emplace(body, boundary).endAtClose();
 
         const QString trackingField = QStringLiteral("X-Bounce-Tracking-Info:");
         QString trackingValue;
@@ -743,7 +746,7 @@ bool BounceEngine::Bounce_Process(QStringView header, QStringView body)
 
         // The parts are looked at where they lie: a body of very many delimiters costs one pass and no
         // copies.
-        MultipartBody parts(body, boundary);
+        MultipartBody parts = multipart ? std::move(*multipart) : MultipartBody(body, boundary);
         for (QStringView part; parts.next(&part);)
             if (isDeliveryStatusType(partType(part)))
                 return Bounce_Process_DSN(header, part, token);
