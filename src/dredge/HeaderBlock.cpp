@@ -2,30 +2,22 @@
 
 #include "mailtext/EnvelopeLine.h"
 
-#include <iterator>
-
 namespace {
 // Far above any real Content-Type; what lies past it is not looked at.
 constexpr qsizetype kValueLimit = 64 * 1024;
 constexpr qsizetype kBoundaryLimit = 70;
 
+// expected is in lower case. A field's name is held against a table of names: most differ in size or in
+// their first letter, told apart before the names are compared.
 bool isName(QByteArrayView name, QByteArrayView expected)
 {
-    return name.size() == expected.size() && expected.compare(name, Qt::CaseInsensitive) == 0;
+    return name.size() == expected.size() && (name[0] | 0x20) == expected[0]
+        && expected.compare(name, Qt::CaseInsensitive) == 0;
 }
 
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
-}
-
-template <size_t N>
-bool isOneOf(QByteArrayView word, const char *const (&names)[N])
-{
-    for (const char *name : names)
-        if (isName(word, name))
-            return true;
-    return false;
 }
 } // namespace
 
@@ -46,7 +38,8 @@ bool HeaderBlock::isEnvelopeLine(QByteArrayView line)
     qsizetype quotes = 0;
     while (quotes < line.size() && line[quotes] == '>')
         ++quotes;
-    return line.sliced(quotes).startsWith("From ");
+    // Asked of every line a mailbox holds: most fail at their first character.
+    return line.size() - quotes >= 5 && line[quotes] == 'F' && line.sliced(quotes).startsWith("From ");
 }
 
 void HeaderBlock::addEnvelopeLine(QByteArrayView line)
@@ -81,14 +74,28 @@ bool HeaderBlock::addLine(QByteArrayView line)
     } else {
         m_current = Field::Other;
     }
-    static const char *const kMailSystems[] = {"return-path",  "received",     "message-id",    "mime-version",
-                                               "content-type", "delivered-to", "auto-submitted"};
-    m_mailSystems = m_mailSystems || isOneOf(fieldName, kMailSystems);
-    static const char *const kOnce[] = {"from", "sender", "reply-to", "to", "cc", "subject", "date", "message-id",
-                                        "in-reply-to", "references"};
-    for (unsigned i = 0; i < std::size(kOnce); ++i)
-        if (isName(fieldName, kOnce[i]))
-            m_once |= 1u << i;
+    // The names told apart here, each name once, the most frequent first: whether only a mail system
+    // writes the field, and its bit among the fields a header holds once (-1: none).
+    struct Known {
+        QByteArrayView name;
+        bool mailSystems;
+        int once;
+    };
+    static constexpr Known kKnown[] = {
+        {"received", true, -1},      {"from", false, 0},           {"to", false, 3},
+        {"subject", false, 5},       {"date", false, 6},           {"message-id", true, 7},
+        {"content-type", true, -1},  {"mime-version", true, -1},   {"return-path", true, -1},
+        {"delivered-to", true, -1},  {"auto-submitted", true, -1}, {"sender", false, 1},
+        {"reply-to", false, 2},      {"cc", false, 4},             {"in-reply-to", false, 8},
+        {"references", false, 9}};
+    for (const Known &known : kKnown) {
+        if (isName(fieldName, known.name)) {
+            m_mailSystems = m_mailSystems || known.mailSystems;
+            if (known.once >= 0)
+                m_once |= 1u << known.once;
+            break;
+        }
+    }
     addValue(line.sliced(name + 1));
     return true;
 }

@@ -7,10 +7,11 @@ namespace {
 const QByteArray kCrLf("\r\n");
 const QByteArray kSeparator("From ");
 
-// The closing delimiter, then nothing but transport padding.
+// The closing delimiter, then nothing but transport padding. Asked of every line of a multipart body:
+// most fail at their first character, told before the delimiter is compared.
 bool isClose(const QByteArray &line, const QByteArray &close)
 {
-    if (!line.startsWith(close))
+    if (line.size() < close.size() || line.at(0) != '-' || !line.startsWith(close))
         return false;
     for (qsizetype i = close.size(); i < line.size(); ++i)
         if (line.at(i) != ' ' && line.at(i) != '\t')
@@ -26,15 +27,18 @@ bool isJoinLine(QByteArrayView line)
     line = line.trimmed();
     if (line.size() >= 3 && std::all_of(line.begin(), line.end(), [](char c) { return c == '-' || c == '_'; }))
         return true;
-    if (line.compare("Begin forwarded message:", Qt::CaseInsensitive) == 0)
+    static constexpr QByteArrayView kBeginForwarded("Begin forwarded message:");
+    if (line.size() == kBeginForwarded.size() && line.compare(kBeginForwarded, Qt::CaseInsensitive) == 0)
         return true;
     qsizetype head = 0;
     while (head < line.size() && line[head] == '-')
         ++head;
+    if (head == 0)
+        return false;
     qsizetype tail = line.size();
     while (tail > head && line[tail - 1] == '-')
         --tail;
-    if (head == 0 || tail == line.size())
+    if (tail == line.size())
         return false;
     const QByteArrayView words = line.sliced(head, tail - head).trimmed();
     return words.compare("Original Message", Qt::CaseInsensitive) == 0
@@ -192,7 +196,10 @@ void MessageRunReader::addMessageLine(const QByteArray &line, bool ended, bool h
     // envelope lines; after a complete message, or in the user's text, also its header block alone after
     // a break, and its dated envelope lines right under any line. Either is held until its header block
     // shows whether it heads a message.
-    const bool envelope = HeaderBlock::isEnvelopeLine(line);
+    // Looked at only where it counts: in the body of a message being read, away from a break (most lines
+    // of a mailbox), an envelope line begins nothing.
+    const bool envelope
+        = (m_inHeader || m_afterBreak || m_complete || m_usersText) && HeaderBlock::isEnvelopeLine(line);
     // A dated envelope line under fields that so far head no message (a note, a forward's fields) ends
     // them as any line that is no field does: they are the user's text, under which it begins a message.
     if (m_inHeader && m_header.fields() > 0 && noteAtTop() && HeaderBlock::isDatedEnvelopeLine(line)) {

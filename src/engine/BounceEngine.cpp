@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <optional>
 #include <utility>
 
 #include "base/Clock.h"
@@ -499,10 +500,11 @@ qsizetype envelopeSize(QStringView header)
         return false;
     };
     for (qsizetype at = 0;;) {
+        // A field's name ends at its colon, before the line's end is looked for.
+        if (beginsField(header.sliced(at)))
+            return at;
         const qsizetype end = crlfAt(header, at);
         const QStringView line = header.sliced(at, (end < 0 ? header.size() : end) - at);
-        if (beginsField(line))
-            return at;
         qsizetype quotes = 0;
         while (quotes < line.size() && line.at(quotes) == QLatin1Char('>'))
             ++quotes;
@@ -511,8 +513,15 @@ qsizetype envelopeSize(QStringView header)
             rest = rest.sliced(5);
         else if (quotes > 0 || at > 0)
             return 0;
-        // A date is a few words: a line longer than an envelope line can be is none.
-        if (end < 0 || rest.size() > 512 || !EnvelopeLine::isDatedSender(rest.toLatin1()))
+        // A date is a few words: a line longer than an envelope line can be is none. A character past
+        // Latin-1 is in no date, and becomes one that is in none either.
+        constexpr qsizetype kLongest = 512;
+        if (end < 0 || rest.size() > kLongest)
+            return 0;
+        char latin1[kLongest];
+        for (qsizetype i = 0; i < rest.size(); ++i)
+            latin1[i] = rest.at(i).unicode() < 0x100 ? char(rest.at(i).unicode()) : '?';
+        if (!EnvelopeLine::isDatedSender(QByteArrayView(latin1, rest.size())))
             return 0;
         at = end + 2;
     }
@@ -708,7 +717,7 @@ bool BounceEngine::Bounce_Process(QStringView header, QStringView body)
         QString contentType = fullHeader(header, QStringLiteral("Content-type:"));
         contentType.remove(QLatin1Char('"'));
         QString boundary;
-        if (contentType.contains(QStringLiteral("boundary="), kNoCase)) {
+        if (findNoCase(contentType, u"boundary=") >= 0) {
             boundary = cutAt(field(contentType, QStringLiteral("boundary="), 2), QStringLiteral(";")).trimmed();
         } else {
             const qsizetype typeAt = findNoCase(header, u"Content-type:");
@@ -719,8 +728,12 @@ bool BounceEngine::Bounce_Process(QStringView header, QStringView body)
                 boundary.remove(QLatin1Char('"'));
             }
         }
-        if (!m_noBlankLine && !boundary.isEmpty() && contentType.startsWith(QLatin1String("multipart/"), kNoCase))
-            body = body.first(MultipartBody(body, boundary).closedAt());
+        // The parts, once cut, are the ones a delivery notification is read from: looked for once.
+        std::optional<MultipartBody> multipart;
+        const QStringView multipartType = u"multipart/";
+        if (!m_noBlankLine && !boundary.isEmpty() && contentType.size() >= multipartType.size()
+            && sameNoCase(QStringView(contentType).first(multipartType.size()), multipartType))
+            body = multipart.emplace(body, boundary).endAtClose();
 
         const QString trackingField = QStringLiteral("X-Bounce-Tracking-Info:");
         QString trackingValue;
@@ -743,7 +756,7 @@ bool BounceEngine::Bounce_Process(QStringView header, QStringView body)
 
         // The parts are looked at where they lie: a body of very many delimiters costs one pass and no
         // copies.
-        MultipartBody parts(body, boundary);
+        MultipartBody parts = multipart ? std::move(*multipart) : MultipartBody(body, boundary);
         for (QStringView part; parts.next(&part);)
             if (isDeliveryStatusType(partType(part)))
                 return Bounce_Process_DSN(header, part, token);

@@ -1,5 +1,14 @@
 #include "MultipartBody.h"
 
+namespace {
+// Whether c folds to folded, a character already folded. Most characters of a delimiter are written as
+// it was: told without folding them, as folding a folded one gives it again.
+bool sameFolded(QChar c, QChar folded)
+{
+    return c == folded || c.toCaseFolded() == folded;
+}
+} // namespace
+
 MultipartBody::MultipartBody(QStringView body, QStringView boundary)
     : m_body(body), m_delimiter(QStringLiteral("--") + boundary.toString()), m_whole(boundary.isEmpty())
 {
@@ -18,6 +27,13 @@ bool MultipartBody::next(QStringView *part)
     return true;
 }
 
+QStringView MultipartBody::endAtClose()
+{
+    m_body = m_body.first(closedAt());
+    // The first delimiter, found already, stands at the closing one's line or above it: it stays.
+    return m_body;
+}
+
 qsizetype MultipartBody::closedAt()
 {
     if (m_whole)
@@ -31,7 +47,7 @@ qsizetype MultipartBody::closedAt()
         qsizetype i = 0;
         for (; i < m_delimiter.size() && i < text.size(); ++i) {
             ++m_compared;
-            if (text.at(i).toCaseFolded() != m_delimiter.at(i))
+            if (!sameFolded(text.at(i), m_delimiter.at(i)))
                 break;
         }
         if (i == m_delimiter.size() && text.sliced(i).startsWith(u"--"))
@@ -55,7 +71,7 @@ qsizetype MultipartBody::findDelimiter(qsizetype from)
         for (; i < m_delimiter.size() && line + i < m_body.size(); ++i) {
             const QChar c = m_body.at(line + i);
             ++m_compared;
-            if (c == lineFeed || c.toCaseFolded() != m_delimiter.at(i))
+            if (c == lineFeed || !sameFolded(c, m_delimiter.at(i)))
                 break;
         }
         if (i == m_delimiter.size())

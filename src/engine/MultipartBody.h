@@ -15,14 +15,17 @@ public:
     // The next part; false when none is left.
     bool next(QStringView *part);
 
-    // Where the line of the closing delimiter (the delimiter and "--") ends: the text after it is no
-    // part of the message. The body's size when there is none.
-    qsizetype closedAt();
+    // Ends the body where the line of the closing delimiter (the delimiter and "--") ends: the text after
+    // it is no part of the message, nor of its last part. The body as it then is (whole when there is no
+    // such line).
+    QStringView endAtClose();
 
     // Characters of the body compared with the delimiter so far.
     qsizetype compared() const { return m_compared; }
 
 private:
+    // Where the line of the closing delimiter ends; the body's size when there is none.
+    qsizetype closedAt();
     // Where the first delimiter at or after from begins; -1 when there is none.
     qsizetype findDelimiter(qsizetype from);
 

@@ -31,18 +31,30 @@ private:
     qsizetype m_at = 0;
 };
 
-template <size_t N>
-bool isOneOf(QByteArrayView word, const char *const (&names)[N])
+// Whether word is name, a name of ASCII letters, in any case: a byte matches a letter in either case and
+// nothing else, so the names of days and months are compared in place.
+bool isLetters(QByteArrayView word, QByteArrayView name)
 {
-    for (const char *name : names)
-        if (QByteArrayView(name).compare(word, Qt::CaseInsensitive) == 0)
+    if (word.size() != name.size())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i)
+        if ((word[i] | 0x20) != (name[i] | 0x20))
+            return false;
+    return true;
+}
+
+template <size_t N>
+bool isOneOf(QByteArrayView word, const QByteArrayView (&names)[N])
+{
+    for (const QByteArrayView name : names)
+        if (isLetters(word, name))
             return true;
     return false;
 }
 
 bool isWeekday(QByteArrayView word)
 {
-    static const char *const kDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    static constexpr QByteArrayView kDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
     if (word.endsWith(','))
         word.chop(1);
     return isOneOf(word, kDays);
@@ -50,8 +62,8 @@ bool isWeekday(QByteArrayView word)
 
 bool isMonth(QByteArrayView word)
 {
-    static const char *const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static constexpr QByteArrayView kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     return isOneOf(word, kMonths);
 }
 
