@@ -1417,11 +1417,12 @@ void TestNextStart::refusedDeletionIsTriedOnceASession_data()
     QTest::newRow("a doubt on the reconnection, which drops too") << QList<QByteArray>{"RETR 10", "RETR 1"} << true << false
                                                                   << false;
     // No header to place the deletions left by: each waits for the walk to read its message whole, on
-    // the reconnection too, and one that drops before its walk handled a message hands them on.
+    // the reconnection too, and one that drops before its walk handled a message hands them on (the
+    // reconnection goes on at message 8: what the connection before read whole serves it).
     QTest::newRow("no names nor headers, the connection dropped after the refusals")
         << QList<QByteArray>{"RETR 8"} << false << false << true;
     QTest::newRow("no names nor headers, the reconnection dropped before its walk handled a message")
-        << QList<QByteArray>{"RETR 8", "RETR 2"} << false << false << true;
+        << QList<QByteArray>{"RETR 8", "RETR 8"} << false << false << true;
 }
 
 // A deletion left that the server refuses is tried once a session, its proof too, however many
