@@ -1311,7 +1311,9 @@ bool SessionStart::handledBefore(qint64 number, quint64 digest)
 {
     if (!m_byHeaders || !headerKnown(number, digest))
         return false;
-    noteHeader(number, digest); // read whole to know it: the connections after this one need not
+    // Read whole to know it, its header not given otherwise: the connections after this one need not.
+    if (m_provedHeaders.value(number - 1) == 0)
+        noteHeader(number, digest);
     return true;
 }
 
