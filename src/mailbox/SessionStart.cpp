@@ -288,6 +288,7 @@ void SessionStart::namesRefused(const QString &what)
     m_lookup.clear();
     m_foundAt.clear();
     m_identityRefused = true;
+    m_unsizedStart = true;
     if (goesOnFromConnectionBefore())
         return;
     const bool unnamed = m_unnamedStart && m_sink.startNow() > 1;
@@ -1011,6 +1012,13 @@ void SessionStart::handOnProved(MailboxPointerState &next, const Progress &progr
 {
     if (m_imap)
         return;
+    if (unsized() && !m_unsizedStart) {
+        // Ended before its start was placed: the start it hands back is the one it was given.
+        next.provedSizes = m_carriedSizes;
+        next.provedHeaders = m_carriedHeaders;
+        next.provedOctets = m_carriedOctets;
+        return;
+    }
     if (unsized()) {
         // No listing to compare: the count and bytes of the mailbox this connection leaves.
         qint64 gone = 0;

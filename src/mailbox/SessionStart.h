@@ -404,4 +404,5 @@ private:
     qint64 m_recountedCount = -1;
     qint64 m_recountedOctets = -1;
     bool m_goesOn = false;
+    bool m_unsizedStart = false; // the start placed where no listing sizes every message
 };

@@ -1603,9 +1603,12 @@ void TestNextStart::everyConnectionCutAtABudget_data()
 {
     QTest::addColumn<bool>("deleting");
     QTest::addColumn<bool>("pipelining");
-    QTest::newRow("no UIDL") << false << false;
-    QTest::newRow("no UIDL, deleting") << true << false;
-    QTest::newRow("no UIDL, pipelining") << false << true;
+    QTest::addColumn<bool>("listed"); // false: LIST refused too, so that nothing but STAT's count and bytes places the start
+    QTest::newRow("no UIDL") << false << false << true;
+    QTest::newRow("no UIDL, deleting") << true << false << true;
+    QTest::newRow("no UIDL, pipelining") << false << true << true;
+    QTest::newRow("no UIDL nor LIST") << false << false << false;
+    QTest::newRow("no UIDL nor LIST, deleting") << true << false << false;
 }
 
 // A proxy closes every connection once it has passed some bytes: more than a header and a message,
@@ -1616,9 +1619,11 @@ void TestNextStart::everyConnectionCutAtABudget()
 {
     QFETCH(bool, deleting);
     QFETCH(bool, pipelining);
+    QFETCH(bool, listed);
     ScriptServer server;
     FakePop3 pop(server);
     pop.uidl = false;
+    pop.listAll = listed;
     pop.pipelining = pipelining;
     for (int n = 1; n <= 40; ++n)
         pop.messages << sized(QByteArray("K" + QByteArray::number(n)).constData(), 60);
@@ -1641,7 +1646,11 @@ void TestNextStart::everyConnectionCutAtABudget()
         const int first = server.connections();
         d.start(d.handler.lastState);
         QTRY_VERIFY_WITH_TIMEOUT(d.done(), 60000);
-        QCOMPARE(bodiesOf(d.handler.messages), session == 1 ? (QStringList{"B41", "B42", "B43"}) : QStringList());
+        // (Nothing places a session's start where LIST is refused: each reads from message 1, as said.)
+        const QStringList bounces = bodiesOf(d.handler.messages).filter(QRegularExpression(QStringLiteral("^B")));
+        QCOMPARE(bounces, session == 1 || (!listed && !deleting) ? (QStringList{"B41", "B42", "B43"}) : QStringList());
+        if (listed)
+            QCOMPARE(d.handler.messages.size(), bounces.size());
         QVERIFY(server.connections() - first > 1);
         for (const QString &st : d.handler.statuses())
             QVERIFY2(!st.startsWith("-1:"), qPrintable(d.handler.logs.join('\n')));
