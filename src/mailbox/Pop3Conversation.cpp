@@ -152,6 +152,12 @@ bool Pop3Conversation::POP3_DeletePending()
                 Session.m_start.pending().removeFirst();
                 continue;
             }
+            // Each costs a whole message: what is proved is committed before the next is read, so
+            // that a connection cut at a budget of bytes above one message still commits one.
+            if (m_commitFirst && Session.POP3_MsgMarkedForDeletion > 0) {
+                m_leftAfterQuit = true;
+                return false;
+            }
             m_pendingCheck = n;
             m_listedSize = p.size;
             Session.POP3_stage = SessionStage::Pop3Retr;

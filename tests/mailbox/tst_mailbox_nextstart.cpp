@@ -1216,14 +1216,16 @@ void TestNextStart::noMessageNorLostReplyDecidesForTheOthers()
         return;
     }
     if (deleting) {
-        // The next connection deleted the bounces without listing them again, and only it counted them.
+        // The connections after the first deleted the bounces without listing them again, and only they
+        // counted them: without UIDL, each read again whole is committed with QUIT before the next is read.
         QCOMPARE(firstLines(box.messages()), replaced ? QStringList({"B11", "K12", "K14", "K16"}) : QStringList({"K12", "K14", "K16"}));
         QVERIFY(!replaced || box.messages().first() == other);
         if (!imap) {
-            const QRegularExpression count(QStringLiteral(".*Messages deleted = %1 of.*").arg(replaced ? 2 : 3));
-            QVERIFY2(d.handler.logs.indexOf(count) > d.handler.logs.indexOf("+OK Server has quitted successfully!"),
+            QVERIFY2(d.handler.logs.indexOf(QRegularExpression(".*Messages deleted = 1 of.*"))
+                         > d.handler.logs.indexOf("+OK Server has quitted successfully!"),
                      qPrintable(d.handler.logs.join('\n')));
-            QCOMPARE(d.handler.logs.filter(QRegularExpression("Messages deleted = [1-9]")).size(), 1);
+            QCOMPARE(d.handler.logs.filter(QRegularExpression("Messages deleted = 1 of")).size(), replaced ? 2 : 3);
+            QCOMPARE(d.handler.logs.filter(QRegularExpression("Messages deleted = [2-9]")).size(), 0);
         }
         return;
     }
