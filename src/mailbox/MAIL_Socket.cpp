@@ -732,7 +732,7 @@ void MAIL_Socket::POP3_isFinished()
         return;
     }
     // Messages remain while the next one to handle is still in the mailbox.
-    const bool remaining = POP3_MsgPointer <= POP3_TotalMsg;
+    const bool remaining = POP3_MsgPointer <= POP3_TotalMsg || (m_pop3 && m_pop3->POP3_LeftAfterQuit());
     if (!remaining && Status_QuitSuccessfull) {
         status(kStatus::kStatusDisconnectedFromServer(), 0);
         Finish();

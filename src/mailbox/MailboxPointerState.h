@@ -76,6 +76,10 @@ struct MailboxPointerState {
     QList<qint64> provedSizes{};
     QList<quint64> provedHeaders{};
     int pipelineBreaks = 0;
+    // POP3, where no listing sized every message: the bytes STAT gave the connection before (after its
+    // QUIT: the bytes it left), and provedSizes one -1 for each message it counted; -1: unknown. A
+    // connection given as many messages, of as many bytes, goes on where the one before stopped.
+    qint64 provedOctets = -1;
 
     bool operator==(const MailboxPointerState &o) const
     {
@@ -90,6 +94,6 @@ struct MailboxPointerState {
             && noPipelineSince == o.noPipelineSince
             && std::equal(provedSizes.cbegin(), provedSizes.cend(), o.provedSizes.cbegin(), o.provedSizes.cend())
             && std::equal(provedHeaders.cbegin(), provedHeaders.cend(), o.provedHeaders.cbegin(), o.provedHeaders.cend())
-            && pipelineBreaks == o.pipelineBreaks;
+            && pipelineBreaks == o.pipelineBreaks && provedOctets == o.provedOctets;
     }
 };

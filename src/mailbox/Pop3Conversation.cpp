@@ -54,6 +54,13 @@ void Pop3Conversation::POP3_SendCommand_STAT()
 
 void Pop3Conversation::POP3_SendCommand_QUIT(const QString &statusText)
 {
+    if (!m_recounted && Session.POP3_MsgMarkedForDeletion > 0 && !Session.m_cancelling && Session.m_start.recountsBeforeQuit()) {
+        m_recounted = true;
+        m_quitText = statusText;
+        Session.POP3_stage = SessionStage::Pop3Stat;
+        Session.sendCommand(QStringLiteral("STAT"));
+        return;
+    }
     Session.status(statusText, 0);
     Session.POP3_stage = SessionStage::Quit;
     Session.m_quitSent = true;
@@ -144,6 +151,12 @@ bool Pop3Conversation::POP3_DeletePending()
                                              " not deleted"));
                 Session.m_start.pending().removeFirst();
                 continue;
+            }
+            // Each costs a whole message: what is proved is committed before the next is read, so
+            // that a connection cut at a budget of bytes above one message still commits one.
+            if (m_commitFirst && Session.POP3_MsgMarkedForDeletion > 0) {
+                m_leftAfterQuit = true;
+                return false;
             }
             m_pendingCheck = n;
             m_listedSize = p.size;
@@ -421,6 +434,12 @@ bool Pop3Conversation::POP3_TakeStatus(const QByteArray &line, qsizetype eol)
                 POP3_SendCommand_STAT();
                 break;
             case SessionStage::Pop3Stat:
+                if (m_recounted) { // what QUIT will leave
+                    const QByteArray octets = fieldOf(line, 3);
+                    Session.m_start.recounted(leadingNumber(fieldOf(line, 2)), octets.isEmpty() ? -1 : leadingNumber(octets));
+                    POP3_SendCommand_QUIT(m_quitText);
+                    break;
+                }
                 m_kept.clear(); // numbers hold within a connection only
                 m_keptNumber = m_provingNumber = 0;
                 Session.POP3_TotalMsg = leadingNumber(fieldOf(line, 2));
@@ -436,7 +455,8 @@ bool Pop3Conversation::POP3_TakeStatus(const QByteArray &line, qsizetype eol)
                 // What the server calls each message, and its size: where the messages handled and the
                 // deletions left by earlier sessions are now, and the names under which this session
                 // hands its own on.
-                Session.m_start.beginListing(Session.POP3_TotalMsg);
+                Session.m_start.beginListing(Session.POP3_TotalMsg,
+                                             fieldOf(line, 3).isEmpty() ? -1 : leadingNumber(fieldOf(line, 3)));
                 m_sizesAsked = false;
                 Session.POP3_stage = SessionStage::Pop3Uidl;
                 Session.sendCommand(QStringLiteral("UIDL"));
@@ -523,6 +543,10 @@ bool Pop3Conversation::POP3_TakeStatus(const QByteArray &line, qsizetype eol)
             POP3_RequestMessage();
         else
             POP3_SendCommand_QUIT(kStatus::kStatusUpdatingServerStatus());
+    } else if (sameWord(code, "-ERR") && Session.POP3_stage == SessionStage::Pop3Stat && m_recounted) {
+        Session.log(logForm(line));
+        Session.clearReadBuffer();
+        POP3_SendCommand_QUIT(m_quitText);
     } else if (sameWord(code, "-ERR") && Session.POP3_stage == SessionStage::Pop3Capa) {
         Session.log(logForm(line));
         Session.clearReadBuffer();

@@ -38,6 +38,9 @@ public:
     qsizetype POP3_PipelineOut() const { return m_topsOut.size(); }
     // Whether this connection sent header questions in a pipeline.
     bool POP3_Pipelined() const { return m_pipelined; }
+    // Deletions left that this connection's QUIT leaves to the next, having committed those it proved.
+    bool POP3_LeftAfterQuit() const { return m_leftAfterQuit; }
+
 
 private:
     bool POP3_TakeLine(bool *taken);
@@ -72,6 +75,10 @@ private:
     qint64 m_pendingDele = 0; // the earlier session's deletion whose DELE is unanswered
     qint64 m_pendingCheck = 0; // the earlier session's deletion without a trusted name, read again to match its text
     bool m_commitFirst = false; // QUIT commits the deletions left before the walk goes on
+    // STAT asked again before QUIT (SessionStart::recountsBeforeQuit), and what QUIT says then.
+    bool m_recounted = false;
+    bool m_leftAfterQuit = false;
+    QString m_quitText;
     qint64 m_listedSize = -1; // LIST's size of the message asked for; -1 when it was not asked
     // The message of the highest number fetched whole (RETR) to prove it, as its answer came: where
     // the walk starts at it, it is handed over from here rather than fetched again.

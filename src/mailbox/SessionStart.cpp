@@ -82,7 +82,8 @@ SessionStart::SessionStart(Sink &sink, const MailboxPointerState &given, bool im
       m_handledScope(given.handledScope),
       m_handedInDoubt(given.handledInDoubt),
       m_carriedSizes(given.provedSizes),
-      m_carriedHeaders(given.provedHeaders)
+      m_carriedHeaders(given.provedHeaders),
+      m_carriedOctets(given.provedOctets)
 {
     const auto byNumber = [](const PendingDeletion &a, const PendingDeletion &b) { return a.number < b.number; };
     std::sort(m_pending.begin(), m_pending.end(), byNumber);
@@ -229,9 +230,10 @@ QString SessionStart::carriedDoubt(qint64 start) const
 
 // The lists grow as the lines come (in order, as servers send them), so that a large listing costs
 // its memory a pass at a time.
-void SessionStart::beginListing(qint64 total)
+void SessionStart::beginListing(qint64 total, qint64 octets)
 {
     m_listed = qBound<qint64>(0, total, qint64(1) << 22);
+    m_octets = octets;
     m_identities.clear();
     m_sizes.clear();
     m_identities.reserve(m_listed);
@@ -279,16 +281,6 @@ void SessionStart::namesRefused(const QString &what)
         m_unsizedSizes = QList<qint64>(m_listed, -1);
         m_unsizedDigests = QList<quint64>(m_listed, 0);
     }
-    // The listing as far as the server gives it: the count, and the sizes it gave (-1: left out).
-    if (!m_imap && m_listed > 0) {
-        m_partialSizes = m_sizes.mid(0, m_listed);
-        m_partialSizes.resize(m_listed, -1);
-    }
-    // A reconnection given that listing as the connection before was goes on from the number it handed
-    // on: nothing else places the start, and reading from message 1 on every connection of a session
-    // cut short would never end.
-    const bool sameAsBefore = !m_partialSizes.isEmpty() && m_carriedSizes.size() == m_listed
-        && std::equal(m_carriedSizes.cbegin(), m_carriedSizes.cend(), m_partialSizes.cbegin(), m_partialSizes.cend());
     m_identities.clear();
     m_sizes.clear();
     m_digests.clear();
@@ -296,7 +288,10 @@ void SessionStart::namesRefused(const QString &what)
     m_lookup.clear();
     m_foundAt.clear();
     m_identityRefused = true;
-    const bool unnamed = m_unnamedStart && m_sink.startNow() > 1 && !sameAsBefore;
+    m_unsizedStart = true;
+    if (goesOnFromConnectionBefore())
+        return;
+    const bool unnamed = m_unnamedStart && m_sink.startNow() > 1;
     m_unnamedStart = false;
     if (m_handledCount > 0 || !m_pending.isEmpty())
         readAgainFrom(1, QStringLiteral("The server ") + what + QStringLiteral(", where names were handed on"));
@@ -977,6 +972,31 @@ bool SessionStart::sameListing() const
     return m_sameListing > 0;
 }
 
+void SessionStart::recounted(qint64 count, qint64 octets)
+{
+    m_recountedCount = count;
+    m_recountedOctets = octets;
+}
+
+// Where no listing places the start: the connection before this one in the session left a mailbox of
+// as many messages, of as many bytes, as this one is given, so this one goes on where it stopped, rather
+// than read every message it passed again. Another program's removal below the start, with new mail
+// since, would show in the bytes but where the new mail is as large as what it removed.
+bool SessionStart::goesOnFromConnectionBefore()
+{
+    if (m_imap || m_carriedOctets < 0 || m_octets != m_carriedOctets || m_carriedSizes.size() != m_listed || m_listed <= 0)
+        return false;
+    m_goesOn = true;
+    m_identityStart = false;
+    m_unnamedStart = false;
+    m_digests = QList<quint64>(m_listed, 0);
+    if (m_sink.startNow() > 1)
+        m_sink.startLog(QStringLiteral("The mailbox holds as many messages, of as many bytes, as the connection before left: reading goes on"
+                                       " from message ")
+                        + str(m_sink.startNow()));
+    return true;
+}
+
 void SessionStart::noteHeader(qint64 number, quint64 digest, bool progress)
 {
     if (m_imap || number < 1 || number > m_listed || digest == 0)
@@ -993,20 +1013,29 @@ void SessionStart::handOnProved(MailboxPointerState &next, const Progress &progr
 {
     if (m_imap)
         return;
+    if (unsized() && !m_unsizedStart) {
+        // Ended before its start was placed: the start it hands back is the one it was given.
+        next.provedSizes = m_carriedSizes;
+        next.provedHeaders = m_carriedHeaders;
+        next.provedOctets = m_carriedOctets;
+        return;
+    }
+    if (unsized()) {
+        // No listing to compare: the count and bytes of the mailbox this connection leaves.
+        qint64 gone = 0;
+        if (progress.quitDone && progress.marked)
+            gone = std::count_if(progress.marked->cbegin(), progress.marked->cend(),
+                                 [this](const PendingDeletion &m) { return m.number >= 1 && m.number <= m_listed; });
+        next.provedSizes = QList<qint64>(m_listed - gone, -1);
+        next.provedHeaders.clear();
+        next.provedOctets = gone == 0 ? m_octets : m_recountedCount == m_listed - gone ? m_recountedOctets : -1;
+        return;
+    }
     QList<qint64> gone; // removed by this connection's QUIT
     if (progress.quitDone && progress.marked)
         for (const PendingDeletion &m : *progress.marked)
             gone << m.number;
     std::sort(gone.begin(), gone.end());
-    if (m_identityRefused && !m_partialSizes.isEmpty()) {
-        // Neither named nor wholly sized: the listing as far as it was given, no header in it.
-        next.provedSizes.clear();
-        for (qint64 n = 1; n <= m_partialSizes.size(); ++n)
-            if (!std::binary_search(gone.cbegin(), gone.cend(), n))
-                next.provedSizes << m_partialSizes.at(n - 1);
-        next.provedHeaders = QList<quint64>(next.provedSizes.size(), 0);
-        return;
-    }
     if (!m_namesListed || m_listed <= 0 || m_sized != m_listed || m_sizes.size() != m_listed) {
         // No listing of its own to place them in: what was given goes on as it came.
         next.provedSizes = m_carriedSizes;
@@ -1138,7 +1167,10 @@ bool SessionStart::inHandedSet(quint64 digest, qint64 size) const
 void SessionStart::decideBySizes(const Comparison &c)
 {
     const QString server = withoutNames();
-    if (m_handledCount == 0 && m_pending.isEmpty()) {
+    // Handed on with no header known and the start at message 1 (a reconnection after a QUIT that
+    // removed every message known), nothing handled is known: as where nothing was handed on, what is
+    // read is known by its header, so that a deletion the connection leaves goes on by it.
+    if ((m_handledCount == 0 || (m_handedSet.isEmpty() && m_sink.startNow() <= 1)) && m_pending.isEmpty()) {
         m_sizesProven = true; // what is read is known by its header, a deletion left too
         m_decision = decide(c);
         if (m_decision.kind == Decision::ByNumber && m_deleting)
@@ -1214,6 +1246,13 @@ void SessionStart::settleByHeaders()
     m_proofs.clear();
     m_proofAt = 0;
     m_candidates.clear();
+    // Headers not asked for (TOP refused) but given to a connection before this one in the session,
+    // over the same listing, whole or by TOP: known by them rather than read whole again.
+    for (qint64 n = 1; n <= m_listed && n <= m_known.size(); ++n)
+        if (const quint64 carried = provedHeader(n); carried != 0 && !m_known[n - 1]) {
+            noteHeader(n, carried);
+            headerKnown(n, carried);
+        }
     QList<PendingDeletion> found;
     qint64 gone = 0;
     if (!m_pending.isEmpty()) {
@@ -1699,7 +1738,7 @@ void SessionStart::expunged(qint64 gone)
 
 QByteArray SessionStart::identityOf(qint64 number) const
 {
-    if (m_sizesProven && m_identities.isEmpty()) {
+    if ((m_sizesProven || m_goesOn) && m_identities.isEmpty()) {
         // Known by its header alone: a deletion left is done where a message has that header and size.
         const quint64 digest = m_digests.value(number - 1);
         return digest != 0 ? PendingDeletion::headerIdentity(digest) : QByteArray();

@@ -90,7 +90,7 @@ public:
     // POP3: the UIDL and LIST listings, line by line, then their end; false until the comparison of
     // the listing with the names handed on, taken in slices, is done. The messages to prove by their
     // header may then be due (toProve).
-    void beginListing(qint64 total);
+    void beginListing(qint64 total, qint64 octets = -1);
     void nameListed(qint64 number, const QByteArray &name);
     void sizeListed(qint64 number, qint64 size);
     bool compareListing(qint64 budget = kSlice);
@@ -219,6 +219,11 @@ public:
     qint64 provedNow() const { return reconnection() && !sameListing() ? 0 : m_provedNow; }
     // A reconnection within the session: the connection before it had a listing.
     bool reconnection() const { return !m_carriedSizes.isEmpty(); }
+    // POP3, a reconnection where no listing sizes every message: STAT is asked again before QUIT, so
+    // that the next connection knows the mailbox QUIT leaves by its count and bytes (STAT counts no
+    // message marked for deletion).
+    bool recountsBeforeQuit() const { return unsized() && reconnection(); }
+    void recounted(qint64 count, qint64 octets);
     // The deletions left from the one numbered given on cannot be checked: none of them is done, and
     // the walk reads their messages again.
     void readAgainFrom(qint64 given, const QString &why);
@@ -282,6 +287,9 @@ private:
 
     static quint64 digestOf(const QByteArray &text, qsizetype from, qsizetype end, bool whole);
     bool sameListing() const;
+    bool goesOnFromConnectionBefore();
+    // POP3: no listing names or sizes every message, but STAT gave the bytes.
+    bool unsized() const { return !m_imap && m_identityRefused && m_listed > 0 && m_sizes.size() != m_listed && m_octets >= 0; }
     void noteHeader(qint64 number, quint64 digest, bool progress = true);
 
     Sink &m_sink;
@@ -305,9 +313,6 @@ private:
     QList<QByteArray> m_unsizedNames;
     QList<qint64> m_unsizedSizes;
     QList<quint64> m_unsizedDigests;
-    // POP3, no message named or not every one sized: the sizes given (-1 where none was), for a
-    // reconnection to know it was given the same listing.
-    QList<qint64> m_partialSizes;
     qint64 m_listed = 0; // POP3: the messages the listing is to name (STAT's count, within bounds)
     qint64 m_named = 0;
     qint64 m_sized = 0;
@@ -402,4 +407,14 @@ private:
     QList<quint64> m_provedHeaders;
     qint64 m_provedNow = 0;
     mutable int m_sameListing = -1; // not yet compared
+    // POP3: STAT's bytes for this connection and for the connection before, and, asked again before
+    // QUIT, the count and bytes QUIT leaves (-1: not asked). Where no listing sizes every message, a
+    // connection given the same count and bytes goes on where the one before stopped (m_goesOn), and
+    // knows what it reads by its header, so that a deletion it leaves goes on by it and its text.
+    qint64 m_octets = -1;
+    qint64 m_carriedOctets = -1;
+    qint64 m_recountedCount = -1;
+    qint64 m_recountedOctets = -1;
+    bool m_goesOn = false;
+    bool m_unsizedStart = false; // the start placed where no listing sizes every message
 };

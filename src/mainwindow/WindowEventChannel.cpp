@@ -6,13 +6,14 @@ namespace {
 // The four numbers, then the count of fruitless reconnections that keeps a failing server from being
 // reconnected for ever, then the deletions still to be done and the identities of what was handled,
 // with the digests of their headers, then the server found to break a pipeline and since when, then
-// (Reconnect only) what the session's connections were given of the listing, and its broken pipelines.
+// (Reconnect only) what the session's connections were given of the listing, and its broken pipelines,
+// and the bytes STAT gave.
 QVariantList pointerArgs(const MailboxPointerState &s)
 {
     return {s.pointer, s.skipped, s.downloaded, s.deleted, s.fruitlessReconnects, QVariant::fromValue(s.pendingDeletions),
             QVariant::fromValue(s.handled), s.handledCount, s.handledScope, QVariant::fromValue(s.handledSizes), s.handledInDoubt,
             QVariant::fromValue(s.handledDigests), s.noPipelineServer, s.noPipelineSince, QVariant::fromValue(s.provedSizes),
-            QVariant::fromValue(s.provedHeaders), s.pipelineBreaks};
+            QVariant::fromValue(s.provedHeaders), s.pipelineBreaks, s.provedOctets};
 }
 } // namespace
 

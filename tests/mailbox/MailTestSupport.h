@@ -405,8 +405,16 @@ private:
         nameMessages(); // also where a test greets in the server's place
         if (cmd == "USER" || cmd == "PASS" || cmd == "APOP")
             return Reply::send("+OK\r\n");
-        if (cmd == "STAT")
-            return Reply::send("+OK " + QByteArray::number(messages.size()) + " 999\r\n");
+        if (cmd == "STAT") { // a message marked for deletion is not counted
+            qint64 count = 0;
+            qint64 octets = 0;
+            for (qsizetype i = 0; i < messages.size(); ++i)
+                if (!marked.value(i)) {
+                    ++count;
+                    octets += shown(i + 1).size();
+                }
+            return Reply::send("+OK " + QByteArray::number(count) + ' ' + QByteArray::number(octets) + "\r\n");
+        }
         if (cmd == "LIST" && n >= 1 && n <= messages.size())
             return Reply::send("+OK " + QByteArray::number(n) + ' ' + QByteArray::number(shown(n).size()) + "\r\n");
         if (cmd == "LIST" && !line.contains(' ') && listAll) {

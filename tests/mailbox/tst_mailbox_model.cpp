@@ -155,6 +155,13 @@ private slots:
         // read from message 1 again, never past what one connection's budget carries (109).
         for (const quint32 seed : {109u, 212u})
             QTest::addRow("seed %u with budgets", seed) << seed << MailboxModel::Draws::WithBudgets;
+        // A proxy that cuts every connection at a budget of bytes, no names to trust: each connection read
+        // again from message 1, or what the last one left known by headers no reconnection could prove, and
+        // marked the same bounces, never reaching QUIT; the session never ended (41: a QUIT that removed
+        // every message known; 68: LIST partial; 44, 77, 93, 99, 196, 203: LIST refused). Deletions left
+        // that each connection read again whole, all before its QUIT, were never committed (232).
+        for (const quint32 seed : {41u, 44u, 68u, 77u, 93u, 99u, 196u, 203u, 232u})
+            QTest::addRow("seed %u with budgets", seed) << seed << MailboxModel::Draws::WithBudgets;
         // More that catch a rule where a mistake once went unseen, each as it was found: an IMAP session whose UID command is
         // refused where a UID was handed on reads from 1 (244, 367), the message before a start found by
         // UID is checked for one left out of the listing (889, 1357), after QUIT no more messages are

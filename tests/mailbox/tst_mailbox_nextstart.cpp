@@ -1227,14 +1227,16 @@ void TestNextStart::noMessageNorLostReplyDecidesForTheOthers()
         return;
     }
     if (deleting) {
-        // The next connection deleted the bounces without listing them again, and only it counted them.
+        // The connections after the first deleted the bounces without listing them again, and only they
+        // counted them: without UIDL, each read again whole is committed with QUIT before the next is read.
         QCOMPARE(firstLines(box.messages()), replaced ? QStringList({"B11", "K12", "K14", "K16"}) : QStringList({"K12", "K14", "K16"}));
         QVERIFY(!replaced || box.messages().first() == other);
         if (!imap) {
-            const QRegularExpression count(QStringLiteral(".*Messages deleted = %1 of.*").arg(replaced ? 2 : 3));
-            QVERIFY2(d.handler.logs.indexOf(count) > d.handler.logs.indexOf("+OK Server has quitted successfully!"),
+            QVERIFY2(d.handler.logs.indexOf(QRegularExpression(".*Messages deleted = 1 of.*"))
+                         > d.handler.logs.indexOf("+OK Server has quitted successfully!"),
                      qPrintable(d.handler.logs.join('\n')));
-            QCOMPARE(d.handler.logs.filter(QRegularExpression("Messages deleted = [1-9]")).size(), 1);
+            QCOMPARE(d.handler.logs.filter(QRegularExpression("Messages deleted = 1 of")).size(), replaced ? 2 : 3);
+            QCOMPARE(d.handler.logs.filter(QRegularExpression("Messages deleted = [2-9]")).size(), 0);
         }
         return;
     }
@@ -1626,6 +1628,9 @@ void TestNextStart::everyConnectionCutAtABudget_data()
     // Nothing places a session's start, so each reads from message 1, as it says; its connections go on
     // from the number the one before reached, as the listing is the same.
     QTest::newRow("no UIDL, LIST leaves a message out") << false << false << "LIST leaves a message out";
+    // LIST refused too, so that nothing but STAT's count and bytes places the start.
+    QTest::newRow("no UIDL nor LIST") << false << false << "LIST refused";
+    QTest::newRow("no UIDL nor LIST, deleting") << true << false << "LIST refused";
 }
 
 // A proxy closes every connection once it has passed some bytes: more than a header and a message,
@@ -1639,7 +1644,9 @@ void TestNextStart::everyConnectionCutAtABudget()
     QFETCH(QString, server);
     ScriptServer scripted;
     FakePop3 pop(scripted);
+    const bool listed = server != "LIST refused";
     pop.uidl = false;
+    pop.listAll = listed;
     pop.pipelining = pipelining;
     pop.topExtraLine = server == "TOP gives a line RETR lacks";
     const bool partial = server == "LIST leaves a message out";
@@ -1675,8 +1682,15 @@ void TestNextStart::everyConnectionCutAtABudget()
         d.start(d.handler.lastState);
         QTRY_VERIFY_WITH_TIMEOUT(d.done(), 60000);
         const QStringList fresh = session == 1 ? QStringList{"B41", "B42", "B43"} : QStringList();
-        const QStringList all = named("K", 1, 40) + QStringList{"B41", "B42", "B43"};
-        QCOMPARE(bodiesOf(d.handler.messages), partial ? all : fresh);
+        if (partial) {
+            QCOMPARE(bodiesOf(d.handler.messages), named("K", 1, 40) + (QStringList{"B41", "B42", "B43"}));
+        } else {
+            // (Nothing places a session's start where LIST is refused: each reads from message 1, as said.)
+            const QStringList bounces = bodiesOf(d.handler.messages).filter(QRegularExpression(QStringLiteral("^B")));
+            QCOMPARE(bounces, session == 1 || (!listed && !deleting) ? (QStringList{"B41", "B42", "B43"}) : QStringList());
+            if (listed)
+                QCOMPARE(bodiesOf(d.handler.messages), fresh);
+        }
         QVERIFY(scripted.connections() - first > 1);
         for (const QString &st : d.handler.statuses())
             QVERIFY2(!st.startsWith("-1:"), qPrintable(d.handler.logs.join('\n')));
