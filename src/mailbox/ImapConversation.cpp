@@ -136,15 +136,17 @@ void ImapConversation::IMAP_Continue()
         return;
     }
     if (Session.m_start.asksHeaders()) {
-        // Where no UID can be trusted, each message is known by its header: all asked at once.
+        // Where no UID can be trusted, each message is known by its header: all asked at once, but
+        // for those a connection before this one in the session was given over the same listing.
         Session.m_start.beginHeaders(Session.POP3_TotalMsg);
-        if (Session.POP3_TotalMsg > 0) {
-            Session.status(QStringLiteral("Headers asked for: ") + TextUtil::groupedNumber(Session.POP3_TotalMsg), 0);
+        if (Session.m_start.asksSizesFirst()) {
+            Session.m_start.sizesAsked();
             Session.POP3_stage = SessionStage::ImapHeaders;
-            IMAP_SendTagged(QStringLiteral("FETCH 1:") + str(Session.POP3_TotalMsg) + QStringLiteral(" (RFC822.SIZE BODY.PEEK[HEADER])"));
+            IMAP_SendTagged(QStringLiteral("FETCH 1:") + str(Session.POP3_TotalMsg) + QStringLiteral(" (RFC822.SIZE)"));
             return;
         }
-        Session.m_start.headersListed();
+        if (IMAP_AskHeaders())
+            return;
     }
     while (!Session.m_start.pending().isEmpty() && Session.m_start.byHeaders()) {
         if (Session.passOverRefused())
@@ -230,6 +232,22 @@ void ImapConversation::IMAP_Continue()
     }
 }
 
+// The headers not yet known, from the first of them to the last message; false, the headers listed,
+// where none is left to ask.
+bool ImapConversation::IMAP_AskHeaders()
+{
+    const qint64 from = Session.m_start.headersFrom();
+    const qint64 total = Session.POP3_TotalMsg;
+    if (from > total) {
+        Session.m_start.headersListed();
+        return false;
+    }
+    Session.status(QStringLiteral("Headers asked for: ") + TextUtil::groupedNumber(total - from + 1), 0);
+    Session.POP3_stage = SessionStage::ImapHeaders;
+    IMAP_SendTagged(QStringLiteral("FETCH ") + str(from) + QLatin1Char(':') + str(total) + QStringLiteral(" (RFC822.SIZE BODY.PEEK[HEADER])"));
+    return true;
+}
+
 // Deletions this connection flagged, or was refused, before the UIDs were listed, known by their
 // header and text alone: each goes on under the UID now listed for its message, so that a reconnection
 // or the next session finds it by that rather than reading again from where no UID named it.
@@ -292,9 +310,9 @@ bool ImapConversation::IMAP_WithinBudget(qsizetype replyBytes)
     const SessionStage stage = Session.POP3_stage;
     if (stage != SessionStage::ImapExpunge && stage != SessionStage::ImapUid && stage != SessionStage::ImapHeaders)
         return Session.withinReplyBudget(replyBytes);
-    // EXPUNGE, and the UIDs or headers of the messages, may answer once for every message of the mailbox.
+    // EXPUNGE, and the UIDs, sizes or headers of the messages, may answer once for every message of the mailbox.
     const qint64 messages = qBound<qint64>(0, Session.POP3_TotalMsg, qint64(1) << 22);
-    if (stage != SessionStage::ImapHeaders)
+    if (stage != SessionStage::ImapHeaders || Session.m_start.sizesAwaited())
         return Session.withinReplyBudget(replyBytes, messages, 48 * messages);
     // Headers of the usual size for every message, and room for one as large as a message.
     return Session.withinReplyBudget(replyBytes, 2 * messages, kHeaderBound * messages + IMAP_HeaderBound());
@@ -714,7 +732,13 @@ void ImapConversation::IMAP_HandleLine(const QByteArray &response)
         Session.log(logForm(line));
         if (!tagged)
             break;
-        Session.m_start.headersListed(refused);
+        if (Session.m_start.sizesAwaited()) {
+            Session.m_start.sizesListed(!refused);
+            if (IMAP_AskHeaders())
+                break;
+        } else {
+            Session.m_start.headersListed(refused);
+        }
         IMAP_Continue();
         break;
     case SessionStage::ImapStore:
@@ -761,6 +785,7 @@ void ImapConversation::IMAP_HandleLine(const QByteArray &response)
                 ++Session.POP3_DeletedMsgs;
             // The flagged messages not yet removed keep their present numbers.
             Session.leftAgainExpunged(gone);
+            Session.m_start.listingExpunged(gone);
             for (qsizetype i = Session.m_marked.size() - 1; i >= 0; --i) {
                 if (Session.m_marked[i].number == gone) {
                     Session.m_start.expungedByUs(Session.m_marked[i].identity);

@@ -48,6 +48,7 @@ private:
     bool IMAP_CheckPending(bool ok, quint64 text);
     void IMAP_NextMessage();
     void IMAP_Continue();
+    bool IMAP_AskHeaders();
     QString IMAP_CreateTag();
 
     MAIL_Socket &Session;

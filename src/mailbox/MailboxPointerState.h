@@ -69,10 +69,11 @@ struct MailboxPointerState {
     // the epoch): its sessions ask one command at a time until some days have passed. None: empty, 0.
     QByteArray noPipelineServer{};
     qint64 noPipelineSince = 0;
-    // Carried only by Reconnect, within a session. POP3: the sizes of the listing the connection before
-    // was given and, in their places, the digest of each header it or one before it in the session was
-    // given (0: none); a connection given the same listing asks none of them again (after a QUIT: the
-    // listing it left). pipelineBreaks: the session's connections that broke a pipeline of commands.
+    // Carried only by Reconnect, within a session. The sizes of the listing the connection before was
+    // given (IMAP: -1 where its answer was cut before the message) and, in their places, the digest of
+    // each header it or one before it in the session was given (0: none); a connection given the same
+    // listing asks none of them again (after a QUIT or EXPUNGE: the listing it left; POP3 and IMAP
+    // without UIDs to trust). pipelineBreaks: the session's connections that broke a pipeline of commands.
     QList<qint64> provedSizes{};
     QList<quint64> provedHeaders{};
     int pipelineBreaks = 0;

@@ -960,15 +960,20 @@ void SessionStart::messageRead(qint64 number, quint64 digest, qint64 size)
 }
 
 // ---------------------------------------------------------------------------------------------
-// POP3 within a session: what the connections before this one were given
+// Within a session: what the connections before this one were given
 
 bool SessionStart::sameListing() const
 {
-    if (m_sameListing < 0 && (m_imap || !m_namesListed || m_listed <= 0 || m_sized != m_listed || m_sizes.size() != m_listed))
-        return false; // not wholly listed yet: compared once it is
-    if (m_sameListing < 0)
+    if (m_sameListing < 0) {
+        const bool whole = m_imap ? m_imapSizes == ImapSizes::Listed
+                                  : m_namesListed && m_listed > 0 && m_sized == m_listed && m_sizes.size() == m_listed;
+        if (!whole)
+            return false; // not wholly listed yet: compared once it is
+        // IMAP: a connection cut inside its headers' answer knew the sizes of the messages it reached alone.
         m_sameListing = m_carriedSizes.size() == m_listed
-            && std::equal(m_carriedSizes.cbegin(), m_carriedSizes.cend(), m_sizes.cbegin(), m_sizes.cend());
+            && std::equal(m_carriedSizes.cbegin(), m_carriedSizes.cend(), m_sizes.cbegin(), m_sizes.cend(),
+                          [this](qint64 carried, qint64 now) { return carried == now || (m_imap && carried < 0); });
+    }
     return m_sameListing > 0;
 }
 
@@ -999,7 +1004,7 @@ bool SessionStart::goesOnFromConnectionBefore()
 
 void SessionStart::noteHeader(qint64 number, quint64 digest, bool progress)
 {
-    if (m_imap || number < 1 || number > m_listed || digest == 0)
+    if (number < 1 || number > m_listed || digest == 0)
         return;
     if (m_provedHeaders.size() < m_listed)
         m_provedHeaders.resize(m_listed, 0);
@@ -1009,8 +1014,26 @@ void SessionStart::noteHeader(qint64 number, quint64 digest, bool progress)
     m_provedHeaders[number - 1] = digest;
 }
 
+// IMAP: the sizes of this listing (less what this session's EXPUNGE removed) with the headers in their
+// places, once its headers are asked for or its sizes answered; till then, what was given as it came.
+void SessionStart::handOnImapProved(MailboxPointerState &next) const
+{
+    if (!m_imap)
+        return;
+    if ((m_imapHeaders != ImapHeaders::Asked && m_imapHeaders != ImapHeaders::Done) || m_imapSizes == ImapSizes::Asked
+        || m_sizes.size() != m_listed) {
+        next.provedSizes = m_carriedSizes;
+        next.provedHeaders = m_carriedHeaders;
+        return;
+    }
+    next.provedSizes = m_listingExpunged ? m_expungedSizes : m_sizes;
+    next.provedHeaders = m_provedHeaders;
+    next.provedHeaders.resize(next.provedSizes.size(), 0);
+}
+
 void SessionStart::handOnProved(MailboxPointerState &next, const Progress &progress) const
 {
+    handOnImapProved(next);
     if (m_imap)
         return;
     if (unsized() && !m_unsizedStart) {
@@ -1545,7 +1568,54 @@ void SessionStart::headerListed(qint64 number, qint64 size, quint64 digest)
     if (m_sizes[number - 1] < 0 || m_givenHeaders[number - 1] == 0)
         return;
     ++m_headersAsked;
+    noteHeader(number, m_givenHeaders[number - 1]);
     headerKnown(number, std::exchange(m_givenHeaders[number - 1], 0));
+}
+
+// The sizes a reconnection asked first have come (or were refused): where they are those handed on,
+// each header handed on is taken as given.
+void SessionStart::sizesListed(bool answered)
+{
+    m_imapSizes = ImapSizes::Listed;
+    const bool whole = answered && m_sizes.size() == m_listed
+        && std::none_of(m_sizes.cbegin(), m_sizes.cend(), [](qint64 size) { return size < 0; });
+    m_sameListing = whole ? -1 : 0;
+    if (!sameListing()) {
+        m_sink.startLog(QStringLiteral("The mailbox is not listed as the connection before found it: every header is asked for"));
+        return;
+    }
+    qint64 taken = 0;
+    for (qint64 n = 1; n <= m_listed; ++n) {
+        if (const quint64 carried = m_carriedHeaders.value(n - 1); carried != 0) {
+            noteHeader(n, carried);
+            headerKnown(n, carried);
+            ++taken;
+        }
+    }
+    m_sink.startLog(QStringLiteral("The mailbox is listed as the connection before found it: ") + str(taken) + QStringLiteral(" of ")
+                    + str(m_listed) + QStringLiteral(" headers are known from the connections before"));
+}
+
+qint64 SessionStart::headersFrom() const
+{
+    qint64 n = 1;
+    while (n <= m_listed && m_provedHeaders.value(n - 1) != 0)
+        ++n;
+    return n;
+}
+
+void SessionStart::listingExpunged(qint64 gone)
+{
+    if (!m_imap || m_imapHeaders == ImapHeaders::None)
+        return;
+    if (!m_listingExpunged) {
+        m_listingExpunged = true;
+        m_expungedSizes = m_sizes;
+    }
+    if (gone >= 1 && gone <= m_expungedSizes.size())
+        m_expungedSizes.removeAt(gone - 1);
+    if (gone >= 1 && gone <= m_provedHeaders.size())
+        m_provedHeaders.removeAt(gone - 1);
 }
 
 // Every header given (or the question refused): the messages known are passed over, every other one
@@ -1714,6 +1784,8 @@ void SessionStart::expunged(qint64 gone)
         m_known.removeAt(gone - 1);
         if (gone <= m_givenHeaders.size())
             m_givenHeaders.removeAt(gone - 1);
+        if (gone <= m_provedHeaders.size())
+            m_provedHeaders.removeAt(gone - 1);
         --m_listed;
     } else if (m_imapHeaders == ImapHeaders::None && gone >= 1 && gone <= m_sizes.size() && gone <= m_digests.size()) {
         m_sizes.removeAt(gone - 1);

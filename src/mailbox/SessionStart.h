@@ -183,6 +183,17 @@ public:
     void beginHeaders(qint64 total);
     void headerListed(qint64 number, qint64 size, quint64 digest);
     void headersListed(bool refused = false);
+    // A reconnection handed the headers of a listing of as many messages as this one: its sizes are
+    // asked first (sizes alone); answered, and those handed on, the headers handed on are taken as
+    // given, and only those from headersFrom() on are asked (past the last message: none).
+    bool asksSizesFirst() const { return m_imapHeaders == ImapHeaders::Asked && m_imapSizes == ImapSizes::None && reconnection()
+                                         && m_carriedSizes.size() == m_listed && m_listed > 0; }
+    void sizesAsked() { m_imapSizes = ImapSizes::Asked; }
+    bool sizesAwaited() const { return m_imapSizes == ImapSizes::Asked; }
+    void sizesListed(bool answered);
+    qint64 headersFrom() const;
+    // This session's EXPUNGE removed message gone: the listing handed on within the session is without it.
+    void listingExpunged(qint64 gone);
     QByteArray lastHandledUid() const { return m_handled.value(m_handledCount - 1); }
     // Before the walk, under the UIDVALIDITY handed on: the messages below the start are placed among
     // the UIDs handed on, so that their sizes and headers go on to the next session, which knows them
@@ -206,8 +217,8 @@ public:
 
     // The names the state hands on (pointer set already: what lies below it is handled).
     void handOn(MailboxPointerState &state, const Progress &progress) const;
-    // POP3, within a session: the headers this connection and those before it were given of the
-    // messages of this listing, for a reconnection (after QUIT, without the messages it removed). A
+    // Within a session: the headers this connection and those before it were given of the messages of
+    // this listing, for a reconnection (after QUIT or EXPUNGE, without the messages it removed). A
     // connection given the same listing as the one before takes each as given again: the headers the
     // connections before it passed serve it, and it goes on where they stopped. Known by their headers,
     // it is handed the headers handed on that no message was yet known by too.
@@ -290,6 +301,7 @@ private:
     bool goesOnFromConnectionBefore();
     // POP3: no listing names or sizes every message, but STAT gave the bytes.
     bool unsized() const { return !m_imap && m_identityRefused && m_listed > 0 && m_sizes.size() != m_listed && m_octets >= 0; }
+    void handOnImapProved(MailboxPointerState &next) const;
     void noteHeader(qint64 number, quint64 digest, bool progress = true);
 
     Sink &m_sink;
@@ -400,8 +412,11 @@ private:
     mutable QList<quint64> m_afterQuitDigests;
     mutable qint64 m_afterQuitCount = 0;
     mutable bool m_afterQuitKnown = false;
-    // POP3, within a session: the listing of the connection before, the headers it and those before it
-    // were given (m_carried*), and those this connection was given, in its listing's places.
+    // Within a session: the listing of the connection before, the headers it and those before it were
+    // given (m_carried*), and those this connection was given, in its listing's places. IMAP: a size
+    // not given is -1, as is that of a message the listing handed on has no size for; the headers
+    // handed on are merged into this connection's once its sizes prove the listing the same, and the
+    // sizes handed on are those of this listing, less what this session's EXPUNGE removed.
     QList<qint64> m_carriedSizes;
     QList<quint64> m_carriedHeaders;
     QList<quint64> m_provedHeaders;
@@ -417,4 +432,8 @@ private:
     qint64 m_recountedOctets = -1;
     bool m_goesOn = false;
     bool m_unsizedStart = false; // the start placed where no listing sizes every message
+    enum class ImapSizes { None, Asked, Listed };
+    ImapSizes m_imapSizes = ImapSizes::None;
+    QList<qint64> m_expungedSizes; // IMAP: the listing's sizes, once this session's EXPUNGE removed some
+    bool m_listingExpunged = false;
 };

@@ -608,6 +608,13 @@ private:
             return Reply::send("* " + QByteArray::number(i + 1) + " FETCH (UID " + w.value(3) + " FLAGS (\\Deleted))\r\n" + tag
                                + " OK Store completed.\r\n");
         }
+        if (cmd == "FETCH" && w.value(2).contains(':') && line.endsWith(" (RFC822.SIZE)")) {
+            const QList<QByteArray> range = w.value(2).split(':');
+            QByteArray listing;
+            for (qsizetype i = qMax<qsizetype>(range.value(0).toLongLong(), 1); i <= qMin<qsizetype>(range.value(1).toLongLong(), messages.size()); ++i)
+                listing += "* " + QByteArray::number(i) + " FETCH (RFC822.SIZE " + QByteArray::number(messages[i - 1].size()) + ")\r\n";
+            return Reply::send(listing + tag + " OK Fetch completed.\r\n");
+        }
         if (cmd == "FETCH" && w.value(2).contains(':') && line.endsWith(" (RFC822.SIZE BODY.PEEK[HEADER])")) {
             const QList<QByteArray> range = w.value(2).split(':');
             QByteArray listing;

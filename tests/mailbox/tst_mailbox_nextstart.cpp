@@ -102,6 +102,8 @@ private slots:
     void lostConnectionReconnects();
     void everyConnectionCutAtABudget_data();
     void everyConnectionCutAtABudget();
+    void imapConnectionCutAtABudget_data();
+    void imapConnectionCutAtABudget();
     void changedHeaderReadAgainIsSaid_data();
     void changedHeaderReadAgainIsSaid();
     void lineOutsideTheCountFindsNoDeletion();
@@ -1697,6 +1699,74 @@ void TestNextStart::everyConnectionCutAtABudget()
         if (deleting)
             QCOMPARE(firstLines(pop.messages), named("K", 1, 40));
     }
+}
+
+void TestNextStart::imapConnectionCutAtABudget_data()
+{
+    QTest::addColumn<bool>("uidValidity"); // SELECT gives one (and UID commands are refused), or none
+    QTest::addColumn<bool>("deleting");
+    QTest::addColumn<bool>("closeCut"); // the first CLOSE is not answered, the connection closed
+    QTest::newRow("UID commands refused") << true << false << false;
+    QTest::newRow("UID commands refused, deleting") << true << true << false;
+    QTest::newRow("no UIDVALIDITY, deleting, CLOSE cut") << false << true << true;
+}
+
+// The same for IMAP without UIDs to trust: a reconnection asks the sizes, and, given those the
+// connection before found (less what its EXPUNGE removed), only the headers it was not handed.
+void TestNextStart::imapConnectionCutAtABudget()
+{
+    QFETCH(bool, uidValidity);
+    QFETCH(bool, deleting);
+    QFETCH(bool, closeCut);
+    ScriptServer server;
+    FakeImap imap(server);
+    if (uidValidity)
+        imap.uidCommands = false;
+    else
+        imap.uidValidity.clear();
+    for (int n = 1; n <= 40; ++n)
+        imap.messages << sized(QByteArray("K" + QByteArray::number(n)).constData(), 60);
+    cServerSettings s = scriptedAccount(QStringLiteral("IMAP"));
+    s.IMAP_Mailbox = QStringLiteral("INBOX");
+    s.MessagesPerSession = 100;
+    s.DeleteBounces = deleting;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
+    d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
+    d.start();
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    QCOMPARE(d.handler.messages.size(), 40);
+    for (const char *b : {"B41", "B42", "B43"})
+        imap.messages << sized(b, 60);
+    server.byteBudget = 2500; // the headers alone take about 4,900, the sizes 1,300
+    int closedAt = -1; // the connection whose CLOSE was cut
+    if (closeCut)
+        imap.intercept = [&closedAt](int connection, const QByteArray &, const QByteArray &line) -> std::optional<Reply> {
+            if (!line.endsWith(" CLOSE") || closedAt >= 0)
+                return std::nullopt;
+            closedAt = connection;
+            return Reply::dropAfter();
+        };
+    for (int session = 1; session <= 2; ++session) {
+        d.handler.messages.clear();
+        d.handler.logs.clear();
+        d.handler.events.clear();
+        d.handler.finishes = 0;
+        const int first = server.connections();
+        d.start(d.handler.lastState);
+        QTRY_VERIFY_WITH_TIMEOUT(d.done(), 60000);
+        QCOMPARE(bodiesOf(d.handler.messages), session == 1 ? (QStringList{"B41", "B42", "B43"}) : QStringList());
+        QVERIFY(server.connections() - first > 1);
+        for (const QString &st : d.handler.statuses())
+            QVERIFY2(!st.startsWith("-1:"), qPrintable(d.handler.logs.join('\n')));
+        if (deleting)
+            QCOMPARE(firstLines(imap.messages), named("K", 1, 40));
+    }
+    if (!closeCut)
+        return;
+    // The connection after the one whose EXPUNGE removed the bounces finds the listing it left.
+    QVERIFY(closedAt > 0 && closedAt + 1 < server.connections());
+    for (const QByteArray &line : server.wire.at(closedAt + 1))
+        QVERIFY2(!line.contains("[HEADER]"), line.constData());
 }
 
 // A server without names whose proxy adds a line to every header it serves: the message handled
