@@ -18,6 +18,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/ShareFolder.h"
 #include "support/TestFiles.h"
+#include "support/TimeBound.h"
 
 namespace {
 const QDateTime kWhen(QDate(2026, 3, 14), QTime(9, 26, 53));
@@ -310,7 +311,8 @@ void TstExportFile::fullDiskKeepsTheOldFileAndTheRows()
     QCOMPARE(job.failure().kind, SafeFile::Failure::Kind::Stream);
     QCOMPARE(job.failure().reason, qt_error_string(EFBIG));
     QCOMPARE(job.error(), job.failure().reason);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"Results.csv"});
+    // The file's thread removes the temporary once it has said the export failed.
+    QTRY_COMPARE_WITH_TIMEOUT(QDir(dir.path()).entryList(QDir::Files), QStringList{"Results.csv"}, TimeBound::ms(30000));
 }
 
 void TstExportFile::listChangeEndsTheExport()
