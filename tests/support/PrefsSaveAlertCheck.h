@@ -18,7 +18,8 @@
 // Runs command with no file allowed to grow, until the writer of the preferences has written what the
 // command handed it; every box it opens is answered with its default (or first) button. The save alert
 // (titled "Error", "... Error creating file!"), shown when the writer says the write failed, must be
-// among the boxes. Leaves the alert seam empty. The caller checks QTest::currentTestFailed() afterwards.
+// among the boxes; the boxes are answered until the writer has delivered every result. Leaves the alert
+// seam empty. The caller checks QTest::currentTestFailed() afterwards.
 inline void checkPrefsSaveAlert(const std::function<void()> &command)
 {
     QStringList boxes;
@@ -45,8 +46,9 @@ inline void checkPrefsSaveAlert(const std::function<void()> &command)
         command();
         App()->Prefs_WaitWritten();
     }
-    // The writer's word comes through the event loop.
-    const bool said = QTest::qWaitFor(alerted, int(TimeBound::ms(20000)));
+    // The writer's word comes through the event loop, one for each write the command handed it: the
+    // boxes are answered until every one has been taken, so that none is left in front of the next step.
+    const bool said = QTest::qWaitFor([&alerted] { return alerted() && !App()->Prefs_Busy(); }, int(TimeBound::ms(20000)));
     moToolbox::AlertSeam::get().beforeShow = {};
     QVERIFY2(said, qPrintable(boxes.join(QLatin1String(" | "))));
 }
