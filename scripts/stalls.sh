@@ -6,7 +6,8 @@
 #   ./scripts/stalls.sh -R tst_main          any arguments go to ctest
 # STALLS_BUILD names another build folder; STALLS_GAP_MAX (seconds, default 20) bounds the time a
 # process runs between two of its stops (the first comes within half that). Each stop is printed on
-# standard error; the script ends with ctest's status and leaves no process stopped.
+# standard error; the script ends with ctest's status and leaves no process stopped. Ended by Ctrl+C, it
+# ends ctest, its tests and the mail server they started.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${STALLS_BUILD:-build}
@@ -98,6 +99,12 @@ if [ -n "$interrupted" ]; then
   done
   for pid in $under; do kill -KILL "$pid" 2>/dev/null || true; done
   wait "$ctest_pid" 2>/dev/null || true
+  # The mail server of the tests' fixture runs in a session of its own, outside ctest's processes: it
+  # is stopped as CTest's cleanup step would have stopped it.
+  fixture=$dir/tests/mailbox/dovecot
+  if [ -f "$fixture/dovecot.pid" ]; then
+    tests/mailbox/dovecot_fixture.sh stop "$fixture" || true
+  fi
   echo "stalls: interrupted after $stops stops; ctest and its tests were ended" >&2
   exit 130
 fi
