@@ -428,6 +428,7 @@ private slots:
         if (found == QLatin1String("closed parent") && root)
             QSKIP("root writes in any folder");
         QTemporaryDir temporary;
+        std::optional<QTemporaryDir> shortBase;
         QDir config(temporary.path());
         const QString below = QStringLiteral("/Tellisk/Quorvane-run/socket");
         const bool tooLong = socketLength > PATH_MAX;
@@ -436,7 +437,19 @@ private slots:
             while (config.path().size() <= PATH_MAX)
                 config.setPath(config.filePath(QString(200, QLatin1Char('p'))));
         } else if (socketLength > 0) {
-            const qsizetype pad = socketLength - QFile::encodeName(config.path() + QLatin1Char('/') + below).size();
+            const auto padFor = [&] { return socketLength - QFile::encodeName(config.path() + QLatin1Char('/') + below).size(); };
+            if (padFor() <= 0) {
+                // The user's temporary folder lies too deep for this length: a short folder of the
+                // row's own in the system's.
+                shortBase.emplace(QStringLiteral("/tmp/qv-XXXXXX"));
+                if (!shortBase->isValid())
+                    QSKIP(qPrintable(QStringLiteral("the temporary folder's path is too long for a socket path of %1 bytes, "
+                                                    "and /tmp takes no folder: %2")
+                                         .arg(socketLength)
+                                         .arg(shortBase->errorString())));
+                config.setPath(shortBase->path());
+            }
+            const qsizetype pad = padFor();
             QVERIFY2(pad > 0, "the temporary folder's path is too long for this row");
             const QString padded = QString(pad, QLatin1Char('p'));
             QVERIFY(config.mkdir(padded));
