@@ -12,6 +12,7 @@
 #include "engine/BounceEngine.h"
 #include "engine/BounceEngineWindow.h"
 #include "engine/EngineTestWindow.h"
+#include "support/Sweep.h"
 #include "text/CatalogKeys.h"
 
 #include <QDir>
@@ -1147,7 +1148,7 @@ private slots:
     {
         QTest::addColumn<quint32>("firstSeed");
         QTest::addColumn<int>("seeds");
-        QTest::newRow("seeds 1 to 500") << 1u << 500;
+        QTest::addRow("seeds 1 to %d", Sweep::width(500)) << 1u << Sweep::width(500);
     }
     void randomJoins()
     {
@@ -1185,7 +1186,7 @@ private slots:
     {
         QTest::addColumn<quint32>("firstSeed");
         QTest::addColumn<int>("seeds");
-        QTest::newRow("seeds 1 to 300") << 1u << 300;
+        QTest::addRow("seeds 1 to %d", Sweep::width(300)) << 1u << Sweep::width(300);
         // Seeds that listed otherwise once, each in the one form it shows.
         QTest::newRow("seed 2233: a note after a report ends the bounces after it") << 2233u << 1;
         QTest::newRow("seed 1806: a note right under the bounce before") << 1806u << 1;
@@ -1264,7 +1265,7 @@ private slots:
     {
         QTest::addColumn<quint32>("firstSeed");
         QTest::addColumn<int>("seeds");
-        QTest::newRow("seeds 1 to 300") << 1u << 300;
+        QTest::addRow("seeds 1 to %d", Sweep::width(300)) << 1u << Sweep::width(300);
         // Seeds that listed otherwise once, each in the one form it shows: a field-shaped line of the
         // user's at the text's top right above the first bounce's dated envelope line took the bounce
         // into a message begun at that line.
@@ -1345,7 +1346,7 @@ private slots:
     {
         QTest::addColumn<quint32>("firstSeed");
         QTest::addColumn<int>("seeds");
-        QTest::newRow("seeds 1 to 200") << 1u << 200;
+        QTest::addRow("seeds 1 to %d", Sweep::width(200)) << 1u << Sweep::width(200);
         // Seeds that listed otherwise once, each in the one form it shows.
         QTest::newRow("seed 107: 2,468 under \"From the desk, 1 December 10:30\" and three fields") << 107u << 1;
         QTest::newRow("seed 129: a .list of members, the address in the second column under a heading") << 129u << 1;

@@ -2,6 +2,7 @@
 // sequence of sessions (cut, refused, partial listings) and another client's doings, and the model's
 // invariants hold after it. The fuzz target fuzz_mailboxmodel plays its inputs through the same model.
 #include "MailboxModel.h"
+#include "support/Sweep.h"
 
 #include <QCryptographicHash>
 #include <QTest>
@@ -79,8 +80,14 @@ private slots:
         // bounces unread: a reconnection dropped at PASS ended it with no error said (68), an IMAP
         // server silent at SELECT ended it in an error, never reconnecting (86). An IMAP STORE refused
         // once is a deletion left, and the walk goes on (31).
-        for (quint32 seed = 1; seed <= 200; ++seed)
+        const quint32 searched = Sweep::width(200);
+        for (quint32 seed = 1; seed <= searched; ++seed)
             QTest::addRow("seed %u", seed) << seed << MailboxModel::Draws::WithShapes;
+        for (const quint32 seed : {31u, 49u, 68u, 86u, 101u, 102u, 131u, 174u, 177u})
+            if (seed > searched) // a narrowed search still plays those named above
+                QTest::addRow("seed %u", seed) << seed << MailboxModel::Draws::WithShapes;
+        if (!Sweep::foundSeeds())
+            return;
         // A deletion left whose header could not be asked for was dropped, though the walk read its
         // message whole and passed over it as handled: TOP refused (702), or giving a line RETR lacks
         // (366: deletions left by a cancelled QUIT; 694: after a cancelled DELE).
