@@ -751,7 +751,14 @@ void Pop3Conversation::POP3_MatchPending(quint64 text)
     if (text != Session.m_start.pending().first().text) {
         Session.log(QStringLiteral(" ~ Status: Message ") + str(n)
                     + QStringLiteral(" has the header and size of a bounce whose deletion was left, but another text: it is not deleted"));
-        Session.m_start.pending().removeFirst();
+        // A copy of the bounce, byte for byte, may stand further on under the same header: tried there.
+        PendingDeletion p = Session.m_start.pending().takeFirst();
+        if ((p.number = Session.m_start.nextWithHeader(p.digest, p.size, n)) > 0) {
+            QList<PendingDeletion> &pending = Session.m_start.pending();
+            pending.insert(std::upper_bound(pending.begin(), pending.end(), p,
+                                            [](const PendingDeletion &a, const PendingDeletion &b) { return a.number < b.number; }),
+                           p);
+        }
         POP3_Continue();
         return;
     }

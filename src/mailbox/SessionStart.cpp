@@ -1443,6 +1443,18 @@ bool SessionStart::handledBefore(qint64 number, quint64 digest)
     return true;
 }
 
+qint64 SessionStart::nextWithHeader(quint64 digest, qint64 size, qint64 number) const
+{
+    if (digest == 0 || size < 0)
+        return 0;
+    for (qint64 n = qMax<qint64>(number, 0) + 1; n <= m_known.size() && n <= m_digests.size(); ++n) {
+        const qint64 listed = m_sizes.value(n - 1, -1);
+        if (m_known[n - 1] && m_digests[n - 1] == digest && listed >= size && listed - size <= kMarkGrowth)
+            return n;
+    }
+    return 0;
+}
+
 QList<PendingDeletion> SessionStart::unplaced() const
 {
     QList<PendingDeletion> out;

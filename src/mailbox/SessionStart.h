@@ -158,6 +158,10 @@ public:
     // refused says the server refused it in this session already.
     bool takeUnplaced(qint64 number, quint64 digest, quint64 text, bool *refused);
     quint64 digestOf(qint64 number) const { return m_digests.value(number - 1); }
+    // Known by their headers: the first message after number known by that header, of that size (or a
+    // little larger), 0 for none: where another text bears a deletion left's header, a copy of the
+    // message read may stand further on.
+    qint64 nextWithHeader(quint64 digest, qint64 size, qint64 number) const;
 
     // IMAP: SELECT's UIDVALIDITY, the refusal of a UID command, a deletion left looked up (now: its
     // present number, 0 when gone), the UIDs listed from where the walk would start, another client's
