@@ -1120,7 +1120,9 @@ private:
         // mailbox calls for, or turns of a tick in which the session did nothing, far more than its own
         // time-outs allow.
         const qint64 n = m_box.messages().size();
-        const qint64 perConnection = m_settings.DeleteBounces ? qMax<qint64>(1, m_settings.MessagesPerSession) : n + 1;
+        // (A proxy's budget of bytes makes a connection of each few messages.)
+        const qint64 perMessages = m_box.habits.connectionBytes > 0 ? m_budgetMessages : n + 1;
+        const qint64 perConnection = qMin(perMessages, m_settings.DeleteBounces ? qMax<qint64>(1, m_settings.MessagesPerSession) : n + 1);
         const qint64 commandCap = 2000 + 16 * (n + 8) * (n / perConnection + 8);
         // Every session ends: each connection but two in a row proves something new (a message read
         // for the first time in the session, a deletion committed, a header given), and a pipeline

@@ -171,7 +171,9 @@ private slots:
         // 565563). A deletion left done on one of two copies, byte for byte, of a bounce left the other,
         // marked before, on the server (561979); one first placed at a message of its header and size
         // but another text was dropped, though a copy of the bounce stood further on (561364).
-        for (const quint32 seed : {563939u, 523628u, 500004u, 565563u, 561979u, 561364u})
+        // A campaign behind a budget of one message a connection, TOP refused in a pipeline: the session
+        // makes a connection a message, as it should, past a hang guard that counted too few (600512).
+        for (const quint32 seed : {563939u, 523628u, 500004u, 565563u, 561979u, 561364u, 600512u})
             QTest::addRow("seed %u with budgets", seed) << seed << MailboxModel::Draws::WithBudgets;
         // More that catch a rule where a mistake once went unseen, each as it was found: an IMAP session whose UID command is
         // refused where a UID was handed on reads from 1 (244, 367), the message before a start found by
