@@ -161,6 +161,8 @@ void ImapConversation::IMAP_Continue()
             Session.m_start.pending().removeFirst();
             continue;
         }
+        if (IMAP_CommitsProved())
+            return;
         m_pendingStep = PendingStep::Check;
         m_pendingFoundAt = p.number;
         Session.status(kStatus::kStatusDeletingMessageFromIMAPServer(), 0);
@@ -172,6 +174,9 @@ void ImapConversation::IMAP_Continue()
             IMAP_SendTagged(QStringLiteral("FETCH ") + str(p.number) + QStringLiteral(" BODY.PEEK[]"));
         return;
     }
+    if (Session.m_start.byHeaders() && Session.m_start.nextToRead(Session.POP3_MsgPointer) <= Session.POP3_TotalMsg
+        && IMAP_CommitsProved())
+        return;
     while (Session.passOverRefused()) { // refused earlier in this session: the next one asks again
     }
     if (!Session.m_start.pending().isEmpty()) {
@@ -230,6 +235,19 @@ void ImapConversation::IMAP_Continue()
         Session.POP3_stage = SessionStage::Quit;
         IMAP_SendTagged(QStringLiteral("LOGOUT"));
     }
+}
+
+// Each deletion left costs a whole message read again: a reconnection expunges those it proved before it
+// reads the next message, so that a connection cut at a budget of bytes above one message still commits
+// one. True where it does so (this connection then ends, and the next goes on).
+bool ImapConversation::IMAP_CommitsProved()
+{
+    if (!m_provedLeft || !Session.m_start.reconnection() || Session.m_marked.isEmpty())
+        return false;
+    m_provedLeft = false;
+    m_leftAfterClose = true;
+    IMAP_SendCommand_EXPUNGE(kStatus::kStatusUpdatingServerStatus());
+    return true;
 }
 
 // The headers not yet known, from the first of them to the last message; false, the headers listed,
@@ -546,6 +564,7 @@ bool ImapConversation::IMAP_CheckPending(bool ok, quint64 text)
         return true;
     }
     m_pendingStep = PendingStep::Flag;
+    m_provedLeft = true;
     Session.POP3_stage = SessionStage::ImapStore;
     IMAP_SendTagged(QStringLiteral("STORE ") + str(m_pendingFoundAt) + QStringLiteral(" +FLAGS (\\Deleted)"));
     return true;
@@ -791,6 +810,7 @@ void ImapConversation::IMAP_HandleLine(const QByteArray &response)
                     Session.m_start.expungedByUs(Session.m_marked[i].identity);
                     Session.m_marked.removeAt(i);
                     ++Session.m_messagesDone; // a deletion confirmed
+                    ++Session.m_committed;
                     ++m_expunged;
                 }
                 else if (Session.m_marked[i].number > gone)

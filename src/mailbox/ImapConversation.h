@@ -24,6 +24,8 @@ public:
     // Takes the complete replies in the session's read buffer, at most a pass's worth; true when it
     // stopped with replies left.
     bool IMAP_ReadParse();
+    // Deletions left that this connection's EXPUNGE leaves to the next, having committed those it proved.
+    bool IMAP_LeftAfterClose() const { return m_leftAfterClose; }
     // The largest literal the FETCH of a message may bring.
     qint64 IMAP_MessageBound() const;
     qint64 IMAP_HeaderBound() const;
@@ -49,12 +51,15 @@ private:
     void IMAP_NextMessage();
     void IMAP_Continue();
     bool IMAP_AskHeaders();
+    bool IMAP_CommitsProved();
     QString IMAP_CreateTag();
 
     MAIL_Socket &Session;
     QString IMAP_CurrentTag;
     qint64 IMAP_TagNumber = 0;
     qint64 m_flagged = 0; // messages flagged \Deleted in this session
+    bool m_leftAfterClose = false;
+    bool m_provedLeft = false; // a deletion left, read again whole, matched and flagged by this connection
     qint64 m_expunged = 0; // of them, those the server's EXPUNGE replies removed
     bool m_identitiesAsked = false;
     bool m_startListing = false; // the UIDs asked for are those after the last message handled

@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace {
@@ -46,6 +47,7 @@ MAIL_Socket::MAIL_Socket(cInterfaceHandler *handler, const cServerSettings &sett
       m_pointerLog(AppFolders::connectionLogs()),
       ServerCommandTimeout(new cServerCommandTimeout(this))
 {
+    m_readInSession = QSet<quint64>(state.readInSession.cbegin(), state.readInSession.cend());
     if (handler)
         InterfaceHandler = handler->tracker();
     const QString protocol = settings.Server_Protocol;
@@ -402,6 +404,8 @@ void MAIL_Socket::notePipelineBroken(bool dropped)
     if (out == 0 && !capa && !afterPipeline)
         return;
     m_pipelineBroke = true;
+    if (out > 0)
+        m_start.pipelineInDoubt();
     // One break may be a connection lost by chance: the next connection pipelines again, and only a
     // second break in the session has the server asked one command at a time, for some days.
     const bool again = m_pipelineBreaks > 0;
@@ -534,10 +538,22 @@ void MAIL_Socket::raiseReconnect(const MailboxPointerState &state)
 // Hands a downloaded message over and counts it; false when the handler ended the session meanwhile.
 bool MAIL_Socket::handOver(const QByteArray &message, bool *bounce)
 {
+    // Known past its first line (the reply's, which may carry its number), the same text however
+    // the server numbers it now. One a connection before handed over is said before it is listed again.
+    const qsizetype eol = message.indexOf('\n');
+    const quint64 digest = qHash(QByteArrayView(message).sliced(eol < 0 ? 0 : eol + 1), size_t(0x51e55u));
+    const bool first = !m_readInSession.contains(digest);
+    if (!first && !std::exchange(m_readAgainSaid, true))
+        log(QStringLiteral(" ~ Status: Message ") + str(POP3_MsgPointer)
+            + QStringLiteral(" was handed over by a connection before in this session: it is read, and listed, again"));
     cInterfaceHandler *h = handler();
     *bounce = h && h->Send_NewMessage(message);
     if (m_ended || !handler())
         return false;
+    if (first) {
+        m_readInSession.insert(digest);
+        ++m_readFirst;
+    }
     ++POP3_MsgDownloaded;
     log(QStringLiteral(" ~ Status: Messages downloaded = ") + str(POP3_MsgDownloaded) + QStringLiteral(" of ")
         + str(POP3_TotalMsg));
@@ -732,21 +748,24 @@ void MAIL_Socket::POP3_isFinished()
         return;
     }
     // Messages remain while the next one to handle is still in the mailbox.
-    const bool remaining = POP3_MsgPointer <= POP3_TotalMsg || (m_pop3 && m_pop3->POP3_LeftAfterQuit());
+    const bool remaining = POP3_MsgPointer <= POP3_TotalMsg || (m_pop3 && m_pop3->POP3_LeftAfterQuit())
+        || (m_imap && m_imap->IMAP_LeftAfterClose());
     if (!remaining && Status_QuitSuccessfull) {
         status(kStatus::kStatusDisconnectedFromServer(), 0);
         Finish();
         return;
     }
     MailboxPointerState next = reportedState();
-    // Only a message handed over and done with (kept, or its deletion answered), or a deletion the
-    // server confirmed, is progress; giving one up, handing the same one over again, or marking again
-    // what a server never removes, is not.
+    // Only what is newly proved is progress: a message handed over that no connection of the session
+    // had handed over, or a deletion the server committed. A message read again, or marked again where
+    // a server never removes it, is not, so that a session whose connections are cut where they read
+    // the same messages again ends.
     // Headers given that no connection before this one in the session was given are progress too:
     // the next connection asks none of them again.
-    const bool progress = m_messagesDone > 0 || (m_protocol != Protocol::Imap && Status_QuitSuccessfull && !m_marked.isEmpty())
+    const bool progress = m_readFirst > 0 || m_committed > 0 || (m_protocol != Protocol::Imap && Status_QuitSuccessfull && !m_marked.isEmpty())
         || m_start.provedNow() > 0;
     m_start.handOnProved(next, progressMade());
+    next.readInSession = QList<quint64>(m_readInSession.cbegin(), m_readInSession.cend());
     next.pipelineBreaks = m_pipelineBreaks + (m_pipelineBroke || m_pipelineWrong ? 1 : 0);
     // A broken pipeline is no fault of the next connection, which asks one command at a time: it is
     // made at once, and counts only if it too makes no progress.

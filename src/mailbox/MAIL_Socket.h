@@ -208,6 +208,13 @@ private:
     bool m_resetPending = false;
     // Messages handed over and then kept or deleted in this session, and deletions the server confirmed.
     qint64 m_messagesDone = 0;
+    // A connection's progress: messages it handed over that no connection of the session had (by a
+    // digest of each, m_readInSession carried from one connection to the next), and deletions the
+    // server committed (POP3: QUIT answered; IMAP: removed by EXPUNGE).
+    QSet<quint64> m_readInSession;
+    qint64 m_readFirst = 0;
+    bool m_readAgainSaid = false; // this connection said it hands over again what one before did
+    qint64 m_committed = 0;
     bool m_reconnectWaiting = false; // the connection is done with, the next one waits its time
     // This session's acknowledged deletions (POP3: DELE answered, to be committed by QUIT; IMAP:
     // flagged, until an EXPUNGE reply removes them), by their present numbers; and the handed-over

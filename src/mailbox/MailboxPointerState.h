@@ -81,6 +81,9 @@ struct MailboxPointerState {
     // QUIT: the bytes it left), and provedSizes one -1 for each message it counted; -1: unknown. A
     // connection given as many messages, of as many bytes, goes on where the one before stopped.
     qint64 provedOctets = -1;
+    // Carried only by Reconnect: a digest of each message the session's connections handed over, so that
+    // one read again is no progress and a session that reads the same messages again and again ends.
+    QList<quint64> readInSession{};
 
     bool operator==(const MailboxPointerState &o) const
     {
@@ -95,6 +98,7 @@ struct MailboxPointerState {
             && noPipelineSince == o.noPipelineSince
             && std::equal(provedSizes.cbegin(), provedSizes.cend(), o.provedSizes.cbegin(), o.provedSizes.cend())
             && std::equal(provedHeaders.cbegin(), provedHeaders.cend(), o.provedHeaders.cbegin(), o.provedHeaders.cend())
-            && pipelineBreaks == o.pipelineBreaks && provedOctets == o.provedOctets;
+            && pipelineBreaks == o.pipelineBreaks && provedOctets == o.provedOctets
+            && std::equal(readInSession.cbegin(), readInSession.cend(), o.readInSession.cbegin(), o.readInSession.cend());
     }
 };

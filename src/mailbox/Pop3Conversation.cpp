@@ -684,7 +684,11 @@ bool Pop3Conversation::POP3_ReceiveMessage(qsizetype lineEnd)
     }
     if (Session.m_start.handledBefore(Session.POP3_MsgPointer, digest)) {
         bool refused = false;
-        if (Session.m_start.takeUnplaced(Session.POP3_MsgPointer, digest, text, &refused)) {
+        // A copy, byte for byte, of a bounce whose deletion left this connection did is that bounce too.
+        const bool copyOfMarked = text != 0 && std::any_of(Session.m_marked.cbegin(), Session.m_marked.cend(), [&](const PendingDeletion &m) {
+            return m.digest == digest && m.text == text;
+        });
+        if (Session.m_start.takeUnplaced(Session.POP3_MsgPointer, digest, text, &refused) || copyOfMarked) {
             // A bounce handed over before whose deletion was left: done now, by its text, unless the server
             // refused it to an earlier connection of this session.
             PendingDeletion deletion{Session.POP3_MsgPointer, PendingDeletion::headerIdentity(digest), QByteArray(),
@@ -747,7 +751,14 @@ void Pop3Conversation::POP3_MatchPending(quint64 text)
     if (text != Session.m_start.pending().first().text) {
         Session.log(QStringLiteral(" ~ Status: Message ") + str(n)
                     + QStringLiteral(" has the header and size of a bounce whose deletion was left, but another text: it is not deleted"));
-        Session.m_start.pending().removeFirst();
+        // A copy of the bounce, byte for byte, may stand further on under the same header: tried there.
+        PendingDeletion p = Session.m_start.pending().takeFirst();
+        if ((p.number = Session.m_start.nextWithHeader(p.digest, p.size, n)) > 0) {
+            QList<PendingDeletion> &pending = Session.m_start.pending();
+            pending.insert(std::upper_bound(pending.begin(), pending.end(), p,
+                                            [](const PendingDeletion &a, const PendingDeletion &b) { return a.number < b.number; }),
+                           p);
+        }
         POP3_Continue();
         return;
     }
@@ -794,7 +805,7 @@ bool Pop3Conversation::POP3_ReceiveHeader(qsizetype lineEnd)
         } else if (!t.stale) {
             m_headerBytesSeen += term + 5;
             ++m_headersSeen;
-            Session.m_start.headerGiven(digest);
+            Session.m_start.headerGiven(digest, true);
         }
         POP3_TopAnswered();
         return true;

@@ -630,7 +630,10 @@ void SessionStart::endListing(qint64 alikeMessages)
     }
     logDeletionsGone(gone);
     const QString alikeText = QStringLiteral("The server names messages alike (UIDL): ") + str(alikeMessages)
-        + QStringLiteral(" messages share their names with others, so no deletion of one of them is left to a later session");
+        + (unnamed < m_pending.size()
+               ? QStringLiteral(" messages share their names with others, so a deletion left under one of those names is not done")
+               : QStringLiteral(" messages share their names with others, so a deletion of one of them left to a later session is known"
+                                " by its header and text"));
     if (unnamed < m_pending.size()) {
         // Its message is one of those so named at its number or below: the walk reads from the first.
         const PendingDeletion p = m_pending[unnamed];
@@ -769,12 +772,12 @@ void SessionStart::namesGivenAnew(const QString &why)
 // The one question of a proof, "is this the message?", answered: the header given is the one read.
 // A TOP that is refused or gives another header proves nothing either way: the message itself (RETR)
 // is asked for then, and for the rest of the session. Only a header that matches proves.
-void SessionStart::headerGiven(quint64 digest)
+void SessionStart::headerGiven(quint64 digest, bool pipelined)
 {
     if (m_proofAt >= m_proofs.size())
         return;
     if (m_byHeaders) {
-        headerAnswered(digest);
+        headerAnswered(digest, pipelined);
         return;
     }
     const Proof p = m_proofs.at(m_proofAt);
@@ -830,6 +833,7 @@ QString SessionStart::withoutNames() const
         return m_headersWhy;
     return m_namesLeftOut ? QStringLiteral("The server leaves messages out of its listing (UIDL)")
         : m_sizesOnly     ? QStringLiteral("The server does not name its messages (UIDL)")
+        : !m_alike.isEmpty() ? QStringLiteral("The server names messages alike (UIDL)")
                           : QStringLiteral("No names of the messages handled before were handed on");
 }
 
@@ -970,8 +974,10 @@ bool SessionStart::sameListing() const
         if (!whole)
             return false; // not wholly listed yet: compared once it is
         // IMAP: a connection cut inside its headers' answer knew the sizes of the messages it reached alone.
-        m_sameListing = m_carriedSizes.size() == m_listed
-            && std::equal(m_carriedSizes.cbegin(), m_carriedSizes.cend(), m_sizes.cbegin(), m_sizes.cend(),
+        // New mail comes at the end: the messages the connection before listed keep their places where
+        // the listing grew, and what it proved of them stays proved.
+        m_sameListing = m_carriedSizes.size() <= m_listed
+            && std::equal(m_carriedSizes.cbegin(), m_carriedSizes.cend(), m_sizes.cbegin(), m_sizes.cbegin() + m_carriedSizes.size(),
                           [this](qint64 carried, qint64 now) { return carried == now || (m_imap && carried < 0); });
     }
     return m_sameListing > 0;
@@ -1252,11 +1258,29 @@ bool SessionStart::headerKnown(qint64 number, quint64 digest)
     return true;
 }
 
-void SessionStart::headerAnswered(quint64 digest)
+void SessionStart::pipelineInDoubt()
+{
+    for (const qint64 n : std::as_const(m_pipelinedGiven)) {
+        if (n >= 1 && n <= m_provedHeaders.size())
+            m_provedHeaders[n - 1] = 0;
+        if (n >= 1 && n <= m_known.size() && m_known[n - 1]) {
+            m_known[n - 1] = false;
+            m_digests[n - 1] = 0;
+        }
+    }
+    m_pipelinedGiven.clear();
+    m_pipelinedKnown.clear();
+}
+
+void SessionStart::headerAnswered(quint64 digest, bool pipelined)
 {
     m_headersRefusedInRow = 0;
-    noteHeader(m_proofs.at(m_proofAt).number, digest);
-    headerKnown(m_proofs.at(m_proofAt++).number, digest);
+    const qint64 number = m_proofs.at(m_proofAt++).number;
+    noteHeader(number, digest);
+    if (pipelined && !m_imap)
+        m_pipelinedGiven << number;
+    if (headerKnown(number, digest) && pipelined && !m_imap)
+        m_pipelinedKnown[digest] << number;
     ++m_headersAsked;
     if (m_proofAt >= m_proofs.size())
         settleByHeaders();
@@ -1400,7 +1424,35 @@ bool SessionStart::handledBefore(qint64 number, quint64 digest)
     if (!m_byHeaders || !headerKnown(number, digest))
         return false;
     noteHeader(number, digest); // a reconnection knows it by this header, whatever TOP gave
+    // Its header is this message's: a message after it known by that header from a pipelined reply,
+    // beyond the messages handed on with it, may have been given this one's reply (a relay that swaps
+    // them), and is read whole rather than passed over.
+    if (const auto it = m_pipelinedKnown.find(digest); it != m_pipelinedKnown.end() && !it->contains(number)) {
+        qsizetype excess = 1 + it->size() - m_handedSet.count(digest);
+        for (qsizetype i = it->size() - 1; i >= 0 && excess > 0; --i) {
+            const qint64 other = it->at(i);
+            if (other <= number || other > m_known.size() || !m_known[other - 1])
+                continue;
+            m_known[other - 1] = false;
+            m_digests[other - 1] = 0;
+            if (other <= m_provedHeaders.size())
+                m_provedHeaders[other - 1] = 0;
+            --excess;
+        }
+    }
     return true;
+}
+
+qint64 SessionStart::nextWithHeader(quint64 digest, qint64 size, qint64 number) const
+{
+    if (digest == 0 || size < 0)
+        return 0;
+    for (qint64 n = qMax<qint64>(number, 0) + 1; n <= m_known.size() && n <= m_digests.size(); ++n) {
+        const qint64 listed = m_sizes.value(n - 1, -1);
+        if (m_known[n - 1] && m_digests[n - 1] == digest && listed >= size && listed - size <= kMarkGrowth)
+            return n;
+    }
+    return 0;
 }
 
 QList<PendingDeletion> SessionStart::unplaced() const
@@ -1816,7 +1868,12 @@ QByteArray SessionStart::identityOf(qint64 number) const
         return digest != 0 ? PendingDeletion::headerIdentity(digest) : QByteArray();
     }
     const QByteArray id = m_identities.value(number - 1);
-    return m_alike.isEmpty() || !m_alike.contains(id) ? id : QByteArray();
+    if (m_alike.isEmpty() || !m_alike.contains(id))
+        return id;
+    // A name the server gives another message too names neither: known by its header, a deletion
+    // left is done where a message has that header, size and text, rather than read again from it.
+    const quint64 digest = m_imap ? 0 : m_digests.value(number - 1);
+    return digest != 0 ? PendingDeletion::headerIdentity(digest) : QByteArray();
 }
 
 // The identities of the messages below the start the state gives the next session, in this session's

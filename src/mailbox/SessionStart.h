@@ -121,7 +121,11 @@ public:
     // The headers asked for so far and in all, to show progress.
     qint64 proofsDone() const { return m_proofAt; }
     qint64 proofsDue() const { return m_proofs.size(); }
-    void headerGiven(quint64 digest);
+    // pipelined: given in a pipeline, where a relay may have swapped it with another reply.
+    void headerGiven(quint64 digest, bool pipelined = false);
+    // A pipeline broke with commands unanswered: a reply lost in the middle puts those after it in the
+    // wrong places, so no header a pipelined reply gave goes on to the next connection.
+    void pipelineInDoubt();
     void headerRefused();
     // The header due is known, and digest is not it: the message changed, or the answer is another's.
     bool headerDueIsNot(quint64 digest) const
@@ -146,13 +150,18 @@ public:
     // known as handled, which the walk reads next (past the last: none is left).
     qint64 nextToRead(qint64 number) const;
     // Message number, just read, has the header of a message handled before (or is a copy of one, byte
-    // for byte): it is not handed over, and is handed on as handled.
+    // for byte): it is not handed over, and is handed on as handled. Messages after it known by that
+    // header as given in a pipeline, more than were handed on, are read.
     bool handledBefore(qint64 number, quint64 digest);
     // POP3: message number, read whole and handled before, is the one of a deletion left whose header
     // could not be asked for (its header, size and whole text match): it is to be deleted, once, unless
     // refused says the server refused it in this session already.
     bool takeUnplaced(qint64 number, quint64 digest, quint64 text, bool *refused);
     quint64 digestOf(qint64 number) const { return m_digests.value(number - 1); }
+    // Known by their headers: the first message after number known by that header, of that size (or a
+    // little larger), 0 for none: where another text bears a deletion left's header, a copy of the
+    // message read may stand further on.
+    qint64 nextWithHeader(quint64 digest, qint64 size, qint64 number) const;
 
     // IMAP: SELECT's UIDVALIDITY, the refusal of a UID command, a deletion left looked up (now: its
     // present number, 0 when gone), the UIDs listed from where the walk would start, another client's
@@ -183,11 +192,12 @@ public:
     void beginHeaders(qint64 total);
     void headerListed(qint64 number, qint64 size, quint64 digest);
     void headersListed(bool refused = false);
-    // A reconnection handed the headers of a listing of as many messages as this one: its sizes are
-    // asked first (sizes alone); answered, and those handed on, the headers handed on are taken as
-    // given, and only those from headersFrom() on are asked (past the last message: none).
+    // A reconnection handed the headers of a listing of as many messages as this one, or fewer (new
+    // mail since): its sizes are asked first (sizes alone); answered, and those handed on, the headers
+    // handed on are taken as given, and only those from headersFrom() on are asked (past the last
+    // message: none).
     bool asksSizesFirst() const { return m_imapHeaders == ImapHeaders::Asked && m_imapSizes == ImapSizes::None && reconnection()
-                                         && m_carriedSizes.size() == m_listed && m_listed > 0; }
+                                         && m_carriedSizes.size() <= m_listed && m_listed > 0; }
     void sizesAsked() { m_imapSizes = ImapSizes::Asked; }
     bool sizesAwaited() const { return m_imapSizes == ImapSizes::Asked; }
     void sizesListed(bool answered);
@@ -274,7 +284,7 @@ private:
     bool inHandedSet(quint64 digest, qint64 size) const;
     void askCandidates();
     bool headerKnown(qint64 number, quint64 digest);
-    void headerAnswered(quint64 digest);
+    void headerAnswered(quint64 digest, bool pipelined);
     void headersEnd(const QString &why);
     qint64 handedMissing() const;
     QList<std::pair<qint64, quint64>> handedUnmet() const;
@@ -381,6 +391,11 @@ private:
     QList<qint64> m_handedSizes;
     QList<qint64> m_candidates;
     QList<bool> m_known;
+    // POP3: the messages known as handled by a header given in a pipeline, by that header: where a
+    // message read whole has it, more messages claim it than were handed on, and those not yet read
+    // are read (their replies may have been swapped).
+    QHash<quint64, QList<qint64>> m_pipelinedKnown;
+    QList<qint64> m_pipelinedGiven; // POP3: the messages whose header a pipelined reply gave
     QList<quint64> m_givenHeaders; // IMAP: a header given before its message's size, by number
     // IMAP: the messages below the start not yet placed among the UIDs handed on, their UIDs asked for,
     // or placed (or not to be).

@@ -255,7 +255,8 @@ void Dlg_Main::InterfaceHandler_Reconnect(qint64 pointer, qint64 skipped, qint64
                                           const QList<qint64> &handledSizes, bool handledInDoubt,
                                           const QList<quint64> &handledDigests, const QByteArray &noPipelineServer,
                                           qint64 noPipelineSince, const QList<qint64> &provedSizes,
-                                          const QList<quint64> &provedHeaders, int pipelineBreaks, qint64 provedOctets)
+                                          const QList<quint64> &provedHeaders, int pipelineBreaks, qint64 provedOctets,
+                                          const QList<quint64> &readInSession)
 {
     MailboxPointerState state;
     state.pointer = pointer;
@@ -276,6 +277,7 @@ void Dlg_Main::InterfaceHandler_Reconnect(qint64 pointer, qint64 skipped, qint64
     state.provedHeaders = provedHeaders;
     state.pipelineBreaks = pipelineBreaks;
     state.provedOctets = provedOctets;
+    state.readInSession = readInSession;
     Server_Connect(state);
 }
 
@@ -284,7 +286,8 @@ void Dlg_Main::InterfaceHandler_PointerUpdate(qint64 pointer, qint64 skipped, qi
                                               const QList<QByteArray> &handled, qint64 handledCount, const QByteArray &handledScope,
                                               const QList<qint64> &handledSizes, bool handledInDoubt,
                                               const QList<quint64> &handledDigests, const QByteArray &noPipelineServer,
-                                              qint64 noPipelineSince, const QList<qint64> &, const QList<quint64> &, int, qint64)
+                                              qint64 noPipelineSince, const QList<qint64> &, const QList<quint64> &, int, qint64,
+                                              const QList<quint64> &)
 {
     POP3_MailBoxPointer = pointer;
     POP3_MsgSkipped = skipped;

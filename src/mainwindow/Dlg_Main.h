@@ -227,7 +227,7 @@ public:
                                     bool handledInDoubt = false, const QList<quint64> &handledDigests = {},
                                     const QByteArray &noPipelineServer = {}, qint64 noPipelineSince = 0,
                                     const QList<qint64> &provedSizes = {}, const QList<quint64> &provedHeaders = {},
-                                    int pipelineBreaks = 0, qint64 provedOctets = -1);
+                                    int pipelineBreaks = 0, qint64 provedOctets = -1, const QList<quint64> &readInSession = {});
     void InterfaceHandler_PointerUpdate(qint64 pointer, qint64 skipped, qint64 downloaded, qint64 deleted,
                                         int fruitlessReconnects = 0, const QList<PendingDeletion> &pendingDeletions = {},
                                         const QList<QByteArray> &handled = {}, qint64 handledCount = 0,
@@ -235,7 +235,7 @@ public:
                                         bool handledInDoubt = false, const QList<quint64> &handledDigests = {},
                                         const QByteArray &noPipelineServer = {}, qint64 noPipelineSince = 0,
                                         const QList<qint64> &provedSizes = {}, const QList<quint64> &provedHeaders = {},
-                                        int pipelineBreaks = 0, qint64 provedOctets = -1);
+                                        int pipelineBreaks = 0, qint64 provedOctets = -1, const QList<quint64> &readInSession = {});
     // The user's Cancel: the session may first end with the server (see MAIL_Socket::cancel).
     void Server_Cancel();
     void Timer_Schedule_Action(WindowTimer *timer = nullptr);

@@ -7,13 +7,14 @@ namespace {
 // reconnected for ever, then the deletions still to be done and the identities of what was handled,
 // with the digests of their headers, then the server found to break a pipeline and since when, then
 // (Reconnect only) what the session's connections were given of the listing, and its broken pipelines,
-// and the bytes STAT gave.
+// and the bytes STAT gave, and the messages it handed over.
 QVariantList pointerArgs(const MailboxPointerState &s)
 {
     return {s.pointer, s.skipped, s.downloaded, s.deleted, s.fruitlessReconnects, QVariant::fromValue(s.pendingDeletions),
             QVariant::fromValue(s.handled), s.handledCount, s.handledScope, QVariant::fromValue(s.handledSizes), s.handledInDoubt,
             QVariant::fromValue(s.handledDigests), s.noPipelineServer, s.noPipelineSince, QVariant::fromValue(s.provedSizes),
-            QVariant::fromValue(s.provedHeaders), s.pipelineBreaks, s.provedOctets};
+            QVariant::fromValue(s.provedHeaders), s.pipelineBreaks, s.provedOctets,
+            QVariant::fromValue(s.readInSession)};
 }
 } // namespace
 

@@ -1120,8 +1120,14 @@ private:
         // mailbox calls for, or turns of a tick in which the session did nothing, far more than its own
         // time-outs allow.
         const qint64 n = m_box.messages().size();
-        const qint64 perConnection = m_settings.DeleteBounces ? qMax<qint64>(1, m_settings.MessagesPerSession) : n + 1;
+        // (A proxy's budget of bytes makes a connection of each few messages.)
+        const qint64 perMessages = m_box.habits.connectionBytes > 0 ? m_budgetMessages : n + 1;
+        const qint64 perConnection = qMin(perMessages, m_settings.DeleteBounces ? qMax<qint64>(1, m_settings.MessagesPerSession) : n + 1);
         const qint64 commandCap = 2000 + 16 * (n + 8) * (n / perConnection + 8);
+        // Every session ends: each connection but two in a row proves something new (a message read
+        // for the first time in the session, a deletion committed, a header given), and a pipeline
+        // breaks at most twice.
+        const qint64 connectionBound = 3 * (3 * n + 2) + 4;
         m_box.onCommand = [&](const QByteArray &line) {
             capaAsked = capaAsked || line.toUpper() == "CAPA";
             if (++commands > commandCap) {
@@ -1201,6 +1207,13 @@ private:
                       .arg(commands)
                       .arg(d.handler.logs.mid(qMax<qsizetype>(0, d.handler.logs.size() - 12)).join(QStringLiteral("\n    "))));
         }
+        if (!m_hung && d.sessions.size() > connectionBound)
+            fault(QStringLiteral("session %1 made %2 connections over %3 messages, more than the %4 that proving something new in each"
+                                 " allows")
+                      .arg(m_runs)
+                      .arg(d.sessions.size())
+                      .arg(n)
+                      .arg(connectionBound));
         m_box.hangUpAll();
         m_logCount = runStart + d.handler.logs.size();
         m_deleteRefusedSaid = deleteRefusedSaid ? m_deleteRefusedNow : QSet<qint64>();

@@ -169,6 +169,19 @@ private slots:
         // that each connection read again whole, all before its QUIT, were never committed (232).
         for (const quint32 seed : {41u, 44u, 68u, 77u, 93u, 99u, 196u, 203u, 232u})
             QTest::addRow("seed %u with budgets", seed) << seed << MailboxModel::Draws::WithBudgets;
+        // A message read again counted as progress: a session whose connections each read the same
+        // messages again before the budget cut them never ended (563939: UIDL naming messages alike,
+        // deletion on). A relay answering only the first command of each burst put the replies after a
+        // lost one in the wrong places, and the headers so given went on to the next connection and
+        // session, which read 34 kept messages again over an unchanged mailbox (523628). A reconnection
+        // read again kept messages a connection before had handed over, with nothing said (500004,
+        // 565563). A deletion left done on one of two copies, byte for byte, of a bounce left the other,
+        // marked before, on the server (561979); one first placed at a message of its header and size
+        // but another text was dropped, though a copy of the bounce stood further on (561364).
+        // A campaign behind a budget of one message a connection, TOP refused in a pipeline: the session
+        // makes a connection a message, as it should, past a hang guard that counted too few (600512).
+        for (const quint32 seed : {563939u, 523628u, 500004u, 565563u, 561979u, 561364u, 600512u})
+            QTest::addRow("seed %u with budgets", seed) << seed << MailboxModel::Draws::WithBudgets;
         // More that catch a rule where a mistake once went unseen, each as it was found: an IMAP session whose UID command is
         // refused where a UID was handed on reads from 1 (244, 367), the message before a start found by
         // UID is checked for one left out of the listing (889, 1357), after QUIT no more messages are

@@ -87,6 +87,7 @@ private slots:
     void headersAskedInAPipeline();
     void pipelineThatBreaksFallsBack_data();
     void pipelineThatBreaksFallsBack();
+    void swappedRepliesPassNothingOver();
     void imapWithoutTrustedUidsKnowsHeaders_data();
     void imapWithoutTrustedUidsKnowsHeaders();
     void noMessageNorLostReplyDecidesForTheOthers_data();
@@ -1044,6 +1045,58 @@ void TestNextStart::pipelineThatBreaksFallsBack()
     QVERIFY(server.wire.at(first).contains("CAPA"));
 }
 
+// A relay swaps the replies to the first two header questions of each pipeline: a new bounce behind a
+// kept message handled before, of its size, is given that message's header, which would pass it over
+// as handled. Asked again alone, it is given its own, and read.
+void TestNextStart::swappedRepliesPassNothingOver()
+{
+    ScriptServer server;
+    FakePop3 pop(server);
+    pop.uidl = false;
+    pop.pipelining = true;
+    for (int n = 1; n <= 12; ++n)
+        pop.messages << sized(QByteArray("K" + QByteArray::number(n)).constData(), 20);
+    cServerSettings s = scriptedAccount(QStringLiteral("POP3"));
+    s.MessagesPerSession = 100;
+    s.DeleteBounces = false;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), server.port());
+    d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
+    d.start();
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    QCOMPARE(d.handler.messages.size(), 12);
+    for (int n = 1; n <= 11; ++n)
+        pop.takeAway(1);
+    pop.messages << sized("B13", 20);
+    for (int n = 14; n <= 21; ++n)
+        pop.messages << sized(QByteArray("K" + QByteArray::number(n)).constData(), 20);
+    QHash<int, int> swapped; // by connection: the questions of a pipeline answered so far
+    QHash<int, qsizetype> firstAsked;
+    pop.intercept = [&](int connection, const QByteArray &line) -> std::optional<Reply> {
+        if (!line.startsWith("TOP ") || server.readLines < 2 || swapped.value(connection) >= 2)
+            return std::nullopt;
+        const qsizetype n = line.split(' ').value(1).toLongLong();
+        if (swapped[connection]++ == 0) {
+            firstAsked[connection] = n;
+            return pop.plainAnswer(connection, "TOP " + QByteArray::number(n + 1) + " 0");
+        }
+        return pop.plainAnswer(connection, "TOP " + QByteArray::number(firstAsked.value(connection)) + " 0");
+    };
+    QStringList read;
+    for (int session = 1; session <= 2; ++session) {
+        d.handler.messages.clear();
+        d.handler.logs.clear();
+        d.handler.finishes = 0;
+        d.start(d.handler.lastState);
+        QTRY_VERIFY_WITH_TIMEOUT(d.done(), 60000);
+        read += bodiesOf(d.handler.messages);
+        for (const QString &st : d.handler.statuses())
+            QVERIFY2(!st.startsWith("-1:"), qPrintable(d.handler.logs.join('\n')));
+    }
+    QVERIFY(!swapped.isEmpty());
+    read.sort();
+    QCOMPARE(read, QStringList{"B13"} + named("K", 14, 21));
+}
+
 void TestNextStart::imapWithoutTrustedUidsKnowsHeaders_data()
 {
     QTest::addColumn<bool>("noUidValidity"); // else UID commands are refused
@@ -1633,6 +1686,13 @@ void TestNextStart::everyConnectionCutAtABudget_data()
     // LIST refused too, so that nothing but STAT's count and bytes places the start.
     QTest::newRow("no UIDL nor LIST") << false << false << "LIST refused";
     QTest::newRow("no UIDL nor LIST, deleting") << true << false << "LIST refused";
+    // Every message named alike: no name tells two apart, so what a connection marked and could not
+    // commit is known by its header, read again and committed one a connection, rather than each
+    // connection reading again from the first of them, for ever.
+    QTest::newRow("UIDL naming every message alike, deleting") << true << false << "UIDL alike";
+    // A bounce arrives before each reconnection: what the connections before proved of the messages
+    // below it stays proved, and the session reads on rather than asking every header again.
+    QTest::newRow("no UIDL, mail arriving before each reconnection") << false << false << "mail arrives";
 }
 
 // A proxy closes every connection once it has passed some bytes: more than a header and a message,
@@ -1647,7 +1707,8 @@ void TestNextStart::everyConnectionCutAtABudget()
     ScriptServer scripted;
     FakePop3 pop(scripted);
     const bool listed = server != "LIST refused";
-    pop.uidl = false;
+    const bool alike = server == "UIDL alike";
+    pop.uidl = alike;
     pop.listAll = listed;
     pop.pipelining = pipelining;
     pop.topExtraLine = server == "TOP gives a line RETR lacks";
@@ -1669,12 +1730,29 @@ void TestNextStart::everyConnectionCutAtABudget()
     s.DeleteBounces = deleting;
     SessionDriver d(s, QStringLiteral("127.0.0.1"), scripted.port());
     d.handler.isBounce = [](const QByteArray &m) { return m.contains("\r\nB"); };
+    const auto nameAlike = [&pop, alike] {
+        if (alike)
+            pop.uids = QList<QByteArray>(pop.messages.size(), "0000000A");
+    };
+    nameAlike();
     d.start();
     QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     QCOMPARE(d.handler.messages.size(), 40);
-    for (const char *b : {"B41", "B42", "B43"})
-        pop.messages << sized(b, 60);
-    scripted.byteBudget = 1000; // the headers alone take about 3,000
+    QStringList arrived{"B41", "B42", "B43"};
+    for (const QString &b : std::as_const(arrived))
+        pop.messages << sized(b.toLatin1().constData(), 60);
+    nameAlike();
+    if (server == "mail arrives") {
+        const auto reconnect = d.handler.onReconnect;
+        d.handler.onReconnect = [&, reconnect](const MailboxPointerState &state) {
+            if (arrived.size() < 12) {
+                arrived << QStringLiteral("B%1").arg(41 + arrived.size());
+                pop.messages << sized(arrived.last().toLatin1().constData(), 60);
+            }
+            reconnect(state);
+        };
+    }
+    scripted.byteBudget = alike ? 1700 : 1000; // the headers alone take about 3,000, the names 700
     for (int session = 1; session <= 2; ++session) {
         d.handler.messages.clear();
         d.handler.logs.clear();
@@ -1683,17 +1761,20 @@ void TestNextStart::everyConnectionCutAtABudget()
         const int first = scripted.connections();
         d.start(d.handler.lastState);
         QTRY_VERIFY_WITH_TIMEOUT(d.done(), 60000);
-        const QStringList fresh = session == 1 ? QStringList{"B41", "B42", "B43"} : QStringList();
-        if (partial) {
+        const QStringList fresh = session == 1 ? arrived : QStringList();
+        if (alike) {
+            // (Named alike, the kept messages are read again once, as said: none of them can be told apart.)
+            QCOMPARE(bodiesOf(d.handler.messages).filter(QRegularExpression(QStringLiteral("^B"))), fresh);
+        } else if (partial) {
             QCOMPARE(bodiesOf(d.handler.messages), named("K", 1, 40) + (QStringList{"B41", "B42", "B43"}));
         } else {
             // (Nothing places a session's start where LIST is refused: each reads from message 1, as said.)
             const QStringList bounces = bodiesOf(d.handler.messages).filter(QRegularExpression(QStringLiteral("^B")));
-            QCOMPARE(bounces, session == 1 || (!listed && !deleting) ? (QStringList{"B41", "B42", "B43"}) : QStringList());
+            QCOMPARE(bounces, session == 1 || (!listed && !deleting) ? arrived : QStringList());
             if (listed)
                 QCOMPARE(bodiesOf(d.handler.messages), fresh);
         }
-        QVERIFY(scripted.connections() - first > 1);
+        QVERIFY(scripted.connections() - first > (alike && session == 2 ? 0 : 1)); // (named alike, nothing is new)
         for (const QString &st : d.handler.statuses())
             QVERIFY2(!st.startsWith("-1:"), qPrintable(d.handler.logs.join('\n')));
         if (deleting)
@@ -1706,9 +1787,14 @@ void TestNextStart::imapConnectionCutAtABudget_data()
     QTest::addColumn<bool>("uidValidity"); // SELECT gives one (and UID commands are refused), or none
     QTest::addColumn<bool>("deleting");
     QTest::addColumn<bool>("closeCut"); // the first CLOSE is not answered, the connection closed
-    QTest::newRow("UID commands refused") << true << false << false;
-    QTest::newRow("UID commands refused, deleting") << true << true << false;
-    QTest::newRow("no UIDVALIDITY, deleting, CLOSE cut") << false << true << true;
+    QTest::addColumn<int>("bounceBytes"); // each bounce's body, below a header of a line
+    QTest::newRow("UID commands refused") << true << false << false << 60;
+    QTest::newRow("UID commands refused, deleting") << true << true << false << 60;
+    QTest::newRow("no UIDVALIDITY, deleting, CLOSE cut") << false << true << true << 60;
+    // Bounces so large that a connection reads one whole beside the listing, no more: the deletions a
+    // connection leaves together exceed what the next can read again, so each proved again is
+    // expunged before the next is read.
+    QTest::newRow("UID commands refused, deleting, deletions left past the budget") << true << true << false << 600;
 }
 
 // The same for IMAP without UIDs to trust: a reconnection asks the sizes, and, given those the
@@ -1718,6 +1804,7 @@ void TestNextStart::imapConnectionCutAtABudget()
     QFETCH(bool, uidValidity);
     QFETCH(bool, deleting);
     QFETCH(bool, closeCut);
+    QFETCH(int, bounceBytes);
     ScriptServer server;
     FakeImap imap(server);
     if (uidValidity)
@@ -1736,7 +1823,7 @@ void TestNextStart::imapConnectionCutAtABudget()
     QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
     QCOMPARE(d.handler.messages.size(), 40);
     for (const char *b : {"B41", "B42", "B43"})
-        imap.messages << sized(b, 60);
+        imap.messages << (bounceBytes == 60 ? sized(b, 60) : QByteArray(b) + "\r\n\r\n" + QByteArray(bounceBytes, 'x') + "\r\n");
     server.byteBudget = 2500; // the headers alone take about 4,900, the sizes 1,300
     int closedAt = -1; // the connection whose CLOSE was cut
     if (closeCut)

@@ -471,10 +471,11 @@ void TestPop3::reconnectsWithoutProgressEnd_data()
     QTest::newRow("every STAT") << "STAT" << false << false << 3 << "03" << MailboxPointerState{1, 0, 0, 0} << 0;
     QTest::newRow("every PASS") << "PASS" << false << false << 3 << "02" << MailboxPointerState{1, 0, 0, 0} << 0;
     QTest::newRow("every greeting") << "" << false << false << 3 << "00" << MailboxPointerState{1, 0, 0, 0} << 0;
-    // A bounce handed over is not handed over again; trying its deletion again and again is no progress.
+    // A bounce handed over is not handed over again; trying its deletion again and again is no progress
+    // (its first reading is).
     MailboxPointerState deletionLeft{2, 0, 0, 0};
     deletionLeft.pendingDeletions = {{1, "uid-1", {}, 2}};
-    QTest::newRow("every DELE") << "DELE" << false << true << 3 << "06" << deletionLeft << 1;
+    QTest::newRow("every DELE") << "DELE" << false << true << 4 << "06" << deletionLeft << 1;
 }
 
 void TestPop3::reconnectsWithoutProgressEnd()
@@ -775,15 +776,16 @@ void TestPop3::deletionsLeftFollowTheirUidl_data()
                              << false;
     QTest::newRow("UIDL refused next time") << true << false << 1 << byHeaders << QStringList{"B4", "K5"}
                                             << QList<QByteArray>{"K2", "K5"} << false << false;
-    // A name given to two messages is no identity for a deletion: the one left under it is not done.
-    // Named alike from the next session on, both are read again; named alike throughout, the kept one
-    // still stands where it stood and counts as handled.
+    // A name given to two messages is no identity for a deletion: the one left under a name shared
+    // since is not done, and from it on both are read again. Named alike throughout, the deletion was
+    // left known by its header and text: each message is known by its header, and the deletions left
+    // are done once their texts are read again and matched.
     QTest::newRow("K2 named like B3 from the next session on") << true << true << 0
         << "USER bob|PASS secret|STAT|UIDL|LIST|TOP 1 0|DELE 1|RETR 2|RETR 3|DELE 3|RETR 4|DELE 4|RETR 5|QUIT"
         << QStringList{"K2", "B3", "B4", "K5"} << QList<QByteArray>{"K2", "K5"} << false << true;
     QTest::newRow("K2 and B3 named alike throughout") << true << true << 0
-        << "USER bob|PASS secret|STAT|UIDL|LIST|TOP 2 0|TOP 1 0|DELE 1|RETR 3|DELE 3|RETR 4|DELE 4|RETR 5|QUIT"
-        << QStringList{"B3", "B4", "K5"} << QList<QByteArray>{"K2", "K5"} << true << true;
+        << "USER bob|PASS secret|STAT|UIDL|LIST|TOP 1 0|TOP 2 0|TOP 3 0|TOP 4 0|TOP 5 0|RETR 1|DELE 1|RETR 3|DELE 3|RETR 4|DELE 4|RETR 5|QUIT"
+        << QStringList{"B4", "K5"} << QList<QByteArray>{"K2", "K5"} << true << true;
 }
 
 // A deletion left for the next session deletes only the message that was read: it is found by its
