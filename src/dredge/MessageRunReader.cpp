@@ -21,7 +21,9 @@ bool isClose(const QByteArray &line, const QByteArray &close)
 
 // A line mail programs and people put between messages they join: a line of dashes or underscores, and
 // the markers above a reply's quote or a forwarded message ("-----Original Message-----", "----------
-// Forwarded message ---------", "Begin forwarded message:").
+// Forwarded message ---------", "Begin forwarded message:", and the same markers in German, Spanish,
+// French, Italian, Dutch and Portuguese). Any other line above a message's header serves as well where
+// what it heads is a bounce (see MessageRunReader).
 bool isJoinLine(QByteArrayView line)
 {
     line = line.trimmed();
@@ -41,8 +43,16 @@ bool isJoinLine(QByteArrayView line)
     if (tail == line.size())
         return false;
     const QByteArrayView words = line.sliced(head, tail - head).trimmed();
-    return words.compare("Original Message", Qt::CaseInsensitive) == 0
-        || words.compare("Forwarded message", Qt::CaseInsensitive) == 0;
+    // The markers of the common mail programs in the common languages (UTF-8).
+    static constexpr QByteArrayView kMarkers[] = {
+        "Original Message",          "Forwarded message",        "Urspr\xC3\xBCngliche Nachricht",
+        "Weitergeleitete Nachricht", "Mensaje original",         "Mensaje reenviado",
+        "Message d'origine",         "Message transf\xC3\xA9r\xC3\xA9", "Messaggio originale",
+        "Messaggio inoltrato",       "Oorspronkelijk bericht",   "Doorgestuurd bericht",
+        "Mensagem original",         "Mensagem encaminhada"};
+    return std::any_of(std::begin(kMarkers), std::end(kMarkers), [&](QByteArrayView marker) {
+        return words.size() == marker.size() && words.compare(marker, Qt::CaseInsensitive) == 0;
+    });
 }
 
 // A line that carries a header on: a field, or the fold of one.

@@ -567,7 +567,7 @@ const InlineForward kInlineForwards[] = {
 // The marker and reply lines of the common mail programs, in the common languages, that stand right above
 // a message the user passes on.
 // The first of them join messages (a break above what follows); the rest are lines of text.
-constexpr int kJoiningMarkers = 5;
+constexpr int kJoiningMarkers = 11;
 const char *const kMarkers[] = {
     "-----Original Message-----",
     "---------- Forwarded message ---------",

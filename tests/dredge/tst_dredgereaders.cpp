@@ -273,7 +273,10 @@ private slots:
             << one + "\n" + local + "\n" + multipart("<>", "four\n")
             << QList<QByteArray>{crlf(one + "\n"), crlf(local + "\n"), crlf(multipart("<>", "four\n"))};
         for (const QByteArray &join : {QByteArray("-----Original Message-----"), QByteArray("  ----- original message -----"),
-                                       QByteArray(40, '-'), QByteArray(32, '_'), QByteArray("---")}) {
+                                       QByteArray(40, '-'), QByteArray(32, '_'), QByteArray("---"),
+                                       QByteArray("-----Urspr\xC3\xBCngliche Nachricht-----"),
+                                       QByteArray("-------- Message transf\xC3\xA9r\xC3\xA9 --------"),
+                                       QByteArray("-----Mensaje original-----")}) {
             QTest::newRow("right after a join line: " + join.trimmed())
                 << one + join + "\n" + two << QList<QByteArray>{crlf(one + join + "\n"), crlf(two)};
         }
