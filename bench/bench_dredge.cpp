@@ -95,6 +95,10 @@ public:
         if (m_next)
             m_next->log(line);
     }
+    std::shared_ptr<const BounceVerdict::Settings> verdictSettings() const override
+    {
+        return m_next ? m_next->verdictSettings() : nullptr;
+    }
 
     qint64 messages = 0;
     qint64 texts = 0;

@@ -34,6 +34,9 @@ void sameMessagesAnyChunk(const uint8_t *data, size_t size)
 {
     samePiecesAnyChunk(data, size, [](QIODevice *device, qsizetype chunk) {
         MessageReader reader(device, chunk);
+        // Where a verdict decides a message's start, one told by the text alone, whatever the chunks.
+        if constexpr (requires { reader.setJudge({}); })
+            reader.setJudge([](QByteArrayView start, qint64 size) { return size % 3 == 0 || start.contains("5.1.1"); });
         QList<QByteArray> out;
         QByteArray message;
         for (DredgeRead got; (got = reader.next(message)) != DredgeRead::End;)

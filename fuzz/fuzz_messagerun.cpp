@@ -1,6 +1,6 @@
-// Texts of mail cut into their messages: at mailbox separators, at a header block after its envelope
-// lines after empty lines or lines that join messages, whatever the message before left open, and at
-// a header block after a multipart message's close, at once or after such lines.
+// Texts of mail cut into their messages: at dated envelope lines, at a header block after a multipart
+// message's close or in the user's text under a break, and at any other block that heads a message where
+// a verdict on what it heads says so; the same messages whatever the chunks read.
 #include "DredgeReaders.h"
 
 #include "dredge/MessageRunReader.h"

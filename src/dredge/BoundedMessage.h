@@ -18,6 +18,8 @@ public:
     // Drops the last n bytes appended.
     void chop(qsizetype n);
     void clear();
+    // The bytes kept.
+    const QByteArray &text() const { return m_text; }
     // Bytes appended so far.
     qint64 size() const { return m_size; }
     // Ready with the bytes kept in message and the message's size in size, or TooLong with message

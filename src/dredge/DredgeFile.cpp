@@ -65,10 +65,22 @@ qint64 DredgeFile::done() const
     return m_lines ? m_lines->consumed() : 0;
 }
 
+MessageRunReader::Judge DredgeFile::judge()
+{
+    if (!m_verdictSettings)
+        return {};
+    return [this](QByteArrayView start, qint64 size) {
+        if (!m_verdict)
+            m_verdict = std::make_unique<BounceVerdict>(*m_verdictSettings);
+        return m_verdict->isBounce(start, size);
+    };
+}
+
 bool DredgeFile::open()
 {
     m_moment = Clock::now();
     m_look.emplace(m_messageCeiling);
+    m_look->setJudge(judge());
     m_lookForLog = DredgeText::isDailyLogName(fileName());
     if (m_device == &m_buffer) {
         m_buffer.open(QIODevice::ReadOnly);
@@ -192,11 +204,6 @@ bool DredgeFile::detectStep()
                 return startReading();
         }
         m_look->addLine(line, ended);
-        // A single message begins where a text's would: the user's notes above it are dropped.
-        if (m_single && m_look->messageBegun()) {
-            m_form = Form::OneMessage;
-            return startReading();
-        }
         if (!m_single && m_look->isMail()) {
             m_form = Form::Mail;
             return startReading();
@@ -220,6 +227,7 @@ bool DredgeFile::startReading()
     switch (m_form) {
     case Form::Mail:
         m_runs = std::make_unique<MessageRunReader>(m_device, DredgeLineReader::kDefaultChunkSize, m_messageCeiling);
+        m_runs->setJudge(judge());
         break;
     case Form::Text:
         // A list of the user's own may be one line of addresses; only the ceiling bounds it.
@@ -232,7 +240,10 @@ bool DredgeFile::startReading()
     case Form::OneMessage:
         m_lines = std::make_unique<DredgeLineReader>(m_device, DredgeLineReader::kDefaultChunkSize,
                                                      MessageRunReader::kLineLimit);
-        m_notesLeft = m_sizeLine + m_look->linesAboveText();
+        // Its one message is the last the reader begins: what stands above it is the user's (notes, a note
+        // that reads as a message, envelope lines over no header).
+        m_notesLeft = m_sizeLine
+            + (m_look->lastMessageLine() > 0 ? m_look->lastMessageLine() - 1 : m_look->linesAboveText());
         break;
     default:
         m_lines = std::make_unique<DredgeLineReader>(m_device);

@@ -5,6 +5,7 @@
 #include "MessageRunReader.h"
 
 #include "engine/BounceEngine.h"
+#include "engine/BounceVerdict.h"
 #include "text/TextUtil.h"
 
 #include <QBuffer>
@@ -18,9 +19,9 @@ class DredgeSink;
 class WideTextDevice;
 
 // The dredge of one file, or of a pasted or dropped text, in steps small enough for a slice of the event
-// loop. A ".eml" or ".emlx" file is one message, which begins where the reader would begin it in a text:
-// notes of the user's above it (MessageRunReader::linesAboveText), and an ".emlx" file's line of its size,
-// are dropped. Any other file is read as a daily bounce log when its name says so (".list") and a line of
+// loop. A ".eml" or ".emlx" file is one message, the last the reader would begin in it as in a text: what
+// stands above it (the user's notes, a note that reads as a message; MessageRunReader::lastMessageLine),
+// and an ".emlx" file's line of its size, are dropped. Any other file is read as a daily bounce log when its name says so (".list") and a line of
 // the user's text at its top is a log line (a note of any length may stand above them), as a quoted
 // address list when its first line is one, or, when the reader that cuts mail into its messages
 // (MessageRunReader) tells it is mail, as that mail; any other text is the user's own. A pasted
@@ -49,6 +50,9 @@ public:
     // Lowers the most a message may hold (before open), so that a test need not write hundreds of
     // megabytes; a message over it is passed over with a line in the connection log.
     void setMessageCeiling(qint64 bytes) { m_messageCeiling = bytes; }
+    // What tells whether a message read alone is a bounce, where that decides where a message begins
+    // (see MessageRunReader); set before open. None: no such block begins a message.
+    void setVerdict(std::shared_ptr<const BounceVerdict::Settings> settings) { m_verdictSettings = std::move(settings); }
 
     // Opens the file (or text) and takes the current moment as its date. On failure nothing has been
     // handed on.
@@ -116,4 +120,7 @@ private:
     qint64 m_messageSize = 0; // of a message of mail, of which m_message may be the start
     std::unique_ptr<BounceEngine::TextListing> m_listing;
     qint64 m_messageCeiling = TextUtil::kMessageCeiling;
+    std::shared_ptr<const BounceVerdict::Settings> m_verdictSettings;
+    std::unique_ptr<BounceVerdict> m_verdict; // made with the first question, on the thread that reads
+    MessageRunReader::Judge judge();
 };

@@ -441,7 +441,7 @@ bool DredgeJob::textUnit(Request &request)
     }
     if (!m_reading)
         m_reading = std::make_unique<DredgeReading>(this, [this] { wake(); });
-    m_sources.push_back(m_reading->add(std::exchange(request.text, QByteArray()), request.status));
+    m_sources.push_back(m_reading->add(std::exchange(request.text, QByteArray()), request.status, m_sink.verdictSettings()));
     showFront();
     return true;
 }
@@ -450,7 +450,7 @@ bool DredgeJob::startFile(const QString &path)
 {
     if (!m_reading)
         m_reading = std::make_unique<DredgeReading>(this, [this] { wake(); });
-    m_sources.push_back(m_reading->add(path));
+    m_sources.push_back(m_reading->add(path, m_sink.verdictSettings()));
     if (m_sources.size() == 1)
         showFront();
     return true;

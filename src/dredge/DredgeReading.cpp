@@ -22,6 +22,7 @@ struct Task {
     std::shared_ptr<DredgeReading::Source> source;
     QString path; // of a file; null for a text
     QByteArray text;
+    DredgeReading::Verdict verdict;
 };
 } // namespace
 
@@ -156,6 +157,7 @@ DredgeReading::End DredgeReading::Shared::readFile(const Task &task)
 {
     QueuedSink sink(*this);
     DredgeFile file(task.path, sink);
+    file.setVerdict(task.verdict);
     FileLook::beforeRead(task.path);
     End end;
     try {
@@ -181,6 +183,7 @@ DredgeReading::End DredgeReading::Shared::readText(Task &task)
 {
     QueuedSink sink(*this);
     DredgeFile file(std::exchange(task.text, QByteArray()), task.source->status, sink);
+    file.setVerdict(task.verdict);
     End end;
     end.opened = file.open();
     task.source->size = file.size();
@@ -215,7 +218,7 @@ DredgeReading::~DredgeReading()
     delete post;
 }
 
-std::shared_ptr<const DredgeReading::Source> DredgeReading::add(const QString &path)
+std::shared_ptr<const DredgeReading::Source> DredgeReading::add(const QString &path, Verdict verdict)
 {
     auto source = std::make_shared<Source>();
     {
@@ -229,20 +232,21 @@ std::shared_ptr<const DredgeReading::Source> DredgeReading::add(const QString &p
                                         QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
     {
         const std::lock_guard<std::mutex> held(m_shared->lock);
-        m_shared->tasks.push_back({source, path, QByteArray()});
+        m_shared->tasks.push_back({source, path, QByteArray(), std::move(verdict)});
     }
     m_shared->worker.notify_one();
     return source;
 }
 
-std::shared_ptr<const DredgeReading::Source> DredgeReading::add(const QByteArray &text, const QString &status)
+std::shared_ptr<const DredgeReading::Source> DredgeReading::add(const QByteArray &text, const QString &status,
+                                                                Verdict verdict)
 {
     auto source = std::make_shared<Source>();
     source->status = status;
     source->waiting = status;
     {
         const std::lock_guard<std::mutex> held(m_shared->lock);
-        m_shared->tasks.push_back({source, QString(), text});
+        m_shared->tasks.push_back({source, QString(), text, std::move(verdict)});
     }
     m_shared->worker.notify_one();
     return source;

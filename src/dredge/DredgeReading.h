@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bouncelist/BounceListModel.h"
+#include "engine/BounceVerdict.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -66,8 +67,10 @@ public:
     DredgeReading &operator=(const DredgeReading &) = delete;
 
     // Gives the worker a file, or a text with its status line, to read after those given before.
-    std::shared_ptr<const Source> add(const QString &path);
-    std::shared_ptr<const Source> add(const QByteArray &text, const QString &status);
+    // verdict: the settings a bounce is told by while it is read (DredgeFile::setVerdict), or none.
+    using Verdict = std::shared_ptr<const BounceVerdict::Settings>;
+    std::shared_ptr<const Source> add(const QString &path, Verdict verdict = {});
+    std::shared_ptr<const Source> add(const QByteArray &text, const QString &status, Verdict verdict = {});
 
     // Gives back the batch taken before, all of it handed on (the worker frees it on its own thread),
     // and moves every item read since to batch. None while none is in.

@@ -3,6 +3,7 @@
 #include "bouncelist/BounceListModel.h"
 #include "engine/BounceEngine.h"
 #include "engine/BounceEngineWindow.h"
+#include "engine/BounceVerdict.h"
 #include "text/TextUtil.h"
 
 #include <QByteArray>
@@ -33,6 +34,10 @@ public:
 
     // One line for the window's connection log, without its line end.
     virtual void log(const QString &line) = 0;
+
+    // Asked on the window's thread when a read is queued: what tells, while it is read, whether a
+    // message read alone is a bounce as the engine takes it (see MessageRunReader); null: nothing does.
+    virtual std::shared_ptr<const BounceVerdict::Settings> verdictSettings() const { return nullptr; }
 };
 
 // The sink of a window: its engine and its connection log.
@@ -52,6 +57,10 @@ public:
     }
     // A file name may hold control characters; none of them may split the log's lines.
     void log(const QString &line) override { m_window.POP3_Log(TextUtil::blankControls(line) + QLatin1Char('\n'), -1); }
+    std::shared_ptr<const BounceVerdict::Settings> verdictSettings() const override
+    {
+        return std::make_shared<const BounceVerdict::Settings>(BounceVerdict::settingsOf(m_window));
+    }
 
 private:
     BounceEngine &m_engine;

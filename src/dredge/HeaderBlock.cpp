@@ -44,6 +44,7 @@ bool HeaderBlock::isEnvelopeLine(QByteArrayView line)
 
 void HeaderBlock::addEnvelopeLine(QByteArrayView line)
 {
+    m_enveloped = true;
     m_dated = m_dated || isDatedEnvelopeLine(line);
 }
 
@@ -107,6 +108,7 @@ void HeaderBlock::append(const HeaderBlock &next)
     m_current = next.m_current == Field::ContentType && m_contentTypeSeen ? Field::Other : next.m_current;
     m_fromSeen = m_fromSeen || next.m_fromSeen;
     m_dated = m_dated || next.m_dated;
+    m_enveloped = m_enveloped || next.m_enveloped;
     m_fromHasAddress = m_fromHasAddress || next.m_fromHasAddress;
     m_mailSystems = m_mailSystems || next.m_mailSystems;
     m_once |= next.m_once;

@@ -28,6 +28,8 @@ public:
     bool headsMessage() const { return (m_fromSeen || m_dated) && m_fields >= 2; }
     // A dated envelope line (see isDatedEnvelopeLine) stood before the block.
     bool dated() const { return m_dated; }
+    // An envelope line of any shape stood before the block.
+    bool enveloped() const { return m_enveloped; }
     bool fromHasAddress() const { return m_fromHasAddress; }
     // A field that only a mail system writes stands in the block (Return-Path:, Received:, Message-ID:,
     // MIME-Version:, Content-Type:, Delivered-To:, Auto-Submitted:): the block is a message's header,
@@ -57,6 +59,7 @@ private:
     Field m_current = Field::Other;
     bool m_fromSeen = false;
     bool m_dated = false;
+    bool m_enveloped = false;
     bool m_fromHasAddress = false;
     bool m_mailSystems = false;
     unsigned m_once = 0; // the fields seen that a header holds once, a bit each

@@ -21,7 +21,9 @@ bool isClose(const QByteArray &line, const QByteArray &close)
 
 // A line mail programs and people put between messages they join: a line of dashes or underscores, and
 // the markers above a reply's quote or a forwarded message ("-----Original Message-----", "----------
-// Forwarded message ---------", "Begin forwarded message:").
+// Forwarded message ---------", "Begin forwarded message:", and the same markers in German, Spanish,
+// French, Italian, Dutch and Portuguese). Any other line above a message's header serves as well where
+// what it heads is a bounce (see MessageRunReader).
 bool isJoinLine(QByteArrayView line)
 {
     line = line.trimmed();
@@ -41,8 +43,16 @@ bool isJoinLine(QByteArrayView line)
     if (tail == line.size())
         return false;
     const QByteArrayView words = line.sliced(head, tail - head).trimmed();
-    return words.compare("Original Message", Qt::CaseInsensitive) == 0
-        || words.compare("Forwarded message", Qt::CaseInsensitive) == 0;
+    // The markers of the common mail programs in the common languages (UTF-8).
+    static constexpr QByteArrayView kMarkers[] = {
+        "Original Message",          "Forwarded message",        "Urspr\xC3\xBCngliche Nachricht",
+        "Weitergeleitete Nachricht", "Mensaje original",         "Mensaje reenviado",
+        "Message d'origine",         "Message transf\xC3\xA9r\xC3\xA9", "Messaggio originale",
+        "Messaggio inoltrato",       "Oorspronkelijk bericht",   "Doorgestuurd bericht",
+        "Mensagem original",         "Mensagem encaminhada"};
+    return std::any_of(std::begin(kMarkers), std::end(kMarkers), [&](QByteArrayView marker) {
+        return words.size() == marker.size() && words.compare(marker, Qt::CaseInsensitive) == 0;
+    });
 }
 
 // A line that carries a header on: a field, or the fold of one.
@@ -100,14 +110,18 @@ MessageRunReader::MessageRunReader(QIODevice *device, qsizetype chunkSize, qint6
 }
 
 MessageRunReader::MessageRunReader(qint64 messageLimit)
-    : m_limit(messageLimit), m_message(messageLimit, 0), m_heldText(messageLimit, 0)
+    : m_limit(messageLimit), m_message(messageLimit, 0), m_heldText(messageLimit, kKept)
 {
 }
 
 void MessageRunReader::end()
 {
-    if (std::exchange(m_emptyHeld, false))
+    m_ended = true;
+    pump();
+    if (std::exchange(m_emptyHeld, false)) {
         addMessageLine(m_emptyLine, m_emptyEnded, false);
+        pump();
+    }
     settleHeldBlock();
     endMessage();
 }
@@ -144,21 +158,102 @@ DredgeRead MessageRunReader::next(QByteArray &message, qint64 *size)
 
 void MessageRunReader::addLine(const QByteArray &line, bool ended)
 {
+    if (!m_judging && m_ahead.empty() && !m_pumping) {
+        readLine(line, ended);
+        if (!m_judging)
+            return;
+    } else {
+        m_ahead.push_back({line, ended});
+    }
+    pump();
+}
+
+// Reads the lines added, in order, until a block's verdict waits for the lines that follow it.
+void MessageRunReader::pump()
+{
+    if (std::exchange(m_pumping, true))
+        return;
+    for (;;) {
+        if (m_judging) {
+            while (!m_extentEnded && m_aheadCounted < m_ahead.size())
+                extendJudged(m_ahead[m_aheadCounted++]);
+            if (!m_extentEnded && !m_ended)
+                break;
+            decide();
+            continue;
+        }
+        if (m_ahead.empty())
+            break;
+        const Line next = std::move(m_ahead.front());
+        m_ahead.pop_front();
+        readLine(next.line, next.ended);
+    }
+    m_pumping = false;
+}
+
+// What a block being judged heads runs on to where a message surely begins (a dated envelope line), the
+// text's end, or as far as the engine reads a message.
+void MessageRunReader::extendJudged(const Line &next)
+{
+    if (isDatedStart(next.line)) {
+        m_extentEnded = true;
+        return;
+    }
+    const qsizetype room = kKept - m_judged.size();
+    if (room > 0) {
+        m_judged.append(next.line.first(qMin(room, next.line.size())));
+        if (next.ended && m_judged.size() < kKept)
+            m_judged.append(kCrLf);
+    }
+    m_judgedSize += next.line.size() + (next.ended ? 2 : 0);
+    m_extentEnded = m_judgedSize > kKept;
+}
+
+bool MessageRunReader::isDatedStart(QByteArrayView line)
+{
+    return line.size() > 5 && line[0] == 'F' && HeaderBlock::isDatedEnvelopeLine(line);
+}
+
+// The verdict on the block held: it begins a message, or it is text of the one before; then the line that
+// ended it is read.
+void MessageRunReader::decide()
+{
+    m_judging = false;
+    const bool bounce = m_judge(m_judged, m_judgedSize);
+    m_judged = QByteArray();
+    m_judgedSize = 0;
+    m_holding = false;
+    takeHeld(bounce, bounce);
+    const Line resume = std::exchange(m_resume, Line());
+    addMessageLine(resume.line, resume.ended, m_resumeHeaderFollows);
+}
+
+void MessageRunReader::readLine(const QByteArray &line, bool ended)
+{
     ++m_lineCount;
-    if (line.startsWith(kSeparator) && (m_emptyHeld || !m_started)) {
+    // A mailbox's separator: an envelope line with its date, at the top or after an empty line; one
+    // without the date is text ("From what I can see, ...").
+    if ((m_emptyHeld || !m_started) && line.startsWith(kSeparator) && isDatedStart(line)) {
         settleHeldBlock();
         // The line end before the empty line belongs to the separator.
         if (std::exchange(m_emptyHeld, false))
             m_message.chop(2);
         endMessage();
-        beginMessage();
+        beginMessage(m_lineCount);
         m_atSeparator = true;
         m_header.addEnvelopeLine(line);
         append(line.sliced(kSeparator.size()), ended);
         return;
     }
-    if (std::exchange(m_emptyHeld, false))
+    if (std::exchange(m_emptyHeld, false)) {
         addMessageLine(m_emptyLine, m_emptyEnded, continuesHeader(line));
+        if (m_judging) {
+            // The empty line ended a block whose verdict waits: this line is read after it.
+            --m_lineCount;
+            m_ahead.push_front({line, ended});
+            return;
+        }
+    }
     if (isEmptyLine(line)) {
         m_emptyHeld = m_started; // before the first message, it belongs to none
         m_emptyLine = line;
@@ -166,7 +261,7 @@ void MessageRunReader::addLine(const QByteArray &line, bool ended)
         return;
     }
     if (!m_started)
-        beginMessage();
+        beginMessage(m_lineCount);
     addMessageLine(line, ended, false);
 }
 
@@ -190,32 +285,47 @@ void MessageRunReader::addMessageLine(const QByteArray &line, bool ended, bool h
                 settleHeldBlock();
             return;
         }
-        settleHeldBlock();
+        const Line next{line, ended};
+        if (settleHeldBlock(&next, headerFollows))
+            return;
     }
-    // Where a message may begin, whatever the message before left open: after a break, a message's
-    // envelope lines; after a complete message, or in the user's text, also its header block alone after
-    // a break, and its dated envelope lines right under any line. Either is held until its header block
-    // shows whether it heads a message.
-    // Looked at only where it counts: in the body of a message being read, away from a break (most lines
-    // of a mailbox), an envelope line begins nothing.
-    const bool envelope
-        = (m_inHeader || m_afterBreak || m_complete || m_usersText) && HeaderBlock::isEnvelopeLine(line);
-    // A dated envelope line under fields that so far head no message (a note, a forward's fields) ends
-    // them as any line that is no field does: they are the user's text, under which it begins a message.
-    if (m_inHeader && m_header.fields() > 0 && noteAtTop() && HeaderBlock::isDatedEnvelopeLine(line)) {
-        m_headerIntact = false;
+    // Looked at only where it counts: most lines of a mailbox begin with neither "From " nor a field.
+    const bool envelopeShaped = HeaderBlock::isEnvelopeLine(line);
+    const bool dated = envelopeShaped && HeaderBlock::isDatedEnvelopeLine(line);
+    const bool bareDated = dated && line[0] == 'F';
+    // A dated envelope line under fields ends them as any line that is no field does: where they head no
+    // message they are the user's text, and anywhere a message begins under it.
+    if (m_inHeader && m_header.fields() > 0 && dated && (bareDated || noteAtTop())) {
+        if (noteAtTop())
+            m_headerIntact = false;
         endHeader();
     }
     const bool open = m_complete || m_usersText;
-    if ((m_afterBreak && (envelope || (open && HeaderBlock::fieldNameSize(line) > 0)))
-        || (open && envelope && HeaderBlock::isDatedEnvelopeLine(line))) {
+    // Where a message may begin, held until its block shows whether it heads one: at a dated envelope line
+    // (an escaped one after a break, or in the user's text or after a complete message); and at a block of
+    // fields anywhere in a body but inside a multipart message's parts before its close.
+    const bool envelopeStart
+        = dated && !(m_inHeader && m_header.fields() == 0) && (bareDated || m_afterBreak || open);
+    const bool inParts = !m_complete && !m_close.isEmpty();
+    // In a header a line that is no field (a forward's marker) ends it as the engine does not: fields under
+    // it may head a message of their own.
+    const bool underHeader = m_inHeader && !m_headerIntact && m_header.fields() > 0;
+    const bool fieldStart
+        = (!m_inHeader || underHeader) && !envelopeShaped && !inParts && HeaderBlock::fieldNameSize(line) > 0;
+    if (envelopeStart || fieldStart) {
         m_holding = true;
         m_heldLine = m_lineCount;
+        m_heldAfterBreak = m_afterBreak;
+        m_heldEnvelope = envelopeStart;
         m_held.clear();
-        if (envelope)
+        if (envelopeStart) {
             m_held.addEnvelopeLine(line);
-        else
+        } else {
             m_held.addLine(line);
+            // Should the block head no message, it is the header's.
+            if (m_inHeader)
+                m_header.addLine(line);
+        }
         m_heldText.clear();
         m_heldText.append(line);
         if (ended)
@@ -235,8 +345,9 @@ void MessageRunReader::addMessageLine(const QByteArray &line, bool ended, bool h
         if (breaks) {
             endHeader();
         } else if (!fold) {
-            // The message's own envelope lines stand before its header, and are none of it.
-            if (envelope && m_header.fields() == 0) {
+            // The message's own envelope lines stand before its header, and are none of it: after a
+            // separator, or from a dated one on; an undated line at the top is text.
+            if (envelopeShaped && m_header.fields() == 0 && (m_atSeparator || m_header.enveloped() || dated)) {
                 m_header.addEnvelopeLine(line);
             } else if (!m_header.addLine(line)) {
                 m_headerIntact = false;
@@ -262,6 +373,8 @@ void MessageRunReader::endHeader()
     if (!boundary.isEmpty())
         m_close = "--" + boundary + "--";
     m_usersText = noteAtTop();
+    if (!m_usersText)
+        m_lastMessageLine = m_startLine;
     m_mail = m_mail
         || (m_headerIntact && m_header.headsMessage()
             && (m_atSeparator || m_header.dated() || m_header.fromHasAddress()));
@@ -282,41 +395,85 @@ bool MessageRunReader::closes(const QByteArray &line) const
     return !m_inHeader && !m_complete && !m_close.isEmpty() && isClose(line, m_close);
 }
 
-// A held block that heads a message begins the next one; any other joins the message before it.
-void MessageRunReader::settleHeldBlock()
+// A held block that heads a message begins the next one where a message surely begins there: at its
+// dated envelope lines, in the user's text or after a complete message under a break. Anywhere else it
+// begins one exactly when what it heads, read alone, is a bounce; any other block joins the message
+// before it. True when the verdict waits for the lines after next, the line that ended the block.
+bool MessageRunReader::settleHeldBlock(const Line *next, bool headerFollows)
 {
-    if (!std::exchange(m_holding, false))
-        return;
+    if (!m_holding)
+        return false;
     if (std::exchange(m_mayFold, false) && !m_header.sharesOnceField(m_held)) {
         // The fields above the line of blanks and those below it make one header, as the engine reads
         // them: it folded. A field on both sides (a forward's Subject: over a message's) tells a note of
         // the user's from the start of a header.
+        m_holding = false;
         m_header.append(m_held);
         m_inHeader = true;
         m_usersText = false;
         m_afterBreak = false;
         m_message.take(m_heldText);
+        return false;
+    }
+    // In the user's text a block that could head a message (fields only a mail system writes, a server
+    // that wrote no From:) begins one under a break; fields of the user's (a list's "Name:" lines) stay the
+    // user's text, read whole.
+    const bool mayHead = m_held.headsMessage() || m_held.mailSystems() || (m_held.dated() && m_held.fields() > 0);
+    if ((m_usersText && (m_heldAfterBreak || m_heldEnvelope) && mayHead)
+        || (m_held.headsMessage() && (m_heldEnvelope || (m_complete && m_heldAfterBreak)))) {
+        m_holding = false;
+        takeHeld(true);
+        return false;
+    }
+    if (!m_held.headsMessage() || !m_judge || m_verdicts >= kVerdictsPerMessage) {
+        m_holding = false;
+        takeHeld(false);
+        return false;
+    }
+    ++m_verdicts;
+    m_judged = m_heldText.text();
+    m_judgedSize = m_heldText.size();
+    if (next && !isDatedStart(next->line)) {
+        // What it heads runs on past the lines read so far: they are held until it is known.
+        m_judging = true;
+        m_resume = *next;
+        m_resumeHeaderFollows = headerFollows;
+        m_aheadCounted = 0;
+        m_extentEnded = false;
+        extendJudged(*next);
+        return true;
+    }
+    m_holding = false;
+    const bool bounce = m_judge(m_judged, m_judgedSize);
+    m_judged = QByteArray();
+    m_judgedSize = 0;
+    takeHeld(bounce, bounce);
+    return false;
+}
+
+void MessageRunReader::takeHeld(bool begins, bool bounce)
+{
+    if (!begins) {
+        // A block that heads no message (a note, a forward's fields without From:, a returned message's
+        // header) is text of the message before, which stays as it was: a message after the next break
+        // begins as it would without the block.
+        m_afterBreak = false;
+        m_message.take(m_heldText);
         return;
     }
-    if (m_usersText) {
+    const bool usersText = m_usersText;
+    endMessage();
+    beginMessage(m_heldLine);
+    m_header = m_held;
+    if (usersText) {
         // In the user's text, a block begins a message as at the top itself, whatever it holds; and as
         // there, only an address or a mailbox's date tells a message from a list of the user's under a
-        // heading.
-        endMessage();
-        beginMessage();
-        m_header = m_held;
+        // heading, or a bounce read alone.
         m_textLine = m_heldLine;
-    } else if (m_held.headsMessage()) {
-        endMessage();
-        beginMessage();
-        m_header = m_held;
-        // A message that begins after a break is mail's, whatever its sender is called.
-        m_mail = true;
+        m_mail = m_mail || bounce;
     } else {
-        // A block that heads no message (a note, a forward's fields without From:) is text of the
-        // message before, which stays complete: a message after the next break begins as it would
-        // without the block.
-        m_afterBreak = false;
+        // A message that begins after a break, or a bounce, is mail's, whatever its sender is called.
+        m_mail = true;
     }
     m_message.take(m_heldText);
 }
@@ -328,9 +485,10 @@ void MessageRunReader::append(const QByteArray &line, bool ended)
         m_message.append(kCrLf);
 }
 
-void MessageRunReader::beginMessage()
+void MessageRunReader::beginMessage(qint64 line)
 {
     m_started = true;
+    m_startLine = line;
     m_inHeader = true;
     m_header.clear();
     m_headerIntact = true;
@@ -339,6 +497,7 @@ void MessageRunReader::beginMessage()
     m_complete = false;
     m_usersText = false;
     m_afterBreak = false;
+    m_verdicts = 0;
 }
 
 void MessageRunReader::endMessage()

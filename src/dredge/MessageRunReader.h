@@ -9,33 +9,37 @@
 #include <QByteArray>
 
 #include <deque>
+#include <functional>
 #include <optional>
 
 class QIODevice;
 
-// Hands out the messages of a text of mail one at a time, holding no more than the current message;
-// pasted, dropped and read from a file alike. A message begins only where a new one must:
-// - at a mailbox separator, a line that begins "From " (exactly so) at the text's top or after an
-//   empty line (a line of blanks is one, see isEmptyLine): the message begins with the rest of that
-//   line, then its own envelope lines if any ("From ", ">From "), and the empty line and the line end
-//   before the separator belong to no message;
-// - at a header block that heads a message (see HeaderBlock), at the top, or after a break (an empty
-//   line or a line that joins messages: only dashes or underscores, or a reply's or a forward's marker,
-//   "-----Original Message-----", "---------- Forwarded message ---------", "Begin forwarded message:"):
-//   after a break, a block that the message's own envelope lines ("From ", ">From ") stand before,
-//   whatever the message before left open; once the message before is complete (a multipart message
-//   after its own closing delimiter, itself a break), also a block alone. The block's message begins
-//   with its envelope lines. A message of any other kind has no end of its own but the text's, a
-//   separator or such a block. A block that heads no message after a complete one (a note between
-//   saved bounces) is text of that message, which stays complete. After a complete message, a dated
-//   envelope line begins a message also right under a line that is no break;
-// - in the user's text, at a header block or envelope lines after a break, or at a dated envelope line
-//   under any line, which begin a message as at the top itself. The text is the user's from its top
-//   until a message begins, however many paragraphs, marker lines or blocks of fields it holds: what
-//   begins there and has no header that heads a message (a line that is no field under fields that
-//   head none, a dated envelope line among them, or a block that heads none, then a break) is the
-//   user's, unless a field of it is one only a mail system writes (a message whose server wrote no
-//   From:). A forward's marker over the fields of the message it forwards is such a break, so the
+// Hands out the messages of a text of mail one at a time, holding no more than the current message (and,
+// while a block's verdict waits, what that block heads); pasted, dropped and read from a file alike. A
+// message's start is told by its own lines and by what follows them, never by what the message above
+// left open:
+// - a dated envelope line ("From ", a sender word, a date in the ctime shape; see
+//   HeaderBlock::isDatedEnvelopeLine) begins a message under any line. At the text's top or after an
+//   empty line (a line of blanks is one, see isEmptyLine) it is a mailbox separator: the message begins
+//   with the rest of that line, then its own envelope lines if any ("From ", ">From "), and the empty
+//   line and the line end before it belong to no message. An escaped one (">From ") begins a message
+//   after a break, in the user's text or after a complete message. A line that begins "From " without
+//   the date is text, at the top and after an empty line too;
+// - a header block that heads a message (see HeaderBlock), under a break (an empty line, or a line that
+//   joins messages: only dashes or underscores, or a reply's or a forward's marker), a marker or any line
+//   that is not a field of it, begins one where the message above is complete (a multipart message
+//   after its own closing delimiter, itself a break) or the text is the user's, and a break stands above
+//   it; anywhere else, but inside a multipart message's parts before its closing delimiter, exactly when
+//   what it heads, read alone up to where a message surely begins (at most kKept bytes of it), is a
+//   bounce by the judge given (setJudge: the engine's verdict). Otherwise it is text of the message
+//   above, so that a bounce's copy of the message it returns stays its own; and a message that is
+//   complete stays complete. The block's message begins with its envelope lines;
+// - the text is the user's from its top until a message begins, however many paragraphs, marker lines
+//   or blocks of fields it holds: what begins there and has no header that heads a message (a line that
+//   is no field under fields that head none, a dated envelope line among them, or a block that heads
+//   none, then a break) is the user's, unless a field of it is one only a mail system writes (a message
+//   whose server wrote no From:). In the user's text, a block under a break begins a message as at the
+//   top itself. A forward's marker over the fields of the message it forwards is such a break, so the
 //   forwarded message begins at its fields.
 // Never at a "from:" inside a line or inside a message (its returned headers, its report, a quote).
 // Empty lines (and lines of blanks) before the first message belong to none; an empty message is not
@@ -61,6 +65,14 @@ public:
     // keeps and hands out no message.
     explicit MessageRunReader(qint64 messageLimit);
 
+    // Tells whether a message read alone (its start, its size) is a bounce, as the engine takes it.
+    using Judge = std::function<bool(QByteArrayView start, qint64 size)>;
+    // Where a block begins a message only when what it heads is a bounce (see above); without a judge
+    // such a block is text of the message before.
+    void setJudge(Judge judge) { m_judge = std::move(judge); }
+    // Blocks judged in one message at most: a message of many blocks of fields (a digest) asks no more.
+    static constexpr int kVerdictsPerMessage = 32;
+
     // One line, without its line end; ended tells whether one followed it.
     void addLine(const QByteArray &line, bool ended);
     // The text has ended: what is still open ends with it.
@@ -84,6 +96,9 @@ public:
     // message begun under them; 0 where there is none. A text of the user's own is read from there as
     // it is without them.
     qint64 linesAboveText() const { return m_textLine > 0 ? m_textLine - 1 : 0; }
+    // The line the last message read so far that is not the user's text began at (its envelope lines
+    // included); 0: none.
+    qint64 lastMessageLine() const { return m_lastMessageLine; }
     // Whether a message other than the user's text has begun and its header ended: what is read on
     // moves linesAboveText no more.
     bool messageBegun() const { return m_started && !m_inHeader && !m_usersText; }
@@ -99,6 +114,16 @@ public:
     qint64 consumed() const { return m_lines ? m_lines->consumed() : 0; }
 
 private:
+    struct Line {
+        QByteArray line;
+        bool ended = false;
+    };
+    void readLine(const QByteArray &line, bool ended);
+    void pump();
+    void extendJudged(const Line &next);
+    void decide();
+    static bool isDatedStart(QByteArrayView line);
+    void takeHeld(bool begins, bool bounce = false);
     // headerFollows: the line after this one carries a header on, so that a line of blanks before it in a
     // header is a fold.
     void addMessageLine(const QByteArray &line, bool ended, bool headerFollows);
@@ -106,9 +131,9 @@ private:
     bool closes(const QByteArray &line) const;
     bool noteAtTop() const;
     void append(const QByteArray &line, bool ended);
-    void settleHeldBlock();
+    bool settleHeldBlock(const Line *next = nullptr, bool headerFollows = false);
     void endMessage();
-    void beginMessage();
+    void beginMessage(qint64 line);
 
     std::optional<DredgeLineReader> m_lines; // none when fed lines
     qint64 m_limit;
@@ -136,6 +161,8 @@ private:
     // they head a message.
     bool m_holding = false;
     qint64 m_heldLine = 0; // where the held lines began
+    bool m_heldAfterBreak = false; // a break stood right above them
+    bool m_heldEnvelope = false;   // they begin with a dated envelope line that may begin a message
     HeaderBlock m_held;
     BoundedMessage m_heldText;
     struct Ready {
@@ -145,6 +172,23 @@ private:
     };
     std::deque<Ready> m_ready;
     bool m_done = false;
+    bool m_ended = false; // end() was called
+    // A held block whose verdict waits for what it heads: the lines added since (read once it is known),
+    // how many of them it heads, what it heads so far (CR LF line ends, at most kKept bytes kept) and
+    // the line that ended the block.
+    Judge m_judge;
+    bool m_judging = false;
+    bool m_pumping = false;
+    std::deque<Line> m_ahead;
+    size_t m_aheadCounted = 0;
+    bool m_extentEnded = false;
+    QByteArray m_judged;
+    qint64 m_judgedSize = 0;
+    Line m_resume;
+    bool m_resumeHeaderFollows = false;
+    int m_verdicts = 0; // asked in the message being read
     qint64 m_lineCount = 0; // lines added so far
     qint64 m_textLine = 0;  // the line the last message under notes at the top began at; 0: none
+    qint64 m_startLine = 0; // the line the message being read began at
+    qint64 m_lastMessageLine = 0;
 };

@@ -1233,6 +1233,8 @@ bool BounceEngine::Bounce_Add(const QString &address, const QString &status, con
         for (const char *prefix : kSystemAddressPrefixes)
             if (trimmed.startsWith(QLatin1String(prefix), kNoCase))
                 return false;
+        if (m_verdictOnly)
+            return true;
         if (m_batchDepth > 0 && dailyLog == BounceListModel::DailyLog::Write) {
             m_waiting.append({trimmed, status, date, -1, false});
             m_waitingKeys.insert(trimmed.toCaseFolded());

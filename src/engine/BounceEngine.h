@@ -91,6 +91,9 @@ public:
                     BounceListModel::DailyLog log = BounceListModel::DailyLog::Write);
 
     ListServerNotifier &notifier() { return m_notifier; }
+    // An engine that only tells whether a message is a bounce: what it would list goes to no list, daily
+    // log or list server (see BounceVerdict).
+    void setVerdictOnly(bool only) { m_verdictOnly = only; }
     // What reading the last message took, for tests and benchmarks: the characters of header and
     // report field values taken (each at most kFieldChars), the report records read, and the address
     // candidates read from its text and, apart, from its own "To:" field.
@@ -195,6 +198,7 @@ private:
     QList<BounceListModel::Listing> m_waiting;
     QSet<QString> m_waitingKeys; // their addresses, case-folded
     int m_batchDepth = 0;
+    bool m_verdictOnly = false;
 };
 
 class BounceEngine::TextListing {

@@ -13,7 +13,7 @@ const char *ListServerNotifier::userAgent()
 }
 
 ListServerNotifier::ListServerNotifier(QObject *parent)
-    : QObject(parent), m_manager(new QNetworkAccessManager(this))
+    : QObject(parent)
 {
 }
 
@@ -34,6 +34,10 @@ void ListServerNotifier::send(const QString &serverAddress, const QString &token
     request.setTransferTimeout(kTimeoutMs);
     if (secure && m_hasSsl)
         request.setSslConfiguration(m_ssl);
+    // Made with the first notification: an engine that never notifies (one that only tells whether a
+    // message is a bounce) costs none.
+    if (!m_manager)
+        m_manager = new QNetworkAccessManager(this);
     QNetworkReply *reply = m_manager->get(request);
     if (!secure)
         m_plain.append(reply);

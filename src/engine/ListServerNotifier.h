@@ -35,7 +35,7 @@ signals:
     void finished(QNetworkReply::NetworkError error);
 
 private:
-    QNetworkAccessManager *m_manager;
+    QNetworkAccessManager *m_manager = nullptr;
     QList<QPointer<QNetworkReply>> m_plain;
     QSslConfiguration m_ssl;
     bool m_hasSsl = false;

@@ -207,8 +207,8 @@ private slots:
                                        << QList<QByteArray>{"From: Zo\xC3\xAB <z@x.org>\r\nSubject: \xC3\x9F\r\n\r\nbody\r\n"}
                                        << QList<QByteArray>{};
         QTest::newRow("a mailbox")
-            << "From a\nFrom: a@x.org\nTo: n\n\none\n\nFrom b\nFrom: b@x.org\nTo: n\n\ntwo\n"
-            << QList<QByteArray>{"a\r\nFrom: a@x.org\r\nTo: n\r\n\r\none", "b\r\nFrom: b@x.org\r\nTo: n\r\n\r\ntwo\r\n"}
+            << "From a Mon Mar 16 09:00:00 2026\nFrom: a@x.org\nTo: n\n\none\n\nFrom b Mon Mar 16 09:00:00 2026\nFrom: b@x.org\nTo: n\n\ntwo\n"
+            << QList<QByteArray>{"a Mon Mar 16 09:00:00 2026\r\nFrom: a@x.org\r\nTo: n\r\n\r\none", "b Mon Mar 16 09:00:00 2026\r\nFrom: b@x.org\r\nTo: n\r\n\r\ntwo\r\n"}
             << QList<QByteArray>{};
     }
     void pastedText()
@@ -415,8 +415,8 @@ private slots:
                                  "MAILER-DAEMON Mon Dec 14 09:02:00 2026\r\nFrom: c\r\n\r\nbody three\r\n"}
             << false << QStringList{};
         QTest::newRow("a separator after a paragraph cuts, From: fields do not")
-            << "notes.txt" << QByteArray("From: a@x.org\nFrom: b@x.org\n\nFrom c\nx")
-            << QList<QByteArray>{"From: a@x.org\r\nFrom: b@x.org", "c\r\nx"} << false << QStringList{};
+            << "notes.txt" << QByteArray("From: a@x.org\nFrom: b@x.org\n\nFrom c Mon Mar 16 09:00:00 2026\nx")
+            << QList<QByteArray>{"From: a@x.org\r\nFrom: b@x.org", "c Mon Mar 16 09:00:00 2026\r\nx"} << false << QStringList{};
         QTest::newRow("paragraph starting with lower-case from is one message")
             << "single.txt" << QByteArray("From: a@x.org\nSubject: s\n\nfrom the desk of a\n")
             << QList<QByteArray>{"From: a@x.org\r\nSubject: s\r\n\r\nfrom the desk of a\r\n"} << false << QStringList{};
@@ -466,8 +466,8 @@ private slots:
             << "own.txt" << QByteArray("  \n\t\r\n\xC2\xA0\n\nFrom: <>\nTo: all\n\n a@x.com\n")
             << QList<QByteArray>{"From: <>\r\nTo: all\r\n\r\n a@x.com\r\n"} << true << QStringList{};
         QTest::newRow("a mailbox named as a daily log is told by its content")
-            << "Bounces.list" << QByteArray("From a\nFrom: a@x.org\nTo: n\n\none\n\nFrom b\nFrom: b@x.org\nTo: n\n\ntwo\n")
-            << QList<QByteArray>{"a\r\nFrom: a@x.org\r\nTo: n\r\n\r\none", "b\r\nFrom: b@x.org\r\nTo: n\r\n\r\ntwo\r\n"}
+            << "Bounces.list" << QByteArray("From a Mon Mar 16 09:00:00 2026\nFrom: a@x.org\nTo: n\n\none\n\nFrom b Mon Mar 16 09:00:00 2026\nFrom: b@x.org\nTo: n\n\ntwo\n")
+            << QList<QByteArray>{"a Mon Mar 16 09:00:00 2026\r\nFrom: a@x.org\r\nTo: n\r\n\r\none", "b Mon Mar 16 09:00:00 2026\r\nFrom: b@x.org\r\nTo: n\r\n\r\ntwo\r\n"}
             << false << QStringList{};
         QTest::newRow("a list named as a daily log is told by its content")
             << "old.list" << QByteArray("a@x.com\tfirst\nb@x.com\n")
@@ -581,8 +581,8 @@ private slots:
             longBody += "a line of a long message\n";
         QTest::newRow("one message") << "big.eml" << "From: a\n\n" + longBody << QList<QByteArray>{};
         QTest::newRow("mailbox file")
-            << "inbox.mbox" << "From a\nFrom: a@x.org\nTo: n\n\nbody\n\nFrom b\n" + longBody + "\nFrom c\nFrom: c\n"
-            << QList<QByteArray>{"a\r\nFrom: a@x.org\r\nTo: n\r\n\r\nbody", "c\r\nFrom: c\r\n"};
+            << "inbox.mbox" << "From a Mon Mar 16 09:00:00 2026\nFrom: a@x.org\nTo: n\n\nbody\n\nFrom b Mon Mar 16 09:00:00 2026\n" + longBody + "\nFrom c Mon Mar 16 09:00:00 2026\nFrom: c\n"
+            << QList<QByteArray>{"a Mon Mar 16 09:00:00 2026\r\nFrom: a@x.org\r\nTo: n\r\n\r\nbody", "c Mon Mar 16 09:00:00 2026\r\nFrom: c\r\n"};
         const QByteArray head = "From: a@x.org\nContent-Type: multipart/mixed; boundary=Q\n\n";
         QTest::newRow("several messages")
             << "bounces.txt" << head + "a\n--Q--\n" + head + longBody + "--Q--\n" + head + "--Q--\n"
@@ -626,8 +626,8 @@ private slots:
         QTest::newRow("separator only past the ceiling")
             << "late.txt" << chunks + "\nFrom b\nFrom: b\n" << QList<QByteArray>{} << 2;
         QTest::newRow("mail: read on, a separator past the ceiling cuts")
-            << "two.txt" << "From: a@x.org\nTo: n\n\nbody\n" + chunks + "\nFrom c\nFrom: c\n"
-            << QList<QByteArray>{"c\r\nFrom: c\r\n"} << -1;
+            << "two.txt" << "From: a@x.org\nTo: n\n\nbody\n" + chunks + "\nFrom c Mon Mar 16 09:00:00 2026\nFrom: c\n"
+            << QList<QByteArray>{"c Mon Mar 16 09:00:00 2026\r\nFrom: c\r\n"} << -1;
         QTest::newRow("eml over the ceiling by its size")
             << "big.eml" << "From: a\n\n" + chunks << QList<QByteArray>{} << 0;
     }
@@ -898,9 +898,9 @@ private slots:
             QByteArray text = "From: m" + n + "@x.org\nTo: n";
             expected << "From: m" + n + "@x.org\r\nTo: n";
             if (i % 3 == 0) {
-                text = "From x Mon Dec 14\n" + text + "\n\nFrom x Mon Dec 14\nFrom: s" + n + "@x.org\nTo: n\n";
-                expected.last() = "x Mon Dec 14\r\nFrom: m" + n + "@x.org\r\nTo: n";
-                expected << "x Mon Dec 14\r\nFrom: s" + n + "@x.org\r\nTo: n\r\n";
+                text = "From x Mon Dec 14 09:00:00 2026\n" + text + "\n\nFrom x Mon Dec 14 09:00:00 2026\nFrom: s" + n + "@x.org\nTo: n\n";
+                expected.last() = "x Mon Dec 14 09:00:00 2026\r\nFrom: m" + n + "@x.org\r\nTo: n";
+                expected << "x Mon Dec 14 09:00:00 2026\r\nFrom: s" + n + "@x.org\r\nTo: n\r\n";
             }
             TestFiles::write(root + "/" + n + ".txt", text);
         }
@@ -977,7 +977,7 @@ private slots:
     {
         QByteArray mbox;
         for (int i = 0; i < 3000; ++i)
-            mbox += "From MAILER-DAEMON Mon Dec 14\nFrom: m" + QByteArray::number(i) + "@x.org\nTo: n\n\nbody\n\n";
+            mbox += "From MAILER-DAEMON Mon Dec 14 09:00:00 2026\nFrom: m" + QByteArray::number(i) + "@x.org\nTo: n\n\nbody\n\n";
         TestFiles::write(path("big.mbox"), mbox);
 
         {
@@ -993,7 +993,7 @@ private slots:
             job.add({path("big.mbox")});
             QVERIFY(finished.wait(30000));
             QCOMPARE(sink.messages.size(), 3000);
-            QCOMPARE(sink.messages.last(), QByteArray("MAILER-DAEMON Mon Dec 14\r\nFrom: m2999@x.org\r\nTo: n\r\n\r\nbody\r\n\r\n"));
+            QCOMPARE(sink.messages.last(), QByteArray("MAILER-DAEMON Mon Dec 14 09:00:00 2026\r\nFrom: m2999@x.org\r\nTo: n\r\n\r\nbody\r\n\r\n"));
             QVERIFY(ticks > 100);
         }
         {

@@ -193,25 +193,38 @@ private slots:
     {
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QList<QByteArray>>("expected");
+        // A separator is an envelope line with its date; one without is text, at the top too.
         QTest::newRow("begins with From: empty first piece")
-            << QByteArray("From a@b Mon\nSubject: one\n\nbody one\n\nFrom c@d Tue\nSubject: two\n\nbody two\n")
-            << QList<QByteArray>{"a@b Mon\r\nSubject: one\r\n\r\nbody one",
-                                 "c@d Tue\r\nSubject: two\r\n\r\nbody two\r\n"};
+            << QByteArray("From a@b Mon Mar 16 09:00:00 2026\nSubject: one\n\nbody one\n\nFrom c@d Tue Mar 17 09:00:00 2026\n"
+                          "Subject: two\n\nbody two\n")
+            << QList<QByteArray>{"a@b Mon Mar 16 09:00:00 2026\r\nSubject: one\r\n\r\nbody one",
+                                 "c@d Tue Mar 17 09:00:00 2026\r\nSubject: two\r\n\r\nbody two\r\n"};
         QTest::newRow("text before the first separator")
-            << QByteArray("preamble\n\nFrom x\nS: 1\n")
-            << QList<QByteArray>{"preamble", "x\r\nS: 1\r\n"};
-        QTest::newRow("separator needs an empty line before it")
-            << QByteArray("From x\nbody\nFrom y\n")
-            << QList<QByteArray>{"x\r\nbody\r\nFrom y\r\n"};
+            << QByteArray("preamble\n\nFrom x Mon Mar 16 09:00:00 2026\nS: 1\n")
+            << QList<QByteArray>{"preamble", "x Mon Mar 16 09:00:00 2026\r\nS: 1\r\n"};
+        QTest::newRow("an envelope line under a line, over no fields, is text")
+            << QByteArray("From x Mon Mar 16 09:00:00 2026\nbody\nFrom y Mon Mar 16 09:00:00 2026\n")
+            << QList<QByteArray>{"x Mon Mar 16 09:00:00 2026\r\nbody\r\nFrom y Mon Mar 16 09:00:00 2026\r\n"};
+        QTest::newRow("an envelope line under a line, over fields, begins a message")
+            << QByteArray("From x Mon Mar 16 09:00:00 2026\nSubject: s\n\nbody\nFrom y Mon Mar 16 09:00:00 2026\nFrom: a@b\nTo: c\n\nhi\n")
+            << QList<QByteArray>{"x Mon Mar 16 09:00:00 2026\r\nSubject: s\r\n\r\nbody\r\n",
+                                 "From y Mon Mar 16 09:00:00 2026\r\nFrom: a@b\r\nTo: c\r\n\r\nhi\r\n"};
         QTest::newRow("lower-case from starts no message")
-            << QByteArray("From x\nbody\n\nfrom the desk of\n\nFrom y\nb\n")
-            << QList<QByteArray>{"x\r\nbody\r\n\r\nfrom the desk of", "y\r\nb\r\n"};
+            << QByteArray("From x Mon Mar 16 09:00:00 2026\nbody\n\nfrom the desk of\n\nFrom y Mon Mar 16 09:00:00 2026\nb\n")
+            << QList<QByteArray>{"x Mon Mar 16 09:00:00 2026\r\nbody\r\n\r\nfrom the desk of",
+                                 "y Mon Mar 16 09:00:00 2026\r\nb\r\n"};
         QTest::newRow("From without blank is no separator")
-            << QByteArray("From x\n\nFromage\n") << QList<QByteArray>{"x\r\n\r\nFromage\r\n"};
+            << QByteArray("From x Mon Mar 16 09:00:00 2026\n\nFromage\n")
+            << QList<QByteArray>{"x Mon Mar 16 09:00:00 2026\r\n\r\nFromage\r\n"};
+        QTest::newRow("From without a date is no separator")
+            << QByteArray("From x Mon Mar 16 09:00:00 2026\nA\n\nFrom what I can see, these bounced:\n\nFrom Ann\n")
+            << QList<QByteArray>{"x Mon Mar 16 09:00:00 2026\r\nA\r\n\r\nFrom what I can see, these bounced:\r\n\r\nFrom Ann\r\n"};
         QTest::newRow("cr-only and extra blank lines")
-            << QByteArray("From x\rA\r\r\r\rFrom y\rB") << QList<QByteArray>{"x\r\nA\r\n\r\n", "y\r\nB"};
-        QTest::newRow("bare From line at the end, an empty message") << QByteArray("From x\n\nFrom ")
-                                                                     << QList<QByteArray>{"x"};
+            << QByteArray("From x Mon Mar 16 09:00:00 2026\rA\r\r\r\rFrom y Mon Mar 16 09:00:00 2026\rB")
+            << QList<QByteArray>{"x Mon Mar 16 09:00:00 2026\r\nA\r\n\r\n", "y Mon Mar 16 09:00:00 2026\r\nB"};
+        QTest::newRow("bare From line at the end is text")
+            << QByteArray("From x Mon Mar 16 09:00:00 2026\n\nFrom ")
+            << QList<QByteArray>{"x Mon Mar 16 09:00:00 2026\r\n\r\nFrom "};
     }
     void mailboxPieces()
     {
@@ -260,7 +273,10 @@ private slots:
             << one + "\n" + local + "\n" + multipart("<>", "four\n")
             << QList<QByteArray>{crlf(one + "\n"), crlf(local + "\n"), crlf(multipart("<>", "four\n"))};
         for (const QByteArray &join : {QByteArray("-----Original Message-----"), QByteArray("  ----- original message -----"),
-                                       QByteArray(40, '-'), QByteArray(32, '_'), QByteArray("---")}) {
+                                       QByteArray(40, '-'), QByteArray(32, '_'), QByteArray("---"),
+                                       QByteArray("-----Urspr\xC3\xBCngliche Nachricht-----"),
+                                       QByteArray("-------- Message transf\xC3\xA9r\xC3\xA9 --------"),
+                                       QByteArray("-----Mensaje original-----")}) {
             QTest::newRow("right after a join line: " + join.trimmed())
                 << one + join + "\n" + two << QList<QByteArray>{crlf(one + join + "\n"), crlf(two)};
         }
@@ -286,8 +302,9 @@ private slots:
                 QTest::newRow(kind + ", then envelope lines after " + (join == "\n" ? "an empty line" : join.trimmed()))
                     << open + join + quoted + two << QList<QByteArray>{crlf(open + join), crlf(quoted + two)};
             }
+            // A dated envelope line begins a message under any line.
             QTest::newRow(kind + ", then envelope lines without a break before them")
-                << open + envelope + two << QList<QByteArray>{crlf(open + envelope + two)};
+                << open + envelope + two << QList<QByteArray>{crlf(open), crlf(envelope + two)};
             // Only a mailbox writer's envelope line, with its time, vouches for a block without From:.
             QTest::newRow(kind + ", then envelope lines without a time over a block that heads no message")
                 << open + "---\n" + undated + "Subject: x\nTo: d\n\n"
@@ -355,7 +372,7 @@ private slots:
             << forward + ">" + dated + daemon << QList<QByteArray>{crlf(forward), crlf(">" + dated + daemon)};
         QTest::newRow("trace fields at the top, then a dated envelope line right under them")
             << "Received: from mx.example.com\nTo: b\n" + dated + noFrom
-            << QList<QByteArray>{crlf("Received: from mx.example.com\nTo: b\n" + dated + noFrom)};
+            << QList<QByteArray>{crlf("Received: from mx.example.com\nTo: b\n"), crlf(dated + noFrom)};
         QTest::newRow("after the close, a note, then a dated envelope line right under it")
             << one + "\nNote: the next one\n" + dated + noFrom
             << QList<QByteArray>{crlf(one + "\nNote: the next one\n"), crlf(dated + noFrom)};
@@ -392,7 +409,7 @@ private slots:
         QTest::newRow("a header block that runs into its body")
             << one + "From: c@example.com\nTo: d\nbody\n" << QList<QByteArray>{crlf(one), "From: c@example.com\r\nTo: d\r\nbody\r\n"};
         QTest::newRow("a separator after the text's messages")
-            << one + two + "\nFrom x\n" << QList<QByteArray>{crlf(one), crlf(two).chopped(2), "x\r\n"};
+            << one + two + "\nFrom x Mon Mar 16 09:00:00 2026\n" << QList<QByteArray>{crlf(one), crlf(two).chopped(2), "x Mon Mar 16 09:00:00 2026\r\n"};
         QTest::newRow("none") << QByteArray("\n\n") << QList<QByteArray>{};
     }
     void messageRuns()
@@ -414,11 +431,13 @@ private slots:
         for (int i = 0; i < 50; ++i)
             longBody += "a line of a long message\n";
         const QByteArray tooLong("<too long>");
-        QTest::newRow("mbox, in the middle") << "From a\nshort\n\nFrom b\n" + longBody + "\nFrom c\nok\n" << qint64(100)
-                                             << QList<QByteArray>{"a\r\nshort", tooLong, "c\r\nok\r\n"};
-        QTest::newRow("mbox, the last") << "From a\n" + longBody << qint64(100) << QList<QByteArray>{tooLong};
-        QTest::newRow("mbox, at the limit") << QByteArray("From x\nabc\n") << qint64(8) << QList<QByteArray>{"x\r\nabc\r\n"};
-        QTest::newRow("mbox, one over") << QByteArray("From x\nabc\n") << qint64(7) << QList<QByteArray>{tooLong};
+        // A separator's date is 25 bytes of the message.
+        const QByteArray date(" Mon Mar 16 09:00:00 2026");
+        QTest::newRow("mbox, in the middle") << "From a" + date + "\nshort\n\nFrom b" + date + "\n" + longBody + "\nFrom c" + date + "\nok\n" << qint64(100)
+                                             << QList<QByteArray>{"a" + date + "\r\nshort", tooLong, "c" + date + "\r\nok\r\n"};
+        QTest::newRow("mbox, the last") << "From a" + date + "\n" + longBody << qint64(100) << QList<QByteArray>{tooLong};
+        QTest::newRow("mbox, at the limit") << "From x" + date + "\nabc\n" << qint64(8 + 25) << QList<QByteArray>{"x" + date + "\r\nabc\r\n"};
+        QTest::newRow("mbox, one over") << "From x" + date + "\nabc\n" << qint64(7 + 25) << QList<QByteArray>{tooLong};
         const QByteArray a = multipart("a@example.com", "a\n");
         const QByteArray c = multipart("c@example.com", "c\n");
         QTest::newRow("multipart, in the middle") << a + multipart("b@example.com", longBody) + c << qint64(200)
@@ -462,13 +481,14 @@ private slots:
         constexpr qsizetype kept = MessageRunReader::kKept;
         const qint64 ceiling = 256LL * 1024 * 1024;
         const QByteArray body = linesOfSize(kept + 1024 * 1024);
+        const QByteArray date(" Mon Mar 16 09:00:00 2026");
         QTest::newRow("mbox, in the middle")
-            << "From a\nshort\n\nFrom b\n" + body + "\nFrom c\nok\n" << ceiling
-            << QList<QByteArray>{"a\r\nshort", crlf("b\n" + body).chopped(2), "c\r\nok\r\n"};
-        const QByteArray oneOver = linesOfSize(kept + 1 - 3);
+            << "From a" + date + "\nshort\n\nFrom b" + date + "\n" + body + "\nFrom c" + date + "\nok\n" << ceiling
+            << QList<QByteArray>{"a" + date + "\r\nshort", crlf("b" + date + "\n" + body).chopped(2), "c" + date + "\r\nok\r\n"};
+        const QByteArray oneOver = linesOfSize(kept + 1 - 3 - date.size());
         QTest::newRow("mbox, its last line end given back below the kept bytes")
-            << "From b\n" + oneOver + "\nFrom c\nok\n" << ceiling
-            << QList<QByteArray>{crlf("b\n" + oneOver).chopped(2), "c\r\nok\r\n"};
+            << "From b" + date + "\n" + oneOver + "\nFrom c" + date + "\nok\n" << ceiling
+            << QList<QByteArray>{crlf("b" + date + "\n" + oneOver).chopped(2), "c" + date + "\r\nok\r\n"};
         const QByteArray a = multipart("a@example.com", "a\n");
         const QByteArray block = "X-Filler: " + QByteArray(60, 'f') + "\n";
         QByteArray fields;
@@ -480,8 +500,8 @@ private slots:
         QTest::newRow("a held header block that joins the message")
             << a + fields + "\nbody\n" << ceiling << QList<QByteArray>{crlf(a + fields + "\nbody\n")};
         QTest::newRow("over the limit, past the kept bytes")
-            << "From b\n" + body + "\nFrom c\nok\n" << qint64(kept + 512 * 1024)
-            << QList<QByteArray>{"<too long>", "c\r\nok\r\n"};
+            << "From b" + date + "\n" + body + "\nFrom c" + date + "\nok\n" << qint64(kept + 512 * 1024)
+            << QList<QByteArray>{"<too long>", "c" + date + "\r\nok\r\n"};
     }
     void messagesPastWhatIsKept()
     {
@@ -535,7 +555,7 @@ private slots:
                 if (m_sent)
                     return -1;
                 m_sent = true;
-                const QByteArray head("From x\nSubject: a\n\nFrom y\n");
+                const QByteArray head("From x Mon Mar 16 09:00:00 2026\nSubject: a\n\nFrom y Mon Mar 16 09:00:00 2026\n");
                 const qint64 n = qMin<qint64>(max, head.size());
                 memcpy(data, head.constData(), size_t(n));
                 return n;
@@ -547,7 +567,7 @@ private slots:
         MessageRunReader reader(&device, 4096);
         QByteArray message;
         QVERIFY(nextMessage(reader, message));
-        QCOMPARE(message, QByteArray("x\r\nSubject: a"));
+        QCOMPARE(message, QByteArray("x Mon Mar 16 09:00:00 2026\r\nSubject: a"));
         QVERIFY(!nextMessage(reader, message));
         QVERIFY(reader.failed());
     }

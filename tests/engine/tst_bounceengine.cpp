@@ -3,10 +3,15 @@
 #include "base/AppFolders.h"
 #include "base/Clock.h"
 #include "bouncelist/BounceListModel.h"
+#include "base/LogWriter.h"
+#include "bouncelist/DailyBounceLog.h"
 #include "engine/BounceEngine.h"
+#include "engine/BounceVerdict.h"
 #include "engine/MultipartBody.h"
 #include "support/SampleBounces.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTest>
 
 #include <time.h>
@@ -341,6 +346,47 @@ private slots:
         QCOMPARE(window.changedCount, rows.size());
         if (log.contains(QStringLiteral(" ~ No bounce found.")))
             QCOMPARE(window.statusLines.last(), QStringLiteral("No bounce found."));
+    }
+
+    // A verdict on a message is the engine's on it, with the window's rules and exclusions as they were
+    // taken, and it lists nothing: no row, no daily log line, no change of the document, no log line.
+    void verdictIsTheEngines_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<bool>("skip");
+        const QStringList names = QDir(QStringLiteral(QUORVANE_TEST_SOURCE_DIR "/fixtures"))
+                                      .entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name);
+        QVERIFY(!names.isEmpty());
+        for (const QString &name : names) {
+            QTest::newRow(qPrintable(name)) << name << false;
+            QTest::newRow(qPrintable(name + QStringLiteral(", all rules skipped"))) << name << true;
+        }
+    }
+    void verdictIsTheEngines()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(bool, skip);
+        const QByteArray raw = loadFixture(fixture);
+        EngineTestWindow window;
+        window.rules = EngineTestWindow::builtInRules();
+        window.skip = skip;
+        window.exclusion = {QStringLiteral("*@excluded.example\t1")};
+        window.server = QStringLiteral("http://127.0.0.1:9/notify");
+        BounceVerdict verdict(BounceVerdict::settingsOf(window));
+        const QString daily = DailyBounceLog::filePath(Clock::now().date());
+        LogWriter::waitWritten();
+        const qint64 before = QFileInfo(daily).size();
+        const bool bounce = verdict.isBounce(raw, raw.size());
+        LogWriter::waitWritten();
+        QCOMPARE(QFileInfo(daily).size(), before);
+        QVERIFY(window.logLines.isEmpty());
+        QCOMPARE(window.changedCount, 0);
+        BounceListModel list;
+        BounceEngine engine(window, list);
+        QCOMPARE(bounce, engine.POP3_GetMessage(raw));
+        // The settings were taken: rules changed since do not change the verdict.
+        window.rules.clear();
+        QCOMPARE(verdict.isBounce(raw, raw.size()), bounce);
     }
 
     void dispatch_data()
