@@ -682,13 +682,15 @@ bool Pop3Conversation::POP3_ReceiveMessage(qsizetype lineEnd)
         POP3_SendCommand_QUIT(kStatus::kStatusUpdatingServerStatus());
         return true;
     }
-    if (Session.m_start.handledBefore(Session.POP3_MsgPointer, digest)) {
-        bool refused = false;
+    // A deletion left whose size was not given is not among the headers handed on: its text tells it.
+    bool refused = false;
+    const bool left = text != 0 && Session.m_start.takeUnplaced(Session.POP3_MsgPointer, digest, text, &refused);
+    if (Session.m_start.handledBefore(Session.POP3_MsgPointer, digest) || left) {
         // A copy, byte for byte, of a bounce whose deletion left this connection did is that bounce too.
         const bool copyOfMarked = text != 0 && std::any_of(Session.m_marked.cbegin(), Session.m_marked.cend(), [&](const PendingDeletion &m) {
             return m.digest == digest && m.text == text;
         });
-        if (Session.m_start.takeUnplaced(Session.POP3_MsgPointer, digest, text, &refused) || copyOfMarked) {
+        if (left || copyOfMarked) {
             // A bounce handed over before whose deletion was left: done now, by its text, unless the server
             // refused it to an earlier connection of this session.
             PendingDeletion deletion{Session.POP3_MsgPointer, PendingDeletion::headerIdentity(digest), QByteArray(),
