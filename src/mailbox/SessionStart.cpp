@@ -89,10 +89,12 @@ SessionStart::SessionStart(Sink &sink, const MailboxPointerState &given, bool im
     std::sort(m_pending.begin(), m_pending.end(), byNumber);
     // Two that name different messages at one number are both kept: the number may be stale (another
     // client removed the message below it), and each is found by its name or header.
+    // Two known by one header are two messages where their texts differ.
     m_pending.erase(std::unique(m_pending.begin(), m_pending.end(),
                                 [](const PendingDeletion &a, const PendingDeletion &b) {
                                     return a.number == b.number
-                                        && (a.identity == b.identity || a.identity.isEmpty() || b.identity.isEmpty());
+                                        && ((a.identity == b.identity && (!a.knownByHeader() || a.text == b.text))
+                                            || a.identity.isEmpty() || b.identity.isEmpty());
                                 }),
                     m_pending.end());
 }
