@@ -682,13 +682,15 @@ bool Pop3Conversation::POP3_ReceiveMessage(qsizetype lineEnd)
         POP3_SendCommand_QUIT(kStatus::kStatusUpdatingServerStatus());
         return true;
     }
-    if (Session.m_start.handledBefore(Session.POP3_MsgPointer, digest)) {
-        bool refused = false;
+    // A deletion left whose size was not given is not among the headers handed on: its text tells it.
+    bool refused = false;
+    const bool left = text != 0 && Session.m_start.takeUnplaced(Session.POP3_MsgPointer, digest, text, &refused);
+    if (Session.m_start.handledBefore(Session.POP3_MsgPointer, digest) || left) {
         // A copy, byte for byte, of a bounce whose deletion left this connection did is that bounce too.
         const bool copyOfMarked = text != 0 && std::any_of(Session.m_marked.cbegin(), Session.m_marked.cend(), [&](const PendingDeletion &m) {
             return m.digest == digest && m.text == text;
         });
-        if (Session.m_start.takeUnplaced(Session.POP3_MsgPointer, digest, text, &refused) || copyOfMarked) {
+        if (left || copyOfMarked) {
             // A bounce handed over before whose deletion was left: done now, by its text, unless the server
             // refused it to an earlier connection of this session.
             PendingDeletion deletion{Session.POP3_MsgPointer, PendingDeletion::headerIdentity(digest), QByteArray(),
@@ -749,18 +751,23 @@ void Pop3Conversation::POP3_MatchPending(quint64 text)
         return;
     }
     if (text != Session.m_start.pending().first().text) {
-        Session.log(QStringLiteral(" ~ Status: Message ") + str(n)
-                    + QStringLiteral(" has the header and size of a bounce whose deletion was left, but another text: it is not deleted"));
         // A copy of the bounce, byte for byte, may stand further on under the same header: tried there.
         PendingDeletion p = Session.m_start.pending().takeFirst();
-        if ((p.number = Session.m_start.nextWithHeader(p.digest, p.size, n)) > 0) {
-            QList<PendingDeletion> &pending = Session.m_start.pending();
+        const quint64 header = p.digest;
+        QList<PendingDeletion> &pending = Session.m_start.pending();
+        if ((p.number = Session.m_start.nextWithHeader(p.digest, p.size, n)) > 0)
             pending.insert(std::upper_bound(pending.begin(), pending.end(), p,
                                             [](const PendingDeletion &a, const PendingDeletion &b) { return a.number < b.number; }),
                            p);
+        // Another deletion left under that header, not placed, may be of this very text.
+        bool refused = false;
+        if (!Session.m_start.takeUnplaced(n, header, text, &refused) || refused) {
+            Session.log(QStringLiteral(" ~ Status: Message ") + str(n)
+                        + QStringLiteral(" has the header and size of a bounce whose deletion was left, but another text: it is not deleted"));
+            POP3_Continue();
+            return;
         }
-        POP3_Continue();
-        return;
+        pending.prepend(PendingDeletion{n, PendingDeletion::headerIdentity(header), QByteArray(), Session.m_start.sizeOf(n), header, text});
     }
     // A reconnection within the session commits such deletions before its walk goes on, so that a
     // server that cuts every connection short before QUIT still commits each once.

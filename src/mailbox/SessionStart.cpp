@@ -89,10 +89,12 @@ SessionStart::SessionStart(Sink &sink, const MailboxPointerState &given, bool im
     std::sort(m_pending.begin(), m_pending.end(), byNumber);
     // Two that name different messages at one number are both kept: the number may be stale (another
     // client removed the message below it), and each is found by its name or header.
+    // Two known by one header are two messages where their texts differ.
     m_pending.erase(std::unique(m_pending.begin(), m_pending.end(),
                                 [](const PendingDeletion &a, const PendingDeletion &b) {
                                     return a.number == b.number
-                                        && (a.identity == b.identity || a.identity.isEmpty() || b.identity.isEmpty());
+                                        && ((a.identity == b.identity && (!a.knownByHeader() || a.text == b.text))
+                                            || a.identity.isEmpty() || b.identity.isEmpty());
                                 }),
                     m_pending.end());
 }
@@ -176,7 +178,7 @@ void SessionStart::readAgainFrom(qint64 given, const QString &why)
     // Not done by name now; but one whose header and text were kept is left to a later session, known
     // by them, should the walk not reach its message again before the session ends.
     for (const PendingDeletion &p : std::as_const(m_pending)) {
-        if (p.number >= given && !m_imap && p.digest != 0 && p.text != 0 && p.size >= 0)
+        if (p.number >= given && !m_imap && p.digest != 0 && p.text != 0)
             m_held << PendingDeletion{p.number, PendingDeletion::headerIdentity(p.digest), QByteArray(), p.size, p.digest, p.text, p.refused};
         else if (p.number >= given && m_imap && p.digest != 0 && p.size >= 0)
             m_notDone[p.digest] << p.size;
@@ -1314,12 +1316,13 @@ void SessionStart::settleByHeaders()
             QList<qint64> &numbers = at[p.digest];
             const auto it = std::find_if(numbers.begin(), numbers.end(), [&](qint64 n) {
                 const qint64 size = m_sizes.value(n - 1, -1);
-                return p.digest != 0 && p.size >= 0 && size >= p.size && size - p.size <= kMarkGrowth;
+                return p.digest != 0 && (p.size < 0 || (size >= p.size && size - p.size <= kMarkGrowth));
             });
             if (it == numbers.end()) {
                 // Its header not answered (TOP refused): the walk may still read it whole, and matched
                 // by its text there it is deleted.
-                if (!m_imap && p.digest != 0 && p.text != 0 && p.size >= 0)
+                // (Its size not given, LIST refused when it was left: its text proves it all the same.)
+                if (!m_imap && p.digest != 0 && p.text != 0)
                     m_unplaced << p;
                 else
                     ++gone;
@@ -1467,7 +1470,7 @@ bool SessionStart::takeUnplaced(qint64 number, quint64 digest, quint64 text, boo
 {
     const qint64 size = m_sizes.value(number - 1, -1);
     const auto it = std::find_if(m_unplaced.cbegin(), m_unplaced.cend(), [&](const PendingDeletion &p) {
-        return p.digest == digest && p.text == text && size >= p.size && size - p.size <= kMarkGrowth;
+        return p.digest == digest && p.text == text && (p.size < 0 || (size >= p.size && size - p.size <= kMarkGrowth));
     });
     if (it == m_unplaced.cend())
         return false;
