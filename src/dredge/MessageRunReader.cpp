@@ -219,6 +219,7 @@ bool MessageRunReader::isDatedStart(QByteArrayView line)
 void MessageRunReader::decide()
 {
     m_judging = false;
+    m_verdictBytesLeft -= m_judged.size();
     const bool bounce = m_judge(m_judged, m_judgedSize);
     m_judged = QByteArray();
     m_judgedSize = 0;
@@ -425,7 +426,7 @@ bool MessageRunReader::settleHeldBlock(const Line *next, bool headerFollows)
         takeHeld(true);
         return false;
     }
-    if (!m_held.headsMessage() || !m_judge || m_verdicts >= kVerdictsPerMessage) {
+    if (!m_held.headsMessage() || !m_judge || m_verdicts >= kVerdictsPerMessage || m_verdictBytesLeft <= 0) {
         m_holding = false;
         takeHeld(false);
         return false;
@@ -444,6 +445,7 @@ bool MessageRunReader::settleHeldBlock(const Line *next, bool headerFollows)
         return true;
     }
     m_holding = false;
+    m_verdictBytesLeft -= m_judged.size();
     const bool bounce = m_judge(m_judged, m_judgedSize);
     m_judged = QByteArray();
     m_judgedSize = 0;

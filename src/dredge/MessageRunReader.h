@@ -72,6 +72,10 @@ public:
     void setJudge(Judge judge) { m_judge = std::move(judge); }
     // Blocks judged in one message at most: a message of many blocks of fields (a digest) asks no more.
     static constexpr int kVerdictsPerMessage = 32;
+    // The bytes all verdicts of one text read at most (each at most kKept): a text of many blocks asks no
+    // more, and such a block past it is text of the message above, as without a judge.
+    static constexpr qint64 kVerdictBytes = 64 * kKept;
+    void setVerdictBytes(qint64 bytes) { m_verdictBytesLeft = bytes; }
 
     // One line, without its line end; ended tells whether one followed it.
     void addLine(const QByteArray &line, bool ended);
@@ -187,6 +191,7 @@ private:
     Line m_resume;
     bool m_resumeHeaderFollows = false;
     int m_verdicts = 0; // asked in the message being read
+    qint64 m_verdictBytesLeft = kVerdictBytes;
     qint64 m_lineCount = 0; // lines added so far
     qint64 m_textLine = 0;  // the line the last message under notes at the top began at; 0: none
     qint64 m_startLine = 0; // the line the message being read began at

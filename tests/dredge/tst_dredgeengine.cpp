@@ -1472,6 +1472,16 @@ private slots:
         QTest::addColumn<quint32>("firstSeed");
         QTest::addColumn<int>("seeds");
         QTest::addRow("seeds 1 to %d", Sweep::width(300)) << 1u << Sweep::width(300);
+        // Seeds that lost or gained rows once, each in the shape it shows.
+        QTest::newRow("seed 5: a .eml of a report cut short under notes and dated envelope lines") << 5u << 1;
+        QTest::newRow("seed 15: a .eml under a note of fields with From: and a dated envelope line") << 15u << 1;
+        QTest::newRow("seed 7: a report forwarded under -----Urspr\xC3\xBCngliche Nachricht----- after a mailbox message")
+            << 7u << 1;
+        QTest::newRow("seed 20: a note that reads as a message under a German reply line, then a mailbox message")
+            << 20u << 1;
+        QTest::newRow("seed 26: a forward under paragraphs that begin From, then reports without From:") << 26u << 1;
+        QTest::newRow("seed 32: a .eml under From: and To: right above a bounce's envelope line") << 32u << 1;
+        QTest::newRow("seed 41: a .eml under fields with From: right above a report's envelope line") << 41u << 1;
         // Still listed otherwise (kListedOtherwise): a report the engine takes for no bounce alone (an
         // expired delay notice, a forwarded bounce whose recipient only its copy names) stays text of a
         // free-text bounce above it, whose reading lists its addresses.

@@ -545,6 +545,45 @@ private slots:
         QCOMPARE(allRuns(data, 4096).size(), 2000);
     }
 
+    // Where a verdict decides a block's start, the verdicts of one text read no more than their budget:
+    // past it a block is text of the message above, as without a judge, and the text's lines are all read.
+    void verdictsWithinTheirBudget_data()
+    {
+        QTest::addColumn<qint64>("budget");
+        QTest::addColumn<int>("begun"); // blocks that begin a message
+        QTest::newRow("no budget") << qint64(0) << 0;
+        QTest::newRow("one block's") << qint64(1) << 1;
+        QTest::newRow("ample") << MessageRunReader::kVerdictBytes << 20;
+    }
+    void verdictsWithinTheirBudget()
+    {
+        QFETCH(qint64, budget);
+        QFETCH(int, begun);
+        QByteArray text = "From: a@x.example\nTo: b\n\nfree text, left open\n";
+        for (int i = 0; i < 20; ++i)
+            text += "Jo, this one too:\nFrom: MAILER-DAEMON@x.example\nTo: n@x.example\n\nfailed " + QByteArray::number(i) + "\n";
+        QBuffer buffer(&text);
+        buffer.open(QIODevice::ReadOnly);
+        MessageRunReader reader(&buffer, 4096);
+        qint64 read = 0;
+        int asked = 0;
+        reader.setJudge([&](QByteArrayView start, qint64) {
+            read += start.size();
+            ++asked;
+            return true;
+        });
+        reader.setVerdictBytes(budget);
+        QList<QByteArray> messages;
+        QByteArray message;
+        for (DredgeRead got; (got = reader.next(message)) != DredgeRead::End;)
+            if (got == DredgeRead::Ready)
+                messages << message;
+        QCOMPARE(messages.size(), 1 + begun);
+        QCOMPARE(asked, begun);
+        QVERIFY(read <= qMax<qint64>(budget, 0) + MessageRunReader::kKept);
+        QCOMPARE(messages.join().count("failed "), 20);
+    }
+
     // A device that fails midway ends the reading without handing on a cut message.
     void readError()
     {
