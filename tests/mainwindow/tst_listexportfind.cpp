@@ -343,9 +343,18 @@ private:
 
 int main(int argc, char **argv)
 {
-    Main app(argc, argv);
-    TestListExportFind test;
-    return QTest::qExec(&test, argc, argv);
+    // The program saves its preferences as it ends, after the test's folder for them went: made again
+    // there, that folder is removed once the program has ended.
+    QString prefs;
+    int status = 0;
+    {
+        Main app(argc, argv);
+        TestListExportFind test;
+        status = QTest::qExec(&test, argc, argv);
+        prefs = App()->Folder_Prefs;
+    }
+    QDir(prefs).removeRecursively();
+    return status;
 }
 
 #include "tst_listexportfind.moc"
