@@ -69,7 +69,9 @@ class Dlg_Progress *Dlg_Progress::ofOwnWork(QWidget *owner)
     QScreen *screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
     if (screen)
         window->setScreen(screen);
-    // Each work's progress and Cancel can be told apart: none goes over another shown on that screen.
+    // Each work's progress and Cancel can be told apart: none goes over another shown on that screen,
+    // where that one is going: moved back inside, a window just put partly outside is about to be.
+    const QRect available = screen ? screen->availableGeometry() : QRect();
     QList<QRect> shown;
     QMargins frame;
     bool frameKnown = false;
@@ -77,7 +79,8 @@ class Dlg_Progress *Dlg_Progress::ofOwnWork(QWidget *owner)
         auto *other = dynamic_cast<const class Dlg_Progress *>(w);
         if (!other || other == window || !other->m_ownWork || !other->isVisible() || other->screen() != screen)
             continue;
-        shown << other->frameGeometry();
+        const QRect at = other->frameGeometry();
+        shown << QRect(ProgressPlacement::inside(at, available), at.size());
         if (!frameKnown) {
             const QRect outer = other->frameGeometry();
             const QRect inner = other->geometry();
@@ -95,7 +98,6 @@ class Dlg_Progress *Dlg_Progress::ofOwnWork(QWidget *owner)
         frame.setBottom(frame.left());
     }
     const QSize size = window->size().grownBy(frame);
-    const QRect available = screen ? screen->availableGeometry() : QRect();
     const QRect over = owner && owner->isVisible() ? owner->frameGeometry() : available;
     const QPoint first(over.center().x() - size.width() / 2, over.center().y() - size.height() / 2);
     window->move(ProgressPlacement::place(size, shown, available, first));
