@@ -237,7 +237,7 @@ bool DredgeJob::readingUnit()
         skip(name, Skip::Unreadable, QStringLiteral(" ~ Skipped, could not be read: ") + end.errorString);
     } else if (end.failed) {
         // What it handed on stays; the rest of it is passed over, and the request goes on.
-        skip(name, Skip::Unreadable,
+        skip(name, source->done > 0 ? Skip::ReadInPart : Skip::Unreadable,
              QStringLiteral(" ~ Skipped the rest of '") + name + QStringLiteral("', which could not be read: ")
                  + end.errorString);
     } else if (end.skipped) {

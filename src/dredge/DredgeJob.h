@@ -60,8 +60,8 @@ public:
     // of one of the job's own signals, it takes effect as soon as the current unit is done.
     void cancel();
     bool isRunning() const;
-    // Why a file was passed over.
-    enum class Skip { NotText, NotAFile, Unreadable };
+    // Why a file was passed over, or its rest: read in part, what was read before stays.
+    enum class Skip { NotText, NotAFile, Unreadable, ReadInPart };
     // The files passed over since the job last started: how many, and the first one's name and why.
     qint64 skippedFiles() const { return m_skippedFiles; }
     QString firstSkippedFile() const { return m_firstSkipped; }

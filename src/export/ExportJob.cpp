@@ -12,6 +12,11 @@
 #include "base/SafeFile.h"
 
 namespace {
+// The file threads not yet ended, of every export.
+std::mutex g_threadsLock;
+std::condition_variable g_threadsEnded;
+int g_threads = 0;
+
 // Text gathered before it is encoded and handed on: large enough to keep the encoder busy, small enough
 // to cost little memory.
 constexpr qsizetype kFlushChars = 1 << 20;
@@ -150,8 +155,16 @@ bool ExportJob::start()
     m_running = true;
     m_shared = std::make_shared<Shared>();
     m_shared->job = this;
-    std::thread([shared = m_shared, path = m_path, start = m_writer.byteOrderMark()] { shared->run(path, start); })
-        .detach();
+    {
+        const std::lock_guard<std::mutex> held(g_threadsLock);
+        ++g_threads;
+    }
+    std::thread([shared = m_shared, path = m_path, start = m_writer.byteOrderMark()] {
+        shared->run(path, start);
+        const std::lock_guard<std::mutex> held(g_threadsLock);
+        if (--g_threads == 0)
+            g_threadsEnded.notify_all();
+    }).detach();
     // A removal still running is put in place first: its rows are not written again.
     m_model->finishRemoval();
     m_total = m_model->rowCount();
@@ -317,4 +330,10 @@ void ExportJob::ended(bool ok, const SafeFile::Failure &failure, const QString &
     m_exported.clear();
     m_addresses.clear();
     emit finished(true);
+}
+
+void ExportJob::waitForFileThreads()
+{
+    std::unique_lock<std::mutex> held(g_threadsLock);
+    g_threadsEnded.wait(held, [] { return g_threads == 0; });
 }

@@ -45,6 +45,7 @@ public:
     void cancel();
 
     bool isRunning() const { return m_running; }
+    QString path() const { return m_path; }
     // The lines are all made: what is left is the file's thread writing them and putting the file in
     // place.
     bool isWriting() const { return m_running && m_allHanded; }
@@ -57,6 +58,11 @@ public:
     bool wasCancelled() const { return m_cancelled; }
 
     struct Shared;
+
+    // Waits until the file's thread of every export has ended, an export given up included: it removes
+    // its new file once its folder answers. The program's end calls it once its lock is let go, so that
+    // no temporary is left in the user's folder by a thread ended with the program.
+    static void waitForFileThreads();
 
 signals:
     // Rows visited of the rows the list held when the export started.

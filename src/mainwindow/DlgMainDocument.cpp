@@ -34,6 +34,7 @@
 #include "document/DocumentWriter.h"
 #include "dredge/DredgeJob.h"
 #include "mainwindow/PopupMenu.h"
+#include "printing/PrintRun.h"
 #include "mainwindow/TabPanel.h"
 #include "text/CatalogKeys.h"
 #include "text/TextCatalog.h"
@@ -335,7 +336,7 @@ void Dlg_Main::showSaveWaiting(SaveUnderWay &save)
     }
     // The save's own progress window, whose Cancel ends this save alone; a quit that closed it meanwhile
     // has it shown again.
-    save.progress = ::Dlg_Progress::ofOwnWork();
+    save.progress = ::Dlg_Progress::ofOwnWork(this);
     save.progress->ShowCancelButton(true);
     save.progress->UpdateStatus(text, 0, 0);
     SaveUnderWay *s = &save;
@@ -389,12 +390,13 @@ void Dlg_Main::savingChanged()
     if (saving)
         return;
     // A read still running has the status line and the bar back.
-    if (m_dredgeJob->isRunning()) {
-        Interface_UpdateStatus(m_dredgeStatus, 0, false);
+    if (isReading()) {
+        Interface_UpdateStatus(readingStatus(), 0, false);
         POP3_ProgressBar()->setMaximum(0);
         return;
     }
-    Interface_UpdateStatus(GenericStatus::kStatus_Idle(), 0, false);
+    // What a read ended short said stays.
+    sayIdle();
     POP3_ProgressBar()->setVisible(false);
 }
 
@@ -532,7 +534,7 @@ void Dlg_Main::Document_Open(std::function<void(bool)> done)
 
     // Each document opened has its own progress window: while the file is read it may be given up; once
     // it is read, its rows are listed to the end.
-    QPointer<class Dlg_Progress> progress = ::Dlg_Progress::ofOwnWork();
+    QPointer<class Dlg_Progress> progress = ::Dlg_Progress::ofOwnWork(this);
     const QString status = TextCatalog::fill(GenericStatus::kStatus_LoadingCustom(), QFileInfo(QuorvaneFile).fileName());
     auto shown = std::make_shared<OpeningShown>();
     shown->text = status;
@@ -685,6 +687,11 @@ void Dlg_Main::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // An export, a print or a read is not ended unsaid: the user chooses.
+    if (!m_opening && worksRunning() && !askAboutRunningWorks()) {
+        event->ignore();
+        return;
+    }
     if (m_opening || Event_CancelClose(false)) {
         event->ignore();
         // Kept open, unless a save the question started closes it once written.
@@ -692,7 +699,7 @@ void Dlg_Main::closeEvent(QCloseEvent *event)
             Menu().setClosesLater(this, false);
         return;
     }
-    m_dredgeJob->cancel();
+    cancelReads();
     m_remark->cancel();
     Session_Close();
     Event_Close();
@@ -743,6 +750,65 @@ bool Dlg_Main::askAboutWaitingSave(SaveUnderWay &save)
     // The window stays open, as the answer asks.
     setCloseAfterSave(false);
     return false;
+}
+
+bool Dlg_Main::worksRunning() const
+{
+    return m_exportJob || m_printing || isReading();
+}
+
+bool Dlg_Main::askAboutRunningWorks()
+{
+    QString text;
+    if (m_exportJob) {
+        const QString path = m_exportJob->path();
+        text = TextCatalog::fill(kGenericAlerts::kAlert_ExportRunning(), QFileInfo(path).fileName(),
+                                 QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+    } else if (m_printing) {
+        text = TextCatalog::fill(kGenericAlerts::kAlert_PrintRunning(), Title());
+    } else {
+        text = TextCatalog::fill(kGenericAlerts::kAlert_ReadRunning(), Title(), readingStatus());
+    }
+    // Wait, which keeps every work, is the default.
+    const qint64 answer = moToolbox::Interface_ShowAlert(
+        1, GenericStrings::kCaution(), text, kGenericAlerts::kAlert_WorkRunning_Explanation(),
+        kStandardButtons::kWaitBtn(), kStandardButtons::kCancelBtn(), kStandardButtons::kStopBtn(), true, true, this, true);
+    switch (answer) {
+    case 1:
+        // Ended while the question was up: the window closes now.
+        if (!worksRunning())
+            return true;
+        m_closeAfterWorks = true;
+        // A quit waits for it, as for a window that closes once it is saved.
+        Menu().setClosesLater(this, true);
+        return false;
+    case 2:
+        stopWorks();
+        return true;
+    default:
+        m_closeAfterWorks = false;
+        setCloseAfterSave(false);
+        return false;
+    }
+}
+
+void Dlg_Main::stopWorks()
+{
+    m_closeAfterWorks = false;
+    // A stopped export removes its new file once its folder answers; a print stopped writes none.
+    if (m_exportJob)
+        m_exportJob->cancel();
+    if (m_printRun)
+        m_printRun->cancel();
+    cancelReads();
+}
+
+void Dlg_Main::workEnded()
+{
+    if (!m_closeAfterWorks || worksRunning())
+        return;
+    m_closeAfterWorks = false;
+    QTimer::singleShot(0, this, &QWidget::close);
 }
 
 bool Dlg_Main::Event_CancelClose(bool appQuitting)

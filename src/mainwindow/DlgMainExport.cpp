@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QTextEdit>
 
 #include <functional>
@@ -63,23 +64,25 @@ void keepExportResults(const ExportWindowState &state)
 // cancels. The stored page setup is kept the moment the page-setup dialog is confirmed. Given the number
 // of pages, a range that starts after the last one prints nothing (a started job would put out a blank
 // sheet) and the window says so. A print that outlasts one pass of the event loop shows the progress
-// window, whose Cancel ends it.
-void printPages(QWidget *window, const std::function<int(QPrinter &)> &pageCount,
-                const std::function<PrintRun::Step(const QPrinter &)> &makeStep)
+// window, whose Cancel ends it. The run drawing the pages is returned; over is called once the print
+// has ended (for a print to a file, once the file is written or has failed), also when none started.
+PrintRun *printPages(QWidget *window, const std::function<int(QPrinter &)> &pageCount,
+                     const std::function<PrintRun::Step(const QPrinter &)> &makeStep, const std::function<void()> &over)
 {
+    auto ends = qScopeGuard(over);
     std::unique_ptr<QPrinter> printer = PrintJob::begin(App()->Prefs_PrinterSettings, [](const QString &settings) {
         App()->Prefs_PrinterSettings = settings;
         App()->Prefs_Save();
     });
     if (!printer)
-        return;
+        return nullptr;
     const int first = qMax(1, PrintJob::firstPage(*printer));
     const int pages = pageCount(*printer);
     if (first > pages) {
         moToolbox::Interface_ShowAlert(1, GenericStrings::kWarning(), GenericErrors::kError_NothingPrinted(),
                                        TextCatalog::fill(GenericErrors::kError_PagesAfterLastPage(), QString::number(pages)),
                                        kStandardButtons::kOkBtn(), QString(), QString(), false, false, window, false);
-        return;
+        return nullptr;
     }
     const int last = PrintJob::lastPage(*printer) > 0 ? qMin(PrintJob::lastPage(*printer), pages) : pages;
     const int toDraw = qMax(1, last - first + 1);
@@ -87,9 +90,9 @@ void printPages(QWidget *window, const std::function<int(QPrinter &)> &pageCount
     auto run = std::make_shared<QPointer<PrintRun>>();
     auto progress = std::make_shared<QPointer<class Dlg_Progress>>();
     PrintRun::Calls calls;
-    calls.sliced = [run, progress, toDraw](int drawn) {
+    calls.sliced = [run, progress, toDraw, owner = QPointer<QWidget>(window)](int drawn) {
         if (!*progress) {
-            *progress = Dlg_Progress::ofOwnWork();
+            *progress = Dlg_Progress::ofOwnWork(owner);
             (*progress)->ProgressBar1()->setMaximum(100);
             (*progress)->ShowCancelButton(true);
         }
@@ -102,19 +105,28 @@ void printPages(QWidget *window, const std::function<int(QPrinter &)> &pageCount
                                                  QLocale().toString(toDraw));
         (*progress)->UpdateStatus(status, toDraw, drawn);
     };
-    calls.ended = [run, progress](bool) {
+    // A print to a file ends once its file is written; the write's end comes to the window.
+    const bool toFile = printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty();
+    calls.ended = [run, progress, over, toFile](bool drawn) {
         if (*progress)
             (*progress)->close();
         if (*run)
             (*run)->deleteLater();
+        if (!drawn || !toFile)
+            over();
     };
-    calls.written = [](const SafeFile::Failure &failure) {
+    calls.written = [over](const SafeFile::Failure &failure) {
+        over();
         if (failure.failed())
             moToolbox::Interface_ShowSaveAlert(failure);
     };
     *run = new PrintRun(std::move(printer), std::move(step), std::move(calls), window);
-    if (!(*run)->start())
+    if (!(*run)->start()) {
         delete run->data();
+        return nullptr;
+    }
+    ends.dismiss();
+    return *run;
 }
 } // namespace
 
@@ -210,7 +222,7 @@ void Dlg_Main::List_Save()
         // The progress window lives as long as the export, also when the window closes under it. The
         // file is written by the job's own thread: while its folder does not answer (a network share
         // whose server stopped), the window says what it waits for, and Cancel gives the export up.
-        QPointer<class Dlg_Progress> progress = Dlg_Progress::ofOwnWork();
+        QPointer<class Dlg_Progress> progress = Dlg_Progress::ofOwnWork(this);
         progress->ShowCancelButton(true);
         progress->UpdateStatus(Multilingua::kResults(), 100, 0);
         connect(progress->PB_Cancel(), &QPushButton::clicked, job, &ExportJob::cancel);
@@ -254,6 +266,7 @@ void Dlg_Main::exportFinished(bool ok)
         return;
     m_exportJob = nullptr;
     job->deleteLater();
+    const auto ended = qScopeGuard([this] { workEnded(); });
     if (!ok && !job->wasCancelled()) {
         if (job->failure().failed())
             moToolbox::Interface_ShowSaveAlert(job->failure());
@@ -276,7 +289,7 @@ bool Dlg_Main::isSortingList() const
 
 bool Dlg_Main::showsOtherProgress() const
 {
-    return sessionRunning() || Status_Saving_Document || m_opening || m_dredgeJob->isRunning();
+    return sessionRunning() || Status_Saving_Document || m_opening || isReading();
 }
 
 void Dlg_Main::bindSortProgress()
@@ -300,7 +313,7 @@ void Dlg_Main::bindSortProgress()
         // Work that began meanwhile keeps the status line and the bar it shows.
         if (!std::exchange(m_sortShown, false) || showsOtherProgress())
             return;
-        Interface_UpdateStatus(GenericStatus::kStatus_Idle(), 0, false);
+        sayIdle();
         POP3_ProgressBar()->setVisible(false);
     });
 }
@@ -384,7 +397,8 @@ void Dlg_Main::List_Print()
             headings.append(bounceList()->headerData(c, Qt::Horizontal).toString());
         // The rows as they are now, whatever the list becomes while the pages are drawn.
         auto printout = std::make_shared<const BounceListPrintout>(*bounceList(), headings, Title(), date);
-        printPages(
+        m_printing = true;
+        m_printRun = printPages(
             this, [printout](QPrinter &printer) { return printout->pageCount(PrintJob::areaOf(printer)); },
             [printout](const QPrinter &printer) -> PrintRun::Step {
                 auto progress = std::make_shared<BounceListPrintout::Progress>();
@@ -393,8 +407,19 @@ void Dlg_Main::List_Print()
                     printout->printSome(g, area, first, last, *progress, 1);
                     return progress->done;
                 };
+            },
+            [window = QPointer<Dlg_Main>(this)] {
+                if (window)
+                    window->printOver();
             });
     });
+}
+
+void Dlg_Main::printOver()
+{
+    m_printing = false;
+    m_printRun = nullptr;
+    workEnded();
 }
 
 void Dlg_Main::Log_Print(QTextEdit *log)
@@ -404,7 +429,8 @@ void Dlg_Main::Log_Print(QTextEdit *log)
     const QString name = QuorvaneFile.isEmpty() ? Title() : QFileInfo(QuorvaneFile).fileName();
     // The log keeps its last lines only: its pages are drawn in one step.
     auto printout = std::make_shared<ConnectionLogPrintout>(*log->document(), name);
-    printPages(
+    m_printing = true;
+    m_printRun = printPages(
         this, [printout](QPrinter &printer) { return printout->pageCount(PrintJob::areaOf(printer), &printer); },
         [printout](const QPrinter &printer) -> PrintRun::Step {
             return [printout, area = PrintJob::areaOf(printer), first = PrintJob::firstPage(printer),
@@ -412,5 +438,9 @@ void Dlg_Main::Log_Print(QTextEdit *log)
                 printout->print(g, area, first, last, copies);
                 return true;
             };
+        },
+        [window = QPointer<Dlg_Main>(this)] {
+            if (window)
+                window->printOver();
         });
 }

@@ -393,7 +393,7 @@ void Dlg_Main::Interface_ShowPending()
         Interface_UpdateBounceCount();
     writeLogFile();
     m_bounceView->showListed();
-    const bool logging = POP3_Fetching || (m_dredgeJob && m_dredgeJob->isRunning());
+    const bool logging = POP3_Fetching || isReading();
     m_logView.show(m_keptLog, logging ? KeptLogView::Pace::Paced : KeptLogView::Pace::Now);
     if (m_logView.waitsForPace())
         showLater();
@@ -426,7 +426,7 @@ void Dlg_Main::writeLogFile()
     m_logFile.write();
     // The file stays open from one batch to the next while a session or a dredge runs; once the
     // window is idle no file is left open.
-    if (!POP3_Fetching && !(m_dredgeJob && m_dredgeJob->isRunning()))
+    if (!POP3_Fetching && !isReading())
         m_logFile.close();
 }
 

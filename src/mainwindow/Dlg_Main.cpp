@@ -37,6 +37,7 @@
 #include "mainwindow/TabPanel.h"
 #include "mainwindow/WindowEventChannel.h"
 #include "mainwindow/WindowTimer.h"
+#include "printing/PrintRun.h"
 #include "rules/RuleLine.h"
 #include "session/AccountRecord.h"
 #include "text/CatalogKeys.h"
@@ -107,10 +108,11 @@ Dlg_Main::~Dlg_Main()
     // Controls raise events (focus, hover) while they go; none may reach the handlers after this.
     m_builder.setHandlers({});
     letSavesGo();
-    // The dredge job feeds the engine, which lists into the model that the view shows: stopped in that order.
-    m_dredgeJob.reset();
-    if (m_dredgeProgress)
-        m_dredgeProgress->close();
+    // A print still drawn ends here, while what its end tells the window is still there.
+    m_closeAfterWorks = false;
+    delete m_printRun.data();
+    // The dredge jobs feed the engine, which lists into the model that the view shows: stopped in that order.
+    letDredgesGo();
     m_remark.reset();
     if (m_remarkProgress)
         m_remarkProgress->close();
@@ -411,7 +413,7 @@ void Dlg_Main::createBounceList()
     m_bounceList = std::make_unique<BounceListModel>();
     m_engine = std::make_unique<BounceEngine>(*this, *m_bounceList);
     m_dredgeSink = std::make_unique<EngineDredgeSink>(*m_engine, *this);
-    m_dredgeJob = std::make_unique<DredgeJob>(*m_dredgeSink);
+    addDredgeWork();
     m_remark = std::make_unique<BounceListRemark>(*m_bounceList);
 
     BounceListView::Window w;
@@ -421,9 +423,9 @@ void Dlg_Main::createBounceList()
     w.status = [this](const QString &text) { Interface_UpdateStatus(text, 0, true); };
     w.confirmRemove = [this] { return moToolbox::Interface_ConfirmWarning(kAlerts::kAlertRemoveSelectedBounces(), this); };
     w.dredgeText = [this](const QByteArray &text) {
-        m_dredgeJob->addText(text, kStatus::kStatusExtractingBouncesFromDrop());
+        dredgeForNewWork()->addText(text, kStatus::kStatusExtractingBouncesFromDrop());
     };
-    w.dredgePaths = [this](const QStringList &paths) { m_dredgeJob->add(paths); };
+    w.dredgePaths = [this](const QStringList &paths) { dredgeForNewWork()->add(paths); };
     w.picture = &Dlg_Main::picture;
     m_bounceView = std::make_unique<BounceListView>(LB_BounceList(), m_bounceList.get(), w);
     bindSortProgress();
@@ -431,49 +433,6 @@ void Dlg_Main::createBounceList()
     connect(m_bounceList.get(), &BounceListModel::totalsChanged, this, [this] {
         m_countsWaiting = true;
         showLater();
-    });
-    connect(m_dredgeJob.get(), &DredgeJob::statusChanged, this, [this](const QString &text) {
-        if (!m_cutsBeforeDredge) // the job's first file or text
-            m_cutsBeforeDredge = m_engine->budgetCuts();
-        m_dredgeStatus = text;
-        Interface_UpdateStatus(text, 0, false);
-        // A file that does not answer is said where the dredge's progress is shown too.
-        if (m_dredgeProgress && m_dredgeJob->isRunning())
-            m_dredgeProgress->UpdateStatus(text);
-    });
-    connect(m_dredgeJob.get(), &DredgeJob::progressChanged, this, [this](qint64 done, qint64 total) {
-        // The status bar shows a bar without a known end; the progress window shows the file's share
-        // read so far and offers Cancel.
-        POP3_ProgressBar()->setMaximum(0);
-        POP3_ProgressBar()->setVisible(true);
-        if (!m_dredgeProgress) {
-            m_dredgeProgress = Dlg_Progress::ofOwnWork();
-            m_dredgeProgress->ShowCancelButton(true);
-            // At once, also while the job waits for a file that does not answer and reports nothing.
-            connect(m_dredgeProgress->PB_Cancel(), &QPushButton::clicked, m_dredgeJob.get(), &DredgeJob::cancel);
-        }
-        if (m_dredgeProgress->isCancelled()) {
-            m_dredgeJob->cancel();
-            return;
-        }
-        m_dredgeProgress->UpdateStatus(m_dredgeStatus, total, done);
-    });
-    connect(m_dredgeJob.get(), &DredgeJob::unopened, this, [this](const DredgeJob::Unopened &why) {
-        // Out of the job's slice before the alert runs its own loop.
-        QTimer::singleShot(0, this, [this, why] {
-            moToolbox::Interface_ShowOpenAlert(why.path, why.error, why.kind, why.linkTarget, this);
-        });
-    });
-    connect(m_dredgeJob.get(), &DredgeJob::finished, this, [this] {
-        Interface_ShowPending();
-        if (m_cutsBeforeDredge)
-            sayBudgetCuts(*std::exchange(m_cutsBeforeDredge, std::nullopt));
-        saySkippedFiles();
-        // A save still running keeps the bar it shows.
-        if (!Status_Saving_Document)
-            POP3_ProgressBar()->setVisible(false);
-        if (m_dredgeProgress)
-            m_dredgeProgress->close();
     });
     // Re-marking a list longer than one slice shows its progress in the settings panel's bar and in a
     // progress window with Cancel.
@@ -484,7 +443,7 @@ void Dlg_Main::createBounceList()
         ProgressBar1()->setMaximum(int(qMin<qint64>(total, std::numeric_limits<int>::max())));
         ProgressBar1()->setValue(int(qMin<qint64>(done, std::numeric_limits<int>::max())));
         if (!m_remarkProgress) {
-            m_remarkProgress = Dlg_Progress::ofOwnWork();
+            m_remarkProgress = Dlg_Progress::ofOwnWork(this);
             m_remarkProgress->ShowCancelButton(true);
         }
         if (m_remarkProgress->isCancelled()) {
@@ -537,76 +496,6 @@ void Dlg_Main::Interface_UpdateBounceCount()
     CV_Duplicates()->setFormattedCount(m_bounceList->repeatingBadgeText());
     CV_HardBounces()->setFormattedCount(m_bounceList->hardBadgeText());
     CV_SoftBounces()->setFormattedCount(m_bounceList->softBadgeText());
-}
-
-void Dlg_Main::Dredge_Handler(const QString &sourceText)
-{
-    switch (DredgeText::commandFor(sourceText)) {
-    case DredgeText::Command::TextFile: {
-        const QString path = FileDialogs::openFile(this, DredgeText::openDialogNameFilters());
-        if (!path.isEmpty())
-            Dredge_File(path);
-        else
-            Interface_UpdateStatus(GenericStatus::kStatus_Idle(), 0, true);
-        break;
-    }
-    case DredgeText::Command::Clipboard:
-        Dredge_Clipboard();
-        break;
-    case DredgeText::Command::None:
-        break;
-    }
-}
-
-void Dlg_Main::Dredge_Clipboard()
-{
-    // The one question to the clipboard's owner; a silent one is said in the status line. A text on
-    // the dredge job shows its own status, and "Idle..." when it is done. The text goes to the job as it
-    // came, the owner's bytes or the platform's decoded text: the job converts it, not the window.
-    const ClipboardText::Read read = ClipboardText::instance().read(this);
-    if (!read.answered)
-        return;
-    const QString status = kStatus::kStatusExtractingBouncesFromClipboard();
-    if (read.utf8.isEmpty())
-        m_dredgeJob->addText(read.text, status);
-    else
-        m_dredgeJob->addText(read.utf8, status);
-}
-
-void Dlg_Main::sayBudgetCuts(qint64 cutsBefore)
-{
-    const qint64 cut = m_engine->budgetCuts() - cutsBefore;
-    if (cut > 0)
-        Interface_UpdateStatus(TextCatalog::fill(kStatus::kStatusDredgeCutByBudget(), QString::number(cut)), 1, true);
-}
-
-// A file asked for and passed over is said where it was asked for, not only in the Log tab.
-void Dlg_Main::saySkippedFiles()
-{
-    const qint64 skipped = m_dredgeJob->skippedFiles();
-    if (skipped == 0)
-        return;
-    QString one;
-    switch (m_dredgeJob->firstSkip()) {
-    case DredgeJob::Skip::NotText: one = kStatus::kStatusDredgeSkippedFile(); break;
-    case DredgeJob::Skip::NotAFile: one = kStatus::kStatusDredgeSkippedNotAFile(); break;
-    case DredgeJob::Skip::Unreadable: one = kStatus::kStatusDredgeSkippedUnreadable(); break;
-    }
-    const QString text = skipped == 1 ? TextCatalog::fill(one, m_dredgeJob->firstSkippedFile())
-                                      : TextCatalog::fill(kStatus::kStatusDredgeSkippedFiles(), QString::number(skipped));
-    Interface_UpdateStatus(text, 1, true);
-}
-
-void Dlg_Main::Dredge_File(const QString &path)
-{
-    // A file that cannot be read is said at once, as a document's is; the job would only say it was
-    // passed over. The job tries it off the window's thread and says what it waits for meanwhile.
-    m_dredgeJob->addChosen(path);
-}
-
-void Dlg_Main::Dredge_Folder(const QString &path)
-{
-    m_dredgeJob->add({path});
 }
 
 QList<RuleLine> Dlg_Main::rulesSnapshot() const

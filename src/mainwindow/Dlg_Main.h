@@ -261,7 +261,11 @@ public:
     BounceListModel *bounceList() const { return m_bounceList.get(); }
     BounceListView *bounceListView() const { return m_bounceView.get(); }
     BounceEngine *engine() const { return m_engine.get(); }
-    DredgeJob *dredgeJob() const { return m_dredgeJob.get(); }
+    // The job of the window's first read; a read, drop or paste asked while it runs is a work of its own,
+    // on a job of its own (DlgMainDredge.cpp).
+    DredgeJob *dredgeJob() const;
+    // While any read, drop or paste asked runs.
+    bool isReading() const;
     BounceListRemark *remarkJob() const { return m_remark.get(); }
     // The engine's entry for one whole raw message; true when it was taken as a bounce.
     bool POP3_GetMessage(const QByteArray &rawMessage);
@@ -272,8 +276,8 @@ public:
     // with the progress window for a long one.
     void Interface_SetThreshold();
     void Interface_UpdateBounceCount();
-    // The dredge command named by a menu text; the clipboard; files and folders (queued on the dredge job).
-    // Clipboard text that is mail is read at once as one message; a text of the user's own is queued.
+    // The dredge command named by a menu text; the clipboard; files and folders. Each is a work of its
+    // own: its own progress window naming its file, its own Cancel, which ends it alone.
     void Dredge_Handler(const QString &sourceText);
     void Dredge_Clipboard();
     void Dredge_File(const QString &path);
@@ -295,6 +299,8 @@ public:
     static std::function<QString(QWidget *parent, const QString &proposedName)> &exportFileChooser();
     // The running export, if any.
     ExportJob *exportJob() const { return m_exportJob; }
+    // From the printer's question to the print's end (its file written, for a print to a file).
+    bool isPrinting() const { return m_printing; }
     // While a sort of a long bounce list is worked out aside (a click on a header).
     bool isSortingList() const;
 
@@ -444,8 +450,9 @@ protected:
 private:
     // After a dredge: the messages whose budget was spent since cutsBefore (the engine's count), said in
     // the status line in place of "Idle...", as each is in the log.
-    void sayBudgetCuts(qint64 cutsBefore);
-    void saySkippedFiles();
+    bool sayBudgetCuts(qint64 cutsBefore);
+    // What a read's end says of the files it passed over or read in part; empty where none.
+    static QString skippedFilesText(const DredgeJob &job);
     friend class TestDlgMain;
     // A find has succeeded, so Find Next is available.
     bool FindNext = false;
@@ -488,20 +495,51 @@ private:
     std::unique_ptr<BounceListModel> m_bounceList;
     std::unique_ptr<BounceEngine> m_engine;
     std::unique_ptr<EngineDredgeSink> m_dredgeSink;
-    std::unique_ptr<DredgeJob> m_dredgeJob;
+    // The reads, drops and pastes asked (DlgMainDredge.cpp): the first is the window's own job, kept;
+    // each asked while it runs is a work of its own, gone once it has ended.
+    struct DredgeWork {
+        std::unique_ptr<DredgeJob> job;
+        QPointer<class Dlg_Progress> progress;
+        QString status; // what its file or text gave last
+        ~DredgeWork();
+    };
+    std::vector<std::unique_ptr<DredgeWork>> m_dredges;
+    DredgeWork &addDredgeWork();
+    // The job a new read, drop or paste goes to: the window's own where it is free, else a new one.
+    DredgeJob *dredgeForNewWork();
+    void dredgeEnded(DredgeWork *work);
+    const DredgeWork *runningDredge() const;
+    // What the newest read running says.
+    QString readingStatus() const;
+    void letDredgesGo();
+    void cancelReads();
+    // What a read ended short said (a file not read, or read in part): it stands in the place of
+    // "Idle..." when another work ends, until the next read is asked.
+    QString m_readEndSaid;
     std::unique_ptr<BounceListView> m_bounceView;
     std::unique_ptr<BounceListRemark> m_remark;
     QPointer<class Dlg_Progress> m_remarkProgress;
-    // The progress window of the running dredge, and the status its file gave.
-    QPointer<class Dlg_Progress> m_dredgeProgress;
-    QString m_dredgeStatus;
-    std::optional<qint64> m_cutsBeforeDredge; // the engine's count as the running job began
+    std::optional<qint64> m_cutsBeforeDredge; // the engine's count as the first running read began
+    // The status line once a work has ended with nothing else running: "Idle...", or what a read ended
+    // short said.
+    void sayIdle();
 
     void createBounceList();
     void exportFinished(bool ok);
     // The menu commands and toolbar buttons of export, find and print.
     void bindExportFindPrint();
     QPointer<ExportJob> m_exportJob;
+    bool m_printing = false;
+    QPointer<class PrintRun> m_printRun; // while its pages are drawn
+    void printOver();
+    // Closing while an export, a print or a read runs (DlgMainDocument.cpp): wait for them and close,
+    // stop them and close, or stay. True when the window closes now.
+    bool worksRunning() const;
+    bool askAboutRunningWorks();
+    void stopWorks();
+    // An export, a print or a read has ended: a window waiting for them closes once none runs.
+    void workEnded();
+    bool m_closeAfterWorks = false;
     // A sort that runs past a second shows the status line's text and the bar of no known end, where no
     // session, save, opening or dredge shows its own.
     void bindSortProgress();

@@ -5,13 +5,18 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
+#include <QTimer>
+#include <QWindow>
+#include <utility>
 #include <algorithm>
 #include <cmath>
 
 #include "text/CatalogKeys.h"
 #include "ui/Alerts.h"
 #include "ui/AppLink.h"
+#include "ui/ProgressPlacement.h"
 
 ProgressBarControl::ProgressBarControl(QWidget *parent) : QProgressBar(parent)
 {
@@ -57,21 +62,97 @@ class Dlg_Progress *Dlg_Progress()
     return open;
 }
 
-class Dlg_Progress *Dlg_Progress::ofOwnWork()
+class Dlg_Progress *Dlg_Progress::ofOwnWork(QWidget *owner)
 {
     auto *window = new class Dlg_Progress;
     window->m_ownWork = true;
-    // Below the lowest one shown, so that each work's progress and Cancel can be told apart.
-    const class Dlg_Progress *lowest = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *other = dynamic_cast<const class Dlg_Progress *>(w);
-            other && other != window && other->m_ownWork && other->isVisible()
-            && (!lowest || other->frameGeometry().bottom() > lowest->frameGeometry().bottom()))
-            lowest = other;
-    if (lowest)
-        window->move(lowest->frameGeometry().left(), lowest->frameGeometry().bottom() + 1);
+    QScreen *screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        window->setScreen(screen);
+    // Each work's progress and Cancel can be told apart: none goes over another shown on that screen,
+    // where that one is going: moved back inside, a window just put partly outside is about to be.
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    QList<QRect> shown;
+    QMargins frame;
+    bool frameKnown = false;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *other = dynamic_cast<const class Dlg_Progress *>(w);
+        if (!other || other == window || !other->m_ownWork || !other->isVisible() || other->screen() != screen)
+            continue;
+        const QRect at = other->frameGeometry();
+        shown << QRect(ProgressPlacement::inside(at, available), at.size());
+        if (!frameKnown) {
+            const QRect outer = other->frameGeometry();
+            const QRect inner = other->geometry();
+            frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                             outer.bottom() - inner.bottom());
+            frameKnown = true;
+        }
+    }
+    if (!frameKnown && owner && owner->isVisible()) {
+        // The window manager's frame is as the owner's, before it has drawn this one's.
+        const QRect outer = owner->frameGeometry();
+        const QRect inner = owner->geometry();
+        frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), 0, 0);
+        frame.setRight(frame.left());
+        frame.setBottom(frame.left());
+    }
+    const QSize size = window->size().grownBy(frame);
+    const QRect over = owner && owner->isVisible() ? owner->frameGeometry() : available;
+    const QPoint first(over.center().x() - size.width() / 2, over.center().y() - size.height() / 2);
+    window->move(ProgressPlacement::place(size, shown, available, first));
     window->show();
     return window;
+}
+
+void Dlg_Progress::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_ownWork)
+        return;
+    if (!std::exchange(m_screenFollowed, true) && windowHandle()) {
+        connect(windowHandle(), &QWindow::screenChanged, this, [this](QScreen *screen) {
+            followScreen(screen);
+            keepInsideLater();
+        });
+        followScreen(windowHandle()->screen());
+    }
+    keepInsideLater();
+}
+
+void Dlg_Progress::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    if (m_ownWork && isVisible())
+        keepInsideLater();
+}
+
+void Dlg_Progress::followScreen(QScreen *screen)
+{
+    disconnect(m_screenChange);
+    if (screen)
+        m_screenChange = connect(screen, &QScreen::availableGeometryChanged, this, [this] { keepInsideLater(); });
+}
+
+void Dlg_Progress::keepInsideLater()
+{
+    if (std::exchange(m_keepInsideDue, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        m_keepInsideDue = false;
+        keepInside();
+    });
+}
+
+void Dlg_Progress::keepInside()
+{
+    QScreen *on = screen();
+    if (!isVisible() || !on)
+        return;
+    const QRect frame = frameGeometry();
+    const QPoint to = ProgressPlacement::inside(frame, on->availableGeometry());
+    if (to != frame.topLeft())
+        move(to);
 }
 
 Dlg_Progress::Dlg_Progress()

@@ -5,6 +5,7 @@
 
 class QLabel;
 class QPushButton;
+class QScreen;
 
 // The progress bar of the progress window. It keeps its value with its fraction (1 of 3 is 33.333...)
 // and any value at all; the bar shows it clamped. A maximum of 0 shows activity without a fill level.
@@ -34,14 +35,19 @@ class Dlg_Progress *Dlg_Progress();
 class Dlg_Progress : public QWidget {
 public:
     // A new, shown window for one work alone (a read, a save, an export, a print, an opening): its Cancel
-    // and Esc end that work and no other. It opens below the work windows already shown.
-    static class Dlg_Progress *ofOwnWork();
+    // and Esc end that work and no other. It opens over the middle of owner (the window whose work it
+    // is), or below, above or beside the work windows already shown, wholly inside the available area of
+    // the screen, and is moved back inside whenever it would leave it (the screen changed, the window
+    // manager put it elsewhere).
+    static class Dlg_Progress *ofOwnWork(QWidget *owner = nullptr);
 
     ProgressBarControl *ProgressBar1() const { return m_bar; }
     QLabel *ST_Status() const { return m_status; }
     QPushButton *PB_Cancel() const { return m_cancel; }
 
     bool isCancelled() const { return m_cancelled; }
+    // A window of one work alone (ofOwnWork): it goes with its work.
+    bool isOwnWork() const { return m_ownWork; }
 
     // Sets the status and advances the bar by one.
     void UpdateStatus(const QString &text);
@@ -51,6 +57,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     Dlg_Progress();
@@ -64,4 +72,12 @@ private:
     QPushButton *m_cancel = nullptr;
     bool m_cancelled = false;
     bool m_ownWork = false;
+    // Puts a work's window back inside its screen's available area, a turn later (once the window
+    // manager has placed its frame), and follows the screen it is on.
+    void keepInsideLater();
+    void keepInside();
+    void followScreen(QScreen *screen);
+    bool m_keepInsideDue = false;
+    QMetaObject::Connection m_screenChange;
+    bool m_screenFollowed = false;
 };

@@ -14,6 +14,7 @@
 #include "base/ExceptionGuard.h"
 #include "text/TextCatalog.h"
 #include "ui/ClipboardText.h"
+#include "ui/Dlg_Progress.h"
 #include "ui/FieldEditing.h"
 #include "ui/TextField.h"
 #include "ui/cRecentMenuItem.h"
@@ -387,6 +388,17 @@ bool Menu::runEditing(const QString &name)
     return true;
 }
 
+namespace {
+// A work's progress window goes with its work, which its own window asks about: the quit asks the
+// windows, not it.
+bool askedByQuit(QWidget *w)
+{
+    const auto *progress = dynamic_cast<const class Dlg_Progress *>(w);
+    return w->isVisible() && !qobject_cast<QMenu *>(w) && w->windowType() != Qt::Desktop
+        && !(progress && progress->isOwnWork());
+}
+} // namespace
+
 void Menu::quit()
 {
     m_quitWaitsFor.clear();
@@ -400,7 +412,7 @@ void Menu::quit()
         QWidget *next = nullptr;
         const auto windows = QApplication::topLevelWidgets();
         for (QWidget *w : windows)
-            if (w->isVisible() && !qobject_cast<QMenu *>(w) && w->windowType() != Qt::Desktop && !askedAlready(w)) {
+            if (askedByQuit(w) && !askedAlready(w)) {
                 next = w;
                 break;
             }
@@ -414,7 +426,7 @@ void Menu::quit()
     QSet<QWidget *> later;
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget *w : windows) {
-        if (!w->isVisible() || qobject_cast<QMenu *>(w) || w->windowType() == Qt::Desktop)
+        if (!askedByQuit(w))
             continue;
         if (!m_closingLater.contains(w))
             return;

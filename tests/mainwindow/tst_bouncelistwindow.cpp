@@ -985,16 +985,22 @@ private slots:
         w.Dredge_File(mbox);
         QVERIFY(started.wait(int(TimeBound::ms(30000))));
         QVERIFY(w.dredgeJob()->isRunning());
-        // Listed rows changed the window: its close asks, and is told not to save.
-        moToolbox::AlertSeam::get().beforeShow = [](QMessageBox *box) {
+        // The read is not ended unsaid: the close asks, naming it, and is told to stop it; a question
+        // to save what it listed is told not to.
+        QStringList asked;
+        moToolbox::AlertSeam::get().beforeShow = [&asked](QMessageBox *box) {
+            asked << box->text();
             QTimer::singleShot(0, box, [box] {
                 for (QAbstractButton *b : box->buttons())
-                    if (b->text().remove(QLatin1Char('&')) == kStandardButtons::kDoNotSaveBtn())
+                    if (b->text().remove(QLatin1Char('&')) == kStandardButtons::kDoNotSaveBtn()
+                        || b->text().remove(QLatin1Char('&')) == kStandardButtons::kStopBtn())
                         b->click();
             });
         };
         w.close();
         moToolbox::AlertSeam::get().beforeShow = nullptr;
+        QVERIFY(!asked.isEmpty());
+        QVERIFY2(asked.first().contains(QStringLiteral("big.mbox")), qPrintable(asked.first()));
         QCOMPARE(done.size(), 1);
         QCOMPARE(done.at(0).at(0).toBool(), true);
         QVERIFY(!w.dredgeJob()->isRunning());

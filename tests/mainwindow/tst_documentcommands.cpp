@@ -15,6 +15,8 @@
 #include <QTextEdit>
 #include <QProcess>
 #include <QProgressBar>
+#include <QClipboard>
+#include <QScreen>
 #include <QtTest>
 
 #include <atomic>
@@ -31,7 +33,9 @@
 #include "base/LogWriter.h"
 #include "bouncelist/BounceListModel.h"
 #include "bouncelist/DailyBounceLog.h"
+#include "dialogs/Dlg_Export.h"
 #include "document/DocumentStore.h"
+#include "export/ExportJob.h"
 #include "dredge/DredgeJob.h"
 #include "mainwindow/Dlg_Main.h"
 #include "mainwindow/PopupMenu.h"
@@ -43,6 +47,7 @@
 #include "support/SampleBounces.h"
 #include "support/TestFiles.h"
 #include "support/TimeBound.h"
+#include "support/WindowDoors.h"
 #include "text/CatalogKeys.h"
 #include "ui/Alerts.h"
 #include "ui/Dlg_Progress.h"
@@ -135,14 +140,15 @@ private:
     std::shared_ptr<std::atomic<bool>> m_reached = std::make_shared<std::atomic<bool>>(false);
 };
 
-// Holds every read of one file, as a share whose server stopped holds it, until released; never on the
-// window's thread, which would not come back to say so.
+// Holds every read of the files given, as a share whose server stopped holds them, until released; never
+// on the window's thread, which would not come back to say so.
 class HeldRead {
 public:
-    explicit HeldRead(const QString &path)
+    explicit HeldRead(const QString &path) : HeldRead(QStringList{path}) {}
+    explicit HeldRead(const QStringList &paths)
     {
-        FileLook::setReadStandIn([gate = m_gate, reached = m_reached, path](const QString &read) {
-            if (read != path || QThread::currentThread() == qApp->thread())
+        FileLook::setReadStandIn([gate = m_gate, reached = m_reached, paths](const QString &read) {
+            if (!paths.contains(read) || QThread::currentThread() == qApp->thread())
                 return;
             *reached = true;
             // A hang guard only: the test lets it go on.
@@ -744,36 +750,72 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(progressSays().isEmpty(), int(TimeBound::ms(60000)));
     }
 
-    // A read from a file whose share does not answer and a save whose place holds its write, both shown
-    // with their own progress and Cancel: the Cancel of one ends that work alone, and the other goes on
-    // to its end, in the same window or in another.
+    // Works held at once, each shown with its own progress and Cancel, every progress window wholly
+    // inside the screen, the first placed at its bottom edge as a window manager may place it: reads of
+    // files whose share does not answer, a save whose place holds its write, an export whose folder does
+    // not answer, and reads of local files asked meanwhile. The Cancel of one ends that work alone; every
+    // other goes on to its end, in the same window or in another.
     void eachWorkHasItsOwnCancel_data()
     {
-        QTest::addColumn<QString>("cancelled"); // "save" or "read"
-        QTest::addColumn<bool>("readElsewhere"); // the read runs in a second document window
-        QTest::newRow("the save's Cancel, the read in the same window") << "save" << false;
-        QTest::newRow("the save's Cancel, the read in another window") << "save" << true;
-        QTest::newRow("the read's Cancel, the save goes on") << "read" << false;
-        QTest::newRow("the read's Cancel in another window, the save goes on") << "read" << true;
+        QTest::addColumn<QStringList>("works"); // in the order asked
+        QTest::addColumn<QString>("cancelled");
+        QTest::addColumn<bool>("readElsewhere"); // the reads run in a second document window
+        const QStringList readSave{"read", "save"};
+        QTest::newRow("the save's Cancel, the read in the same window") << readSave << "save" << false;
+        QTest::newRow("the save's Cancel, the read in another window") << readSave << "save" << true;
+        QTest::newRow("the read's Cancel, the save goes on") << readSave << "read" << false;
+        QTest::newRow("the read's Cancel in another window, the save goes on") << readSave << "read" << true;
+        QTest::newRow("the read's Cancel, a local file read after it")
+            << QStringList{"read", "local"} << "read" << false;
+        QTest::newRow("the read's Cancel, a local file dropped after it")
+            << QStringList{"read", "drop"} << "read" << false;
+        QTest::newRow("the read's Cancel, a text pasted after it") << QStringList{"read", "paste"} << "read" << false;
+        QTest::newRow("two reads held, the second's Cancel") << QStringList{"read", "read2"} << "read2" << false;
+        QTest::newRow("two reads held, the first's Cancel") << QStringList{"read", "read2"} << "read" << false;
+        const QStringList three{"read", "save", "export"};
+        QTest::newRow("read, save and export, the save's Cancel") << three << "save" << false;
+        QTest::newRow("read, save and export, the export's Cancel") << three << "export" << false;
+        QTest::newRow("read, save and export, the read's Cancel") << three << "read" << true;
     }
     void eachWorkHasItsOwnCancel()
     {
+        QFETCH(QStringList, works);
         QFETCH(QString, cancelled);
         QFETCH(bool, readElsewhere);
         QTemporaryDir own;
-        const QString mailbox = TestFiles::write(
-            own.filePath("mailbox.txt"), SampleBounces::dsn("one@example.com", "5.1.1")
-                                             + SampleBounces::dsn("two@example.com", "5.1.1")
-                                             + SampleBounces::dsn("three@example.com", "5.1.1"));
-        const QString file = own.filePath("Saved.qrv");
+        const auto mailbox = [&own](const char *name, const QList<QByteArray> &to) {
+            QByteArray text;
+            for (const QByteArray &address : to)
+                text += SampleBounces::dsn(address, "5.1.1");
+            return TestFiles::write(own.filePath(name), text);
+        };
+        // Each work: what it reads or writes, and the addresses a read lists.
+        const QHash<QString, QStringList> listed{{"read", {"one@example.com", "two@example.com"}},
+                                                 {"read2", {"six@example.com", "seven@example.com"}},
+                                                 {"local", {"four@example.com"}},
+                                                 {"drop", {"five@example.com"}},
+                                                 {"paste", {"eight@example.com"}}};
+        QHash<QString, QString> files;
+        for (const QString &work : {"read", "read2", "local", "drop"}) {
+            QList<QByteArray> to;
+            for (const QString &address : listed.value(work))
+                to << address.toUtf8();
+            files[work] = mailbox(qPrintable(work + QStringLiteral(".mbox")), to);
+        }
+        files["save"] = own.filePath("Saved.qrv");
+        files["export"] = own.filePath("exp.txt");
+
+        QScreen *screen = QGuiApplication::primaryScreen();
+        const QRect available = screen->availableGeometry();
         QPointer<Dlg_Main> saving = newWindow();
-        saving->QuorvaneFile = file;
+        saving->move(available.topLeft());
+        saving->QuorvaneFile = files["save"];
         fill(saving);
         QTRY_VERIFY(saving->LB_BounceList()->selectionModel()->hasSelection());
         QPointer<Dlg_Main> reading = readElsewhere ? QPointer<Dlg_Main>(newWindow()) : saving;
-        const int rowsBefore = reading->bounceList()->rowCount();
+        reading->move(available.topLeft());
 
-        HeldRead heldRead(mailbox);
+        HeldRead heldRead({files["read"], files["read2"], files["export"]});
         HeldSaveFile::Hold heldSave;
         DocumentStore::setSaveFileFactory(
             [&heldSave](const QString &p) { return std::make_unique<HeldSaveFile>(p, heldSave); });
@@ -781,47 +823,189 @@ private slots:
             heldSave.release();
             heldRead.release();
         });
-        reading->Dredge_File(mailbox); // what From a Text File does with the file chosen
-        QTRY_VERIFY_WITH_TIMEOUT(heldRead.reached() && progressNaming(mailbox), int(TimeBound::ms(60000)));
+        Dlg_Main::exportFileChooser() = [&files](QWidget *, const QString &) { return files["export"]; };
+        const auto unchosen = qScopeGuard([] { Dlg_Main::exportFileChooser() = {}; });
         std::optional<bool> saved;
-        saving->Document_Save([&saved](bool ok) { saved = ok; });
-        QTRY_VERIFY_WITH_TIMEOUT(progressNaming(file), int(TimeBound::ms(60000)));
-        class Dlg_Progress *readProgress = progressNaming(mailbox);
-        class Dlg_Progress *saveProgress = progressNaming(file);
-        QVERIFY(readProgress && readProgress != saveProgress);
-        QCOMPARE(cancellableProgresses().size(), 2);
+        QHash<QString, QPointer<class Dlg_Progress>> progress;
+        for (const QString &work : works) {
+            if (work == QLatin1String("read") || work == QLatin1String("read2") || work == QLatin1String("local"))
+                reading->Dredge_File(files[work]); // what From a Text File does with the file chosen
+            else if (work == QLatin1String("drop"))
+                WindowDoors::drop(*reading, {files[work]});
+            else if (work == QLatin1String("paste")) {
+                QGuiApplication::clipboard()->setText(
+                    QString::fromUtf8(SampleBounces::dsn(listed.value(work).first().toUtf8(), "5.1.1")));
+                reading->Dredge_Clipboard(); // what From the Clipboard does
+            }
+            else if (work == QLatin1String("save"))
+                saving->Document_Save([&saved](bool ok) { saved = ok; });
+            else if (work == QLatin1String("export")) {
+                WindowDoors::whenShown<Dlg_Export>([](Dlg_Export *d) {
+                    d->CreateTargetField("E-mail Address", "2");
+                    d->PB_Export()->click();
+                });
+                saving->List_Save();
+            }
+            if (!files.contains(work) || work == QLatin1String("local") || work == QLatin1String("drop"))
+                continue; // read to its end at once
+            QTRY_VERIFY_WITH_TIMEOUT(progressNaming(files[work]), int(TimeBound::ms(60000)));
+            progress[work] = progressNaming(files[work]);
+            if (progress.size() == 1) {
+                // At the screen's bottom edge, as a window manager may place the first.
+                progress[work]->move(progress[work]->x(), available.bottom() - 40);
+            }
+        }
+        // Each held work shows a window of its own, wholly inside the screen.
+        QCOMPARE(cancellableProgresses().size(), progress.size());
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(progress.cbegin(), progress.cend(),
+                                             [&available](const auto &p) { return p && available.contains(p->frameGeometry()); }),
+                                 int(TimeBound::ms(60000)));
+        for (auto a = progress.cbegin(); a != progress.cend(); ++a)
+            for (auto b = std::next(a); b != progress.cend(); ++b)
+                QVERIFY2(!a.value()->frameGeometry().intersects(b.value()->frameGeometry()),
+                         qPrintable(a.key() + QStringLiteral(" covers ") + b.key()));
 
+        progress[cancelled]->PB_Cancel()->click();
         if (cancelled == QLatin1String("save")) {
-            QPointer<class Dlg_Progress> stays = readProgress;
-            saveProgress->PB_Cancel()->click();
             QCOMPARE(saved, std::optional<bool>(false));
             QVERIFY(!saving->Status_Saving_Document);
             QVERIFY(saving->changed());
-            // The save's end is said in its window; the read goes on, its progress still shown.
-            QCOMPARE(saving->statusText(), kStatus::kStatusOperationCancelled());
-            QVERIFY(reading->dredgeJob()->isRunning());
-            QVERIFY(stays && stays->isVisible() && !stays->isCancelled());
-            QVERIFY(!reading->POP3_ProgressBar()->isHidden());
-            heldRead.release();
-            QTRY_COMPARE_WITH_TIMEOUT(reading->bounceList()->rowCount(), rowsBefore + 3, int(TimeBound::ms(60000)));
-            QTRY_VERIFY_WITH_TIMEOUT(!reading->dredgeJob()->isRunning(), int(TimeBound::ms(60000)));
-            heldSave.release();
-            QTRY_VERIFY_WITH_TIMEOUT(heldSave.gone, int(TimeBound::ms(60000)));
-            QVERIFY(!QFile::exists(file));
-        } else {
-            QPointer<class Dlg_Progress> stays = saveProgress;
-            readProgress->PB_Cancel()->click();
-            QTRY_VERIFY_WITH_TIMEOUT(!reading->dredgeJob()->isRunning(), int(TimeBound::ms(60000)));
-            // The save goes on, still shown with its own Cancel, and is written once its place answers.
-            QVERIFY(saving->Status_Saving_Document);
-            QVERIFY(!saved);
-            QVERIFY(stays && stays->isVisible() && !stays->isCancelled());
-            heldSave.release();
-            QTRY_COMPARE_WITH_TIMEOUT(saved, std::optional<bool>(true), int(TimeBound::ms(60000)));
-            QVERIFY(contents(file).contains("/emailAddress\ta@example.com"));
-            QVERIFY(!saving->changed());
-            heldRead.release();
+            // Said in its window, where no read shows its own status.
+            if (readElsewhere || !works.contains(QLatin1String("read")))
+                QCOMPARE(saving->statusText(), kStatus::kStatusOperationCancelled());
         }
+        QTRY_VERIFY_WITH_TIMEOUT(!progress[cancelled], int(TimeBound::ms(60000)));
+        // Every other work goes on, still shown with its own Cancel.
+        for (auto p = progress.cbegin(); p != progress.cend(); ++p)
+            if (p.key() != cancelled)
+                QVERIFY2(p.value() && p.value()->isVisible() && !p.value()->isCancelled(), qPrintable(p.key()));
+        if (works.contains(QLatin1String("read")) && cancelled != QLatin1String("read"))
+            QVERIFY(reading->isReading());
+        if (works.contains(QLatin1String("save")) && cancelled != QLatin1String("save"))
+            QVERIFY(saving->Status_Saving_Document && !saved);
+        if (works.contains(QLatin1String("export")) && cancelled != QLatin1String("export"))
+            QVERIFY(saving->exportJob());
+
+        heldRead.release();
+        heldSave.release();
+        // What was asked and not cancelled comes to its end; what was cancelled lists or writes nothing.
+        QTRY_VERIFY_WITH_TIMEOUT(!reading->isReading() && !saving->Status_Saving_Document && !saving->exportJob(),
+                                 int(TimeBound::ms(60000)));
+        for (const QString &work : works)
+            for (const QString &address : listed.value(work))
+                QVERIFY2((reading->bounceList()->rowOf(address) >= 0) == (work != cancelled),
+                         qPrintable(work + QLatin1Char(' ') + address));
+        if (works.contains(QLatin1String("save"))) {
+            QCOMPARE(saved, std::optional<bool>(cancelled != QLatin1String("save")));
+            QTRY_VERIFY_WITH_TIMEOUT(heldSave.gone, int(TimeBound::ms(60000)));
+            QCOMPARE(contents(files["save"]).contains("/emailAddress\ta@example.com"), cancelled != QLatin1String("save"));
+        }
+        if (works.contains(QLatin1String("export"))) {
+            QCOMPARE(contents(files["export"]).contains("a@example.com"), cancelled != QLatin1String("export"));
+            // A cancelled export's temporary goes once its folder answers; no file of the user's does.
+            QTRY_COMPARE_WITH_TIMEOUT(QDir(own.path()).entryList({"exp.txt*"}, QDir::Files).size(),
+                                      cancelled == QLatin1String("export") ? 0 : 1, int(TimeBound::ms(60000)));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(cancellableProgresses().isEmpty(), int(TimeBound::ms(60000)));
+        if (!works.contains(QLatin1String("save")))
+            QCOMPARE(reading->statusText(), GenericStatus::kStatus_Idle());
+    }
+
+    // Close or Quit while an export is held as its folder does not answer, or while a print to a file is
+    // drawn and then written: the question names the work. Wait closes the window once the work has
+    // ended, its file whole; Stop ends it and closes the window, writing no file (the export's new file
+    // goes once its folder answers); Cancel keeps the window and its work.
+    void closeWithAnExportOrAPrint_data()
+    {
+        QTest::addColumn<QString>("work");
+        QTest::addColumn<bool>("quit");
+        QTest::addColumn<QString>("answer");
+        for (const char *work : {"export", "print"})
+            for (const bool quit : {false, true})
+                for (const QString &answer :
+                     {kStandardButtons::kWaitBtn(), kStandardButtons::kStopBtn(), kStandardButtons::kCancelBtn()})
+                    QTest::addRow("%s, %s, %s", work, quit ? "Quit" : "Close", qPrintable(answer))
+                        << QString::fromLatin1(work) << quit << answer;
+    }
+    void closeWithAnExportOrAPrint()
+    {
+        QFETCH(QString, work);
+        QFETCH(bool, quit);
+        QFETCH(QString, answer);
+        QTemporaryDir own;
+        const QString target = own.filePath(work == QLatin1String("export") ? "exp.txt" : "list.pdf");
+        QPointer<Dlg_Main> w = newWindow();
+        fill(w);
+        if (work == QLatin1String("print")) {
+            // Pages enough to be drawn over many passes of the event loop.
+            QList<BounceListModel::Listing> rows;
+            for (int i = 0; i < 20000; ++i)
+                rows.append({QStringLiteral("row%1@example.com").arg(i), QStringLiteral("Hard\tUnknown user"), kWhen, 1, true});
+            w->bounceList()->Bounce_AddToList(rows);
+        }
+        QTRY_VERIFY(w->LB_BounceList()->selectionModel()->hasSelection());
+        // The file's folder does not answer until released.
+        HeldRead held(target);
+        const auto unheld = qScopeGuard([&held] {
+            held.release();
+            ExportJob::waitForFileThreads();
+        });
+        if (work == QLatin1String("export")) {
+            Dlg_Main::exportFileChooser() = [target](QWidget *, const QString &) { return target; };
+            WindowDoors::whenShown<Dlg_Export>([](Dlg_Export *d) {
+                d->CreateTargetField("E-mail Address", "2");
+                d->PB_Export()->click();
+            });
+            w->List_Save();
+            Dlg_Main::exportFileChooser() = {};
+            QTRY_VERIFY_WITH_TIMEOUT(held.reached(), int(TimeBound::ms(60000)));
+        } else {
+            PrintJob::Dialogs::get().pageSetup = [](QPrinter &) { return true; };
+            PrintJob::Dialogs::get().print = [target](QPrinter &printer) {
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(target);
+                return true;
+            };
+            w->List_Print();
+            PrintJob::Dialogs::reset();
+            QVERIFY(w->findChild<PrintRun *>()); // its pages are being drawn
+        }
+        w->Document_HasChanged(false);
+        {
+            Answers a(answer);
+            if (quit)
+                Menu().dispatch(item("FileQuit"));
+            else
+                w->close();
+            QCOMPARE(a.asked.size(), 1);
+            const QString asked = work == QLatin1String("export")
+                ? TextCatalog::fill(kGenericAlerts::kAlert_ExportRunning(), "exp.txt", QDir::toNativeSeparators(own.path()))
+                : TextCatalog::fill(kGenericAlerts::kAlert_PrintRunning(), w ? w->Title() : QString());
+            QVERIFY2(a.asked.first().startsWith(asked + QLatin1Char('|')), qPrintable(a.asked.first()));
+        }
+        const bool stop = answer == kStandardButtons::kStopBtn();
+        const bool wait = answer == kStandardButtons::kWaitBtn();
+        if (stop)
+            QTRY_VERIFY_WITH_TIMEOUT(!w, int(TimeBound::ms(60000)));
+        else
+            QVERIFY(w && w->isVisible());
+        held.release();
+        if (wait)
+            QTRY_VERIFY_WITH_TIMEOUT(!w, int(TimeBound::ms(60000)));
+        else if (!stop)
+            QTRY_VERIFY_WITH_TIMEOUT(!w->exportJob() && !w->isPrinting(), int(TimeBound::ms(60000)));
+        // The export's thread ends once its folder has answered: a new file given up is gone by then.
+        ExportJob::waitForFileThreads();
+        if (work == QLatin1String("export")) {
+            QCOMPARE(QDir(own.path()).entryList(QDir::Files), stop ? QStringList() : QStringList{"exp.txt"});
+            QCOMPARE(contents(target).contains("a@example.com"), !stop);
+        } else if (stop) {
+            QVERIFY(!QFile::exists(target));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(target).size() > 0, int(TimeBound::ms(60000)));
+        }
+        if (!stop && !wait)
+            QVERIFY(w && w->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(cancellableProgresses().isEmpty(), int(TimeBound::ms(60000)));
     }
 
@@ -1527,6 +1711,15 @@ private slots:
 
 int main(int argc, char **argv)
 {
+    // A screen of 1280x1024, on which the progress windows of the works held at once must all be seen.
+    QTemporaryDir screens;
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && screens.isValid()) {
+        const QString config = TestFiles::write(
+            screens.filePath(QStringLiteral("screens.json")),
+            R"({"screens": [{"name": "Screen", "x": 0, "y": 0, "width": 1280, "height": 1024, "logicalDpi": 96,
+                "logicalBaseDpi": 96, "dpr": 1}]})");
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+    }
     Main app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     TestDocumentCommands test;

@@ -28,8 +28,8 @@ private slots:
         const std::pair<const char *, int> rows[] = {
             {"GenericErrors", 13 + 2 + 4 + 6 + 2 + 1}, {"kisnotequalto", 4}, {"GenericStrings", 29}, {"StandardMenus", 27 + 1},
             {"GenericMenus", 8},   {"GenericStatus", 4 + 1 + 1}, {"kStandardButtons", 33 + 1}, {"GenericLabels", 2},
-            {"kGenericAlerts", 4 + 3}, {"Dates", 4},        {"kCheckForUpdates", 16}, {"Multilingua", 68 + 1},
-            {"Version", 3},        {"kMenus", 2},       {"kErrors", 6},           {"kStatus", 26 + 18},
+            {"kGenericAlerts", 4 + 3 + 4}, {"Dates", 4},        {"kCheckForUpdates", 16}, {"Multilingua", 68 + 1},
+            {"Version", 3},        {"kMenus", 2},       {"kErrors", 6},           {"kStatus", 26 + 19},
             {"kAlerts", 6},        {"kHelp", 1},        {"kErrors_ESMTP_Short", 97},
             // Our own: a launch that finds the program running, or places it cannot use.
             {"kLaunch", 20},
@@ -48,8 +48,8 @@ private slots:
 
     void totals()
     {
-        QCOMPARE(TextCatalog::keys().size(), 256 + 5 + 97 + 2 + 4 + 6 + 20 + 1 + 1 + 18 + 26 + 4);
-        QCOMPARE(QSet<QString>(TextCatalog::keys().cbegin(), TextCatalog::keys().cend()).size(), 256 + 5 + 97 + 2 + 4 + 6 + 20 + 1 + 1 + 18 + 26 + 4);
+        QCOMPARE(TextCatalog::keys().size(), 256 + 5 + 97 + 2 + 4 + 6 + 20 + 1 + 1 + 18 + 26 + 4 + 5);
+        QCOMPARE(QSet<QString>(TextCatalog::keys().cbegin(), TextCatalog::keys().cend()).size(), 256 + 5 + 97 + 2 + 4 + 6 + 20 + 1 + 1 + 18 + 26 + 4 + 5);
         for (const QString &k : TextCatalog::keys())
             QVERIFY2(!TextCatalog::text(k).isEmpty(), qPrintable(k));
     }
