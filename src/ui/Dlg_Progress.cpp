@@ -66,6 +66,10 @@ class Dlg_Progress *Dlg_Progress::ofOwnWork(QWidget *owner)
 {
     auto *window = new class Dlg_Progress;
     window->m_ownWork = true;
+    // Kept above its document window by the window manager (a transient dialog of it), yet with no
+    // parent: neither modal nor hidden, closed or deleted with that window, as its work may outlive it.
+    window->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowMinimizeButtonHint);
+    window->m_owner = owner ? owner->window() : nullptr;
     QScreen *screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
     if (screen)
         window->setScreen(screen);
@@ -110,6 +114,9 @@ void Dlg_Progress::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_ownWork)
         return;
+    // Before the window is mapped, so the window manager places and stacks it as its owner's.
+    if (QWindow *handle = windowHandle(); handle && m_owner && m_owner->windowHandle())
+        handle->setTransientParent(m_owner->windowHandle());
     if (!std::exchange(m_screenFollowed, true) && windowHandle()) {
         connect(windowHandle(), &QWindow::screenChanged, this, [this](QScreen *screen) {
             followScreen(screen);

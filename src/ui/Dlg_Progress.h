@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QProgressBar>
 #include <QWidget>
 
@@ -72,6 +73,7 @@ private:
     QPushButton *m_cancel = nullptr;
     bool m_cancelled = false;
     bool m_ownWork = false;
+    QPointer<QWidget> m_owner; // the document window it stays above
     // Puts a work's window back inside its screen's available area, a turn later (once the window
     // manager has placed its frame), and follows the screen it is on.
     void keepInsideLater();

@@ -346,7 +346,8 @@ QString asidePath(QString (*place)())
 bool command(QWidget *w, const char *name)
 {
     w->activateWindow();
-    if (!QTest::qWaitForWindowActive(w))
+    // w itself, not a progress window kept above it, which counts as w's for QWindow::isActive.
+    if (!QTest::qWaitFor([w] { return QApplication::activeWindow() == w->window(); }))
         return false;
     MenuItem *item = Menu().find(QLatin1String(name));
     if (!item)

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QWindow>
 #include <QProcess>
 #include <QProgressBar>
 #include <QClipboard>
@@ -864,6 +865,13 @@ private slots:
             for (auto b = std::next(a); b != progress.cend(); ++b)
                 QVERIFY2(!a.value()->frameGeometry().intersects(b.value()->frameGeometry()),
                          qPrintable(a.key() + QStringLiteral(" covers ") + b.key()));
+        // Each is kept above the document window whose work it is, which it neither blocks nor belongs to.
+        for (auto p = progress.cbegin(); p != progress.cend(); ++p) {
+            const QPointer<Dlg_Main> &owner = p.key().startsWith(QLatin1String("read")) ? reading : saving;
+            QVERIFY2(p.value()->windowHandle() && p.value()->windowHandle()->transientParent() == owner->windowHandle(),
+                     qPrintable(p.key()));
+            QVERIFY2(!p.value()->isModal() && !p.value()->parent(), qPrintable(p.key()));
+        }
 
         progress[cancelled]->PB_Cancel()->click();
         if (cancelled == QLatin1String("save")) {
