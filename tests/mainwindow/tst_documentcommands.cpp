@@ -998,9 +998,14 @@ private slots:
         else
             QVERIFY(w && w->isVisible());
         held.release();
-        if (wait)
+        if (wait) {
             QTRY_VERIFY_WITH_TIMEOUT(!w, int(TimeBound::ms(60000)));
-        else if (!stop)
+            // A quit goes on a turn after the window has gone: once a call queued behind it has run, it
+            // asks none of the next row's windows.
+            const auto behind = std::make_shared<bool>(false);
+            QMetaObject::invokeMethod(&Menu(), [behind] { *behind = true; }, Qt::QueuedConnection);
+            QTRY_VERIFY_WITH_TIMEOUT(*behind, int(TimeBound::ms(60000)));
+        } else if (!stop)
             QTRY_VERIFY_WITH_TIMEOUT(!w->exportJob() && !w->isPrinting(), int(TimeBound::ms(60000)));
         // The export's thread ends once its folder has answered: a new file given up is gone by then.
         ExportJob::waitForFileThreads();
