@@ -604,7 +604,11 @@ private slots:
             const int connection = connectBare(program.socketPath());
             QVERIFY(connection >= 0);
             taken << connection;
-            QTRY_VERIFY_WITH_TIMEOUT(!server || server->socketDescriptor() < 0, 30000);
+            // The server's accept is driven here, not by the event loop: nothing of the program's own
+            // runs while no file handle is left (a sanitizer's checks need handles of their own), and
+            // the program learns of the stopped server once the handles are back.
+            QVERIFY(!server->waitForNewConnection(30000));
+            QVERIFY(server->socketDescriptor() < 0);
         } else if (happens == QLatin1String("socket removed")) {
             QVERIFY(QFile::remove(program.socketPath()));
         } else if (happens == QLatin1String("folder removed")) {
