@@ -669,7 +669,10 @@ bool Pop3Conversation::POP3_ReceiveMessage(qsizetype lineEnd)
     if (term < 0)
         return term == kOverrun;
     if (m_pendingCheck > 0) {
-        POP3_MatchPending(SessionStart::textDigest(Session.POP3_ReadBuffer, lineEnd + 2, term + 2));
+        const quint64 text = SessionStart::textDigest(Session.POP3_ReadBuffer, lineEnd + 2, term + 2);
+        QByteArray message = std::move(Session.POP3_ReadBuffer);
+        message.truncate(term + 5);
+        POP3_MatchPending(text, message);
         return true;
     }
     const quint64 digest = SessionStart::headerDigest(Session.POP3_ReadBuffer, lineEnd + 2, term + 2);
@@ -741,7 +744,7 @@ bool Pop3Conversation::POP3_ReceiveMessage(qsizetype lineEnd)
 
 // A deletion left without a trusted name, its message read again whole: deleted only where its text
 // is the one handed over.
-void Pop3Conversation::POP3_MatchPending(quint64 text)
+void Pop3Conversation::POP3_MatchPending(quint64 text, const QByteArray &message)
 {
     const qint64 n = std::exchange(m_pendingCheck, 0);
     Session.clearReadBuffer();
@@ -761,11 +764,26 @@ void Pop3Conversation::POP3_MatchPending(quint64 text)
                            p);
         // Another deletion left under that header, not placed, may be of this very text.
         bool refused = false;
-        if (!Session.m_start.takeUnplaced(n, header, text, &refused) || refused) {
+        const bool placed = Session.m_start.takeUnplaced(n, header, text, &refused);
+        if (placed && refused) {
             Session.log(QStringLiteral(" ~ Status: Message ") + str(n)
                         + QStringLiteral(" has the header and size of a bounce whose deletion was left, but another text: it is not deleted"));
             POP3_Continue();
             return;
+        }
+        if (!placed) {
+            // Another text under that header is a message of its own, now read whole: left alone
+            // unhanded, it would be read again in every session and never listed nor deleted.
+            Session.log(QStringLiteral(" ~ Status: Message ") + str(n)
+                        + QStringLiteral(" has the header and size of a bounce whose deletion was left, but another text: it is read as a "
+                                         "message of its own"));
+            bool bounce = false;
+            if (!Session.handOver(message, &bounce))
+                return;
+            if (!bounce || !Session.ServerSettings.DeleteBounces) {
+                POP3_Continue();
+                return;
+            }
         }
         pending.prepend(PendingDeletion{n, PendingDeletion::headerIdentity(header), QByteArray(), Session.m_start.sizeOf(n), header, text});
     }

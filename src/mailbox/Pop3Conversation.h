@@ -69,7 +69,7 @@ private:
     bool POP3_SendTops();
     // The reply to the oldest header question out has been taken: the rest follow in the buffer.
     void POP3_TopAnswered();
-    void POP3_MatchPending(quint64 text);
+    void POP3_MatchPending(quint64 text, const QByteArray &message);
 
     MAIL_Socket &Session;
     qint64 m_pendingDele = 0; // the earlier session's deletion whose DELE is unanswered

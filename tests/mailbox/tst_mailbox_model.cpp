@@ -183,8 +183,10 @@ private slots:
         // A deletion left known by its header whose size the session that left it was not given (LIST
         // refused) was dropped by the next session that could compare, its bounce never deleted (528415,
         // 1362, 607076); kept since, beside the deletion left at the same place of a message of that
-        // header put in its place since, it had the two taken for one (773).
-        for (const quint32 seed : {563939u, 523628u, 500004u, 565563u, 561979u, 561364u, 600512u, 528415u, 1362u, 607076u, 773u})
+        // header put in its place since, it had the two taken for one (773). A bounce put in the place of
+        // one whose deletion was left, marked under the name it took over but never committed, was read
+        // again whole in every later session for the old text and neither listed nor deleted (561613).
+        for (const quint32 seed : {563939u, 523628u, 500004u, 565563u, 561979u, 561364u, 600512u, 528415u, 1362u, 607076u, 773u, 561613u})
             QTest::addRow("seed %u with budgets", seed) << seed << MailboxModel::Draws::WithBudgets;
         // More that catch a rule where a mistake once went unseen, each as it was found: an IMAP session whose UID command is
         // refused where a UID was handed on reads from 1 (244, 367), the message before a start found by

@@ -1188,6 +1188,7 @@ void TestNextStart::noMessageNorLostReplyDecidesForTheOthers_data()
     QTest::newRow("no UIDVALIDITY, each header in two replies") << "headers split" << QByteArray();
     QTest::newRow("no UIDL, deleting, QUIT unanswered after marks") << "no UIDL, QUIT unanswered" << QByteArray();
     // Another message of the bounce's header and size stands in its place: it is not deleted unread.
+    // POP3 has read it whole to tell: it is a message of its own, listed, then deleted as any bounce.
     QTest::newRow("no UIDL, QUIT unanswered, a bounce replaced") << "no UIDL, QUIT unanswered, replaced" << QByteArray();
     QTest::newRow("no UIDVALIDITY, EXPUNGE unanswered, a bounce replaced") << "no UIDVALIDITY, EXPUNGE unanswered, replaced"
                                                                           << QByteArray();
@@ -1271,7 +1272,9 @@ void TestNextStart::noMessageNorLostReplyDecidesForTheOthers()
     }
     d.start();
     QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
-    QCOMPARE(d.handler.messages.size(), 6);
+    const bool listedAnew = replaced && !imap;
+    QCOMPARE(d.handler.messages.size(), listedAnew ? 7 : 6);
+    QVERIFY(!listedAnew || d.handler.messages.last().contains(other));
     if (server.endsWith("always")) {
         // Reconnections that do nothing new wait longer each time, then end with an error.
         QCOMPARE(box.server.connections(), 4);
@@ -1284,13 +1287,14 @@ void TestNextStart::noMessageNorLostReplyDecidesForTheOthers()
     if (deleting) {
         // The connections after the first deleted the bounces without listing them again, and only they
         // counted them: without UIDL, each read again whole is committed with QUIT before the next is read.
-        QCOMPARE(firstLines(box.messages()), replaced ? QStringList({"B11", "K12", "K14", "K16"}) : QStringList({"K12", "K14", "K16"}));
-        QVERIFY(!replaced || box.messages().first() == other);
+        const bool left = replaced && imap;
+        QCOMPARE(firstLines(box.messages()), left ? QStringList({"B11", "K12", "K14", "K16"}) : QStringList({"K12", "K14", "K16"}));
+        QVERIFY(!left || box.messages().first() == other);
         if (!imap) {
             QVERIFY2(d.handler.logs.indexOf(QRegularExpression(".*Messages deleted = 1 of.*"))
                          > d.handler.logs.indexOf("+OK Server has quitted successfully!"),
                      qPrintable(d.handler.logs.join('\n')));
-            QCOMPARE(d.handler.logs.filter(QRegularExpression("Messages deleted = 1 of")).size(), replaced ? 2 : 3);
+            QCOMPARE(d.handler.logs.filter(QRegularExpression("Messages deleted = 1 of")).size(), 3);
             QCOMPARE(d.handler.logs.filter(QRegularExpression("Messages deleted = [2-9]")).size(), 0);
         }
         return;
