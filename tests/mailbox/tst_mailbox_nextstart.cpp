@@ -92,6 +92,8 @@ private slots:
     void imapWithoutTrustedUidsKnowsHeaders();
     void noMessageNorLostReplyDecidesForTheOthers_data();
     void noMessageNorLostReplyDecidesForTheOthers();
+    void otherTextUnderABouncesHeaderIsReadOnce_data();
+    void otherTextUnderABouncesHeaderIsReadOnce();
     void deletionLeftThroughADoubtIsDoneLater();
     void refusedDeletionsLeaveTheWalkGoing_data();
     void refusedDeletionsLeaveTheWalkGoing();
@@ -1048,6 +1050,59 @@ void TestNextStart::pipelineThatBreaksFallsBack()
 // A relay swaps the replies to the first two header questions of each pipeline: a new bounce behind a
 // kept message handled before, of its size, is given that message's header, which would pass it over
 // as handled. Asked again alone, it is given its own, and read.
+// Another text under the header and size of a bounce whose deletion was left (no UIDL, the first QUIT
+// unanswered): read whole to tell, it is a message of its own, listed once and deleted only where it is a
+// bounce; no later session reads it again.
+void TestNextStart::otherTextUnderABouncesHeaderIsReadOnce_data()
+{
+    QTest::addColumn<bool>("bounce");
+    QTest::newRow("a bounce") << true;
+    QTest::newRow("kept mail") << false;
+}
+
+void TestNextStart::otherTextUnderABouncesHeaderIsReadOnce()
+{
+    QFETCH(bool, bounce);
+    Mailbox box(false);
+    for (int n = 1; n <= 6; ++n)
+        box.messages() << (n % 2 ? "B" : "K") + QByteArray::number(10 + n) + "\r\nSubject: report\r\n\r\n" + QByteArray(30, 'x');
+    const QByteArray other = "B11\r\nSubject: report\r\n\r\n" + QByteArray(30, 'y');
+    cServerSettings s = scriptedAccount(QStringLiteral("POP3"));
+    s.MessagesPerSession = 100;
+    s.DeleteBounces = true;
+    SessionDriver d(s, QStringLiteral("127.0.0.1"), box.server.port());
+    d.handler.isBounce = [&](const QByteArray &m) { return m.contains("\r\nB") && (bounce || !m.contains(other)); };
+    d.handler.onReconnect = [&](const MailboxPointerState &state) {
+        if (box.server.connections() == 1)
+            box.messages()[0] = other;
+        d.start(state);
+    };
+    box.pop->uidl = false;
+    box.pop->intercept = [&](int connection, const QByteArray &line) -> std::optional<Reply> {
+        if (connection == 0 && line == "QUIT")
+            return Reply::dropAfter(); // the marks are forgotten: nothing deleted
+        return std::nullopt;
+    };
+    d.start();
+    QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+    QCOMPARE(d.handler.messages.size(), 7);
+    QVERIFY(d.handler.messages.last().contains(other));
+    const QStringList left = bounce ? QStringList({"K12", "K14", "K16"}) : QStringList({"B11", "K12", "K14", "K16"});
+    QCOMPARE(firstLines(box.messages()), left);
+    const qsizetype connections = box.server.wire.size();
+    for (int session = 2; session <= 3; ++session) {
+        d.handler.messages.clear();
+        d.handler.finishes = 0;
+        d.start(d.handler.lastState);
+        QTRY_VERIFY_WITH_TIMEOUT(d.done(), 30000);
+        QCOMPARE(d.handler.messages.size(), 0);
+        QCOMPARE(firstLines(box.messages()), left);
+    }
+    for (qsizetype c = connections; c < box.server.wire.size(); ++c)
+        for (const QByteArray &line : box.server.wire.at(c))
+            QVERIFY2(!line.startsWith("RETR"), line.constData());
+}
+
 void TestNextStart::swappedRepliesPassNothingOver()
 {
     ScriptServer server;
