@@ -743,7 +743,7 @@ bool Pop3Conversation::POP3_ReceiveMessage(qsizetype lineEnd)
 }
 
 // A deletion left without a trusted name, its message read again whole: deleted only where its text
-// is the one handed over.
+// is the one handed over; another text is a message of its own, handed over as any other.
 void Pop3Conversation::POP3_MatchPending(quint64 text, const QByteArray &message)
 {
     const qint64 n = std::exchange(m_pendingCheck, 0);

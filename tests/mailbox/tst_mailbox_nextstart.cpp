@@ -332,6 +332,17 @@ QStringList firstLines(const QList<QByteArray> &stored)
     return out;
 }
 
+// Six reports, B11 to K16, the bounces at odd numbers, each of one size; and another text of B11's header
+// and size.
+QList<QByteArray> sixReports()
+{
+    QList<QByteArray> out;
+    for (int n = 1; n <= 6; ++n)
+        out << (n % 2 ? "B" : "K") + QByteArray::number(10 + n) + "\r\nSubject: report\r\n\r\n" + QByteArray(30, 'x');
+    return out;
+}
+const QByteArray kOtherB11 = "B11\r\nSubject: report\r\n\r\n" + QByteArray(30, 'y');
+
 void TestNextStart::namesGivenAnew_data()
 {
     QTest::addColumn<QStringList>("first");   // the mailbox of the first session, named 1, 2, ...
@@ -1047,9 +1058,6 @@ void TestNextStart::pipelineThatBreaksFallsBack()
     QVERIFY(server.wire.at(first).contains("CAPA"));
 }
 
-// A relay swaps the replies to the first two header questions of each pipeline: a new bounce behind a
-// kept message handled before, of its size, is given that message's header, which would pass it over
-// as handled. Asked again alone, it is given its own, and read.
 // Another text under the header and size of a bounce whose deletion was left (no UIDL, the first QUIT
 // unanswered): read whole to tell, it is a message of its own, listed once and deleted only where it is a
 // bounce; no later session reads it again.
@@ -1064,9 +1072,8 @@ void TestNextStart::otherTextUnderABouncesHeaderIsReadOnce()
 {
     QFETCH(bool, bounce);
     Mailbox box(false);
-    for (int n = 1; n <= 6; ++n)
-        box.messages() << (n % 2 ? "B" : "K") + QByteArray::number(10 + n) + "\r\nSubject: report\r\n\r\n" + QByteArray(30, 'x');
-    const QByteArray other = "B11\r\nSubject: report\r\n\r\n" + QByteArray(30, 'y');
+    box.messages() = sixReports();
+    const QByteArray &other = kOtherB11;
     cServerSettings s = scriptedAccount(QStringLiteral("POP3"));
     s.MessagesPerSession = 100;
     s.DeleteBounces = true;
@@ -1103,6 +1110,10 @@ void TestNextStart::otherTextUnderABouncesHeaderIsReadOnce()
             QVERIFY2(!line.startsWith("RETR"), line.constData());
 }
 
+// A relay swaps the replies to the first two header questions of each pipeline: a new bounce behind a
+// kept message handled before, of its size, is given that message's header, which would pass it over
+// as handled. The message read whole behind it shows the swap: the bounce is read, by that session or
+// the next.
 void TestNextStart::swappedRepliesPassNothingOver()
 {
     ScriptServer server;
@@ -1264,8 +1275,7 @@ void TestNextStart::noMessageNorLostReplyDecidesForTheOthers()
     const bool deleting = server.contains("unanswered");
     const bool replaced = server.endsWith("replaced");
     Mailbox box(imap);
-    for (int n = 1; n <= 6; ++n)
-        box.messages() << (n % 2 ? "B" : "K") + QByteArray::number(10 + n) + "\r\nSubject: report\r\n\r\n" + QByteArray(30, 'x');
+    box.messages() = sixReports();
     cServerSettings s = scriptedAccount(imap ? QStringLiteral("IMAP") : QStringLiteral("POP3"));
     s.IMAP_Mailbox = QStringLiteral("INBOX");
     s.MessagesPerSession = 100;
@@ -1283,7 +1293,7 @@ void TestNextStart::noMessageNorLostReplyDecidesForTheOthers()
             return std::nullopt;
         };
     }
-    const QByteArray other = "B11\r\nSubject: report\r\n\r\n" + QByteArray(30, 'y');
+    const QByteArray &other = kOtherB11;
     if (replaced) {
         d.handler.onReconnect = [&](const MailboxPointerState &state) {
             if (box.server.connections() == 1) {
