@@ -2,6 +2,10 @@
 
 #include "mailtext/EnvelopeLine.h"
 
+#include <QString>
+
+#include <algorithm>
+
 namespace {
 // Far above any real Content-Type; what lies past it is not looked at.
 constexpr qsizetype kValueLimit = 64 * 1024;
@@ -19,6 +23,43 @@ bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
 }
+
+// The sender's field as the common mail programs write it over a message they forward or quote in other
+// languages (UTF-8), read as From:.
+constexpr QByteArrayView kSenderNames[] = {
+    "von", "de", "da", "van", "fra", "od", "kimden", "saatja", "feladó", "lähettäjä", "från", "от", "від", "από",
+    "odesílatel"};
+
+bool isSenderName(QByteArrayView name)
+{
+    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return uchar(c) < 0x80; });
+    return std::any_of(std::begin(kSenderNames), std::end(kSenderNames), [&](QByteArrayView sender) {
+        if (name.size() != sender.size())
+            return false;
+        if (ascii)
+            return isName(name, sender);
+        return QString::fromUtf8(name).compare(QString::fromUtf8(sender), Qt::CaseInsensitive) == 0;
+    });
+}
+
+// Fields a user writes of a person above what they paste (a member's name, address, phone): never a
+// message's header, though shaped as its fields.
+constexpr QByteArrayView kUsersNames[] = {"name", "email", "e-mail", "phone", "tel", "telephone", "mobile", "fax",
+                                          "company", "address", "website", "contact"};
+
+bool isUsersName(QByteArrayView name)
+{
+    return !name.isEmpty() && std::any_of(std::begin(kUsersNames), std::end(kUsersNames), [&](QByteArrayView users) {
+        return isName(name, users);
+    });
+}
+
+QByteArrayView withoutBlanksAfter(QByteArrayView name)
+{
+    while (!name.isEmpty() && isBlank(name.back()))
+        name.chop(1);
+    return name;
+}
 } // namespace
 
 qsizetype HeaderBlock::fieldNameSize(QByteArrayView line)
@@ -27,10 +68,31 @@ qsizetype HeaderBlock::fieldNameSize(QByteArrayView line)
         const char c = line[i];
         if (c == ':')
             return i;
-        if (c <= ' ' || c > '~')
-            return 0;
+        if (c > ' ' && c <= '~')
+            continue;
+        // A sender's field in another language: its name may hold letters past ASCII, and French mail
+        // programs write a blank before its colon ("De :").
+        qsizetype end = i;
+        while (end < line.size() && line[end] != ':' && uchar(line[end]) > ' ' && line[end] != '\x7f')
+            ++end;
+        qsizetype colon = end;
+        while (colon < line.size() && isBlank(line[colon]))
+            ++colon;
+        if (colon < line.size() && line[colon] == ':' && end > 0 && isSenderName(line.first(end)))
+            return colon;
+        return 0;
     }
     return 0;
+}
+
+bool HeaderBlock::isUsersField(QByteArrayView line)
+{
+    return isUsersName(fieldName(line));
+}
+
+QByteArrayView HeaderBlock::fieldName(QByteArrayView line)
+{
+    return withoutBlanksAfter(line.first(fieldNameSize(line)));
 }
 
 bool HeaderBlock::isEnvelopeLine(QByteArrayView line)
@@ -65,8 +127,9 @@ bool HeaderBlock::addLine(QByteArrayView line)
     if (name == 0)
         return false;
     ++m_fields;
-    const QByteArrayView fieldName = line.first(name);
-    if (isName(fieldName, "from")) {
+    const QByteArrayView fieldName = withoutBlanksAfter(line.first(name));
+    m_usersOnly = m_usersOnly && isUsersName(fieldName);
+    if (isName(fieldName, "from") || isSenderName(fieldName)) {
         m_current = Field::From;
         m_fromSeen = true;
     } else if (isName(fieldName, "content-type") && !m_contentTypeSeen) {
@@ -111,6 +174,7 @@ void HeaderBlock::append(const HeaderBlock &next)
     m_enveloped = m_enveloped || next.m_enveloped;
     m_fromHasAddress = m_fromHasAddress || next.m_fromHasAddress;
     m_mailSystems = m_mailSystems || next.m_mailSystems;
+    m_usersOnly = m_usersOnly && next.m_usersOnly;
     m_once |= next.m_once;
     if (!m_contentTypeSeen) {
         m_contentTypeSeen = next.m_contentTypeSeen;

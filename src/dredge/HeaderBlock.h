@@ -3,8 +3,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
-// One block of header fields, read a line at a time: whether it heads a message (a From: field and at
-// least one other field, or any two fields under an envelope line dated as a mailbox writer dates it), whether its From: holds an address, and the boundary of a multipart
+// One block of header fields, read a line at a time: whether it heads a message (a From: field, or a
+// sender's field in another language, and at least one other field, or any two fields under an envelope line dated as a mailbox writer dates it), whether its From: holds an address, and the boundary of a multipart
 // Content-Type. A field value is kept only as far as these need, so a block of any length costs one
 // look at each line.
 class HeaderBlock {
@@ -39,9 +39,17 @@ public:
     // longer than the 70 characters a boundary may have.
     QByteArray boundary() const;
 
-    // The size of the field name a line begins with ("Name:", printable characters other than space and
-    // colon); 0 when the line begins no field.
+    // Every field so far is one a user writes of a person (Name:, Email:, Phone:, ...), none a message's.
+    bool usersOnly() const { return m_fields > 0 && m_usersOnly; }
+    // Whether a field is one a user writes of a person rather than one of a message's header.
+    static bool isUsersField(QByteArrayView line);
+
+    // Where the colon of the field name a line begins with stands ("Name:", printable characters other
+    // than space and colon; or a sender's field in another language, "Von:", "Från:", "De :"); 0 when
+    // the line begins no field.
     static qsizetype fieldNameSize(QByteArrayView line);
+    // The name of the field a line begins with, without blanks before its colon.
+    static QByteArrayView fieldName(QByteArrayView line);
     // A message's own envelope line as saved ("From "), or as a mailbox writer escaped it (">From ", with
     // as many ">" as it took): it stands before the header block, and is none of it.
     static bool isEnvelopeLine(QByteArrayView line);
@@ -62,6 +70,7 @@ private:
     bool m_enveloped = false;
     bool m_fromHasAddress = false;
     bool m_mailSystems = false;
+    bool m_usersOnly = true;
     unsigned m_once = 0; // the fields seen that a header holds once, a bit each
     bool m_contentTypeSeen = false;
     QByteArray m_contentType; // cut to kValueLimit

@@ -55,6 +55,12 @@ bool isJoinLine(QByteArrayView line)
     });
 }
 
+// A field of a message's header, none of those a user writes of a person.
+bool isMessageField(QByteArrayView line)
+{
+    return HeaderBlock::fieldNameSize(line) > 0 && !HeaderBlock::isEnvelopeLine(line) && !HeaderBlock::isUsersField(line);
+}
+
 // A line that carries a header on: a field, or the fold of one.
 bool continuesHeader(QByteArrayView line)
 {
@@ -175,10 +181,15 @@ void MessageRunReader::pump()
         return;
     for (;;) {
         if (m_judging) {
-            while (!m_extentEnded && m_aheadCounted < m_ahead.size())
-                extendJudged(m_ahead[m_aheadCounted++]);
-            if (!m_extentEnded && !m_ended)
+            while (!m_verdict && m_scanned <= m_ahead.size())
+                scanExtent(m_scanned++);
+            if (!m_verdict && !m_ended)
                 break;
+            if (!m_verdict) {
+                if (const auto start = m_scan.end())
+                    closeSegment(size_t(*start));
+                endExtent(m_ahead.size() + 1);
+            }
             decide();
             continue;
         }
@@ -191,22 +202,89 @@ void MessageRunReader::pump()
     m_pumping = false;
 }
 
-// What a block being judged heads runs on to where a message surely begins (a dated envelope line), the
-// text's end, or as far as the engine reads a message.
-void MessageRunReader::extendJudged(const Line &next)
+// What a block being judged heads runs to where the next message may begin (NextStartScan), or surely
+// begins (a dated envelope line), or to the text's end; where that is no bounce, on through the next
+// starts that are no bounce alone, kCopiesTaken at most. So each line is read by a bounded number of
+// verdicts, and none reads more than the engine reads of a message.
+void MessageRunReader::scanExtent(size_t index)
 {
-    if (isDatedStart(next.line)) {
-        m_extentEnded = true;
+    const Line &line = extentLine(index);
+    const bool surely = isDatedStart(line.line);
+    if (const auto start = m_scan.add(line.line, qint64(index)))
+        closeSegment(size_t(*start));
+    if (surely)
+        endExtent(index);
+    if (m_verdict)
+        return;
+    m_extentSize += line.line.size() + (line.ended ? 2 : 0);
+    if (m_extentSize > kKept)
+        endExtent(index + 1);
+}
+
+void MessageRunReader::endExtent(size_t end)
+{
+    closeSegment(end);
+    if (!m_verdict)
+        m_verdict = false;
+}
+
+// The lines from the block held (or the last start found) to end are what it heads: the verdict, where
+// they tell it.
+void MessageRunReader::closeSegment(size_t end)
+{
+    if (m_verdict)
+        return;
+    if (m_starts.empty()) {
+        if (judged(true, 0, end))
+            m_verdict = true;
+        else
+            m_starts.push_back(end);
         return;
     }
-    const qsizetype room = kKept - m_judged.size();
-    if (room > 0) {
-        m_judged.append(next.line.first(qMin(room, next.line.size())));
-        if (next.ended && m_judged.size() < kKept)
-            m_judged.append(kCrLf);
+    const size_t from = m_starts.back();
+    if (judged(false, from, end)) {
+        // A message of its own begins there: the block's own lines up to it are no bounce.
+        m_verdict = false;
+    } else if (judged(true, 0, end)) {
+        m_verdict = true;
+        m_takenEnd = end;
+    } else if (int(m_starts.size()) >= kCopiesTaken) {
+        m_verdict = false;
+    } else {
+        m_starts.push_back(end);
     }
-    m_judgedSize += next.line.size() + (next.ended ? 2 : 0);
-    m_extentEnded = m_judgedSize > kKept;
+}
+
+// The verdict on the extent's lines from to to, under the held block or not; a start's verdict alone
+// is kept for when it is judged as a block of its own.
+bool MessageRunReader::judged(bool withHeld, size_t from, size_t to)
+{
+    const qint64 fromLine = withHeld ? m_heldLine : m_lineCount + qint64(from);
+    const qint64 toLine = m_lineCount + qint64(to);
+    if (!withHeld || m_starts.empty()) {
+        for (const Known &known : m_known)
+            if (known.from == fromLine && known.to == toLine)
+                return known.bounce;
+    }
+    QByteArray text = withHeld ? m_heldText.text() : QByteArray();
+    qint64 size = withHeld ? m_heldText.size() : 0;
+    for (size_t i = from; i < to; ++i) {
+        const Line &line = extentLine(i);
+        const qsizetype room = kKept - text.size();
+        if (room > 0) {
+            text.append(line.line.first(qMin(room, line.line.size())));
+            if (line.ended && text.size() < kKept)
+                text.append(kCrLf);
+        }
+        size += line.line.size() + (line.ended ? 2 : 0);
+    }
+    const bool bounce = m_judge(text, size);
+    if (!withHeld) {
+        m_known.push_back({fromLine, toLine, bounce});
+        if (m_known.size() > size_t(kCopiesTaken) + 1)
+            m_known.pop_front();
+    }
+    return bounce;
 }
 
 bool MessageRunReader::isDatedStart(QByteArrayView line)
@@ -219,12 +297,13 @@ bool MessageRunReader::isDatedStart(QByteArrayView line)
 void MessageRunReader::decide()
 {
     m_judging = false;
-    m_verdictBytesLeft -= m_judged.size();
-    const bool bounce = m_judge(m_judged, m_judgedSize);
-    m_judged = QByteArray();
-    m_judgedSize = 0;
     m_holding = false;
+    const bool bounce = *m_verdict;
+    m_verdict.reset();
     takeHeld(bounce, bounce);
+    if (bounce && m_takenEnd > 0)
+        m_textUntil = m_lineCount + qint64(m_takenEnd);
+    m_takenEnd = 0;
     const Line resume = std::exchange(m_resume, Line());
     addMessageLine(resume.line, resume.ended, m_resumeHeaderFollows);
 }
@@ -274,6 +353,12 @@ void MessageRunReader::addMessageLine(const QByteArray &line, bool ended, bool h
         const bool envelope = m_held.fields() == 0 && HeaderBlock::isEnvelopeLine(line);
         if (envelope)
             m_held.addEnvelopeLine(line);
+        if (m_held.usersOnly() && isMessageField(line)) {
+            // The user's own fields right above a message's header are the user's text.
+            m_holding = false;
+            takeHeld(false);
+            return addMessageLine(line, ended, headerFollows);
+        }
         // A line of blanks ends the block as an empty line does (under a note, a break before what follows).
         if (!isEmptyLine(line) && !closes(line) && (envelope || m_held.addLine(line))) {
             // Should the block head no message, it was the header of the message before.
@@ -301,6 +386,9 @@ void MessageRunReader::addMessageLine(const QByteArray &line, bool ended, bool h
             m_headerIntact = false;
         endHeader();
     }
+    // Fields of the user's own at the top, a message's header right under them: the user's text.
+    if (m_inHeader && m_header.usersOnly() && !m_atSeparator && !m_header.enveloped() && isMessageField(line))
+        endHeader();
     const bool open = m_complete || m_usersText;
     // Where a message may begin, held until its block shows whether it heads one: at a dated envelope line
     // (an escaped one after a break, or in the user's text or after a complete message); and at a block of
@@ -426,29 +514,28 @@ bool MessageRunReader::settleHeldBlock(const Line *next, bool headerFollows)
         takeHeld(true);
         return false;
     }
-    if (!m_held.headsMessage() || !m_judge || m_verdicts >= kVerdictsPerMessage || m_verdictBytesLeft <= 0) {
+    // The starts a bounce above took in, as the copy of the message it returns, are its text.
+    if (!m_held.headsMessage() || !m_judge || m_heldLine < m_textUntil) {
         m_holding = false;
         takeHeld(false);
         return false;
     }
-    ++m_verdicts;
-    m_judged = m_heldText.text();
-    m_judgedSize = m_heldText.size();
+    m_starts.clear();
+    m_takenEnd = 0;
+    m_verdict.reset();
     if (next && !isDatedStart(next->line)) {
         // What it heads runs on past the lines read so far: they are held until it is known.
         m_judging = true;
         m_resume = *next;
         m_resumeHeaderFollows = headerFollows;
-        m_aheadCounted = 0;
-        m_extentEnded = false;
-        extendJudged(*next);
+        m_scan.reset(m_held);
+        m_extentSize = m_heldText.size();
+        m_scanned = 0;
+        scanExtent(m_scanned++);
         return true;
     }
     m_holding = false;
-    m_verdictBytesLeft -= m_judged.size();
-    const bool bounce = m_judge(m_judged, m_judgedSize);
-    m_judged = QByteArray();
-    m_judgedSize = 0;
+    const bool bounce = m_judge(m_heldText.text(), m_heldText.size());
     takeHeld(bounce, bounce);
     return false;
 }
@@ -499,7 +586,7 @@ void MessageRunReader::beginMessage(qint64 line)
     m_complete = false;
     m_usersText = false;
     m_afterBreak = false;
-    m_verdicts = 0;
+    m_textUntil = 0;
 }
 
 void MessageRunReader::endMessage()

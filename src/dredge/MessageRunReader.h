@@ -3,12 +3,14 @@
 #include "BoundedMessage.h"
 #include "DredgeLineReader.h"
 #include "HeaderBlock.h"
+#include "NextStartScan.h"
 #include "engine/BounceEngine.h"
 #include "text/TextUtil.h"
 
 #include <QByteArray>
 
 #include <deque>
+#include <vector>
 #include <functional>
 #include <optional>
 
@@ -30,17 +32,21 @@ class QIODevice;
 //   that is not a field of it, begins one where the message above is complete (a multipart message
 //   after its own closing delimiter, itself a break) or the text is the user's, and a break stands above
 //   it; anywhere else, but inside a multipart message's parts before its closing delimiter, exactly when
-//   what it heads, read alone up to where a message surely begins (at most kKept bytes of it), is a
-//   bounce by the judge given (setJudge: the engine's verdict). Otherwise it is text of the message
-//   above, so that a bounce's copy of the message it returns stays its own; and a message that is
-//   complete stays complete. The block's message begins with its envelope lines;
+//   what it heads, read alone up to where the next message may begin (see NextStartScan) or surely
+//   begins (at most kKept bytes of it), is a bounce by the judge given (setJudge: the engine's verdict);
+//   or, where it is not, with the next such starts that are no bounce alone (kCopiesTaken at most), which
+//   are then its text. Otherwise it is text of the message above, so that a bounce's copy of the message
+//   it returns stays its own; and a message that is complete stays complete. Every such block is judged,
+//   however many came before; each line is read by a bounded number of verdicts. The block's message
+//   begins with its envelope lines;
 // - the text is the user's from its top until a message begins, however many paragraphs, marker lines
 //   or blocks of fields it holds: what begins there and has no header that heads a message (a line that
 //   is no field under fields that head none, a dated envelope line among them, or a block that heads
 //   none, then a break) is the user's, unless a field of it is one only a mail system writes (a message
 //   whose server wrote no From:). In the user's text, a block under a break begins a message as at the
 //   top itself. A forward's marker over the fields of the message it forwards is such a break, so the
-//   forwarded message begins at its fields.
+//   forwarded message begins at its fields. Fields a user writes of a person (Name:, Email:, ...) right
+//   above a message's header are the user's text, none of that header.
 // Never at a "from:" inside a line or inside a message (its returned headers, its report, a quote).
 // Empty lines (and lines of blanks) before the first message belong to none; an empty message is not
 // handed out. Line ends become CR LF.
@@ -70,12 +76,9 @@ public:
     // Where a block begins a message only when what it heads is a bounce (see above); without a judge
     // such a block is text of the message before.
     void setJudge(Judge judge) { m_judge = std::move(judge); }
-    // Blocks judged in one message at most: a message of many blocks of fields (a digest) asks no more.
-    static constexpr int kVerdictsPerMessage = 32;
-    // The bytes all verdicts of one text read at most (each at most kKept): a text of many blocks asks no
-    // more, and such a block past it is text of the message above, as without a judge.
-    static constexpr qint64 kVerdictBytes = 64 * kKept;
-    void setVerdictBytes(qint64 bytes) { m_verdictBytesLeft = bytes; }
+    // Where what a block heads up to the next possible start is no bounce, the following starts, each no
+    // bounce alone, that its verdict may take in (a bounce's copy of the message it returns).
+    static constexpr int kCopiesTaken = 2;
 
     // One line, without its line end; ended tells whether one followed it.
     void addLine(const QByteArray &line, bool ended);
@@ -124,7 +127,11 @@ private:
     };
     void readLine(const QByteArray &line, bool ended);
     void pump();
-    void extendJudged(const Line &next);
+    const Line &extentLine(size_t index) const { return index == 0 ? m_resume : m_ahead[index - 1]; }
+    void scanExtent(size_t index);
+    void endExtent(size_t end);
+    void closeSegment(size_t end);
+    bool judged(bool withHeld, size_t from, size_t to);
     void decide();
     static bool isDatedStart(QByteArrayView line);
     void takeHeld(bool begins, bool bounce = false);
@@ -177,21 +184,31 @@ private:
     std::deque<Ready> m_ready;
     bool m_done = false;
     bool m_ended = false; // end() was called
-    // A held block whose verdict waits for what it heads: the lines added since (read once it is known),
-    // how many of them it heads, what it heads so far (CR LF line ends, at most kKept bytes kept) and
-    // the line that ended the block.
+    // A held block whose verdict waits for what it heads: the line that ended the block and the lines
+    // added since (the extent, read again once the verdict is known), how many of them were scanned for
+    // where the next message may begin, where each such start after the block was found, and what the
+    // held block and the extent scanned hold.
     Judge m_judge;
     bool m_judging = false;
     bool m_pumping = false;
     std::deque<Line> m_ahead;
-    size_t m_aheadCounted = 0;
-    bool m_extentEnded = false;
-    QByteArray m_judged;
-    qint64 m_judgedSize = 0;
+    size_t m_scanned = 0;
     Line m_resume;
     bool m_resumeHeaderFollows = false;
-    int m_verdicts = 0; // asked in the message being read
-    qint64 m_verdictBytesLeft = kVerdictBytes;
+    NextStartScan m_scan;
+    std::vector<size_t> m_starts;
+    qint64 m_extentSize = 0;
+    std::optional<bool> m_verdict;
+    size_t m_takenEnd = 0; // a message begun took in the starts before this extent line (its copy)
+    qint64 m_textUntil = 0; // blocks held above this line are text of the message begun
+    // The verdicts on starts read alone, by their first line and the line after their end, kept for
+    // when each is judged as a block of its own.
+    struct Known {
+        qint64 from;
+        qint64 to;
+        bool bounce;
+    };
+    std::deque<Known> m_known;
     qint64 m_lineCount = 0; // lines added so far
     qint64 m_textLine = 0;  // the line the last message under notes at the top began at; 0: none
     qint64 m_startLine = 0; // the line the message being read began at

@@ -545,43 +545,78 @@ private slots:
         QCOMPARE(allRuns(data, 4096).size(), 2000);
     }
 
-    // Where a verdict decides a block's start, the verdicts of one text read no more than their budget:
-    // past it a block is text of the message above, as without a judge, and the text's lines are all read.
-    void verdictsWithinTheirBudget_data()
+    // Every block that may begin a message is judged, however many came before and however long the
+    // text: each on what it heads up to the next such block, and on through at most kCopiesTaken of them
+    // that are no bounce alone, so that the verdicts read a bounded multiple of the text.
+    void everyBlockJudgedOnWhatItHeads_data()
     {
-        QTest::addColumn<qint64>("budget");
-        QTest::addColumn<int>("begun"); // blocks that begin a message
-        QTest::newRow("no budget") << qint64(0) << 0;
-        QTest::newRow("one block's") << qint64(1) << 1;
-        QTest::newRow("ample") << MessageRunReader::kVerdictBytes << 20;
+        QTest::addColumn<int>("blocks");
+        QTest::addColumn<int>("every");   // every how many a bounce (the judge's word), the rest no bounce
+        QTest::addColumn<int>("copyKb");  // each block's body
+        QTest::newRow("200 bounces") << 200 << 1 << 1;
+        QTest::newRow("200 blocks, one in 5 a bounce") << 200 << 5 << 1;
+        QTest::newRow("60 bounces each heading 200 KB") << 60 << 1 << 200;
+        QTest::newRow("60 blocks none a bounce, 50 KB each") << 60 << 1000 << 50;
     }
-    void verdictsWithinTheirBudget()
+    void everyBlockJudgedOnWhatItHeads()
     {
-        QFETCH(qint64, budget);
-        QFETCH(int, begun);
+        QFETCH(int, blocks);
+        QFETCH(int, every);
+        QFETCH(int, copyKb);
         QByteArray text = "From: a@x.example\nTo: b\n\nfree text, left open\n";
-        for (int i = 0; i < 20; ++i)
-            text += "Jo, this one too:\nFrom: MAILER-DAEMON@x.example\nTo: n@x.example\n\nfailed " + QByteArray::number(i) + "\n";
+        const QByteArray body = (QByteArray(copyKb * 16 - 1, 'x') + '\n').repeated(64);
+        for (int i = 0; i < blocks; ++i) {
+            text += "\nFrom: " + QByteArray(i % every == 0 ? "MAILER-DAEMON" : "jo") + "@x.example\nTo: n@x.example\n\nblock "
+                + QByteArray::number(i) + " ends\n" + body;
+        }
         QBuffer buffer(&text);
         buffer.open(QIODevice::ReadOnly);
         MessageRunReader reader(&buffer, 4096);
         qint64 read = 0;
-        int asked = 0;
         reader.setJudge([&](QByteArrayView start, qint64) {
             read += start.size();
-            ++asked;
-            return true;
+            return start.startsWith("From: MAILER-DAEMON");
         });
-        reader.setVerdictBytes(budget);
         QList<QByteArray> messages;
         QByteArray message;
         for (DredgeRead got; (got = reader.next(message)) != DredgeRead::End;)
             if (got == DredgeRead::Ready)
                 messages << message;
-        QCOMPARE(messages.size(), 1 + begun);
-        QCOMPARE(asked, begun);
-        QVERIFY(read <= qMax<qint64>(budget, 0) + MessageRunReader::kKept);
-        QCOMPARE(messages.join().count("failed "), 20);
+        const int bounces = (blocks + every - 1) / every;
+        QCOMPARE(messages.size(), 1 + bounces);
+        for (int i = 0, at = 0; i < blocks; ++i) {
+            if (i % every == 0)
+                ++at;
+            QVERIFY2(messages[at].contains("block " + QByteArray::number(i) + " ends"), qPrintable(QString::number(i)));
+        }
+        QVERIFY2(read <= 10 * text.size(), qPrintable(QStringLiteral("%1 read for %2").arg(read).arg(text.size())));
+    }
+
+    // A bounce whose recipient only its copy of the message names, its copy's header read as a block of its
+    // own: the copy is taken into the bounce where the two together are a bounce and neither alone is,
+    // and only as far as the next start that is a bounce alone.
+    void copyTakenIntoTheBounce()
+    {
+        const QByteArray bounce = "From: MAILER-DAEMON@x.example\nTo: j@x.example\n\nnot delivered\n\n";
+        const QByteArray copy = "From: j@x.example\nTo: r@y.example\n\nnews\n\n";
+        QByteArray text = "From: a@x.example\nTo: b\n\nleft open\n\n" + bounce + copy + bounce + copy;
+        QBuffer buffer(&text);
+        buffer.open(QIODevice::ReadOnly);
+        MessageRunReader reader(&buffer, 4096);
+        // A bounce only with its copy: the daemon's lines and the recipient together.
+        reader.setJudge([](QByteArrayView start, qint64) {
+            return start.startsWith("From: MAILER-DAEMON") && start.contains("r@y.example") && start.count("MAILER") == 1;
+        });
+        QList<QByteArray> messages;
+        QByteArray message;
+        for (DredgeRead got; (got = reader.next(message)) != DredgeRead::End;)
+            if (got == DredgeRead::Ready)
+                messages << message;
+        QCOMPARE(messages.size(), 3);
+        for (int i = 1; i < 3; ++i) {
+            QVERIFY(messages[i].startsWith("From: MAILER-DAEMON"));
+            QVERIFY(messages[i].contains("r@y.example"));
+        }
     }
 
     // A device that fails midway ends the reading without handing on a cut message.
