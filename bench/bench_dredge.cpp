@@ -25,6 +25,12 @@
 // document window (offscreen), and the CPU time of the process and of the window's thread, the peak
 // memory above what the process held before and the rows listed are printed: one figure a run, so that
 // two builds can be run in turns (a run for each, side by side).
+// With "--cost-unenveloped" a text of bounces saved one after another without envelope lines, joined by
+// an empty line (free-text bounces and delivery reports, each returning a copy of the message of one to
+// eight kilobytes), of 1, 10 and 30 MB (or of the megabytes given), and the same text
+// with a dated envelope line above each bounce, is dropped on the real document window the same way, and
+// the CPU seconds per MB of each are printed, with how they grow from the smallest to the largest and how
+// far the text without envelope lines is from the one with them.
 // The files are made in a temporary folder at run time and removed afterwards.
 #include "BenchSupport.h"
 
@@ -135,6 +141,60 @@ QByteArray returnedLines(int lines)
     for (int l = 0; l < lines; ++l)
         body += "> Returned line " + QByteArray::number(l) + " of the original mailing, padded to a usual width.....\n";
     return body;
+}
+
+// Bounces as users save them one after another, one recipient each (user<n>@example.net), joined by an
+// empty line, without envelope lines or with a dated one above each, up to size bytes: free-text bounces
+// as qmail and Postfix write them (two in three) and delivery reports, each returning a copy of the
+// message of one to eight kilobytes. count takes the bounces.
+QByteArray savedOneAfterAnother(qint64 size, bool enveloped, int *count)
+{
+    QByteArray text;
+    text.reserve(size + 16 * 1024);
+    int n = 0;
+    for (; text.size() < size; ++n) {
+        const QByteArray recipient = "user" + QByteArray::number(n) + "@example.net";
+        const QByteArray copy = "Return-Path: <list@example.org>\nFrom: News <list@example.org>\nTo: " + recipient
+            + "\nSubject: March news\nDate: Mon, 14 Dec 2026 09:00:00 +0000\n\n" + returnedLines(12 + (n * 37) % 96);
+        QByteArray one;
+        switch (n % 3) {
+        case 0:
+            one = "Return-Path: <>\nDate: 14 Dec 2026 10:00:00 -0000\nFrom: MAILER-DAEMON@mx.example.net\n"
+                  "To: list@example.org\nSubject: failure notice\n\n"
+                  "Hi. This is the qmail-send program at mx.example.net.\n"
+                  "I'm afraid I wasn't able to deliver your message to the following addresses.\n"
+                  "This is a permanent error; I've given up. Sorry it didn't work out.\n\n<"
+                + recipient + ">:\nSorry, no mailbox here by that name. (#5.1.1)\n\n"
+                              "--- Below this line is a copy of the message.\n\n" + copy;
+            break;
+        case 1:
+            one = "From: MAILER-DAEMON@mx.example.com (Mail Delivery System)\nDate: Mon, 14 Dec 2026 10:00:00 +0000\n"
+                  "Subject: Undelivered Mail Returned to Sender\nTo: list@example.org\n\n"
+                  "This is the mail system at host mx.example.com.\n\n"
+                  "I'm sorry to have to inform you that your message could not\n"
+                  "be delivered to one or more recipients.\n\n<"
+                + recipient + ">: host mx.example.net said: 550 5.1.1 User unknown\n\n" + copy;
+            break;
+        default: {
+            const QByteArray b = "b" + QByteArray::number(n);
+            one = "From: Mail Delivery System <MAILER-DAEMON@mx.example.com>\nTo: list@example.org\n"
+                  "Subject: Undelivered Mail Returned to Sender\nDate: Mon, 14 Dec 2026 10:00:00 +0000\n"
+                  "Content-Type: multipart/report; report-type=delivery-status; boundary=\""
+                + b + "\"\n\n--" + b + "\nContent-Type: message/delivery-status\n\n"
+                "Final-Recipient: rfc822; " + recipient + "\nAction: failed\nStatus: 5.1.1\n"
+                "Diagnostic-Code: smtp; 550 5.1.1 user unknown\n\n--" + b + "\nContent-Type: message/rfc822\n\n"
+                + copy + "--" + b + "--\n";
+            break;
+        }
+        }
+        if (n > 0)
+            text += "\n";
+        if (enveloped)
+            text += "From MAILER-DAEMON Mon Dec 14 10:00:00 2026\n";
+        text += one;
+    }
+    *count = n;
+    return text;
 }
 
 bool generate(const QString &path, int count)
@@ -434,42 +494,10 @@ QMap<QByteArray, QPair<QByteArray, double>> threadSeconds()
     return seconds;
 }
 
-// A folder of files of a bounce each, or one mailbox of bounces, dropped on a new document window: the
-// CPU it costs, the window's thread's share and the peak memory.
-int costFigures(int argc, char **argv, bool folder, int count)
+// A folder, or a file, dropped on a new document window: the CPU it costs (cpu takes the process's),
+// the window's thread's share and the peak memory; the rows listed.
+int droppedCost(const char *what, const QString &dropped, bool folder, qint64 bytes, int messages, double *cpu)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    Main app(argc, argv);
-    App()->Prefs_CreateFolders();
-    App()->Prefs_Load();
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        return 1;
-    QString dropped;
-    qint64 bytes = 0;
-    int messages = 0;
-    if (folder) {
-        dropped = dir.filePath(QStringLiteral("drop"));
-        if (!QDir().mkpath(dropped))
-            return 1;
-        const QByteArray body = returnedLines(20);
-        for (int i = 0; i < count; ++i) {
-            QFile file(QDir(dropped).filePath(QStringLiteral("m%1.mbox").arg(i, 7, 10, QLatin1Char('0'))));
-            const QByteArray one = bounce(i, body);
-            if (!file.open(QIODevice::WriteOnly) || file.write(one) != one.size())
-                return 1;
-            bytes += one.size();
-        }
-        messages = count;
-    } else {
-        dropped = dir.filePath(QStringLiteral("bounces.mbox"));
-        const qint64 oneSize = bounce(10000, returnedLines(132)).size();
-        messages = int((qint64(count) * 1000 * 1000) / oneSize);
-        if (!generate(dropped, messages))
-            return 1;
-        bytes = QFileInfo(dropped).size();
-    }
     auto *w = new Dlg_Main;
     w->show();
     settle(200);
@@ -509,15 +537,103 @@ int costFigures(int argc, char **argv, bool folder, int count)
     const long peakKb = peakResidentKiB();
     std::printf("%s %d messages, %.1f MB: %.2f s, CPU %.2f s, window's thread %.2f s, window's longest pause "
                 "%lld ms, memory %.1f MB before, peak %.1f MB above it%s, %d rows listed; living threads%s\n",
-                folder ? "folder of files," : "one mailbox,", messages, bytes / 1e6, ran, processCpu, windowCpu,
+                what, messages, bytes / 1e6, ran, processCpu, windowCpu,
                 (long long)pauses->longest(), baseKb / 1024.0, (peakKb - baseKb) / 1024.0,
                 peakReset ? "" : " (peak of the whole run)", w->bounceList()->rowCount(),
                 others.isEmpty() ? " none" : others.mid(1).constData());
     std::fflush(stdout);
-    const bool ok = w->bounceList()->rowCount() == messages;
+    const int rows = w->bounceList()->rowCount();
     w->Document_HasChanged(false);
     w->close();
     delete w;
+    if (cpu)
+        *cpu = processCpu;
+    return rows;
+}
+
+// A folder of files of a bounce each, or one mailbox of bounces, dropped on a new document window.
+int costFigures(int argc, char **argv, bool folder, int count)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Main app(argc, argv);
+    App()->Prefs_CreateFolders();
+    App()->Prefs_Load();
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    QString dropped;
+    qint64 bytes = 0;
+    int messages = 0;
+    if (folder) {
+        dropped = dir.filePath(QStringLiteral("drop"));
+        if (!QDir().mkpath(dropped))
+            return 1;
+        const QByteArray body = returnedLines(20);
+        for (int i = 0; i < count; ++i) {
+            QFile file(QDir(dropped).filePath(QStringLiteral("m%1.mbox").arg(i, 7, 10, QLatin1Char('0'))));
+            const QByteArray one = bounce(i, body);
+            if (!file.open(QIODevice::WriteOnly) || file.write(one) != one.size())
+                return 1;
+            bytes += one.size();
+        }
+        messages = count;
+    } else {
+        dropped = dir.filePath(QStringLiteral("bounces.mbox"));
+        const qint64 oneSize = bounce(10000, returnedLines(132)).size();
+        messages = int((qint64(count) * 1000 * 1000) / oneSize);
+        if (!generate(dropped, messages))
+            return 1;
+        bytes = QFileInfo(dropped).size();
+    }
+    return droppedCost(folder ? "folder of files," : "one mailbox,", dropped, folder, bytes, messages, nullptr) == messages
+        ? 0
+        : 2;
+}
+
+// Texts of bounces saved one after another (savedOneAfterAnother) of each size in MB, without envelope
+// lines and with them, each dropped on a new document window: CPU seconds per MB, and how they compare.
+int unenvelopedFigures(int argc, char **argv, const QList<int> &sizes)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Main app(argc, argv);
+    App()->Prefs_CreateFolders();
+    App()->Prefs_Load();
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    bool ok = true;
+    QMap<int, QPair<double, double>> perMb; // by size: without envelope lines, with them
+    for (const int megabytes : sizes) {
+        for (const bool enveloped : {false, true}) {
+            int messages = 0;
+            const QByteArray text = savedOneAfterAnother(qint64(megabytes) * 1000 * 1000, enveloped, &messages);
+            const QString path = dir.filePath(QStringLiteral("bounces.txt"));
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+                return 1;
+            file.close();
+            const QByteArray what = "text of " + QByteArray::number(megabytes) + " MB, "
+                + (enveloped ? "a dated envelope line above each bounce," : "no envelope lines,");
+            double cpu = 0;
+            const int rows = droppedCost(what.constData(), path, false, text.size(), messages, &cpu);
+            if (rows != messages) {
+                std::printf("  %d of %d bounces not listed\n", messages - rows, messages);
+                ok = false;
+            }
+            (enveloped ? perMb[megabytes].second : perMb[megabytes].first) = cpu / (text.size() / 1e6);
+            QFile::remove(path);
+        }
+    }
+    std::printf("\nCPU s per MB     without envelope lines   with them   without / with\n");
+    for (auto size = perMb.cbegin(); size != perMb.cend(); ++size)
+        std::printf("%4d MB          %10.4f             %10.4f   %6.2f\n", size.key(), size.value().first,
+                    size.value().second, size.value().first / size.value().second);
+    if (perMb.size() > 1)
+        std::printf("largest / smallest: without envelope lines %.2f, with them %.2f\n",
+                    perMb.last().first / perMb.first().first, perMb.last().second / perMb.first().second);
+    std::fflush(stdout);
     return ok ? 0 : 2;
 }
 
@@ -565,7 +681,7 @@ int main(int argc, char **argv)
     bool huge = false;
     bool logToFile = true;
     bool folder = false;
-    int cost = 0; // 1: a folder of files, 2: one mailbox
+    int cost = 0; // 1: a folder of files, 2: one mailbox, 3: texts without envelope lines
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--window")
             throughWindow = true;
@@ -575,6 +691,8 @@ int main(int argc, char **argv)
             cost = 1;
         else if (QByteArray(argv[i]) == "--cost-mailbox")
             cost = 2;
+        else if (QByteArray(argv[i]) == "--cost-unenveloped")
+            cost = 3;
         else if (QByteArray(argv[i]) == "--huge")
             huge = true;
         else if (QByteArray(argv[i]) == "--log-off")
@@ -582,6 +700,8 @@ int main(int argc, char **argv)
         else
             windowCounts << QByteArray(argv[i]).toInt();
     }
+    if (cost == 3)
+        return unenvelopedFigures(argc, argv, windowCounts.isEmpty() ? QList<int>{1, 10, 30} : windowCounts);
     if (cost)
         return costFigures(argc, argv, cost == 1,
                            windowCounts.isEmpty() ? (cost == 1 ? 20000 : 236) : windowCounts.first());

@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <optional>
@@ -130,6 +131,62 @@ QByteArray forwardedInline(const QByteArray &message)
             if (line.startsWith(shown))
                 out += line + '\n';
     return out + message.mid(body + 1);
+}
+
+// A newsletter's text of at least size bytes: prose, no address, no field.
+QByteArray newsletterText(qsizetype size)
+{
+    static const QByteArray kLine("The spring fair opens on Saturday at ten; the members' stands are in the main hall.\n");
+    QByteArray text;
+    text.reserve(size + kLine.size());
+    while (text.size() < size)
+        text += kLine;
+    return text;
+}
+
+// A plain-text bounce (no Content-Type, no end it is known by) that names one recipient, then returns
+// the newsletter sent to it, whose text is body.
+QByteArray plainBounceReturning(const QByteArray &recipient, const QByteArray &body)
+{
+    return freeTextBounce("This is the mail system at host mx.example.com.\n\n"
+                          "I'm sorry to have to inform you that your message could not\n"
+                          "be delivered to one or more recipients.\n\n<"
+                          + recipient
+                          + ">: host mx.example.org said: 550 5.1.1 User unknown\n\n"
+                            "--- Below this line is a copy of the message.\n\n"
+                            "Return-Path: <news@lists.example.com>\n"
+                            "From: News <news@lists.example.com>\nTo: "
+                          + recipient + "\nSubject: March news\nDate: Fri, 20 Mar 2026 09:00:00 +0000\n\n" + body);
+}
+
+// The out-of-office reply of a reader of a mailing, as a user saves the mailing's replies.
+QByteArray outOfOfficeReply(int reader)
+{
+    const QByteArray n = QByteArray::number(reader);
+    return "From: Reader " + n + " <reader" + n + "@example.net>\nTo: news@lists.example.com\n"
+           "Date: Fri, 20 Mar 2026 10:" + QByteArray::number(10 + reader % 50) + ":00 +0000\n"
+           "Subject: Automatic reply: March news\nAuto-Submitted: auto-replied\n\n"
+           "I am out of the office until 30 March and will read your message on my return.\n";
+}
+
+// A mailing list's digest as it is mailed: a table of contents, then each entry's fields and text under
+// a line of dashes.
+QByteArray digestOf(int entries)
+{
+    QByteArray digest = "From: news-request@lists.example.com\nTo: news@lists.example.com\n"
+                        "Date: Sat, 21 Mar 2026 06:00:00 +0000\nSubject: News Digest, Vol 12, Issue 3\n\n"
+                        "Send News mailing list submissions to\n\tnews@lists.example.com\n\nToday's Topics:\n\n";
+    for (int i = 1; i <= entries; ++i)
+        digest += "   " + QByteArray::number(i) + ". Re: March news (Reader " + QByteArray::number(i) + ")\n";
+    digest += "\n\n----------------------------------------------------------------------\n\n";
+    for (int i = 1; i <= entries; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        digest += "Message: " + n + "\nDate: Fri, 20 Mar 2026 11:00:00 +0000\nFrom: Reader " + n + " <reader" + n
+            + "@example.net>\nTo: news@lists.example.com\nSubject: Re: March news\nMessage-ID: <" + n
+            + ".digest@example.net>\n\nThanks for the news; see you at the fair.\n\n\n"
+              "------------------------------\n\n";
+    }
+    return digest + "End of News Digest, Vol 12, Issue 3\n***********************************\n";
 }
 
 QByteArray withCrLf(QByteArray text)
@@ -545,7 +602,8 @@ const char *const kUsersBlocks[] = {
 };
 
 // How the common mail programs forward a message inline: their marker line, an empty line after it or
-// none, and the forwarded message's own fields in their order ("Sent" holds its date).
+// none, and the forwarded message's own fields in their order, under the names the program writes in its
+// language (French ones with a space before the colon).
 struct InlineForward {
     const char *marker;
     bool emptyAfterMarker;
@@ -557,13 +615,68 @@ const InlineForward kInlineForwards[] = {
     {"-----Original Message-----", false, {"From", "Sent", "To", "Subject"}},
     {"________________________________", false, {"From", "Sent", "To", "Subject"}},
     {"Begin forwarded message:", true, {"From", "Subject", "Date", "To"}},
-    {"---------- Weitergeleitete Nachricht ---------", false, {"Von", "Date", "Subject", "To"}},
     {"---------- Forwarded message ---------", false, {"De", "Date", "Subject", "To"}},
-    {"-----Urspr\xC3\xBCngliche Nachricht-----", false, {"From", "Sent", "To", "Subject"}},
-    {"-----Mensaje original-----", false, {"From", "Sent", "To", "Subject"}},
-    {"-------- Message transf\xC3\xA9r\xC3\xA9 --------", false, {"Subject", "Date", "From", "To"}},
-    {"-----Message d'origine-----", false, {"From", "Sent", "To", "Subject"}},
+    // Gmail in other languages: only the sender's field is named in the language.
+    {"---------- Weitergeleitete Nachricht ---------", false, {"Von", "Date", "Subject", "To"}},
+    {"---------- Mensaje reenviado ---------", false, {"De", "Date", "Subject", "To"}},
+    {"---------- Mensagem encaminhada ---------", false, {"De", "Date", "Subject", "To"}},
+    {"---------- Message transf\xC3\xA9r\xC3\xA9 ---------", false, {"De ", "Date", "Subject", "To"}},
+    {"---------- Messaggio inoltrato ---------", false, {"Da", "Date", "Subject", "To"}},
+    {"---------- Doorgestuurd bericht ---------", false, {"Van", "Date", "Subject", "To"}},
+    {"---------- Vidarebefordrat meddelande ---------", false, {"Fr\xC3\xA5n", "Date", "Subject", "To"}},
+    {"---------- Videresendt melding ---------", false, {"Fra", "Date", "Subject", "To"}},
+    {"---------- Przekazana wiadomo\xC5\x9B\xC4\x87 ---------", false, {"Od", "Date", "Subject", "To"}},
+    {"---------- Tov\xC3\xA1" "bb\xC3\xADtott lev\xC3\xA9l ----------", false, {"Felad\xC3\xB3", "Date", "Subject", "To"}},
+    {"---------- V\xC3\xA4litetty viesti ----------", false, {"L\xC3\xA4hett\xC3\xA4j\xC3\xA4", "Date", "Subject", "To"}},
+    {"---------- \xD0\x9F\xD0\xB5\xD1\x80\xD0\xB5\xD1\x81\xD1\x8B\xD0\xBB\xD0\xB0\xD0\xB5\xD0\xBC\xD0\xBE\xD0\xB5 "
+     "\xD1\x81\xD0\xBE\xD0\xBE\xD0\xB1\xD1\x89\xD0\xB5\xD0\xBD\xD0\xB8\xD0\xB5 ---------",
+     false, {"\xD0\x9E\xD1\x82", "Date", "Subject", "To"}},
+    // Outlook and Thunderbird in other languages name every field in it.
+    {"-----Urspr\xC3\xBCngliche Nachricht-----", false, {"Von", "Gesendet", "An", "Betreff"}},
+    {"-------- Weitergeleitete Nachricht --------", false, {"Betreff", "Datum", "Von", "An"}},
+    {"-----Mensaje original-----", false, {"De", "Enviado", "Para", "Asunto"}},
+    {"-------- Message transf\xC3\xA9r\xC3\xA9 --------", false, {"Sujet ", "Date ", "De ", "Pour "}},
+    {"-----Message d'origine-----", false, {"De ", "Envoy\xC3\xA9 ", "\xC3\x80 ", "Objet "}},
 };
+
+// The field of the forwarded message that each name a forward form writes shows.
+const std::pair<const char *, const char *> kForwardFieldNames[] = {
+    {"From", "From"},       {"Von", "From"},     {"De", "From"},         {"De ", "From"},
+    {"Da", "From"},         {"Van", "From"},     {"Fr\xC3\xA5n", "From"},  {"Fra", "From"},
+    {"Od", "From"},         {"Felad\xC3\xB3", "From"}, {"L\xC3\xA4hett\xC3\xA4j\xC3\xA4", "From"},
+    {"\xD0\x9E\xD1\x82", "From"},
+    {"Date", "Date"},       {"Date ", "Date"},   {"Sent", "Date"},       {"Datum", "Date"},
+    {"Gesendet", "Date"},   {"Enviado", "Date"}, {"Envoy\xC3\xA9 ", "Date"},
+    {"Subject", "Subject"}, {"Betreff", "Subject"}, {"Asunto", "Subject"}, {"Sujet ", "Subject"},
+    {"Objet ", "Subject"},
+    {"To", "To"},           {"An", "To"},        {"Para", "To"},         {"Pour ", "To"},
+    {"\xC3\x80 ", "To"},
+};
+
+// The value of a header field of message, its folded lines joined; null when it has none.
+QByteArray fieldOf(const QByteArray &message, const char *name)
+{
+    const QRegularExpression field(QStringLiteral("^") + QLatin1String(name) + QStringLiteral(":[ \t]*([^\n]*(\n[ \t][^\n]*)*)"),
+                                   QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch found = field.match(QString::fromLatin1(message.left(message.indexOf("\n\n"))));
+    return found.hasMatch() ? found.captured(1).simplified().toLatin1() : QByteArray();
+}
+
+// A message as form forwards it, without the marker: the fields the form shows, under its names, then an
+// empty line and the message's body.
+QByteArray forwardedAs(const QByteArray &message, const InlineForward &form)
+{
+    QByteArray fields;
+    for (const char *name : form.fields) {
+        const auto shown = std::find_if(std::cbegin(kForwardFieldNames), std::cend(kForwardFieldNames),
+                                        [&](const auto &names) { return qstrcmp(names.first, name) == 0; });
+        Q_ASSERT(shown != std::cend(kForwardFieldNames));
+        const QByteArray value = fieldOf(message, shown->second);
+        if (!value.isNull())
+            fields += QByteArray(name) + ": " + value + "\n";
+    }
+    return fields + "\n" + message.mid(message.indexOf("\n\n") + 2);
+}
 
 // The marker and reply lines of the common mail programs, in the common languages, that stand right above
 // a message the user passes on.
@@ -614,39 +727,66 @@ const char *const kNoteMessages[] = {
     "From: me\nTo: the list desk\n\nThese came back.\n",
 };
 
+// The user's own fields, as a form or a signature writes them, that stand right above a bounce's header
+// where the user pastes it under them: a name, an address, a phone.
+const char *const kOwnFields[] = {
+    "Name: Ann Lee\nEmail: ann.lee@example.com",
+    "Name: Ann Lee\nEmail: ann.lee@example.com\nPhone: +44 20 7946 0018",
+    "Email: ann.lee@example.com",
+    "Name: Bob Roe\nE-mail: bob.roe@example.org\nTel: 0171 555 0100",
+    "Contact: Jo Smith <jo.smith@example.com>\nPhone: 555 0100",
+};
+
+// A reader's reply to a mailing that carries the earlier messages of its thread, each under the marker
+// line of the program that quoted it.
+QByteArray replyCarrying(int reader, int earlier)
+{
+    const QByteArray n = QByteArray::number(reader);
+    QByteArray reply = "From: Reader " + n + " <reader" + n + "@example.net>\nTo: news@lists.example.com\n"
+                       "Date: Fri, 20 Mar 2026 12:00:00 +0000\nSubject: Re: March news\n"
+                       "In-Reply-To: <march@lists.example.com>\n\nThanks, see you at the fair.\n";
+    for (int k = earlier; k > 0; --k)
+        reply += "\n-----Original Message-----\nFrom: Reader " + QByteArray::number(k) + " <reader"
+            + QByteArray::number(k) + "@example.net>\nSent: Thursday, 19 March 2026 10:00\n"
+              "To: news@lists.example.com\nSubject: Re: March news\n\nSee you there.\n";
+    return reply;
+}
+
 // Seeds of ComposedJoin whose text still lists a row no part lists alone (see usersComposeAroundBounces).
 const QList<quint32> kListedOtherwise = {60, 103, 178};
 
-// Saved bounces with what the user composes above and between them (ComposedJoin). Before every message,
-// the first included, joints of every kind, any number: none, an empty line or a line of blanks, a marker
-// or reply line of a common mail program in a common language, a note (kNotes) with or without an empty
-// line under it, a dated envelope line right under a note. Every message of every kind: a delivery
-// report, one cut before its closing delimiter, a free-text bounce, each after its own dated envelope
-// lines or none; a bounce forwarded inline in each common form; a note that reads as a message; a bounce
-// in a mailbox's form (its separator, its lines escaped). Each bounce's sender names an address, names
-// none, or is missing (then a dated envelope line stands above it: without From: or a date no block heads
-// a message). What each bounce lists alone is what the text must list at least: each is a part of its
-// own, except where the rules for any text join it to the text above (inside a report's parts before a
-// closing delimiter that never comes, where no dated envelope line stands above it; under fields of a
-// note right above its header, which are one block with it). Pasted, or a file named .txt, LF or CR LF
-// line ends; a lone bounce under notes as .eml.
+// Saved bounces with what the user composes above and between them (ComposedJoin): from one message to
+// hundreds (one text in twenty holds 100 to 400, one in ten tens of them, and half of the longest are
+// saved without any envelope line, as bounces saved or forwarded one after another are). Before every
+// message, the first included, joints of every kind, any number: none, an empty line or a line of
+// blanks, a marker or reply line of a common mail program in a common language, a note (kNotes) with or
+// without an empty line under it, a dated envelope line right under a note. Every message of every kind:
+// a delivery report, one cut before its closing delimiter, a free-text bounce, each after its own dated
+// envelope lines or none; a bounce forwarded inline in each common form, under the names that form
+// writes; a note that reads as a message; a bounce in a mailbox's form (its separator, its lines
+// escaped); ordinary mail a user saves among bounces: a reader's reply carrying earlier messages of its
+// thread (now and then more than thirty), an out-of-office reply, a list's digest of up to 49 entries.
+// A bounce that is no closed report returns a long copy now and then (tens of kilobytes, or one to
+// three megabytes). Each bounce's sender names an address, names none, or is missing (then a dated
+// envelope line stands above it: without From: or a date no block heads a message); now and then the
+// user's own fields (a name, an address, a phone) stand right above it, under an empty line where a
+// note's field-shaped lines would stand right above them. What each bounce lists alone is
+// what the text must list at least: each is a part of its own, except where the rules for any text join
+// it to the text above (inside a report's parts before a closing delimiter that never comes, where no
+// dated envelope line stands above it; under fields of a note right above its header, which are one
+// block with it). Pasted, or a file named .txt, LF or CR LF line ends; a lone bounce under notes as .eml.
 struct ComposedJoin {
     QByteArray bytes;
     QList<QByteArray> parts; // each bounce as it lists alone, or bounces the rules join as the text holds them
-    QList<QByteArray> users; // the user's text: notes, joints, notes that read as messages
+    QList<QByteArray> users; // the user's text: notes, joints, messages that are no bounce
+    QSet<QString> own;       // the addresses of the user's own fields right above a header: never listed
+    QList<QByteArray> sent;  // each bounce forwarded as it was sent: what it lists may be listed, as the
+                             // engine may take the forward under names in another language for none
     QString fileName;        // empty: pasted
     QString form;            // what was drawn, to name a failing seed
     bool lone = false;       // one bounce whose sender names no address, saved without envelope lines: alone,
                              // a text of the user's own
 
-    // The value of a header field of message, its folded lines joined; null when it has none.
-    static QByteArray fieldOf(const QByteArray &message, const char *name)
-    {
-        const QRegularExpression field(QStringLiteral("^") + QLatin1String(name) + QStringLiteral(":[ \t]*([^\n]*(\n[ \t][^\n]*)*)"),
-                                       QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpressionMatch found = field.match(QString::fromLatin1(message.left(message.indexOf("\n\n"))));
-        return found.hasMatch() ? found.captured(1).simplified().toLatin1() : QByteArray();
-    }
     static bool fieldShaped(const QByteArray &line)
     {
         static const QRegularExpression field(QStringLiteral("^[!-9;-~]+:"));
@@ -660,13 +800,20 @@ struct ComposedJoin {
         const auto chance = [&](int oneIn) { return random.bounded(oneIn) == 0; };
         static const char *const kDeliveries[] = {"pasted", "pasted", "file", "file", "eml"};
         const QByteArray delivery = draw(kDeliveries);
-        const int count = delivery == "eml" ? 1 : 1 + int(random.bounded(4));
+        const bool longest = delivery != "eml" && chance(20);
+        const int count = delivery == "eml" ? 1
+            : longest                       ? 100 + int(random.bounded(301))
+            : chance(10)                    ? 10 + int(random.bounded(51))
+                                            : 1 + int(random.bounded(4));
+        const bool enveloped = !longest || chance(2); // bounces may be saved with their envelope lines
         const QByteArray end = chance(2) ? "\n" : "\r\n";
         static const char *const kNoAddress[] = {"MAILER-DAEMON <>", "Mail Delivery Subsystem <MAILER-DAEMON>", "<>"};
         const QByteArray dated("From MAILER-DAEMON  Fri Mar 13 10:15:31 2026\n");
         const auto emptyLine = [&] { return QByteArray(chance(3) ? draw(kEveryBlank) : "") + "\n"; };
-        static const char *const kKinds[] = {"report", "cut report", "free text", "forwarded", "note message", "mailbox"};
+        static const char *const kKinds[] = {"report", "cut report",    "free text", "forwarded", "note message",
+                                             "mailbox", "reply",       "out of office", "digest"};
         QStringList drawn;
+        QByteArray ownText; // the user's own fields drawn
         bool inParts = false; // the text above is inside a report's parts, never closed
         for (int i = 0; i < count; ++i) {
             // Joints above the message, any number of each kind.
@@ -726,6 +873,21 @@ struct ComposedJoin {
                 }
             }
             const QByteArray kind(delivery == "eml" ? draw(std::array{"report", "cut report", "free text"}) : draw(kKinds));
+            if (kind == "reply" || kind == "out of office" || kind == "digest") {
+                const int reader = 1 + int(random.bounded(500));
+                const QByteArray message = kind == "out of office" ? outOfOfficeReply(reader)
+                    : kind == "digest"                             ? digestOf(2 + int(random.bounded(48)))
+                    : replyCarrying(reader, chance(6) ? 30 + int(random.bounded(11)) : int(random.bounded(4)));
+                bytes += QByteArray(text + message).replace("\n", end);
+                drawn << QStringLiteral("%1 %2 after [%3]").arg(i + 1).arg(QString::fromLatin1(kind), joints.join(QLatin1String(", ")));
+                // As a note that reads as a message: it lists what it lists alone, or it is text of the
+                // message above; a dated envelope line right above it begins it even inside a report's parts.
+                if (inParts && !lastDated)
+                    parts.last() += text + message;
+                inParts = inParts && !lastDated;
+                users << text + message;
+                continue;
+            }
             if (kind == "note message") {
                 const QByteArray note(draw(kNoteMessages));
                 users << text + note;
@@ -747,9 +909,16 @@ struct ComposedJoin {
             const bool forwarded = kind == "forwarded";
             const int sender = int(random.bounded(forwarded ? 2 : 3));
             const QByteArray signer = sender == 1 ? QByteArray(draw(kNoAddress)) : QByteArray();
-            const QByteArray bounce = sender == 0 ? picked : RandomJoin::signedBy(picked, signer);
+            QByteArray bounce = sender == 0 ? picked : RandomJoin::signedBy(picked, signer);
+            // A long copy of the message returned, where the bounce has no close it would come after.
+            const int copy = int(random.bounded(60));
+            const qsizetype copySize = copy == 0 ? (1 + qsizetype(random.bounded(3))) * 1024 * 1024
+                : copy < 15                      ? (20 + qsizetype(random.bounded(100))) * 1024
+                                                 : 0;
+            if (copySize > 0 && (kind == "cut report" || !RandomJoin::hasBoundary(bounce)))
+                bounce += newsletterText(copySize);
             QByteArray envelope;
-            if (!forwarded && kind != "mailbox" && delivery != "eml")
+            if (enveloped && !forwarded && kind != "mailbox" && delivery != "eml")
                 for (int lines = int(random.bounded(3)); lines > 0; --lines)
                     envelope += QByteArray(int(random.bounded(3)), '>') + dated;
             // A block heads a message only with a From: or under a dated envelope line.
@@ -760,29 +929,39 @@ struct ComposedJoin {
             QString shape = QString::fromLatin1(kind) + (envelope.isEmpty() ? QString() : QStringLiteral(" under envelope lines"));
             if (forwarded) {
                 const InlineForward &form = draw(kInlineForwards);
-                QByteArray fields;
-                for (const char *name : form.fields) {
-                    const char *asked = qstrcmp(name, "Sent") == 0 ? "Date" : qstrcmp(name, "Von") == 0 || qstrcmp(name, "De") == 0 ? "From" : name;
-                    const QByteArray value = fieldOf(bounce, asked);
-                    if (!value.isNull())
-                        fields += QByteArray(asked) + ": " + value + "\n";
-                }
-                part = fields + "\n" + bounce.mid(bounce.indexOf("\n\n") + 2);
+                part = forwardedAs(bounce, form);
+                sent << bounce;
                 message = QByteArray(form.marker) + "\n" + (form.emptyAfterMarker ? "\n" : "") + part;
                 shape = QStringLiteral("forwarded under \"") + QString::fromUtf8(form.marker) + QLatin1Char('"');
             } else if (kind == "mailbox") {
                 message = "From MAILER-DAEMON Mon Mar 16 09:00:00 2026\n" + mboxrdEscaped(bounce);
             }
+            // The user's own fields right above the bounce as saved, where no envelope line of the user's
+            // stands right above them; a note's field-shaped lines right above them end in an empty line.
+            QByteArray ownFields = !forwarded && !lastDated && chance(8) ? QByteArray(draw(kOwnFields)) + "\n"
+                                                                         : QByteArray();
+            if (!ownFields.isEmpty()) {
+                shape += QStringLiteral(" under the user's fields");
+                if (fieldsHug)
+                    ownFields.prepend('\n');
+            }
             // Where it stands decides only what the rules for any text decide: a dated envelope line right
             // above its header (or its envelope lines) begins it anywhere, an escaped one under a break too;
             // inside a report's parts that never close nothing else does; fields right above its header are
-            // one block with it.
+            // one block with it, but for the user's own fields, which are the user's text.
             const bool bareStart = message.startsWith("From ") || envelope.contains("\nFrom ") || (lastDated && !forwarded);
-            const bool escapedStart = message.startsWith(">") && breakAbove;
+            const bool escapedStart = message.startsWith(">") && breakAbove && ownFields.isEmpty();
             if (inParts && !bareStart && !escapedStart) {
-                parts.last() += text + message;
+                parts.last() += text + ownFields + message;
             } else {
-                if (fieldsHug && envelope.isEmpty() && !forwarded && kind != "mailbox") {
+                static const QRegularExpression address(QStringLiteral("[\\w.+-]+@[\\w.-]+"));
+                for (const QRegularExpressionMatch &named : address.globalMatch(QString::fromUtf8(ownFields)))
+                    own << named.captured();
+                ownText += ownFields;
+                if (!ownFields.isEmpty()) {
+                    parts << part;
+                    users << text;
+                } else if (fieldsHug && envelope.isEmpty() && !forwarded && kind != "mailbox") {
                     // The note's field-shaped lines and the bounce's header are one block.
                     QList<QByteArray> lines = text.split('\n');
                     lines.removeLast();
@@ -804,11 +983,21 @@ struct ComposedJoin {
                          .arg(i + 1)
                          .arg(shape, sender == 0 ? QStringLiteral("signed") : sender == 1 ? QStringLiteral("no address") : QStringLiteral("no From:"),
                               joints.join(QLatin1String(", ")));
-            bytes += QByteArray(text + message).replace("\n", end);
+            bytes += QByteArray(text + ownFields + message).replace("\n", end);
         }
-        form = QStringLiteral("%1, line ends %2: %3")
-                   .arg(QString::fromLatin1(delivery), QString::fromLatin1(end.toPercentEncoding()),
-                        drawn.join(QLatin1String("; ")));
+        // A lone bounce is read whole as the user's text, the user's fields above it with it.
+        if (lone) {
+            users << ownText;
+            own.clear();
+        }
+        // A long text is named by its first messages and its last.
+        if (drawn.size() > 12)
+            drawn = drawn.mid(0, 8) + QStringList{QStringLiteral("... %1 more").arg(drawn.size() - 11)} + drawn.mid(drawn.size() - 3);
+        form = QStringLiteral("%1, %2 messages%3, line ends %4: %5")
+                   .arg(QString::fromLatin1(delivery))
+                   .arg(count)
+                   .arg(enveloped ? QString() : QStringLiteral(" without envelope lines"),
+                        QString::fromLatin1(end.toPercentEncoding()), drawn.join(QLatin1String("; ")));
         if (delivery != "pasted")
             fileName = delivery == "eml" ? QStringLiteral("returned.eml") : QStringLiteral("joined.txt");
     }
@@ -890,6 +1079,24 @@ struct OwnList {
     }
 };
 
+// A row without its count, and its count.
+QMap<QString, int> keyedRows(const QStringList &rows)
+{
+    QMap<QString, int> out;
+    for (const QString &row : rows)
+        out[row.section(QLatin1Char('|'), 0, -2)] += row.section(QLatin1Char('|'), -1).toInt();
+    return out;
+}
+
+QString addressOfKey(const QString &key) { return key.section(QLatin1Char('|'), 1, 1); }
+
+// The first of many rows, to name a failure.
+QString someOf(const QStringList &rows)
+{
+    return rows.size() <= 10 ? rows.join(QLatin1String(", "))
+                             : rows.mid(0, 10).join(QLatin1String(", ")) + QStringLiteral(" and %1 more").arg(rows.size() - 10);
+}
+
 QStringList rowsOf(const BounceListModel &list)
 {
     QStringList out;
@@ -950,6 +1157,17 @@ class TstDredgeEngine : public QObject {
     {
         const int r = m_list.rowOf(address);
         return r < 0 ? 0 : m_list.row(r).count;
+    }
+    // The rows a text lists, pasted (no file name) or from a file of that name.
+    QStringList listedFrom(const QString &fileName, const QByteArray &bytes)
+    {
+        const QString path = fileName.isEmpty() ? QString() : TestFiles::write(m_dir.filePath(fileName), bytes);
+        return listedBy([&](BounceEngine &, DredgeJob &job) {
+            if (path.isEmpty())
+                job.addText(bytes, QStringLiteral("Extracting"));
+            else
+                job.add({path});
+        });
     }
     QByteArray todaysLog() const
     {
@@ -1324,6 +1542,107 @@ private slots:
         QCOMPARE(pasted(oneAfterAnother), expected);
     }
 
+    // Saved texts built at the length and in the shape users save them: each bounce lists at least what it
+    // lists alone (with its kind, reason and date), nothing is listed that no message of the text lists
+    // alone, and no address of the user's own text is, pasted and from a text file. However many
+    // messages stand above a bounce and however long the text, each bounce is read: plain-text bounces
+    // without envelope lines, each returning a long copy of the message; a mailing's out-of-office
+    // replies, or a digest, above bounces. The fields under a forward's marker head the forwarded
+    // message in the language of the mail program that wrote them, and the user's own fields right above
+    // a bounce's header stay the user's.
+    void savedBounceTexts_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArrayList>("bounces"); // each as the engine reads it alone
+        QTest::addColumn<QByteArrayList>("others");  // the text's other messages, each as read alone
+        QTest::addColumn<QStringList>("absent");     // addresses no row names
+        const auto joined = [](const QByteArrayList &messages, const QByteArray &joint) { return messages.join(joint); };
+        {
+            QByteArrayList bounces;
+            for (int i = 0; i < 100; ++i)
+                bounces << plainBounceReturning("member" + QByteArray::number(i) + "@example.org", newsletterText(60 * 1024));
+            QTest::newRow("100 plain-text bounces, each returning a 60 KB newsletter, joined by an empty line")
+                << joined(bounces, "\n") << bounces << QByteArrayList() << QStringList();
+        }
+        const QByteArrayList five{savedBounce(QStringLiteral("postfix-dsn.eml")),
+                                  savedBounce(QStringLiteral("exim-two-recipients.eml")),
+                                  savedBounce(QStringLiteral("qmail-free-text.eml")),
+                                  savedBounce(QStringLiteral("sendmail-local-unknown.eml")),
+                                  savedBounce(QStringLiteral("original-from-report.eml"))};
+        {
+            QByteArrayList replies;
+            for (int i = 1; i <= 40; ++i)
+                replies << outOfOfficeReply(i);
+            QTest::newRow("40 out-of-office replies, then 5 bounces, joined by empty lines")
+                << joined(replies + five, "\n") << five << replies << QStringList();
+        }
+        {
+            const QByteArrayList three = five.mid(0, 3);
+            const QByteArray digest = digestOf(40);
+            QTest::newRow("a digest of 40 entries, then 3 bounces, joined by empty lines")
+                << joined(QByteArrayList{digest} + three, "\n") << three << QByteArrayList{digest} << QStringList();
+        }
+        const auto gmail = [](const char *marker) {
+            return *std::find_if(std::cbegin(kInlineForwards), std::cend(kInlineForwards),
+                                 [&](const InlineForward &form) { return qstrcmp(form.marker, marker) == 0; });
+        };
+        for (const char *marker : {"---------- Weitergeleitete Nachricht ---------", "---------- Mensaje reenviado ---------"}) {
+            const QByteArray bounce = savedBounce(QStringLiteral("postfix-dsn.eml"));
+            const QByteArray forwarded = forwardedAs(bounce, gmail(marker));
+            QTest::addRow("a bounce Gmail forwarded under %s, under a note", marker)
+                << "Jo, these came back:\n\n" + QByteArray(marker) + "\n" + forwarded << QByteArrayList{forwarded}
+                << QByteArrayList() << QStringList();
+        }
+        // Bounces whose text the engine reads for their recipient where no report names one.
+        const struct {
+            const char *bounce;
+            const char *fields;
+        } underFields[] = {{"free-text-dash-line.eml", "Name: Ann Lee\nEmail: ann@example.com\n"},
+                           {"free-text-original-message.eml", "Name: Ann Lee\nEmail: ann@example.com\nPhone: +44 20 7946 0018\n"},
+                           {"multipart-notice.eml", "Name: Ann Lee\nEmail: ann@example.com\n"}};
+        for (const auto &under : underFields) {
+            const QByteArray bounce = savedBounce(QLatin1String(under.bounce));
+            QTest::addRow("%s right above the header of %s", QByteArray(under.fields).trimmed().replace('\n', ", ").constData(), under.bounce)
+                << under.fields + bounce << QByteArrayList{bounce} << QByteArrayList()
+                << QStringList{QStringLiteral("ann@example.com")};
+        }
+    }
+    void savedBounceTexts()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArrayList, bounces);
+        QFETCH(QByteArrayList, others);
+        QFETCH(QStringList, absent);
+        const auto alone = [](const QByteArrayList &messages) {
+            return keyedRows(listedBy([&](BounceEngine &engine, DredgeJob &) {
+                for (const QByteArray &message : messages)
+                    engine.POP3_GetMessage(withCrLf(message));
+            }));
+        };
+        const QMap<QString, int> must = alone(bounces);
+        QVERIFY(!must.isEmpty());
+        QSet<QString> allowed;
+        for (const QString &key : must.keys() + alone(others).keys())
+            allowed << addressOfKey(key);
+        for (const QString &address : absent)
+            QVERIFY2(!allowed.contains(address), qPrintable(address));
+        for (const QString &fileName : {QString(), QStringLiteral("saved.txt")}) {
+            const QMap<QString, int> listed = keyedRows(listedFrom(fileName, text));
+            QStringList lost;
+            for (auto row = must.cbegin(); row != must.cend(); ++row)
+                if (listed.value(row.key()) < row.value())
+                    lost << row.key();
+            QStringList gained;
+            for (auto row = listed.cbegin(); row != listed.cend(); ++row)
+                if (!allowed.contains(addressOfKey(row.key())) || absent.contains(addressOfKey(row.key())))
+                    gained << row.key();
+            QVERIFY2(lost.isEmpty() && gained.isEmpty(),
+                     qPrintable((fileName.isEmpty() ? QStringLiteral("pasted") : fileName)
+                                + QStringLiteral(": %1 of %2 lost: ").arg(lost.size()).arg(must.size()) + someOf(lost)
+                                + QStringLiteral("; gained: ") + someOf(gained)));
+        }
+    }
+
     // Each of the engine's own saved bounces, alone in a text file chosen with From a Text File (and as the
     // single message its name says), lists what the engine lists for it alone: a block of fields in its
     // body (a returned header, a report) neither cuts it nor begins another message.
@@ -1430,15 +1749,6 @@ private slots:
         QList<QByteArray> saved;
         for (const QString &name : joinedBounceNames())
             saved << savedBounce(name);
-        const auto dredged = [&](const QString &fileName, const QByteArray &bytes) {
-            const QString path = fileName.isEmpty() ? QString() : TestFiles::write(m_dir.filePath(fileName), bytes);
-            return listedBy([&](BounceEngine &, DredgeJob &job) {
-                if (path.isEmpty())
-                    job.addText(bytes, QStringLiteral("Extracting"));
-                else
-                    job.add({path});
-            });
-        };
         QStringList failed;
         for (quint32 seed = firstSeed; seed < firstSeed + quint32(seeds); ++seed) {
             const UsersJoin join(seed, saved);
@@ -1448,11 +1758,11 @@ private slots:
                     for (const QByteArray &bounce : join.apart)
                         engine.POP3_GetMessage(withCrLf(bounce));
                 });
-            const QStringList expected = join.apart.isEmpty() ? dredged(join.fileName, join.plain) : alone;
-            if (dredged(join.fileName, join.bytes) == expected)
+            const QStringList expected = join.apart.isEmpty() ? listedFrom(join.fileName, join.plain) : alone;
+            if (listedFrom(join.fileName, join.bytes) == expected)
                 continue;
             // Whether the text without the user's own already lists otherwise.
-            const bool plainToo = !join.apart.isEmpty() && dredged(join.fileName, join.plain) != alone;
+            const bool plainToo = !join.apart.isEmpty() && listedFrom(join.fileName, join.plain) != alone;
             failed << QString::number(seed) + QStringLiteral(": ") + join.form
                     + (plainToo ? QStringLiteral(" (so does the text without the user's)") : QString());
             qWarning().noquote() << failed.last();
@@ -1513,62 +1823,55 @@ private slots:
                                  "free-text-original-message.eml", "free-text-copy-only.eml"})
             plain << savedBounce(QLatin1String(name));
         const QByteArray cut = savedBounce(QStringLiteral("dsn-cut-short.eml"));
-        const auto dredged = [&](const QString &fileName, const QByteArray &bytes) {
-            const QString path = fileName.isEmpty() ? QString() : TestFiles::write(m_dir.filePath(fileName), bytes);
-            return listedBy([&](BounceEngine &, DredgeJob &job) {
-                if (path.isEmpty())
-                    job.addText(bytes, QStringLiteral("Extracting"));
-                else
-                    job.add({path});
-            });
-        };
-        // A row without its count, and its count.
-        const auto keyed = [](const QStringList &rows) {
-            QMap<QString, int> out;
-            for (const QString &row : rows)
-                out[row.section(QLatin1Char('|'), 0, -2)] += row.section(QLatin1Char('|'), -1).toInt();
-            return out;
-        };
-        const auto addressOf = [](const QString &key) { return key.section(QLatin1Char('|'), 1, 1); };
         QStringList failed;
         for (quint32 seed = firstSeed; seed < firstSeed + quint32(seeds); ++seed) {
             if (!known && kListedOtherwise.contains(seed))
                 continue;
             const ComposedJoin join(seed, reports, cut, plain);
-            const QMap<QString, int> alone = keyed(join.lone ? dredged(join.fileName, join.parts.first())
+            const QMap<QString, int> alone = keyedRows(join.lone ? listedFrom(join.fileName, join.parts.first())
                                                              : listedBy([&](BounceEngine &engine, DredgeJob &) {
                                                                    for (const QByteArray &part : join.parts)
                                                                        engine.POP3_GetMessage(withCrLf(part));
                                                                }));
-            const QMap<QString, int> listed = keyed(dredged(join.fileName, join.bytes));
+            const QMap<QString, int> listed = keyedRows(listedFrom(join.fileName, join.bytes));
             QStringList lost;
             for (auto row = alone.cbegin(); row != alone.cend(); ++row)
                 if (listed.value(row.key()) < row.value())
                     lost << row.key();
             QSet<QString> partsList;
             for (auto row = alone.cbegin(); row != alone.cend(); ++row)
-                partsList << addressOf(row.key());
+                partsList << addressOfKey(row.key());
+            for (const QString &key : keyedRows(listedBy([&](BounceEngine &engine, DredgeJob &) {
+                                                    for (const QByteArray &bounce : join.sent)
+                                                        engine.POP3_GetMessage(withCrLf(bounce));
+                                                })).keys())
+                partsList << addressOfKey(key);
             QStringList gained;
             for (auto row = listed.cbegin(); row != listed.cend(); ++row)
-                if (!partsList.contains(addressOf(row.key())))
+                if (!partsList.contains(addressOfKey(row.key())))
                     gained << row.key();
             if (!gained.isEmpty()) {
                 // What the user's text lists alone, whatever reason it is listed with under a bounce.
                 // An address the user's text names, read under a bounce left open as that bounce's text.
                 QSet<QString> usersList;
                 for (const QByteArray &users : join.users) {
-                    for (const QString &key : keyed(dredged(QString(), users)).keys())
-                        usersList << addressOf(key);
+                    for (const QString &key : keyedRows(listedFrom(QString(), users)).keys())
+                        usersList << addressOfKey(key);
                     static const QRegularExpression address(QStringLiteral("[\\w.+-]+@[\\w.-]+"));
                     for (const QRegularExpressionMatch &named : address.globalMatch(QString::fromUtf8(users)))
                         usersList << named.captured();
                 }
-                gained.removeIf([&](const QString &key) { return usersList.contains(addressOf(key)); });
+                gained.removeIf([&](const QString &key) { return usersList.contains(addressOfKey(key)); });
             }
-            if (lost.isEmpty() && gained.isEmpty())
+            QStringList owns;
+            for (auto row = listed.cbegin(); row != listed.cend(); ++row)
+                if (join.own.contains(addressOfKey(row.key())))
+                    owns << row.key();
+            if (lost.isEmpty() && gained.isEmpty() && owns.isEmpty())
                 continue;
             failed << QString::number(seed) + QStringLiteral(": ") + join.form + QStringLiteral(" -- lost: ")
-                    + lost.join(QLatin1String(", ")) + QStringLiteral("; gained: ") + gained.join(QLatin1String(", "));
+                    + someOf(lost) + QStringLiteral("; gained: ") + someOf(gained)
+                    + (owns.isEmpty() ? QString() : QStringLiteral("; the user's own: ") + someOf(owns));
             qWarning().noquote() << failed.last();
         }
         if (known)
