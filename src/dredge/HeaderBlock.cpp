@@ -54,35 +54,53 @@ bool isUsersName(QByteArrayView name)
     });
 }
 
-QByteArrayView withoutBlanksAfter(QByteArrayView name)
+// The bytes of a blank at at: a space, a tab, or a no-break space (U+00A0, U+202F) in UTF-8; 0: none.
+qsizetype blankSize(QByteArrayView line, qsizetype at)
 {
-    while (!name.isEmpty() && isBlank(name.back()))
-        name.chop(1);
+    if (isBlank(line[at]))
+        return 1;
+    if (uchar(line[at]) == 0xC2 && at + 1 < line.size() && uchar(line[at + 1]) == 0xA0)
+        return 2;
+    if (uchar(line[at]) == 0xE2 && at + 2 < line.size() && uchar(line[at + 1]) == 0x80 && uchar(line[at + 2]) == 0xAF)
+        return 3;
+    return 0;
+}
+
+// The size of a field's name, without the blanks before its colon.
+qsizetype nameSize(QByteArrayView line, qsizetype colon)
+{
+    qsizetype name = 0;
+    while (name < colon && blankSize(line, name) == 0)
+        ++name;
     return name;
 }
 } // namespace
 
 qsizetype HeaderBlock::fieldNameSize(QByteArrayView line)
 {
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == ':')
-            return i;
-        if (c > ' ' && c <= '~')
-            continue;
-        // A sender's field in another language: its name may hold letters past ASCII, and French mail
-        // programs write a blank before its colon ("De :").
-        qsizetype end = i;
-        while (end < line.size() && line[end] != ':' && uchar(line[end]) > ' ' && line[end] != '\x7f')
-            ++end;
-        qsizetype colon = end;
-        while (colon < line.size() && isBlank(line[colon]))
-            ++colon;
-        if (colon < line.size() && line[colon] == ':' && end > 0 && isSenderName(line.first(end)))
-            return colon;
+    // Mail programs write the names of the fields they show over a forwarded message in the user's
+    // language, letters past ASCII among them, and French ones a blank before the colon ("De :").
+    // A name begins with a letter of ASCII or of the Latin, Greek or Cyrillic ranges: a byte-order mark or
+    // a zero-width space before a header is none of it.
+    if (line.isEmpty() || (uchar(line[0]) >= 0x80 && (uchar(line[0]) < 0xC3 || uchar(line[0]) > 0xD4)))
         return 0;
-    }
-    return 0;
+    qsizetype name = 0;
+    while (name < line.size() && line[name] != ':' && blankSize(line, name) == 0
+           && (uchar(line[name]) > ' ' && line[name] != '\x7f'))
+        ++name;
+    if (name == 0)
+        return 0;
+    qsizetype colon = name;
+    for (qsizetype blank; colon < line.size() && (blank = blankSize(line, colon)) > 0;)
+        colon += blank;
+    if (colon == line.size() || line[colon] != ':' || (colon > name && (colon - name > 3 || name > 32)))
+        return 0;
+    return colon;
+}
+
+QByteArrayView HeaderBlock::fieldName(QByteArrayView line)
+{
+    return line.first(nameSize(line, fieldNameSize(line)));
 }
 
 bool HeaderBlock::isUsersField(QByteArrayView line)
@@ -90,10 +108,7 @@ bool HeaderBlock::isUsersField(QByteArrayView line)
     return isUsersName(fieldName(line));
 }
 
-QByteArrayView HeaderBlock::fieldName(QByteArrayView line)
-{
-    return withoutBlanksAfter(line.first(fieldNameSize(line)));
-}
+
 
 bool HeaderBlock::isEnvelopeLine(QByteArrayView line)
 {
@@ -127,7 +142,7 @@ bool HeaderBlock::addLine(QByteArrayView line)
     if (name == 0)
         return false;
     ++m_fields;
-    const QByteArrayView fieldName = withoutBlanksAfter(line.first(name));
+    const QByteArrayView fieldName = line.first(nameSize(line, name));
     m_usersOnly = m_usersOnly && isUsersName(fieldName);
     if (isName(fieldName, "from") || isSenderName(fieldName)) {
         m_current = Field::From;

@@ -44,9 +44,9 @@ public:
     // Whether a field is one a user writes of a person rather than one of a message's header.
     static bool isUsersField(QByteArrayView line);
 
-    // Where the colon of the field name a line begins with stands ("Name:", printable characters other
-    // than space and colon; or a sender's field in another language, "Von:", "Från:", "De :"); 0 when
-    // the line begins no field.
+    // Where the colon of the field name a line begins with stands ("Name:", characters other than blanks
+    // and colon, letters past ASCII among them, and up to three bytes of blanks before the colon as French
+    // mail programs write them: "Från:", "De :"); 0 when the line begins no field.
     static qsizetype fieldNameSize(QByteArrayView line);
     // The name of the field a line begins with, without blanks before its colon.
     static QByteArrayView fieldName(QByteArrayView line);

@@ -241,11 +241,15 @@ void MessageRunReader::closeSegment(size_t end)
             m_starts.push_back(end);
         return;
     }
-    const size_t from = m_starts.back();
-    if (judged(false, from, end)) {
-        // A message of its own begins there: the block's own lines up to it are no bounce.
-        m_verdict = false;
-    } else if (judged(true, 0, end)) {
+    // A message of its own begins at a later start where that start, with the ones after it up to here,
+    // is a bounce (a bounce with its copy): the block's own lines are no bounce.
+    for (size_t start = m_starts.size(); start > 0; --start) {
+        if (judged(false, m_starts[start - 1], end)) {
+            m_verdict = false;
+            return;
+        }
+    }
+    if (judged(true, 0, end)) {
         m_verdict = true;
         m_takenEnd = end;
     } else if (int(m_starts.size()) >= kCopiesTaken) {
@@ -300,7 +304,7 @@ void MessageRunReader::decide()
     m_holding = false;
     const bool bounce = *m_verdict;
     m_verdict.reset();
-    takeHeld(bounce, bounce);
+    takeJudged(bounce);
     if (bounce && m_takenEnd > 0)
         m_textUntil = m_lineCount + qint64(m_takenEnd);
     m_takenEnd = 0;
@@ -353,10 +357,10 @@ void MessageRunReader::addMessageLine(const QByteArray &line, bool ended, bool h
         const bool envelope = m_held.fields() == 0 && HeaderBlock::isEnvelopeLine(line);
         if (envelope)
             m_held.addEnvelopeLine(line);
-        if (m_held.usersOnly() && isMessageField(line)) {
-            // The user's own fields right above a message's header are the user's text.
-            m_holding = false;
-            takeHeld(false);
+        if (m_held.usersOnly() && (isMessageField(line) || HeaderBlock::isDatedEnvelopeLine(line))) {
+            // The user's own fields right above a message's header or its envelope line are the user's
+            // text, of no message's.
+            takeUsersFields();
             return addMessageLine(line, ended, headerFollows);
         }
         // A line of blanks ends the block as an empty line does (under a note, a break before what follows).
@@ -517,6 +521,7 @@ bool MessageRunReader::settleHeldBlock(const Line *next, bool headerFollows)
     // The starts a bounce above took in, as the copy of the message it returns, are its text.
     if (!m_held.headsMessage() || !m_judge || m_heldLine < m_textUntil) {
         m_holding = false;
+        m_copyTaken = m_copyTaken || m_heldLine < m_textUntil;
         takeHeld(false);
         return false;
     }
@@ -535,9 +540,37 @@ bool MessageRunReader::settleHeldBlock(const Line *next, bool headerFollows)
         return true;
     }
     m_holding = false;
-    const bool bounce = m_judge(m_heldText.text(), m_heldText.size());
-    takeHeld(bounce, bounce);
+    takeJudged(m_judge(m_heldText.text(), m_heldText.size()));
     return false;
+}
+
+// A judged block begins a message where it is a bounce. One that is not is the copy of the message the
+// message above returns; after that copy, another is a message of its own (a reply, a notice, a digest's
+// entry, a forward that is no bounce), so that the message above reads no address of theirs.
+void MessageRunReader::takeJudged(bool bounce)
+{
+    if (bounce || !m_copyTaken || m_usersText) {
+        m_copyTaken = m_copyTaken || (!bounce && !m_usersText);
+        takeHeld(bounce, bounce);
+        return;
+    }
+    takeHeld(true);
+}
+
+void MessageRunReader::takeUsersFields()
+{
+    m_holding = false;
+    if (std::exchange(m_mayFold, false)) {
+        // Under the user's fields above a line of blanks: one note with them.
+        m_header.append(m_held);
+        m_message.take(m_heldText);
+        return;
+    }
+    endMessage();
+    beginMessage(m_heldLine);
+    m_header = m_held;
+    m_message.take(m_heldText);
+    endHeader();
 }
 
 void MessageRunReader::takeHeld(bool begins, bool bounce)
@@ -587,6 +620,7 @@ void MessageRunReader::beginMessage(qint64 line)
     m_usersText = false;
     m_afterBreak = false;
     m_textUntil = 0;
+    m_copyTaken = false;
 }
 
 void MessageRunReader::endMessage()

@@ -35,8 +35,10 @@ class QIODevice;
 //   what it heads, read alone up to where the next message may begin (see NextStartScan) or surely
 //   begins (at most kKept bytes of it), is a bounce by the judge given (setJudge: the engine's verdict);
 //   or, where it is not, with the next such starts that are no bounce alone (kCopiesTaken at most), which
-//   are then its text. Otherwise it is text of the message above, so that a bounce's copy of the message
-//   it returns stays its own; and a message that is complete stays complete. Every such block is judged,
+//   are then its text. Otherwise the first such block of a message is its text, so that a bounce's copy
+//   of the message it returns stays its own, and a later one begins a message of its own (a reply, a
+//   notice, a digest's entry), whose addresses the message above does not read; in the user's text each
+//   stays the user's. A message that is complete stays complete. Every such block is judged,
 //   however many came before; each line is read by a bounded number of verdicts. The block's message
 //   begins with its envelope lines;
 // - the text is the user's from its top until a message begins, however many paragraphs, marker lines
@@ -135,6 +137,8 @@ private:
     void decide();
     static bool isDatedStart(QByteArrayView line);
     void takeHeld(bool begins, bool bounce = false);
+    void takeUsersFields();
+    void takeJudged(bool bounce);
     // headerFollows: the line after this one carries a header on, so that a line of blanks before it in a
     // header is a fold.
     void addMessageLine(const QByteArray &line, bool ended, bool headerFollows);
@@ -201,6 +205,7 @@ private:
     std::optional<bool> m_verdict;
     size_t m_takenEnd = 0; // a message begun took in the starts before this extent line (its copy)
     qint64 m_textUntil = 0; // blocks held above this line are text of the message begun
+    bool m_copyTaken = false; // a judged block that is no bounce was taken in as the message's copy
     // The verdicts on starts read alone, by their first line and the line after their end, kept for
     // when each is judged as a block of its own.
     struct Known {

@@ -278,6 +278,39 @@ struct RandomJoin {
         }
         return -1;
     }
+    // Where, in an open message's body (from), the second block that heads a message begins (-1:
+    // nowhere): the first is the copy of the message it returns, each later one that is no bounce a
+    // message of its own.
+    static qsizetype secondHeadedBlock(const QByteArray &message, qsizetype from)
+    {
+        static const QRegularExpression field(QStringLiteral("^[!-9;-~]+:"));
+        const QList<QByteArray> lines = message.mid(from).split('\n');
+        int headed = 0;
+        qsizetype at = from;
+        for (qsizetype i = 0; i < lines.size();) {
+            if (!field.match(QString::fromUtf8(lines[i])).hasMatch() || lines[i].startsWith(">From ")) {
+                at += lines[i].size() + 1;
+                ++i;
+                continue;
+            }
+            const qsizetype start = at;
+            int fields = 0;
+            bool sender = false;
+            for (; i < lines.size(); at += lines[i].size() + 1, ++i) {
+                const QByteArray &line = lines[i];
+                if (field.match(QString::fromUtf8(line)).hasMatch()) {
+                    ++fields;
+                    sender = sender || line.startsWith("From:");
+                } else if (!line.startsWith(' ') && !line.startsWith('\t')) {
+                    break;
+                }
+            }
+            if (sender && fields >= 2 && ++headed == 2)
+                return start;
+        }
+        return -1;
+    }
+
     // The message with its header's From: field (and its folded lines) made sender; a null sender
     // drops the field.
     static QByteArray signedBy(const QByteArray &message, const QByteArray &sender)
@@ -362,6 +395,15 @@ struct RandomJoin {
                 if (at < 0) {
                     reports.last() += rest;
                     stays = complete;
+                    // In an open message, the blocks after its copy that head a message are messages of
+                    // their own (none drawn is a bounce alone).
+                    while (!complete && !inParts) {
+                        const qsizetype second = secondHeadedBlock(reports.last(), reports.last().indexOf("\n\n") + 2);
+                        if (second < 0)
+                            break;
+                        reports << reports.last().mid(second);
+                        reports[reports.size() - 2].truncate(second);
+                    }
                 } else {
                     reports.last() += rest.left(at);
                     reports << rest.mid(at);
@@ -753,7 +795,7 @@ QByteArray replyCarrying(int reader, int earlier)
 }
 
 // Seeds of ComposedJoin whose text still lists a row no part lists alone (see usersComposeAroundBounces).
-const QList<quint32> kListedOtherwise = {60, 103, 178};
+const QList<quint32> kListedOtherwise = {437, 674, 955, 1949};
 
 // Saved bounces with what the user composes above and between them (ComposedJoin): from one message to
 // hundreds (one text in twenty holds 100 to 400, one in ten tens of them, and half of the longest are
@@ -1699,7 +1741,7 @@ private slots:
                     job.add({path});
             });
             if (joined != alone)
-                failed << QString::number(seed) + QStringLiteral(": ") + join.form;
+                failed << QString::number(seed) + QStringLiteral(": ") + join.form + QStringLiteral("\nalone: ") + alone.join(QLatin1String(", ")) + QStringLiteral("\njoined: ") + joined.join(QLatin1String(", "));
         }
         QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QLatin1String("\n"))));
     }
@@ -1782,7 +1824,7 @@ private slots:
         QTest::addColumn<quint32>("firstSeed");
         QTest::addColumn<int>("seeds");
         QTest::addRow("seeds 1 to %d", Sweep::width(300)) << 1u << Sweep::width(300);
-        // Seeds that lost or gained rows once, each in the shape it shows.
+        // Seeds that lost or gained rows once, each named by the shape it showed under the drawing of then.
         QTest::newRow("seed 5: a .eml of a report cut short under notes and dated envelope lines") << 5u << 1;
         QTest::newRow("seed 15: a .eml under a note of fields with From: and a dated envelope line") << 15u << 1;
         QTest::newRow("seed 7: a report forwarded under -----Urspr\xC3\xBCngliche Nachricht----- after a mailbox message")
@@ -1792,9 +1834,10 @@ private slots:
         QTest::newRow("seed 26: a forward under paragraphs that begin From, then reports without From:") << 26u << 1;
         QTest::newRow("seed 32: a .eml under From: and To: right above a bounce's envelope line") << 32u << 1;
         QTest::newRow("seed 41: a .eml under fields with From: right above a report's envelope line") << 41u << 1;
-        // Still listed otherwise (kListedOtherwise): a report the engine takes for no bounce alone (an
-        // expired delay notice, a forwarded bounce whose recipient only its copy names) stays text of a
-        // free-text bounce above it, whose reading lists its addresses.
+        // Still listed otherwise (kListedOtherwise), past the seeds searched: a forward or a notice the
+        // engine takes for no bounce alone (its fields in another language, a delay notice that expired),
+        // right after a bounce that has no copy yet, is read as that bounce's copy, whose reading lists its
+        // addresses with that bounce's reason.
         for (const quint32 seed : kListedOtherwise)
             QTest::newRow(qPrintable(QStringLiteral("seed %1, still listed otherwise").arg(seed))) << seed << 1;
         // Seeds that listed otherwise once, under an earlier drawing: a field-shaped line of the user's at
@@ -1875,7 +1918,7 @@ private slots:
             qWarning().noquote() << failed.last();
         }
         if (known)
-            QEXPECT_FAIL("", "a report that is no bounce alone, read in a free-text bounce above it", Continue);
+            QEXPECT_FAIL("", "a forward or notice that is no bounce alone, read as the copy of a bounce above it", Continue);
         QVERIFY2(failed.isEmpty(),
                  qPrintable(QStringLiteral("%1 of %2 seeds list otherwise, each named above")
                                 .arg(failed.size())

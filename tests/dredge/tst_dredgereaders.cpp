@@ -2,6 +2,7 @@
 #include "dredge/MessageRunReader.h"
 #include "dredge/WideTextDevice.h"
 
+#include <algorithm>
 #include <QBuffer>
 #include <QStringEncoder>
 #include <QTest>
@@ -582,12 +583,18 @@ private slots:
         for (DredgeRead got; (got = reader.next(message)) != DredgeRead::End;)
             if (got == DredgeRead::Ready)
                 messages << message;
+        // Each bounce begins a message of its own, and takes in no other block that begins one; each block
+        // is read once, in order.
         const int bounces = (blocks + every - 1) / every;
-        QCOMPARE(messages.size(), 1 + bounces);
-        for (int i = 0, at = 0; i < blocks; ++i) {
-            if (i % every == 0)
+        QCOMPARE(std::count_if(messages.cbegin(), messages.cend(), [](const QByteArray &m) { return m.startsWith("From: MAILER-DAEMON"); }),
+                 bounces);
+        int at = 0;
+        for (int i = 0; i < blocks; ++i) {
+            const QByteArray ends = "block " + QByteArray::number(i) + " ends";
+            while (at < messages.size() && !messages[at].contains(ends))
                 ++at;
-            QVERIFY2(messages[at].contains("block " + QByteArray::number(i) + " ends"), qPrintable(QString::number(i)));
+            QVERIFY2(at < messages.size(), qPrintable(QString::number(i)));
+            QCOMPARE(messages[at].count("MAILER-DAEMON"), i % every == 0 ? 1 : int(messages[at].startsWith("From: MAILER")));
         }
         QVERIFY2(read <= 10 * text.size(), qPrintable(QStringLiteral("%1 read for %2").arg(read).arg(text.size())));
     }
