@@ -1834,6 +1834,17 @@ private slots:
         QTest::newRow("seed 26: a forward under paragraphs that begin From, then reports without From:") << 26u << 1;
         QTest::newRow("seed 32: a .eml under From: and To: right above a bounce's envelope line") << 32u << 1;
         QTest::newRow("seed 41: a .eml under fields with From: right above a report's envelope line") << 41u << 1;
+        // Seeds that lost or gained rows when a verdict read on to the next dated envelope line within a
+        // budget, and a forward's fields needed From:.
+        QTest::newRow("seed 13: 289 messages pasted, digests and replies among them") << 13u << 1;
+        QTest::newRow("seed 72: 282 messages without envelope lines") << 72u << 1;
+        QTest::newRow("seed 18: a Norwegian Gmail forward between out-of-office replies") << 18u << 1;
+        QTest::newRow("seed 54: an Italian Gmail forward after a mailbox message") << 54u << 1;
+        QTest::newRow("seed 63: a French Gmail forward (De :) after a digest") << 63u << 1;
+        QTest::newRow("seed 282: a Spanish Gmail forward after a free-text bounce") << 282u << 1;
+        QTest::newRow("seed 257: a .eml under the user's own fields") << 257u << 1;
+        QTest::newRow("seed 277: a report's envelope line under the user's own fields, after an out-of-office reply")
+            << 277u << 1;
         // Still listed otherwise (kListedOtherwise), past the seeds searched: a forward or a notice the
         // engine takes for no bounce alone (its fields in another language, a delay notice that expired),
         // right after a bounce that has no copy yet, is read as that bounce's copy, whose reading lists its
