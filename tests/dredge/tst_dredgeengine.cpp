@@ -1845,6 +1845,9 @@ private slots:
         QTest::newRow("seed 257: a .eml under the user's own fields") << 257u << 1;
         QTest::newRow("seed 277: a report's envelope line under the user's own fields, after an out-of-office reply")
             << 277u << 1;
+        // A seed whose forwards and joints stand under markers of other languages.
+        QTest::newRow("seed 196: 265 messages, forwards under -----Message d'origine----- and other languages' markers")
+            << 196u << 1;
         // Still listed otherwise (kListedOtherwise), past the seeds searched: a forward or a notice the
         // engine takes for no bounce alone (its fields in another language, a delay notice that expired),
         // right after a bounce that has no copy yet, is read as that bounce's copy, whose reading lists its
