@@ -425,8 +425,8 @@ public:
     // Habit: the server's habit HabitKind(a % 8), for good where (a >> 3) % 2, else for the next session
     //   only: a pipeline broken after its (1 + b % 12)-th command; only a burst's first command answered;
     //   CAPA closed, silent or refused; every (1 + b % 3)-th DELE refused; each connection's TOP refused
-    //   from its (1 + b % 8)-th on (those POP3 only); the messages' texts refused. With a & 16 (POP3),
-    //   for good: a proxy cuts every connection once it has carried the listings, two of the largest
+    //   from its (1 + b % 8)-th on (those POP3 only); the messages' texts refused. With a & 16, for
+    //   good: a proxy cuts every connection once it has carried the listings, two of the largest
     //   headers and 1 + b % 3 of the largest messages (as the mailbox stands at each session), and half
     //   of one more where a % 2. With a & 32 (and not 16), for the next session: the server hangs up
     //   right after each message the session had read before, at the command that follows it.
