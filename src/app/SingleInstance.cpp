@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include "app/LaunchMessage.h"
+#include "base/WorkMark.h"
 
 namespace {
 
@@ -627,6 +628,7 @@ bool SingleInstance::isListening() const
 
 void SingleInstance::listen()
 {
+    const WorkMark mark(kListeningMark);
     // Whoever left a socket here has ended: the lock was free.
     const QString path = socketPath();
     QLocalServer::removeServer(path);
@@ -766,6 +768,7 @@ void SingleInstance::looked(std::unique_ptr<Look> look)
 
 void SingleInstance::listenAnew(bool newFolder)
 {
+    const WorkMark mark(kListeningMark);
     // Launches waiting in the old server's queue had not begun their exchange: they try again. The
     // ones being served are this object's own and go on. The server goes before the folder's handle:
     // its socket's path may run through it.

@@ -60,6 +60,10 @@ public:
     static constexpr int kMaxConversations = 32;
     // A program whose server could not listen again tries again this often.
     static constexpr int kListenAgainAfter = 250;
+    // The mark (WorkMark) of the thread while it makes the server's socket and listens there, the server
+    // before it gone with its socket: the window's, as Qt makes and removes a local server's socket only
+    // on the server's own thread.
+    static constexpr const char *kListeningMark = "the single-instance server made to listen";
     // A removal of its folders goes on for a moment (rm -r of the settings folder): they are made again
     // once the watched folders have been still this long, or the removal would fail on them.
     static constexpr int kStillBeforeMakingAgain = 100;

@@ -29,6 +29,7 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -69,11 +70,12 @@ constexpr qint64 kRowBound = 30000;
 using WindowDoors::chooseInFileDialog;
 
 // What Qt does on the window's thread by itself, that the program cannot move: a call whose stack
-// passes through object (a library's file name) or symbol is not the program's.
+// passes through object (a library's file name), or made under the program's mark (WorkMark), is not
+// the program's. A mark, not a function of the program's in the stack: a compiler may inline that away.
 struct QtsOwn {
     const char *what;
     const char *object;
-    const char *symbol;
+    const char *mark;
 };
 const QtsOwn kQtsOwn[] = {
     {"fonts: fontconfig reads its configuration and caches", "libfontconfig.so", nullptr},
@@ -82,7 +84,7 @@ const QtsOwn kQtsOwn[] = {
     // Qt makes a local server's socket, and removes it as the server goes, only on the server's own
     // thread; the look at the run folder, and the folder and lock made again, are a worker's.
     {"the single-instance socket made again, and the watch of its folders, once it or its folder went", nullptr,
-     "SingleInstance::listen"},
+     SingleInstance::kListeningMark},
 };
 
 QString home()
@@ -163,10 +165,12 @@ QString qtsOwn(const FileCallWatcher::Call &call, const QList<Frame> &stack)
         for (const QString &config : std::as_const(g_configFolders))
             if (under(path, config) || g_aboveConfig.contains(path) || under(path, runtime))
                 return QStringLiteral("the start, before its first window, in the settings, run and runtime folders");
+    for (const QtsOwn &own : kQtsOwn)
+        if (own.mark && call.mark && std::strcmp(own.mark, call.mark) == 0)
+            return QLatin1String(own.what);
     for (const Frame &f : stack)
         for (const QtsOwn &own : kQtsOwn)
-            if ((own.object && f.object.startsWith(QLatin1String(own.object)))
-                || (own.symbol && f.symbol.contains(QLatin1String(own.symbol))))
+            if (own.object && f.object.startsWith(QLatin1String(own.object)))
                 return QLatin1String(own.what);
     return {};
 }

@@ -12,7 +12,8 @@
 // client's removals after a refused one; the server's habits, for a session or for good: a pipeline
 // that breaks after some commands or answers only a burst's first, CAPA closed, silent or refused, DELE
 // refused always or now and then, TOP refused from some command of each connection on, the messages'
-// texts refused, a proxy that cuts every connection at a budget of bytes; a message of the same header
+// texts refused, a proxy that cuts every connection at a budget of bytes, a server that hangs up right
+// after each message the session had read before; a message of the same header
 // and size, its body a byte apart, put in the place of a bounce whose deletion was left) is played
 // against a SimulatedMailbox,
 // with real sessions driven as the window drives them, each starting from what the last one handed
@@ -105,7 +106,10 @@ public:
     // with them.
     // With budgets: with substitutes, and a proxy before a POP3 server that cuts every connection once it
     // has carried a budget of bytes, for good.
-    enum class Draws { AsFound, WithShapes, WithHabits, WithSubstitutes, WithBudgets };
+    // With cuts after reads again: with budgets, and a proxy's budget of one and a half messages before
+    // an IMAP server too, often one that refuses UIDs, deletion on; and a server that hangs up, for a
+    // session, right after each message the session had read before.
+    enum class Draws { AsFound, WithShapes, WithHabits, WithSubstitutes, WithBudgets, WithCutsAfterRereads };
 
     // A sequence that leans on the shapes that have lost mail: small mailboxes of few sizes; sessions
     // cut where deletions are left, listings refused or partial, followed by another client's
@@ -185,7 +189,8 @@ public:
         // After a session, from a stream of their own: a message of the same header and size in the place
         // of one whose deletion was left, often with the names given anew, so that only its text tells.
         QRandomGenerator swaps(seed ^ 0x5b571707u);
-        const bool drawSwaps = draws == Draws::WithSubstitutes || draws == Draws::WithBudgets;
+        const bool withBudgets = draws == Draws::WithBudgets || draws == Draws::WithCutsAfterRereads;
+        const bool drawSwaps = draws == Draws::WithSubstitutes || withBudgets;
         const auto swapChance = [&swaps, drawSwaps](int percent) { return drawSwaps && int(swaps.bounded(100)) < percent; };
         const auto session = [&](quint32 listing, Cut cut, int after = 0) {
             // A cut somewhere in the commands the mailbox calls for.
@@ -244,7 +249,7 @@ public:
         // Pipelines and CAPA matter where many headers are asked (no names to trust), DELE's where
         // deletion is on.
         QRandomGenerator habits(seed ^ 0x4ab175edu);
-        const bool drawHabits = draws == Draws::WithHabits || draws == Draws::WithSubstitutes || draws == Draws::WithBudgets;
+        const bool drawHabits = draws == Draws::WithHabits || draws == Draws::WithSubstitutes || withBudgets;
         const auto habitsChance = [&habits, drawHabits](int percent) { return drawHabits && int(habits.bounded(100)) < percent; };
         const auto habit = [&](bool forGood) {
             quint32 kind = (settings & 1) ? TextRefused : habits.bounded(100) < 3 ? TextRefused : habits.bounded(7);
@@ -262,15 +267,27 @@ public:
         // A connection budget matters most where no name is trusted: every connection proves its start
         // by headers.
         QRandomGenerator budgets(seed ^ 0xb0d9e75du);
-        if (draws == Draws::WithBudgets && !(settings & 1) && budgets.bounded(100) < 50) {
+        if (withBudgets && !(settings & 1) && budgets.bounded(100) < 50) {
             const quint32 messages = budgets.bounded(256);
             if (budgets.bounded(2))
                 out[0] = char(quint8(out[0]) | 4);
             step(Habit, 16 | 8, messages);
         }
+        // From a stream of their own: an IMAP server behind a budget that carries more than one message
+        // and less than two, so that a connection that proves a deletion left by reading its message
+        // whole is cut in the message after it; and sessions cut right after a message read again.
+        QRandomGenerator rereads(seed ^ 0x4e4ead5du);
+        const bool drawRereads = draws == Draws::WithCutsAfterRereads;
+        if (drawRereads && (settings & 1) && rereads.bounded(100) < 60) {
+            if (rereads.bounded(100) < 70) // UIDs refused, deleting: deletions left are known by their headers
+                out[0] = char(quint8(out[0]) | 4 | 2);
+            step(Habit, 16 | 8 | 1, 0);
+        }
         for (int round = 2 + int(below(4)); round > 0; --round) {
             if (habitsChance(15))
                 habit(false);
+            if (drawRereads && rereads.bounded(100) < 25)
+                step(Habit, 32, 0);
             if (shapesChance(10))
                 shaped();
             if (shapesChance(12)) {
@@ -408,9 +425,11 @@ public:
     // Habit: the server's habit HabitKind(a % 8), for good where (a >> 3) % 2, else for the next session
     //   only: a pipeline broken after its (1 + b % 12)-th command; only a burst's first command answered;
     //   CAPA closed, silent or refused; every (1 + b % 3)-th DELE refused; each connection's TOP refused
-    //   from its (1 + b % 8)-th on (those POP3 only); the messages' texts refused. With a & 16 (POP3),
-    //   for good: a proxy cuts every connection once it has carried the listings, two of the largest
-    //   headers and 1 + b % 3 of the largest messages (as the mailbox stands at each session).
+    //   from its (1 + b % 8)-th on (those POP3 only); the messages' texts refused. With a & 16, for
+    //   good: a proxy cuts every connection once it has carried the listings, two of the largest
+    //   headers and 1 + b % 3 of the largest messages (as the mailbox stands at each session), and half
+    //   of one more where a % 2. With a & 32 (and not 16), for the next session: the server hangs up
+    //   right after each message the session had read before, at the command that follows it.
     // Substitute: another client puts in the place of a read bounce whose deletion was left (the
     //   (b % n)-th of the n there are) one of the same header and size whose body differs by a byte.
     // Shaped: a message arrives whose header is made as SimulatedMailbox::Header(a % 5) says, of about
@@ -760,12 +779,17 @@ private:
             break;
         case Habit: {
             if ((a & 16) && m_withBudgets) {
-                if (m_box.imap())
-                    break;
                 m_budgetMessages = 1 + b % 3;
-                note(QStringLiteral("from now on a proxy cuts every connection once it has carried the listings, two headers and %1 "
+                m_budgetHalf = a % 2;
+                note(QStringLiteral("from now on a proxy cuts every connection once it has carried the listings, two headers and %1%2 "
                                     "messages")
-                         .arg(m_budgetMessages));
+                         .arg(m_budgetMessages)
+                         .arg(m_budgetHalf ? QStringLiteral(" and a half") : QString()));
+                break;
+            }
+            if ((a & 32) && !(a & 16)) {
+                m_cutAfterRereadNext = true;
+                note(QStringLiteral("the server in the next session hangs up right after each message the session read before"));
                 break;
             }
             const HabitKind kind = HabitKind(a % 8);
@@ -1001,12 +1025,13 @@ private:
             header = qMax<qint64>(header, empty < 0 ? m.text.size() : empty + 4);
             message = qMax<qint64>(message, m.text.size());
         }
-        return listings + 2 * (header + 128) + m_budgetMessages * (message + 128);
+        return listings + 2 * (header + 128) + m_budgetMessages * (message + 128) + (m_budgetHalf ? message / 2 : 0);
     }
 
     void runSession(Shape shape)
     {
         const SessionQuirks quirks = std::exchange(m_quirks, SessionQuirks());
+        const bool cutAfterReread = std::exchange(m_cutAfterRereadNext, false);
         m_box.habits = joined(m_habits, std::exchange(m_habitsOnce, SimulatedMailbox::Habits()));
         m_box.habits.connectionBytes = connectionBudget();
         m_box.habitFaults = 0;
@@ -1031,7 +1056,7 @@ private:
         m_namedAll = shape.listing == SimulatedMailbox::Listing::Answered && quirks.sizes == SimulatedMailbox::Listing::Answered
             && quirks.refused != ListOrUidFetch && quirks.refused != UidlOrFetchUid && m_box.namesUnique();
         const bool clean = shape.cut == NoCut && quirks.refused == NoRefusal && quirks.sizes == SimulatedMailbox::Listing::Answered
-            && quirks.drop < 0;
+            && quirks.drop < 0 && !cutAfterReread;
         // Messages named alike count as handled only while as many bear the name, each where it stood
         // (the README's limit): another client's removal while names are shared may cost one read again.
         const bool sharedNamesMoved = std::exchange(m_removedFromShared, false);
@@ -1108,8 +1133,13 @@ private:
                 }
             }
         };
+        QSet<size_t> handedNow; // the texts handed over in this session
+        bool cutNext = false;   // the server hangs up at the next command
         d.handler.isBounce = [&](const QByteArray &text) {
             scanLogs();
+            const size_t handed = textKey(messageOf(text));
+            cutNext = cutNext || (cutAfterReread && handedNow.contains(handed));
+            handedNow.insert(handed);
             return read(text, runStart + d.handler.logs.size(), runStart, &reads);
         };
         d.handler.onFinish = [&] {
@@ -1133,6 +1163,13 @@ private:
             if (++commands > commandCap) {
                 loop.quit();
                 return SimulatedMailbox::Fate::Stall;
+            }
+            if (std::exchange(cutNext, false)) {
+                ++serverFaults;
+                cutText += QStringLiteral(", the server hangs up at command %1 \"%2\", right after a message read before")
+                               .arg(commands)
+                               .arg(QString::fromLatin1(line));
+                return SimulatedMailbox::Fate::HangUp;
             }
             if (quirks.during != Nothing && commands == quirks.duringAt && !m_box.messages().isEmpty()) {
                 const qsizetype p = 1 + (quirks.duringAt - 2) % m_box.messages().size();
@@ -1279,7 +1316,7 @@ private:
         // that can compare reads again what came after the last one named, as the README says.)
         m_againAllowed += (shape.cut != NoCut) + (quirks.drop >= 0) + (quirks.refused != NoRefusal) + 2 * (quirks.sizes != SimulatedMailbox::Listing::Answered)
             + !refusedNothing + (quirks.during != Nothing) + (quirks.lastFirst || quirks.aboveCount) + failed + m_hung
-            + sharedNamesMoved;
+            + sharedNamesMoved + cutAfterReread;
         // (IMAP: reads again are held to the doubts said alone; a server that refused UIDs where no header
         // was handed on is read again from the UID named last.)
         if (m_box.imap() || m_nothingPlaces)
@@ -1428,7 +1465,9 @@ private:
     SimulatedMailbox::Habits m_habits;     // the server's for good
     SimulatedMailbox::Habits m_habitsOnce; // the server's for the next session
     bool m_withBudgets = false; // a Habit with a & 16 is a proxy's connection budget
-    int m_budgetMessages = 0; // POP3: the messages a proxy's connection budget holds (none: no budget)
+    int m_budgetMessages = 0; // the messages a proxy's connection budget holds (none: no budget)
+    bool m_budgetHalf = false; // and half of one more
+    bool m_cutAfterRereadNext = false; // the next session is hung up on right after each message it read before
     bool m_pipelineOffSaid = false; // a session said the server is asked one command at a time for some days
     qint64 m_logCount = 0;  // connection-log lines of all runs so far
     qint64 m_lastDoubt = -1; // where the last doubt was said among them

@@ -76,6 +76,17 @@ mkdir -p "$dir/state"
 # read mail and reach its sockets as nobody, who may not reach into the build tree (a checkout under
 # /root); for everyone, a socket's path stays short however deep the build tree lies.
 root=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-dovecot.XXXXXX")
+# A socket's path holds 107 bytes, and the server's longest (token-login/imap-urlauth) lies 29 bytes
+# below its root, with room kept here for a longer one: where the temporary folder lies too deep for
+# that, the root is a folder of its own in the system's.
+socket_room=40
+if [ $(( ${#root} + socket_room )) -gt 107 ]; then
+  rmdir "$root"
+  root=$(mktemp -d /tmp/qv-dovecot.XXXXXX) || {
+    echo "\$TMPDIR ($TMPDIR) lies too deep for the server's sockets, and /tmp takes no folder" >&2
+    exit 1
+  }
+fi
 chmod 0755 "$root"
 echo "$root" > "$dir/mailroot"
 mail=$root/mail

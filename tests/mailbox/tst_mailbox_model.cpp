@@ -31,6 +31,9 @@ private slots:
         // A campaign, its count and kind drawn in one step.
         QTest::addRow("seed 25 with substitutes") << 25u << MailboxModel::Draws::WithSubstitutes
                                                   << QByteArray("c7340cdb1f98200307374c1062d95d2d37906f3b");
+        // An IMAP budget and a session cut after each message read again.
+        QTest::addRow("seed 740 with cuts after reads again") << 740u << MailboxModel::Draws::WithCutsAfterRereads
+                                                              << QByteArray("4eb2c6444f1ee81805a0120146270b9291c80911");
     }
 
     void stepsArePinned()
@@ -47,7 +50,8 @@ private slots:
         QTest::addColumn<quint32>("seed");
         QTest::addColumn<MailboxModel::Draws>("draws");
         // QUORVANE_MODEL_SEEDS="8001-40000,51" plays those seeds instead, for a longer search, with the
-        // draws QUORVANE_MODEL_DRAWS names: shapes, habits, substitutes (when unset), budgets or found.
+        // draws QUORVANE_MODEL_DRAWS names: shapes, habits, substitutes (when unset), budgets, rereads (cuts
+        // after reads again) or found.
         const QString chosen = qEnvironmentVariable("QUORVANE_MODEL_SEEDS");
         if (!chosen.isEmpty()) {
             const QString drawsName = qEnvironmentVariable("QUORVANE_MODEL_DRAWS", QStringLiteral("substitutes"));
@@ -60,8 +64,10 @@ private slots:
                 draws = MailboxModel::Draws::AsFound;
             else if (drawsName == QLatin1String("budgets"))
                 draws = MailboxModel::Draws::WithBudgets;
+            else if (drawsName == QLatin1String("rereads"))
+                draws = MailboxModel::Draws::WithCutsAfterRereads;
             else if (drawsName != QLatin1String("substitutes"))
-                qFatal("QUORVANE_MODEL_DRAWS is one of shapes, habits, substitutes, budgets, found");
+                qFatal("QUORVANE_MODEL_DRAWS is one of shapes, habits, substitutes, budgets, rereads, found");
             for (const QString &range : chosen.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
                 const quint32 from = range.section(QLatin1Char('-'), 0, 0).toUInt();
                 const quint32 to = range.contains(QLatin1Char('-')) ? range.section(QLatin1Char('-'), 1, 1).toUInt() : from;
@@ -214,6 +220,14 @@ private slots:
                                    1588u, 1687u, 4383u, 125349u, 170567u, 181823u, 201809u, 282330u, 72867u, 87223u, 70598u,
                                    83953u, 258956u, 67428u, 147065u, 14571u, 2278u})
             QTest::addRow("seed %u as found", seed) << seed << MailboxModel::Draws::AsFound;
+        // An IMAP server that refuses UIDs behind a proxy's budget of one and a half messages, deleting: a
+        // reconnection proves each deletion left by reading its message whole, and must expunge it before
+        // it reads the next, or no connection ever commits one and the bounces after them are never read
+        // (4; 6: refusals BAD). A message read again proves nothing new: counted as progress, a session
+        // whose connections are cut right after one never ends (367: cut by the budget; 740: by the server,
+        // right after each message the session had read before).
+        for (const quint32 seed : {4u, 6u, 367u, 740u})
+            QTest::addRow("seed %u with cuts after reads again", seed) << seed << MailboxModel::Draws::WithCutsAfterRereads;
     }
 
     void invariantsHold()
@@ -221,7 +235,8 @@ private slots:
         QFETCH(quint32, seed);
         QFETCH(MailboxModel::Draws, draws);
         const MailboxModel::Outcome outcome
-            = MailboxModel::play(MailboxModel::stepsForSeed(seed, draws), draws == MailboxModel::Draws::WithBudgets);
+            = MailboxModel::play(MailboxModel::stepsForSeed(seed, draws),
+                                 draws == MailboxModel::Draws::WithBudgets || draws == MailboxModel::Draws::WithCutsAfterRereads);
         if (!outcome.ok()) // the test log cuts long messages: the whole trace goes to stderr
             fprintf(stderr, "%s\n", qPrintable(outcome.report()));
         QVERIFY2(outcome.ok(), qPrintable(outcome.faults.join(QLatin1Char('\n'))));

@@ -4,6 +4,8 @@
 // watcher's own calls (its path lookups, the first backtrace loading its unwinder) out.
 #include "support/FileCallWatcher.h"
 
+#include "base/WorkMark.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
@@ -151,6 +153,7 @@ void keep(const char *name, const char *path)
     c.path[sizeof c.path - 1] = '\0';
     c.depth = backtrace(c.frames, FileCallWatcher::kMaxFrames);
     c.flow = g_flow.load(std::memory_order_relaxed);
+    c.mark = WorkMark::current();
     g_count.store(index + 1, std::memory_order_release);
 }
 

@@ -20,6 +20,7 @@ struct Call {
     void *frames[kMaxFrames];
     int depth;
     int flow;              // as setFlow last said
+    const char *mark;      // the thread's WorkMark then, or null
 };
 
 // From now on, the calling thread's calls under each of folders (absolute, without a trailing slash)

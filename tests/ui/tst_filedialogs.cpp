@@ -47,6 +47,14 @@ namespace {
 // Entries of the large folder: enough for many batches.
 constexpr int kLargeEntries = 12000;
 
+// The bound of every wait here, a guard against a hang alone: far above what the largest work waited
+// for (the large folder listed and sorted) costs on a slow shared core, sanitized, while the process is
+// stopped for seconds now and then. The test's time-out stands above it.
+qint64 hangGuard()
+{
+    return TimeBound::ms(120000);
+}
+
 // A folder of count empty files.
 bool makeFolder(const QString &path, int count)
 {
@@ -145,7 +153,7 @@ bool enter(FileChooser *chooser, const QString &folder, int entries)
     const FolderEntriesModel *model = entriesOf(chooser);
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < TimeBound::ms(30000)) {
+    while (waited.elapsed() < hangGuard()) {
         if (chooser->folder() == folder && model->ended() && !model->arranging() && model->listed() == entries)
             return true;
         QTest::qWait(5);
@@ -275,12 +283,12 @@ private slots:
             // Returned while the look still hangs: the window did not wait on it.
             QVERIFY2(hanging.held(), "the way waited on the folder");
             QCOMPARE(entriesOf(chooser)->rowCount(), 0);
-            QTRY_VERIFY_WITH_TIMEOUT(hanging.seen, TimeBound::ms(20000));
+            QTRY_VERIFY_WITH_TIMEOUT(hanging.seen, hangGuard());
             QVERIFY(!hanging.onWindowThread);
             if (!answers) {
                 QTRY_VERIFY2_WITH_TIMEOUT(footOf(chooser).contains(target),
                                           qPrintable(chooser->folder() + QStringLiteral(": ") + footOf(chooser)),
-                                          TimeBound::ms(20000));
+                                          hangGuard());
                 // Still usable: another folder is gone into and listed.
                 QVERIFY(enter(chooser, small(), kSmallEntries));
                 QVERIFY(hanging.held());
@@ -289,10 +297,11 @@ private slots:
             QSignalSpy inserted(entriesOf(chooser), &QAbstractItemModel::rowsInserted);
             hanging.release();
             // A typed path is looked at before it is gone into.
-            QTRY_COMPARE_WITH_TIMEOUT(chooser->folder(), target, TimeBound::ms(20000));
-            QTRY_COMPARE_WITH_TIMEOUT(entriesOf(chooser)->listed(), targetEntries, TimeBound::ms(30000));
+            QTRY_COMPARE_WITH_TIMEOUT(chooser->folder(), target, hangGuard());
+            QTRY_VERIFY_WITH_TIMEOUT(entriesOf(chooser)->ended(), hangGuard());
+            QCOMPARE(entriesOf(chooser)->listed(), targetEntries);
             QVERIFY2(inserted.count() >= 2, qPrintable(QString::number(inserted.count())));
-            QTRY_VERIFY_WITH_TIMEOUT(!entriesOf(chooser)->arranging(), TimeBound::ms(30000));
+            QTRY_VERIFY_WITH_TIMEOUT(!entriesOf(chooser)->arranging(), hangGuard());
             QCOMPARE(entriesOf(chooser)->rowCount(), targetEntries);
             QCOMPARE(entriesOf(chooser)->entry(0).name, QStringLiteral("sub")); // folders first, once sorted
         };
@@ -328,9 +337,9 @@ private slots:
                 click(chooser, "back");
                 QTRY_VERIFY_WITH_TIMEOUT(chooser->folder() == target && !entriesOf(chooser)->arranging()
                                              && entriesOf(chooser)->listed() == targetEntries,
-                                         TimeBound::ms(30000));
+                                         hangGuard());
                 click(chooser, "back");
-                QTRY_VERIFY_WITH_TIMEOUT(chooser->folder() == elsewhere(), TimeBound::ms(30000));
+                QTRY_VERIFY_WITH_TIMEOUT(chooser->folder() == elsewhere(), hangGuard());
             }
             hanging.armed = true;
             if (way == QLatin1String("typed path, Return") || way == QLatin1String("accept button")) {
@@ -402,7 +411,7 @@ private slots:
             },
             [&](FileChooser *chooser) {
                 QVERIFY(hanging.held());
-                QTRY_VERIFY_WITH_TIMEOUT(footOf(chooser).contains(network), TimeBound::ms(20000));
+                QTRY_VERIFY_WITH_TIMEOUT(footOf(chooser).contains(network), hangGuard());
                 QCOMPARE(chooser->folder(), QDir::cleanPath(FileChooser::documentsFolder()));
                 QVERIFY(hanging.held());
             });
@@ -431,7 +440,7 @@ private slots:
             auto *name = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
             name->setText(typed);
             QTest::keyClick(name, Qt::Key_Return);
-            QTRY_COMPARE_WITH_TIMEOUT(chooser->folder(), QDir::cleanPath(m_dir.filePath(folder)), TimeBound::ms(20000));
+            QTRY_COMPARE_WITH_TIMEOUT(chooser->folder(), QDir::cleanPath(m_dir.filePath(folder)), hangGuard());
             QVERIFY(name->text().isEmpty());
         });
     }
@@ -495,13 +504,13 @@ private slots:
                 QTest::keyClick(name, Qt::Key_Return);
                 if (chosen.isEmpty()) {
                     if (answer < 0)
-                        QTRY_VERIFY_WITH_TIMEOUT(!footOf(chooser).isEmpty(), TimeBound::ms(20000));
+                        QTRY_VERIFY_WITH_TIMEOUT(!footOf(chooser).isEmpty(), hangGuard());
                     else
-                        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, TimeBound::ms(20000));
+                        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, hangGuard());
                     QTest::qWait(50);
                     QVERIFY(chooser->isVisible());
                 } else {
-                    QTRY_VERIFY_WITH_TIMEOUT(!chooser->isVisible(), TimeBound::ms(20000));
+                    QTRY_VERIFY_WITH_TIMEOUT(!chooser->isVisible(), hangGuard());
                 }
             });
         QCOMPARE(got, chosen.isEmpty() ? QString() : QDir(small()).filePath(chosen));
@@ -549,7 +558,7 @@ private slots:
                                             QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
                           QCOMPARE(header->sortIndicatorSection(), column);
                       }
-                      QTRY_COMPARE_WITH_TIMEOUT(shownNames(chooser), shown, TimeBound::ms(20000));
+                      QTRY_COMPARE_WITH_TIMEOUT(shownNames(chooser), shown, hangGuard());
                   });
     }
 
@@ -566,7 +575,7 @@ private slots:
             // The folder is listed again with the new one and sorted: the sort lands after the names.
             const FolderEntriesModel *model = entriesOf(chooser);
             QTRY_VERIFY_WITH_TIMEOUT(model->ended() && !model->arranging() && model->listed() == kSmallEntries + 1,
-                                     TimeBound::ms(20000));
+                                     hangGuard());
             QCOMPARE(shownNames(chooser).first(), QStringLiteral("Kept"));
         });
         QVERIFY(QFileInfo(made).isDir());
@@ -745,7 +754,7 @@ private slots:
         field.setFocus();
         QVERIFY(QTest::qWaitForWindowExposed(&field));
         QTest::keyClicks(&field, small() + QStringLiteral("/a"));
-        QTRY_VERIFY_WITH_TIMEOUT(completer->completionCount() > 0, TimeBound::ms(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(completer->completionCount() > 0, hangGuard());
         QCOMPARE(completer->currentCompletion(), QDir(small()).filePath(QStringLiteral("a.txt")));
     }
 };
