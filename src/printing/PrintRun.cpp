@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPrinter>
+#include <QScopeGuard>
 
 #include "base/FileLook.h"
 #include "base/OffThread.h"
@@ -47,6 +48,12 @@ bool PrintRun::start()
     m_running = true;
     m_next.start();
     return true;
+}
+
+void PrintRun::cancel()
+{
+    m_cancelled = true;
+    m_givenUp->store(true);
 }
 
 void PrintRun::slice()
@@ -95,19 +102,27 @@ void PrintRun::finish()
     }
     const QString target = m_target;
     const std::shared_ptr<ProgramTemporary> temporary = std::exchange(m_drawn, nullptr);
-    auto written = m_calls.written ? m_calls.written : [](const SafeFile::Failure &) {};
-    // The receiver is the window: the write's outcome comes also after this run is gone.
+    auto written = [this, then = m_calls.written](const SafeFile::Failure &failure) {
+        m_writing = false;
+        if (then)
+            then(failure);
+    };
+    m_writing = true;
+    SafeFile::writerBegins();
     FileLook::then<SafeFile::Failure>(
-        parent() ? parent() : this, target,
-        [target, temporary] {
+        this, target,
+        [target, temporary, givenUp = m_givenUp] {
+            const auto ended = qScopeGuard([] { SafeFile::writerEnds(); });
             FileLook::beforeRead(target);
             SafeFile::Failure failure;
-            QFile file(temporary->path());
-            if (!file.open(QIODevice::ReadOnly))
-                failure = SafeFile::failureOf(file, temporary->path());
-            else
-                SafeFile::write(target, file.readAll(), &failure);
-            file.close();
+            if (!givenUp->load()) {
+                QFile file(temporary->path());
+                if (!file.open(QIODevice::ReadOnly))
+                    failure = SafeFile::failureOf(file, temporary->path());
+                else
+                    SafeFile::write(target, file.readAll(), &failure, 0, [givenUp] { return givenUp->load(); });
+                file.close();
+            }
             temporary->remove();
             return failure;
         },

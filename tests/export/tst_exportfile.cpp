@@ -65,6 +65,7 @@ private slots:
     void bouncesListedDuringTheExportStay();
     void temporaryLeftInAFailedFolderGoesAtTheNextWriteThere_data();
     void temporaryLeftInAFailedFolderGoesAtTheNextWriteThere();
+    void temporaryOfAnExportWhoseFolderDiedGoesAtTheNextExport_data();
     void temporaryOfAnExportWhoseFolderDiedGoesAtTheNextExport();
 };
 
@@ -441,11 +442,20 @@ void TstExportFile::temporaryLeftInAFailedFolderGoesAtTheNextWriteThere()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"list.pdf.kblusm", "next.txt"}));
 }
 
-// An export whose folder's server died as the file was made leaves its temporary (the share names it),
-// and the run ends; the next export there, in a later run, removes it, and not the user's own file
-// shaped as one.
+void TstExportFile::temporaryOfAnExportWhoseFolderDiedGoesAtTheNextExport_data()
+{
+    QTest::addColumn<bool>("atCreate"); // else as its first bytes are written
+    QTest::newRow("as it is written") << false;
+    // Made there, its create never answered: its name was noted before.
+    QTest::newRow("as it is made") << true;
+}
+
+// An export whose folder's server died as the file was made or written leaves its temporary (the share
+// names it), and the run ends; the next export there, in a later run, removes it, and not the user's
+// own file shaped as one.
 void TstExportFile::temporaryOfAnExportWhoseFolderDiedGoesAtTheNextExport()
 {
+    QFETCH(bool, atCreate);
     QTemporaryDir state;
     QTemporaryDir dir;
     SafeFile::writingNotedIn(state.path());
@@ -462,7 +472,10 @@ void TstExportFile::temporaryOfAnExportWhoseFolderDiedGoesAtTheNextExport()
     };
     const pid_t child = ::fork();
     if (child == 0) {
-        ShareFolder::dieAtNextWrite(QFile::encodeName(dir.path()).constData());
+        if (atCreate)
+            ShareFolder::dieAtNextCreate(QFile::encodeName(dir.path()).constData());
+        else
+            ShareFolder::dieAtNextWrite(QFile::encodeName(dir.path()).constData());
         ::_exit(exportTo(dir.filePath("exp.txt")) ? 1 : 0);
     }
     int status = -1;
