@@ -1086,6 +1086,55 @@ private slots:
         QCOMPARE(QDir(own.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"next.txt"});
     }
 
+    // A work's progress window closed by its frame (the window manager's close button) is its Cancel, as
+    // Esc is: the work ends while its folder still does not answer, and writes or lists nothing.
+    void workWindowClosedByItsFrameIsItsCancel_data()
+    {
+        QTest::addColumn<bool>("read"); // else an export
+        QTest::newRow("an export's window") << false;
+        QTest::newRow("a read's window") << true;
+    }
+    void workWindowClosedByItsFrameIsItsCancel()
+    {
+        QFETCH(bool, read);
+        QTemporaryDir own;
+        const QString file = read ? TestFiles::write(own.filePath("held.mbox"), SampleBounces::dsn("held@example.com", "5.1.1"))
+                                  : own.filePath("exp.txt");
+        QPointer<Dlg_Main> w = newWindow();
+        fill(w);
+        QTRY_VERIFY(w->LB_BounceList()->selectionModel()->hasSelection());
+        HeldRead held(file);
+        const auto unheld = qScopeGuard([&held] {
+            held.release();
+            SafeFile::waitForWriters();
+        });
+        if (read) {
+            w->Dredge_File(file);
+        } else {
+            Dlg_Main::exportFileChooser() = [file](QWidget *, const QString &) { return file; };
+            WindowDoors::whenShown<Dlg_Export>([](Dlg_Export *d) {
+                d->CreateTargetField("E-mail Address", "2");
+                d->PB_Export()->click();
+            });
+            w->List_Save();
+            Dlg_Main::exportFileChooser() = {};
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(progressNaming(file) && held.reached(), int(TimeBound::ms(kWaitBound)));
+        QPointer<class Dlg_Progress> progress = progressNaming(file);
+        // As the frame's close button closes it: a close the window system asks of the window.
+        QCloseEvent byFrame;
+        QCoreApplication::sendEvent(progress->windowHandle(), &byFrame);
+        QTRY_VERIFY_WITH_TIMEOUT(!progress, int(TimeBound::ms(kWaitBound)));
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isReading() && !w->exportJob(), int(TimeBound::ms(kWaitBound)));
+        held.release();
+        SafeFile::waitForWriters();
+        if (read)
+            QCOMPARE(w->bounceList()->rowOf(QStringLiteral("held@example.com")), -1);
+        else
+            QCOMPARE(QDir(own.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(cancellableProgresses().isEmpty());
+    }
+
     // Close or Quit while a save is being written (its place answers): the question says the file is
     // still being saved, without a place that does not answer, and Wait closes the window once the save
     // has ended, also where it ended while the question was up; a quit goes on then, and the program ends.
