@@ -401,12 +401,23 @@ bool askedByQuit(QWidget *w)
 
 void Menu::quit()
 {
+    if (m_quitAsking) {
+        // A window's question waits: it is shown again where the user is, and its answer carries the
+        // quit on; a second round of questions would stand over it and lose it.
+        if (QWidget *question = QApplication::activeModalWidget()) {
+            question->raise();
+            question->activateWindow();
+        }
+        return;
+    }
+    m_quitAsking = true;
+    const auto asked = qScopeGuard([this] { m_quitAsking = false; });
     m_quitWaitsFor.clear();
     // Each window is asked once, in turn, as closing all windows does; but one that closes once its
     // work ends does not stop the others being asked.
-    QList<QPointer<QWidget>> asked;
-    const auto askedAlready = [&asked](QWidget *w) {
-        return std::any_of(asked.cbegin(), asked.cend(), [w](const QPointer<QWidget> &a) { return a == w; });
+    QList<QPointer<QWidget>> done;
+    const auto askedAlready = [&done](QWidget *w) {
+        return std::any_of(done.cbegin(), done.cend(), [w](const QPointer<QWidget> &a) { return a == w; });
     };
     for (;;) {
         QWidget *next = nullptr;
@@ -418,7 +429,7 @@ void Menu::quit()
             }
         if (!next)
             break;
-        asked << next;
+        done << next;
         QPointer<QWidget> window = next;
         if (!next->close() && window && window->isVisible() && !m_closingLater.contains(window))
             return; // kept open: the quit ends here

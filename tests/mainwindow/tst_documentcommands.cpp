@@ -1135,6 +1135,74 @@ private slots:
         QVERIFY(cancellableProgresses().isEmpty());
     }
 
+    // Quit while a second window's export waits for its folder: that window is activated before its
+    // question opens (the window manager brings it where the user is); a quit asked again while the
+    // question waits asks nothing more; Wait, the folder answering, and the quit ends the program.
+    void quitShowsTheWindowItAsksAbout_data()
+    {
+        QTest::addColumn<bool>("quitAgain");
+        QTest::newRow("one quit") << false;
+        QTest::newRow("a second quit while asked") << true;
+    }
+    void quitShowsTheWindowItAsksAbout()
+    {
+        QFETCH(bool, quitAgain);
+        QTemporaryDir own;
+        const QString target = own.filePath("exp.txt");
+        QPointer<Dlg_Main> first = newWindow();
+        QPointer<Dlg_Main> exporting = newWindow();
+        fill(exporting);
+        QTRY_VERIFY(exporting->LB_BounceList()->selectionModel()->hasSelection());
+        exporting->Document_HasChanged(false);
+        HeldRead held(target);
+        const auto unheld = qScopeGuard([&held] {
+            held.release();
+            SafeFile::waitForWriters();
+        });
+        Dlg_Main::exportFileChooser() = [target](QWidget *, const QString &) { return target; };
+        WindowDoors::whenShown<Dlg_Export>([](Dlg_Export *d) {
+            d->CreateTargetField("E-mail Address", "2");
+            d->PB_Export()->click();
+        });
+        exporting->List_Save();
+        Dlg_Main::exportFileChooser() = {};
+        QTRY_VERIFY_WITH_TIMEOUT(held.reached(), int(TimeBound::ms(kWaitBound)));
+        first->activateWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(first->isActiveWindow(), int(TimeBound::ms(kWaitBound)));
+
+        QStringList asked;
+        bool shownFirst = false;
+        moToolbox::AlertSeam::get().beep = [] {};
+        moToolbox::AlertSeam::get().beforeShow = [&](QMessageBox *box) {
+            asked << box->text();
+            QWidget *about = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+            // A hang guard only: the activation asked comes back as an event.
+            shownFirst = about == exporting
+                && QTest::qWaitFor([about] { return about->isActiveWindow(); }, int(TimeBound::ms(kWaitBound)));
+            QTimer::singleShot(0, box, [&, box] {
+                if (quitAgain)
+                    Menu().dispatch(item("FileQuit"));
+                for (QAbstractButton *b : box->buttons())
+                    if (b->text().remove(QLatin1Char('&')) == kStandardButtons::kWaitBtn())
+                        b->click();
+                held.release();
+            });
+        };
+        // The program's end is seen as its event loop ends; a quit that is lost ends it by the guard.
+        QTimer::singleShot(0, App(), [] { Menu().dispatch(item("FileQuit")); });
+        QTimer hangGuard;
+        hangGuard.setSingleShot(true);
+        connect(&hangGuard, &QTimer::timeout, App(), [] { App()->exit(42); });
+        hangGuard.start(int(TimeBound::ms(kWaitBound)));
+        QCOMPARE(App()->exec(), 0);
+        QVERIFY(!first && !exporting);
+        QCOMPARE(asked, QStringList{TextCatalog::fill(kGenericAlerts::kAlert_ExportRunning(), "exp.txt",
+                                                      QDir::toNativeSeparators(own.path()))});
+        QVERIFY(shownFirst);
+        SafeFile::waitForWriters();
+        QVERIFY(contents(target).contains("a@example.com"));
+    }
+
     // Close or Quit while a save is being written (its place answers): the question says the file is
     // still being saved, without a place that does not answer, and Wait closes the window once the save
     // has ended, also where it ended while the question was up; a quit goes on then, and the program ends.
