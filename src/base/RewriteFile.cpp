@@ -37,8 +37,14 @@ bool RewriteFile::open(QFileDevice::Permissions created)
 {
     const QFileInfo info(m_path);
     const QString target = info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
-    const bool existed = QFileInfo::exists(target);
-    const QFileDevice::Permissions kept = existed ? QFile::permissions(target) : QFileDevice::Permissions();
+    const QFileInfo there(target);
+    const bool existed = there.exists();
+    // A file its owner made read only stays as it is.
+    if (existed && !there.isWritable()) {
+        setErrorString(qt_error_string(EACCES));
+        return false;
+    }
+    const QFileDevice::Permissions kept = existed ? there.permissions() : QFileDevice::Permissions();
     for (int tried = 0; tried < kNamesTried; ++tried) {
         m_temporary = temporaryName(target);
         SafeFile::noteWriting(m_temporary);

@@ -63,6 +63,8 @@ private slots:
     void listChangeEndsTheExport();
     void bouncesListedDuringTheExportStay_data();
     void bouncesListedDuringTheExportStay();
+    void readOnlyFileStaysAsItIs_data();
+    void readOnlyFileStaysAsItIs();
     void temporaryLeftInAFailedFolderGoesAtTheNextWriteThere_data();
     void temporaryLeftInAFailedFolderGoesAtTheNextWriteThere();
     void temporaryOfAnExportWhoseFolderDiedGoesAtTheNextExport_data();
@@ -406,6 +408,43 @@ void TstExportFile::bouncesListedDuringTheExportStay()
     // Below the bounce limit again, a soft row shows the alert picture a new row would.
     if (soft > 0)
         QCOMPARE(m.row(0).picture, BounceListModel::Picture::IconAlert);
+}
+
+void TstExportFile::readOnlyFileStaysAsItIs_data()
+{
+    QTest::addColumn<bool>("exported"); // else another rewrite (a print to a file)
+    QTest::newRow("an export") << true;
+    QTest::newRow("a print to a file") << false;
+}
+
+// A file its owner made read only is not replaced by a write in its folder, which may be written: the
+// write fails as on a place that may not be written, and leaves nothing else there.
+void TstExportFile::readOnlyFileStaysAsItIs()
+{
+    QFETCH(bool, exported);
+    if (::geteuid() == 0)
+        QSKIP("root writes any file");
+    QTemporaryDir dir;
+    const QString path = TestFiles::write(dir.filePath("kept.txt"), "the user's");
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
+    SafeFile::Failure failure;
+    if (exported) {
+        BounceListModel m;
+        fill(m, 2, false);
+        ExportSettings s;
+        s.order = {2};
+        ExportJob job(&m, ExportWriter(s), path);
+        QSignalSpy finished(&job, &ExportJob::finished);
+        QVERIFY(job.start());
+        QVERIFY(finished.wait(30000));
+        QVERIFY(!finished.at(0).at(0).toBool());
+        failure = job.failure();
+    } else {
+        QVERIFY(!SafeFile::write(path, "list", &failure));
+    }
+    QCOMPARE(failure.kind, SafeFile::Failure::Kind::NotWritable);
+    QCOMPARE(TestFiles::read(path), QByteArray("the user's"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"kept.txt"});
 }
 
 void TstExportFile::temporaryLeftInAFailedFolderGoesAtTheNextWriteThere_data()
