@@ -102,13 +102,11 @@ void PrintRun::finish()
     }
     const QString target = m_target;
     const std::shared_ptr<ProgramTemporary> temporary = std::exchange(m_drawn, nullptr);
-    auto written = [this, then = m_calls.written](const SafeFile::Failure &failure) {
-        m_writing = false;
-        if (then)
-            then(failure);
-    };
-    m_writing = true;
+    auto written = m_calls.written ? m_calls.written : [](const SafeFile::Failure &) {};
+    // Counted before it is handed on: the program's end waits for it.
     SafeFile::writerBegins();
+    // The run stays until its write has ended (its cancel gives the write up); gone with its window, the
+    // write's outcome is for nobody.
     FileLook::then<SafeFile::Failure>(
         this, target,
         [target, temporary, givenUp = m_givenUp] {

@@ -49,8 +49,6 @@ public:
     void cancel();
     bool isCancelled() const { return m_cancelled; }
     bool isRunning() const { return m_running; }
-    // Drawn whole, its file is being written.
-    bool isWriting() const { return m_writing; }
     QPrinter &printer() const { return *m_printer; }
 
 private:
@@ -70,6 +68,5 @@ private:
     std::shared_ptr<std::atomic<bool>> m_givenUp = std::make_shared<std::atomic<bool>>(false);
     int m_steps = 0;
     bool m_running = false;
-    bool m_writing = false;
     bool m_cancelled = false;
 };

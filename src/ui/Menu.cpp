@@ -411,13 +411,13 @@ void Menu::quit()
         return;
     }
     m_quitAsking = true;
-    const auto asked = qScopeGuard([this] { m_quitAsking = false; });
+    const auto over = qScopeGuard([this] { m_quitAsking = false; });
     m_quitWaitsFor.clear();
     // Each window is asked once, in turn, as closing all windows does; but one that closes once its
     // work ends does not stop the others being asked.
-    QList<QPointer<QWidget>> done;
-    const auto askedAlready = [&done](QWidget *w) {
-        return std::any_of(done.cbegin(), done.cend(), [w](const QPointer<QWidget> &a) { return a == w; });
+    QList<QPointer<QWidget>> asked;
+    const auto askedAlready = [&asked](QWidget *w) {
+        return std::any_of(asked.cbegin(), asked.cend(), [w](const QPointer<QWidget> &a) { return a == w; });
     };
     for (;;) {
         QWidget *next = nullptr;
@@ -429,7 +429,7 @@ void Menu::quit()
             }
         if (!next)
             break;
-        done << next;
+        asked << next;
         QPointer<QWidget> window = next;
         if (!next->close() && window && window->isVisible() && !m_closingLater.contains(window))
             return; // kept open: the quit ends here
