@@ -14,7 +14,6 @@
 #include "app/LaunchMessage.h"
 #include "app/SingleInstance.h"
 #include "app/VersionInfo.h"
-#include "export/ExportJob.h"
 #include "mainwindow/Dlg_Main.h"
 #include "prefs/PrefsFile.h"
 #include "rules/BuiltInRules.h"
@@ -424,9 +423,9 @@ void Main::End()
     if (!Prefs_WaitWritten(beforeKeeping()) && Prefs_Busy())
         ErrorLog::toSystemLog(QStringLiteral("The preferences were not written: their folder did not answer."));
     LogWriter::finish(beforeKeeping(), m_launches ? m_launches->letGo() : std::function<void()>());
-    // A launch runs meanwhile: an export stopped at the quit removes its new file once its folder answers,
-    // which a thread ended with the program would leave there.
-    ExportJob::waitForFileThreads();
+    // A launch runs meanwhile: an export or a print stopped at the quit removes its new file once its
+    // folder answers, which a thread ended with the program would leave there.
+    SafeFile::waitForWriters();
 }
 
 // ---- Folders and migration ----------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "SafeFile.h"
 
 #include "RegularFile.h"
+#include "RewriteFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <condition_variable>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
@@ -251,17 +253,11 @@ void writingNotedIn(const QString &stateFolder)
     notesFolder() = stateFolder.isEmpty() ? QString() : QDir(stateFolder).filePath(QStringLiteral("Temporaries being written"));
 }
 
-QString beginWriting(const QSaveFile &file)
+void noteWriting(const QString &temporary)
 {
-    const QString temporary = temporaryOf(file);
-    if (temporary.isEmpty())
-        return {};
-    // Another save's tidying never takes it while this is open. A file system without locks leaves
-    // it unlocked: it is then never taken as left.
-    ::flock(file.handle(), LOCK_EX | LOCK_NB);
     const QString notes = notesHere();
-    if (notes.isEmpty())
-        return temporary;
+    if (notes.isEmpty() || temporary.isEmpty())
+        return;
     const QByteArray folder = QFile::encodeName(notes);
     ::mkdir(folder.constData(), 0700);
     const QByteArray note = QFile::encodeName(notePath(notes, temporary));
@@ -272,6 +268,24 @@ QString beginWriting(const QSaveFile &file)
             ::unlink(note.constData());
         ::close(fd);
     }
+}
+
+void forgetWriting(const QString &temporary)
+{
+    const QString notes = notesHere();
+    if (!notes.isEmpty() && !temporary.isEmpty())
+        ::unlink(QFile::encodeName(notePath(notes, temporary)).constData());
+}
+
+QString beginWriting(const QSaveFile &file)
+{
+    const QString temporary = temporaryOf(file);
+    if (temporary.isEmpty())
+        return {};
+    // Another save's tidying never takes it while this is open. A file system without locks leaves
+    // it unlocked: it is then never taken as left.
+    ::flock(file.handle(), LOCK_EX | LOCK_NB);
+    noteWriting(temporary);
     return temporary;
 }
 
@@ -281,15 +295,14 @@ void endWriting(const QString &temporary)
         return;
     struct stat info {};
     if (::lstat(QFile::encodeName(temporary).constData(), &info) != 0 && errno == ENOENT) {
-        const QString notes = notesHere();
-        if (!notes.isEmpty())
-            ::unlink(QFile::encodeName(notePath(notes, temporary)).constData());
+        forgetWriting(temporary);
         return;
     }
     noteLeft(temporary);
 }
 
-bool write(const QString &path, const QByteArray &data, Failure *failure, int permissions)
+bool write(const QString &path, const QByteArray &data, Failure *failure, int permissions,
+           const std::function<bool()> &givenUp)
 {
     tidyLeftIn(path);
     // The rename at the commit would put the new file in place of a FIFO or a device there.
@@ -307,23 +320,64 @@ bool write(const QString &path, const QByteArray &data, Failure *failure, int pe
     QString temporary;
     // After the file: its temporary is removed or committed by then.
     const auto noted = qScopeGuard([&temporary] { endWriting(temporary); });
-    QSaveFile file(path);
+    RewriteFile file(path);
     const auto failed = [&] {
         if (failure)
             *failure = failureOf(file, path);
         return false;
     };
-    if (!file.open(QIODevice::WriteOnly))
-        return failed();
-    temporary = beginWriting(file);
+    // Made with the permissions asked, it is never readable by others on the way.
+    const bool opened = file.open(QFileDevice::Permissions(permissions));
+    temporary = file.temporary();
+    if (!opened) {
+        failed();
+        file.cancelWriting();
+        return false;
+    }
     if (permissions != 0)
         file.setPermissions(QFileDevice::Permissions(permissions));
-    if (!writeAll(file, data) || !commit(file)) {
+    if (!writeAll(file, data)) {
+        failed();
+        file.cancelWriting();
+        return false;
+    }
+    if (givenUp && givenUp()) {
+        if (failure)
+            *failure = {};
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
         failed();
         file.cancelWriting();
         return false;
     }
     return true;
+}
+
+namespace {
+std::mutex g_writersLock;
+std::condition_variable g_writersEnded;
+int g_writers = 0;
+} // namespace
+
+void writerBegins()
+{
+    const std::lock_guard<std::mutex> held(g_writersLock);
+    ++g_writers;
+}
+
+void writerEnds()
+{
+    const std::lock_guard<std::mutex> held(g_writersLock);
+    if (--g_writers == 0)
+        g_writersEnded.notify_all();
+}
+
+void waitForWriters()
+{
+    std::unique_lock<std::mutex> held(g_writersLock);
+    g_writersEnded.wait(held, [] { return g_writers == 0; });
 }
 
 bool remove(const QString &path, Failure *failure)

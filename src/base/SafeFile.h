@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -65,6 +67,11 @@ void writingNotedIn(const QString &stateFolder);
 // The rewrite file, just opened, begins: its temporary (where it has one) is locked for as long as it
 // is open, so that no tidying takes it from a save under way, and noted. Returns its name.
 QString beginWriting(const QSaveFile &file);
+// Notes temporary as written now, before its create is asked (RewriteFile): one a killed run or a
+// folder whose server went as it was made leaves is known as the program's own.
+void noteWriting(const QString &temporary);
+// The note of a temporary that turned out to be another's file (its name was taken) goes.
+void forgetWriting(const QString &temporary);
 // The rewrite whose temporary beginWriting() named has ended: its note goes where the temporary went
 // (committed or removed); else it is noted as left.
 void endWriting(const QString &temporary);
@@ -72,7 +79,18 @@ void endWriting(const QString &temporary);
 // Replaces path with data atomically. permissions, when non-zero, are QFileDevice::Permissions bits.
 // Returns false, with why in failure, when the file could not be written; the old file is then kept.
 // Anything but a regular file at path (a FIFO, a device, a folder) is left in place: NotWritable.
-bool write(const QString &path, const QByteArray &data, Failure *failure = nullptr, int permissions = 0);
+// givenUp, when given, is asked once the new file is written, before it is put in place: true drops it
+// and keeps the old file (false, failure kind None).
+bool write(const QString &path, const QByteArray &data, Failure *failure = nullptr, int permissions = 0,
+           const std::function<bool()> &givenUp = {});
+
+// A write handed to a thread of its own (an export's, a print's), counted from before it is handed on
+// until it has ended, so that the program's end waits for it: a thread ended with the program would
+// leave its temporary in the user's folder.
+void writerBegins();
+void writerEnds();
+// Waits until every counted write has ended.
+void waitForWriters();
 
 // Removes path (a link itself, not what it leads to). True when nothing is left there, nothing having
 // been there included; else false, with why in failure: NotWritable where the folder may not be

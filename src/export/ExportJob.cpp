@@ -5,18 +5,13 @@
 #include <mutex>
 #include <thread>
 
-#include <QSaveFile>
 #include <QScopeGuard>
 
 #include "base/FileLook.h"
+#include "base/RewriteFile.h"
 #include "base/SafeFile.h"
 
 namespace {
-// The file threads not yet ended, of every export.
-std::mutex g_threadsLock;
-std::condition_variable g_threadsEnded;
-int g_threads = 0;
-
 // Text gathered before it is encoded and handed on: large enough to keep the encoder busy, small enough
 // to cost little memory.
 constexpr qsizetype kFlushChars = 1 << 20;
@@ -61,7 +56,7 @@ struct ExportJob::Shared {
         QString temporary;
         // After the file: its temporary is removed or committed by then.
         const auto noted = qScopeGuard([&temporary] { SafeFile::endWriting(temporary); });
-        QSaveFile file(path);
+        RewriteFile file(path);
         const auto end = [&](bool written) {
             std::lock_guard<std::mutex> held(lock);
             if (!written) {
@@ -80,9 +75,9 @@ struct ExportJob::Shared {
             ended = true;
             changed.notify_all();
         };
-        const bool opened = file.open(QIODevice::WriteOnly);
-        if (opened)
-            temporary = SafeFile::beginWriting(file);
+        // Noted before its create is asked: a folder that goes meanwhile leaves it known as ours.
+        const bool opened = file.open();
+        temporary = file.temporary();
         if (!opened || !SafeFile::writeAll(file, start)) {
             end(false);
             file.cancelWriting();
@@ -118,7 +113,7 @@ struct ExportJob::Shared {
                 return;
             }
         }
-        const bool committed = SafeFile::commit(file);
+        const bool committed = file.commit();
         end(committed);
         if (!committed)
             file.cancelWriting();
@@ -155,15 +150,11 @@ bool ExportJob::start()
     m_running = true;
     m_shared = std::make_shared<Shared>();
     m_shared->job = this;
-    {
-        const std::lock_guard<std::mutex> held(g_threadsLock);
-        ++g_threads;
-    }
+    // An export given up removes its new file once its folder answers: the program's end waits for it.
+    SafeFile::writerBegins();
     std::thread([shared = m_shared, path = m_path, start = m_writer.byteOrderMark()] {
         shared->run(path, start);
-        const std::lock_guard<std::mutex> held(g_threadsLock);
-        if (--g_threads == 0)
-            g_threadsEnded.notify_all();
+        SafeFile::writerEnds();
     }).detach();
     // A removal still running is put in place first: its rows are not written again.
     m_model->finishRemoval();
@@ -330,10 +321,4 @@ void ExportJob::ended(bool ok, const SafeFile::Failure &failure, const QString &
     m_exported.clear();
     m_addresses.clear();
     emit finished(true);
-}
-
-void ExportJob::waitForFileThreads()
-{
-    std::unique_lock<std::mutex> held(g_threadsLock);
-    g_threadsEnded.wait(held, [] { return g_threads == 0; });
 }

@@ -59,11 +59,6 @@ public:
 
     struct Shared;
 
-    // Waits until the file's thread of every export has ended, an export given up included: it removes
-    // its new file once its folder answers. The program's end calls it once its lock is let go, so that
-    // no temporary is left in the user's folder by a thread ended with the program.
-    static void waitForFileThreads();
-
 signals:
     // Rows visited of the rows the list held when the export started.
     void progress(qint64 done, qint64 total);

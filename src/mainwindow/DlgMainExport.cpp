@@ -110,12 +110,16 @@ PrintRun *printPages(QWidget *window, const std::function<int(QPrinter &)> &page
     calls.ended = [run, progress, over, toFile](bool drawn) {
         if (*progress)
             (*progress)->close();
+        // Drawn to a file, the run stays until the file is written: its cancel gives the write up.
+        if (drawn && toFile)
+            return;
         if (*run)
             (*run)->deleteLater();
-        if (!drawn || !toFile)
-            over();
+        over();
     };
-    calls.written = [over](const SafeFile::Failure &failure) {
+    calls.written = [run, over](const SafeFile::Failure &failure) {
+        if (*run)
+            (*run)->deleteLater();
         over();
         if (failure.failed())
             moToolbox::Interface_ShowSaveAlert(failure);

@@ -530,7 +530,7 @@ private:
     void bindExportFindPrint();
     QPointer<ExportJob> m_exportJob;
     bool m_printing = false;
-    QPointer<class PrintRun> m_printRun; // while its pages are drawn
+    QPointer<class PrintRun> m_printRun; // while its pages are drawn or its file written
     void printOver();
     // Closing while an export, a print or a read runs (DlgMainDocument.cpp): wait for them and close,
     // stop them and close, or stay. True when the window closes now.

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPrinter>
+#include <QScopeGuard>
 
 #include "base/FileLook.h"
 #include "base/OffThread.h"
@@ -47,6 +48,12 @@ bool PrintRun::start()
     m_running = true;
     m_next.start();
     return true;
+}
+
+void PrintRun::cancel()
+{
+    m_cancelled = true;
+    m_givenUp->store(true);
 }
 
 void PrintRun::slice()
@@ -96,18 +103,24 @@ void PrintRun::finish()
     const QString target = m_target;
     const std::shared_ptr<ProgramTemporary> temporary = std::exchange(m_drawn, nullptr);
     auto written = m_calls.written ? m_calls.written : [](const SafeFile::Failure &) {};
-    // The receiver is the window: the write's outcome comes also after this run is gone.
+    // Counted before it is handed on: the program's end waits for it.
+    SafeFile::writerBegins();
+    // The run stays until its write has ended (its cancel gives the write up); gone with its window, the
+    // write's outcome is for nobody.
     FileLook::then<SafeFile::Failure>(
-        parent() ? parent() : this, target,
-        [target, temporary] {
+        this, target,
+        [target, temporary, givenUp = m_givenUp] {
+            const auto ended = qScopeGuard([] { SafeFile::writerEnds(); });
             FileLook::beforeRead(target);
             SafeFile::Failure failure;
-            QFile file(temporary->path());
-            if (!file.open(QIODevice::ReadOnly))
-                failure = SafeFile::failureOf(file, temporary->path());
-            else
-                SafeFile::write(target, file.readAll(), &failure);
-            file.close();
+            if (!givenUp->load()) {
+                QFile file(temporary->path());
+                if (!file.open(QIODevice::ReadOnly))
+                    failure = SafeFile::failureOf(file, temporary->path());
+                else
+                    SafeFile::write(target, file.readAll(), &failure, 0, [givenUp] { return givenUp->load(); });
+                file.close();
+            }
             temporary->remove();
             return failure;
         },

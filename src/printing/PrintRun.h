@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -19,7 +20,9 @@ class QPrinter;
 // be driven from another thread). A print to a file is drawn into a local temporary file, and its bytes
 // are written to the file the user named by a worker (SafeFile, after FileLook's read seam has seen the
 // path), so that a folder whose server stopped holds the worker, never the window. Cancelled, or gone
-// before the end, it asks the printer to abort its job and writes no file.
+// before the end, it asks the printer to abort its job and writes no file; cancelled while its file is
+// written, it puts no file in place, and its new file goes once the folder answers. The program's end
+// waits for the write (SafeFile::waitForWriters).
 class PrintRun : public QObject {
     Q_OBJECT
 public:
@@ -42,8 +45,8 @@ public:
 
     // Begins the job; the pages follow from the event loop. False when the printer could not begin.
     bool start();
-    // Stops the print before its next pass.
-    void cancel() { m_cancelled = true; }
+    // Stops the print before its next pass, or gives its file's write up.
+    void cancel();
     bool isCancelled() const { return m_cancelled; }
     bool isRunning() const { return m_running; }
     QPrinter &printer() const { return *m_printer; }
@@ -62,6 +65,7 @@ private:
     std::unique_ptr<PageGraphics> m_graphics;
     QString m_target;
     std::shared_ptr<ProgramTemporary> m_drawn;
+    std::shared_ptr<std::atomic<bool>> m_givenUp = std::make_shared<std::atomic<bool>>(false);
     int m_steps = 0;
     bool m_running = false;
     bool m_cancelled = false;

@@ -34,6 +34,19 @@ protected:
     }
 };
 
+// A question about a window shows that window first: activated, the window manager brings it to the
+// user (its desktop, out of the dock), and the question opens where the user then is.
+void showAsking(QWidget *window)
+{
+    QWidget *top = window ? window->window() : nullptr;
+    if (!top || !top->isVisible())
+        return;
+    if (top->isMinimized())
+        top->showNormal();
+    top->raise();
+    top->activateWindow();
+}
+
 } // namespace
 
 namespace moToolbox {
@@ -90,6 +103,7 @@ qint64 Interface_ShowAlert(qint64 icon, const QString &title, const QString &mes
 
     if (beep)
         Interface_Beep();
+    showAsking(window);
     if (AlertSeam::get().beforeShow)
         AlertSeam::get().beforeShow(&box);
     box.exec();
@@ -182,6 +196,7 @@ bool Interface_ConfirmWarning(const QString &message, QWidget *window, bool keep
     box.setDefaultButton(keepByDefault ? QMessageBox::Cancel : QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Cancel);
     box.setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    showAsking(window);
     if (AlertSeam::get().beforeShow)
         AlertSeam::get().beforeShow(&box);
     box.exec();

@@ -211,6 +211,15 @@ void Dlg_Progress::Event_Open()
 
 void Dlg_Progress::closeEvent(QCloseEvent *event)
 {
+    // Closed by its frame (the window manager's close button, its close key), a work's window is its
+    // Cancel, as Esc is; where it has none, it stays: it goes with its work, which nothing else shows.
+    if (m_ownWork && event->spontaneous()) {
+        event->ignore();
+        // Pressed once this close is over: a work that ends at once closes its window then.
+        if (m_cancel->isVisibleTo(this) && m_cancel->isEnabled())
+            QMetaObject::invokeMethod(m_cancel, &QPushButton::click, Qt::QueuedConnection);
+        return;
+    }
     // Closed is gone: the next use of the accessor starts afresh, even before this one is deleted.
     if (g_open == this)
         g_open = nullptr;

@@ -401,6 +401,17 @@ bool askedByQuit(QWidget *w)
 
 void Menu::quit()
 {
+    if (m_quitAsking) {
+        // A window's question waits: it is shown again where the user is, and its answer carries the
+        // quit on; a second round of questions would stand over it and lose it.
+        if (QWidget *question = QApplication::activeModalWidget()) {
+            question->raise();
+            question->activateWindow();
+        }
+        return;
+    }
+    m_quitAsking = true;
+    const auto over = qScopeGuard([this] { m_quitAsking = false; });
     m_quitWaitsFor.clear();
     // Each window is asked once, in turn, as closing all windows does; but one that closes once its
     // work ends does not stop the others being asked.

@@ -67,7 +67,8 @@ public:
     bool dispatch(MenuItem *item);
     // Quit: every window is asked to close. The program ends once all have gone; a window that has taken
     // its close and carries it out once its work ends (a save running) has the quit wait for it, and
-    // one that stays open ends the quit.
+    // one that stays open ends the quit. Asked again while a window's question waits, it brings that
+    // question forward and goes on from its answer.
     void quit();
     // A window that has taken a close it carries out once its work ends, or that no longer will (the
     // work failed: the window stays, and a quit waiting for it is given up).
@@ -103,4 +104,6 @@ private:
     QSet<QWidget *> m_closingLater;
     // The windows a quit waits for; empty while no quit waits.
     QSet<QWidget *> m_quitWaitsFor;
+    // A quit is asking its windows in turn.
+    bool m_quitAsking = false;
 };

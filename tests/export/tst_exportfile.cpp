@@ -63,8 +63,11 @@ private slots:
     void listChangeEndsTheExport();
     void bouncesListedDuringTheExportStay_data();
     void bouncesListedDuringTheExportStay();
+    void readOnlyFileStaysAsItIs_data();
+    void readOnlyFileStaysAsItIs();
     void temporaryLeftInAFailedFolderGoesAtTheNextWriteThere_data();
     void temporaryLeftInAFailedFolderGoesAtTheNextWriteThere();
+    void temporaryOfAnExportWhoseFolderDiedGoesAtTheNextExport_data();
     void temporaryOfAnExportWhoseFolderDiedGoesAtTheNextExport();
 };
 
@@ -407,6 +410,43 @@ void TstExportFile::bouncesListedDuringTheExportStay()
         QCOMPARE(m.row(0).picture, BounceListModel::Picture::IconAlert);
 }
 
+void TstExportFile::readOnlyFileStaysAsItIs_data()
+{
+    QTest::addColumn<bool>("exported"); // else another rewrite (a print to a file)
+    QTest::newRow("an export") << true;
+    QTest::newRow("a print to a file") << false;
+}
+
+// A file its owner made read only is not replaced by a write in its folder, which may be written: the
+// write fails as on a place that may not be written, and leaves nothing else there.
+void TstExportFile::readOnlyFileStaysAsItIs()
+{
+    QFETCH(bool, exported);
+    if (::geteuid() == 0)
+        QSKIP("root writes any file");
+    QTemporaryDir dir;
+    const QString path = TestFiles::write(dir.filePath("kept.txt"), "the user's");
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
+    SafeFile::Failure failure;
+    if (exported) {
+        BounceListModel m;
+        fill(m, 2, false);
+        ExportSettings s;
+        s.order = {2};
+        ExportJob job(&m, ExportWriter(s), path);
+        QSignalSpy finished(&job, &ExportJob::finished);
+        QVERIFY(job.start());
+        QVERIFY(finished.wait(30000));
+        QVERIFY(!finished.at(0).at(0).toBool());
+        failure = job.failure();
+    } else {
+        QVERIFY(!SafeFile::write(path, "list", &failure));
+    }
+    QCOMPARE(failure.kind, SafeFile::Failure::Kind::NotWritable);
+    QCOMPARE(TestFiles::read(path), QByteArray("the user's"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"kept.txt"});
+}
+
 void TstExportFile::temporaryLeftInAFailedFolderGoesAtTheNextWriteThere_data()
 {
     QTest::addColumn<bool>("exported"); // the next write there is an export, else another rewrite
@@ -441,11 +481,20 @@ void TstExportFile::temporaryLeftInAFailedFolderGoesAtTheNextWriteThere()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"list.pdf.kblusm", "next.txt"}));
 }
 
-// An export whose folder's server died as the file was made leaves its temporary (the share names it),
-// and the run ends; the next export there, in a later run, removes it, and not the user's own file
-// shaped as one.
+void TstExportFile::temporaryOfAnExportWhoseFolderDiedGoesAtTheNextExport_data()
+{
+    QTest::addColumn<bool>("atCreate"); // else as its first bytes are written
+    QTest::newRow("as it is written") << false;
+    // Made there, its create never answered: its name was noted before.
+    QTest::newRow("as it is made") << true;
+}
+
+// An export whose folder's server died as the file was made or written leaves its temporary (the share
+// names it), and the run ends; the next export there, in a later run, removes it, and not the user's
+// own file shaped as one.
 void TstExportFile::temporaryOfAnExportWhoseFolderDiedGoesAtTheNextExport()
 {
+    QFETCH(bool, atCreate);
     QTemporaryDir state;
     QTemporaryDir dir;
     SafeFile::writingNotedIn(state.path());
@@ -462,7 +511,10 @@ void TstExportFile::temporaryOfAnExportWhoseFolderDiedGoesAtTheNextExport()
     };
     const pid_t child = ::fork();
     if (child == 0) {
-        ShareFolder::dieAtNextWrite(QFile::encodeName(dir.path()).constData());
+        if (atCreate)
+            ShareFolder::dieAtNextCreate(QFile::encodeName(dir.path()).constData());
+        else
+            ShareFolder::dieAtNextWrite(QFile::encodeName(dir.path()).constData());
         ::_exit(exportTo(dir.filePath("exp.txt")) ? 1 : 0);
     }
     int status = -1;

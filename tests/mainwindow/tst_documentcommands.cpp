@@ -32,6 +32,7 @@
 #include "app/Main.h"
 #include "base/FileLook.h"
 #include "base/LogWriter.h"
+#include "base/SafeFile.h"
 #include "bouncelist/BounceListModel.h"
 #include "bouncelist/DailyBounceLog.h"
 #include "dialogs/Dlg_Export.h"
@@ -63,6 +64,8 @@ namespace {
 const QDateTime kWhen(QDate(2026, 2, 3), QTime(4, 5, 6));
 // Each row's time (RowGuard); the test's time-out in CMakeLists.txt is above the sum of its rows'.
 constexpr qint64 kRowBound = 30000;
+// A wait's hang guard, inside the row's own: what a row waits for comes far sooner, or the row fails.
+constexpr qint64 kWaitBound = 20000;
 
 // A save file that fails its first write, as on a full disk.
 class FailingSaveFile : public QSaveFile {
@@ -244,7 +247,7 @@ bool saveToTheEnd(Dlg_Main *w)
     auto ended = std::make_shared<std::optional<bool>>();
     w->Document_Save([ended](bool saved) { *ended = saved; });
     // A row that has failed (or run out of time) waits no longer.
-    return QTest::qWaitFor([&] { return ended->has_value() || QTest::currentTestFailed(); }, int(TimeBound::ms(60000)))
+    return QTest::qWaitFor([&] { return ended->has_value() || QTest::currentTestFailed(); }, int(TimeBound::ms(kWaitBound)))
         && ended->has_value() && **ended;
 }
 
@@ -260,7 +263,7 @@ class TestDocumentCommands : public QObject {
 
     QTemporaryDir dir;
     QString chosen; // what the save dialog answers
-    // Far above the longest row (a print of thousands of rows).
+    // Far above the longest row (a print of thousands of rows, sanitized, on a busy core).
     RowGuard m_guard{kRowBound};
 
     Dlg_Main *newWindow()
@@ -275,7 +278,8 @@ class TestDocumentCommands : public QObject {
         if (!w)
             return nullptr;
         QPointer<Dlg_Main> p = w;
-        if (!QTest::qWaitFor([p] { return !p || !p->isOpeningDocument() || QTest::currentTestFailed(); }, 20000)
+        if (!QTest::qWaitFor([p] { return !p || !p->isOpeningDocument() || QTest::currentTestFailed(); },
+                             int(TimeBound::ms(kWaitBound)))
             || QTest::currentTestFailed())
             return nullptr;
         return p;
@@ -290,7 +294,7 @@ class TestDocumentCommands : public QObject {
                 {QStringLiteral("u%1@example.com").arg(i), QStringLiteral("Hard\tUnknown user"), kWhen, 1, true});
         w->bounceList()->Bounce_AddToList(rows);
         return QTest::qWaitFor([w] { return w->LB_BounceList()->selectionModel()->hasSelection() || QTest::currentTestFailed(); },
-                               60000)
+                               int(TimeBound::ms(kWaitBound)))
             && !QTest::currentTestFailed() && w->changed();
     }
     void fill(Dlg_Main *w)
@@ -511,12 +515,12 @@ private slots:
         }));
         QVERIFY(w->Status_Saving_Document);
         QVERIFY(!w->POP3_ProgressBar()->isHidden());
-        QTRY_VERIFY_WITH_TIMEOUT(hold.reached, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(hold.reached, int(TimeBound::ms(kWaitBound)));
 
         // Halfway through the write, the window's thread handles what comes.
         bool answered = false;
         QTimer::singleShot(0, w, [&answered] { answered = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(answered, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(answered, int(TimeBound::ms(kWaitBound)));
         if (meanwhile.contains(QLatin1String("list")))
             w->Bounce_Add(QStringLiteral("late@example.com"), QStringLiteral("Soft\tMailbox full"), kWhen, QString());
         if (meanwhile.contains(QLatin1String("save")))
@@ -533,7 +537,7 @@ private slots:
         hold.release();
         const qsizetype rows = Dlg_Main::kSavedAtOnce + 1 + savedRows;
         if (meanwhile == QLatin1String("close")) {
-            QTRY_VERIFY_WITH_TIMEOUT(!w, 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(!w, int(TimeBound::ms(kWaitBound)));
         } else {
             // Every save asked for has written the file, and the window has taken in its end (and
             // looked the turn after the first one's).
@@ -572,7 +576,7 @@ private slots:
             if (QThread::currentThread() == window)
                 ++*onWindowThread;
             // Given up after a bound far above any machine: a look on the window's thread fails the row.
-            gate->tryAcquire(1, int(TimeBound::ms(60000)));
+            gate->tryAcquire(1, int(TimeBound::ms(kWaitBound)));
         });
         const auto unstand = qScopeGuard([gate] {
             FileLook::setStandIn({});
@@ -581,19 +585,19 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         w->_FileSave_Action(); // what Ctrl+S runs
-        QVERIFY2(clock.elapsed() < TimeBound::ms(30000), "the window waited on the place");
+        QVERIFY2(clock.elapsed() < TimeBound::ms(kWaitBound), "the window waited on the place");
         QVERIFY(w->Status_Saving_Document);
         int ticks = 0;
         QTimer ticking;
         ticking.setInterval(0);
         connect(&ticking, &QTimer::timeout, [&ticks] { ++ticks; });
         ticking.start();
-        QTRY_VERIFY_WITH_TIMEOUT(ticks > 20, int(TimeBound::ms(30000)));
+        QTRY_VERIFY_WITH_TIMEOUT(ticks > 20, int(TimeBound::ms(kWaitBound)));
         QVERIFY(w->Status_Saving_Document);
         QVERIFY(w->changed());
         QVERIFY(!QFile::exists(file));
         gate->release(100);
-        QTRY_VERIFY_WITH_TIMEOUT(!w->Status_Saving_Document, int(TimeBound::ms(60000)));
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Status_Saving_Document, int(TimeBound::ms(kWaitBound)));
         QVERIFY(!w->changed());
         QVERIFY(contents(file).contains("/emailAddress\ta@example.com"));
         QCOMPARE(onWindowThread->loadRelaxed(), 0);
@@ -627,10 +631,10 @@ private slots:
             });
         HeldPath held(far);
         w->_FileSave_Action();
-        QTRY_VERIFY_WITH_TIMEOUT(held.reached(), int(TimeBound::ms(60000)));
+        QTRY_VERIFY_WITH_TIMEOUT(held.reached(), int(TimeBound::ms(kWaitBound)));
         chosen = near;
         w->_FileSaveas_Action();
-        QTRY_VERIFY_WITH_TIMEOUT(contents(near).contains("/emailAddress\ta@example.com"), int(TimeBound::ms(60000)));
+        QTRY_VERIFY_WITH_TIMEOUT(contents(near).contains("/emailAddress\ta@example.com"), int(TimeBound::ms(kWaitBound)));
         QVERIFY(!QFile::exists(far));
         QVERIFY(w->Status_Saving_Document);
         QVERIFY(!w->changed());
@@ -638,7 +642,7 @@ private slots:
 
         Answers ok(kStandardButtons::kOkBtn());
         held.release();
-        QTRY_VERIFY_WITH_TIMEOUT(!w->Status_Saving_Document, int(TimeBound::ms(60000)));
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Status_Saving_Document, int(TimeBound::ms(kWaitBound)));
         QCOMPARE(QFile::exists(far), !firstFails);
         QCOMPARE(ok.asked.size(), firstFails ? 1 : 0);
         if (firstFails)
@@ -678,8 +682,8 @@ private slots:
         HeldPath held(far);
         w->_FileSave_Action();
         // The save says what it waits for, in the window that asked and in the progress window.
-        QTRY_COMPARE_WITH_TIMEOUT(progressSays(), waitingFor(far), int(TimeBound::ms(60000)));
-        QTRY_COMPARE_WITH_TIMEOUT(w->StatusMessage()->text(), waitingFor(far), int(TimeBound::ms(60000)));
+        QTRY_COMPARE_WITH_TIMEOUT(progressSays(), waitingFor(far), int(TimeBound::ms(kWaitBound)));
+        QTRY_COMPARE_WITH_TIMEOUT(w->StatusMessage()->text(), waitingFor(far), int(TimeBound::ms(kWaitBound)));
         chosen = near;
         {
             Answers a(answer);
@@ -690,31 +694,31 @@ private slots:
                      qPrintable(a.asked.first()));
         }
         if (closedWhileHeld) {
-            QTRY_VERIFY_WITH_TIMEOUT(!w, int(TimeBound::ms(60000)));
+            QTRY_VERIFY_WITH_TIMEOUT(!w, int(TimeBound::ms(kWaitBound)));
             QVERIFY(contents(near).contains("/emailAddress\ta@example.com"));
             QVERIFY(!QFile::exists(far));
         } else {
             QVERIFY(w && w->isVisible());
             QVERIFY(w->changed());
             // The waiting window the quit closed is shown again.
-            QTRY_COMPARE_WITH_TIMEOUT(progressSays(), waitingFor(far), int(TimeBound::ms(60000)));
+            QTRY_COMPARE_WITH_TIMEOUT(progressSays(), waitingFor(far), int(TimeBound::ms(kWaitBound)));
         }
         held.release();
         // The save let go with its window lands too, once its folder answers.
-        QTRY_VERIFY_WITH_TIMEOUT(contents(far).contains("/emailAddress\ta@example.com"), int(TimeBound::ms(60000)));
+        QTRY_VERIFY_WITH_TIMEOUT(contents(far).contains("/emailAddress\ta@example.com"), int(TimeBound::ms(kWaitBound)));
         if (closedAfter) {
-            QTRY_VERIFY_WITH_TIMEOUT(!w, int(TimeBound::ms(60000)));
+            QTRY_VERIFY_WITH_TIMEOUT(!w, int(TimeBound::ms(kWaitBound)));
             // The quit goes on a turn after the window has gone, asking the windows there are then: it
             // has, once a call queued behind it has run, and so asks none of the next row's.
             const auto behind = std::make_shared<bool>(false);
             QMetaObject::invokeMethod(&Menu(), [behind] { *behind = true; }, Qt::QueuedConnection);
-            QTRY_VERIFY_WITH_TIMEOUT(*behind, int(TimeBound::ms(60000)));
+            QTRY_VERIFY_WITH_TIMEOUT(*behind, int(TimeBound::ms(kWaitBound)));
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(!w->Status_Saving_Document, int(TimeBound::ms(60000)));
+            QTRY_VERIFY_WITH_TIMEOUT(!w->Status_Saving_Document, int(TimeBound::ms(kWaitBound)));
             QVERIFY(w->isVisible());
             QVERIFY(!w->changed());
         }
-        QTRY_VERIFY_WITH_TIMEOUT(progressSays().isEmpty(), int(TimeBound::ms(60000)));
+        QTRY_VERIFY_WITH_TIMEOUT(progressSays().isEmpty(), int(TimeBound::ms(kWaitBound)));
     }
 
     // Cancel in the waiting window gives the save up: the old file stays whole and the window changed.
@@ -734,7 +738,7 @@ private slots:
         std::optional<bool> saved;
         w->Document_Save([&saved](bool ok) { saved = ok; });
         // Held at its write, its folder answering: it says it is still saving, and offers Cancel.
-        QTRY_COMPARE_WITH_TIMEOUT(progressSays(), stillSaving(file), int(TimeBound::ms(60000)));
+        QTRY_COMPARE_WITH_TIMEOUT(progressSays(), stillSaving(file), int(TimeBound::ms(kWaitBound)));
         class Dlg_Progress *progress = nullptr;
         for (QWidget *top : QApplication::topLevelWidgets())
             if (auto *p = dynamic_cast<class Dlg_Progress *>(top); p && p->isVisible())
@@ -745,10 +749,10 @@ private slots:
         QVERIFY(!w->Status_Saving_Document);
         QVERIFY(w->changed());
         hold.release();
-        QTRY_VERIFY_WITH_TIMEOUT(hold.gone, int(TimeBound::ms(60000)));
+        QTRY_VERIFY_WITH_TIMEOUT(hold.gone, int(TimeBound::ms(kWaitBound)));
         QCOMPARE(contents(file), old);
         QCOMPARE(QDir(own.path()).entryList(QDir::Files), QStringList{"Held.qrv"});
-        QTRY_VERIFY_WITH_TIMEOUT(progressSays().isEmpty(), int(TimeBound::ms(60000)));
+        QTRY_VERIFY_WITH_TIMEOUT(progressSays().isEmpty(), int(TimeBound::ms(kWaitBound)));
     }
 
     // Works held at once, each shown with its own progress and Cancel, every progress window wholly
@@ -797,7 +801,8 @@ private slots:
                                                  {"drop", {"five@example.com"}},
                                                  {"paste", {"eight@example.com"}}};
         QHash<QString, QString> files;
-        for (const QString &work : {"read", "read2", "local", "drop"}) {
+        for (const char *name : {"read", "read2", "local", "drop"}) {
+            const QString work = QString::fromLatin1(name);
             QList<QByteArray> to;
             for (const QString &address : listed.value(work))
                 to << address.toUtf8();
@@ -849,7 +854,7 @@ private slots:
             }
             if (!files.contains(work) || work == QLatin1String("local") || work == QLatin1String("drop"))
                 continue; // read to its end at once
-            QTRY_VERIFY_WITH_TIMEOUT(progressNaming(files[work]), int(TimeBound::ms(60000)));
+            QTRY_VERIFY_WITH_TIMEOUT(progressNaming(files[work]), int(TimeBound::ms(kWaitBound)));
             progress[work] = progressNaming(files[work]);
             if (progress.size() == 1) {
                 // At the screen's bottom edge, as a window manager may place the first.
@@ -860,7 +865,7 @@ private slots:
         QCOMPARE(cancellableProgresses().size(), progress.size());
         QTRY_VERIFY_WITH_TIMEOUT(std::all_of(progress.cbegin(), progress.cend(),
                                              [&available](const auto &p) { return p && available.contains(p->frameGeometry()); }),
-                                 int(TimeBound::ms(60000)));
+                                 int(TimeBound::ms(kWaitBound)));
         for (auto a = progress.cbegin(); a != progress.cend(); ++a)
             for (auto b = std::next(a); b != progress.cend(); ++b)
                 QVERIFY2(!a.value()->frameGeometry().intersects(b.value()->frameGeometry()),
@@ -882,7 +887,7 @@ private slots:
             if (readElsewhere || !works.contains(QLatin1String("read")))
                 QCOMPARE(saving->statusText(), kStatus::kStatusOperationCancelled());
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!progress[cancelled], int(TimeBound::ms(60000)));
+        QTRY_VERIFY_WITH_TIMEOUT(!progress[cancelled], int(TimeBound::ms(kWaitBound)));
         // Every other work goes on, still shown with its own Cancel.
         for (auto p = progress.cbegin(); p != progress.cend(); ++p)
             if (p.key() != cancelled)
@@ -898,31 +903,31 @@ private slots:
         heldSave.release();
         // What was asked and not cancelled comes to its end; what was cancelled lists or writes nothing.
         QTRY_VERIFY_WITH_TIMEOUT(!reading->isReading() && !saving->Status_Saving_Document && !saving->exportJob(),
-                                 int(TimeBound::ms(60000)));
+                                 int(TimeBound::ms(kWaitBound)));
         for (const QString &work : works)
             for (const QString &address : listed.value(work))
                 QVERIFY2((reading->bounceList()->rowOf(address) >= 0) == (work != cancelled),
                          qPrintable(work + QLatin1Char(' ') + address));
         if (works.contains(QLatin1String("save"))) {
             QCOMPARE(saved, std::optional<bool>(cancelled != QLatin1String("save")));
-            QTRY_VERIFY_WITH_TIMEOUT(heldSave.gone, int(TimeBound::ms(60000)));
+            QTRY_VERIFY_WITH_TIMEOUT(heldSave.gone, int(TimeBound::ms(kWaitBound)));
             QCOMPARE(contents(files["save"]).contains("/emailAddress\ta@example.com"), cancelled != QLatin1String("save"));
         }
         if (works.contains(QLatin1String("export"))) {
             QCOMPARE(contents(files["export"]).contains("a@example.com"), cancelled != QLatin1String("export"));
             // A cancelled export's temporary goes once its folder answers; no file of the user's does.
             QTRY_COMPARE_WITH_TIMEOUT(QDir(own.path()).entryList({"exp.txt*"}, QDir::Files).size(),
-                                      cancelled == QLatin1String("export") ? 0 : 1, int(TimeBound::ms(60000)));
+                                      cancelled == QLatin1String("export") ? 0 : 1, int(TimeBound::ms(kWaitBound)));
         }
-        QTRY_VERIFY_WITH_TIMEOUT(cancellableProgresses().isEmpty(), int(TimeBound::ms(60000)));
+        QTRY_VERIFY_WITH_TIMEOUT(cancellableProgresses().isEmpty(), int(TimeBound::ms(kWaitBound)));
         if (!works.contains(QLatin1String("save")))
             QCOMPARE(reading->statusText(), GenericStatus::kStatus_Idle());
     }
 
-    // Close or Quit while an export is held as its folder does not answer, or while a print to a file is
-    // drawn and then written: the question names the work. Wait closes the window once the work has
-    // ended, its file whole; Stop ends it and closes the window, writing no file (the export's new file
-    // goes once its folder answers); Cancel keeps the window and its work.
+    // Close or Quit while an export or a print to a file is held as its folder does not answer: the
+    // question names the work. Wait closes the window once the work has ended, its file whole; Stop ends
+    // it and closes the window, and once the folder answers nothing of it is there, neither the file nor
+    // its temporary (the program's end waits for that); Cancel keeps the window and its work.
     void closeWithAnExportOrAPrint_data()
     {
         QTest::addColumn<QString>("work");
@@ -941,22 +946,16 @@ private slots:
         QFETCH(bool, quit);
         QFETCH(QString, answer);
         QTemporaryDir own;
-        const QString target = own.filePath(work == QLatin1String("export") ? "exp.txt" : "list.pdf");
+        const QString name = work == QLatin1String("export") ? QStringLiteral("exp.txt") : QStringLiteral("list.pdf");
+        const QString target = own.filePath(name);
         QPointer<Dlg_Main> w = newWindow();
         fill(w);
-        if (work == QLatin1String("print")) {
-            // Pages enough to be drawn over many passes of the event loop.
-            QList<BounceListModel::Listing> rows;
-            for (int i = 0; i < 20000; ++i)
-                rows.append({QStringLiteral("row%1@example.com").arg(i), QStringLiteral("Hard\tUnknown user"), kWhen, 1, true});
-            w->bounceList()->Bounce_AddToList(rows);
-        }
         QTRY_VERIFY(w->LB_BounceList()->selectionModel()->hasSelection());
         // The file's folder does not answer until released.
         HeldRead held(target);
         const auto unheld = qScopeGuard([&held] {
             held.release();
-            ExportJob::waitForFileThreads();
+            SafeFile::waitForWriters();
         });
         if (work == QLatin1String("export")) {
             Dlg_Main::exportFileChooser() = [target](QWidget *, const QString &) { return target; };
@@ -966,7 +965,6 @@ private slots:
             });
             w->List_Save();
             Dlg_Main::exportFileChooser() = {};
-            QTRY_VERIFY_WITH_TIMEOUT(held.reached(), int(TimeBound::ms(60000)));
         } else {
             PrintJob::Dialogs::get().pageSetup = [](QPrinter &) { return true; };
             PrintJob::Dialogs::get().print = [target](QPrinter &printer) {
@@ -976,8 +974,10 @@ private slots:
             };
             w->List_Print();
             PrintJob::Dialogs::reset();
-            QVERIFY(w->findChild<PrintRun *>()); // its pages are being drawn
         }
+        // Drawn or made, the work waits for its file's folder.
+        QTRY_VERIFY_WITH_TIMEOUT(held.reached(), int(TimeBound::ms(kWaitBound)));
+        QVERIFY(work == QLatin1String("export") ? bool(w->exportJob()) : w->isPrinting());
         w->Document_HasChanged(false);
         {
             Answers a(answer);
@@ -994,32 +994,213 @@ private slots:
         const bool stop = answer == kStandardButtons::kStopBtn();
         const bool wait = answer == kStandardButtons::kWaitBtn();
         if (stop)
-            QTRY_VERIFY_WITH_TIMEOUT(!w, int(TimeBound::ms(60000)));
+            QTRY_VERIFY_WITH_TIMEOUT(!w, int(TimeBound::ms(kWaitBound)));
         else
             QVERIFY(w && w->isVisible());
         held.release();
         if (wait) {
-            QTRY_VERIFY_WITH_TIMEOUT(!w, int(TimeBound::ms(60000)));
+            QTRY_VERIFY_WITH_TIMEOUT(!w, int(TimeBound::ms(kWaitBound)));
             // A quit goes on a turn after the window has gone: once a call queued behind it has run, it
             // asks none of the next row's windows.
             const auto behind = std::make_shared<bool>(false);
             QMetaObject::invokeMethod(&Menu(), [behind] { *behind = true; }, Qt::QueuedConnection);
-            QTRY_VERIFY_WITH_TIMEOUT(*behind, int(TimeBound::ms(60000)));
+            QTRY_VERIFY_WITH_TIMEOUT(*behind, int(TimeBound::ms(kWaitBound)));
         } else if (!stop)
-            QTRY_VERIFY_WITH_TIMEOUT(!w->exportJob() && !w->isPrinting(), int(TimeBound::ms(60000)));
-        // The export's thread ends once its folder has answered: a new file given up is gone by then.
-        ExportJob::waitForFileThreads();
-        if (work == QLatin1String("export")) {
-            QCOMPARE(QDir(own.path()).entryList(QDir::Files), stop ? QStringList() : QStringList{"exp.txt"});
+            QTRY_VERIFY_WITH_TIMEOUT(!w->exportJob() && !w->isPrinting(), int(TimeBound::ms(kWaitBound)));
+        // What the program's end waits for: the file's thread ends once its folder has answered, and a new
+        // file given up is gone by then.
+        SafeFile::waitForWriters();
+        QCOMPARE(QDir(own.path()).entryList(QDir::Files | QDir::Hidden), stop ? QStringList() : QStringList{name});
+        if (work == QLatin1String("export"))
             QCOMPARE(contents(target).contains("a@example.com"), !stop);
-        } else if (stop) {
-            QVERIFY(!QFile::exists(target));
-        } else {
-            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(target).size() > 0, int(TimeBound::ms(60000)));
-        }
+        else if (!stop)
+            QVERIFY(contents(target).startsWith("%PDF"));
         if (!stop && !wait)
             QVERIFY(w && w->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(cancellableProgresses().isEmpty(), int(TimeBound::ms(60000)));
+        QTRY_VERIFY_WITH_TIMEOUT(cancellableProgresses().isEmpty(), int(TimeBound::ms(kWaitBound)));
+    }
+
+    // An export held at the create of its temporary, Quit and Stop, and its folder's server gone for good
+    // (the create never comes back while the row runs, the server having made the file): the name was
+    // noted before the create was asked, so the next export into that folder removes the temporary, and
+    // nothing else there.
+    void stoppedExportWhoseFolderWentLeavesItsTemporaryNoted()
+    {
+        QTemporaryDir own;
+        const QString target = own.filePath("exp.txt");
+        const auto exportTo = [](Dlg_Main *w, const QString &path) {
+            Dlg_Main::exportFileChooser() = [path](QWidget *, const QString &) { return path; };
+            WindowDoors::whenShown<Dlg_Export>([](Dlg_Export *d) {
+                d->CreateTargetField("E-mail Address", "2");
+                d->PB_Export()->click();
+            });
+            w->List_Save();
+            Dlg_Main::exportFileChooser() = {};
+        };
+        QPointer<Dlg_Main> w = newWindow();
+        fill(w);
+        QTRY_VERIFY(w->LB_BounceList()->selectionModel()->hasSelection());
+        // The create of the export's temporary waits as on a server that stopped at it.
+        struct Create {
+            QSemaphore gate;
+            std::mutex lock;
+            QString asked;
+        };
+        const auto create = std::make_shared<Create>();
+        FileLook::setReadStandIn([create, prefix = target + QLatin1Char('.')](const QString &path) {
+            if (!path.startsWith(prefix) || QThread::currentThread() == qApp->thread())
+                return;
+            {
+                const std::lock_guard<std::mutex> held(create->lock);
+                create->asked = path;
+            }
+            // A hang guard only: the row lets it go at its end.
+            create->gate.tryAcquire(1, int(TimeBound::ms(120000)));
+        });
+        const auto unheld = qScopeGuard([create] {
+            FileLook::setReadStandIn({});
+            create->gate.release(100);
+            SafeFile::waitForWriters();
+        });
+        const auto asked = [create] {
+            const std::lock_guard<std::mutex> held(create->lock);
+            return create->asked;
+        };
+        exportTo(w, target);
+        QTRY_VERIFY_WITH_TIMEOUT(!asked().isEmpty(), int(TimeBound::ms(kWaitBound)));
+        w->Document_HasChanged(false);
+        {
+            Answers a(kStandardButtons::kStopBtn());
+            Menu().dispatch(item("FileQuit"));
+            QCOMPARE(a.asked.size(), 1);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!w, int(TimeBound::ms(kWaitBound)));
+        // The server made the file before it went: empty, named as the create asked.
+        TestFiles::write(asked(), QByteArray());
+
+        QPointer<Dlg_Main> next = newWindow();
+        fill(next);
+        QTRY_VERIFY(next->LB_BounceList()->selectionModel()->hasSelection());
+        exportTo(next, own.filePath("next.txt"));
+        QTRY_VERIFY_WITH_TIMEOUT(!next->exportJob(), int(TimeBound::ms(kWaitBound)));
+        QCOMPARE(QDir(own.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"next.txt"});
+    }
+
+    // A work's progress window closed by its frame (the window manager's close button) is its Cancel, as
+    // Esc is: the work ends while its folder still does not answer, and writes or lists nothing.
+    void workWindowClosedByItsFrameIsItsCancel_data()
+    {
+        QTest::addColumn<bool>("read"); // else an export
+        QTest::newRow("an export's window") << false;
+        QTest::newRow("a read's window") << true;
+    }
+    void workWindowClosedByItsFrameIsItsCancel()
+    {
+        QFETCH(bool, read);
+        QTemporaryDir own;
+        const QString file = read ? TestFiles::write(own.filePath("held.mbox"), SampleBounces::dsn("held@example.com", "5.1.1"))
+                                  : own.filePath("exp.txt");
+        QPointer<Dlg_Main> w = newWindow();
+        fill(w);
+        QTRY_VERIFY(w->LB_BounceList()->selectionModel()->hasSelection());
+        HeldRead held(file);
+        const auto unheld = qScopeGuard([&held] {
+            held.release();
+            SafeFile::waitForWriters();
+        });
+        if (read) {
+            w->Dredge_File(file);
+        } else {
+            Dlg_Main::exportFileChooser() = [file](QWidget *, const QString &) { return file; };
+            WindowDoors::whenShown<Dlg_Export>([](Dlg_Export *d) {
+                d->CreateTargetField("E-mail Address", "2");
+                d->PB_Export()->click();
+            });
+            w->List_Save();
+            Dlg_Main::exportFileChooser() = {};
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(progressNaming(file) && held.reached(), int(TimeBound::ms(kWaitBound)));
+        QPointer<class Dlg_Progress> progress = progressNaming(file);
+        // As the frame's close button closes it: a close the window system asks of the window.
+        QCloseEvent byFrame;
+        QCoreApplication::sendEvent(progress->windowHandle(), &byFrame);
+        QTRY_VERIFY_WITH_TIMEOUT(!progress, int(TimeBound::ms(kWaitBound)));
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isReading() && !w->exportJob(), int(TimeBound::ms(kWaitBound)));
+        held.release();
+        SafeFile::waitForWriters();
+        if (read)
+            QCOMPARE(w->bounceList()->rowOf(QStringLiteral("held@example.com")), -1);
+        else
+            QCOMPARE(QDir(own.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(cancellableProgresses().isEmpty());
+    }
+
+    // Quit while a second window's export waits for its folder: that window is activated before its
+    // question opens (the window manager brings it where the user is); a quit asked again while the
+    // question waits asks nothing more; Wait, the folder answering, and the quit ends the program.
+    void quitShowsTheWindowItAsksAbout_data()
+    {
+        QTest::addColumn<bool>("quitAgain");
+        QTest::newRow("one quit") << false;
+        QTest::newRow("a second quit while asked") << true;
+    }
+    void quitShowsTheWindowItAsksAbout()
+    {
+        QFETCH(bool, quitAgain);
+        QTemporaryDir own;
+        const QString target = own.filePath("exp.txt");
+        QPointer<Dlg_Main> first = newWindow();
+        QPointer<Dlg_Main> exporting = newWindow();
+        fill(exporting);
+        QTRY_VERIFY(exporting->LB_BounceList()->selectionModel()->hasSelection());
+        exporting->Document_HasChanged(false);
+        HeldRead held(target);
+        const auto unheld = qScopeGuard([&held] {
+            held.release();
+            SafeFile::waitForWriters();
+        });
+        Dlg_Main::exportFileChooser() = [target](QWidget *, const QString &) { return target; };
+        WindowDoors::whenShown<Dlg_Export>([](Dlg_Export *d) {
+            d->CreateTargetField("E-mail Address", "2");
+            d->PB_Export()->click();
+        });
+        exporting->List_Save();
+        Dlg_Main::exportFileChooser() = {};
+        QTRY_VERIFY_WITH_TIMEOUT(held.reached(), int(TimeBound::ms(kWaitBound)));
+        first->activateWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(first->isActiveWindow(), int(TimeBound::ms(kWaitBound)));
+
+        QStringList asked;
+        bool shownFirst = false;
+        moToolbox::AlertSeam::get().beep = [] {};
+        moToolbox::AlertSeam::get().beforeShow = [&](QMessageBox *box) {
+            asked << box->text();
+            QWidget *about = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+            // A hang guard only: the activation asked comes back as an event.
+            shownFirst = about == exporting
+                && QTest::qWaitFor([about] { return about->isActiveWindow(); }, int(TimeBound::ms(kWaitBound)));
+            QTimer::singleShot(0, box, [&, box] {
+                if (quitAgain)
+                    Menu().dispatch(item("FileQuit"));
+                for (QAbstractButton *b : box->buttons())
+                    if (b->text().remove(QLatin1Char('&')) == kStandardButtons::kWaitBtn())
+                        b->click();
+                held.release();
+            });
+        };
+        // The program's end is seen as its event loop ends; a quit that is lost ends it by the guard.
+        QTimer::singleShot(0, App(), [] { Menu().dispatch(item("FileQuit")); });
+        QTimer hangGuard;
+        hangGuard.setSingleShot(true);
+        connect(&hangGuard, &QTimer::timeout, App(), [] { App()->exit(42); });
+        hangGuard.start(int(TimeBound::ms(kWaitBound)));
+        QCOMPARE(App()->exec(), 0);
+        QVERIFY(!first && !exporting);
+        QCOMPARE(asked, QStringList{TextCatalog::fill(kGenericAlerts::kAlert_ExportRunning(), "exp.txt",
+                                                      QDir::toNativeSeparators(own.path()))});
+        QVERIFY(shownFirst);
+        SafeFile::waitForWriters();
+        QVERIFY(contents(target).contains("a@example.com"));
     }
 
     // Close or Quit while a save is being written (its place answers): the question says the file is
@@ -1061,7 +1242,7 @@ private slots:
         w->Document_Save();
         // Held at its write past the bound, its folder answering: the save now shows its progress with
         // Cancel, and says it is still saving.
-        QTRY_COMPARE_WITH_TIMEOUT(progressSays(), stillSaving(file), int(TimeBound::ms(60000)));
+        QTRY_COMPARE_WITH_TIMEOUT(progressSays(), stillSaving(file), int(TimeBound::ms(kWaitBound)));
         QCOMPARE(w->statusText(), stillSaving(file));
 
         QStringList asked;
@@ -1072,7 +1253,7 @@ private slots:
                 if (endsWhileAsked) {
                     hold.release();
                     // The save's end is handed on while the question is up.
-                    QTRY_VERIFY_WITH_TIMEOUT(!w->Status_Saving_Document, int(TimeBound::ms(60000)));
+                    QTRY_VERIFY_WITH_TIMEOUT(!w->Status_Saving_Document, int(TimeBound::ms(kWaitBound)));
                 }
                 for (QAbstractButton *b : box->buttons())
                     if (b->text().remove(QLatin1Char('&')) == kStandardButtons::kWaitBtn()
@@ -1084,7 +1265,7 @@ private slots:
             // Written while asked, the window closes at once; else it stays until the save ends.
             QCOMPARE(w->close(), endsWhileAsked);
             hold.release();
-            QTRY_VERIFY_WITH_TIMEOUT(!w, int(TimeBound::ms(60000)));
+            QTRY_VERIFY_WITH_TIMEOUT(!w, int(TimeBound::ms(kWaitBound)));
         } else {
             // The program's end is seen as its event loop ends; a quit that is lost ends it by the guard.
             QTimer::singleShot(0, App(), [&] {
@@ -1094,7 +1275,7 @@ private slots:
             QTimer hangGuard;
             hangGuard.setSingleShot(true);
             connect(&hangGuard, &QTimer::timeout, App(), [] { App()->exit(42); });
-            hangGuard.start(int(TimeBound::ms(60000)));
+            hangGuard.start(int(TimeBound::ms(kWaitBound)));
             QCOMPARE(App()->exec(), 0);
             QVERIFY(!w && !other);
         }
@@ -1117,7 +1298,7 @@ private slots:
         {
             const FileSizeLimit full(64 * 1024);
             QVERIFY(!w->Document_Save());
-            QTRY_VERIFY_WITH_TIMEOUT(!w->Status_Saving_Document, 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(!w->Status_Saving_Document, int(TimeBound::ms(kWaitBound)));
         }
         QCOMPARE(ok.asked.size(), 1);
         QVERIFY2(ok.asked.first().startsWith(GenericStrings::kError()), qPrintable(ok.asked.first()));
@@ -1610,7 +1791,7 @@ private slots:
                 qputenv("TMPDIR", tmpWas);
         });
         Dlg_Main *w = newWindow();
-        const int rows = 6000;
+        const int rows = 3000;
         QList<BounceListModel::Listing> listings;
         for (int i = 0; i < rows; ++i)
             listings.append({QStringLiteral("row%1@example.com").arg(i), QStringLiteral("Hard\tUnknown user"), kWhen, 1, true});
@@ -1642,10 +1823,10 @@ private slots:
                     return p;
             return static_cast<class Dlg_Progress *>(nullptr);
         };
-        QTRY_VERIFY_WITH_TIMEOUT(progress(), TimeBound::ms(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(progress(), TimeBound::ms(kWaitBound));
         if (cancel)
             progress()->PB_Cancel()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!w->findChild<PrintRun *>(), TimeBound::ms(300000));
+        QTRY_VERIFY_WITH_TIMEOUT(!w->findChild<PrintRun *>(), TimeBound::ms(kWaitBound));
         QVERIFY(!progress());
         QVERIFY2(ticks >= 2, qPrintable(QString::number(ticks)));
         if (cancel) {
@@ -1653,10 +1834,10 @@ private slots:
             QVERIFY(!QFile::exists(target));
             return;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(target).size() > 0 && QDir(temp.path()).isEmpty(), TimeBound::ms(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(target).size() > 0 && QDir(temp.path()).isEmpty(), TimeBound::ms(kWaitBound));
         QProcess text;
         text.start(pdftotext, {target, QStringLiteral("-")});
-        QVERIFY(text.waitForFinished(TimeBound::ms(120000)));
+        QVERIFY(text.waitForFinished(int(TimeBound::ms(kWaitBound))));
         const QString printed = QString::fromUtf8(text.readAllStandardOutput());
         QList<bool> seen(rows, false);
         static const QRegularExpression address(QStringLiteral("row(\\d+)@example\\.com"));

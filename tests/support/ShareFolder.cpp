@@ -18,7 +18,7 @@
 
 namespace {
 
-enum class State { Alive, DiesAtWrite, Dead };
+enum class State { Alive, DiesAtCreate, DiesAtWrite, Dead };
 std::atomic<State> g_state{State::Alive};
 char g_folder[PATH_MAX];
 size_t g_folderLength = 0;
@@ -85,6 +85,13 @@ void dieAtNextWrite(const char *folder)
     g_state.store(State::DiesAtWrite);
 }
 
+void dieAtNextCreate(const char *folder)
+{
+    strncpy(g_folder, folder, sizeof g_folder - 1);
+    g_folderLength = strlen(g_folder);
+    g_state.store(State::DiesAtCreate);
+}
+
 void revive()
 {
     g_state.store(State::Alive);
@@ -107,6 +114,13 @@ void revive()
         if (deadFor(path))                                                                                     \
             return refused(ENOTCONN);                                                                          \
         REAL(int (*)(const char *, int, ...), fn);                                                             \
+        if ((flags & O_CREAT) && under(path) && g_state.load() == State::DiesAtCreate) {                      \
+            const int made = call(path, flags, mode);                                                          \
+            if (made >= 0)                                                                                     \
+                close(made);                                                                                   \
+            g_state.store(State::Dead);                                                                        \
+            return refused(ENOTCONN);                                                                          \
+        }                                                                                                      \
         return call(path, flags, mode);                                                                        \
     }
 OPEN_LIKE(open)
@@ -127,6 +141,13 @@ OPEN_LIKE(open64)
         if (deadFor(path))                                                                                     \
             return refused(ENOTCONN);                                                                          \
         REAL(int (*)(int, const char *, int, ...), fn);                                                        \
+        if ((flags & O_CREAT) && under(path) && g_state.load() == State::DiesAtCreate) {                      \
+            const int made = call(dirfd, path, flags, mode);                                                   \
+            if (made >= 0)                                                                                     \
+                close(made);                                                                                   \
+            g_state.store(State::Dead);                                                                        \
+            return refused(ENOTCONN);                                                                          \
+        }                                                                                                      \
         return call(dirfd, path, flags, mode);                                                                 \
     }
 OPENAT_LIKE(openat)
@@ -135,7 +156,7 @@ OPENAT_LIKE(openat64)
 extern "C" ssize_t write(int fd, const void *buffer, size_t size)
 {
     const State state = g_state.load();
-    if (state != State::Alive && fdUnder(fd)) {
+    if ((state == State::DiesAtWrite || state == State::Dead) && fdUnder(fd)) {
         g_state.store(State::Dead);
         return refused(ENOTCONN);
     }
