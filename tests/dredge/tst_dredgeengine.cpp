@@ -615,34 +615,6 @@ struct UsersJoin {
     }
 };
 
-// What users write above and between the bounces they save or paste, block by block: prose, greetings,
-// forward and reply markers, field-shaped lines, lists that name addresses, quotes and signatures.
-const char *const kUsersBlocks[] = {
-    "Hi,",
-    "Hi,\nthese bounced.",
-    "Jo, these came back:",
-    "These came back this morning; please take them off before Friday's mailing.",
-    "Below are the ones from last week.\nThe rest went through.",
-    "-----Original Message-----",
-    "----------------------------------------",
-    "________________________________",
-    "-------- Original Message --------",
-    "Begin forwarded message:",
-    "---------- Forwarded message ---------",
-    "-------- Forwarded Message --------",
-    "Note: x",
-    "PS: also this one",
-    "Sent: Monday, 14 December 2026 10:12",
-    "Subject: bounces",
-    "Sent: Monday, 14 December 2026 10:12\nTo: Bob Roe <bob@example.com>\nSubject: FW: Undeliverable",
-    "Bob Roe <bob@example.com>",
-    "Bob Roe <bob@example.com>\nAnn Lee <ann@example.net>",
-    "- bob@example.com\n- ann@example.net",
-    "> Did the March news go out?\n> Thanks, Ann",
-    "-- \nJo",
-    "Thanks,\nJo",
-};
-
 // How the common mail programs forward a message inline: their marker line, an empty line after it or
 // none, and the forwarded message's own fields in their order, under the names the program writes in its
 // language (French ones with a space before the colon).
