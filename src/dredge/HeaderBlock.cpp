@@ -80,8 +80,8 @@ qsizetype HeaderBlock::fieldNameSize(QByteArrayView line)
 {
     // Mail programs write the names of the fields they show over a forwarded message in the user's
     // language, letters past ASCII among them, and French ones a blank before the colon ("De :").
-    // A name begins with a letter of ASCII or of the Latin, Greek or Cyrillic ranges: a byte-order mark or
-    // a zero-width space before a header is none of it.
+    // A name begins with a printable ASCII character or a letter of the Latin, Greek or Cyrillic ranges: a
+    // byte-order mark or a zero-width space before a header is none of it.
     if (line.isEmpty() || (uchar(line[0]) >= 0x80 && (uchar(line[0]) < 0xC3 || uchar(line[0]) > 0xD4)))
         return 0;
     qsizetype name = 0;
@@ -107,8 +107,6 @@ bool HeaderBlock::isUsersField(QByteArrayView line)
 {
     return isUsersName(fieldName(line));
 }
-
-
 
 bool HeaderBlock::isEnvelopeLine(QByteArrayView line)
 {
