@@ -34,6 +34,7 @@
 #include "app/LaunchMessage.h"
 #include "app/ProgramBeacon.h"
 #include "app/SingleInstance.h"
+#include "support/StoppedProcess.h"
 #include "support/HeldLock.h"
 #include "support/TestFiles.h"
 
@@ -854,6 +855,7 @@ private slots:
         QCOMPARE(program.readLine(), QByteArray("First\n"));
         const pid_t pid = pid_t(program.processId());
         QCOMPARE(::kill(pid, SIGSTOP), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(StoppedProcess::allStopped(pid), 30000);
         QVERIFY(QDir(settings).removeRecursively());
 
         if (!launchHasRuntime)

@@ -2,6 +2,7 @@
 // socket at the name of the mark of a running program (as it was, or where it lies). Another user
 // neither stops the program from starting nor makes it run twice. (tst_singlelaunch: where launches
 // come from; tst_singlelaunchtiming: when they come.)
+
 #include <QCryptographicHash>
 #include <QProcess>
 #include <QtTest>
@@ -13,6 +14,7 @@
 
 #include "OtherUsersListener.h"
 #include "ProgramLaunches.h"
+#include "support/StoppedProcess.h"
 #include "app/ProgramBeacon.h"
 
 class TestSingleLaunchOthers : public ProgramLaunches {
@@ -110,6 +112,7 @@ private slots:
 
         const pid_t pid = pid_t(first->processId());
         QCOMPARE(::kill(pid, SIGSTOP), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(StoppedProcess::allStopped(pid), 30000);
         QVERIFY(QDir(home().filePath(QStringLiteral(".config/Tellisk"))).removeRecursively());
         const QString later = document("Later.qrv");
         QProcess *next = launch({later});
