@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,6 +44,23 @@ void fill(BounceListModel &m, int n, bool alternate)
     for (int i = 0; i < n; ++i)
         m.Bounce_AddToList(QStringLiteral("user%1@example.com").arg(i), QStringLiteral("Hard\tUnknown user"), kWhen,
                            -1, !alternate || i % 2 == 0, BounceListModel::DailyLog::Skip);
+}
+// Writes a small list to path as an export of two rows or as another rewrite (a print to a file): whether
+// it was written, and why not; none where an export did not start or end.
+std::optional<bool> exportOrRewrite(bool exported, const QString &path, SafeFile::Failure *failure)
+{
+    if (!exported)
+        return SafeFile::write(path, "list", failure);
+    BounceListModel m;
+    fill(m, 2, false);
+    ExportSettings s;
+    s.order = {2};
+    ExportJob job(&m, ExportWriter(s), path);
+    QSignalSpy finished(&job, &ExportJob::finished);
+    if (!job.start() || !finished.wait(30000))
+        return std::nullopt;
+    *failure = job.failure();
+    return finished.at(0).at(0).toBool();
 }
 } // namespace
 
@@ -428,20 +446,7 @@ void TstExportFile::readOnlyFileStaysAsItIs()
     const QString path = TestFiles::write(dir.filePath("kept.txt"), "the user's");
     QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
     SafeFile::Failure failure;
-    if (exported) {
-        BounceListModel m;
-        fill(m, 2, false);
-        ExportSettings s;
-        s.order = {2};
-        ExportJob job(&m, ExportWriter(s), path);
-        QSignalSpy finished(&job, &ExportJob::finished);
-        QVERIFY(job.start());
-        QVERIFY(finished.wait(30000));
-        QVERIFY(!finished.at(0).at(0).toBool());
-        failure = job.failure();
-    } else {
-        QVERIFY(!SafeFile::write(path, "list", &failure));
-    }
+    QCOMPARE(exportOrRewrite(exported, path, &failure), std::optional(false));
     QCOMPARE(failure.kind, SafeFile::Failure::Kind::NotWritable);
     QCOMPARE(TestFiles::read(path), QByteArray("the user's"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"kept.txt"});
@@ -465,19 +470,8 @@ void TstExportFile::temporaryLeftInAFailedFolderGoesAtTheNextWriteThere()
     SafeFile::noteLeft(left);
 
     const QString next = dir.filePath("next.txt");
-    if (exported) {
-        BounceListModel m;
-        fill(m, 2, false);
-        ExportSettings s;
-        s.order = {2};
-        ExportJob job(&m, ExportWriter(s), next);
-        QSignalSpy finished(&job, &ExportJob::finished);
-        QVERIFY(job.start());
-        QVERIFY(finished.wait(30000));
-        QVERIFY(finished.at(0).at(0).toBool());
-    } else {
-        QVERIFY(SafeFile::write(next, "list"));
-    }
+    SafeFile::Failure failure;
+    QCOMPARE(exportOrRewrite(exported, next, &failure), std::optional(true));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"list.pdf.kblusm", "next.txt"}));
 }
 
